@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "SQLEngine/AETree/Value/AEColumnInfo.h"
 #include "SQLEngine/AETree/Boolean/AEInPredicate.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
+#include "Support/AutoPtr.h"
 
 namespace
 {
@@ -28,7 +28,7 @@ std::u16string Text(const std::string& in_text) { return std::u16string(in_text.
 void BM_ResolveColumn200NamesOver10TablesOf50Columns(benchmark::State& io_state)
 {
     TypeFactoryGuard factory;
-    std::vector<std::unique_ptr<AETable>> tables;
+    std::vector<Support::AutoPtr<AETable>> tables;
     SharedPtr<AEQueryScope> scope(new AEQueryScope());
     for (int t = 0; t < TABLES; ++t)
     {
@@ -38,8 +38,8 @@ void BM_ResolveColumn200NamesOver10TablesOf50Columns(benchmark::State& io_state)
             columns.push_back(Text("t" + std::to_string(t) + "_c" + std::to_string(c)));
         }
         const std::u16string name = Text("T" + std::to_string(t));
-        tables.push_back(std::make_unique<AETable>(MakeTable(columns, u"", u"", name.c_str())));
-        scope->AddTable(tables.back().get());
+        tables.push_back(Support::MakeAutoPtr<AETable>(MakeTable(columns, u"", u"", name.c_str())));
+        scope->AddTable(tables.back().Get());
     }
     scope->SetCurrentClause(AE_QS_WHERE);
 
@@ -56,7 +56,7 @@ void BM_ResolveColumn200NamesOver10TablesOf50Columns(benchmark::State& io_state)
             names[i].m_table = quarn_wstring(Text("t" + std::to_string(t)));
         }
     }
-    AEColumnInfo info(tables.front().get(), 0);
+    AEColumnInfo info(tables.front().Get(), 0);
     for (auto _ : io_state)
     {
         for (const AEQColumnName& name : names)
@@ -85,10 +85,10 @@ void BM_InPredicateOver10000Values(benchmark::State& io_state)
             right->AddNode(Typed((0 == i % 3) ? 3 : 4));
         }
         io_state.ResumeTiming();
-        std::unique_ptr<AEInPredicate> in(new AEInPredicate(&context, std::move(left), Support::AutoPtr<AENode>(right.Detach())));
+        Support::AutoPtr<AEInPredicate> in(new AEInPredicate(&context, std::move(left), std::move(right)));
         benchmark::DoNotOptimize(in->GetCoercedMetadata());
         io_state.PauseTiming();
-        in.reset();
+        in.Reset();
         io_state.ResumeTiming();
     }
     io_state.SetItemsProcessed(static_cast<int64_t>(io_state.iterations()) * count);

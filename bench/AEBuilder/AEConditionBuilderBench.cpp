@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "SQLEngine/Parser/PSLiteralParseNode.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSNullParseNode.h"
+#include "Support/AutoPtr.h"
 
 namespace
 {
@@ -74,7 +74,7 @@ void BM_WhereOf2000AndedComparisons(benchmark::State& io_state)
     scope->SetCurrentClause(AE_QS_WHERE);
 
     // The chain as the parser makes it, leaning left, each term its own.
-    std::vector<std::unique_ptr<PSParseNode>> nodes;
+    std::vector<Quarn::Support::AutoPtr<PSParseNode>> nodes;
     auto keep = [&](PSParseNode* in_node) {
         nodes.emplace_back(in_node);
         return in_node;

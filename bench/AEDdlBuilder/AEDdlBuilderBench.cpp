@@ -17,6 +17,7 @@
 #include "Core/DSI/COConnectionSettings.h"
 #include "DataEngine/Metadata/COTypeInfoMetadataSource.h"
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
+#include "Support/AutoPtr.h"
 
 namespace
 {
@@ -58,7 +59,7 @@ public:
     }
     void TestBody() override {}
 
-    std::unique_ptr<CassandraTypesEngine> NewEngine() { return std::make_unique<CassandraTypesEngine>(&m_statement); }
+    Quarn::Support::AutoPtr<CassandraTypesEngine> NewEngine() { return Quarn::Support::MakeAutoPtr<CassandraTypesEngine>(&m_statement); }
 
     using BuilderFixture::m_connection;
 };
@@ -80,9 +81,9 @@ quarn_wstring CreateTableText(int in_columns)
 /// The statement builds as a CREATE TABLE (an unknown type name throws).
 bool BuildsOnce(CreateTableWorld& io_world, const quarn_wstring& in_sql, benchmark::State& io_state)
 {
-    std::unique_ptr<CassandraTypesEngine> engine = io_world.NewEngine();
+    Quarn::Support::AutoPtr<CassandraTypesEngine> engine = io_world.NewEngine();
     AutoPtr<PSRootParseNode> tree = ParseStatement(&io_world.m_connection, in_sql, true);
-    AEStatementBuilder builder(engine.get());
+    AEStatementBuilder builder(engine.Get());
     AutoPtr<AEStatement> statement = builder.Build(tree->GetRootNode());
     if (AE_NT_STMT_CREATETABLE != statement->GetNodeType())
     {
@@ -102,9 +103,9 @@ void BM_CreateTableFreshDataEngine(benchmark::State& io_state)
     }
     for (auto _ : io_state)
     {
-        std::unique_ptr<CassandraTypesEngine> engine = world.NewEngine();
+        Quarn::Support::AutoPtr<CassandraTypesEngine> engine = world.NewEngine();
         AutoPtr<PSRootParseNode> tree = ParseStatement(&world.m_connection, sql, true);
-        AEStatementBuilder builder(engine.get());
+        AEStatementBuilder builder(engine.Get());
         AutoPtr<AEStatement> statement = builder.Build(tree->GetRootNode());
         benchmark::DoNotOptimize(statement.Get());
     }
@@ -115,11 +116,11 @@ void BM_CreateTableOneDataEngine(benchmark::State& io_state)
 {
     CreateTableWorld world;
     const quarn_wstring sql = CreateTableText(static_cast<int>(io_state.range(0)));
-    std::unique_ptr<CassandraTypesEngine> engine = world.NewEngine();
+    Quarn::Support::AutoPtr<CassandraTypesEngine> engine = world.NewEngine();
     for (auto _ : io_state)
     {
         AutoPtr<PSRootParseNode> tree = ParseStatement(&world.m_connection, sql, true);
-        AEStatementBuilder builder(engine.get());
+        AEStatementBuilder builder(engine.Get());
         AutoPtr<AEStatement> statement = builder.Build(tree->GetRootNode());
         benchmark::DoNotOptimize(statement.Get());
     }

@@ -14,8 +14,7 @@
 #include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
-
-#include <memory>
+#include "Support/AutoPtr.h"
 
 namespace
 {
@@ -28,9 +27,9 @@ namespace
     public:
         BenchContext()
         {
-            m_caching.reset(Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"N")));
-            m_rewrite.reset(Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"Y")));
-            m_dumps.reset(Support::AttributeData::MakeNewUInt32AttributeData(0));
+            m_caching.Reset(Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"N")));
+            m_rewrite.Reset(Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"Y")));
+            m_dumps.Reset(Support::AttributeData::MakeNewUInt32AttributeData(0));
         }
 
         const Support::AttributeData* GetProperty(quarn_int32 in_key) const override
@@ -38,20 +37,20 @@ namespace
             switch (in_key)
             {
                 case DSIEXT_DATAENGINE_TABLE_CACHING:
-                    return m_caching.get();
+                    return m_caching.Get();
                 case DSIEXT_DATAENGINE_OPTIMIZE:
-                    return m_rewrite.get();
+                    return m_rewrite.Get();
                 case DSIEXT_DATAENGINE_DEBUG_DUMPS:
-                    return m_dumps.get();
+                    return m_dumps.Get();
                 default:
                     return nullptr;
             }
         }
 
     private:
-        std::unique_ptr<Support::AttributeData> m_caching;
-        std::unique_ptr<Support::AttributeData> m_rewrite;
-        std::unique_ptr<Support::AttributeData> m_dumps;
+        Quarn::Support::AutoPtr<Support::AttributeData> m_caching;
+        Quarn::Support::AutoPtr<Support::AttributeData> m_rewrite;
+        Quarn::Support::AutoPtr<Support::AttributeData> m_dumps;
     };
 
     class BenchExecutorContext : public DSIExtExecutorContext
@@ -88,8 +87,8 @@ namespace
         {
             for (int i = 0; i < EXECUTIONS_PER_ITERATION; ++i)
             {
-                std::unique_ptr<AENode> copy(prepared.Clone());
-                AEQuarnOptimizer(&executor, 1).Optimize(copy.get());
+                Quarn::Support::AutoPtr<AENode> copy(prepared.Clone());
+                AEQuarnOptimizer(&executor, 1).Optimize(copy.Get());
                 benchmark::DoNotOptimize(copy->GetChild(0));
             }
             factory.m_log.clear();

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
+#include "Support/AutoPtr.h"
 
 namespace
 {
@@ -68,12 +68,12 @@ void BM_DestroyWideTableWithColumns(benchmark::State& io_state)
     for (auto _ : io_state)
     {
         io_state.PauseTiming();
-        auto table = std::make_unique<AETable>(data);
-        std::vector<std::unique_ptr<AEColumn>> columns;
+        auto table = Quarn::Support::MakeAutoPtr<AETable>(data);
+        std::vector<Quarn::Support::AutoPtr<AEColumn>> columns;
         columns.reserve(2000);
         for (quarn_uint16 i = 0; i < 2000; ++i)
         {
-            columns.push_back(std::make_unique<AEColumn>(table.get(), i));
+            columns.push_back(Quarn::Support::MakeAutoPtr<AEColumn>(table.Get(), i));
         }
         io_state.ResumeTiming();
         if (reversed)
@@ -87,7 +87,7 @@ void BM_DestroyWideTableWithColumns(benchmark::State& io_state)
         {
             columns.clear();
         }
-        table.reset();
+        table.Reset();
     }
 }
 BENCHMARK(BM_DestroyWideTableWithColumns)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -100,14 +100,14 @@ void BM_DestroyWideTableBeforeColumns(benchmark::State& io_state)
     for (auto _ : io_state)
     {
         io_state.PauseTiming();
-        auto table = std::make_unique<AETable>(data);
-        std::vector<std::unique_ptr<AEColumn>> columns;
+        auto table = Quarn::Support::MakeAutoPtr<AETable>(data);
+        std::vector<Quarn::Support::AutoPtr<AEColumn>> columns;
         for (quarn_uint16 i = 0; i < 2000; ++i)
         {
-            columns.push_back(std::make_unique<AEColumn>(table.get(), i));
+            columns.push_back(Quarn::Support::MakeAutoPtr<AEColumn>(table.Get(), i));
         }
         io_state.ResumeTiming();
-        table.reset();
+        table.Reset();
         columns.clear();
     }
 }

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <string>
 #include <chrono>
-#include <memory>
 #include <type_traits>
 
 #include "RelationalTestSupport.h"
@@ -23,6 +22,7 @@
 #include "SQLEngine/ETree/Value/ETColumnRef.h"
 #include "SQLEngine/ETree/Value/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETHashAggrFunctions.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
 
 #include "../AllocationCounter.h"
@@ -122,20 +122,20 @@ namespace
     template <template <typename> class Fn, typename V>
     SharedPtr<ETValueExpr> Aggregate(ETRelationalExpr* in_operand, Support::SqlTypeMetadata* in_type, quarn_int32 in_id)
     {
-        return SharedPtr<ETValueExpr>(new ETHashAggrFnWrapper(std::make_unique<Fn<V>>(in_type, in_id, 0),
+        return SharedPtr<ETValueExpr>(new ETHashAggrFnWrapper(MakeAutoPtr<Fn<V>>(in_type, in_id, 0),
                                                               SharedPtr<ETValueExpr>(new ETColumnRef(in_operand, 1, false))));
     }
 
     /// The aggregation of the list over the pairs: hashed on column 0 when
     /// grouped (the key then leads the list), else the ungrouped form.
-    std::unique_ptr<ETRelationalExpr> Aggregation(ETRelationalExpr* in_pairs, AutoPtr<ETValueList> in_list,
+    AutoPtr<ETRelationalExpr> Aggregation(ETRelationalExpr* in_pairs, AutoPtr<ETValueList> in_list,
                                                   AEValueList* in_columnSource, bool in_grouped,
                                                   Support::SqlTypeMetadata* in_valueType)
     {
         AutoPtr<ETRelationalExpr> operand(in_pairs);
         if (!in_grouped)
         {
-            return std::make_unique<ETAggregation>(std::move(operand), std::move(in_list), in_columnSource, nullptr, false);
+            return MakeAutoPtr<ETAggregation>(std::move(operand), std::move(in_list), in_columnSource, nullptr, false);
         }
         AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
         for (int c = 0; c < 2; ++c)
@@ -149,8 +149,8 @@ namespace
             columns->AddColumn(AutoPtr<DSI::DSIColumn>(
                 new DSI::DSIColumn(std::move(type), AutoPtr<DSI::DSIColumnMetadata>(new DSI::DSIColumnMetadata()))));
         }
-        return std::make_unique<ETHashAggregation>(std::move(operand), std::move(in_list), in_columnSource,
-                                                   AutoPtr<DSI::IColumns>(columns.Detach()), nullptr, nullptr, 1);
+        return MakeAutoPtr<ETHashAggregation>(std::move(operand), std::move(in_list), in_columnSource,
+                                                   std::move(columns), nullptr, nullptr, 1);
     }
 
     /// Drains the node once per iteration, reading column in_read of every
@@ -192,10 +192,10 @@ namespace
             list->AppendNode(SharedPtr<ETValueExpr>(new ETColumnRef(pairs, 0, false)));
         }
         list->AppendNode(SharedPtr<ETValueExpr>(new ETHashAggrFnWrapper(
-            std::make_unique<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0), SharedPtr<ETValueExpr>())));
+            Quarn::Support::MakeAutoPtr<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0), SharedPtr<ETValueExpr>())));
         list->AppendNode(Aggregate<ETSumHashAggrFn, quarn_int64>(pairs, bigint.Get(), 7));
         list->AppendNode(Aggregate<ETMaxHashAggrFn, quarn_int64>(pairs, bigint.Get(), 3));
-        std::unique_ptr<ETRelationalExpr> node =
+        AutoPtr<ETRelationalExpr> node =
             Aggregation(pairs, std::move(list), &columnSource, in_grouped, bigint.Get());
         ETDataRequest count(bigint.Get(), false);
         Drain(io_state, *node, in_grouped ? 1 : 0, count);
@@ -220,7 +220,7 @@ namespace
         list->AppendNode(SharedPtr<ETValueExpr>(new ETColumnRef(pairs, 0, false)));
         list->AppendNode(Aggregate<ETSumIntervalSecondHashAggrFn, Support::TDWDaySecondInterval>(pairs, interval.Get(), 7));
         list->AppendNode(Aggregate<ETAvgIntervalSecondHashAggrFn, Support::TDWDaySecondInterval>(pairs, interval.Get(), 0));
-        std::unique_ptr<ETRelationalExpr> node = Aggregation(pairs, std::move(list), &columnSource, true, interval.Get());
+        AutoPtr<ETRelationalExpr> node = Aggregation(pairs, std::move(list), &columnSource, true, interval.Get());
         ETDataRequest sum(interval.Get(), false);
         Drain(io_state, *node, 1, sum);
     }
@@ -237,7 +237,7 @@ namespace
         AutoPtr<ETValueList> list(new ETValueList());
         list->AppendNode(SharedPtr<ETValueExpr>(new ETColumnRef(pairs, 0, false)));
         list->AppendNode(Aggregate<ETSumHashAggrFn, double>(pairs, real.Get(), 7));
-        std::unique_ptr<ETRelationalExpr> node = Aggregation(pairs, std::move(list), &columnSource, true, real.Get());
+        AutoPtr<ETRelationalExpr> node = Aggregation(pairs, std::move(list), &columnSource, true, real.Get());
         ETDataRequest sum(real.Get(), false);
         Drain(io_state, *node, 1, sum);
     }
@@ -307,14 +307,14 @@ namespace
     {
         explicit FourAggregates(ETRelationalExpr* in_input)
         {
-            m_wrappers.emplace_back(new ETHashAggrFnWrapper(std::make_unique<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0),
+            m_wrappers.emplace_back(new ETHashAggrFnWrapper(Quarn::Support::MakeAutoPtr<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0),
                                                             SharedPtr<ETValueExpr>()));
-            m_wrappers.emplace_back(new ETHashAggrFnWrapper(std::make_unique<ETSumHashAggrFn<quarn_int64>>(m_bigint.Get(), 7, 0),
+            m_wrappers.emplace_back(new ETHashAggrFnWrapper(MakeAutoPtr<ETSumHashAggrFn<quarn_int64>>(m_bigint.Get(), 7, 0),
                                                             SharedPtr<ETValueExpr>(new ETColumnRef(in_input, 1, false))));
-            m_wrappers.emplace_back(new ETHashAggrFnWrapper(std::make_unique<ETAvgHashAggrFn<quarn_int64>>(m_bigint.Get(), 0, 0),
+            m_wrappers.emplace_back(new ETHashAggrFnWrapper(MakeAutoPtr<ETAvgHashAggrFn<quarn_int64>>(m_bigint.Get(), 0, 0),
                                                             SharedPtr<ETValueExpr>(new ETColumnRef(in_input, 1, false))));
             m_wrappers.emplace_back(new ETHashAggrFnWrapper(
-                std::make_unique<ETExtremeCharHashAggrFn>(m_varchar.Get(), 4, AutoPtr<DSI::ICollator>()),
+                MakeAutoPtr<ETExtremeCharHashAggrFn>(m_varchar.Get(), 4, AutoPtr<DSI::ICollator>()),
                 SharedPtr<ETValueExpr>(new ETColumnRef(in_input, 2, false))));
             for (const SharedPtr<ETHashAggrFnWrapper>& w : m_wrappers)
             {
@@ -353,7 +353,7 @@ namespace
         for (auto _ : io_state)
         {
             const auto start = std::chrono::steady_clock::now();
-            std::unique_ptr<ETHashAggWrapper> wrapper = ETHashAggWrapper::Create(
+            AutoPtr<ETHashAggWrapper> wrapper = ETHashAggWrapper::Create(
                 1, 4, &aggregates.m_columns, nullptr, &input, &aggregates.m_functions, &context, &manager);
             input.Reset();
             seen = 0;
@@ -370,7 +370,7 @@ namespace
             peak = std::max(peak, manager.GetQueryMemoryUsage(&context));
             runs = static_cast<double>(wrapper->GetHashMap().GetRunsWritten());
             passes = static_cast<double>(wrapper->GetHashMap().GetMergePassCount());
-            wrapper.reset();
+            wrapper.Reset();
             seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
         io_state.counters["rows_per_s"] = static_cast<double>(RowsFor(groups) * io_state.iterations()) / seconds;

@@ -4,7 +4,6 @@
 // fresh source (copy and sort) and reads every cell of every sorted row.
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "DSI/Core/DSITypeUtilities.h"
 #include "SQLEngine/AETree/Relational/AESort.h"
 #include "SQLEngine/DSIExt/DSIExtSortedResultSet.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -63,8 +63,8 @@ namespace SortedBenchDetail
     /// hundred schemas, table names with shared prefixes.
     const Rows& RowsOf(size_t in_count)
     {
-        static std::vector<std::unique_ptr<Rows>> s_made;
-        for (const std::unique_ptr<Rows>& rows : s_made)
+        static std::vector<Quarn::Support::AutoPtr<Rows>> s_made;
+        for (const Quarn::Support::AutoPtr<Rows>& rows : s_made)
         {
             if (rows->size() == in_count)
             {
@@ -72,7 +72,7 @@ namespace SortedBenchDetail
             }
         }
         std::mt19937 random(static_cast<unsigned>(in_count));
-        std::unique_ptr<Rows> rows = std::make_unique<Rows>();
+        Quarn::Support::AutoPtr<Rows> rows = Quarn::Support::MakeAutoPtr<Rows>();
         const char* types[] = {"TABLE", "SYSTEM TABLE", "VIEW"};
         for (size_t i = 0; i < in_count; ++i)
         {

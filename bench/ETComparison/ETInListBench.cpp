@@ -111,7 +111,7 @@ struct Fixture
     {
         AutoPtr<ETLiteral> literal = ETLiteralFactory::MakeNewLiteral(
             Support::NumberConverter::ConvertInt32ToWString(2 * in_index), type.Get());
-        return AutoPtr<ETValueExpr>(literal.Detach());
+        return literal;
     }
 
     AutoPtr<ETBooleanExpr> OrChain()

@@ -22,7 +22,6 @@
 #include <sqlext.h>
 
 #include <chrono>
-#include <memory>
 #include <vector>
 
 #include "DSI/Client/DSIColumn.h"
@@ -39,6 +38,7 @@
 #include "SQLEngine/ETree/Relational/ETTable.h"
 #include "SQLEngine/ETree/Relational/ETCachedTable.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/Platform.h"
 
 namespace correlated_bench
@@ -101,7 +101,7 @@ struct Plan
     Plan(quarn_int64 in_facts, bool in_probe)
     {
         Once();
-        m_cacheFactory = std::make_unique<CacheFactoryGuard>(16384);
+        m_cacheFactory = Support::MakeAutoPtr<CacheFactoryGuard>(16384);
         m_type.Reset(TypeFactoryGuard::NewType(SQL_BIGINT));
         DSI::DSIColumnMetadata column;
         ETCachedTable* facts =
@@ -157,7 +157,7 @@ struct Plan
     }
 
     DSIExtCustomFunctorFactory m_functors;
-    std::unique_ptr<CacheFactoryGuard> m_cacheFactory;
+    Support::AutoPtr<CacheFactoryGuard> m_cacheFactory;
     Support::AutoPtr<Support::SqlTypeMetadata> m_type;
     Support::AutoPtr<ETRelationalExpr> m_root;
     ETCorrelatedProbe* m_probe = nullptr;

@@ -81,7 +81,7 @@ struct Fixture
         {
             names.push_back(u"c" + std::u16string(1, char16_t(u'a' + i)));
         }
-        AEQuery* query = new AEQuery(Support::AutoPtr<AEQueryOperation>(QuarnAETreeTest::TableRef(names).Detach()));
+        AEQuery* query = new AEQuery(QuarnAETreeTest::TableRef(names));
         Support::SharedPtr<ETQuery> tree(new ETQuery(Support::AutoPtr<ETRelationalExpr>(new MemoryRows(m_cells, m_text)),
                                                      Support::AutoPtr<ETMemoryManager>()));
         m_result.Reset(new ETResultSet(query, true, tree));

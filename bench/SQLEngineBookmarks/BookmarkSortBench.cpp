@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <random>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/Relational/ETBookmarkSource.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "Support/AutoPtr.h"
 
 namespace
 {
@@ -101,7 +101,7 @@ namespace
         quarn_int64 last = 0;
         for (auto _ : io_state)
         {
-            ETSortedBookmarkSource sorted(&executor, std::make_unique<ListSource>(bookmarks, &comparator), false);
+            ETSortedBookmarkSource sorted(&executor, Quarn::Support::MakeAutoPtr<ListSource>(bookmarks, &comparator), false);
             sorted.Open();
             while (sorted.MoveNext())
             {

@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include <time.h>
@@ -34,6 +33,7 @@
 #include "SQLEngine/ETree/Statement/ETSearchedDelete.h"
 #include "SQLEngine/ETree/Statement/ETSearchedUpdate.h"
 #include "SQLEngine/ETree/Relational/ETTable.h"
+#include "Support/AutoPtr.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -160,7 +160,7 @@ private:
 AutoPtr<ETMemoryManager> Memory()
 {
     return AutoPtr<ETMemoryManager>(new ETMemoryManager(static_cast<DSIExtExecutorContext*>(nullptr),
-                                                        std::unique_ptr<MemScopeManager>(new MemScopeManager({}, {}))));
+                                                        AutoPtr<MemScopeManager>(new MemScopeManager({}, {}))));
 }
 
 AutoPtr<DSI::IColumns> ColumnsOf(GeneratedTable& in_table)
@@ -193,10 +193,10 @@ void BM_ScanThroughQuery(benchmark::State& io_state)
     ETQuery query(AutoPtr<ETRelationalExpr>(new ETTable(SharedPtr<DSIExtSimpleResultSet>(source.Get()), false)),
                   Memory());
     ETRelationalExpr* root = query.GetRelationalExpr();
-    std::unique_ptr<ETDataRequest> requests[COLUMNS];
+    AutoPtr<ETDataRequest> requests[COLUMNS];
     for (quarn_uint16 c = 0; c < COLUMNS; ++c)
     {
-        requests[c].reset(new ETDataRequest(root->GetColumn(c)->GetMetadata(), false));
+        requests[c].Reset(new ETDataRequest(root->GetColumn(c)->GetMetadata(), false));
         requests[c]->SetMaxSize(-1);
     }
     ETMoveRequest next;

@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <memory>
 
 #include "DSI/Startup/DSIDriverSingleton.h"
 #include "LessThanCondition.h"
@@ -18,6 +17,7 @@
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETConditionedJoin.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETJoinAlgorithm.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/NBJoinAlgorithm.h"
+#include "Support/AutoPtr.h"
 
 namespace
 {
@@ -39,14 +39,14 @@ namespace
         Support::SharedPtr<FakeTable> rightTable = MakeTable(2, ROWS);
         Support::AutoPtr<ETRelationalExpr> left(new ETTable(leftTable, false));
         Support::AutoPtr<ETRelationalExpr> right(new ETTable(rightTable, false));
-        std::unique_ptr<IJoinAlgorithm> algorithm;
+        Support::AutoPtr<IJoinAlgorithm> algorithm;
         if (in_blockPair)
         {
-            algorithm.reset(new CBJoinAlgorithm(nullptr, nullptr, left.Get(), right.Get()));
+            algorithm.Reset(new CBJoinAlgorithm(nullptr, nullptr, left.Get(), right.Get()));
         }
         else
         {
-            algorithm.reset(new NBJoinAlgorithm(nullptr, nullptr, left.Get(), right.Get(), ET_JOIN_INNER, &canceled));
+            algorithm.Reset(new NBJoinAlgorithm(nullptr, nullptr, left.Get(), right.Get(), ET_JOIN_INNER, &canceled));
         }
         ETConditionedJoin join(Support::AutoPtr<ETBooleanExpr>(), std::move(left), std::move(right),
                                std::move(algorithm), &canceled);

@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "DSI/Client/DSIColumnMetadata.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HybridHashJoinAlgorithm.h"
+#include "Support/AutoPtr.h"
 
 namespace
 {
@@ -149,7 +149,7 @@ namespace
                 std::move(keyTypes), std::move(columns), nullptr, context, NoCustomFunctors(), nullptr);
             algorithm->AssignMemory(256u << 20);
             ETConditionedJoin join(Support::AutoPtr<ETBooleanExpr>(), std::move(left), std::move(right),
-                                   std::unique_ptr<IJoinAlgorithm>(algorithm), nullptr);
+                                   Support::AutoPtr<IJoinAlgorithm>(algorithm), nullptr);
             join.Open(ETRelationalExpr::Context());
             joined += Drain(join, 1, 3, varchar.Get());
             join.Close();

@@ -12,7 +12,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HybridHashJoinAlgorithm.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/PartitionFile.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/NBJoinAlgorithm.h"
+#include "Support/AutoPtr.h"
 
 namespace
 {
@@ -76,7 +76,7 @@ namespace
 
     struct HashJoinRun
     {
-        std::unique_ptr<ETConditionedJoin> m_join;
+        Support::AutoPtr<ETConditionedJoin> m_join;
         HybridHashJoinAlgorithm* m_algorithm = nullptr;
     };
 
@@ -100,9 +100,9 @@ namespace
                                                       std::move(columns), nullptr, &io_context, NoCustomFunctors(),
                                                       nullptr);
         run.m_algorithm->AssignMemory(in_budget);
-        run.m_join = std::make_unique<ETConditionedJoin>(Support::AutoPtr<ETBooleanExpr>(), std::move(left),
+        run.m_join = Support::MakeAutoPtr<ETConditionedJoin>(Support::AutoPtr<ETBooleanExpr>(), std::move(left),
                                                          std::move(right),
-                                                         std::unique_ptr<IJoinAlgorithm>(run.m_algorithm), nullptr);
+                                                         Support::AutoPtr<IJoinAlgorithm>(run.m_algorithm), nullptr);
         return run;
     }
 
@@ -168,16 +168,16 @@ namespace
         {
             BytesRelation* left = new GeneratedRelation(2000, 7);
             BytesRelation* right = new GeneratedRelation(100000, 11);
-            std::unique_ptr<IJoinAlgorithm> algorithm(
+            Support::AutoPtr<IJoinAlgorithm> algorithm(
                 new NBJoinAlgorithm(nullptr, nullptr, left, right, ET_JOIN_INNER, nullptr));
-            std::unique_ptr<ETConditionedJoin> join = std::make_unique<ETConditionedJoin>(
+            Support::AutoPtr<ETConditionedJoin> join = Support::MakeAutoPtr<ETConditionedJoin>(
                 Support::AutoPtr<ETBooleanExpr>(), Support::AutoPtr<ETRelationalExpr>(left),
                 Support::AutoPtr<ETRelationalExpr>(right), std::move(algorithm), nullptr);
             DSI::IColumn* key = left->GetColumn(0);
             join->SetCondition(ETComparisonFactory::MakeNewComparison(
                 QR_COMP_EQ, key->GetMetadata(), key->GetColumnMetadata(),
-                Support::SharedPtr<ETValueExpr>(new ETColumnRef(join.get(), 0, false)),
-                Support::SharedPtr<ETValueExpr>(new ETColumnRef(join.get(), 3, false)), NoCustomFunctors(), false));
+                Support::SharedPtr<ETValueExpr>(new ETColumnRef(join.Get(), 0, false)),
+                Support::SharedPtr<ETValueExpr>(new ETColumnRef(join.Get(), 3, false)), NoCustomFunctors(), false));
             join->AssignMemory(join->GetMinimumMemory() + (64u << 20));
             joined += Drain(*join);
         }
@@ -197,7 +197,7 @@ namespace
         quarn_int64 joined = 0;
         for (auto _ : io_state)
         {
-            std::vector<std::unique_ptr<MemBlock>> sides[2];
+            std::vector<Support::AutoPtr<MemBlock>> sides[2];
             for (int side = 0; side < 2; ++side)
             {
                 GeneratedRelation input(rows, (0 == side) ? 7 : 11);
@@ -205,16 +205,16 @@ namespace
                 ETMoveRequest next;
                 next.m_direction = 2;
                 next.m_offset = 1;
-                sides[side].push_back(std::make_unique<MemBlock>(3, 40));
+                sides[side].push_back(Support::MakeAutoPtr<MemBlock>(3, 40));
                 sides[side].back()->AddAllocatedMemory(8180);
                 while (input.Move(next))
                 {
-                    MemBlock* block = sides[side].back().get();
+                    MemBlock* block = sides[side].back().Get();
                     if (block->GetSize() + 48 > 8180)
                     {
-                        sides[side].push_back(std::make_unique<MemBlock>(3, 40));
+                        sides[side].push_back(Support::MakeAutoPtr<MemBlock>(3, 40));
                         sides[side].back()->AddAllocatedMemory(8180);
-                        block = sides[side].back().get();
+                        block = sides[side].back().Get();
                     }
                     for (quarn_uint16 c = 0; c < 3; ++c)
                     {
@@ -241,7 +241,7 @@ namespace
                     table.emplace(keyOf(*sides[1][b], r), std::make_pair(b, r));
                 }
             }
-            for (const std::unique_ptr<MemBlock>& block : sides[0])
+            for (const Support::AutoPtr<MemBlock>& block : sides[0])
             {
                 for (quarn_uint32 r = 0; r < block->GetNumRows(); ++r)
                 {

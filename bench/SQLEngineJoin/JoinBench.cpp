@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <memory>
 
 #include "RelationalTestSupport.h"
 #include "SQLEngine/ETree/Boolean/ETBooleanTrue.h"
@@ -15,6 +14,7 @@
 #include "SQLEngine/ETree/Relational/ETJoin.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETJoinAlgorithm.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/NBJoinAlgorithm.h"
+#include "Support/AutoPtr.h"
 
 namespace
 {
@@ -90,7 +90,7 @@ namespace
         std::atomic<bool> canceled{false};
         Support::AutoPtr<ETRelationalExpr> left = NewTable();
         Support::AutoPtr<ETRelationalExpr> right = NewTable();
-        std::unique_ptr<IJoinAlgorithm> algorithm(
+        Support::AutoPtr<IJoinAlgorithm> algorithm(
             new NBJoinAlgorithm(nullptr, nullptr, left.Get(), right.Get(), ET_JOIN_INNER, &canceled));
         Support::AutoPtr<ETBooleanExpr> condition;
         if (in_withCondition)

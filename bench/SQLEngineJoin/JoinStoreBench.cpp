@@ -6,7 +6,6 @@
 // input directly.
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <vector>
 
 #include "JoinStoreTestSupport.h"
@@ -14,6 +13,7 @@
 #include "SQLEngine/ETree/Relational/ETTable.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HHDataSource.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/PartitionFile.h"
+#include "Support/AutoPtr.h"
 #include "Support/IFile.h"
 
 namespace
@@ -23,9 +23,9 @@ namespace
     const int BLOCKS = 2000;
 
     /// A block of rows of 100 bytes that nearly fills a record.
-    std::unique_ptr<MemBlock> FullBlock(quarn_uint32 in_capacity)
+    Support::AutoPtr<MemBlock> FullBlock(quarn_uint32 in_capacity)
     {
-        std::unique_ptr<MemBlock> block = std::make_unique<MemBlock>(1, 0);
+        Support::AutoPtr<MemBlock> block = Support::MakeAutoPtr<MemBlock>(1, 0);
         const std::string row(100, 'r');
         while (block->GetSize() + 8 + row.size() <= in_capacity)
         {
@@ -63,7 +63,7 @@ namespace
             else
             {
                 Support::SharedPtr<PartitionFile> file(new PartitionFile(DSI::FileFactory::Create(nullptr, 2, 1 == mode)));
-                std::unique_ptr<MemBlock> block = FullBlock(file->GetBlockSize(false));
+                Support::AutoPtr<MemBlock> block = FullBlock(file->GetBlockSize(false));
                 for (int i = 0; i < BLOCKS; ++i)
                 {
                     file->WriteBlock(0, *block);
@@ -85,11 +85,11 @@ namespace
 
     /// Input 0: rows (BIGINT, VARCHAR) held in memory; 1: a data-store
     /// table of two BIGINT columns read through ETTable.
-    std::unique_ptr<ETRelationalExpr> Input(int in_kind)
+    Support::AutoPtr<ETRelationalExpr> Input(int in_kind)
     {
         if (1 == in_kind)
         {
-            return std::make_unique<ETTable>(MakeTable(2, ROWS), false);
+            return Support::MakeAutoPtr<ETTable>(MakeTable(2, ROWS), false);
         }
         std::vector<ByteRow> rows;
         rows.reserve(ROWS);
@@ -97,7 +97,7 @@ namespace
         {
             rows.push_back({BigIntBytes(i), "name " + std::to_string(i % 977)});
         }
-        return std::make_unique<BytesRelation>(std::vector<quarn_int16>{SQL_BIGINT, SQL_VARCHAR}, std::move(rows));
+        return Support::MakeAutoPtr<BytesRelation>(std::vector<quarn_int16>{SQL_BIGINT, SQL_VARCHAR}, std::move(rows));
     }
 
     /// Arguments: the input (as above); 0 read directly, 1 through
@@ -107,9 +107,9 @@ namespace
         const int kind = static_cast<int>(io_state.range(0));
         const bool throughSource = (1 == io_state.range(1));
         TypeFactoryGuard types;
-        std::unique_ptr<ETRelationalExpr> input = Input(kind);
+        Support::AutoPtr<ETRelationalExpr> input = Input(kind);
         const HHDataSource::DataNeededMap map = {0, 1, 2};
-        HHRelationalDataSource source(input.get(), nullptr, &map, 3, Support::SharedPtr<PartitionFile>());
+        HHRelationalDataSource source(input.Get(), nullptr, &map, 3, Support::SharedPtr<PartitionFile>());
         MemBlock block(3, 64);
         block.AddAllocatedMemory(1u << 20);
         source.SetCache(&block);

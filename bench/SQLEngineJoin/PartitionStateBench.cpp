@@ -6,11 +6,11 @@
 // one key against the plain nested-block join of the same rows.
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <vector>
 
 #include "PartitionedJoinTestSupport.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/NBFallBackJoinAlgorithm.h"
+#include "Support/AutoPtr.h"
 
 namespace
 {
@@ -28,13 +28,13 @@ namespace
 
     /// Key i * in_step % in_rows (a permutation for an odd step), payload i,
     /// the stored hash a mix of the key; blocks up to a record's payload.
-    std::unique_ptr<Partition> WriteKeys(JoinSide& io_side, quarn_int64 in_rows, quarn_int64 in_step,
+    Support::AutoPtr<Partition> WriteKeys(JoinSide& io_side, quarn_int64 in_rows, quarn_int64 in_step,
                                          std::mt19937* in_engine, quarn_uint8 in_remainingBits = 60)
     {
         const quarn_uint64 number = io_side.m_file->GetNewPartitionNumber();
         HHFileDataSource* source = new HHFileDataSource(*io_side.m_source, number);
-        std::unique_ptr<Partition> partition =
-            std::make_unique<Partition>(number, source, &io_side.m_keys, 64, 8180, in_engine);
+        Support::AutoPtr<Partition> partition =
+            Support::MakeAutoPtr<Partition>(number, source, &io_side.m_keys, 64, 8180, in_engine);
         MemBlock block(io_side.m_columns, 64);
         const quarn_uint64 capacity = io_side.m_file->GetBlockSize(false);
         for (quarn_int64 i = 0; i < in_rows; ++i)
@@ -96,15 +96,15 @@ namespace
         std::mt19937 engine(5489);
         JoinSide slaveSide({SQL_BIGINT, SQL_BIGINT}, {}, file);
         JoinSide masterSide({SQL_BIGINT, SQL_BIGINT}, {}, file);
-        std::unique_ptr<Partition> slavePartition = WriteKeys(slaveSide, MILLION, 7, &engine);
-        std::unique_ptr<Partition> masterPartition = WriteKeys(masterSide, MILLION, 13, &engine);
+        Support::AutoPtr<Partition> slavePartition = WriteKeys(slaveSide, MILLION, 7, &engine);
+        Support::AutoPtr<Partition> masterPartition = WriteKeys(masterSide, MILLION, 13, &engine);
         Support::AutoPtr<Support::SqlTypeMetadata> bigint(TypeFactoryGuard::NewType(SQL_BIGINT));
         KeyComparator keys(bigint.Get(), DSI::DSIBinaryCollation::GetInstance());
         const quarn_uint64 grant = slavePartition->GetBlockCount() + 2;
-        std::unique_ptr<SlavePartitionState> built;
+        Support::AutoPtr<SlavePartitionState> built;
         if (probe)
         {
-            built = std::make_unique<SlavePartitionState>(*slavePartition, masterPartition.get(), &keys.m_comparator,
+            built = Support::MakeAutoPtr<SlavePartitionState>(*slavePartition, masterPartition.Get(), &keys.m_comparator,
                                                           grant, false);
         }
         MemBlock readBlock(masterSide.m_columns, 64);
@@ -119,7 +119,7 @@ namespace
         {
             if (!probe)
             {
-                SlavePartitionState slave(*slavePartition, masterPartition.get(), &keys.m_comparator, grant, false);
+                SlavePartitionState slave(*slavePartition, masterPartition.Get(), &keys.m_comparator, grant, false);
                 benchmark::DoNotOptimize(slave.GetRowCount());
                 continue;
             }
@@ -171,14 +171,14 @@ namespace
         JoinSide side({SQL_BIGINT, SQL_BIGINT}, {}, file);
         Support::AutoPtr<Support::SqlTypeMetadata> bigint(TypeFactoryGuard::NewType(SQL_BIGINT));
         KeyComparator keys(bigint.Get(), DSI::DSIBinaryCollation::GetInstance());
-        std::unique_ptr<Partition> master = WriteKeys(side, 1, 1, &engine);
+        Support::AutoPtr<Partition> master = WriteKeys(side, 1, 1, &engine);
         quarn_int64 written = 0;
         for (auto _ : io_state)
         {
             io_state.PauseTiming();
-            std::unique_ptr<Partition> partition = WriteKeys(side, MILLION, 7, &engine, 64);
+            Support::AutoPtr<Partition> partition = WriteKeys(side, MILLION, 7, &engine, 64);
             io_state.ResumeTiming();
-            SlaveRepartitionState first(*partition, master.get(), &keys.m_comparator, 40, false, 16, nullptr);
+            SlaveRepartitionState first(*partition, master.Get(), &keys.m_comparator, 40, false, 16, nullptr);
             PartitionMap spilled = first.TakeSpilledPartitions();
             first.ReleaseMemory();
             written += static_cast<quarn_int64>(spilled.size());
@@ -188,7 +188,7 @@ namespace
             }
             for (auto& entry : spilled)
             {
-                SlaveRepartitionState second(*entry.second, master.get(), &keys.m_comparator, 40, false, 16, nullptr);
+                SlaveRepartitionState second(*entry.second, master.Get(), &keys.m_comparator, 40, false, 16, nullptr);
                 written += static_cast<quarn_int64>(second.TakeSpilledPartitions().size());
             }
         }
@@ -209,8 +209,8 @@ namespace
         std::mt19937 engine(5489);
         JoinSide left({SQL_BIGINT, SQL_BIGINT}, KeyRows(rows, 1, 1), file);
         JoinSide right({SQL_BIGINT, SQL_BIGINT}, KeyRows(rows, 1, 1), file);
-        std::unique_ptr<Partition> leftPartition = WriteKeys(left, rows, 0, &engine);
-        std::unique_ptr<Partition> rightPartition = WriteKeys(right, rows, 0, &engine);
+        Support::AutoPtr<Partition> leftPartition = WriteKeys(left, rows, 0, &engine);
+        Support::AutoPtr<Partition> rightPartition = WriteKeys(right, rows, 0, &engine);
         quarn_int64 joined = 0;
         for (auto _ : io_state)
         {
@@ -226,8 +226,8 @@ namespace
             NullMemoryAgent agent;
             algorithm->SetMemManagerAgent(&agent);
             algorithm->AssignMemory(algorithm->GetMinimumMemory() + (1u << 20));
-            std::unique_ptr<ETConditionedJoin> join =
-                JoinNode(left, right, std::unique_ptr<IJoinAlgorithm>(algorithm));
+            Support::AutoPtr<ETConditionedJoin> join =
+                JoinNode(left, right, Support::AutoPtr<IJoinAlgorithm>(algorithm));
             joined += CountRows(*join);
         }
         io_state.SetItemsProcessed(io_state.iterations() * rows * rows);

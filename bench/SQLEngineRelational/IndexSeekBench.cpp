@@ -15,6 +15,7 @@
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 #include "SQLEngine/ETree/Statement/ETQuery.h"
 #include "SQLEngine/ETree/Value/ETSeekConditionGenerator.h"
+#include "Support/AutoPtr.h"
 
 namespace
 {
@@ -48,7 +49,7 @@ namespace
             Engine().m_tables["U"] = SharedPtr<DSIExtResultSet>(
                 new IndexedMemoryTable(u"U", {{u"C", SQL_INTEGER}}, std::move(outer), {}));
             // The index's sorted map is built once, outside the timed runs.
-            std::unique_ptr<DSIExtIndex> opened;
+            Support::AutoPtr<DSIExtIndex> opened;
             m_inner->OpenIndex(opened, m_inner->GetIndexes()->GetIndexMetadata(0), false, false);
         }
 
@@ -126,7 +127,7 @@ namespace
         Support::SharedPtr<ETValueExpr> value = QuarnETreeTest::ValueFeed::Of(quarn_int32(42));
         DSIExtIndexMetadata* index = small.m_inner->GetIndexes()->GetIndexMetadata(0);
         ETSeekConditionDataSources sources;
-        sources.push_back(std::make_unique<ETPlainSeekConditionDataSource>(value, type.Get(), false));
+        sources.push_back(Support::MakeAutoPtr<ETPlainSeekConditionDataSource>(value, type.Get(), false));
         ETSeekConditionGenerator generator(index, std::move(sources), nullptr);
         generator.GenerateSeekCondition();
         for (auto _ : io_state)

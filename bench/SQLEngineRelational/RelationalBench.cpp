@@ -18,6 +18,7 @@
 #include "SQLEngine/ETree/Statement/ETQuery.h"
 #include "SQLEngine/ETree/Relational/ETSelect.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
+#include "Support/AutoPtr.h"
 
 namespace
 {
@@ -119,7 +120,7 @@ namespace
         Support::AutoPtr<ETRelationalExpr> project(new ETProject(std::move(select), std::move(values), columnSource.Get()));
         Support::AutoPtr<ETMemoryManager> memory(new ETMemoryManager(
             static_cast<DSIExtExecutorContext*>(nullptr),
-            std::unique_ptr<MemScopeManager>(new MemScopeManager({}, {}))));
+            Support::AutoPtr<MemScopeManager>(new MemScopeManager({}, {}))));
         Support::SharedPtr<ETQuery> query(new ETQuery(std::move(project), std::move(memory)));
 
         quarn_int64 rows = 0;

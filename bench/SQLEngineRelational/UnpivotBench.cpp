@@ -16,6 +16,7 @@
 #include "SQLEngine/ETree/Relational/ETProject.h"
 #include "SQLEngine/ETree/Relational/ETUnpivot.h"
 #include "SQLEngine/ETree/Relational/ETUnpivotNoNull.h"
+#include "Support/AutoPtr.h"
 
 namespace
 {
@@ -105,10 +106,10 @@ namespace
     /// closes; adds the rows and the reading time.
     void Drain(ETRelationalExpr& io_root, ETRelationalExpr& in_types, quarn_int64& io_rows, Clock::duration& io_time)
     {
-        std::vector<std::unique_ptr<ETDataRequest>> requests;
+        std::vector<Support::AutoPtr<ETDataRequest>> requests;
         for (quarn_uint16 c = 0; c < io_root.GetColumnCount(); ++c)
         {
-            requests.push_back(std::make_unique<ETDataRequest>(in_types.GetColumn(c)->GetMetadata(), false));
+            requests.push_back(Support::MakeAutoPtr<ETDataRequest>(in_types.GetColumn(c)->GetMetadata(), false));
             requests.back()->SetMaxSize(DSI::RETRIEVE_ALL_DATA);
         }
         io_root.Open(ETRelationalExpr::Context());

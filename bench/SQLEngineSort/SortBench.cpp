@@ -167,7 +167,7 @@ namespace
                 Support::AutoPtr<Support::SqlTypeMetadata>(column->GetMetadata()->Clone()),
                 Support::AutoPtr<DSI::DSIColumnMetadata>(column->GetColumnMetadata()->Clone()))));
         }
-        return Support::AutoPtr<DSI::IColumns>(columns.Detach());
+        return columns;
     }
 
     quarn_uint64 Accounted() { return DSI::MemoryManager::GetInstance()->GetAllocatedMemorySize(); }

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -28,6 +27,7 @@
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/ETree/TemporaryTable/ETSortSupport.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -96,7 +96,7 @@ namespace QuarnSortBaseline
                 DSI::IColumn* column = in_columns->GetColumn(spec.m_column);
                 keys.emplace_back(spec.m_column, column->GetMetadata(), column->GetCollation(), spec.m_isAscending);
             }
-            m_keySet = std::make_unique<ETKeySet>(keys, nullptr, 1);
+            m_keySet = Support::MakeAutoPtr<ETKeySet>(keys, nullptr, 1);
             Support::SqlDataFactory factory;
             for (quarn_uint16 column = 0; column < m_columnCount; ++column)
             {
@@ -299,7 +299,7 @@ namespace QuarnSortBaseline
 
         DSI::IColumns* m_columns;
         quarn_uint16 m_columnCount;
-        std::unique_ptr<ETKeySet> m_keySet;
+        Support::AutoPtr<ETKeySet> m_keySet;
         std::vector<Support::AutoPtr<Support::SqlData>> m_scratch;
         std::vector<quarn_uint8> m_spare;
         std::vector<quarn_uint8*> m_rows;

@@ -2,6 +2,7 @@
 // each beside the cheapest thing that does the same work (a memcpy, or the
 // SQL-to-SQL converter of the same pair): the rate of values or bytes and
 // the heap allocations each value costs.
+#include "Support/AutoPtr.h"
 #include "Support/IWarningListener.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
@@ -22,7 +23,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -56,7 +56,7 @@ struct Setting
     ~Setting() { Platform::UninitializePlatform(); }
 
     // A target of the SQL type without a column-size limit.
-    std::unique_ptr<SqlData> MakeTarget(quarn_int16 in_sqlType, EncodingType in_encoding)
+    AutoPtr<SqlData> MakeTarget(quarn_int16 in_sqlType, EncodingType in_encoding)
     {
         m_metas.emplace_back(m_metaFactory.CreateNewSqlTypeMetadata(in_sqlType));
         m_metas.back()->SetEncoding(in_encoding);
@@ -64,7 +64,7 @@ struct Setting
         {
             m_metas.back()->SetLengthOrIntervalPrecision(0);
         }
-        return std::unique_ptr<SqlData>(m_dataFactory.CreateNewSqlData(m_metas.back().get()).Detach());
+        return m_dataFactory.CreateNewSqlData(m_metas.back().Get());
     }
 
     SqlTypeMetadataFactory m_metaFactory;
@@ -72,7 +72,7 @@ struct Setting
     SqlCTypeMetadataFactory m_cMetaFactory;
     SqlConverterFactory m_factory;
     NullListener m_listener;
-    std::vector<std::unique_ptr<SqlTypeMetadata>> m_metas;
+    std::vector<AutoPtr<SqlTypeMetadata>> m_metas;
 };
 
 // One application value, one SQL target and their converter.
@@ -88,14 +88,14 @@ struct Pair : Setting
         m_source.SetDataPointer(m_bytes.data());
         m_source.SetDataLength(in_length);
         m_target = MakeTarget(in_sqlType, in_targetEncoding);
-        m_converter = m_factory.CreateNewCToSqlConverter(&m_source, m_target.get(), &m_listener);
+        m_converter = m_factory.CreateNewCToSqlConverter(&m_source, m_target.Get(), &m_listener);
         // The first value grows the target; the measured ones reuse it.
         m_converter->Convert(m_source, *m_target);
     }
 
     std::string m_bytes;
     SqlCData m_source;
-    std::unique_ptr<SqlData> m_target;
+    AutoPtr<SqlData> m_target;
     AutoPtr<ICToSqlConverter> m_converter;
 };
 
@@ -109,12 +109,12 @@ struct SqlPair : Setting
         m_source->SetLength(in_length);
         std::memcpy(m_source->GetBuffer(), in_bytes, in_length);
         m_target = MakeTarget(in_targetType, in_targetEncoding);
-        m_converter = m_factory.CreateNewSqlToSqlConverter(m_source.get(), m_target.get(), &m_listener);
+        m_converter = m_factory.CreateNewSqlToSqlConverter(m_source.Get(), m_target.Get(), &m_listener);
         m_converter->Convert(*m_source, *m_target);
     }
 
-    std::unique_ptr<SqlData> m_source;
-    std::unique_ptr<SqlData> m_target;
+    AutoPtr<SqlData> m_source;
+    AutoPtr<SqlData> m_target;
     AutoPtr<ISqlToSqlConverter> m_converter;
 };
 
@@ -123,7 +123,7 @@ SqlCData& Deref(SqlCData& in_source)
     return in_source;
 }
 
-SqlData& Deref(const std::unique_ptr<SqlData>& in_source)
+SqlData& Deref(const AutoPtr<SqlData>& in_source)
 {
     return *in_source;
 }
@@ -146,7 +146,7 @@ void Measure(benchmark::State& io_state, P& io_pair, quarn_int64 in_bytesPerValu
     const long before = s_allocations.load();
     for (auto _ : io_state)
     {
-        std::unique_ptr<ConversionResult> result = io_pair.m_converter->Convert(Deref(io_pair.m_source), *io_pair.m_target);
+        AutoPtr<ConversionResult> result = io_pair.m_converter->Convert(Deref(io_pair.m_source), *io_pair.m_target);
         benchmark::DoNotOptimize(result);
         benchmark::DoNotOptimize(io_pair.m_target->GetBuffer());
     }
@@ -159,7 +159,7 @@ void SetColumnSize(Pair& io_pair, quarn_uint32 in_columnSize)
 {
     io_pair.m_metas.back()->SetLengthOrIntervalPrecision(in_columnSize);
     io_pair.m_converter =
-        io_pair.m_factory.CreateNewCToSqlConverter(&io_pair.m_source, io_pair.m_target.get(), &io_pair.m_listener);
+        io_pair.m_factory.CreateNewCToSqlConverter(&io_pair.m_source, io_pair.m_target.Get(), &io_pair.m_listener);
     io_pair.m_converter->Convert(io_pair.m_source, *io_pair.m_target);
 }
 
@@ -267,12 +267,12 @@ void Reshape(P& io_pair, quarn_int16 in_precision, quarn_int16 in_scale)
     if constexpr (std::is_same_v<P, Pair>)
     {
         io_pair.m_converter =
-            io_pair.m_factory.CreateNewCToSqlConverter(&io_pair.m_source, io_pair.m_target.get(), &io_pair.m_listener);
+            io_pair.m_factory.CreateNewCToSqlConverter(&io_pair.m_source, io_pair.m_target.Get(), &io_pair.m_listener);
     }
     else
     {
         io_pair.m_converter =
-            io_pair.m_factory.CreateNewSqlToSqlConverter(io_pair.m_source.get(), io_pair.m_target.get(), &io_pair.m_listener);
+            io_pair.m_factory.CreateNewSqlToSqlConverter(io_pair.m_source.Get(), io_pair.m_target.Get(), &io_pair.m_listener);
     }
     io_pair.m_converter->Convert(Deref(io_pair.m_source), *io_pair.m_target);
 }
@@ -482,7 +482,7 @@ void BM_SqlDaySecondToVarchar(benchmark::State& io_state)
     value[20] = 1;
     SqlPair pair(SQL_INTERVAL_DAY_TO_SECOND, value, sizeof(value), SQL_VARCHAR);
     pair.m_metas.back()->SetLengthOrIntervalPrecision(40);
-    pair.m_converter = pair.m_factory.CreateNewSqlToSqlConverter(pair.m_source.get(), pair.m_target.get(), &pair.m_listener);
+    pair.m_converter = pair.m_factory.CreateNewSqlToSqlConverter(pair.m_source.Get(), pair.m_target.Get(), &pair.m_listener);
     pair.m_converter->Convert(*pair.m_source, *pair.m_target);
     Measure(io_state, pair, 0);
 }

@@ -5,8 +5,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include <memory>
-
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
@@ -29,7 +28,7 @@ namespace
     class NoOpConverter : public ISqlToCConverter
     {
     public:
-        std::unique_ptr<ConversionResult> Convert(SqlData&, SqlCData&) override { return nullptr; }
+        Quarn::Support::AutoPtr<ConversionResult> Convert(SqlData&, SqlCData&) override { return nullptr; }
     };
 
     AutoPtr<ISqlToCConverter>& MakeNoOp(AutoPtr<ISqlToCConverter>& out_converter, SqlTypeMetadata*, SqlCTypeMetadata*,
@@ -49,23 +48,23 @@ namespace
         LookupFixture() : m_metaFactory(ENC_UTF8, ENC_UTF16_LE)
         {
             SqlConverterFactory::RegisterSqlToCTableBuilder(&BuildBenchTable);
-            m_factory = std::make_unique<SqlConverterFactory>();
-            m_intMeta.reset(m_metaFactory.CreateNewSqlTypeMetadata(SQL_INTEGER));
-            m_guidMeta.reset(m_metaFactory.CreateNewSqlTypeMetadata(SQL_GUID));
-            m_int.reset(m_dataFactory.CreateNewSqlData(m_intMeta.get()).Detach());
-            m_guid.reset(m_dataFactory.CreateNewSqlData(m_guidMeta.get()).Detach());
-            m_target = std::make_unique<SqlCData>(&m_cFactory, SQL_C_SLONG);
+            m_factory = Quarn::Support::MakeAutoPtr<SqlConverterFactory>();
+            m_intMeta.Reset(m_metaFactory.CreateNewSqlTypeMetadata(SQL_INTEGER));
+            m_guidMeta.Reset(m_metaFactory.CreateNewSqlTypeMetadata(SQL_GUID));
+            m_int.Reset(m_dataFactory.CreateNewSqlData(m_intMeta.Get()).Detach());
+            m_guid.Reset(m_dataFactory.CreateNewSqlData(m_guidMeta.Get()).Detach());
+            m_target = Quarn::Support::MakeAutoPtr<SqlCData>(&m_cFactory, SQL_C_SLONG);
         }
 
         SqlTypeMetadataFactory m_metaFactory;
         SqlDataFactory m_dataFactory;
         SqlCTypeMetadataFactory m_cFactory;
-        std::unique_ptr<SqlConverterFactory> m_factory;
-        std::unique_ptr<SqlTypeMetadata> m_intMeta;
-        std::unique_ptr<SqlTypeMetadata> m_guidMeta;
-        std::unique_ptr<SqlData> m_int;
-        std::unique_ptr<SqlData> m_guid;
-        std::unique_ptr<SqlCData> m_target;
+        Quarn::Support::AutoPtr<SqlConverterFactory> m_factory;
+        Quarn::Support::AutoPtr<SqlTypeMetadata> m_intMeta;
+        Quarn::Support::AutoPtr<SqlTypeMetadata> m_guidMeta;
+        Quarn::Support::AutoPtr<SqlData> m_int;
+        Quarn::Support::AutoPtr<SqlData> m_guid;
+        Quarn::Support::AutoPtr<SqlCData> m_target;
         NullListener m_listener;
     };
 
@@ -81,7 +80,7 @@ namespace
         for (auto _ : io_state)
         {
             AutoPtr<ISqlToCConverter> converter =
-                fixture.m_factory->CreateNewSqlToCConverter(fixture.m_int.get(), fixture.m_target.get(), &fixture.m_listener);
+                fixture.m_factory->CreateNewSqlToCConverter(fixture.m_int.Get(), fixture.m_target.Get(), &fixture.m_listener);
             benchmark::DoNotOptimize(converter.Get());
         }
     }
@@ -94,7 +93,7 @@ namespace
         {
             try
             {
-                fixture.m_factory->CreateNewSqlToCConverter(fixture.m_guid.get(), fixture.m_target.get(),
+                fixture.m_factory->CreateNewSqlToCConverter(fixture.m_guid.Get(), fixture.m_target.Get(),
                                                             &fixture.m_listener);
             }
             catch (const InvalidTypeConversionException& e)
@@ -116,8 +115,8 @@ namespace
         SqlCDataPool& pool = Pool();
         for (auto _ : io_state)
         {
-            std::unique_ptr<SqlCData> data = pool.Acquire(SQL_C_SLONG);
-            benchmark::DoNotOptimize(data.get());
+            Quarn::Support::AutoPtr<SqlCData> data = pool.Acquire(SQL_C_SLONG);
+            benchmark::DoNotOptimize(data.Get());
             pool.Release(std::move(data));
         }
     }
@@ -129,9 +128,9 @@ namespace
         bool wide = false;
         for (auto _ : io_state)
         {
-            std::unique_ptr<SqlCData> data = pool.Acquire(wide ? SQL_C_WCHAR : SQL_C_SLONG);
+            Quarn::Support::AutoPtr<SqlCData> data = pool.Acquire(wide ? SQL_C_WCHAR : SQL_C_SLONG);
             wide = !wide;
-            benchmark::DoNotOptimize(data.get());
+            benchmark::DoNotOptimize(data.Get());
             pool.Release(std::move(data));
         }
     }

@@ -3,6 +3,7 @@
 // parsed with a reused parser, and an owned value grown piece by piece.
 #include <benchmark/benchmark.h>
 
+#include "Support/AutoPtr.h"
 #include "Support/IntervalParser/IntervalParser.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -11,7 +12,6 @@
 #include "Support/TypedDataWrapper/TDWDayHourInterval.h"
 
 #include <cstring>
-#include <memory>
 
 using namespace Quarn::Support;
 
@@ -92,12 +92,12 @@ BENCHMARK(BM_ParseLiteral);
 static void BM_OwnedValueAppend(benchmark::State& state)
 {
     SqlTypeMetadataFactory typeFactory(ENC_UTF8, ENC_UTF16_LE);
-    const std::unique_ptr<SqlTypeMetadata> meta(typeFactory.CreateNewSqlTypeMetadata(-3 /* SQL_VARBINARY */));
+    const AutoPtr<SqlTypeMetadata> meta(typeFactory.CreateNewSqlTypeMetadata(-3 /* SQL_VARBINARY */));
     SqlDataFactory factory;
     const quarn_uint32 piece = static_cast<quarn_uint32>(state.range(0));
     for (auto _ : state)
     {
-        AutoPtr<SqlData> value = factory.CreateNewSqlData(meta.get());
+        AutoPtr<SqlData> value = factory.CreateNewSqlData(meta.Get());
         value->SetLength(0);
         for (quarn_uint32 written = 0; written < 1u << 20; written += piece)
         {

@@ -1,5 +1,6 @@
 // Benchmarks of the per-value SQL-to-C converters made through the factory:
 // the rate of values (or bytes) and the heap allocations each value costs.
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
@@ -17,7 +18,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <string>
 
@@ -47,20 +47,20 @@ struct Pair
         : m_metaFactory(ENC_UTF8, ENC_UTF16_LE)
     {
         Platform::InitializePlatform(false, DriverType::DRIVER);
-        m_meta.reset(m_metaFactory.CreateNewSqlTypeMetadata(in_sqlType));
+        m_meta.Reset(m_metaFactory.CreateNewSqlTypeMetadata(in_sqlType));
         m_meta->SetEncoding(in_sourceEncoding);
-        m_source.reset(m_dataFactory.CreateNewSqlData(m_meta.get()).Detach());
+        m_source.Reset(m_dataFactory.CreateNewSqlData(m_meta.Get()).Detach());
         m_source->SetLength(in_length);
         std::memcpy(m_source->GetBuffer(), in_bytes, in_length);
         m_buffer.resize(in_octetLength > 64 ? in_octetLength : 64);
-        m_target = std::make_unique<SqlCData>(&m_cFactory, in_cType);
+        m_target = MakeAutoPtr<SqlCData>(&m_cFactory, in_cType);
         m_target->SetDataPointer(m_buffer.data());
         m_target->GetMetadata()->SetOctetLength(in_octetLength);
         if (ENC_INVALID != in_targetEncoding)
         {
             m_target->GetMetadata()->SetEncoding(in_targetEncoding);
         }
-        m_converter = m_factory.CreateNewSqlToCConverter(m_source.get(), m_target.get(), &m_listener);
+        m_converter = m_factory.CreateNewSqlToCConverter(m_source.Get(), m_target.Get(), &m_listener);
     }
 
     ~Pair() { Platform::UninitializePlatform(); }
@@ -70,9 +70,9 @@ struct Pair
     SqlCTypeMetadataFactory m_cFactory;
     SqlConverterFactory m_factory;
     NullListener m_listener;
-    std::unique_ptr<SqlTypeMetadata> m_meta;
-    std::unique_ptr<SqlData> m_source;
-    std::unique_ptr<SqlCData> m_target;
+    AutoPtr<SqlTypeMetadata> m_meta;
+    AutoPtr<SqlData> m_source;
+    AutoPtr<SqlCData> m_target;
     std::string m_buffer;
     AutoPtr<ISqlToCConverter> m_converter;
 };
@@ -82,7 +82,7 @@ void Measure(benchmark::State& io_state, Pair& io_pair, quarn_int64 in_bytesPerV
     const long before = s_allocations.load();
     for (auto _ : io_state)
     {
-        std::unique_ptr<ConversionResult> result = io_pair.m_converter->Convert(*io_pair.m_source, *io_pair.m_target);
+        AutoPtr<ConversionResult> result = io_pair.m_converter->Convert(*io_pair.m_source, *io_pair.m_target);
         benchmark::DoNotOptimize(result);
         benchmark::DoNotOptimize(io_pair.m_buffer.data());
     }

@@ -5,6 +5,7 @@
 #define QUARN_BENCH_COUNTER_ONLY
 #include "../AllocationCounter.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/IWarningListener.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/TypedDataWrapper/BulkSourceBlock.h"
@@ -27,7 +28,6 @@
 #include <sqlext.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,8 +75,8 @@ struct Column
         : m_shape(SHAPES[in_pair]), m_sqlMetaFactory(ENC_UTF8, ENC_UTF16_LE)
     {
         Platform::InitializePlatform(false, DriverType::DRIVER);
-        m_sqlMeta.reset(m_sqlMetaFactory.CreateNewSqlTypeMetadata(m_shape.m_sqlType));
-        m_cMeta.reset(m_cMetaFactory.CreateNewSqlCTypeMetadata(m_shape.m_cType));
+        m_sqlMeta.Reset(m_sqlMetaFactory.CreateNewSqlTypeMetadata(m_shape.m_sqlType));
+        m_cMeta.Reset(m_cMetaFactory.CreateNewSqlCTypeMetadata(m_shape.m_cType));
         m_cMeta->SetEncoding(ENC_UTF8);
         if (!m_cMeta->IsFixedLength())
         {
@@ -137,8 +137,8 @@ struct Column
     PairShape m_shape;
     SqlTypeMetadataFactory m_sqlMetaFactory;
     SqlCTypeMetadataFactory m_cMetaFactory;
-    std::unique_ptr<SqlTypeMetadata> m_sqlMeta;
-    std::unique_ptr<SqlCTypeMetadata> m_cMeta;
+    AutoPtr<SqlTypeMetadata> m_sqlMeta;
+    AutoPtr<SqlCTypeMetadata> m_cMeta;
     std::string m_data;
     std::vector<quarn_int32> m_lengths;
     std::vector<BulkSourcePair> m_pairs;
@@ -153,23 +153,23 @@ struct Column
     quarn_size_t m_lengthStride = 0;
 };
 
-std::unique_ptr<ISqlToCBulkConverter> MakeBulkConverter(const Column& in_column, PairId in_pair)
+AutoPtr<ISqlToCBulkConverter> MakeBulkConverter(const Column& in_column, PairId in_pair)
 {
     const SqlTypeMetadata& sql = *in_column.m_sqlMeta;
     const SqlCTypeMetadata& c = *in_column.m_cMeta;
     switch (in_pair)
     {
         case INTEGER_TO_SLONG:
-            return std::make_unique<SqlToCBulkConverter<SqlToCFunctor<TDW_SQL_SINTEGER, TDW_C_SLONG>>>(sql, c,
+            return MakeAutoPtr<SqlToCBulkConverter<SqlToCFunctor<TDW_SQL_SINTEGER, TDW_C_SLONG>>>(sql, c,
                                                                                                       nullptr);
         case DOUBLE_TO_DOUBLE:
-            return std::make_unique<SqlToCBulkConverter<SqlToCFunctor<TDW_SQL_DOUBLE, TDW_C_DOUBLE>>>(sql, c,
+            return MakeAutoPtr<SqlToCBulkConverter<SqlToCFunctor<TDW_SQL_DOUBLE, TDW_C_DOUBLE>>>(sql, c,
                                                                                                      nullptr);
         case INTEGER_TO_CHAR:
-            return std::make_unique<SqlToCBulkConverter<SqlToCFunctor<TDW_SQL_SINTEGER, TDW_C_CHAR>>>(sql, c,
+            return MakeAutoPtr<SqlToCBulkConverter<SqlToCFunctor<TDW_SQL_SINTEGER, TDW_C_CHAR>>>(sql, c,
                                                                                                      nullptr);
         case VARCHAR_TO_CHAR:
-            return std::make_unique<SqlToCBulkConverter<CharToCharIdentEncCvtFunctor<1>>>(sql, c, nullptr);
+            return MakeAutoPtr<SqlToCBulkConverter<CharToCharIdentEncCvtFunctor<1>>>(sql, c, nullptr);
     }
     return nullptr;
 }
@@ -187,7 +187,7 @@ void BM_BulkConvert(benchmark::State& io_state)
 {
     const PairId pair = static_cast<PairId>(io_state.range(0));
     Column column(pair, 0 != io_state.range(2));
-    std::unique_ptr<ISqlToCBulkConverter> converter = MakeBulkConverter(column, pair);
+    AutoPtr<ISqlToCBulkConverter> converter = MakeBulkConverter(column, pair);
     const BulkSourceBlock& block = (BULK_LAYOUT_STRIDED == io_state.range(1))
                                        ? static_cast<const BulkSourceBlock&>(column.m_strided)
                                        : static_cast<const BulkSourceBlock&>(column.m_pairBlock);
@@ -229,10 +229,10 @@ void BM_PerValueConvert(benchmark::State& io_state)
     const PairId pair = static_cast<PairId>(io_state.range(0));
     Column column(pair, false);
     SqlDataFactory dataFactory;
-    std::vector<std::unique_ptr<SqlData>> sources;
+    std::vector<AutoPtr<SqlData>> sources;
     for (quarn_uint32 row = 0; row < ROWS; ++row)
     {
-        sources.emplace_back(dataFactory.CreateNewSqlData(column.m_sqlMeta.get()).Detach());
+        sources.emplace_back(dataFactory.CreateNewSqlData(column.m_sqlMeta.Get()).Detach());
         sources.back()->SetLength(static_cast<quarn_uint32>(column.m_lengths[row]));
         std::memcpy(sources.back()->GetBuffer(), column.m_pairs[row].m_value,
                     static_cast<size_t>(column.m_lengths[row]));
@@ -246,14 +246,14 @@ void BM_PerValueConvert(benchmark::State& io_state)
     target.SetDataPointer(column.m_targetBase);
     NullWarningListener warnings;
     SqlConverterFactory factory;
-    AutoPtr<ISqlToCConverter> converter = factory.CreateNewSqlToCConverter(sources[0].get(), &target, &warnings);
+    AutoPtr<ISqlToCConverter> converter = factory.CreateNewSqlToCConverter(sources[0].Get(), &target, &warnings);
     const long before = QuarnBench::s_allocations.load();
     for (auto _ : io_state)
     {
         for (quarn_uint32 row = 0; row < ROWS; ++row)
         {
             target.SetDataPointer(column.m_targetBase + row * column.m_targetStride);
-            std::unique_ptr<ConversionResult> result = converter->Convert(*sources[row], target);
+            AutoPtr<ConversionResult> result = converter->Convert(*sources[row], target);
             benchmark::DoNotOptimize(result);
             column.m_lengthBase[row] = target.IsNull() ? SQL_NULL_DATA : target.GetConvertedLength();
         }

@@ -3,6 +3,7 @@
 // date-time, interval and GUID.  One Convert of a 1,000-row column-wise block
 // against the per-value converter of the same pair called once per row, in
 // the same run, each result posted as the fetch posts it.
+#include "Support/AutoPtr.h"
 #include "Support/IWarningListener.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/TypedDataWrapper/BulkSourceBlock.h"
@@ -36,7 +37,6 @@
 #include <sqlext.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -184,8 +184,8 @@ struct Column
     explicit Column(PairId in_pair) : m_shape(SHAPES[in_pair]), m_sqlMetaFactory(ENC_UTF8, ENC_UTF16_LE)
     {
         Platform::InitializePlatform(false, DriverType::DRIVER);
-        m_sqlMeta.reset(m_sqlMetaFactory.CreateNewSqlTypeMetadata(m_shape.m_sqlType));
-        m_cMeta.reset(m_cMetaFactory.CreateNewSqlCTypeMetadata(m_shape.m_cType));
+        m_sqlMeta.Reset(m_sqlMetaFactory.CreateNewSqlTypeMetadata(m_shape.m_sqlType));
+        m_cMeta.Reset(m_cMetaFactory.CreateNewSqlCTypeMetadata(m_shape.m_cType));
         m_cMeta->SetEncoding(m_shape.m_targetEncoding);
         if (!m_cMeta->IsFixedLength())
         {
@@ -209,8 +209,8 @@ struct Column
     PairShape m_shape;
     SqlTypeMetadataFactory m_sqlMetaFactory;
     SqlCTypeMetadataFactory m_cMetaFactory;
-    std::unique_ptr<SqlTypeMetadata> m_sqlMeta;
-    std::unique_ptr<SqlCTypeMetadata> m_cMeta;
+    AutoPtr<SqlTypeMetadata> m_sqlMeta;
+    AutoPtr<SqlCTypeMetadata> m_cMeta;
     std::string m_data;
     std::vector<quarn_int32> m_lengths;
     BulkStridedSourceBlock m_strided{};
@@ -219,14 +219,14 @@ struct Column
 };
 
 template <int S, int C>
-std::unique_ptr<ISqlToCBulkConverter> Make(const Column& in_column)
+AutoPtr<ISqlToCBulkConverter> Make(const Column& in_column)
 {
-    return std::make_unique<SqlToCBulkConverter<SqlToCFunctor<S, C>>>(*in_column.m_sqlMeta, *in_column.m_cMeta,
+    return MakeAutoPtr<SqlToCBulkConverter<SqlToCFunctor<S, C>>>(*in_column.m_sqlMeta, *in_column.m_cMeta,
                                                                       nullptr);
 }
 
 /// The converter the column-at-a-time table gives the pair.
-std::unique_ptr<ISqlToCBulkConverter> MakeBulkConverter(const Column& in_column, PairId in_pair)
+AutoPtr<ISqlToCBulkConverter> MakeBulkConverter(const Column& in_column, PairId in_pair)
 {
     switch (in_pair)
     {
@@ -264,7 +264,7 @@ std::unique_ptr<ISqlToCBulkConverter> MakeBulkConverter(const Column& in_column,
             return VisitCharToCharFunctor(
                 in_column.m_sqlMeta->GetEncoding(), in_column.m_cMeta->GetEncoding(), [&](auto in_functor) {
                     using F = typename decltype(in_functor)::type;
-                    return std::unique_ptr<ISqlToCBulkConverter>(
+                    return AutoPtr<ISqlToCBulkConverter>(
                         new SqlToCBulkConverter<F>(*in_column.m_sqlMeta, *in_column.m_cMeta, nullptr));
                 });
     }
@@ -280,7 +280,7 @@ void BM_FamilyBulkConvert(benchmark::State& io_state)
 {
     const PairId pair = static_cast<PairId>(io_state.range(0));
     Column column(pair);
-    std::unique_ptr<ISqlToCBulkConverter> converter = MakeBulkConverter(column, pair);
+    AutoPtr<ISqlToCBulkConverter> converter = MakeBulkConverter(column, pair);
     NullWarningListener warnings;
     quarn_signed_native row = 1;
     SqlToCBulkConversionListener listener(0, &row, &warnings);
@@ -306,19 +306,19 @@ void BM_FamilyPerValueConvert(benchmark::State& io_state)
     const PairId pair = static_cast<PairId>(io_state.range(0));
     Column column(pair);
     SqlDataFactory dataFactory;
-    std::vector<std::unique_ptr<SqlData>> sources;
+    std::vector<AutoPtr<SqlData>> sources;
     for (quarn_uint32 row = 0; row < ROWS; ++row)
     {
-        sources.emplace_back(dataFactory.CreateNewSqlData(column.m_sqlMeta.get()).Detach());
+        sources.emplace_back(dataFactory.CreateNewSqlData(column.m_sqlMeta.Get()).Detach());
         sources.back()->SetLength(static_cast<quarn_uint32>(column.m_lengths[row]));
         std::memcpy(sources.back()->GetBuffer(), &column.m_data[row * column.m_shape.m_sourceSlot],
                     static_cast<size_t>(column.m_lengths[row]));
     }
-    SqlCData target(&column.m_cMetaFactory, column.m_cMeta.get());
+    SqlCData target(&column.m_cMetaFactory, column.m_cMeta.Get());
     target.SetBufferValid(true);
     NullWarningListener warnings;
     SqlConverterFactory factory;
-    AutoPtr<ISqlToCConverter> converter = factory.CreateNewSqlToCConverter(sources[0].get(), &target, &warnings);
+    AutoPtr<ISqlToCConverter> converter = factory.CreateNewSqlToCConverter(sources[0].Get(), &target, &warnings);
     for (auto _ : io_state)
     {
         for (quarn_uint32 row = 0; row < ROWS; ++row)
@@ -326,7 +326,7 @@ void BM_FamilyPerValueConvert(benchmark::State& io_state)
             target.SetDataPointer(&column.m_targets[row * column.m_shape.m_element]);
             // The per-row fetch posts every result it gets back, as the
             // block converter posts what its routine reports.
-            const std::unique_ptr<ConversionResult> result = converter->Convert(*sources[row], target);
+            const AutoPtr<ConversionResult> result = converter->Convert(*sources[row], target);
             if (result)
             {
                 result->Check(&warnings, 1, static_cast<quarn_signed_native>(row) + 1, false);

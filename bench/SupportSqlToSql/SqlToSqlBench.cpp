@@ -1,6 +1,7 @@
 // Benchmarks of the per-value SQL-to-SQL converters made through the
 // factory: the rate of values (or bytes) and the heap allocations each value
 // costs.
+#include "Support/AutoPtr.h"
 #include "Support/IWarningListener.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
@@ -20,7 +21,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <string>
 
@@ -49,15 +49,15 @@ struct Pair
         : m_metaFactory(ENC_UTF8, ENC_UTF16_LE)
     {
         Platform::InitializePlatform(false, DriverType::DRIVER);
-        m_sourceMeta.reset(m_metaFactory.CreateNewSqlTypeMetadata(in_sourceType));
+        m_sourceMeta.Reset(m_metaFactory.CreateNewSqlTypeMetadata(in_sourceType));
         m_sourceMeta->SetEncoding(in_sourceEncoding);
-        m_targetMeta.reset(m_metaFactory.CreateNewSqlTypeMetadata(in_targetType));
+        m_targetMeta.Reset(m_metaFactory.CreateNewSqlTypeMetadata(in_targetType));
         m_targetMeta->SetEncoding(in_targetEncoding);
-        m_source.reset(m_dataFactory.CreateNewSqlData(m_sourceMeta.get()).Detach());
-        m_target.reset(m_dataFactory.CreateNewSqlData(m_targetMeta.get()).Detach());
+        m_source.Reset(m_dataFactory.CreateNewSqlData(m_sourceMeta.Get()).Detach());
+        m_target.Reset(m_dataFactory.CreateNewSqlData(m_targetMeta.Get()).Detach());
         m_source->SetLength(in_length);
         std::memcpy(m_source->GetBuffer(), in_bytes, in_length);
-        m_converter = m_factory.CreateNewSqlToSqlConverter(m_source.get(), m_target.get(), &m_listener);
+        m_converter = m_factory.CreateNewSqlToSqlConverter(m_source.Get(), m_target.Get(), &m_listener);
         // The first value grows the target; the measured ones reuse it.
         m_converter->Convert(*m_source, *m_target);
     }
@@ -68,10 +68,10 @@ struct Pair
     SqlDataFactory m_dataFactory;
     SqlConverterFactory m_factory;
     NullListener m_listener;
-    std::unique_ptr<SqlTypeMetadata> m_sourceMeta;
-    std::unique_ptr<SqlTypeMetadata> m_targetMeta;
-    std::unique_ptr<SqlData> m_source;
-    std::unique_ptr<SqlData> m_target;
+    AutoPtr<SqlTypeMetadata> m_sourceMeta;
+    AutoPtr<SqlTypeMetadata> m_targetMeta;
+    AutoPtr<SqlData> m_source;
+    AutoPtr<SqlData> m_target;
     AutoPtr<ISqlToSqlConverter> m_converter;
 };
 
@@ -80,7 +80,7 @@ void Measure(benchmark::State& io_state, Pair& io_pair, quarn_int64 in_bytesPerV
     const long before = s_allocations.load();
     for (auto _ : io_state)
     {
-        std::unique_ptr<ConversionResult> result = io_pair.m_converter->Convert(*io_pair.m_source, *io_pair.m_target);
+        AutoPtr<ConversionResult> result = io_pair.m_converter->Convert(*io_pair.m_source, *io_pair.m_target);
         benchmark::DoNotOptimize(result);
         benchmark::DoNotOptimize(io_pair.m_target->GetBuffer());
     }

@@ -6,6 +6,7 @@
 #include "DSI/TemporaryTable/DiskSwapDevice.h"
 #include "DSI/TemporaryTable/IRowBlockBufferProvider.h"
 #include "DSI/TemporaryTable/RowBlock.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/EncryptedRandomAccessFile.h"
 #include "Support/PlatformAbstraction/SwapFile.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -16,7 +17,6 @@
 #include <sqlext.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,13 +70,13 @@ namespace
                 }
                 m_columns.AddColumn(AutoPtr<DSIColumn>(new DSIResultSetColumn(std::move(metadata), std::move(columnMetadata))));
             }
-            m_properties.reset(new RowBlockProperties(&m_columns, nullptr, 256, BLOCK_BYTES, in_compressed));
-            m_buffers.reset(new Buffers(m_properties.get()));
+            m_properties.Reset(new RowBlockProperties(&m_columns, nullptr, 256, BLOCK_BYTES, in_compressed));
+            m_buffers.Reset(new Buffers(m_properties.Get()));
             static const char* const s_cities[] = {"Lisbon", "Oslo", "Quito", "Accra", "Hanoi", "Perth", "Lima", "Riga"};
             quarn_uint32 row = 0;
             while (row < ROWS)
             {
-                m_blocks.emplace_back(new RowBlock(m_properties.get()));
+                m_blocks.emplace_back(new RowBlock(m_properties.Get()));
                 RowBlock& block = *m_blocks.back();
                 block.TransferPlait(m_buffers->m_spare);
                 block.PrepareWrite();
@@ -105,9 +105,9 @@ namespace
         }
 
         DSIResultSetColumns m_columns;
-        std::unique_ptr<RowBlockProperties> m_properties;
-        std::unique_ptr<Buffers> m_buffers;
-        std::vector<std::unique_ptr<RowBlock>> m_blocks;
+        Quarn::Support::AutoPtr<RowBlockProperties> m_properties;
+        Quarn::Support::AutoPtr<Buffers> m_buffers;
+        std::vector<Quarn::Support::AutoPtr<RowBlock>> m_blocks;
         quarn_uint64 m_bytes = 0;
     };
 
@@ -134,7 +134,7 @@ namespace
         Table& table = TableOf(0 != state.range(0));
         for (auto _ : state)
         {
-            DiskSwapDevice device(table.m_buffers.get(), SpillFile(0 != state.range(1)));
+            DiskSwapDevice device(table.m_buffers.Get(), SpillFile(0 != state.range(1)));
             for (const auto& block : table.m_blocks)
             {
                 device.DoFlushBlock(*block);
@@ -150,12 +150,12 @@ namespace
     void BM_SwapDeviceRead(benchmark::State& state)
     {
         Table& table = TableOf(0 != state.range(0));
-        DiskSwapDevice device(table.m_buffers.get(), SpillFile(0 != state.range(1)));
+        DiskSwapDevice device(table.m_buffers.Get(), SpillFile(0 != state.range(1)));
         for (const auto& block : table.m_blocks)
         {
             device.DoFlushBlock(*block);
         }
-        RowBlock back(table.m_properties.get());
+        RowBlock back(table.m_properties.Get());
         for (auto _ : state)
         {
             for (const auto& block : table.m_blocks)

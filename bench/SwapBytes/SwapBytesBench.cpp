@@ -19,7 +19,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -46,6 +45,7 @@
 #include "SQLEngine/ETree/TemporaryTable/ETMergeSort.h"
 #include "SQLEngine/ETree/TemporaryTable/ETRowComparator.h"
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/SwapFile.h"
 
 namespace
@@ -264,7 +264,7 @@ namespace
                 std::move(keyTypes), std::move(keyColumns), nullptr, context, NoCustomFunctors(), nullptr);
             algorithm->AssignMemory(BUDGET);
             ETConditionedJoin join(Support::AutoPtr<ETBooleanExpr>(), std::move(left), std::move(right),
-                                   std::unique_ptr<IJoinAlgorithm>(algorithm), nullptr);
+                                   Support::AutoPtr<IJoinAlgorithm>(algorithm), nullptr);
             Support::AutoPtr<Support::SqlTypeMetadata> bigint(TypeFactoryGuard::NewType(SQL_BIGINT));
             ETDataRequest request(bigint.Get(), false);
             join.Open(ETRelationalExpr::Context());
@@ -318,9 +318,9 @@ namespace
         Support::AutoPtr<Support::SqlTypeMetadata> doubleType(TypeFactoryGuard::NewType(SQL_DOUBLE));
         Support::AutoPtr<Support::SqlTypeMetadata> bigint(TypeFactoryGuard::NewType(SQL_BIGINT));
         std::vector<Support::SharedPtr<ETHashAggrFnWrapper>> wrappers;
-        wrappers.emplace_back(new ETHashAggrFnWrapper(std::make_unique<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0),
+        wrappers.emplace_back(new ETHashAggrFnWrapper(Support::MakeAutoPtr<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0),
                                                       Support::SharedPtr<ETValueExpr>()));
-        wrappers.emplace_back(new ETHashAggrFnWrapper(std::make_unique<ETSumHashAggrFn<double>>(doubleType.Get(), 0, 0),
+        wrappers.emplace_back(new ETHashAggrFnWrapper(Support::MakeAutoPtr<ETSumHashAggrFn<double>>(doubleType.Get(), 0, 0),
                                                       Support::SharedPtr<ETValueExpr>(new ETColumnRef(&input, 1, false))));
         std::vector<ETHashAggrFnWrapper*> functions;
         for (const Support::SharedPtr<ETHashAggrFnWrapper>& w : wrappers)
@@ -342,7 +342,7 @@ namespace
         for (auto _ : io_state)
         {
             Support::SwapFile::ResetSwapStatistics();
-            std::unique_ptr<ETHashAggWrapper> wrapper = ETHashAggWrapper::Create(
+            Support::AutoPtr<ETHashAggWrapper> wrapper = ETHashAggWrapper::Create(
                 1, 2, &keyColumns, nullptr, &input, &functions, &memoryContext, &manager);
             input.Reset();
             ETDataRequest count(bigint.Get(), false);
@@ -352,7 +352,7 @@ namespace
                 wrapper->RetrieveData(1, count);
                 ++groups;
             }
-            wrapper.reset();
+            wrapper.Reset();
             const Support::SwapFile::Statistics statistics = Support::SwapFile::GetSwapStatistics();
             written = statistics.m_bytesWritten;
             peak = statistics.m_peakDiskSize;

@@ -9,6 +9,7 @@
 #include "Core/DSI/CODriver.h"
 #include "DSI/Core/IEnvironment.h"
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Product/DSProductFile.h"
 #include "Product/DSProductHelper.h"
@@ -18,7 +19,6 @@
 #include <unistd.h>
 
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <utility>
 
@@ -32,7 +32,7 @@ namespace DriverTest
         DriverObjects()
         {
             void* module = nullptr;
-            m_driver.reset(CreateDriverInstance(module));
+            m_driver.Reset(CreateDriverInstance(module));
             // As the library's start-up does with a new driver.
             quarn_wstring::SetDatabaseWCharEncoding(static_cast<EncodingType>(m_driver->GetProperty(15)->GetInt16Value()));
             quarn_wstring::SetDatabaseCharEncoding(static_cast<EncodingType>(m_driver->GetProperty(14)->GetInt16Value()));
@@ -42,7 +42,7 @@ namespace DriverTest
             {
                 Quarn::Support::Platform::InitializePlatform(false, Quarn::Support::DriverType::DRIVER);
             }
-            m_environment.reset(m_driver->CreateEnvironment());
+            m_environment.Reset(m_driver->CreateEnvironment());
             // As the ODBC layer does when an application allocates an
             // environment: an ODBC 3 client.
             m_environment->SetProperty(Quarn::DSI::DSI_ENV_ODBC_VERSION,
@@ -51,8 +51,8 @@ namespace DriverTest
                                        Quarn::Support::AttributeData::MakeNewInt32AttributeData(0));
         }
 
-        std::unique_ptr<Quarn::DSI::IDriver> m_driver;
-        std::unique_ptr<IEnvironment> m_environment;
+        Quarn::Support::AutoPtr<Quarn::DSI::IDriver> m_driver;
+        Quarn::Support::AutoPtr<IEnvironment> m_environment;
     };
 
     // Kept until the process ends and never destroyed: tests that go through
@@ -78,7 +78,7 @@ namespace DriverTest
     class LoggedConnection : private LineLoggerHolder, public COConnection
     {
     public:
-        LoggedConnection() : COConnection(Driver().m_environment.get()) {}
+        LoggedConnection() : COConnection(Driver().m_environment.Get()) {}
         ILogger* GetLog() override { return &m_lines; }
 
         using COConnection::HandleUpdateConnectionSettings;
@@ -86,9 +86,9 @@ namespace DriverTest
     };
 
     // Reads the settings into a fresh connection; the connection is handed back for checks.
-    inline std::unique_ptr<LoggedConnection> ReadInto(const DSIConnSettingRequestMap& in_settings)
+    inline Quarn::Support::AutoPtr<LoggedConnection> ReadInto(const DSIConnSettingRequestMap& in_settings)
     {
-        auto connection = std::make_unique<LoggedConnection>();
+        auto connection = Quarn::Support::MakeAutoPtr<LoggedConnection>();
         quarn_wstring keyspace;
         connection->ReadSettings(in_settings, keyspace);
         return connection;
@@ -114,9 +114,9 @@ namespace DriverTest
             m_path = "/tmp/co-product-" + std::to_string(::getpid()) + ".did";
             std::ofstream(m_path, std::ios::binary) << Quarn::DriverSupport::DSProductFile::Encrypt(
                 "<?xml version=\"1.0\"?>\n<product>\n" + in_elements + "</product>\n");
-            m_file = std::make_unique<Quarn::DriverSupport::DSProductFile>(
+            m_file = Quarn::Support::MakeAutoPtr<Quarn::DriverSupport::DSProductFile>(
                 quarn_wstring(m_path.data(), static_cast<quarn_int32>(m_path.size()), ENC_UTF8));
-            Quarn::DriverSupport::DSProductHelper::SetProductFileForTesting(m_file.get());
+            Quarn::DriverSupport::DSProductHelper::SetProductFileForTesting(m_file.Get());
         }
 
         ~ProductValues()
@@ -129,7 +129,7 @@ namespace DriverTest
 
     private:
         std::string m_path;
-        std::unique_ptr<Quarn::DriverSupport::DSProductFile> m_file;
+        Quarn::Support::AutoPtr<Quarn::DriverSupport::DSProductFile> m_file;
     };
 
     inline bool AnyLineContains(const std::vector<std::string>& in_lines, const std::string& in_text)

@@ -19,6 +19,7 @@
 #include "GeneralUtils/DSTextConversion.h"
 #include "Product/DSProductFile.h"
 #include "Product/DSProductHelper.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ConfigurationLocations.h"
 
 namespace QuarnDriverSupportTest
@@ -119,11 +120,11 @@ namespace QuarnDriverSupportTest
             const std::string path = m_dir + "/product.did";
             std::ofstream(path, std::ios::binary)
                 << DSProductFile::Encrypt("<?xml version=\"1.0\"?>\n<product>\n" + in_elements + "</product>\n");
-            m_product = std::make_unique<DSProductFile>(W(path));
-            DSProductHelper::SetProductFileForTesting(m_product.get());
+            m_product = Quarn::Support::MakeAutoPtr<DSProductFile>(W(path));
+            DSProductHelper::SetProductFileForTesting(m_product.Get());
             DSConnectionUtils::ResetDriverWideSettingsForTesting();
         }
 
-        std::unique_ptr<DSProductFile> m_product;
+        Quarn::Support::AutoPtr<DSProductFile> m_product;
     };
 }

@@ -8,7 +8,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -40,6 +39,7 @@
 #include "DSI/MemoryManager/MemoryManager.h"
 #include "DSI/Startup/SharedSingletonManager.h"
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/IWarningListener.h"
 #include "Support/SingletonWrapperT.h"
@@ -224,7 +224,7 @@ namespace QuarnOdbcTest
                           column.m_scale);
                 m_rows = std::max<quarn_uint32>(m_rows, static_cast<quarn_uint32>(column.m_values.size()));
             }
-            m_filler = std::make_unique<DSIStagedBlockFiller>(this, io_typed.m_blockRows, io_typed.m_blockBytes);
+            m_filler = Quarn::Support::MakeAutoPtr<DSIStagedBlockFiller>(this, io_typed.m_blockRows, io_typed.m_blockBytes);
         }
 
         bool IsBulkFetchSupported(const std::vector<quarn_uint16>&) override
@@ -353,7 +353,7 @@ namespace QuarnOdbcTest
         quarn_uint32 m_position = 0;
         TypedResult* m_typed = nullptr;
         bool m_refuseBlocks = true;
-        std::unique_ptr<DSIStagedBlockFiller> m_filler;
+        Quarn::Support::AutoPtr<DSIStagedBlockFiller> m_filler;
     };
 
     /// A statement text is a list of the results it produces, in order:

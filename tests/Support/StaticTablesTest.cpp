@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/SupportConstants.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
@@ -122,8 +123,8 @@ TEST(StaticTablesTest, SharedConversionResults)
     EXPECT_EQ(2, ConversionResult::DSI_INVALID_MULTI_FIELD_INTERVAL_CONVERSION_RESULT().GetComponentId());
     EXPECT_EQ(CONV_INTERVAL_FIELD_OVERFLOW, ConversionResult::MAKE_INVALID_LEADING_PRECISION().GetConversionState());
 
-    std::unique_ptr<ConversionResult> copy = ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE_COPY(1);
-    EXPECT_NE(&ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(1), copy.get());
+    AutoPtr<ConversionResult> copy = ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE_COPY(1);
+    EXPECT_NE(&ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(1), copy.Get());
     EXPECT_EQ(1, copy->GetOverflowInfo());
 }
 

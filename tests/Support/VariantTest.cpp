@@ -3,9 +3,8 @@
 // entry.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 #include "Support/ConnectionSetting.h"
 #include "Support/Exceptions/NumberConversionException.h"
 #include "Support/Exceptions/SupportException.h"
@@ -15,7 +14,7 @@ namespace QuarnVariantTest {
 
 using namespace Quarn::Support;
 
-typedef std::unique_ptr<AttributeData> Attr;
+typedef AutoPtr<AttributeData> Attr;
 
 TEST(AttributeDataTest, GettersWidenOnlyWhereAllowed)
 {
@@ -59,7 +58,7 @@ TEST(AttributeDataTest, CloneOfAStringIsIndependent)
     EXPECT_TRUE(text.IsNull());
     Attr clone(first->Clone());
     EXPECT_NE(&first->GetWStringValue(), &clone->GetWStringValue());
-    first.reset();
+    first.Reset();
     EXPECT_EQ(quarn_wstring(u"owned"), clone->GetWStringValue());
     Attr small(Attr(AttributeData::MakeNewUInt16AttributeData(9))->Clone());
     EXPECT_EQ(ATTR_UINT16, small->GetAttributeType());

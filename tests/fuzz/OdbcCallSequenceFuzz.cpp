@@ -9,12 +9,12 @@
 // crash, an assertion, a sanitizer report, a hang or a leak is a finding.
 #include <array>
 #include <cstring>
-#include <memory>
 
 #include "EngineFuzzSupport.h"
 #include "FuzzReach.h"
 #include "ODBC/CInterface/CInterfaceDescriptor.h"
 #include "ODBC/CInterface/CInterfaceStatementData.h"
+#include "Support/AutoPtr.h"
 
 namespace
 {
@@ -190,7 +190,7 @@ namespace
     class Sequence
     {
     public:
-        Sequence(Reader& io_input) : m_input(io_input), m_buffers(std::make_unique<Buffers>()) { Allocate(); }
+        Sequence(Reader& io_input) : m_input(io_input), m_buffers(Quarn::Support::MakeAutoPtr<Buffers>()) { Allocate(); }
 
         ~Sequence() { CI::SQLFreeHandle(SQL_HANDLE_STMT, m_statement); }
 
@@ -468,7 +468,7 @@ namespace
 
         Reader& m_input;
         /// Every buffer the driver was given; released after the statement.
-        std::unique_ptr<Buffers> m_buffers;
+        Quarn::Support::AutoPtr<Buffers> m_buffers;
         SQLHSTMT m_statement = SQL_NULL_HANDLE;
     };
 }

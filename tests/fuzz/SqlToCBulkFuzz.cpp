@@ -7,6 +7,7 @@
 // difference ends the process.
 #include "FuzzSupport.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/IWarningListener.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/TypedDataWrapper/BulkSourceBlock.h"
@@ -51,7 +52,6 @@
 #include <array>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -202,7 +202,7 @@ void CompareBlock(const Input& in_input, SqlTypeMetadata& io_sourceMeta, SqlCDat
     std::vector<std::string> posted;
     for (const auto& value : in_input.m_values)
     {
-        std::unique_ptr<SqlData> source(s_dataFactory.CreateNewSqlData(sourceMeta).Detach());
+        AutoPtr<SqlData> source(s_dataFactory.CreateNewSqlData(sourceMeta).Detach());
         std::string bytes(element, '\xA5');
         target.SetDataPointer(bytes.data());
         target.SetBufferValid(true);
@@ -215,8 +215,8 @@ void CompareBlock(const Input& in_input, SqlTypeMetadata& io_sourceMeta, SqlCDat
             std::memcpy(source->GetBuffer(), value->data(), value->size());
             try
             {
-                std::unique_ptr<ConversionResult> outcome = io_perValue.Convert(*source, target);
-                result = Describe(outcome.get());
+                AutoPtr<ConversionResult> outcome = io_perValue.Convert(*source, target);
+                result = Describe(outcome.Get());
                 length = (target.GetConvertedLength() < 0) ? SQLLEN{ SQL_NO_TOTAL } : target.GetConvertedLength();
             }
             catch (const ErrorException&)
@@ -292,7 +292,7 @@ void Run(const Input& in_input)
     // An SQL interval id has the code of the C interval of its fields.
     constexpr bool interval = (S >= TDW_SQL_INTERVAL_DAY) && (S <= TDW_SQL_INTERVAL_YEAR_TO_MONTH);
     constexpr int codeId = interval ? S - TDW_SQL_INTERVAL_DAY + TDW_C_INTERVAL_DAY : S;
-    std::unique_ptr<SqlTypeMetadata> sourceMeta(s_sqlFactory.CreateNewSqlTypeMetadata(
+    AutoPtr<SqlTypeMetadata> sourceMeta(s_sqlFactory.CreateNewSqlTypeMetadata(
         TypeConversionInfo::GetODBCTypeForTDWType(static_cast<TDWType>(codeId)), isUnsigned));
     if constexpr (interval)
     {
@@ -313,7 +313,7 @@ void Run(const Input& in_input)
     const quarn_int32 room = text ? in_input.m_room : SqlToCDetail::GetTargetCapacity(targetMeta);
 
     AutoPtr<ISqlToCConverter> perValue;
-    s_table[static_cast<size_t>(S * TDW_TYPE_COUNT + C)](perValue, sourceMeta.get(), &targetMeta, &settings);
+    s_table[static_cast<size_t>(S * TDW_TYPE_COUNT + C)](perValue, sourceMeta.Get(), &targetMeta, &settings);
     AutoPtr<ISqlToCBulkConverter> bulk;
     if constexpr ((S <= TDW_SQL_WLONGVARCHAR) && ((TDW_C_CHAR == C) || (TDW_C_WCHAR == C)))
     {

@@ -14,6 +14,7 @@
 #include "Product/DSProductHelper.h"
 #include "GeneralUtils/DSTextConversion.h"
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 #include "Support/CaseInsensitiveComparator.h"
 #include "Support/Exceptions/DiagState.h"
 #include "Support/IWarningListener.h"
@@ -103,7 +104,7 @@ namespace DriverSupport
         {
             logger->ConfigureFromSettings(in_connectionSettings);
         }
-        const std::unique_ptr<DSSettingProperties> properties = DSConnectionSettingProperties(in_connectionSettings);
+        const Support::AutoPtr<DSSettingProperties> properties = DSConnectionSettingProperties(in_connectionSettings);
         DSIConnSettingRequestMap scratch;
         const DSIConnSettingRequestMap& settings =
             ReadSettingsValuesFromFileDSN(in_connectionSettings, *properties, scratch);
@@ -188,10 +189,10 @@ namespace DriverSupport
         return m_ignoreTransactions;
     }
 
-    std::unique_ptr<DSSettingProperties> DSCommonConnection::DSConnectionSettingProperties(
+    Support::AutoPtr<DSSettingProperties> DSCommonConnection::DSConnectionSettingProperties(
         const DSIConnSettingRequestMap&)
     {
-        return std::make_unique<DSSettingProperties>();
+        return Support::MakeAutoPtr<DSSettingProperties>();
     }
 
     DSLogger* DSCommonConnection::GetDSLogger()

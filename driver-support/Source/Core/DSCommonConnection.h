@@ -7,10 +7,9 @@
 // shown or logged.
 #pragma once
 
-#include <memory>
-
 #include "Core/DSSettingProperties.h"
 #include "DSI/Core/DSIConnection.h"
+#include "Support/AutoPtr.h"
 #include "Support/ConnectionSettingParser.h"
 
 namespace Quarn
@@ -51,7 +50,7 @@ namespace DriverSupport
         virtual bool GetIgnoreTransactions();
 
         /// The reading rules of one connect; the base's: no aliases, every flag off.
-        virtual std::unique_ptr<DSSettingProperties> DSConnectionSettingProperties(
+        virtual Support::AutoPtr<DSSettingProperties> DSConnectionSettingProperties(
             const DSIConnSettingRequestMap& in_settings);
 
         /// The logger that the connect configures from the settings; none here.

@@ -12,6 +12,7 @@
 #include "GeneralUtils/DSSettingTextUtils.h"
 #include "Product/DSProductHelper.h"
 #include "GeneralUtils/DSTextConversion.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
 
@@ -51,11 +52,11 @@ namespace DriverSupport
         if (("ETW" == Support::QuarnSettingReader::GetLogType()) && (nullptr != provider))
         {
             m_useETW = true;
-            m_etwLogger = std::make_unique<DSETWLogger>(*provider);
+            m_etwLogger = Support::MakeAutoPtr<DSETWLogger>(*provider);
             return;
         }
         m_filePrefix = DSI::DSIDriver::GetLogPrefix();
-        m_fileLogger = std::make_unique<DSFileLogger>(m_filePrefix + m_name);
+        m_fileLogger = Support::MakeAutoPtr<DSFileLogger>(m_filePrefix + m_name);
     }
 
     DSLogger::~DSLogger() = default;
@@ -100,10 +101,10 @@ namespace DriverSupport
         const Support::QuarnGuid* provider = Provider().load();
         if ((nullptr != provider) && (Find(in_settings, u"LogType") == quarn_wstring(u"ETW")))
         {
-            m_etwLogger = std::make_unique<DSETWLogger>(*provider);
+            m_etwLogger = Support::MakeAutoPtr<DSETWLogger>(*provider);
             m_etwLogger->SetLogLevel(level);
             m_useETW = true;
-            m_fileLogger.reset();
+            m_fileLogger.Reset();
             DSProductHelper::LogProductInfo(this);
             return;
         }
@@ -131,11 +132,11 @@ namespace DriverSupport
         }
         const quarn_int32 count = ParseCount(ToUtf8(Find(in_settings, u"LogFileCount")), s_defaultFileCount);
         const quarn_uint32 size = ParseSize(ToUtf8(Find(in_settings, u"LogFileSize")), s_defaultFileSize);
-        m_fileLogger = std::make_unique<DSFileLogger>(folder + m_filePrefix + m_name, level,
+        m_fileLogger = Support::MakeAutoPtr<DSFileLogger>(folder + m_filePrefix + m_name, level,
                                                       Support::QuarnSettingReader::GetLogNamespace(), size,
                                                       static_cast<quarn_uint32>(count));
         m_useETW = false;
-        m_etwLogger.reset();
+        m_etwLogger.Reset();
         DSProductHelper::LogProductInfo(this);
     }
 

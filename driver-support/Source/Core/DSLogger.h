@@ -5,10 +5,9 @@
 // logger's own lock, so a switch never interleaves with a line.
 #pragma once
 
-#include <memory>
-
 #include "Core/DSFileLogger.h"
 #include "DSI/Logging/DSILogger.h"
+#include "Support/AutoPtr.h"
 #include "Support/ConnectionSettingParser.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
@@ -54,8 +53,8 @@ namespace DriverSupport
     private:
         quarn_wstring m_name;
         quarn_wstring m_filePrefix;
-        std::unique_ptr<DSETWLogger> m_etwLogger;
-        std::unique_ptr<DSFileLogger> m_fileLogger;
+        Support::AutoPtr<DSETWLogger> m_etwLogger;
+        Support::AutoPtr<DSFileLogger> m_fileLogger;
         Support::CriticalSection m_lock;
         bool m_useETW;
     };

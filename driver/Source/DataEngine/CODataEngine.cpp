@@ -137,7 +137,7 @@ namespace ZizedovirIROZ
         {
             return Support::SharedPtr<SQLEngine::DSIExtResultSet>();
         }
-        return Support::SharedPtr<SQLEngine::DSIExtResultSet>(new COTable(m_client, m_settings, Support::AutoPtr<DSI::IColumns>(columns.Detach()),
+        return Support::SharedPtr<SQLEngine::DSIExtResultSet>(new COTable(m_client, m_settings, std::move(columns),
                                                        record, this, m_log, 0 == in_openType, m_isMetadataOnly));
     }
 

@@ -13,6 +13,7 @@
 #include "DataEngine/Passdown/COOperationHandlerFactory.h"
 #include "SQLEngine/Core/TableSpecification.h"
 #include "SQLEngine/Core/TableConstraint.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -57,7 +58,7 @@ namespace ZizedovirIROZ
     // constraint, "COUniqueConstraintNoSupported" for a UNIQUE one.
     Support::quarn_string BuildCreateTableText(const Support::quarn_wstring& in_schema,
                                                const Support::quarn_wstring& in_table, DSI::IColumns* in_columns,
-                                               const std::vector<std::unique_ptr<SQLEngine::TableConstraint>>& in_constraints,
+                                               const std::vector<Support::AutoPtr<SQLEngine::TableConstraint>>& in_constraints,
                                                bool in_caseSensitive)
     {
         if (in_constraints.empty())
@@ -78,7 +79,7 @@ namespace ZizedovirIROZ
         }
         text += ", PRIMARY KEY (";
         bool isFirst = true;
-        for (const std::unique_ptr<SQLEngine::TableConstraint>& constraint : in_constraints)
+        for (const Support::AutoPtr<SQLEngine::TableConstraint>& constraint : in_constraints)
         {
             if (SQLEngine::TC_UNIQUE == constraint->GetConstraintKind())
             {

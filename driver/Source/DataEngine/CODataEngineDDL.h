@@ -6,10 +6,10 @@
 
 #include "DSI/Core/IColumns.h"
 #include "SQLEngine/Core/TableConstraint.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/quarn_string.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 
-#include <memory>
 #include <vector>
 
 namespace Quarn
@@ -20,7 +20,7 @@ namespace ZizedovirIROZ
     // "COUniqueConstraintNoSupported" for a UNIQUE one.
     Support::quarn_string BuildCreateTableText(const Support::quarn_wstring& in_schema,
                                                const Support::quarn_wstring& in_table, DSI::IColumns* in_columns,
-                                               const std::vector<std::unique_ptr<SQLEngine::TableConstraint>>& in_constraints,
+                                               const std::vector<Support::AutoPtr<SQLEngine::TableConstraint>>& in_constraints,
                                                bool in_caseSensitive);
 
     Support::quarn_string BuildDropTableText(const Support::quarn_wstring& in_schema, const Support::quarn_wstring& in_table,

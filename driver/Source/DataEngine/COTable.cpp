@@ -10,6 +10,7 @@
 #include "DSI/Client/DSIColumn.h"
 #include "DSI/Client/DSIColumnMetadata.h"
 #include "DSI/Core/DSIResultSetColumns.h"
+#include "Support/AutoPtr.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -371,7 +372,7 @@ namespace ZizedovirIROZ
             Support::AutoPtr<DSI::DSIColumnMetadata> metadata(column->GetColumnMetadata()->Clone());
             target->AddColumn(Support::AutoPtr<DSI::DSIColumn>(new DSI::DSIColumn(std::move(type), std::move(metadata))));
         }
-        out_target = Support::AutoPtr<DSI::IColumns>(target.Detach());
+        out_target = std::move(target);
     }
 
     // ---------------------------------------------------------------- write descriptors
@@ -497,7 +498,7 @@ namespace ZizedovirIROZ
     void COTable::BuildCachedCollectionData()
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, TABLE_NS, TABLE_CLASS, "BuildCachedCollectionData");
-        m_collectionMap = std::make_unique<PrimaryKeyToCollectionMap>(
+        m_collectionMap = Support::MakeAutoPtr<PrimaryKeyToCollectionMap>(
                 m_client, *m_columns, &m_tableMetadata, &m_columnRecords, &m_writeDescriptors,
                 m_tableMetadata.m_collectionType, static_cast<quarn_int16>(GetKeyColumnCount()),
                 (nullptr == m_dataEngine) ? nullptr : m_dataEngine->GetWarningListener());

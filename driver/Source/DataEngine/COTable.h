@@ -23,7 +23,6 @@
 #include "Support/TypedDataWrapper/SqlData.h"
 
 #include <map>
-#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -211,7 +210,7 @@ namespace ZizedovirIROZ
         std::set<Support::quarn_string> m_keyColumnNames;
         std::map<Support::quarn_wstring, Support::quarn_wstring> m_indexMap;
         CODataEngine* m_dataEngine;
-        std::unique_ptr<PrimaryKeyToCollectionMap> m_collectionMap;
+        Support::AutoPtr<PrimaryKeyToCollectionMap> m_collectionMap;
         Support::ILogger* m_log;
         Support::quarn_wstring m_filter;
         Support::quarn_wstring m_schemaName;

@@ -12,6 +12,7 @@
 #include "GeneralUtils/DSTextConversion.h"
 #include "Product/DSProductHelper.h"
 #include "Setup/COSetupChoices.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -136,7 +137,7 @@ namespace ZizedovirIROZ
 
     using namespace ConnectionTestDetail;
 
-    std::unique_ptr<COConnectionCalls> COConnectionCalls::FromThisLibrary()
+    Support::AutoPtr<COConnectionCalls> COConnectionCalls::FromThisLibrary()
     {
         Dl_info info{};
         void* handle = nullptr;
@@ -145,7 +146,7 @@ namespace ZizedovirIROZ
             // Already loaded (it holds this code): no new reference is kept.
             handle = ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_LOCAL);
         }
-        auto calls = std::make_unique<LibraryCalls>(handle, info.dli_fbase);
+        auto calls = Support::MakeAutoPtr<LibraryCalls>(handle, info.dli_fbase);
         if (nullptr != handle)
         {
             ::dlclose(handle);
@@ -153,7 +154,7 @@ namespace ZizedovirIROZ
         return calls;
     }
 
-    std::unique_ptr<COConnectionCalls> COConnectionCalls::FromLibrary(void* in_libraryHandle)
+    Support::AutoPtr<COConnectionCalls> COConnectionCalls::FromLibrary(void* in_libraryHandle)
     {
         const void* base = nullptr;
         if (nullptr != in_libraryHandle)
@@ -164,7 +165,7 @@ namespace ZizedovirIROZ
                 base = BaseOf(symbol);
             }
         }
-        return std::make_unique<LibraryCalls>(in_libraryHandle, base);
+        return Support::MakeAutoPtr<LibraryCalls>(in_libraryHandle, base);
     }
 
     quarn_wstring MakeTestConnectionString(CODSNConfiguration& in_configuration, const quarn_wstring& in_typedPassword)

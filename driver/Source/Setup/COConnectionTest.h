@@ -8,9 +8,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include <memory>
-
 #include "Setup/CODSNConfiguration.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -35,10 +34,10 @@ namespace ZizedovirIROZ
         virtual SQLRETURN FreeHandle(SQLSMALLINT in_type, SQLHANDLE in_handle) = 0;
 
         /// The functions of the library that holds this code.
-        static std::unique_ptr<COConnectionCalls> FromThisLibrary();
+        static Support::AutoPtr<COConnectionCalls> FromThisLibrary();
 
         /// The functions of a loaded library (the handle of dlopen, not owned).
-        static std::unique_ptr<COConnectionCalls> FromLibrary(void* in_libraryHandle);
+        static Support::AutoPtr<COConnectionCalls> FromLibrary(void* in_libraryHandle);
 
         /// Whether all six functions were found (a library that cannot
         /// connect yet lacks them).

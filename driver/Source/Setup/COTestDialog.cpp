@@ -7,6 +7,7 @@
 #include "Product/DSProductHelper.h"
 #include "Resources/Dialogs/DSDialogUtils.h"
 #include "Setup/COMainDialog.h"
+#include "Support/AutoPtr.h"
 #include "Support/Logging/QuarnLog.h"
 
 namespace Quarn
@@ -57,11 +58,11 @@ namespace ZizedovirIROZ
                                            ? quarn_wstring(u"")
                                            : GetDlgItemString(*m_mainDialog, COMainDialog::ID_PASSWORD);
         COConnectionCalls* calls = TestDialogDetail::CallsForTesting().load();
-        std::unique_ptr<COConnectionCalls> own;
+        Support::AutoPtr<COConnectionCalls> own;
         if (nullptr == calls)
         {
             own = COConnectionCalls::FromThisLibrary();
-            calls = own.get();
+            calls = own.Get();
         }
         AppendDlgItemText(GetForm(), ID_REPORT, RunConnectionTest(*calls, m_configuration, password));
         Enable(DS_ID_OK, true);

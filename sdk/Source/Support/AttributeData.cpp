@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/QuarnAssert.h"
 
@@ -37,11 +38,11 @@ AttributeData* AttributeData::MakeNewWStringAttributeData(const quarn_wstring& i
 
 AttributeData* AttributeData::MakeNewWStringAttributeData(quarn_wstring* in_value)
 {
-    std::unique_ptr<quarn_wstring> owned(in_value);
+    AutoPtr<quarn_wstring> owned(in_value);
     Value v{};
-    v.m_string = owned.get();
+    v.m_string = owned.Get();
     AttributeData* data = new AttributeData(ATTR_WSTRING, v);
-    owned.release();
+    owned.Detach();
     return data;
 }
 

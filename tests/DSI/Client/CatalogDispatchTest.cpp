@@ -9,6 +9,7 @@
 #include "DSI/Client/FilteredMetadataResult.h"
 #include "DSI/Client/OLEDB/PrimaryKeysResultAdapter.h"
 #include "DSI/Client/OLEDB/ProviderTypesResultAdapter.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnCatalogTest
 {
@@ -51,7 +52,7 @@ namespace QuarnCatalogTest
 
         void SetUp() override
         {
-            m_engine.reset(new InMemoryDataEngine(&m_statement));
+            m_engine.Reset(new InMemoryDataEngine(&m_statement));
             m_engine->m_rows[DSI_MDT_TABLES] = {
                 {{0, u""}, {1, u"shop"}, {2, u"orders"}, {3, u"TABLE"}},
                 {{1, u"shop"}, {2, u"Orders_vt_items"}, {3, u"TABLE"}},
@@ -88,7 +89,7 @@ namespace QuarnCatalogTest
         static Variant S(const char16_t* in_text) { return in_text ? Variant(in_text) : Variant(quarn_wstring()); }
         typedef std::vector<std::string> Strings;
 
-        std::unique_ptr<InMemoryDataEngine> m_engine;
+        Quarn::Support::AutoPtr<InMemoryDataEngine> m_engine;
     };
 
     TEST_F(CatalogDispatchTest, TablesByPatternsAndTypes)
@@ -152,7 +153,7 @@ namespace QuarnCatalogTest
         EXPECT_EQ("12", N(m_engine->MapTypeValuesIfNecessary({Variant(quarn_int16(12))}, 0)[0].GetWStringValue()));
 
         SetODBCVersion(2);
-        m_engine.reset(new InMemoryDataEngine(&m_statement));
+        m_engine.Reset(new InMemoryDataEngine(&m_statement));
         m_engine->m_rows[DSI_MDT_TYPE_INFO] = {{{16, u"date"}, {15, quarn_int16(91)}},
                                                {{16, u"old date"}, {15, quarn_int16(9)}}};
         EXPECT_EQ(Strings({"old date"}), Column(Call(DSI_MDT_TYPE_INFO, {Variant(quarn_int16(91))}).Get(), 0));
@@ -244,12 +245,12 @@ namespace QuarnCatalogTest
         void SetUp() override
         {
             CatalogDispatchTest::SetUp();
-            m_factories = std::make_unique<QuarnDsiCoreTest::ProcessFactoriesGuard>(m_driver);
+            m_factories = Quarn::Support::MakeAutoPtr<QuarnDsiCoreTest::ProcessFactoriesGuard>(m_driver);
         }
 
-        void TearDown() override { m_factories.reset(); }
+        void TearDown() override { m_factories.Reset(); }
 
-        std::unique_ptr<QuarnDsiCoreTest::ProcessFactoriesGuard> m_factories;
+        Quarn::Support::AutoPtr<QuarnDsiCoreTest::ProcessFactoriesGuard> m_factories;
     };
 
     TEST_F(OLEDBCatalogDispatchTest, SchemaRowsetsOnlyWhenAskedForAsIdentifiers)

@@ -5,11 +5,11 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "DSI/Client/DSIBinaryCollation.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
@@ -181,8 +181,8 @@ namespace QuarnDsiBinaryCollationTest
 
         SqlTypeMetadataFactory metaFactory(ENC_UTF8, ENC_UTF16_LE);
         SqlDataFactory dataFactory;
-        std::unique_ptr<SqlTypeMetadata> meta(metaFactory.CreateNewSqlTypeMetadata(SQL_VARBINARY));
-        AutoPtr<SqlData> data = dataFactory.CreateNewSqlData(meta.get());
+        Quarn::Support::AutoPtr<SqlTypeMetadata> meta(metaFactory.CreateNewSqlTypeMetadata(SQL_VARBINARY));
+        AutoPtr<SqlData> data = dataFactory.CreateNewSqlData(meta.Get());
         data->SetNull(true);
 
         EXPECT_FALSE(getter.RetrieveData(key.data(), key.size(), *data, 0, -1));

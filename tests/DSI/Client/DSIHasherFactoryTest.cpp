@@ -11,6 +11,7 @@
 #include "DSI/Client/DSIBinaryCollation.h"
 #include "DSI/Client/DSIColumn.h"
 #include "DSI/Client/DSIHasherFactory.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -65,7 +66,7 @@ namespace QuarnDsiHasherFactoryTest
         EXPECT_TRUE(meta.m_label.IsNull());
         EXPECT_FALSE(meta.m_name.IsNull());
 
-        std::unique_ptr<DSIColumnMetadata> copy(meta.Clone());
+        Quarn::Support::AutoPtr<DSIColumnMetadata> copy(meta.Clone());
         EXPECT_TRUE(*copy == meta);
         copy->m_catalogName = u"other";
         EXPECT_FALSE(*copy == meta);

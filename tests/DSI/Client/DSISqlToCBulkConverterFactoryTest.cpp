@@ -7,10 +7,10 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include <memory>
 #include <vector>
 
 #include "DSI/Client/DSISqlToCBulkConverterFactory.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -111,8 +111,8 @@ protected:
 
     SqlTypeMetadataFactory m_sqlFactory{ ENC_UTF8, ENC_UTF16_LE };
     SqlCTypeMetadataFactory m_cFactory;
-    std::vector<std::unique_ptr<SqlTypeMetadata>> m_sql;
-    std::vector<std::unique_ptr<SqlCTypeMetadata>> m_c;
+    std::vector<AutoPtr<SqlTypeMetadata>> m_sql;
+    std::vector<AutoPtr<SqlCTypeMetadata>> m_c;
     IConnection* const m_connection = reinterpret_cast<IConnection*>(0x1000);
 };
 

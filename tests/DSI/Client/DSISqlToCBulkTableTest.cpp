@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "DSI/Core/DSIConnProperties.h"
 #include "DSI/Client/DSISqlToCBulkConverterFactory.h"
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/BulkSourceBlock.h"
@@ -218,12 +218,12 @@ protected:
     TestDriver m_driver;
     TestEnvironment m_environment;
     TestConnection m_connection;
-    std::unique_ptr<DSISqlToCBulkConverterFactory> m_factory =
-        std::make_unique<DSISqlToCBulkConverterFactory>(&m_connection);
+    AutoPtr<DSISqlToCBulkConverterFactory> m_factory =
+        MakeAutoPtr<DSISqlToCBulkConverterFactory>(&m_connection);
     SqlTypeMetadataFactory m_sqlFactory{ ENC_UTF8, ENC_UTF16_LE };
     SqlCTypeMetadataFactory m_cFactory;
-    std::vector<std::unique_ptr<SqlTypeMetadata>> m_sql;
-    std::vector<std::unique_ptr<SqlCTypeMetadata>> m_c;
+    std::vector<AutoPtr<SqlTypeMetadata>> m_sql;
+    std::vector<AutoPtr<SqlCTypeMetadata>> m_c;
     int m_checked = 0;
 };
 

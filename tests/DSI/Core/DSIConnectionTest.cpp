@@ -12,6 +12,7 @@
 #include "DSI/Core/DSIConnProperties.h"
 #include "DSI/Client/DSIDefaultMetadataFilterFactory.h"
 #include "DSI/Core/DSIException.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ICU/ICUUtils.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
@@ -235,7 +236,7 @@ namespace QuarnDsiCoreTest
         SqlConverterFactory* factory = m_connection.GetSqlConverterFactory();
         ASSERT_NE(nullptr, m_connection.GetTypeConversionInfo());
         EXPECT_EQ(m_connection.GetTypeConversionInfo(), factory->GetTypeConversionInfo());
-        std::unique_ptr<SqlCData> data = m_connection.GetSqlCDataPool()->Acquire(1);
+        Quarn::Support::AutoPtr<SqlCData> data = m_connection.GetSqlCDataPool()->Acquire(1);
         EXPECT_EQ(TDW_C_CHAR, data->GetMetadata()->GetTDWType());
         m_connection.GetSqlCDataPool()->Release(std::move(data));
         EXPECT_NE(nullptr, m_connection.GetSqlCTypeMetadataFactory());
@@ -245,9 +246,9 @@ namespace QuarnDsiCoreTest
         ASSERT_NE(nullptr, dynamic_cast<DSISqlToCBulkConverterFactory*>(first));
         EXPECT_EQ(first, m_connection.GetSqlToCBulkConverterFactory());
         // The XML C type never has a converter.
-        std::unique_ptr<SqlTypeMetadata> varchar(
+        Quarn::Support::AutoPtr<SqlTypeMetadata> varchar(
             m_connection.GetSqlTypeMetadataFactory()->CreateNewSqlTypeMetadata(SQL_VARCHAR));
-        std::unique_ptr<SqlCTypeMetadata> xml(
+        Quarn::Support::AutoPtr<SqlCTypeMetadata> xml(
             m_connection.GetSqlCTypeMetadataFactory()->CreateNewSqlCTypeMetadata(SQL_C_CHAR));
         xml->SetTDWType(TDW_C_XML);
         EXPECT_TRUE(first->Create(*varchar, *xml, nullptr).IsNull());
@@ -324,7 +325,7 @@ namespace QuarnDsiCoreTest
     TEST_F(DSIConnectionTest, CopyPropertiesReplacesTheMapContent)
     {
         DSIConnPropertyMap copy;
-        copy[500].reset(AttributeData::MakeNewUInt32AttributeData(9));
+        copy[500].Reset(AttributeData::MakeNewUInt32AttributeData(9));
         m_connection.CopyProperties(copy);
         EXPECT_EQ(186u, copy.size());
         EXPECT_EQ(0u, copy.count(500));
@@ -337,12 +338,12 @@ namespace QuarnDsiCoreTest
         EXPECT_TRUE(m_connection.IsSensitiveAttribute(quarn_wstring(u"Uid")));
         EXPECT_FALSE(m_connection.IsCredentialSetting(quarn_wstring(u"User")));
         EXPECT_FALSE(m_connection.IsSensitiveAttribute(quarn_wstring(u"PWD2")));
-        std::unique_ptr<AttributeData> two(AttributeData::MakeNewUIntNativeAttributeData(2));
-        std::unique_ptr<AttributeData> one(AttributeData::MakeNewUIntNativeAttributeData(1));
-        EXPECT_FALSE(m_connection.IsValueSupported(DSI_CONN_AUTOCOMMIT, two.get()));
-        EXPECT_TRUE(m_connection.IsValueSupported(DSI_CONN_AUTOCOMMIT, one.get()));
-        EXPECT_TRUE(m_connection.IsValueSupported(DSI_CONN_PACKET_SIZE, two.get()));
-        EXPECT_EQ(nullptr, m_connection.GetReplacementValue(DSI_CONN_AUTOCOMMIT, two.get()));
+        Quarn::Support::AutoPtr<AttributeData> two(AttributeData::MakeNewUIntNativeAttributeData(2));
+        Quarn::Support::AutoPtr<AttributeData> one(AttributeData::MakeNewUIntNativeAttributeData(1));
+        EXPECT_FALSE(m_connection.IsValueSupported(DSI_CONN_AUTOCOMMIT, two.Get()));
+        EXPECT_TRUE(m_connection.IsValueSupported(DSI_CONN_AUTOCOMMIT, one.Get()));
+        EXPECT_TRUE(m_connection.IsValueSupported(DSI_CONN_PACKET_SIZE, two.Get()));
+        EXPECT_EQ(nullptr, m_connection.GetReplacementValue(DSI_CONN_AUTOCOMMIT, two.Get()));
 
         DSIConnSettingRequestMap map;
         ConnectionSettingsRequest request(map);

@@ -8,6 +8,7 @@
 #include "DSI/Core/DSIDriverInfo.h"
 #include "DSI/Core/DSIException.h"
 #include "DSI/Core/ODBCSemantics.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
 #include "MessageTestSupport.h"
@@ -198,8 +199,8 @@ namespace QuarnDsiCoreTest
         EXPECT_TRUE(info->SupportsStandardTypes());
         EXPECT_EQ(nullptr, info->GetExtension());
         SqlTypeMetadataFactory types(ENC_UTF8, ENC_UTF16_LE);
-        std::unique_ptr<SqlTypeMetadata> date(types.CreateNewSqlTypeMetadata(91, false));
-        EXPECT_EQ(6u, info->GetTypeDescriptor(date.get()).GetTypeSize());
+        Quarn::Support::AutoPtr<SqlTypeMetadata> date(types.CreateNewSqlTypeMetadata(91, false));
+        EXPECT_EQ(6u, info->GetTypeDescriptor(date.Get()).GetTypeSize());
         // A version that is no text is an error of the attribute layer.
         driver.SetProperty(DSI_DRIVER_DRIVER_VER, AttributeData::MakeNewUInt32AttributeData(1));
         EXPECT_THROW(info->GetDriverVersion(), ErrorException);

@@ -4,6 +4,7 @@
 
 #include "DSI/Core/DSIException.h"
 #include "DSITestObjects.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnDsiCoreTest
 {
@@ -23,15 +24,15 @@ namespace QuarnDsiCoreTest
 
         bool Supported(quarn_int32 in_key, quarn_unsigned_native in_value)
         {
-            std::unique_ptr<AttributeData> value(Native(in_value));
-            return m_statement.IsValueSupported(in_key, value.get());
+            Quarn::Support::AutoPtr<AttributeData> value(Native(in_value));
+            return m_statement.IsValueSupported(in_key, value.Get());
         }
 
         /// The substitute's value, or -1 for none.
         long long Limit(quarn_int32 in_key, quarn_unsigned_native in_value)
         {
-            std::unique_ptr<AttributeData> value(Native(in_value));
-            std::unique_ptr<AttributeData> limit(m_statement.GetLimits(in_key, value.get()));
+            Quarn::Support::AutoPtr<AttributeData> value(Native(in_value));
+            Quarn::Support::AutoPtr<AttributeData> limit(m_statement.GetLimits(in_key, value.Get()));
             return limit ? static_cast<long long>(limit->GetUIntNativeValue()) : -1;
         }
 
@@ -116,11 +117,11 @@ namespace QuarnDsiCoreTest
         EXPECT_EQ(9u, empty.GetProperty(DSI_STMT_MAX_ROWS)->GetUIntNativeValue());
 
         DSIStmtPropertyMap copies;
-        copies[77].reset(Native(1));
+        copies[77].Reset(Native(1));
         m_statement.GetProperties(copies);
         EXPECT_EQ(0u, copies.count(77));
         EXPECT_EQ(15u, copies.size());
-        EXPECT_NE(m_statement.GetProperty(DSI_STMT_ROWSET_SIZE), copies[DSI_STMT_ROWSET_SIZE].get());
+        EXPECT_NE(m_statement.GetProperty(DSI_STMT_ROWSET_SIZE), copies[DSI_STMT_ROWSET_SIZE].Get());
         EXPECT_EQ(*m_statement.GetProperty(DSI_STMT_ROWSET_SIZE), *copies[DSI_STMT_ROWSET_SIZE]);
         EXPECT_EQ(&m_connection, m_statement.GetParentConnection());
     }
@@ -169,8 +170,8 @@ namespace QuarnDsiCoreTest
         // Without a stored minimum nothing is too small.
         TestStatement bare(&m_connection, false);
         bare.SetProperty(DSI_STMT_MAX_LENGTH_MAX_LIMIT, Native(8));
-        std::unique_ptr<AttributeData> zero(Native(0));
-        EXPECT_TRUE(bare.IsValueSupported(DSI_STMT_MAX_LENGTH, zero.get()));
+        Quarn::Support::AutoPtr<AttributeData> zero(Native(0));
+        EXPECT_TRUE(bare.IsValueSupported(DSI_STMT_MAX_LENGTH, zero.Get()));
     }
 
     TEST_F(DSIEnvironmentStatementTest, AttributeKeys)

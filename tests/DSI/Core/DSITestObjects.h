@@ -17,6 +17,7 @@
 #include "DSI/Core/DSIException.h"
 #include "DSI/Client/DSIMetadataFilterFactory.h"
 #include "DSI/Core/DSIStatement.h"
+#include "Support/AutoPtr.h"
 #include "Support/Logging/ILogger.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
@@ -136,7 +137,7 @@ namespace QuarnDsiCoreTest
         bool m_resetAgain = false;
 
     protected:
-        std::unique_ptr<DSIMetadataFilterFactory> CreateMetadataFilterFactory() override
+        Quarn::Support::AutoPtr<DSIMetadataFilterFactory> CreateMetadataFilterFactory() override
         {
             return m_noFilterFactory ? nullptr : DSIConnection::CreateMetadataFilterFactory();
         }
@@ -176,7 +177,7 @@ namespace QuarnDsiCoreTest
     public:
         explicit ProcessFactoriesGuard(IDriver& in_driver)
         {
-            std::unique_ptr<SupportSingletonFactory> factories(in_driver.CreateSupportFactory());
+            Quarn::Support::AutoPtr<SupportSingletonFactory> factories(in_driver.CreateSupportFactory());
             if (!SingletonWrapperT<SqlDataFactory>::HasInstance())
             {
                 SingletonWrapperT<SqlDataFactory>::SetInstance(factories->CreateSqlDataFactory());

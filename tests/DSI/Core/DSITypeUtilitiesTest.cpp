@@ -5,7 +5,6 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include <memory>
 #include <string>
 
 #include "DSI/Core/DSIException.h"
@@ -33,8 +32,8 @@ namespace QuarnDsiTypeUtilitiesTest
         SqlData* Make(quarn_int16 in_sqlType)
         {
             m_metas.emplace_back(m_metaFactory.CreateNewSqlTypeMetadata(in_sqlType));
-            m_values.emplace_back(m_dataFactory.CreateNewSqlData(m_metas.back().get()).Detach());
-            return m_values.back().get();
+            m_values.emplace_back(m_dataFactory.CreateNewSqlData(m_metas.back().Get()).Detach());
+            return m_values.back().Get();
         }
 
         static std::string Bytes(SqlData* in_data)
@@ -44,8 +43,8 @@ namespace QuarnDsiTypeUtilitiesTest
 
         SqlTypeMetadataFactory m_metaFactory;
         SqlDataFactory m_dataFactory;
-        std::vector<std::unique_ptr<SqlTypeMetadata>> m_metas;
-        std::vector<std::unique_ptr<SqlData>> m_values;
+        std::vector<Quarn::Support::AutoPtr<SqlTypeMetadata>> m_metas;
+        std::vector<Quarn::Support::AutoPtr<SqlData>> m_values;
     };
 
     TEST_F(DSITypeUtilitiesTest, HexText)

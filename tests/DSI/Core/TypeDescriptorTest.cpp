@@ -4,11 +4,11 @@
 // matches the size of its value structure.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "DSI/Core/TypeDescriptor.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
@@ -110,10 +110,10 @@ namespace QuarnTypeDescriptorTest
     class TypeDescriptorLookupTest : public ::testing::Test
     {
     protected:
-        std::unique_ptr<SqlTypeMetadata> Describe(TDWType in_id, EncodingType in_encoding = ENC_UTF8,
+        Quarn::Support::AutoPtr<SqlTypeMetadata> Describe(TDWType in_id, EncodingType in_encoding = ENC_UTF8,
                                                   quarn_uint32 in_length = 0)
         {
-            std::unique_ptr<SqlTypeMetadata> metadata(m_factory.CreateNewSqlTypeMetadata(SQL_VARCHAR_CODE, false));
+            Quarn::Support::AutoPtr<SqlTypeMetadata> metadata(m_factory.CreateNewSqlTypeMetadata(SQL_VARCHAR_CODE, false));
             metadata->SetTDWType(in_id);
             metadata->SetEncoding(in_encoding);
             metadata->SetLengthOrIntervalPrecision(in_length);
@@ -141,7 +141,7 @@ namespace QuarnTypeDescriptorTest
         for (const auto& c : cases)
         {
             const TypeDescriptor descriptor =
-                TypeDescriptor::GetDescriptorForStandardType(Describe(c.m_id, c.m_encoding, 10).get());
+                TypeDescriptor::GetDescriptorForStandardType(Describe(c.m_id, c.m_encoding, 10).Get());
             ASSERT_EQ(1u, descriptor.GetFields().size()) << c.m_id;
             EXPECT_EQ(FIELD_VAR_BYTES, descriptor.GetFields()[0].m_type);
             EXPECT_EQ(0u, descriptor.GetFields()[0].m_offset);
@@ -167,13 +167,13 @@ namespace QuarnTypeDescriptorTest
         };
         for (const auto& c : cases)
         {
-            const TypeDescriptor descriptor = TypeDescriptor::GetDescriptorForStandardType(Describe(c.m_id).get());
+            const TypeDescriptor descriptor = TypeDescriptor::GetDescriptorForStandardType(Describe(c.m_id).Get());
             EXPECT_EQ(c.m_size, descriptor.GetTypeSize()) << c.m_id;
             EXPECT_EQ(c.m_fields, descriptor.GetFields().size()) << c.m_id;
             EXPECT_EQ(0u, descriptor.GetContext());
         }
         // Only the exact numerics validate, and their validator checks the bytes.
-        const TypeDescriptor numeric = TypeDescriptor::GetDescriptorForStandardType(Describe(TDW_SQL_DECIMAL).get());
+        const TypeDescriptor numeric = TypeDescriptor::GetDescriptorForStandardType(Describe(TDW_SQL_DECIMAL).Get());
         ASSERT_NE(nullptr, numeric.GetValidator());
         EXPECT_EQ(FIELD_INT32, numeric.GetFields().back().m_type);
         EXPECT_EQ(0u, numeric.GetFields().back().m_offset);
@@ -181,11 +181,11 @@ namespace QuarnTypeDescriptorTest
         EXPECT_NO_THROW(numeric.GetValidator()(0, &value, sizeof(value)));
         EXPECT_ANY_THROW(numeric.GetValidator()(0, &value, sizeof(value) - 1));
         EXPECT_ANY_THROW(numeric.GetValidator()(0, nullptr, sizeof(value)));
-        EXPECT_EQ(nullptr, TypeDescriptor::GetDescriptorForStandardType(Describe(TDW_SQL_DOUBLE).get()).GetValidator());
+        EXPECT_EQ(nullptr, TypeDescriptor::GetDescriptorForStandardType(Describe(TDW_SQL_DOUBLE).Get()).GetValidator());
 
         // Ids of one layout give equal descriptors.
         const auto fieldsOf = [this](TDWType in_id) {
-            return TypeDescriptor::GetDescriptorForStandardType(Describe(in_id).get()).GetFields();
+            return TypeDescriptor::GetDescriptorForStandardType(Describe(in_id).Get()).GetFields();
         };
         EXPECT_TRUE(SameFields(fieldsOf(TDW_SQL_BIT), fieldsOf(TDW_SQL_UTINYINT)));
         for (TDWType id : {TDW_SQL_INTERVAL_HOUR, TDW_SQL_INTERVAL_MINUTE, TDW_SQL_INTERVAL_MONTH, TDW_SQL_INTERVAL_YEAR})
@@ -197,19 +197,19 @@ namespace QuarnTypeDescriptorTest
     TEST_F(TypeDescriptorLookupTest, NonStandardAndInvalidTypesAreRefused)
     {
         const std::string lookup = "Quarn::TypeDescriptor::GetDescriptorForStandardType(): ";
-        std::unique_ptr<SqlTypeMetadata> subcode = Describe(TDW_SQL_SINTEGER);
+        Quarn::Support::AutoPtr<SqlTypeMetadata> subcode = Describe(TDW_SQL_SINTEGER);
         subcode->SetCustomTypeSubcode(3);
         EXPECT_EQ(lookup + "Non-standard type given.",
-                  ErrorOf([&] { TypeDescriptor::GetDescriptorForStandardType(subcode.get()); }));
-        std::unique_ptr<SqlTypeMetadata> custom = Describe(TDW_SQL_SINTEGER);
+                  ErrorOf([&] { TypeDescriptor::GetDescriptorForStandardType(subcode.Get()); }));
+        Quarn::Support::AutoPtr<SqlTypeMetadata> custom = Describe(TDW_SQL_SINTEGER);
         custom->SetCustomDescValue(2);
         EXPECT_EQ(lookup + "Non-standard type given.",
-                  ErrorOf([&] { TypeDescriptor::GetDescriptorForStandardType(custom.get()); }));
+                  ErrorOf([&] { TypeDescriptor::GetDescriptorForStandardType(custom.Get()); }));
         for (TDWType id : {TDW_SQL_NOTYPE, TDW_SQL_CUSTOM, TDW_C_CHAR, static_cast<TDWType>(38)})
         {
-            std::unique_ptr<SqlTypeMetadata> invalid = Describe(id);
+            Quarn::Support::AutoPtr<SqlTypeMetadata> invalid = Describe(id);
             EXPECT_EQ(lookup + "Invalid TDWType.",
-                      ErrorOf([&] { TypeDescriptor::GetDescriptorForStandardType(invalid.get()); }))
+                      ErrorOf([&] { TypeDescriptor::GetDescriptorForStandardType(invalid.Get()); }))
                 << id;
         }
     }

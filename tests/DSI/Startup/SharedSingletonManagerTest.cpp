@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <sstream>
 #include <stdexcept>
@@ -19,6 +18,7 @@
 #include "DSI/Startup/SharedSingletonManager.h"
 #include "MessageTestSupport.h"
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/ILogger.h"
 #include "Support/PlatformAbstraction/Platform.h"
@@ -186,18 +186,18 @@ TEST_F(SharedSingletonManagerTest, TheSpillFolderGoesWithTheDriver)
         SCOPED_TRACE(keepOpen ? "a swap file open" : "the swap file closed");
         SharedSingletonManager::Initialize(2);
         const std::string folder = N(DSIDriverSingleton::GetChilbertFilePath());
-        std::unique_ptr<Quarn::Support::SwapFile> file(
+        Quarn::Support::AutoPtr<Quarn::Support::SwapFile> file(
             new Quarn::Support::SwapFile(DSIDriverSingleton::GetChilbertFilePath(), nullptr));
         const std::string bytes(4096, 's');
         EXPECT_EQ(4096, file->Write(Quarn::Support::ConstBytes{bytes.data(), bytes.size()}));
         EXPECT_TRUE(std::filesystem::is_directory(folder + "quarn-swap-" + std::to_string(geteuid())));
         if (!keepOpen)
         {
-            file.reset();
+            file.Reset();
         }
         SharedSingletonManager::Uninitialize();
         EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
-        file.reset();
+        file.Reset();
     }
     EXPECT_TRUE(std::filesystem::is_empty(m_dir + "/swap"));
 }

@@ -7,6 +7,7 @@
 #include "DSI/MemoryManager/MemoryFile.h"
 #include "DSI/TemporaryTable/FileFactory.h"
 #include "DSI/TemporaryTable/LongDataCacheTable.h"
+#include "Support/AutoPtr.h"
 
 #include <map>
 
@@ -269,8 +270,8 @@ namespace QuarnLongDataCacheTest
         {
             AddColumns(m_columns, {{SQL_INTEGER}, {SQL_LONGVARBINARY, 100000, ENC_UTF8, false, u"L"}, {SQL_INTEGER},
                                    {SQL_LONGVARCHAR, 100000, ENC_UTF8, false, u"M"}});
-            std::unique_ptr<LongDataColumnMapping> mapping = LongDataCacheTable::Prepare(&m_columns);
-            AutoPtr<TemporaryTableInfo> cacheInfo(new TemporaryTableInfo(mapping->m_columns.get()));
+            Quarn::Support::AutoPtr<LongDataColumnMapping> mapping = LongDataCacheTable::Prepare(&m_columns);
+            AutoPtr<TemporaryTableInfo> cacheInfo(new TemporaryTableInfo(mapping->m_columns.Get()));
             m_cache = new CacheTable(&m_context, nullptr, std::move(mapping), std::move(cacheInfo), 4096, Assistant(),
                                      in_compressed, &m_memory);
             AutoPtr<TemporaryTableInfo> info(new TemporaryTableInfo(&m_columns));
@@ -344,7 +345,7 @@ TEST(LongDataCacheTableTest, TheMappingCoversTheLongColumnsOnly)
     DSIResultSetColumns columns(true);
     AddColumns(columns, {{SQL_INTEGER}, {SQL_LONGVARBINARY, 1000, ENC_UTF8, false, u"L"}, {SQL_VARCHAR, 10},
                          {SQL_LONGVARCHAR, 1000, ENC_UTF8, false, u"M"}});
-    const std::unique_ptr<LongDataColumnMapping> mapping = LongDataCacheTable::Prepare(&columns);
+    const Quarn::Support::AutoPtr<LongDataColumnMapping> mapping = LongDataCacheTable::Prepare(&columns);
     EXPECT_EQ((std::map<quarn_uint16, quarn_uint16>{{1, 0}, {3, 1}}), mapping->m_map);
     ASSERT_EQ(2, mapping->m_columns->GetColumnCount());
     quarn_wstring name;

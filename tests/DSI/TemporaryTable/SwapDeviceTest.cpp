@@ -15,6 +15,7 @@
 #include "DSI/TemporaryTable/RowBlock.h"
 #include "DSI/TemporaryTable/SwapDeviceFactory.h"
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/EncryptedRandomAccessFile.h"
 #include "Support/PlatformAbstraction/SwapFile.h"
 
@@ -184,7 +185,7 @@ TEST_P(SwapDeviceTest, BlocksAreStoredOnceAndFoundByRow)
     DeviceTable table(Compressed());
     DiskSwapDevice device(table.Buffers(), SpillFile(Encrypted()));
     const quarn_uint32 rows = 12;
-    std::vector<std::unique_ptr<RowBlock>> blocks;
+    std::vector<Quarn::Support::AutoPtr<RowBlock>> blocks;
     for (quarn_uint64 first : {0, 12, 24})
     {
         blocks.emplace_back(new RowBlock(table.Properties()));

@@ -9,10 +9,10 @@
 #include "DSI/Core/IQueryExecutor.h"
 #include "DSI/Core/IStatement.h"
 #include "DataEngine/CODataEngine.h"
+#include "Support/AutoPtr.h"
 #include "Support/IWarningListener.h"
 #include "Support/Exceptions/ErrorException.h"
 
-#include <memory>
 #include <string>
 
 namespace CODDLNodeTests
@@ -60,11 +60,11 @@ namespace CODDLNodeTests
             settings[u"AuthMech"] = Variant(quarn_wstring(u"0"));
             settings[u"Host"] = Variant(WideText(Env("QUARN_TEST_CASSANDRA_HOST")));
             settings[u"Port"] = Variant(WideText(Env("QUARN_TEST_CASSANDRA_PORT")));
-            m_connection = std::make_unique<LoggedConnection>();
+            m_connection = Quarn::Support::MakeAutoPtr<LoggedConnection>();
             m_connection->Connect(settings);
             ASSERT_TRUE(m_connection->IsConnected());
-            Quarn::DSI::DSIPropertyUtilities::SetReadOnly(m_connection.get(), false);
-            m_statement.reset(m_connection->CreateStatement());
+            Quarn::DSI::DSIPropertyUtilities::SetReadOnly(m_connection.Get(), false);
+            m_statement.Reset(m_connection->CreateStatement());
             Run("CREATE KEYSPACE IF NOT EXISTS " + m_keyspace +
                 " WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}");
             m_created = true;
@@ -78,13 +78,13 @@ namespace CODDLNodeTests
             {
                 Run("DROP KEYSPACE IF EXISTS " + m_keyspace);
             }
-            m_statement.reset();
-            m_connection.reset();
+            m_statement.Reset();
+            m_connection.Reset();
         }
 
         void Run(const std::string& in_text)
         {
-            std::unique_ptr<Quarn::DSI::IDataEngine> engine(m_statement->CreateDataEngine());
+            Quarn::Support::AutoPtr<Quarn::DSI::IDataEngine> engine(m_statement->CreateDataEngine());
             engine->SetDirectExecution();
             AutoPtr<Quarn::DSI::IQueryExecutor> executor = engine->Prepare(WideText(in_text));
             executor->Execute(&m_warnings, nullptr, nullptr, nullptr);
@@ -93,7 +93,7 @@ namespace CODDLNodeTests
         /// Drops through a fresh data engine of the statement, as the SQL engine would.
         void Drop(const char16_t* in_table)
         {
-            std::unique_ptr<Quarn::DSI::IDataEngine> engine(m_statement->CreateDataEngine());
+            Quarn::Support::AutoPtr<Quarn::DSI::IDataEngine> engine(m_statement->CreateDataEngine());
             dynamic_cast<CODataEngine&>(*engine).DropTable(quarn_wstring(u"Cassandra"), WideText(m_keyspace),
                                                            quarn_wstring(in_table), 0);
         }
@@ -105,8 +105,8 @@ namespace CODDLNodeTests
 
         std::string m_keyspace;
         bool m_created = false;
-        std::unique_ptr<LoggedConnection> m_connection;
-        std::unique_ptr<Quarn::DSI::IStatement> m_statement;
+        Quarn::Support::AutoPtr<LoggedConnection> m_connection;
+        Quarn::Support::AutoPtr<Quarn::DSI::IStatement> m_statement;
     };
 
     TEST_F(CODDLNodeTest, AVirtualTableIsRefusedAndItsBaseTableIsDropped)

@@ -28,6 +28,7 @@
 #include "SQLEngine/AETree/Relational/AETop.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
+#include "Support/AutoPtr.h"
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SupportSingletonFactory.h"
@@ -57,7 +58,7 @@ namespace cooptimizer_test
     {
     public:
         NodeFactory(ConnectedClient& io_client)
-            : COOperationHandlerFactory(io_client.m_client.get(), &io_client.m_log, nullptr), m_client(io_client)
+            : COOperationHandlerFactory(io_client.m_client.Get(), &io_client.m_log, nullptr), m_client(io_client)
         {
         }
 
@@ -78,7 +79,7 @@ namespace cooptimizer_test
             {
                 return {};
             }
-            return AutoPtr<SE::DSIExtAbstractTopHandler>(new COTopHandler(in_table, m_client.m_client.get(), &m_client.m_log));
+            return AutoPtr<SE::DSIExtAbstractTopHandler>(new COTopHandler(in_table, m_client.m_client.Get(), &m_client.m_log));
         }
 
         AutoPtr<SE::DSIExtOperatorHandler> CreateProjectionHandler(SharedPtr<SE::DSIExtResultSet> in_table) override
@@ -102,21 +103,21 @@ namespace cooptimizer_test
     public:
         PropertyContext()
         {
-            m_values[SE::DSIEXT_DATAENGINE_TABLE_CACHING].reset(
+            m_values[SE::DSIEXT_DATAENGINE_TABLE_CACHING].Reset(
                 Quarn::Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"N")));
-            m_values[SE::DSIEXT_DATAENGINE_OPTIMIZE].reset(
+            m_values[SE::DSIEXT_DATAENGINE_OPTIMIZE].Reset(
                 Quarn::Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"Y")));
-            m_values[SE::DSIEXT_DATAENGINE_DEBUG_DUMPS].reset(Quarn::Support::AttributeData::MakeNewUInt32AttributeData(0));
+            m_values[SE::DSIEXT_DATAENGINE_DEBUG_DUMPS].Reset(Quarn::Support::AttributeData::MakeNewUInt32AttributeData(0));
         }
 
         const Quarn::Support::AttributeData* GetProperty(quarn_int32 in_key) const override
         {
             auto found = m_values.find(in_key);
-            return (m_values.end() == found) ? nullptr : found->second.get();
+            return (m_values.end() == found) ? nullptr : found->second.Get();
         }
 
     private:
-        std::map<quarn_int32, std::unique_ptr<Quarn::Support::AttributeData>> m_values;
+        std::map<quarn_int32, Quarn::Support::AutoPtr<Quarn::Support::AttributeData>> m_values;
     };
 
     class ExecutorContext : public SE::DSIExtExecutorContext
@@ -142,8 +143,8 @@ namespace cooptimizer_test
                 SingletonWrapperT<SqlConverterFactory>::SetInstance(factories.CreateSqlConverterFactory());
             }
             DRIVER_REQUIRE_NODE();
-            m_client = std::make_unique<ConnectedClient>();
-            m_keyspace = std::make_unique<ScratchKeyspace>(*m_client, "opt_passdown");
+            m_client = Quarn::Support::MakeAutoPtr<ConnectedClient>();
+            m_keyspace = Quarn::Support::MakeAutoPtr<ScratchKeyspace>(*m_client, "opt_passdown");
             m_client->Run("CREATE TABLE \"" + m_keyspace->m_name + "\".items (k int, c int, v text, PRIMARY KEY (k, c))");
             for (int c = 1; c <= 5; ++c)
             {
@@ -163,8 +164,8 @@ namespace cooptimizer_test
             COTableMetadata record;
             EXPECT_TRUE((*m_client)->HasTable(quarn_wstring(), quarn_wstring(m_keyspace->m_name.c_str()),
                                               quarn_wstring(u"items"), cache, *columns, record, true));
-            m_table = SharedPtr<COTable>(new COTable(m_client->m_client.get(), &m_client->m_settings,
-                                                     AutoPtr<Quarn::DSI::IColumns>(columns.Detach()), record, nullptr,
+            m_table = SharedPtr<COTable>(new COTable(m_client->m_client.Get(), &m_client->m_settings,
+                                                     std::move(columns), record, nullptr,
                                                      &m_client->m_log, true, false));
             return AutoPtr<SE::AERelationalExpr>(new SE::AETable(SharedPtr<SE::DSIExtResultSet>(m_table.Get())));
         }
@@ -192,8 +193,8 @@ namespace cooptimizer_test
             SE::AEQuarnOptimizer(&executor, 1).Optimize(io_node);
         }
 
-        std::unique_ptr<ConnectedClient> m_client;
-        std::unique_ptr<ScratchKeyspace> m_keyspace;
+        Quarn::Support::AutoPtr<ConnectedClient> m_client;
+        Quarn::Support::AutoPtr<ScratchKeyspace> m_keyspace;
         SharedPtr<COTable> m_table;
         QuarnAETreeTest::FakeContext m_context;
     };

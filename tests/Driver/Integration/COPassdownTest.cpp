@@ -31,6 +31,7 @@
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/Relational/AETop.h"
 #include "SQLEngine/Parser/PSParseNodeTypes.h"
+#include "Support/AutoPtr.h"
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SupportSingletonFactory.h"
@@ -71,8 +72,8 @@ namespace copassdown_test
             ADD_FAILURE() << "no table " << in_table;
             return SharedPtr<COTable>();
         }
-        return SharedPtr<COTable>(new COTable(io_client.m_client.get(), &io_client.m_settings,
-                                              AutoPtr<Quarn::DSI::IColumns>(columns.Detach()), record, nullptr,
+        return SharedPtr<COTable>(new COTable(io_client.m_client.Get(), &io_client.m_settings,
+                                              std::move(columns), record, nullptr,
                                               &io_client.m_log, true, false));
     }
 
@@ -135,7 +136,7 @@ namespace copassdown_test
                 right->AddNode(value);
             }
             return AutoPtr<SE::AEBooleanExpr>(
-                new SE::AEInPredicate(&m_context, std::move(left), AutoPtr<SE::AENode>(right.Detach())));
+                new SE::AEInPredicate(&m_context, std::move(left), std::move(right)));
         }
 
         AutoPtr<SE::AEBooleanExpr> Like(SharedPtr<SE::AEValueExpr> in_column, const char16_t* in_pattern)
@@ -231,8 +232,8 @@ namespace copassdown_test
         {
             InstallConverters();
             DRIVER_REQUIRE_NODE();
-            m_client = std::make_unique<ConnectedClient>();
-            m_keyspace = std::make_unique<ScratchKeyspace>(*m_client, "cd37_passdown");
+            m_client = Quarn::Support::MakeAutoPtr<ConnectedClient>();
+            m_keyspace = Quarn::Support::MakeAutoPtr<ScratchKeyspace>(*m_client, "cd37_passdown");
             const std::string ks = "\"" + m_keyspace->m_name + "\"";
             m_client->Run("CREATE TABLE " + ks + ".single (k int PRIMARY KEY, name text, e text, u uuid, solr_query text)");
             m_client->Run("CREATE INDEX ON " + ks + ".single (e)");
@@ -249,8 +250,8 @@ namespace copassdown_test
             m_client->Run("UPDATE " + ks + ".single SET u = 0b5e8f1c-3f2a-4d6e-9a7b-1c2d3e4f5a6b WHERE k = 2");
         }
 
-        std::unique_ptr<ConnectedClient> m_client;
-        std::unique_ptr<ScratchKeyspace> m_keyspace;
+        Quarn::Support::AutoPtr<ConnectedClient> m_client;
+        Quarn::Support::AutoPtr<ScratchKeyspace> m_keyspace;
     };
 
     TEST_F(COPassdownTest, AWholePartitionKeyIsTakenAndCassandraReturnsOnlyItsRows)
@@ -401,7 +402,7 @@ namespace copassdown_test
             }
             return list;
         };
-        auto asBoolean = [](AutoPtr<SE::AEComparison> in_node) { return AutoPtr<SE::AEBooleanExpr>(in_node.Detach()); };
+        auto asBoolean = [](AutoPtr<SE::AEComparison> in_node) { return in_node; };
         const std::vector<Case> cases = {
             {"IN on the only partition-key column",
              "single",
@@ -610,7 +611,7 @@ namespace copassdown_test
     {
         SharedPtr<COTable> table = Open(*m_client, m_keyspace->m_name, "multi");
         LineLogger log;
-        COAggregationHandler handler(SharedPtr<SE::DSIExtResultSet>(table.Get()), m_client->m_client.get(), &log);
+        COAggregationHandler handler(SharedPtr<SE::DSIExtResultSet>(table.Get()), m_client->m_client.Get(), &log);
         SE::AELiteral one(SE::PS_LITERAL_USINT, quarn_wstring(u"1"), false, false);
         SE::AELiteral two(SE::PS_LITERAL_USINT, quarn_wstring(u"2"), false, false);
         // COUNT(DISTINCT 1), SUM(1), COUNT(2), COUNT(c), MAX(*) and grouping
@@ -650,7 +651,7 @@ namespace copassdown_test
         // Without a condition: the bare count of the lower-cased names.
         SharedPtr<COTable> plain = Open(*m_client, m_keyspace->m_name, "single");
         LineLogger plainLog;
-        COAggregationHandler countAll(SharedPtr<SE::DSIExtResultSet>(plain.Get()), m_client->m_client.get(), &plainLog);
+        COAggregationHandler countAll(SharedPtr<SE::DSIExtResultSet>(plain.Get()), m_client->m_client.Get(), &plainLog);
         ASSERT_TRUE(countAll.SetAggregateFn(SE::DSIEXT_AGGR_COUNT_STAR));
         SharedPtr<SE::DSIExtResultSet> all = countAll.CreateResult();
         EXPECT_EQ("SELECT COUNT(*) FROM \"" + m_keyspace->m_name + "\".\"single\"",
@@ -682,7 +683,7 @@ namespace copassdown_test
             SE::AEAggregate aggregate(std::move(operand), AutoPtr<SE::AEValueList>(), SE::AEGroupingMap(),
                                       std::move(items), scope.Get());
             LineLogger log;
-            COAggregationHandler handler(SharedPtr<SE::DSIExtResultSet>(tree.m_table.Get()), m_client->m_client.get(),
+            COAggregationHandler handler(SharedPtr<SE::DSIExtResultSet>(tree.m_table.Get()), m_client->m_client.Get(),
                                          &log);
             SharedPtr<SE::DSIExtResultSet> result = handler.Passdown(&aggregate);
             ASSERT_EQ(isPassed, !result.IsNull()) << name;
@@ -708,13 +709,13 @@ namespace copassdown_test
         {
             AutoPtr<SE::AERelationalExpr> operand(tree.m_node->Clone());
             SE::AETop percent(std::move(operand), Tree::Number(u"10"), true);
-            COTopHandler handler(SharedPtr<SE::DSIExtResultSet>(tree.m_table.Get()), m_client->m_client.get(), &log);
+            COTopHandler handler(SharedPtr<SE::DSIExtResultSet>(tree.m_table.Get()), m_client->m_client.Get(), &log);
             EXPECT_TRUE(handler.Passdown(&percent).IsNull());
         }
         {
             AutoPtr<SE::AERelationalExpr> operand(tree.m_node->Clone());
             SE::AETop skip(std::move(operand), Tree::Number(u"5"), Tree::Number(u"10"));
-            COTopHandler handler(SharedPtr<SE::DSIExtResultSet>(tree.m_table.Get()), m_client->m_client.get(), &log);
+            COTopHandler handler(SharedPtr<SE::DSIExtResultSet>(tree.m_table.Get()), m_client->m_client.Get(), &log);
             EXPECT_TRUE(handler.Passdown(&skip).IsNull());
         }
         EXPECT_EQ("", Filter(*tree.m_table));
@@ -722,7 +723,7 @@ namespace copassdown_test
 
         AutoPtr<SE::AERelationalExpr> operand(tree.m_node->Clone());
         SE::AETop top(std::move(operand), Tree::Number(u"3"), false);
-        COTopHandler handler(SharedPtr<SE::DSIExtResultSet>(tree.m_table.Get()), m_client->m_client.get(), &log);
+        COTopHandler handler(SharedPtr<SE::DSIExtResultSet>(tree.m_table.Get()), m_client->m_client.Get(), &log);
         SharedPtr<SE::DSIExtResultSet> limited = handler.Passdown(&top);
         ASSERT_EQ(tree.m_table.Get(), limited.Get());
         EXPECT_EQ(" LIMIT 3", Filter(*tree.m_table));
@@ -738,7 +739,7 @@ namespace copassdown_test
         LineLogger log;
         AutoPtr<SE::AERelationalExpr> operand(tree.m_node->Clone());
         SE::AETop top(std::move(operand), Tree::Number(u"2"), false);
-        COTopHandler handler(SharedPtr<SE::DSIExtResultSet>(tree.m_table.Get()), m_client->m_client.get(), &log);
+        COTopHandler handler(SharedPtr<SE::DSIExtResultSet>(tree.m_table.Get()), m_client->m_client.Get(), &log);
         EXPECT_TRUE(handler.Passdown(&top).IsNull());
         EXPECT_EQ("", Filter(*tree.m_table));
     }
@@ -746,7 +747,7 @@ namespace copassdown_test
     TEST_F(COPassdownTest, JoinsOfDifferentTablesAreRefusedWhileJoinsAreOff)
     {
         m_client->m_settings.EnableJoins = false;
-        COOperationHandlerFactory factory(m_client->m_client.get(), &m_client->m_log, nullptr);
+        COOperationHandlerFactory factory(m_client->m_client.Get(), &m_client->m_log, nullptr);
         SharedPtr<COTable> single = Open(*m_client, m_keyspace->m_name, "single");
         SharedPtr<COTable> again = Open(*m_client, m_keyspace->m_name, "single");
         SharedPtr<COTable> multi = Open(*m_client, m_keyspace->m_name, "multi");
@@ -782,14 +783,14 @@ namespace copassdown_test
             type->SetTypeName(quarn_wstring(typeName));
             columns->AddColumn(new Quarn::DSI::DSIColumn(std::move(type), std::move(metadata)));
         }
-        return AutoPtr<Quarn::DSI::IColumns>(columns.Detach());
+        return columns;
     }
 
     TEST_F(COPassdownTest, CreateAndDropTableTextsRunOnTheNode)
     {
         AutoPtr<Quarn::DSI::IColumns> columns = DDLColumns({{u"Id", u"int"}, {u"Na\"me", u"text"}, {u"Seq", u"int"}});
-        std::vector<std::unique_ptr<SE::TableConstraint>> constraints;
-        constraints.push_back(std::make_unique<SE::PrimaryKeyConstraint>(std::vector<quarn_uint16>{0, 2}));
+        std::vector<Quarn::Support::AutoPtr<SE::TableConstraint>> constraints;
+        constraints.push_back(Quarn::Support::MakeAutoPtr<SE::PrimaryKeyConstraint>(std::vector<quarn_uint16>{0, 2}));
         const quarn_wstring keyspace(m_keyspace->m_name.c_str());
         const std::string create = BuildCreateTableText(keyspace, quarn_wstring(u"T1"), columns.Get(), constraints, false);
         EXPECT_EQ("CREATE TABLE \"" + m_keyspace->m_name +
@@ -802,13 +803,13 @@ namespace copassdown_test
         m_client->Run(BuildDropTableText(keyspace, quarn_wstring(u"T1"), false));
         EXPECT_NE("", ErrorKeyOf([&] { m_client->Run("SELECT * FROM \"" + m_keyspace->m_name + "\".t1"); }));
 
-        std::vector<std::unique_ptr<SE::TableConstraint>> none;
+        std::vector<Quarn::Support::AutoPtr<SE::TableConstraint>> none;
         EXPECT_EQ("CONoPrimaryKeyInCreateTable", ErrorKeyOf([&] {
                       BuildCreateTableText(keyspace, quarn_wstring(u"t2"), columns.Get(), none, false);
                   }));
-        std::vector<std::unique_ptr<SE::TableConstraint>> unique;
-        unique.push_back(std::make_unique<SE::PrimaryKeyConstraint>(std::vector<quarn_uint16>{0}));
-        unique.push_back(std::make_unique<SE::UniqueConstraint>(std::vector<quarn_uint16>{1}));
+        std::vector<Quarn::Support::AutoPtr<SE::TableConstraint>> unique;
+        unique.push_back(Quarn::Support::MakeAutoPtr<SE::PrimaryKeyConstraint>(std::vector<quarn_uint16>{0}));
+        unique.push_back(Quarn::Support::MakeAutoPtr<SE::UniqueConstraint>(std::vector<quarn_uint16>{1}));
         EXPECT_EQ("COUniqueConstraintNoSupported", ErrorKeyOf([&] {
                       BuildCreateTableText(keyspace, quarn_wstring(u"t2"), columns.Get(), unique, false);
                   }));

@@ -52,8 +52,8 @@ namespace cotable_test
             ADD_FAILURE() << "no table " << in_table;
             return SharedPtr<COTable>();
         }
-        return SharedPtr<COTable>(new COTable(io_client.m_client.get(), &io_client.m_settings,
-                                              AutoPtr<Quarn::DSI::IColumns>(columns.Detach()), record, nullptr,
+        return SharedPtr<COTable>(new COTable(io_client.m_client.Get(), &io_client.m_settings,
+                                              std::move(columns), record, nullptr,
                                               &io_client.m_log, in_readOnly, false));
     }
 

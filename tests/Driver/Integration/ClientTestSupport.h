@@ -6,8 +6,8 @@
 
 #include "Core/Client/CassandraClient.h"
 #include "Core/Client/ResultPaging.h"
+#include "Support/AutoPtr.h"
 
-#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -22,7 +22,7 @@ namespace DriverTest
                                  const quarn_wstring& in_password = quarn_wstring(u"")) :
             m_settings(std::move(in_settings))
         {
-            m_client = std::make_unique<CassandraClient>(&m_settings, in_user, in_password, in_keyspace, &m_log);
+            m_client = Quarn::Support::MakeAutoPtr<CassandraClient>(&m_settings, in_user, in_password, in_keyspace, &m_log);
         }
 
         ~ConnectedClient()
@@ -34,20 +34,20 @@ namespace DriverTest
         }
 
         // Runs the text in a context of its own.
-        std::unique_ptr<StatementContext> Run(const std::string& in_query)
+        Quarn::Support::AutoPtr<StatementContext> Run(const std::string& in_query)
         {
-            auto context = std::make_unique<StatementContext>();
+            auto context = Quarn::Support::MakeAutoPtr<StatementContext>();
             context->m_session = m_client->GetSession();
             m_client->ExecuteStatementDirect(in_query, *context);
             return context;
         }
 
         CassandraClient& operator*() { return *m_client; }
-        CassandraClient* operator->() { return m_client.get(); }
+        CassandraClient* operator->() { return m_client.Get(); }
 
         COConnectionSettings m_settings;
         LineLogger m_log;
-        std::unique_ptr<CassandraClient> m_client;
+        Quarn::Support::AutoPtr<CassandraClient> m_client;
     };
 
     // The first row of the context's result.

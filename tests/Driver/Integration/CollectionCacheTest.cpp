@@ -6,6 +6,7 @@
 #include "Core/Conversion/CODataConverter.h"
 #include "Core/Collections/PrimaryKeyToCollectionMap.h"
 #include "DataEngine/COTypeMapper.h"
+#include "Support/AutoPtr.h"
 
 #include "DSI/Core/DSIResultSetColumns.h"
 
@@ -63,7 +64,7 @@ namespace
                 COTypeMapper::CreateTableColumn(described, u"Cassandra", quarn_wstring(in_keyspace),
                                                 quarn_wstring(in_table), quarn_wstring(c.m_name),
                                                 m_client.m_settings, c.m_cassType, c.m_sqlType, SQL_NULLABLE);
-                m_columnList.AddColumn(AutoPtr<Quarn::DSI::DSIColumn>(described.Detach()));
+                m_columnList.AddColumn(std::move(described));
             }
             for (const auto& group : in_groups)
             {
@@ -74,7 +75,7 @@ namespace
                 record.m_valueType = first.m_valueType;
                 m_records.push_back(record);
             }
-            m_cache = std::make_unique<PrimaryKeyToCollectionMap>(m_client.m_client.get(), m_columnList, &m_table,
+            m_cache = Quarn::Support::MakeAutoPtr<PrimaryKeyToCollectionMap>(m_client.m_client.Get(), m_columnList, &m_table,
                                                                   &m_columns, &m_records, in_collectionType,
                                                                   in_keyCount, nullptr);
         }
@@ -84,7 +85,7 @@ namespace
         std::vector<COColumnMetadata> m_columns;
         Quarn::DSI::DSIResultSetColumns m_columnList{true};
         std::vector<SourceColumnRecord> m_records;
-        std::unique_ptr<PrimaryKeyToCollectionMap> m_cache;
+        Quarn::Support::AutoPtr<PrimaryKeyToCollectionMap> m_cache;
     };
 
     TypedValue Int(quarn_int32 in_value)
@@ -130,7 +131,7 @@ namespace
             m_client(io_client), m_qualified("\"" + in_keyspace + "\"." + in_name)
         {
             m_client.Run("CREATE TABLE " + m_qualified + " (a int PRIMARY KEY, c list<text>)");
-            m_virtual = std::make_unique<VirtualTable>(
+            m_virtual = Quarn::Support::MakeAutoPtr<VirtualTable>(
                     m_client, in_keyspace, in_name, "c", CASS_VALUE_TYPE_LIST,
                     std::vector<VirtualColumn>{{"a", CO_ROLE_PLAIN, 1, CASS_VALUE_TYPE_INT, SQL_INTEGER},
                                                {"c_index", CO_ROLE_ELEMENT_INDEX, 0, CASS_VALUE_TYPE_INT, SQL_INTEGER},
@@ -192,7 +193,7 @@ namespace
 
         ConnectedClient& m_client;
         std::string m_qualified;
-        std::unique_ptr<VirtualTable> m_virtual;
+        Quarn::Support::AutoPtr<VirtualTable> m_virtual;
     };
 
     struct ListCase

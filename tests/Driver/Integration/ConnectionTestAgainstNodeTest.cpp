@@ -13,6 +13,7 @@
 
 #include "../../DriverSupport/DSNSetupTestObjects.h"
 #include "Setup/COConnectionTest.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnDriverIntegrationTest
 {
@@ -32,7 +33,7 @@ namespace QuarnDriverIntegrationTest
 
         void TearDown() override
         {
-            m_calls.reset();
+            m_calls.Reset();
             DSNSetupTest::TearDown();
         }
 
@@ -72,7 +73,7 @@ namespace QuarnDriverIntegrationTest
         }
 
         void *m_library = nullptr;
-        std::unique_ptr<COConnectionCalls> m_calls;
+        Quarn::Support::AutoPtr<COConnectionCalls> m_calls;
         CODSNConfiguration m_configuration{W("Quarn Setup Test"), nullptr, DS_REQUEST_ADD};
     };
 

@@ -16,6 +16,7 @@
 #include "DSI/Core/IParameterSet.h"
 #include "DSI/Core/IQueryExecutor.h"
 #include "DSI/Core/IStatement.h"
+#include "Support/AutoPtr.h"
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/BulkSourceBlock.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
@@ -52,18 +53,18 @@ namespace CqlBlockFetchTestDetail
             settings[u"AuthMech"] = Variant(quarn_wstring(u"0"));
             settings[u"Host"] = Variant(Wide(Env("QUARN_TEST_CASSANDRA_HOST")));
             settings[u"Port"] = Variant(Wide(Env("QUARN_TEST_CASSANDRA_PORT")));
-            m_connection = std::make_unique<LoggedConnection>();
+            m_connection = Quarn::Support::MakeAutoPtr<LoggedConnection>();
             m_connection->Connect(settings);
             ASSERT_TRUE(m_connection->IsConnected());
-            m_statement.reset(m_connection->CreateStatement());
+            m_statement.Reset(m_connection->CreateStatement());
         }
 
         void TearDown() override
         {
             m_executors.clear();
             m_engines.clear();
-            m_statement.reset();
-            m_connection.reset();
+            m_statement.Reset();
+            m_connection.Reset();
         }
 
         /// The open result of the query, run on a data engine of its own.
@@ -80,9 +81,9 @@ namespace CqlBlockFetchTestDetail
         }
 
         IgnoredWarnings m_warnings;
-        std::unique_ptr<LoggedConnection> m_connection;
-        std::unique_ptr<Quarn::DSI::IStatement> m_statement;
-        std::vector<std::unique_ptr<Quarn::DSI::IDataEngine>> m_engines;
+        Quarn::Support::AutoPtr<LoggedConnection> m_connection;
+        Quarn::Support::AutoPtr<Quarn::DSI::IStatement> m_statement;
+        std::vector<Quarn::Support::AutoPtr<Quarn::DSI::IDataEngine>> m_engines;
         std::vector<AutoPtr<Quarn::DSI::IQueryExecutor>> m_executors;
     };
 }

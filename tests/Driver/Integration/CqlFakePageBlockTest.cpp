@@ -13,7 +13,10 @@
 
 #include "DataEngine/CQLResultSet.h"
 #include "DSI/Core/IColumns.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+#include <sqlext.h>
 
 #include <algorithm>
 #include <limits>
@@ -37,18 +40,18 @@ namespace CqlFakePageBlockTestDetail
                 GTEST_SKIP() << "the plain node's variables are not set";
             }
             InstallFactories();
-            m_client = std::make_unique<ConnectedClient>();
+            m_client = Quarn::Support::MakeAutoPtr<ConnectedClient>();
         }
 
         /// A row set over a page made of the body.
-        std::unique_ptr<CQLResultSet> Open(const std::string& in_body)
+        Quarn::Support::AutoPtr<CQLResultSet> Open(const std::string& in_body)
         {
-            m_contexts.push_back(std::make_unique<StatementContext>());
+            m_contexts.push_back(Quarn::Support::MakeAutoPtr<StatementContext>());
             const CassResult* page =
                 cass_result_from_rows_body(reinterpret_cast<const cass_byte_t*>(in_body.data()), in_body.size());
             EXPECT_NE(nullptr, page) << "the body was refused";
             m_contexts.back()->m_result.Reset(page);
-            auto result = std::make_unique<CQLResultSet>(m_contexts.back().get(), m_client->m_client.get(),
+            auto result = Quarn::Support::MakeAutoPtr<CQLResultSet>(m_contexts.back().Get(), m_client->m_client.Get(),
                                                          &m_client->m_log);
             result->SetCursorType(Quarn::DSI::DSI_FORWARD_ONLY);
             return result;
@@ -72,11 +75,11 @@ namespace CqlFakePageBlockTestDetail
                                                     quarn_unsigned_native in_rowset)
         {
             const std::string body = RowsBody(in_columns, in_rows);
-            std::unique_ptr<CQLResultSet> blocks = Open(body);
+            Quarn::Support::AutoPtr<CQLResultSet> blocks = Open(body);
             size_t delivered = 0;
             const Outcome got = Blocks(*blocks, in_rowset, delivered);
             EXPECT_EQ(in_rows, delivered) << "rows of the page lost on the block path";
-            std::unique_ptr<CQLResultSet> rows = Open(body);
+            Quarn::Support::AutoPtr<CQLResultSet> rows = Open(body);
             const Outcome want = RowByRow(*rows);
             EXPECT_EQ(want.m_failed, got.m_failed);
             Quarn::DSI::IColumns* columns = blocks->GetSelectColumns();
@@ -96,8 +99,8 @@ namespace CqlFakePageBlockTestDetail
             return want.m_failed;
         }
 
-        std::unique_ptr<ConnectedClient> m_client;
-        std::vector<std::unique_ptr<StatementContext>> m_contexts;
+        Quarn::Support::AutoPtr<ConnectedClient> m_client;
+        std::vector<Quarn::Support::AutoPtr<StatementContext>> m_contexts;
     };
 }
 

@@ -8,11 +8,11 @@
 #include "ClientTestSupport.h"
 #include "CqlFakePage.h"
 #include "Cursor/BlockFetchComparison.h"
+#include "Support/AutoPtr.h"
 
 #include "DataEngine/CQLResultSet.h"
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,7 +31,7 @@ namespace CqlFakePageDifferentialTestDetail
     public:
         CountingCqlResultSet(StatementContext* in_context, ConnectedClient& in_client, bool in_refuseBlocks,
                              quarn_uint64& io_blocks) :
-            CQLResultSet(in_context, in_client.m_client.get(), &in_client.m_log),
+            CQLResultSet(in_context, in_client.m_client.Get(), &in_client.m_log),
             m_refuseBlocks(in_refuseBlocks),
             m_blocks(io_blocks)
         {
@@ -65,15 +65,15 @@ namespace CqlFakePageDifferentialTestDetail
             {
                 GTEST_SKIP() << "the plain node's variables are not set";
             }
-            m_client = std::make_unique<ConnectedClient>();
+            m_client = Quarn::Support::MakeAutoPtr<ConnectedClient>();
             m_statement = "MADE";
             // Every execution reads a page of its own, made from the body.
             StoreConfig().m_made = [this](bool in_refuseBlocks) -> Quarn::DSI::IResult* {
-                m_contexts.push_back(std::make_unique<StatementContext>());
+                m_contexts.push_back(Quarn::Support::MakeAutoPtr<StatementContext>());
                 m_contexts.back()->m_result.Reset(
                     cass_result_from_rows_body(reinterpret_cast<const cass_byte_t*>(m_body.data()), m_body.size()));
                 EXPECT_TRUE(m_contexts.back()->m_result) << "the body was refused";
-                return new CountingCqlResultSet(m_contexts.back().get(), *m_client, in_refuseBlocks, m_cqlBlocks);
+                return new CountingCqlResultSet(m_contexts.back().Get(), *m_client, in_refuseBlocks, m_cqlBlocks);
             };
         }
 
@@ -93,8 +93,8 @@ namespace CqlFakePageDifferentialTestDetail
             EXPECT_EQ(in_rows, delivered) << in_name;
         }
 
-        std::unique_ptr<ConnectedClient> m_client;
-        std::vector<std::unique_ptr<StatementContext>> m_contexts;
+        Quarn::Support::AutoPtr<ConnectedClient> m_client;
+        std::vector<Quarn::Support::AutoPtr<StatementContext>> m_contexts;
         std::string m_body;
         quarn_uint64 m_cqlBlocks = 0;
     };

@@ -11,6 +11,7 @@
 #include "DSI/Core/IQueryExecutor.h"
 #include "DSI/Core/IStatement.h"
 #include "DataEngine/CODataEngine.h"
+#include "Support/AutoPtr.h"
 #include "Support/IWarningListener.h"
 
 #include <sql.h>
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
-#include <memory>
 #include <set>
 #include <string>
 
@@ -76,24 +76,24 @@ namespace
                 settings[u"PWD"] = Variant(Wide(Env("QUARN_TEST_AUTH_PASSWORD")));
             }
             m_engines.clear();
-            m_engine.reset();
-            m_statement.reset();
-            m_connection = std::make_unique<LoggedConnection>();
+            m_engine.Reset();
+            m_statement.Reset();
+            m_connection = Quarn::Support::MakeAutoPtr<LoggedConnection>();
             m_connection->Connect(settings);
             ASSERT_TRUE(m_connection->IsConnected());
             // Writable, as the shipped product file makes it (the test
             // binary has no product file beside it).
-            Quarn::DSI::DSIPropertyUtilities::SetReadOnly(m_connection.get(), false);
-            m_statement.reset(m_connection->CreateStatement());
-            m_engine.reset(m_statement->CreateDataEngine());
-            ASSERT_NE(nullptr, dynamic_cast<CODataEngine*>(m_engine.get()));
+            Quarn::DSI::DSIPropertyUtilities::SetReadOnly(m_connection.Get(), false);
+            m_statement.Reset(m_connection->CreateStatement());
+            m_engine.Reset(m_statement->CreateDataEngine());
+            ASSERT_NE(nullptr, dynamic_cast<CODataEngine*>(m_engine.Get()));
         }
 
         AutoPtr<Quarn::DSI::IQueryExecutor> Prepare(const std::string& in_text, bool in_direct = false)
         {
             // The executor runs on its data engine, as a statement keeps it.
             m_engines.emplace_back(m_statement->CreateDataEngine());
-            Quarn::DSI::IDataEngine* engine = m_engines.back().get();
+            Quarn::DSI::IDataEngine* engine = m_engines.back().Get();
             if (in_direct)
             {
                 engine->SetDirectExecution();
@@ -165,16 +165,16 @@ namespace
         void TearDown() override
         {
             m_engines.clear();
-            m_engine.reset();
-            m_statement.reset();
-            m_connection.reset();
+            m_engine.Reset();
+            m_statement.Reset();
+            m_connection.Reset();
         }
 
         std::string m_keyspace;
-        std::unique_ptr<LoggedConnection> m_connection;
-        std::unique_ptr<Quarn::DSI::IStatement> m_statement;
-        std::unique_ptr<Quarn::DSI::IDataEngine> m_engine;
-        std::vector<std::unique_ptr<Quarn::DSI::IDataEngine>> m_engines;
+        Quarn::Support::AutoPtr<LoggedConnection> m_connection;
+        Quarn::Support::AutoPtr<Quarn::DSI::IStatement> m_statement;
+        Quarn::Support::AutoPtr<Quarn::DSI::IDataEngine> m_engine;
+        std::vector<Quarn::Support::AutoPtr<Quarn::DSI::IDataEngine>> m_engines;
     };
 
 TEST_F(CqlPassThroughTest, ASelectInCqlModeReturnsItsRowsWithColumnsKnownAfterPrepare)
@@ -333,7 +333,7 @@ TEST_F(CqlPassThroughTest, AReadOnlyConnectionSendsNoWriteInAnyMode)
     for (const char16_t* mode : {u"0", u"1", u"2"})
     {
         Open({{u"QueryMode", mode}});
-        Quarn::DSI::DSIPropertyUtilities::SetReadOnly(m_connection.get(), true);
+        Quarn::DSI::DSIPropertyUtilities::SetReadOnly(m_connection.Get(), true);
         const bool sqlOnly = (quarn_wstring(u"0") == quarn_wstring(mode));
         for (const std::string& write : {"INSERT INTO " + table + " (k, v) VALUES (9, 9)",
                                          "TRUNCATE TABLE " + table, "DROP TABLE " + table,

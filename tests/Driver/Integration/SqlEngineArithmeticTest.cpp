@@ -5,6 +5,7 @@
 // reported as the statement's error while rows are fetched.
 #include "SqlEngineTestSupport.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 
@@ -32,10 +33,10 @@ namespace
             }
             Quarn::DSI::IColumns* columns = result->GetSelectColumns();
             const quarn_uint16 count = columns->GetColumnCount();
-            std::vector<std::unique_ptr<TypedValue>> cells;
+            std::vector<Quarn::Support::AutoPtr<TypedValue>> cells;
             for (quarn_uint16 c = 0; c < count; ++c)
             {
-                cells.push_back(std::make_unique<TypedValue>(columns->GetColumn(c)->GetMetadata()->GetSqlType()));
+                cells.push_back(Quarn::Support::MakeAutoPtr<TypedValue>(columns->GetColumn(c)->GetMetadata()->GetSqlType()));
             }
             std::vector<std::vector<double>> rows;
             while (result->Move(Quarn::DSI::DSI_DIR_NEXT, 0))
@@ -67,14 +68,14 @@ namespace
             }
             Quarn::DSI::IColumns* columns = result->GetSelectColumns();
             const quarn_uint16 count = columns->GetColumnCount();
-            std::vector<std::unique_ptr<TypedValue>> cells;
+            std::vector<Quarn::Support::AutoPtr<TypedValue>> cells;
             std::vector<bool> utf16;
             for (quarn_uint16 c = 0; c < count; ++c)
             {
                 const Quarn::Support::SqlTypeMetadata* type = columns->GetColumn(c)->GetMetadata();
                 // Text arrives in the column's own encoding.
                 utf16.push_back(type->IsAnyCharacterType() && (ENC_UTF16_LE == type->GetEncoding()));
-                cells.push_back(std::make_unique<TypedValue>(type->GetSqlType(), 4096));
+                cells.push_back(Quarn::Support::MakeAutoPtr<TypedValue>(type->GetSqlType(), 4096));
                 cells.back()->m_metadata->SetPrecision(type->GetPrecision());
                 cells.back()->m_metadata->SetScale(type->GetScale());
             }

@@ -10,6 +10,7 @@
 
 #include "DSI/Core/IParameterDescriptions.h"
 #include "DSI/Core/IParameterSource.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SupportSingletonFactory.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -300,9 +301,9 @@ namespace
                 settings[u"AuthMech"] = Variant(quarn_wstring(u"0"));
                 settings[u"Host"] = Variant(Wide(Env("QUARN_TEST_CASSANDRA_HOST")));
                 settings[u"Port"] = Variant(Wide(Env("QUARN_TEST_CASSANDRA_PORT")));
-                m_cql = std::make_unique<LoggedConnection>();
+                m_cql = Quarn::Support::MakeAutoPtr<LoggedConnection>();
                 m_cql->Connect(settings);
-                m_cqlStatement.reset(m_cql->CreateStatement());
+                m_cqlStatement.Reset(m_cql->CreateStatement());
             }
             m_cqlEngines.emplace_back(m_cqlStatement->CreateDataEngine());
             AutoPtr<Quarn::DSI::IQueryExecutor> executor = m_cqlEngines.back()->Prepare(Wide(in_text));
@@ -330,16 +331,16 @@ namespace
         void TearDown() override
         {
             m_cqlEngines.clear();
-            m_cqlStatement.reset();
-            m_cql.reset();
+            m_cqlStatement.Reset();
+            m_cql.Reset();
             SqlEngineNodeTest::TearDown();
         }
 
         Diagnostics m_diagnostics;
         Diagnostics m_statementDiagnostics;
-        std::unique_ptr<LoggedConnection> m_cql;
-        std::unique_ptr<Quarn::DSI::IStatement> m_cqlStatement;
-        std::vector<std::unique_ptr<Quarn::DSI::IDataEngine>> m_cqlEngines;
+        Quarn::Support::AutoPtr<LoggedConnection> m_cql;
+        Quarn::Support::AutoPtr<Quarn::DSI::IStatement> m_cqlStatement;
+        std::vector<Quarn::Support::AutoPtr<Quarn::DSI::IDataEngine>> m_cqlEngines;
         size_t m_linesSeen = 0;
     };
 

@@ -18,6 +18,7 @@
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 #include "Support/IWarningListener.h"
 
 #include <sql.h>
@@ -31,7 +32,6 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -106,8 +106,8 @@ namespace SqlEngineTesting
         void TearDown() override
         {
             m_engines.clear();
-            m_statement.reset();
-            m_connection.reset();
+            m_statement.Reset();
+            m_connection.Reset();
         }
 
         /// A writable connection to the plain node in the query mode, with
@@ -124,19 +124,19 @@ namespace SqlEngineTesting
             settings[u"Host"] = Variant(Wide(Env("QUARN_TEST_CASSANDRA_HOST")));
             settings[u"Port"] = Variant(Wide(Env("QUARN_TEST_CASSANDRA_PORT")));
             m_engines.clear();
-            m_statement.reset();
-            m_connection = std::make_unique<LoggedConnection>();
+            m_statement.Reset();
+            m_connection = Quarn::Support::MakeAutoPtr<LoggedConnection>();
             m_connection->Connect(settings);
             ASSERT_TRUE(m_connection->IsConnected());
-            Quarn::DSI::DSIPropertyUtilities::SetReadOnly(m_connection.get(), false);
-            m_statement.reset(m_connection->CreateStatement());
+            Quarn::DSI::DSIPropertyUtilities::SetReadOnly(m_connection.Get(), false);
+            m_statement.Reset(m_connection->CreateStatement());
         }
 
         /// Prepares the text on a data engine of its own, which lives as long as the test.
         AutoPtr<Quarn::DSI::IQueryExecutor> Prepare(const std::string& in_text, bool in_direct = false)
         {
             m_engines.emplace_back(m_statement->CreateDataEngine());
-            Quarn::DSI::IDataEngine* engine = m_engines.back().get();
+            Quarn::DSI::IDataEngine* engine = m_engines.back().Get();
             if (in_direct)
             {
                 engine->SetDirectExecution();
@@ -273,7 +273,7 @@ namespace SqlEngineTesting
                 }
             } back{home, folder};
             m_engines.emplace_back(m_statement->CreateDataEngine());
-            auto* engine = dynamic_cast<Quarn::SQLEngine::DSIExtSqlDataEngine*>(m_engines.back().get());
+            auto* engine = dynamic_cast<Quarn::SQLEngine::DSIExtSqlDataEngine*>(m_engines.back().Get());
             EXPECT_NE(nullptr, engine);
             if (nullptr == engine)
             {
@@ -332,9 +332,9 @@ namespace SqlEngineTesting
         IgnoredWarnings m_warnings;
         std::string m_keyspacePrefix;
         std::string m_keyspace;
-        std::unique_ptr<LoggedConnection> m_connection;
-        std::unique_ptr<Quarn::DSI::IStatement> m_statement;
-        std::vector<std::unique_ptr<Quarn::DSI::IDataEngine>> m_engines;
+        Quarn::Support::AutoPtr<LoggedConnection> m_connection;
+        Quarn::Support::AutoPtr<Quarn::DSI::IStatement> m_statement;
+        std::vector<Quarn::Support::AutoPtr<Quarn::DSI::IDataEngine>> m_engines;
         size_t m_readLinesSeen = 0;
     };
 }

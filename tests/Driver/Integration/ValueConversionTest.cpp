@@ -5,6 +5,7 @@
 
 #include "Core/Conversion/CODataConverter.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
@@ -131,7 +132,7 @@ namespace
         }
 
         static ConnectedClient* s_client;
-        std::unique_ptr<StatementContext> m_context;
+        Quarn::Support::AutoPtr<StatementContext> m_context;
     };
 
     ConnectedClient* ValueConversionTest::s_client = nullptr;

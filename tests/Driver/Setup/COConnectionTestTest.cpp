@@ -8,6 +8,7 @@
 #include "../../DriverSupport/DSNSetupTestObjects.h"
 #include "GeneralUtils/DSEncryptionUtils.h"
 #include "Setup/COConnectionTest.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnDriverSetupTest
 {
@@ -190,7 +191,7 @@ namespace QuarnDriverSetupTest
     TEST_F(COConnectionTestTest, TheLibraryWithoutItsOwnEntryPointsFindsNone)
     {
         // This test program holds the code but exports no ODBC function of its own.
-        const std::unique_ptr<COConnectionCalls> calls = COConnectionCalls::FromThisLibrary();
+        const Quarn::Support::AutoPtr<COConnectionCalls> calls = COConnectionCalls::FromThisLibrary();
         EXPECT_FALSE(calls->IsComplete());
         EXPECT_NE(std::string::npos,
                   N(RunConnectionTest(*calls, m_configuration, W(""))).find("TESTS COMPLETED WITH ERROR."));

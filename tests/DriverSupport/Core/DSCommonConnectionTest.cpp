@@ -9,6 +9,7 @@
 
 #include "DriverSupportTestObjects.h"
 #include "DSI/Core/DSIException.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnDriverSupportTest
 {
@@ -20,16 +21,16 @@ namespace QuarnDriverSupportTest
         void SetUp() override
         {
             DriverSupportTest::SetUp();
-            m_driverObject = std::make_unique<QuarnDsiCoreTest::TestDriver>();
-            m_environmentObject = std::make_unique<QuarnDsiCoreTest::TestEnvironment>(m_driverObject.get());
-            m_connectionObject = std::make_unique<TestConnection>(m_environmentObject.get());
+            m_driverObject = Quarn::Support::MakeAutoPtr<QuarnDsiCoreTest::TestDriver>();
+            m_environmentObject = Quarn::Support::MakeAutoPtr<QuarnDsiCoreTest::TestEnvironment>(m_driverObject.Get());
+            m_connectionObject = Quarn::Support::MakeAutoPtr<TestConnection>(m_environmentObject.Get());
         }
 
         void TearDown() override
         {
-            m_connectionObject.reset();
-            m_environmentObject.reset();
-            m_driverObject.reset();
+            m_connectionObject.Reset();
+            m_environmentObject.Reset();
+            m_driverObject.Reset();
             DriverSupportTest::TearDown();
         }
 
@@ -75,9 +76,9 @@ namespace QuarnDriverSupportTest
 
         std::vector<std::string> Warnings() { return m_driverObject->m_lineLogger->Lines("WARNING"); }
 
-        std::unique_ptr<QuarnDsiCoreTest::TestDriver> m_driverObject;
-        std::unique_ptr<QuarnDsiCoreTest::TestEnvironment> m_environmentObject;
-        std::unique_ptr<TestConnection> m_connectionObject;
+        Quarn::Support::AutoPtr<QuarnDsiCoreTest::TestDriver> m_driverObject;
+        Quarn::Support::AutoPtr<QuarnDsiCoreTest::TestEnvironment> m_environmentObject;
+        Quarn::Support::AutoPtr<TestConnection> m_connectionObject;
 
     };
 
@@ -94,7 +95,7 @@ namespace QuarnDriverSupportTest
         } cases[] = {{"1", true}, {"TRUE", true}, {"tRuE", true}, {"yes", false}, {" 1", false}, {"0", false}};
         for (const auto& c : cases)
         {
-            TestConnection connection(m_environmentObject.get());
+            TestConnection connection(m_environmentObject.Get());
             connection.Connect(Settings({{"IgnoreTransactions", c.m_value}}));
             EXPECT_EQ(c.m_ignored, connection.GetIgnoreTransactions()) << c.m_value;
             for (const char* operation : {"begin", "commit", "rollback"})
@@ -136,7 +137,7 @@ namespace QuarnDriverSupportTest
     {
         for (const char* value : {"abc", "70000", "-1", ""})
         {
-            TestConnection connection(m_environmentObject.get());
+            TestConnection connection(m_environmentObject.Get());
             const size_t before = Warnings().size();
             connection.Connect(Settings({{"MaxSchemaNameLen", value}}));
             EXPECT_EQ(48, connection.GetProperty(Quarn::DSI::DSI_CONN_MAX_SCHEMA_NAME_LEN)->GetUInt16Value());
@@ -262,7 +263,7 @@ namespace QuarnDriverSupportTest
         };
         for (const auto& c : cases)
         {
-            TestConnection connection(m_environmentObject.get());
+            TestConnection connection(m_environmentObject.Get());
             connection.Connect(c.m_settings);
             const auto it = connection.m_connectedWith.find(W("Host"));
             ASSERT_NE(connection.m_connectedWith.end(), it);
@@ -276,7 +277,7 @@ namespace QuarnDriverSupportTest
         Write("bad.dsn", "[ODBC]\nthis line is not a setting\n");
         for (const std::string& path : {m_dir + "/missing.dsn", m_dir + "/bad.dsn"})
         {
-            TestConnection connection(m_environmentObject.get());
+            TestConnection connection(m_environmentObject.Get());
             connection.Connect(Settings({{"ConfigsFromFileDSN", "Host"}, {"FILEDSN", path}, {"Host", "h"}}));
             EXPECT_EQ("h", N(connection.m_connectedWith.at(W("Host")).GetWStringValue()));
             EXPECT_TRUE(Logged("Unable to open the file DSN " + path + ".")) << path;

@@ -9,6 +9,7 @@
 #include "Core/DSLogger.h"
 #include "DriverSupportTestObjects.h"
 #include "DSI/Logging/ETWLogger.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/Platform.h"
 
 namespace QuarnDriverSupportTest
@@ -167,7 +168,7 @@ namespace QuarnDriverSupportTest
 
     TEST_F(DSLoggerTest, CreateDSLoggerNamesTheLog)
     {
-        std::unique_ptr<DSLogger> logger(CreateDSLogger(W("made.log")));
+        Quarn::Support::AutoPtr<DSLogger> logger(CreateDSLogger(W("made.log")));
         ASSERT_TRUE(logger);
         EXPECT_EQ("made.log", N(logger->GetName()));
     }

@@ -24,7 +24,7 @@ namespace QuarnDriverSupportTest
         DSNameListMetadataSourceTest()
             : m_metaFactory((QuarnDsiCoreTest::SetStartupEncodings(), ENC_UTF8), ENC_UTF16_LE),
               m_meta(m_metaFactory.CreateNewSqlTypeMetadata(SQL_WVARCHAR)),
-              m_data(m_dataFactory.CreateNewSqlData(m_meta.get()))
+              m_data(m_dataFactory.CreateNewSqlData(m_meta.Get()))
         {
         }
 
@@ -46,7 +46,7 @@ namespace QuarnDriverSupportTest
 
         SqlTypeMetadataFactory m_metaFactory;
         SqlDataFactory m_dataFactory;
-        std::unique_ptr<SqlTypeMetadata> m_meta;
+        Quarn::Support::AutoPtr<SqlTypeMetadata> m_meta;
         AutoPtr<SqlData> m_data;
     };
 

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "ODBC/CInterface/CInterfaceDescriptor.h"
 #include "ODBC/CInterface/CInterfaceStatement.h"
 #include "ODBC/CInterface/CInterfaceStatementData.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 
 namespace BlockFetchComparisonDetail
@@ -88,7 +88,7 @@ namespace BlockFetchComparisonDetail
     inline SQLLEN ElementSize(const Binding& in_binding)
     {
         SqlCTypeMetadataFactory factory;
-        std::unique_ptr<SqlCTypeMetadata> metadata(factory.CreateNewSqlCTypeMetadata(in_binding.m_cType));
+        Quarn::Support::AutoPtr<SqlCTypeMetadata> metadata(factory.CreateNewSqlCTypeMetadata(in_binding.m_cType));
         return metadata->IsFixedLength() ? static_cast<SQLLEN>(metadata->GetValueSize()) : in_binding.m_bufferLength;
     }
 
@@ -250,8 +250,8 @@ namespace BlockFetchComparisonDetail
             const SQLULEN largest = *std::max_element(in_plan.m_rowsets.begin(), in_plan.m_rowsets.end());
             SQLLEN bindOffset = in_plan.m_bindOffset;
             SetAttribute(stmt, SQL_ATTR_MAX_ROWS, in_plan.m_maxRows);
-            std::unique_ptr<Buffers> buffers =
-                std::make_unique<Buffers>(in_plan.m_bindings, largest, in_plan.m_rowWise, in_plan.m_bindOffset);
+            Quarn::Support::AutoPtr<Buffers> buffers =
+                Quarn::Support::MakeAutoPtr<Buffers>(in_plan.m_bindings, largest, in_plan.m_rowWise, in_plan.m_bindOffset);
             std::vector<SQLUSMALLINT> status(largest);
             SQLULEN fetched = 0;
             EXPECT_TRUE(SQL_SUCCEEDED(CS::SQLSetStmtAttrW(stmt, SQL_ATTR_ROW_STATUS_PTR, status.data(), 0)));
@@ -265,7 +265,7 @@ namespace BlockFetchComparisonDetail
             {
                 if ((0 != in_plan.m_rebindAfter) && (fetch == in_plan.m_rebindAfter))
                 {
-                    buffers = std::make_unique<Buffers>(in_plan.m_rebound, largest, in_plan.m_rowWise,
+                    buffers = Quarn::Support::MakeAutoPtr<Buffers>(in_plan.m_rebound, largest, in_plan.m_rowWise,
                                                         in_plan.m_bindOffset);
                     Bind(stmt, *buffers);
                 }

@@ -12,6 +12,7 @@
 #include "DataProcessing/StrategyFixture.h"
 #include "ODBC/Cursor/ForwardOnlyCursor.h"
 #include "ODBC/CInterface/CInterfaceStatement.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 
 using namespace QuarnOdbcTest;
@@ -40,7 +41,7 @@ namespace ForwardOnlyCursorTestDetail
         void TearDown() override
         {
             // The cursor gives its buffers back to the connection's pool.
-            m_cursor.reset();
+            m_cursor.Reset();
             StatementObjectFixture::TearDown();
         }
 
@@ -62,24 +63,24 @@ namespace ForwardOnlyCursorTestDetail
         void OpenResult(std::vector<std::vector<Cell>> in_rows, const std::vector<SQLSMALLINT>& in_types,
                         bool in_blocks, quarn_uint32 in_blockRows, bool in_restrictGetData)
         {
-            m_cursor.reset();
-            m_result = std::make_unique<MemoryResult>(DsiConnection(), in_types, std::move(in_rows));
+            m_cursor.Reset();
+            m_result = Quarn::Support::MakeAutoPtr<MemoryResult>(DsiConnection(), in_types, std::move(in_rows));
             m_result->m_blocks = in_blocks;
             m_result->m_blockRows = in_blockRows;
-            m_cursor = std::make_unique<ForwardOnlyCursor>(*m_statement, m_result.get(), Diag(), false,
+            m_cursor = Quarn::Support::MakeAutoPtr<ForwardOnlyCursor>(*m_statement, m_result.Get(), Diag(), false,
                                                            in_restrictGetData);
-            m_bindings = std::make_unique<TestRowBindings>(DsiConnection());
+            m_bindings = Quarn::Support::MakeAutoPtr<TestRowBindings>(DsiConnection());
         }
 
         SQLRETURN Fetch(SQLULEN in_rowsetSize, SQLUSMALLINT* out_status = nullptr, SQLULEN* out_fetched = nullptr)
         {
             Diag()->Clear();
-            return m_cursor->FetchRowset(SQL_FETCH_NEXT, 0, in_rowsetSize, m_bindings.get(), out_status, out_fetched);
+            return m_cursor->FetchRowset(SQL_FETCH_NEXT, 0, in_rowsetSize, m_bindings.Get(), out_status, out_fetched);
         }
 
-        std::unique_ptr<MemoryResult> m_result;
-        std::unique_ptr<ForwardOnlyCursor> m_cursor;
-        std::unique_ptr<TestRowBindings> m_bindings;
+        Quarn::Support::AutoPtr<MemoryResult> m_result;
+        Quarn::Support::AutoPtr<ForwardOnlyCursor> m_cursor;
+        Quarn::Support::AutoPtr<TestRowBindings> m_bindings;
     };
 
     TEST_F(ForwardOnlyCursorTest, ColumnWiseRowsetsWithStatusAndRowsFetched)

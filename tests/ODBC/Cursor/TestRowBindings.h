@@ -4,12 +4,12 @@
 #pragma once
 
 #include <map>
-#include <memory>
 
 #include "DSI/Core/IConnection.h"
 #include "ODBC/Cursor/IRowBindings.h"
 
 #include <sqlext.h>
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 
@@ -72,7 +72,7 @@ namespace QuarnOdbcTest
                             SQLLEN* in_octetLength, SQLLEN* in_indicator)
         {
             ++m_changes;
-            m_records[in_column] = std::make_unique<TestBindingRecord>(m_connection, in_cType, in_data, in_bufferLength,
+            m_records[in_column] = Quarn::Support::MakeAutoPtr<TestBindingRecord>(m_connection, in_cType, in_data, in_bufferLength,
                                                                        in_octetLength, in_indicator, ++m_stamps);
         }
 
@@ -81,7 +81,7 @@ namespace QuarnOdbcTest
         Quarn::ODBC::IRowBindingRecord* GetRecord(quarn_uint16 in_column) override
         {
             const auto found = m_records.find(in_column);
-            return (m_records.end() == found) ? nullptr : found->second.get();
+            return (m_records.end() == found) ? nullptr : found->second.Get();
         }
         SQLLEN* GetBindOffsetPointer() override { return m_bindOffset; }
         SQLULEN GetBindType() override { return m_bindType; }
@@ -89,7 +89,7 @@ namespace QuarnOdbcTest
         Quarn::Support::CriticalSection* GetSharedLock() override { return nullptr; }
 
         Quarn::DSI::IConnection* m_connection;
-        std::map<quarn_uint16, std::unique_ptr<TestBindingRecord>> m_records;
+        std::map<quarn_uint16, Quarn::Support::AutoPtr<TestBindingRecord>> m_records;
         SQLLEN* m_bindOffset = nullptr;
         SQLULEN m_bindType = SQL_BIND_BY_COLUMN;
         SQLULEN m_arraySize = 1;

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "DSI/Client/DSIStagedBlockFiller.h"
 #include "DSI/Core/DSITypeUtilities.h"
 #include "DSI/Core/IConnection.h"
+#include "Support/AutoPtr.h"
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
@@ -137,7 +137,7 @@ namespace QuarnOdbcTest
             ++m_bulkFetches;
             if (!m_filler)
             {
-                m_filler = std::make_unique<Quarn::DSI::DSIStagedBlockFiller>(this, m_blockRows);
+                m_filler = Quarn::Support::MakeAutoPtr<Quarn::DSI::DSIStagedBlockFiller>(this, m_blockRows);
             }
             return m_filler->Fill(in_rows, in_bindings, [this] { return MoveToNextRow(); });
         }
@@ -155,7 +155,7 @@ namespace QuarnOdbcTest
         }
 
     private:
-        std::unique_ptr<Quarn::DSI::DSIStagedBlockFiller> m_filler;
+        Quarn::Support::AutoPtr<Quarn::DSI::DSIStagedBlockFiller> m_filler;
     };
 
     /// The bytes of a fixed-size value.

@@ -16,6 +16,7 @@
 #include "ODBC/DataProcessing/OutputDataWStreamStrategy.h"
 #include "ODBC/DataProcessing/OutputParamAdaptor.h"
 #include "ODBC/DataProcessing/VariableWidthCellConverter.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/BulkSourceBlock.h"
@@ -45,16 +46,16 @@ namespace OutputDataStrategyTestDetail
         void Make(SQLSMALLINT in_sqlType, const Cell& in_value, SQLSMALLINT in_cType, bool in_readAhead = false,
                   bool in_parts = false)
         {
-            m_result = std::make_unique<MemoryResult>(DsiConnection(), std::vector<SQLSMALLINT>{in_sqlType},
+            m_result = Quarn::Support::MakeAutoPtr<MemoryResult>(DsiConnection(), std::vector<SQLSMALLINT>{in_sqlType},
                                                       std::vector<std::vector<Cell>>{{in_value}});
             m_result->PositionOn(1);
-            m_converter = std::make_unique<VariableWidthCellConverter>(DsiConnection(), Diag(), m_result.get(), 1,
+            m_converter = Quarn::Support::MakeAutoPtr<VariableWidthCellConverter>(DsiConnection(), Diag(), m_result.Get(), 1,
                                                                        in_readAhead);
-            m_target = std::make_unique<Quarn::Support::SqlCData>(DsiConnection()->GetSqlCTypeMetadataFactory(),
+            m_target = Quarn::Support::MakeAutoPtr<Quarn::Support::SqlCData>(DsiConnection()->GetSqlCTypeMetadataFactory(),
                                                                   in_cType);
             m_target->SetDataPointer(m_buffer);
             m_converter->SetPartsContinue(in_parts);
-            m_converter->SetTarget(m_target.get());
+            m_converter->SetTarget(m_target.Get());
             m_converter->Restart();
         }
 
@@ -75,9 +76,9 @@ namespace OutputDataStrategyTestDetail
             return {result, length, std::string(m_buffer, end)};
         }
 
-        std::unique_ptr<MemoryResult> m_result;
-        std::unique_ptr<VariableWidthCellConverter> m_converter;
-        std::unique_ptr<Quarn::Support::SqlCData> m_target;
+        Quarn::Support::AutoPtr<MemoryResult> m_result;
+        Quarn::Support::AutoPtr<VariableWidthCellConverter> m_converter;
+        Quarn::Support::AutoPtr<Quarn::Support::SqlCData> m_target;
         char m_buffer[64] = {};
     };
 
@@ -204,11 +205,11 @@ namespace OutputDataStrategyTestDetail
         Make(SQL_VARCHAR, std::string("abcd"), SQL_C_WCHAR);
         ExpectPart(Read(8), OUTPUT_DATA_TRUNCATED, SQL_NO_TOTAL, wide.substr(0, 6) + Z2);
         ExpectPart(Read(8), OUTPUT_DATA_COMPLETE, 2, std::string("d\0", 2) + Z2);
-        m_result = std::make_unique<MemoryResult>(DsiConnection(), std::vector<SQLSMALLINT>{SQL_VARCHAR},
+        m_result = Quarn::Support::MakeAutoPtr<MemoryResult>(DsiConnection(), std::vector<SQLSMALLINT>{SQL_VARCHAR},
                                                   std::vector<std::vector<Cell>>{{std::string("xy")}, {std::string("abcd")}});
         m_result->PositionOn(1);
-        m_converter = std::make_unique<VariableWidthCellConverter>(DsiConnection(), Diag(), m_result.get(), 1, false);
-        m_converter->SetTarget(m_target.get());
+        m_converter = Quarn::Support::MakeAutoPtr<VariableWidthCellConverter>(DsiConnection(), Diag(), m_result.Get(), 1, false);
+        m_converter->SetTarget(m_target.Get());
         m_converter->Restart();
         ExpectPart(Read(64), OUTPUT_DATA_COMPLETE, 4, std::string("x\0y\0", 4) + Z2);
         m_result->PositionOn(2);

@@ -13,6 +13,7 @@
 #include "DSI/Client/ISqlToCBulkConverterFactory.h"
 #include "DataProcessing/StrategyFixture.h"
 #include "ODBC/DataProcessing/SqlToCBulkConverterWrapper.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/TypedDataWrapper/BulkSourceBlock.h"
@@ -76,13 +77,13 @@ namespace SqlToCBulkConverterWrapperTestDetail
         void SetUp() override
         {
             StatementObjectFixture::SetUp();
-            m_sqlMetadata.reset(
+            m_sqlMetadata.Reset(
                 DsiConnection()->GetSqlTypeMetadataFactory()->CreateNewSqlTypeMetadata(SQL_VARBINARY));
         }
 
-        std::unique_ptr<SqlToCBulkConverterWrapper> Make(const BulkColumnAddresses& in_addresses)
+        Quarn::Support::AutoPtr<SqlToCBulkConverterWrapper> Make(const BulkColumnAddresses& in_addresses)
         {
-            return std::make_unique<SqlToCBulkConverterWrapper>(2, *m_sqlMetadata, m_cMetadata, in_addresses, Diag(),
+            return Quarn::Support::MakeAutoPtr<SqlToCBulkConverterWrapper>(2, *m_sqlMetadata, m_cMetadata, in_addresses, Diag(),
                                                                 nullptr, &m_factory);
         }
 
@@ -109,7 +110,7 @@ namespace SqlToCBulkConverterWrapperTestDetail
             return io_wrapper.Convert(block);
         }
 
-        std::unique_ptr<Quarn::Support::SqlTypeMetadata> m_sqlMetadata;
+        Quarn::Support::AutoPtr<Quarn::Support::SqlTypeMetadata> m_sqlMetadata;
         // Binary data into a binary buffer: truncations wait for the cursor.
         Quarn::Support::SqlCTypeMetadata m_cMetadata{SQL_C_BINARY, false};
         OneConverterFactory m_factory;
@@ -122,7 +123,7 @@ namespace SqlToCBulkConverterWrapperTestDetail
         SQLINTEGER targets[8] = {};
         SQLLEN lengths[8] = {};
         BulkColumnAddresses addresses{reinterpret_cast<char*>(targets), 4, 4, lengths, lengths, sizeof(SQLLEN)};
-        std::unique_ptr<SqlToCBulkConverterWrapper> wrapper = Make(addresses);
+        Quarn::Support::AutoPtr<SqlToCBulkConverterWrapper> wrapper = Make(addresses);
 
         // Rows 2 and 4 of the first block throw, and row 6, the second
         // block's first.
@@ -176,7 +177,7 @@ namespace SqlToCBulkConverterWrapperTestDetail
                                           c.m_octetLength ? lengths : nullptr,
                                           c.m_indicator ? (c.m_shared ? lengths : indicators) : nullptr,
                                           sizeof(SQLLEN)};
-            std::unique_ptr<SqlToCBulkConverterWrapper> wrapper = Make(addresses);
+            Quarn::Support::AutoPtr<SqlToCBulkConverterWrapper> wrapper = Make(addresses);
             EXPECT_EQ(3u, Convert(*wrapper, {1, 0, 3}, {false, true, false}));
             EXPECT_EQ(c.m_length, lengths[1]);
             EXPECT_EQ(c.m_indicatorWord, indicators[1]);
@@ -196,7 +197,7 @@ namespace SqlToCBulkConverterWrapperTestDetail
     {
         SQLINTEGER targets[2] = {};
         SQLLEN lengths[2] = {};
-        std::unique_ptr<SqlToCBulkConverterWrapper> wrapper =
+        Quarn::Support::AutoPtr<SqlToCBulkConverterWrapper> wrapper =
             Make({reinterpret_cast<char*>(targets), 4, 4, lengths, lengths, sizeof(SQLLEN)});
         for (const quarn_uint32 layout : {0u, 3u, 0x8000u})
         {

@@ -11,10 +11,10 @@
 #include <sqlext.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "Support/AutoPtr.h"
 #include "Support/IWarningListener.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
@@ -41,7 +41,7 @@ namespace ParamConversionTest
     class TextToInt : public ICToSqlConverter
     {
     public:
-        std::unique_ptr<ConversionResult> Convert(SqlCData& in_source, SqlData& io_target) override
+        Quarn::Support::AutoPtr<ConversionResult> Convert(SqlCData& in_source, SqlData& io_target) override
         {
             if (in_source.IsNull())
             {
@@ -56,7 +56,7 @@ namespace ParamConversionTest
             std::memcpy(io_target.GetBuffer(), &value, sizeof(value));
             if (std::string::npos != dot)
             {
-                return std::make_unique<ConversionResult>(ConversionResult::MAKE_FRACTIONAL_TRUNCATION(CONV_INFO_BELOW));
+                return Quarn::Support::MakeAutoPtr<ConversionResult>(ConversionResult::MAKE_FRACTIONAL_TRUNCATION(CONV_INFO_BELOW));
             }
             return nullptr;
         }
@@ -65,7 +65,7 @@ namespace ParamConversionTest
     class IntToInt : public ICToSqlConverter
     {
     public:
-        std::unique_ptr<ConversionResult> Convert(SqlCData& in_source, SqlData& io_target) override
+        Quarn::Support::AutoPtr<ConversionResult> Convert(SqlCData& in_source, SqlData& io_target) override
         {
             io_target.SetNull(in_source.IsNull());
             if (!in_source.IsNull())
@@ -79,7 +79,7 @@ namespace ParamConversionTest
     class HexToBinary : public ICToSqlConverter
     {
     public:
-        std::unique_ptr<ConversionResult> Convert(SqlCData& in_source, SqlData& io_target) override
+        Quarn::Support::AutoPtr<ConversionResult> Convert(SqlCData& in_source, SqlData& io_target) override
         {
             io_target.SetNull(in_source.IsNull());
             if (in_source.IsNull())
@@ -105,7 +105,7 @@ namespace ParamConversionTest
     class IntToText : public ICToSqlConverter
     {
     public:
-        std::unique_ptr<ConversionResult> Convert(SqlCData& in_source, SqlData& io_target) override
+        Quarn::Support::AutoPtr<ConversionResult> Convert(SqlCData& in_source, SqlData& io_target) override
         {
             io_target.SetNull(in_source.IsNull());
             if (in_source.IsNull())
@@ -179,7 +179,7 @@ namespace ParamConversionTest
                                EncodingType in_encoding = ENC_INVALID)
         {
             m_sqlMeta.emplace_back(m_sqlFactory.CreateNewSqlTypeMetadata(in_sqlType));
-            SqlTypeMetadata* meta = m_sqlMeta.back().get();
+            SqlTypeMetadata* meta = m_sqlMeta.back().Get();
             if (meta->IsCharacterOrBinaryType())
             {
                 meta->SetLengthOrIntervalPrecision(in_size);
@@ -195,7 +195,7 @@ namespace ParamConversionTest
         {
             m_cMeta.emplace_back(m_cFactory.CreateNewSqlCTypeMetadata(in_cType));
             m_cMeta.back()->SetEncoding(in_encoding);
-            m_cValues.push_back(std::make_unique<SqlCData>(&m_cFactory, m_cMeta.back().get()));
+            m_cValues.push_back(Quarn::Support::MakeAutoPtr<SqlCData>(&m_cFactory, m_cMeta.back().Get()));
             return *m_cValues.back();
         }
         Listener m_listener;
@@ -203,8 +203,8 @@ namespace ParamConversionTest
         SqlTypeMetadataFactory m_sqlFactory{ENC_UTF8, ENC_UTF16_LE};
         SqlCTypeMetadataFactory m_cFactory;
         SqlDataFactory m_dataFactory;
-        std::vector<std::unique_ptr<SqlTypeMetadata>> m_sqlMeta;
-        std::vector<std::unique_ptr<SqlCTypeMetadata>> m_cMeta;
-        std::vector<std::unique_ptr<SqlCData>> m_cValues;
+        std::vector<Quarn::Support::AutoPtr<SqlTypeMetadata>> m_sqlMeta;
+        std::vector<Quarn::Support::AutoPtr<SqlCTypeMetadata>> m_cMeta;
+        std::vector<Quarn::Support::AutoPtr<SqlCData>> m_cValues;
     };
 }

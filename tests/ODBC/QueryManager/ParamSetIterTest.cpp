@@ -8,7 +8,6 @@
 // would.
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "Connection/ConnectionFixture.h"
@@ -26,6 +25,7 @@
 #include "ODBC/QueryManager/PreConvertedPushedParameterData.h"
 #include "ODBC/Statement/Statement.h"
 #include "QueryManager/ParamConversionFixture.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
@@ -83,17 +83,17 @@ namespace ParamSetIterTestDetail
             Apd().CaptureBindOffset();
         }
 
-        std::unique_ptr<InputParamSetIter> Inputs(quarn_uint16 in_count, ParameterSets& in_sets,
+        Quarn::Support::AutoPtr<InputParamSetIter> Inputs(quarn_uint16 in_count, ParameterSets& in_sets,
                                                   PreConvertedPushedParameterData* in_store = nullptr)
         {
-            return std::make_unique<InputParamSetIter>(m_connection, Apd(), Ipd(), in_count, in_sets,
+            return Quarn::Support::MakeAutoPtr<InputParamSetIter>(m_connection, Apd(), Ipd(), in_count, in_sets,
                                                        ParamValueConverter(&Diag(), &m_factory), in_store);
         }
 
-        std::unique_ptr<OutputParamSetIter> Outputs(quarn_uint16 in_count, ParameterSets& in_sets,
+        Quarn::Support::AutoPtr<OutputParamSetIter> Outputs(quarn_uint16 in_count, ParameterSets& in_sets,
                                                     ParameterSetStatusSet& in_statuses)
         {
-            return std::make_unique<OutputParamSetIter>(m_connection, &Diag(), &Apd(), Ipd(), in_count, in_sets,
+            return Quarn::Support::MakeAutoPtr<OutputParamSetIter>(m_connection, &Diag(), &Apd(), Ipd(), in_count, in_sets,
                                                         in_statuses);
         }
 
@@ -208,7 +208,7 @@ TEST_F(ParamSetIterTest, InputsOfTheProcessedRowsColumnAndRowWise)
         Bind(3, SQL_C_SLONG, 0, &unused, nullptr, nullptr);
 
         ParameterSets sets(3, operations, true);
-        std::unique_ptr<InputParamSetIter> inputs = Inputs(3, sets);
+        Quarn::Support::AutoPtr<InputParamSetIter> inputs = Inputs(3, sets);
         EXPECT_EQ(2u, inputs->GetParameterSetCount());
         // The output parameter has no input source.
         ASSERT_EQ(2u, inputs->GetInputParameterSet().GetSources().size());
@@ -258,7 +258,7 @@ TEST_F(ParamSetIterTest, LengthsOfPackedRowsAreReadWhereverTheyLie)
     Bind(2, SQL_C_SLONG, 0, &rows[0].m_number, &rows[0].m_indicator, &rows[0].m_indicator);
 
     ParameterSets sets(2, nullptr, true);
-    std::unique_ptr<InputParamSetIter> inputs = Inputs(2, sets);
+    Quarn::Support::AutoPtr<InputParamSetIter> inputs = Inputs(2, sets);
     ExecuteParamSource& text = Source(inputs->GetInputParameterSet(), 0);
     ExecuteParamSource& number = Source(inputs->GetInputParameterSet(), 1);
     ASSERT_TRUE(inputs->Next());
@@ -298,7 +298,7 @@ TEST_F(ParamSetIterTest, OutputLengthsOfPackedRowsAreWrittenWhereverTheyLie)
     SQLUSMALLINT statusArray[2] = {99, 99};
     ParameterSets sets(2, nullptr, true);
     ParameterSetStatusSet statuses(statusArray, sets);
-    std::unique_ptr<OutputParamSetIter> outputs = Outputs(2, sets, statuses);
+    Quarn::Support::AutoPtr<OutputParamSetIter> outputs = Outputs(2, sets, statuses);
     OutputParameterSet& set = outputs->GetOutputParameterSet();
     ASSERT_TRUE(outputs->Next());
     WriteText(Source(set, 0), "abcdef");
@@ -380,7 +380,7 @@ TEST_F(ParamSetIterTest, WhatTheLengthAndIndicatorMakeOfAnInputValue)
         SQLLEN indicator = c.m_indicator;
         Bind(1, SQL_C_SLONG, 0, c.m_hasData ? &value : nullptr, &length, c.m_hasIndicator ? &indicator : nullptr);
         ParameterSets sets(1, nullptr, true);
-        std::unique_ptr<InputParamSetIter> inputs = Inputs(1, sets);
+        Quarn::Support::AutoPtr<InputParamSetIter> inputs = Inputs(1, sets);
         ExecuteParamSource& source = Source(inputs->GetInputParameterSet(), 0);
         std::string got = Refusal([&] { EXPECT_TRUE(inputs->Next()); });
         if (got.empty())
@@ -430,7 +430,7 @@ TEST_F(ParamSetIterTest, PreConvertedValuesStayWithTheirRowsWhenARowFails)
     store.AddConvertedValue(4, nullptr);
 
     ParameterSets sets(2, nullptr, true);
-    std::unique_ptr<InputParamSetIter> inputs = Inputs(4, sets, &store);
+    Quarn::Support::AutoPtr<InputParamSetIter> inputs = Inputs(4, sets, &store);
     bool failed = false;
     try
     {
@@ -474,7 +474,7 @@ TEST_F(ParamSetIterTest, OutputsReachTheRowOfTheirSet)
     const SQLUSMALLINT operations[3] = {SQL_PARAM_PROCEED, SQL_PARAM_IGNORE, SQL_PARAM_PROCEED};
     ParameterSets sets(3, operations, true);
     ParameterSetStatusSet statuses(statusArray, sets);
-    std::unique_ptr<OutputParamSetIter> outputs = Outputs(3, sets, statuses);
+    Quarn::Support::AutoPtr<OutputParamSetIter> outputs = Outputs(3, sets, statuses);
     OutputParameterSet& set = outputs->GetOutputParameterSet();
     ASSERT_EQ(2u, set.GetSources().size());
 
@@ -547,7 +547,7 @@ TEST_F(ParamSetIterTest, OutputsSkippedOrRefused)
         SQLUSMALLINT statusArray[2] = {};
         ParameterSets sets(2, nullptr, true);
         ParameterSetStatusSet statuses(statusArray, sets);
-        std::unique_ptr<OutputParamSetIter> outputs = Outputs(1, sets, statuses);
+        Quarn::Support::AutoPtr<OutputParamSetIter> outputs = Outputs(1, sets, statuses);
         ASSERT_TRUE(outputs->Next());
         if (c.m_writes)
         {

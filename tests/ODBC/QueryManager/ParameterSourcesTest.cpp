@@ -1,7 +1,6 @@
 // The parameter sources over IPD records: descriptions read and written,
 // values refused or handed over by phase, and the changed mark.
 #include <functional>
-#include <memory>
 
 #include "Connection/ConnectionFixture.h"
 #include "DSI/Core/DSIException.h"
@@ -9,6 +8,7 @@
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/QueryManager/ParameterSources.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 
@@ -31,10 +31,10 @@ namespace ParameterSourcesTestDetail
             m_dsiConnection = Object(m_dbc).GetDSIConnection();
         }
 
-        std::unique_ptr<ImplParamDescriptorRecord> Record(SQLSMALLINT in_sqlType, SQLSMALLINT in_parameterType,
+        Quarn::Support::AutoPtr<ImplParamDescriptorRecord> Record(SQLSMALLINT in_sqlType, SQLSMALLINT in_parameterType,
                                                           quarn_uint32 in_length = 0)
         {
-            auto record = std::make_unique<ImplParamDescriptorRecord>(m_dsiConnection, 1, SQL_OV_ODBC3);
+            auto record = Quarn::Support::MakeAutoPtr<ImplParamDescriptorRecord>(m_dsiConnection, 1, SQL_OV_ODBC3);
             SQLSMALLINT type = in_sqlType;
             record->SetField(SQL_DESC_CONCISE_TYPE, &type, 0);
             SQLSMALLINT direction = in_parameterType;

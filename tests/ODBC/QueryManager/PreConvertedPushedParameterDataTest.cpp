@@ -5,10 +5,10 @@
 #include <sql.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "ODBC/QueryManager/PreConvertedPushedParameterData.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -24,14 +24,14 @@ namespace PreConvertedTests
     protected:
         AutoPtr<SqlData> Int(quarn_int32 in_value, bool in_null = false)
         {
-            AutoPtr<SqlData> v = m_data.CreateNewSqlData(m_intMeta.get());
+            AutoPtr<SqlData> v = m_data.CreateNewSqlData(m_intMeta.Get());
             std::memcpy(v->GetBuffer(), &in_value, sizeof(in_value));
             v->SetNull(in_null);
             return v;
         }
         AutoPtr<SqlData> Text(const std::string& in_text)
         {
-            AutoPtr<SqlData> v = m_data.CreateNewSqlData(m_charMeta.get());
+            AutoPtr<SqlData> v = m_data.CreateNewSqlData(m_charMeta.Get());
             v->SetNull(false);
             v->SetLength(static_cast<quarn_uint32>(in_text.size()));
             std::memcpy(v->GetBuffer(), in_text.data(), in_text.size());
@@ -44,8 +44,8 @@ namespace PreConvertedTests
 
         SqlTypeMetadataFactory m_meta{ENC_UTF8, ENC_UTF16_LE};
         SqlDataFactory m_data;
-        std::unique_ptr<SqlTypeMetadata> m_intMeta{m_meta.CreateNewSqlTypeMetadata(SQL_INTEGER)};
-        std::unique_ptr<SqlTypeMetadata> m_charMeta{m_meta.CreateNewSqlTypeMetadata(SQL_VARCHAR)};
+        AutoPtr<SqlTypeMetadata> m_intMeta{m_meta.CreateNewSqlTypeMetadata(SQL_INTEGER)};
+        AutoPtr<SqlTypeMetadata> m_charMeta{m_meta.CreateNewSqlTypeMetadata(SQL_VARCHAR)};
     };
 }
 using namespace PreConvertedTests;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "ODBC/QueryManager/PushedParamConverter.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 
 using namespace ParamConversionTest;
@@ -48,7 +49,7 @@ namespace PushedParamConverterTests
     protected:
         PushedParamConverter& Converter(quarn_uint32 in_chunkLimit = 0)
         {
-            m_converter = std::make_unique<PushedParamConverter>(&m_listener, &m_factory, &m_cFactory, nullptr,
+            m_converter = Quarn::Support::MakeAutoPtr<PushedParamConverter>(&m_listener, &m_factory, &m_cFactory, nullptr,
                                                                  in_chunkLimit);
             return *m_converter;
         }
@@ -73,7 +74,7 @@ namespace PushedParamConverterTests
             return DIAG_INVALID;
         }
 
-        std::unique_ptr<PushedParamConverter> m_converter;
+        Quarn::Support::AutoPtr<PushedParamConverter> m_converter;
         Pushes m_pushes;
     };
 }

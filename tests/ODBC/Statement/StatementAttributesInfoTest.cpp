@@ -2,11 +2,10 @@
 // substitutable members, and the value checks the connection relies on.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include <sqlext.h>
 
 #include "ODBC/Statement/StatementAttributesInfo.h"
+#include "Support/AutoPtr.h"
 
 using Quarn::ODBC::StatementAttributesInfo;
 using namespace Quarn::Support;
@@ -68,7 +67,7 @@ TEST(StatementAttributesInfoTest, ValueChecks)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.m_id);
-        const std::unique_ptr<AttributeData> value(AttributeData::MakeNewUIntNativeAttributeData(c.m_value));
+        const AutoPtr<AttributeData> value(AttributeData::MakeNewUIntNativeAttributeData(c.m_value));
         EXPECT_EQ(c.m_valid, StatementAttributesInfo::IsValidValue(c.m_id, *value));
     }
 }

@@ -20,6 +20,7 @@
 #include "ODBC/QueryManager/QueryManager.h"
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Statement/StatementStateNeedData.h"
+#include "Support/AutoPtr.h"
 
 using namespace QuarnOdbcTest;
 
@@ -96,7 +97,7 @@ namespace StatementNeedDataTestDetail
         void EnterNeedData(quarn_uint32 in_source)
         {
             m_statement->TransitionState(
-                std::make_unique<Quarn::ODBC::StatementState8>(*m_statement, in_source, m_execution));
+                Quarn::Support::MakeAutoPtr<Quarn::ODBC::StatementState8>(*m_statement, in_source, m_execution));
         }
 
         SQLRETURN Put(const std::string& in_piece)

@@ -12,6 +12,7 @@
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AENegate.h"
 #include "SQLEngine/AETree/Value/AENull.h"
+#include "Support/AutoPtr.h"
 
 namespace ArithmeticTests
 {
@@ -97,13 +98,13 @@ TEST_F(ArithmeticTest, ExactNumericResultsFollowThePrecisionAndScaleRulesWithThe
     {
         SharedPtr<AEValueExpr> l = Of(3, c.m_p1, c.m_s1);
         SharedPtr<AEValueExpr> r = Of(3, c.m_p2, c.m_s2);
-        std::unique_ptr<AEBinaryValueExpr> node;
+        Quarn::Support::AutoPtr<AEBinaryValueExpr> node;
         switch (c.m_operation[0])
         {
-            case '+': node.reset(new AEAdd(&m_standard, l, r)); break;
-            case '-': node.reset(new AESubtract(&m_standard, l, r)); break;
-            case '*': node.reset(new AEMultiply(&m_standard, l, r)); break;
-            default: node.reset(new AEDivide(&m_standard, l, r)); break;
+            case '+': node.Reset(new AEAdd(&m_standard, l, r)); break;
+            case '-': node.Reset(new AESubtract(&m_standard, l, r)); break;
+            case '*': node.Reset(new AEMultiply(&m_standard, l, r)); break;
+            default: node.Reset(new AEDivide(&m_standard, l, r)); break;
         }
         const std::string what = std::string(c.m_operation) + " " + std::to_string(c.m_p1) + "," + std::to_string(c.m_s1);
         EXPECT_EQ(3, node->GetMetadata()->GetSqlType()) << what;
@@ -236,10 +237,10 @@ TEST_F(ArithmeticTest, AdditionAndMultiplicationCommuteExceptForConcatenation)
     s->m_tag = 1;
     t->m_tag = 2;
     AEAdd ab(&m_standard, first, second);
-    std::unique_ptr<AEAdd> ba(new AEAdd(&m_standard, clone(second), clone(first)));
-    std::unique_ptr<AEAdd> same(ab.Clone());
-    EXPECT_FALSE(ab.IsEquivalent(ba.get())) << "'a' || 'b' is not 'b' || 'a'";
-    EXPECT_TRUE(ab.IsEquivalent(same.get()));
+    Quarn::Support::AutoPtr<AEAdd> ba(new AEAdd(&m_standard, clone(second), clone(first)));
+    Quarn::Support::AutoPtr<AEAdd> same(ab.Clone());
+    EXPECT_FALSE(ab.IsEquivalent(ba.Get())) << "'a' || 'b' is not 'b' || 'a'";
+    EXPECT_TRUE(ab.IsEquivalent(same.Get()));
 }
 
 TEST_F(ArithmeticTest, NegationAnswersWithItsOperand)

@@ -9,6 +9,7 @@
 #include "DSI/Core/DSIConnProperties.h"
 #include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/Parser/ParseStatement.h"
+#include "Support/AutoPtr.h"
 
 #include <map>
 
@@ -66,7 +67,7 @@ namespace QuarnAEBuilderTest
         {
             if (!m_engine)
             {
-                m_engine = std::make_unique<TableEngine>(&m_statement);
+                m_engine = Quarn::Support::MakeAutoPtr<TableEngine>(&m_statement);
             }
             return *m_engine;
         }
@@ -80,7 +81,7 @@ namespace QuarnAEBuilderTest
             return m_trees.back()->GetRootNode();
         }
 
-        std::unique_ptr<TableEngine> m_engine;
+        AutoPtr<TableEngine> m_engine;
         std::vector<AutoPtr<PSRootParseNode>> m_trees;
     };
 

@@ -14,6 +14,7 @@
 #include "SQLEngine/Context/DSIExtEngineServices.h"
 #include "SQLEngine/Parser/PSFlagParseNode.h"
 #include "SQLEngine/Parser/PSLiteralParseNode.h"
+#include "Support/AutoPtr.h"
 
 #include <sqlext.h>
 
@@ -103,7 +104,7 @@ namespace BuilderUtilitiesTests
         using DSIExtEngineServices::CreateColumnFactory;
         void CreateColumnFactory(DSIExtDataSource* in_dataEngine) override
         {
-            m_columnFactory = std::make_unique<RecordingFactory>(in_dataEngine, m_calls);
+            m_columnFactory = Quarn::Support::MakeAutoPtr<RecordingFactory>(in_dataEngine, m_calls);
         }
 
     private:

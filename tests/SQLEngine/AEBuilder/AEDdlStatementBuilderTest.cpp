@@ -16,6 +16,7 @@
 #include "SQLEngine/Context/DSIExtColumnFactory.h"
 #include "SQLEngine/Context/DSIExtEngineServices.h"
 #include "SQLEngine/Core/DSIExtSimpleResultSet.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
 
 #include <functional>
@@ -89,7 +90,7 @@ namespace DdlBuilderTests
         using DSIExtEngineServices::CreateColumnFactory;
         void CreateColumnFactory(DSIExtDataSource* in_dataEngine) override
         {
-            m_columnFactory = std::make_unique<RecordingFactory>(in_dataEngine, m_calls);
+            m_columnFactory = Quarn::Support::MakeAutoPtr<RecordingFactory>(in_dataEngine, m_calls);
         }
 
     private:
@@ -175,7 +176,7 @@ namespace DdlBuilderTests
         /// starts a new data engine (with only the fake table t).
         void SetMasks(quarn_uint32 in_createTable, quarn_uint32 in_dropTable, quarn_uint32 in_index)
         {
-            m_engine.reset();
+            m_engine.Reset();
             SetConnection(DSI::DSI_CONN_CREATE_TABLE, AttributeData::MakeNewUInt32AttributeData(in_createTable));
             SetConnection(DSI::DSI_CONN_DROP_TABLE, AttributeData::MakeNewUInt32AttributeData(in_dropTable));
             SetConnection(DSI::DSI_CONN_DDL_INDEX, AttributeData::MakeNewUInt32AttributeData(in_index));
@@ -183,7 +184,7 @@ namespace DdlBuilderTests
 
         void SetCases(quarn_uint16 in_regular, quarn_uint16 in_quoted)
         {
-            m_engine.reset();
+            m_engine.Reset();
             SetConnection(DSI::DSI_CONN_IDENTIFIER_CASE, AttributeData::MakeNewUInt16AttributeData(in_regular));
             SetConnection(DSI::DSI_CONN_QUOTED_IDENTIFIER_CASE, AttributeData::MakeNewUInt16AttributeData(in_quoted));
         }
@@ -192,7 +193,7 @@ namespace DdlBuilderTests
         {
             if (!m_engine)
             {
-                m_engine = std::make_unique<DdlEngine>(&m_statement);
+                m_engine = Quarn::Support::MakeAutoPtr<DdlEngine>(&m_statement);
                 m_engine->AddTable(u"t", {u"a", u"b"});
             }
             return static_cast<DdlEngine&>(*m_engine);
@@ -524,6 +525,6 @@ TEST_F(DdlBuilderTest, TwoPartNamesFollowTheConnectionsCatalogAndSchemaSupport)
     EXPECT_EQ("s", Narrow(drop->GetAsDropTable()->GetCatalogName()));
 
     SetConnection(DSI::DSI_CONN_CATALOG_NAME, AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"N")));
-    m_engine.reset();
+    m_engine.Reset();
     EXPECT_EQ("SchemaNotSupported", BuildKey(u"CREATE TABLE s.n (a INTEGER)"));
 }

@@ -17,6 +17,7 @@
 #include "SQLEngine/AETree/Statement/AESearchedDelete.h"
 #include "SQLEngine/AETree/Statement/AESearchedUpsert.h"
 #include "SQLEngine/Core/DSIExtSupportedConversions.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -134,7 +135,7 @@ namespace DmlBuilderTests
     protected:
         void SetUp() override
         {
-            m_engine = std::make_unique<RowIdEngine>(&m_statement);
+            m_engine = Quarn::Support::MakeAutoPtr<RowIdEngine>(&m_statement);
             SetConnection(DSI::DSI_CONN_ACCESS_MODE, AttributeData::MakeNewUInt32AttributeData(0));
             SetConnection(DSI::DSI_CONN_DATA_SOURCE_READ_ONLY, AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"N")));
             Engine().AddTable(u"T", {u"A", u"B", u"C", u"D"});

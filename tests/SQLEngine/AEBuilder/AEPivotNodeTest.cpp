@@ -12,6 +12,7 @@
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/Parser/PSLiteralParseNode.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+#include "Support/AutoPtr.h"
 
 using namespace QuarnAEBuilderTest;
 using QuarnAETreeTest::MakeTable;
@@ -81,7 +82,7 @@ namespace
                     const PSLiteralType type = quoted ? PS_LITERAL_CHAR_STR : PS_LITERAL_APPROX_NUM;
                     values->AddNode(SharedPtr<AEValueExpr>(new AELiteral(type, quarn_wstring(text.c_str()), false, false)));
                     m_parseNodes.emplace_back(new PSLiteralParseNode(quarn_wstring(text.c_str()), type));
-                    valueNodes->AddChild(m_parseNodes.back().get());
+                    valueNodes->AddChild(m_parseNodes.back().Get());
                 }
                 SharedPtr<AEPivotColumn> entry(new AEPivotColumn(values));
                 if (!e.m_alias.empty())
@@ -110,7 +111,7 @@ namespace
 
         SharedPtr<AEQueryScope> m_scope;
         AENamedRelationalExpr* m_input = nullptr;
-        std::vector<std::unique_ptr<PSParseNode>> m_parseNodes;
+        std::vector<Support::AutoPtr<PSParseNode>> m_parseNodes;
     };
 
     TEST_F(PivotNodeTest, GroupByColumnsThenMeasuresAggregateMajor)

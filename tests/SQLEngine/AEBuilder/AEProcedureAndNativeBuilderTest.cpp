@@ -14,6 +14,7 @@
 #include "SQLEngine/Context/DSIExtEngineServices.h"
 #include "SQLEngine/Core/DSIExtParameterMetadata.h"
 #include "SQLEngine/Core/DSIExtProcedure.h"
+#include "Support/AutoPtr.h"
 
 #include <sqlext.h>
 
@@ -112,7 +113,7 @@ namespace ProcedureBuilderTests
         using DSIExtEngineServices::CreateColumnFactory;
         void CreateColumnFactory(DSIExtDataSource* in_dataEngine) override
         {
-            m_columnFactory = std::make_unique<IntegerColumnFactory>(in_dataEngine);
+            m_columnFactory = Quarn::Support::MakeAutoPtr<IntegerColumnFactory>(in_dataEngine);
         }
     };
 
@@ -154,7 +155,7 @@ namespace ProcedureBuilderTests
             if (!m_engine)
             {
                 auto* engine = new ProcedureEngine(&m_statement);
-                m_engine.reset(engine);
+                m_engine.Reset(engine);
                 engine->AddTable(u"t", {u"a"});
                 // (return value, a with a default, b with a default), and
                 // (return value, a without a default, b with one).

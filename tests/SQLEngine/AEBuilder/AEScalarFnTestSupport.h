@@ -13,6 +13,7 @@
 #include "SQLEngine/Core/DSIExtCustomScalarFn.h"
 #include "SQLEngine/DSIExt/DSIExtTypeInfoMetadataSource.h"
 #include "SQLEngine/Core/ICustomAggregateFn.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 
 #include <sqlext.h>
@@ -69,7 +70,7 @@ namespace ScalarFnTestSupport
         std::string text = Describe(in_result) + " <-";
         for (size_t i = 0; i < in_args.size(); ++i)
         {
-            text += std::string((0 == i) ? " " : ", ") + Describe(in_args[i].get());
+            text += std::string((0 == i) ? " " : ", ") + Describe(in_args[i].Get());
         }
         return text;
     }
@@ -87,7 +88,7 @@ namespace ScalarFnTestSupport
         FakeScalarFn() : m_output(NewType(SQL_INTEGER)) {}
         void GetName(quarn_wstring& out_name) override { out_name = quarn_wstring(u"MYFN"); }
         const std::vector<Support::SqlTypeMetadata*>& GetInputMetadata() override { return m_inputs; }
-        Support::SqlTypeMetadata* GetOutputMetadata() override { return m_output.get(); }
+        Support::SqlTypeMetadata* GetOutputMetadata() override { return m_output.Get(); }
         bool UpdateMetadata(const std::vector<Support::SqlTypeMetadata*>& in_types, bool in_isFirst) override
         {
             m_bound.clear();
@@ -100,7 +101,7 @@ namespace ScalarFnTestSupport
         }
 
         std::vector<Support::SqlTypeMetadata*> m_inputs;
-        std::unique_ptr<Support::SqlTypeMetadata> m_output;
+        Quarn::Support::AutoPtr<Support::SqlTypeMetadata> m_output;
         std::vector<std::string> m_bound;
         std::vector<bool> m_firstFlags;
     };
@@ -111,7 +112,7 @@ namespace ScalarFnTestSupport
     public:
         explicit FakeAggregateFn(quarn_int32 in_quantifier) : m_quantifier(in_quantifier), m_result(NewType(SQL_BIGINT)) {}
         void GetName(quarn_wstring& out_name) override { out_name = quarn_wstring(u"MYAGG"); }
-        Support::SqlTypeMetadata* GetMetadata() override { return m_result.get(); }
+        Support::SqlTypeMetadata* GetMetadata() override { return m_result.Get(); }
         quarn_int32 GetSetQuantifier() override { return m_quantifier; }
         bool UpdateMetadata(const std::vector<Support::SqlTypeMetadata*>& in_types, bool in_isFirst) override
         {
@@ -121,7 +122,7 @@ namespace ScalarFnTestSupport
         }
 
         quarn_int32 m_quantifier;
-        std::unique_ptr<Support::SqlTypeMetadata> m_result;
+        Quarn::Support::AutoPtr<Support::SqlTypeMetadata> m_result;
         size_t m_boundCount = 99;
         bool m_firstFlag = false;
     };
@@ -274,7 +275,7 @@ namespace ScalarFnTestSupport
     class FnBuilderFixture : public BuilderFixture
     {
     protected:
-        FnBuilderFixture() { m_engine = std::make_unique<FnEngine>(&m_statement); }
+        FnBuilderFixture() { m_engine = Quarn::Support::MakeAutoPtr<FnEngine>(&m_statement); }
 
         void SetUp() override { Engine().m_tables["S"] = MakeTypedTable(u"S", TypedColumns()); }
 

@@ -18,6 +18,7 @@
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/AETree/Relational/AETableConstructor.h"
 #include "DSI/Client/DSIColumn.h"
+#include "Support/AutoPtr.h"
 
 namespace SetNodeTests
 {
@@ -94,7 +95,7 @@ TEST_F(SetNodeTest, SetOperationsTakeTheLeftNamesAndPassColumnNeedsToBothInputs)
 
     AEExcept all(Handler(), TableRef({u"a"}), TableRef({u"b"}, u"u"), true);
     EXPECT_TRUE(all.IsAll());
-    std::unique_ptr<AEExcept> copy(all.Clone());
+    AutoPtr<AEExcept> copy(all.Clone());
     EXPECT_TRUE(copy->IsAll());
     EXPECT_EQ(1, copy->GetColumnCount());
     EXPECT_NE(all.GetLeftOperand(), copy->GetLeftOperand());
@@ -152,14 +153,14 @@ TEST_F(SetNodeTest, TableConstructorsReportTheirRowAndInsertionTablesCheckEveryR
     std::vector<AutoPtr<AEValueList>> rows;
     rows.push_back(List({Col(4, u"", u"1"), Col(4, u"", u"2")}));
     rows.push_back(List({Col(4, u"", u"3"), Col(4, u"", u"4")}));
-    std::unique_ptr<AEInsertionTable> copy;
+    AutoPtr<AEInsertionTable> copy;
     {
         AEInsertionTable table(columns(), rows);
         EXPECT_TRUE(rows[0].IsNull()) << "the rows move into the node";
         EXPECT_EQ(2u, table.GetChildCount());
         EXPECT_EQ(2, table.GetColumnCount());
         EXPECT_EQ(&table, table.GetChild(1)->GetParent());
-        copy.reset(table.Clone());
+        copy.Reset(table.Clone());
         EXPECT_EQ(table.GetColumn(1), copy->GetColumn(1)) << "a copy sees the same target columns";
         EXPECT_NE(table.GetChild(0), copy->GetChild(0));
     }
@@ -188,7 +189,7 @@ TEST_F(SetNodeTest, DistinctDummyTableAndExists)
 
     AEExistsPredicate exists(TableRef({u"a"}));
     EXPECT_TRUE(exists.IsPredicate());
-    std::unique_ptr<AEExistsPredicate> copy(exists.Clone());
+    AutoPtr<AEExistsPredicate> copy(exists.Clone());
     EXPECT_NE(exists.GetOperand(), copy->GetOperand());
     EXPECT_EQ("InvalidOperation", KeyOf([&] { exists.SetOperand(TableRef({u"b"})); }));
 }
@@ -225,7 +226,7 @@ TEST_F(SetNodeTest, InCoercesTheFirstLeftValueWithEveryRightValue)
         }
         auto [type, length, precision, scale] = c.m_values[0];
         AEInPredicate in(&m_context, List({Col(type, u"", u"x", length, precision, scale), Col(12, u"", u"ignored", 900)}),
-                         AutoPtr<AENode>(List(right).Detach()));
+                         List(right));
         EXPECT_EQ(c.m_type, in.GetCoercedMetadata()->GetSqlType()) << c.m_what;
         if (c.m_precision >= 0)
         {
@@ -244,8 +245,8 @@ TEST_F(SetNodeTest, InRefusesBinaryOperandsAndForeignRightNodesAndTakesTheHandle
     auto build = [&](AutoPtr<AENode> in_right) {
         return KeyOf([&] { AEInPredicate in(&m_context, List({Col(4, u"", u"x")}), std::move(in_right)); });
     };
-    EXPECT_EQ("CompareBinaryTypesNotSupported", build(AutoPtr<AENode>(List({Col(-2, u"", u"b", 4)}).Detach())));
-    EXPECT_EQ("InvalidAET", build(AutoPtr<AENode>(TableRef({u"a"}).Detach())));
+    EXPECT_EQ("CompareBinaryTypesNotSupported", build(List({Col(-2, u"", u"b", 4)})));
+    EXPECT_EQ("InvalidAET", build(TableRef({u"a"})));
     EXPECT_EQ("InvalidArgument", build(AutoPtr<AENode>()));
 
     // A sub-query's columns are folded like list values.
@@ -253,7 +254,7 @@ TEST_F(SetNodeTest, InRefusesBinaryOperandsAndForeignRightNodesAndTakesTheHandle
     AEInPredicate sub(&m_context, List({Col(4, u"", u"x")}),
                       AutoPtr<AENode>(new AESubQuery(std::move(query), quarn_wstring(), false, -1)));
     EXPECT_EQ(3, sub.GetCoercedMetadata()->GetSqlType());
-    std::unique_ptr<AEInPredicate> copy(sub.Clone());
+    AutoPtr<AEInPredicate> copy(sub.Clone());
     EXPECT_EQ(3, copy->GetCoercedMetadata()->GetSqlType());
     EXPECT_NE(sub.GetCoercedMetadata(), copy->GetCoercedMetadata());
 
@@ -268,8 +269,8 @@ TEST_F(SetNodeTest, InRefusesBinaryOperandsAndForeignRightNodesAndTakesTheHandle
             return type;
         }
     };
-    m_context.SetCoercionHandler(std::make_unique<Fixed>());
-    AEInPredicate custom(&m_context, List({Col(4, u"", u"x")}), AutoPtr<AENode>(List({Col(-2, u"", u"b", 4)}).Detach()));
+    m_context.SetCoercionHandler(Quarn::Support::MakeAutoPtr<Fixed>());
+    AEInPredicate custom(&m_context, List({Col(4, u"", u"x")}), List({Col(-2, u"", u"b", 4)}));
     EXPECT_EQ(12, custom.GetCoercedMetadata()->GetSqlType()) << "the handler's answer is used unchanged";
     EXPECT_EQ(77u, custom.GetCoercedMetadata()->GetLengthOrIntervalPrecision());
 }
@@ -280,7 +281,7 @@ TEST_F(SetNodeTest, TheNullTestReportsItsFirstValue)
     AENullPredicate test(List({x}));
     EXPECT_EQ(x->GetMetadata(), test.GetCoercedMetadata());
     EXPECT_TRUE(test.IsPredicate());
-    std::unique_ptr<AENullPredicate> copy(test.Clone());
+    AutoPtr<AENullPredicate> copy(test.Clone());
     EXPECT_EQ(7, copy->GetCoercedMetadata()->GetPrecision());
     EXPECT_EQ("InvalidArgument", KeyOf([] { AENullPredicate none{AutoPtr<AEValueList>()}; }));
 }

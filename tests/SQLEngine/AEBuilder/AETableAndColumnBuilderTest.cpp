@@ -15,6 +15,7 @@
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSNullParseNode.h"
 #include "DSI/Core/DSIResultSetColumns.h"
+#include "Support/AutoPtr.h"
 
 namespace TableBuilderTests
 {
@@ -83,7 +84,7 @@ namespace TableBuilderTests
             return in_node;
         }
 
-        std::vector<std::unique_ptr<PSParseNode>> m_nodes;
+        std::vector<Quarn::Support::AutoPtr<PSParseNode>> m_nodes;
     };
 
     class TableBuilderTest : public BuilderFixture
@@ -153,7 +154,7 @@ TEST_F(TableBuilderTest, TableNamesOpenTheDataSourcesTableOrReportItMissing)
 TEST_F(TableBuilderTest, AnUnqualifiedNameMayNameACommonTableExpressionOfAnEnclosingScope)
 {
     AEWithClause with;
-    with.AddCommonTableExpression(std::unique_ptr<AENamedRelationalExpr>(
+    with.AddCommonTableExpression(Quarn::Support::AutoPtr<AENamedRelationalExpr>(
         new AESubQuery(QuarnAETreeTest::TableRef({u"k"}), quarn_wstring(u"cte"), false, -1)));
     Engine().AddTable(u"cte", {u"z"});
     SharedPtr<AEQueryScope> outer = TopScope();
@@ -294,7 +295,7 @@ TEST_F(TableBuilderTest, InsertionRowsAndDefaultValues)
     AEInsertDefaults insert(AutoPtr<AETable>(new AETable(Engine().m_tables["T"])));
     EXPECT_EQ(1u, insert.GetChildCount());
     EXPECT_EQ(AE_NT_RX_TABLE, insert.GetChild(0)->GetNodeType());
-    std::unique_ptr<AEInsertDefaults> copy(insert.Clone());
+    Quarn::Support::AutoPtr<AEInsertDefaults> copy(insert.Clone());
     EXPECT_NE(insert.GetChild(0), copy->GetChild(0));
     EXPECT_EQ("InvalidArgument", ResultKey([&] { insert.GetChild(1); }));
     EXPECT_EQ("InvalidArgument", ResultKey([] { AEInsertDefaults none{AutoPtr<AETable>()}; }));

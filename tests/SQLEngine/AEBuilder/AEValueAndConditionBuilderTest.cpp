@@ -20,6 +20,7 @@
 #include "SQLEngine/Parser/PSLiteralParseNode.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSNullParseNode.h"
+#include "Support/AutoPtr.h"
 
 #include <sqlext.h>
 
@@ -489,7 +490,7 @@ namespace ValueAndConditionTests
         // nested the other way; non-terminals do not own their children, so
         // one predicate serves as every term.
         const int terms = 10000;
-        std::vector<std::unique_ptr<PSParseNode>> nodes;
+        std::vector<Quarn::Support::AutoPtr<PSParseNode>> nodes;
         auto node = [&](PSNonTerminalType in_type, std::vector<PSParseNode*> in_children) {
             PSNonTerminalParseNode* made = new PSNonTerminalParseNode(in_type);
             nodes.emplace_back(made);

@@ -12,6 +12,7 @@
 #include "SQLEngine/Indexes/AEIndexUtilities.h"
 #include "SQLEngine/Indexes/AEPrefixPredicate.h"
 #include "SQLEngine/Indexes/AERangePredicate.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnTreeRewriteTest
 {
@@ -63,7 +64,7 @@ namespace
         std::string Summary()
         {
             std::string text;
-            for (const std::unique_ptr<AEIndexablePredicate>& predicate : m_predicates)
+            for (const Support::AutoPtr<AEIndexablePredicate>& predicate : m_predicates)
             {
                 text += (text.empty() ? "" : " ") + std::to_string(predicate->GetPredicateType()) + ":" +
                         std::to_string(predicate->GetIndexedColumn().second);

@@ -43,7 +43,7 @@ namespace
         AutoPtr<AERelationalExpr> inside(new AEProject(std::move(table), Columns(t, {0})));
         AutoPtr<AESubQuery> subQuery(new AESubQuery(std::move(inside), quarn_wstring(u"x"), false, AE_QS_FROM));
         AESubQuery* x = subQuery.Get();
-        AEProject outer(AutoPtr<AERelationalExpr>(subQuery.Detach()), Columns(x, {0}));
+        AEProject outer(std::move(subQuery), Columns(x, {0}));
         auto* outside = static_cast<AEColumn*>(outer.GetProjectionList()->GetChild(0));
         auto* within = static_cast<AEColumn*>(x->GetOperand()->GetChild(1)->GetChild(0));
 

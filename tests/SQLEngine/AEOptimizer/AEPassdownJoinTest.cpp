@@ -226,7 +226,7 @@ namespace
             AutoPtr<AESubQuery> subQuery(new AESubQuery(std::move(inside), quarn_wstring(), correlated, AESubQuery::PREDICATE_CLAUSE));
             AESubQuery* query = subQuery.Get();
             AutoPtr<AEValueList> probeCopy(probe->Clone());
-            AEInPredicate in(&m_context, std::move(probeCopy), AutoPtr<AENode>(subQuery.Detach()));
+            AEInPredicate in(&m_context, std::move(probeCopy), std::move(subQuery));
             AEPassdownConditionSubQueries(&in, &m_factory);
             if (correlated)
             {

@@ -19,6 +19,7 @@
 #include "SQLEngine/AETree/Value/AEValueSubQuery.h"
 #include "SQLEngine/Parser/PSLiteralParseNode.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+#include "Support/AutoPtr.h"
 
 using namespace QuarnAEOptimizerTest;
 
@@ -87,7 +88,7 @@ namespace
                     const PSLiteralType type = (u'\'' == text[0]) ? PS_LITERAL_CHAR_STR : PS_LITERAL_DECNUM;
                     values->AddNode(SharedPtr<AEValueExpr>(new AELiteral(type, quarn_wstring(text.c_str()), false, false)));
                     m_parseNodes.emplace_back(new PSLiteralParseNode(quarn_wstring(text.c_str()), type));
-                    valueNodes->AddChild(m_parseNodes.back().get());
+                    valueNodes->AddChild(m_parseNodes.back().Get());
                 }
                 SharedPtr<AEPivotColumn> entry(new AEPivotColumn(values));
                 if (!e.m_alias.empty())
@@ -106,7 +107,7 @@ namespace
         AutoPtr<AEProject> Over(AutoPtr<AEPivot> in_pivot, quarn_uint16 in_column)
         {
             AEPivot* pivot = in_pivot.Get();
-            return AutoPtr<AEProject>(new AEProject(AutoPtr<AERelationalExpr>(in_pivot.Detach()), Columns(pivot, {in_column})));
+            return AutoPtr<AEProject>(new AEProject(std::move(in_pivot), Columns(pivot, {in_column})));
         }
 
         static std::string NameOf(AENode* in_node)
@@ -164,7 +165,7 @@ namespace
 
         QuarnAETreeTest::TypeFactoryGuard m_types;
         SharedPtr<AEQueryScope> m_scope;
-        std::vector<std::unique_ptr<PSParseNode>> m_parseNodes;
+        std::vector<Quarn::Support::AutoPtr<PSParseNode>> m_parseNodes;
     };
 
     TEST_F(PivotConversionTest, OneAggregateBecomesAConditionalAggregatePerEntry)
@@ -265,7 +266,7 @@ namespace
         // through its own replace, and its FOR column follows.
         AutoPtr<AEPivot> inner = Pivot({{3, u""}}, {1}, {{{u"'Q1'"}, u"q1"}, {{u"'Q2'"}, u"q2"}});
         AEPivot* innerPivot = inner.Get();
-        AutoPtr<AEProject> project = Over(Pivot({{3, u""}}, {0}, {{{u"'east'"}, u"e"}}, AutoPtr<AERelationalExpr>(inner.Detach())), 0);
+        AutoPtr<AEProject> project = Over(Pivot({{3, u""}}, {0}, {{{u"'east'"}, u"e"}}, std::move(inner)), 0);
         AEPivot* outer = static_cast<AEPivot*>(project->GetOperand());
         AETreeManipulator::ConvertPivot(innerPivot, nullptr);
         ASSERT_EQ(AE_NT_RX_SUBQUERY, outer->GetOperand()->GetNodeType());
@@ -281,7 +282,7 @@ namespace
     {
         AutoPtr<AEPivot> pivot = Pivot({{3, u""}}, {1}, {{{u"'Q1'"}, u"q1"}});
         AEPivot* p = pivot.Get();
-        AEValueSubQuery holder(AutoPtr<AERelationalExpr>(pivot.Detach()), false);
+        AEValueSubQuery holder(std::move(pivot), false);
         EXPECT_EQ("GetAsBinaryRelationalExpr", [&] {
             try
             {
@@ -304,7 +305,7 @@ namespace
         // rewritten node afterwards.
         AutoPtr<AEPivot> inner = Pivot({{3, u""}}, {1}, {{{u"'Q1'"}, u"q1"}});
         AutoPtr<AEProject> project =
-            Over(Pivot({{2, u""}}, {0}, {{{u"'east'"}, u"e"}}, AutoPtr<AERelationalExpr>(inner.Detach())), 0);
+            Over(Pivot({{2, u""}}, {0}, {{{u"'east'"}, u"e"}}, std::move(inner)), 0);
         FakeFactory factory;
         EXPECT_TRUE(AERelationalExprHandler(&factory).Passdown(project.Get()).IsNull());
 

@@ -18,6 +18,7 @@
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/Parser/PSLiteralParseNode.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+#include "Support/AutoPtr.h"
 
 #include <filesystem>
 #include <fstream>
@@ -33,21 +34,21 @@ namespace
         const Support::AttributeData* GetProperty(quarn_int32 in_key) const override
         {
             auto found = m_values.find(in_key);
-            return (m_values.end() == found) ? nullptr : found->second.get();
+            return (m_values.end() == found) ? nullptr : found->second.Get();
         }
 
         void SetText(quarn_int32 in_key, const char16_t* in_value)
         {
-            m_values[in_key].reset(Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(in_value)));
+            m_values[in_key].Reset(Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(in_value)));
         }
 
         void SetNumber(quarn_int32 in_key, quarn_uint32 in_value)
         {
-            m_values[in_key].reset(Support::AttributeData::MakeNewUInt32AttributeData(in_value));
+            m_values[in_key].Reset(Support::AttributeData::MakeNewUInt32AttributeData(in_value));
         }
 
     private:
-        std::map<quarn_int32, std::unique_ptr<Support::AttributeData>> m_values;
+        std::map<quarn_int32, Quarn::Support::AutoPtr<Support::AttributeData>> m_values;
     };
 
     class TestExecutorContext : public DSIExtExecutorContext
@@ -68,7 +69,7 @@ namespace
             SettingsFolderTest::SetUp();
             UseSettings("LogPath=" + m_dir + "/\nLogLevel=0\n");
             m_properties = new PropertyContext();
-            m_executor = std::make_unique<TestExecutorContext>(m_properties);
+            m_executor = Quarn::Support::MakeAutoPtr<TestExecutorContext>(m_properties);
             m_properties->SetText(DSIEXT_DATAENGINE_TABLE_CACHING, u"N");
             m_properties->SetText(DSIEXT_DATAENGINE_OPTIMIZE, u"Y");
             m_properties->SetNumber(DSIEXT_DATAENGINE_DEBUG_DUMPS, 0);
@@ -76,7 +77,7 @@ namespace
 
         void Optimize(AENode* io_node, quarn_uint32 in_parameterSets = 1)
         {
-            AEQuarnOptimizer(m_executor.get(), in_parameterSets).Optimize(io_node);
+            AEQuarnOptimizer(m_executor.Get(), in_parameterSets).Optimize(io_node);
         }
 
         /// The dump headers "AETree.log" holds, in order, with their rule lengths.
@@ -113,7 +114,7 @@ namespace
 
         QuarnAETreeTest::TypeFactoryGuard m_types;
         PropertyContext* m_properties = nullptr;
-        std::unique_ptr<TestExecutorContext> m_executor;
+        Quarn::Support::AutoPtr<TestExecutorContext> m_executor;
     };
 
     TEST_F(QuarnOptimizerTest, EachDumpBitWritesItsStepAndTheGraphBitAddsFiles)
@@ -151,7 +152,7 @@ namespace
             m_properties->SetText(DSIEXT_DATAENGINE_OPTIMIZE, c.m_rewrite);
             FakeFactory factory;
             m_executor->SetOperationHandlerFactory(c.m_factory ? &factory : nullptr);
-            AEQuery query(AutoPtr<AEQueryOperation>(Table({u"a"}).Detach()));
+            AEQuery query(Table({u"a"}));
             AEDropTable drop(quarn_wstring(u"c"), quarn_wstring(u"s"), quarn_wstring(u"t"));
             Optimize(c.m_query ? static_cast<AENode*>(&query) : &drop);
             EXPECT_EQ(c.m_headers, Headers()) << c.m_bits;
@@ -161,7 +162,7 @@ namespace
         // Without bits there is no log file at all; two runs append two sets.
         std::filesystem::remove(m_dir + "/AETree.log");
         m_properties->SetNumber(DSIEXT_DATAENGINE_DEBUG_DUMPS, 0);
-        AEQuery query(AutoPtr<AEQueryOperation>(Table({u"a"}).Detach()));
+        AEQuery query(Table({u"a"}));
         Optimize(&query);
         EXPECT_FALSE(std::filesystem::exists(m_dir + "/AETree.log"));
         m_properties->SetNumber(DSIEXT_DATAENGINE_DEBUG_DUMPS, 0x08);
@@ -227,7 +228,7 @@ namespace
             auto* valueNodes = new PSNonTerminalParseNode(PS_NT_COLUMN_ALIAS_LIST);
             entryNode->AddChild(valueNodes);
             m_parseNodes.emplace_back(new PSLiteralParseNode(quarn_wstring(u"1"), PS_LITERAL_DECNUM));
-            valueNodes->AddChild(m_parseNodes.back().get());
+            valueNodes->AddChild(m_parseNodes.back().Get());
             m_parseNodes.emplace_back(valueNodes);
             m_parseNodes.emplace_back(entryNode);
             SharedPtr<AEPivotColumn> entry(new AEPivotColumn(values));
@@ -239,7 +240,7 @@ namespace
         }
 
         QuarnAETreeTest::TypeFactoryGuard m_types;
-        std::vector<std::unique_ptr<PSParseNode>> m_parseNodes;
+        std::vector<Quarn::Support::AutoPtr<PSParseNode>> m_parseNodes;
     };
 
     TEST_F(QuarnOptimizerPivotTest, EveryPivotIsRewrittenWithoutAFactoryNestedOnesFirst)
@@ -247,7 +248,7 @@ namespace
         // (sales PIVOT ...) PIVOT ...: the outer one reads the inner one's columns.
         AutoPtr<AERelationalExpr> inner = Pivot(Table({u"a", u"b", u"c"}, u"sales"), u"inner");
         AutoPtr<AERelationalExpr> outer = Pivot(std::move(inner), u"outer");
-        AEQuery query(AutoPtr<AEQueryOperation>(outer.Detach()));
+        AEQuery query(std::move(outer));
         auto* properties = new PropertyContext();
         properties->SetText(DSIEXT_DATAENGINE_TABLE_CACHING, u"N");
         TestExecutorContext executor(properties);

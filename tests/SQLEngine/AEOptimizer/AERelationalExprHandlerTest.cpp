@@ -56,7 +56,7 @@ namespace
         AutoPtr<AERelationalExpr> select(new AESelect(std::move(table), And(Condition(1), Condition(2))));
         AutoPtr<AERelationalExpr> project(new AEProject(std::move(select), Columns(t, {0, 1})));
         AutoPtr<AERelationalExpr> sort(new AESort(std::move(project), Specs({{0, true}, {1, false}}), 0));
-        AEQuery query(AutoPtr<AEQueryOperation>(sort.Detach()));
+        AEQuery query(std::move(sort));
 
         m_factory.m_filter = true;
         m_factory.m_filterPlan.m_takesWhole = true;
@@ -179,7 +179,7 @@ namespace
             // SELECT x.b FROM (SELECT * FROM t) AS x
             AutoPtr<AESubQuery> subQuery(new AESubQuery(Table({u"a", u"b"}), quarn_wstring(u"x"), c.m_correlated, c.m_clause));
             AESubQuery* x = subQuery.Get();
-            AEProject project(AutoPtr<AERelationalExpr>(subQuery.Detach()), Columns(x, {1}));
+            AEProject project(std::move(subQuery), Columns(x, {1}));
             EXPECT_TRUE(Passdown(&project).IsNull());
 
             AERelationalExpr* operand = project.GetOperand();

@@ -6,6 +6,7 @@
 
 #include "SQLEngine/AETree/Boolean/AEAnd.h"
 #include "SQLEngine/AETree/Boolean/AEOr.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnAETreeTest
 {
@@ -100,7 +101,7 @@ namespace
         AEAnd conjunction(Predicate(1), Predicate(2));
         conjunction.SetPushedDown(true);
         conjunction.GetLeftOperand()->SetPushedDown(true);
-        std::unique_ptr<AEAnd> copy(conjunction.Clone());
+        Support::AutoPtr<AEAnd> copy(conjunction.Clone());
         EXPECT_EQ(nullptr, copy->GetParent());
         EXPECT_TRUE(copy->IsPushedDown());
         EXPECT_TRUE(copy->GetLeftOperand()->IsPushedDown());
@@ -110,7 +111,7 @@ namespace
             AEBooleanExpr* original = static_cast<AEBooleanExpr*>(conjunction.GetChild(i));
             AEBooleanExpr* copied = static_cast<AEBooleanExpr*>(copy->GetChild(i));
             EXPECT_NE(original, copied);
-            EXPECT_EQ(copy.get(), copied->GetParent());
+            EXPECT_EQ(copy.Get(), copied->GetParent());
             EXPECT_NE(original->GetMetadata(), copied->GetMetadata());
             EXPECT_EQ(original->GetMetadata()->GetSqlType(), copied->GetMetadata()->GetSqlType());
             EXPECT_NE(original->GetColumnMetadata(), copied->GetColumnMetadata());

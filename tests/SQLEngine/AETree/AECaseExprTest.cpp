@@ -211,14 +211,14 @@ namespace
         for (quarn_uint32 i = 0; i < 3; ++i)
         {
             AESimpleWhenClause* clause = node.GetWhenClauseList()->GetChild(i)->GetAsValueExpr()->GetAsSimpleWhenClause();
-            EXPECT_EQ(comparisons[i].get(), clause->GetComparisonMetadata());
+            EXPECT_EQ(comparisons[i].Get(), clause->GetComparisonMetadata());
         }
-        const Support::SqlTypeMetadata* before = comparisons[0].get();
+        const Support::SqlTypeMetadata* before = comparisons[0].Get();
 
         // An update rebuilds the entries and the clauses follow them.
         node.UpdateMetadata(&m_context);
         AESimpleWhenClause* first = node.GetWhenClauseList()->GetChild(0)->GetAsValueExpr()->GetAsSimpleWhenClause();
-        EXPECT_EQ(node.GetWhenComparisonMetadata()[0].get(), first->GetComparisonMetadata());
+        EXPECT_EQ(node.GetWhenComparisonMetadata()[0].Get(), first->GetComparisonMetadata());
         EXPECT_NE(before, first->GetComparisonMetadata());
 
         // The handler decides every comparison first.
@@ -303,7 +303,7 @@ namespace
         // The copy's clauses point at the copy's comparison types.
         for (quarn_uint32 i = 0; i < 2; ++i)
         {
-            EXPECT_EQ(copy->GetWhenComparisonMetadata()[i].get(),
+            EXPECT_EQ(copy->GetWhenComparisonMetadata()[i].Get(),
                       copy->GetWhenClauseList()->GetChild(i)->GetAsValueExpr()->GetAsSimpleWhenClause()->GetComparisonMetadata());
         }
         // An update keeps the alias too.

@@ -14,6 +14,7 @@
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/Relational/AETableConstructor.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnAETreeTest
 {
@@ -34,8 +35,8 @@ namespace
         explicit ScopeTree(AEQueryScope* in_queryScope)
         {
             Support::AutoPtr<AEWithClause> with(new AEWithClause());
-            std::unique_ptr<AENamedRelationalExpr> table(new AETable(MakeTable({u"x", u"y"}, u"c", u"s", u"a")));
-            m_table = table.get();
+            Support::AutoPtr<AENamedRelationalExpr> table(new AETable(MakeTable({u"x", u"y"}, u"c", u"s", u"a")));
+            m_table = table.Get();
             with->AddCommonTableExpression(std::move(table));
             m_with = with.Get();
             SharedPtr<AEValueExpr> column(new AEColumn(m_table, 1));
@@ -91,7 +92,7 @@ namespace
     TEST_F(AECloneValidatorTest, CommonTableExpressionReferencesFollowTheirClause)
     {
         Support::AutoPtr<AEWithClause> with(new AEWithClause());
-        with->AddCommonTableExpression(std::unique_ptr<AENamedRelationalExpr>(new AETable(MakeTable({u"x"}, u"c", u"s", u"a"))));
+        with->AddCommonTableExpression(Support::AutoPtr<AENamedRelationalExpr>(new AETable(MakeTable({u"x"}, u"c", u"s", u"a"))));
         std::optional<AEWithClause::CTERef> reference = with->ResolveCommonTableExpression(quarn_wstring(u"a"), true);
         ASSERT_TRUE(reference.has_value());
         AECommonTableExprScope scope(std::move(with),

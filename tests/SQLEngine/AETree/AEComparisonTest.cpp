@@ -7,6 +7,7 @@
 
 #include "SQLEngine/AETree/Boolean/AEAnd.h"
 #include "SQLEngine/AETree/Boolean/AEComparison.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnAETreeTest
 {
@@ -94,8 +95,8 @@ namespace
 
     TEST_F(AEComparisonTest, TheCoercionHandlerDecidesFirst)
     {
-        auto handler = std::make_unique<VarcharComparisons>();
-        VarcharComparisons* seen = handler.get();
+        auto handler = Support::MakeAutoPtr<VarcharComparisons>();
+        VarcharComparisons* seen = handler.Get();
         m_context.SetCoercionHandler(std::move(handler));
         // The default rules refuse binary operands; the handler's type is taken as it is.
         SharedPtr<AEValueExpr> binary = CompTyped(SQL_VARBINARY);

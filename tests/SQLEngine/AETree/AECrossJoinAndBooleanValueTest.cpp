@@ -14,6 +14,8 @@
 #include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/AETree/Relational/AESelect.h"
 
+#include <sqlext.h>
+
 namespace QuarnAETreeTest
 {
 namespace

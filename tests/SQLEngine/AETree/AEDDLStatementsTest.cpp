@@ -11,6 +11,7 @@
 #include "SQLEngine/AETree/Statement/AEDropIndex.h"
 #include "SQLEngine/AETree/Statement/AEDropTable.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnAETreeTest
 {
@@ -54,7 +55,7 @@ namespace
     TEST_F(AEDDLStatementsTest, KindsTextsAndChildren)
     {
         SharedPtr<DSIExtSimpleResultSet> opened(new OpenedTable());
-        std::vector<std::unique_ptr<TableConstraint>> constraints;
+        std::vector<Support::AutoPtr<TableConstraint>> constraints;
         SharedPtr<TableSpecification> spec(
             new TableSpecification(u"c", u"s", u"t", constraints, Support::AutoPtr<DSI::IColumns>()));
         TestValue column(u"k");
@@ -140,7 +141,7 @@ namespace
         EXPECT_EQ("sch", TextOf(dropTableCopy->GetSchemaName()));
         EXPECT_EQ("tab", TextOf(dropTableCopy->GetTableName()));
 
-        std::vector<std::unique_ptr<TableConstraint>> constraints;
+        std::vector<Support::AutoPtr<TableConstraint>> constraints;
         SharedPtr<TableSpecification> spec(
             new TableSpecification(u"c", u"s", u"t", constraints, Support::AutoPtr<DSI::IColumns>()));
         AECreateTable createTable(spec);

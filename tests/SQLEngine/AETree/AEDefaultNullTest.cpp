@@ -6,6 +6,7 @@
 
 #include "SQLEngine/AETree/Value/AEDefault.h"
 #include "SQLEngine/AETree/Value/AENull.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnAETreeTest
 {
@@ -14,15 +15,15 @@ namespace
     TEST(AEDefaultNullTest, DefaultBorrowsAndNullMakesItsType)
     {
         TypeFactoryGuard factory;
-        std::unique_ptr<Support::SqlTypeMetadata> target(NewType(SQL_BIGINT));
+        Quarn::Support::AutoPtr<Support::SqlTypeMetadata> target(NewType(SQL_BIGINT));
         {
             SharedPtr<AEDefault> marker(new AEDefault());
             // Without a target column DEFAULT has no type: the statement's mistake.
             EXPECT_THROW(marker->GetMetadata(), QRSqlEngineException);
-            marker->SetMetadata(target.get());
-            EXPECT_EQ(target.get(), marker->GetMetadata());
+            marker->SetMetadata(target.Get());
+            EXPECT_EQ(target.Get(), marker->GetMetadata());
             SharedPtr<AEDefault> copy(marker->Clone());
-            EXPECT_EQ(target.get(), copy->GetMetadata());
+            EXPECT_EQ(target.Get(), copy->GetMetadata());
         }
         // Both nodes are gone; the column's type is untouched.
         EXPECT_EQ(SQL_BIGINT, target->GetSqlType());

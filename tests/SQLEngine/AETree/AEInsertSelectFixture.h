@@ -48,7 +48,7 @@ namespace QuarnAETreeTest
                 SharedPtr<AEValueExpr>(new AESearchedCase(std::move(whens), SharedPtr<AEValueExpr>(new AENull()), handler)));
         }
         Support::AutoPtr<AERelationalExpr> select(
-            new AEProject(Support::AutoPtr<AERelationalExpr>(source.Detach()), std::move(projection)));
+            new AEProject(std::move(source), std::move(projection)));
         return Support::AutoPtr<AEInsert>(new AEInsert(std::move(target), Support::AutoPtr<AEValueList>(new AEValueList()),
                                                        std::move(select), in_context));
     }

@@ -18,6 +18,7 @@
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AETableConstructor.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnAETreeTest
 {
@@ -72,14 +73,14 @@ namespace
     public:
         InsertContext()
         {
-            auto conversions = std::make_unique<InsertConversions>();
-            m_conversions = conversions.get();
-            m_provider = std::make_unique<CustomBehaviorProvider>(std::make_unique<ICoercionHandler>(), std::move(conversions));
+            auto conversions = Support::MakeAutoPtr<InsertConversions>();
+            m_conversions = conversions.Get();
+            m_provider = Support::MakeAutoPtr<CustomBehaviorProvider>(Support::MakeAutoPtr<ICoercionHandler>(), std::move(conversions));
         }
-        CustomBehaviorProvider* GetCustomBehaviorProvider() override { return m_provider.get(); }
+        CustomBehaviorProvider* GetCustomBehaviorProvider() override { return m_provider.Get(); }
 
         InsertConversions* m_conversions;
-        std::unique_ptr<CustomBehaviorProvider> m_provider;
+        Support::AutoPtr<CustomBehaviorProvider> m_provider;
     };
 
     SharedPtr<AEValueExpr> InsertLit(PSLiteralType in_kind, const char16_t* in_text)
@@ -262,7 +263,7 @@ namespace
                 {{u"x", SQL_DOUBLE, 1}, {u"y", SQL_DECIMAL, 0}, {u"z", SQL_INTEGER, 1}, {u"w", SQL_VARCHAR, 0}},
                 c.m_sourceTable)));
             source->SetCorrelationName(quarn_wstring(c.m_correlation));
-            Support::AutoPtr<AEInsert> insert = Insert({}, Support::AutoPtr<AERelationalExpr>(source.Detach()));
+            Support::AutoPtr<AEInsert> insert = Insert({}, std::move(source));
             EXPECT_EQ(c.m_expected, insert->IsTargetReferencedInSource());
             EXPECT_EQ(c.m_expected, insert->IsTargetReferencedInSource());
         }

@@ -10,6 +10,7 @@
 
 #include "SQLEngine/AETree/Boolean/AELikePredicate.h"
 #include "SQLEngine/AETree/AESqlTypesLookupTable.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnAETreeTest
 {
@@ -53,18 +54,18 @@ namespace
     class LikeContext : public FakeContext
     {
     public:
-        explicit LikeContext(std::set<quarn_int16> in_toChar = {}, std::unique_ptr<ICoercionHandler> in_handler = nullptr)
+        explicit LikeContext(std::set<quarn_int16> in_toChar = {}, Support::AutoPtr<ICoercionHandler> in_handler = nullptr)
         {
-            auto conversions = std::make_unique<LikeConversions>(std::move(in_toChar));
-            m_conversions = conversions.get();
-            m_provider = std::make_unique<CustomBehaviorProvider>(
-                in_handler ? std::move(in_handler) : std::make_unique<ICoercionHandler>(), std::move(conversions));
+            auto conversions = Support::MakeAutoPtr<LikeConversions>(std::move(in_toChar));
+            m_conversions = conversions.Get();
+            m_provider = Support::MakeAutoPtr<CustomBehaviorProvider>(
+                in_handler ? std::move(in_handler) : Support::MakeAutoPtr<ICoercionHandler>(), std::move(conversions));
         }
 
-        CustomBehaviorProvider* GetCustomBehaviorProvider() override { return m_provider.get(); }
+        CustomBehaviorProvider* GetCustomBehaviorProvider() override { return m_provider.Get(); }
 
         LikeConversions* m_conversions;
-        std::unique_ptr<CustomBehaviorProvider> m_provider;
+        Support::AutoPtr<CustomBehaviorProvider> m_provider;
     };
 
     SharedPtr<AEValueExpr> LikeOperand(quarn_int16 in_type, const char16_t* in_name = u"v", quarn_uint32 in_length = 10)
@@ -154,8 +155,8 @@ namespace
 
     TEST_F(AELikePredicateTest, TheHandlerDecidesFirstAndSeesTheEscapeDescription)
     {
-        auto handler = std::make_unique<LikeHandler>();
-        LikeHandler* hooks = handler.get();
+        auto handler = Support::MakeAutoPtr<LikeHandler>();
+        LikeHandler* hooks = handler.Get();
         LikeContext context({}, std::move(handler));
         AELikePredicate like(&context, LikeOperand(SQL_VARCHAR, u"v", 12), LikeOperand(SQL_VARCHAR),
                              LikeOperand(SQL_CHAR, u"esc", 1));

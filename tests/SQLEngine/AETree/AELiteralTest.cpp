@@ -1,5 +1,6 @@
 // Literal typing, re-typing and equality.
 #include "AETreeTestSupport.h"
+#include "Support/AutoPtr.h"
 
 #include <sqlext.h>
 
@@ -118,36 +119,36 @@ namespace
         EXPECT_ANY_THROW(AELiteral(PS_LITERAL_USINT, u"18446744073709551616", false, false));
     }
 
-    std::unique_ptr<AELiteral> MakeLiteral(PSLiteralType in_kind, const char16_t* in_text)
+    Quarn::Support::AutoPtr<AELiteral> MakeLiteral(PSLiteralType in_kind, const char16_t* in_text)
     {
-        return std::make_unique<AELiteral>(in_kind, in_text, false, false);
+        return Quarn::Support::MakeAutoPtr<AELiteral>(in_kind, in_text, false, false);
     }
 
     TEST_F(AELiteralTest, EqualityByKind)
     {
         EXPECT_TRUE(AELiteral(PS_LITERAL_APPROX_NUM, u"1E5", false, false)
-                        .IsEqual(MakeLiteral(PS_LITERAL_APPROX_NUM, u"1e5").get()));
+                        .IsEqual(MakeLiteral(PS_LITERAL_APPROX_NUM, u"1e5").Get()));
         EXPECT_FALSE(AELiteral(PS_LITERAL_CHAR_STR, u"'ab'", false, false)
-                         .IsEqual(MakeLiteral(PS_LITERAL_CHAR_STR, u"'AB'").get()));
+                         .IsEqual(MakeLiteral(PS_LITERAL_CHAR_STR, u"'AB'").Get()));
         EXPECT_TRUE(AELiteral(PS_LITERAL_CHAR_STR, u"'ab'", false, false)
-                        .IsEqual(MakeLiteral(PS_LITERAL_CHAR_STR, u"'ab'").get()));
+                        .IsEqual(MakeLiteral(PS_LITERAL_CHAR_STR, u"'ab'").Get()));
         EXPECT_TRUE(AELiteral(PS_LITERAL_DECNUM, u"2.5e3", false, false)
-                        .IsEqual(MakeLiteral(PS_LITERAL_APPROX_NUM, u"2.5E3").get()))
+                        .IsEqual(MakeLiteral(PS_LITERAL_APPROX_NUM, u"2.5E3").Get()))
             << "both are typed as decimals";
         EXPECT_FALSE(AELiteral(PS_LITERAL_DECNUM, u"1.5", false, false)
-                         .IsEqual(MakeLiteral(PS_LITERAL_DECNUM, u"1.50").get()));
+                         .IsEqual(MakeLiteral(PS_LITERAL_DECNUM, u"1.50").Get()));
         // A keyword literal is typed as a character literal and compares as one.
         AELiteral keyword(PS_LITERAL_KEYWORD, u"SQL_INTEGER", false, false);
         EXPECT_EQ(PS_LITERAL_CHAR_STR, keyword.GetLiteralType());
-        EXPECT_FALSE(keyword.IsEqual(MakeLiteral(PS_LITERAL_KEYWORD, u"sql_integer").get()));
+        EXPECT_FALSE(keyword.IsEqual(MakeLiteral(PS_LITERAL_KEYWORD, u"sql_integer").Get()));
         EXPECT_FALSE(AELiteral(PS_LITERAL_USINT, u"1", false, false)
-                         .IsEqual(MakeLiteral(PS_LITERAL_DECNUM, u"1").get()));
+                         .IsEqual(MakeLiteral(PS_LITERAL_DECNUM, u"1").Get()));
         TestValue other;
         EXPECT_FALSE(AELiteral(PS_LITERAL_USINT, u"1", false, false).IsEqual(&other));
 
         AELiteral original(PS_LITERAL_DECNUM, u"1.50", false, false);
-        std::unique_ptr<AELiteral> copy(original.Clone());
-        EXPECT_TRUE(original.IsEquivalent(copy.get()));
+        Quarn::Support::AutoPtr<AELiteral> copy(original.Clone());
+        EXPECT_TRUE(original.IsEquivalent(copy.Get()));
         EXPECT_NE(original.GetMetadata(), copy->GetMetadata());
         EXPECT_EQ(2, copy->GetMetadata()->GetScale());
     }

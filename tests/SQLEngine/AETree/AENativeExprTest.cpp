@@ -8,14 +8,15 @@
 #include "DSI/Core/DSIResultSetColumns.h"
 #include "SQLEngine/AETree/Relational/AENativeRelationalExpr.h"
 #include "SQLEngine/AETree/Value/AENativeValueExpr.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnAETreeTest
 {
 namespace
 {
-    std::unique_ptr<DSI::IColumns> NativeColumns(quarn_uint16 in_count)
+    Support::AutoPtr<DSI::IColumns> NativeColumns(quarn_uint16 in_count)
     {
-        std::unique_ptr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
+        Support::AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
         for (quarn_uint16 i = 0; i < in_count; ++i)
         {
             columns->AddColumn(Support::AutoPtr<DSI::DSIColumn>(
@@ -28,7 +29,7 @@ namespace
     class TestNativeResultSet : public DSIExtNativeResultSet
     {
     public:
-        DSI::IColumns* GetResultColumns(AEValueList*) override { return NativeColumns(m_width).release(); }
+        DSI::IColumns* GetResultColumns(AEValueList*) override { return NativeColumns(m_width).Detach(); }
         void GetParameterMetadata(AESqlTypeMetadataList& io_metadata, bool in_isFirstRequest) override
         {
             m_lastFlag = in_isFirstRequest;
@@ -95,7 +96,7 @@ namespace
         {
             Support::AutoPtr<AENativeRelationalExpr> copy(query.Clone());
             EXPECT_EQ(held + 1, native->GetRefCount());
-            EXPECT_NE(query.GetParamMetadata()[0].get(), copy->GetParamMetadata()[0].get());
+            EXPECT_NE(query.GetParamMetadata()[0].Get(), copy->GetParamMetadata()[0].Get());
             EXPECT_NE(query.GetColumn(0), copy->GetColumn(0));
             EXPECT_EQ(2u, copy->GetColumnCount());
             EXPECT_NE(query.GetParamList(), copy->GetParamList());
@@ -132,7 +133,7 @@ namespace
         Support::AutoPtr<AENativeValueExpr> copy(value.Clone());
         EXPECT_EQ(native.Get(), copy->GetNativeValue().Get());
         EXPECT_EQ(1u, copy->GetParamMetadata().size());
-        EXPECT_NE(value.GetParamMetadata()[0].get(), copy->GetParamMetadata()[0].get());
+        EXPECT_NE(value.GetParamMetadata()[0].Get(), copy->GetParamMetadata()[0].Get());
         copy->Validate();
     }
 }

@@ -6,6 +6,7 @@
 #include "SQLEngine/AETree/AEQuinaryExprT.h"
 #include "SQLEngine/AETree/AETernaryExprT.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnAETreeTest
 {
@@ -242,19 +243,19 @@ namespace
         list.AddNode(SharedPtr<AEValueExpr>(holder.GetOperand()));
         list.SetParent(&holder);
 
-        std::unique_ptr<AEValueList> copy(list.Clone());
+        Quarn::Support::AutoPtr<AEValueList> copy(list.Clone());
         ASSERT_EQ(2u, copy->GetChildCount());
         EXPECT_EQ(nullptr, copy->GetParent());
         for (quarn_uint32 i = 0; i < 2; ++i)
         {
             EXPECT_NE(list.GetChild(i), copy->GetChild(i));
-            EXPECT_EQ(copy.get(), copy->GetChild(i)->GetParent());
+            EXPECT_EQ(copy.Get(), copy->GetChild(i)->GetParent());
             EXPECT_TRUE(list.GetChild(i)->IsEquivalent(copy->GetChild(i)));
         }
         EXPECT_EQ(2u, list.GetChildCount());
         EXPECT_EQ(&list, list.GetChild(0)->GetParent()) << "the source is untouched";
 
-        std::unique_ptr<AENode> unaryCopy(holder.Clone());
+        Quarn::Support::AutoPtr<AENode> unaryCopy(holder.Clone());
         EXPECT_EQ(nullptr, unaryCopy->GetParent());
         EXPECT_EQ(&holder, list.GetRoot());
         EXPECT_EQ(&holder, holder.GetRoot());

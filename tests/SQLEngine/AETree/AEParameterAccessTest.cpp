@@ -17,6 +17,7 @@
 #include "SQLEngine/Core/DSIExtParameterMetadata.h"
 #include "SQLEngine/Core/DSIExtProcedure.h"
 #include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
+#include "Support/AutoPtr.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -145,17 +146,17 @@ namespace ParameterAccessTests
         DSI::IParameterSource* RegisterParameter(quarn_uint16 in_parameter) override
         {
             m_registered.push_back(in_parameter);
-            std::unique_ptr<RecordingSource>& source = m_sources[in_parameter];
+            Quarn::Support::AutoPtr<RecordingSource>& source = m_sources[in_parameter];
             if (!source)
             {
-                source = std::make_unique<RecordingSource>(in_parameter, m_writes);
+                source = Quarn::Support::MakeAutoPtr<RecordingSource>(in_parameter, m_writes);
             }
-            return source.get();
+            return source.Get();
         }
 
         std::vector<quarn_uint16> m_registered;
         std::vector<std::string> m_writes;
-        std::map<quarn_uint16, std::unique_ptr<RecordingSource>> m_sources;
+        std::map<quarn_uint16, Quarn::Support::AutoPtr<RecordingSource>> m_sources;
     };
 
     /// The writes of one parameter, without its number, in the order made.
@@ -207,7 +208,7 @@ namespace ParameterAccessTests
             if (!m_engine)
             {
                 auto* engine = new TypedEngine(&m_statement);
-                m_engine.reset(engine);
+                m_engine.Reset(engine);
                 engine->m_tables["T"] = SharedPtr<DSIExtResultSet>(new TypedTable(
                     u"T", {{u"ID", SQL_INTEGER, 0, 0, 0, 0},
                            {u"NAME", SQL_VARCHAR, 10},

@@ -8,6 +8,7 @@
 #include "SQLEngine/AETree/Value/AEColumnInfo.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnAETreeTest
 {
@@ -118,7 +119,7 @@ namespace
     {
         TestColumnsRelation relation({TypedValue(u"a", SQL_INTEGER)});
         AEProxyColumn proxy(TypedValue(u"x", SQL_DOUBLE), m_scope.Get(), &relation, 0);
-        std::unique_ptr<AEProxyColumn> copy(proxy.Clone());
+        Quarn::Support::AutoPtr<AEProxyColumn> copy(proxy.Clone());
         EXPECT_EQ(3, m_scope->GetRefCount());
         EXPECT_EQ(nullptr, copy->GetRefExpr());
         EXPECT_EQ(nullptr, copy->GetRefExprShared().Get());
@@ -129,13 +130,13 @@ namespace
         std::vector<AENode*> pointers;
         copy->CollectChildPointers(pointers);
         EXPECT_EQ((std::vector<AENode*>{nullptr, &relation}), pointers);
-        copy.reset();
+        copy.Reset();
         EXPECT_EQ(2, m_scope->GetRefCount());
 
         // A copy of an unbound proxy has nothing to describe: its column face
         // raises rather than reading through null.
         AEProxyColumn unbound(TypedValue(u"x", SQL_DOUBLE), m_scope.Get(), nullptr, 0);
-        std::unique_ptr<AEProxyColumn> empty(unbound.Clone());
+        Quarn::Support::AutoPtr<AEProxyColumn> empty(unbound.Clone());
         EXPECT_EQ(nullptr, empty->GetColumn());
         EXPECT_THROW(empty->GetMetadata(), QRInvalidOperationException);
     }

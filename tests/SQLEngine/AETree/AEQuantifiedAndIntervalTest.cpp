@@ -12,6 +12,7 @@
 #include "SQLEngine/AETree/AESqlTypesLookupTable.h"
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/Core/ICoercionHandler.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnAETreeTest
 {
@@ -156,7 +157,7 @@ namespace
 
     TEST_F(AEQuantifiedAndIntervalTest, DataEngineHooksComeFirst)
     {
-        m_context.SetCoercionHandler(std::make_unique<QcHandler>());
+        m_context.SetCoercionHandler(Support::MakeAutoPtr<QcHandler>());
         // Even a pair the engine would refuse: the data engine decides.
         AEQuantifiedComparison node(&m_context, QR_COMP_EQ, QR_QUANTIFIER_ANY, QcLeft(QcValue(SQL_VARBINARY, false, 4)),
                                     QcSubQuery({QcValue(SQL_INTEGER)}));

@@ -10,6 +10,7 @@
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
+#include "Support/AutoPtr.h"
 
 using namespace QuarnAEBuilderTest;
 using QuarnAETreeTest::MakeTable;
@@ -40,12 +41,12 @@ namespace QueryScopeTests
         AETable* Table(const char16_t* in_name, const std::vector<std::u16string>& in_columns,
                        const char16_t* in_alias = nullptr, const char16_t* in_schema = u"")
         {
-            m_tables.push_back(std::make_unique<AETable>(MakeTable(in_columns, u"", in_schema, in_name)));
+            m_tables.push_back(Quarn::Support::MakeAutoPtr<AETable>(MakeTable(in_columns, u"", in_schema, in_name)));
             if (nullptr != in_alias)
             {
                 m_tables.back()->SetCorrelationName(quarn_wstring(in_alias));
             }
-            return m_tables.back().get();
+            return m_tables.back().Get();
         }
 
         /// A scope of the block with its tables, building WHERE.
@@ -67,7 +68,7 @@ namespace QueryScopeTests
             std::string where;
             const std::string key = KeyOf(
                 [&] {
-                    AETable* any = m_tables.front().get();
+                    AETable* any = m_tables.front().Get();
                     AEColumnInfo info(any, 0);
                     in_scope.ResolveColumn(in_name, info);
                     quarn_wstring table;
@@ -84,7 +85,7 @@ namespace QueryScopeTests
             return ("no error" == key) ? where : key;
         }
 
-        std::vector<std::unique_ptr<AETable>> m_tables;
+        std::vector<Quarn::Support::AutoPtr<AETable>> m_tables;
     };
 
     struct ResolutionCase
@@ -253,7 +254,7 @@ namespace QueryScopeTests
         void SetUp() override
         {
             m_scope = Block({Table(u"T", {u"A", u"B"})});
-            m_table = m_tables.back().get();
+            m_table = m_tables.back().Get();
         }
 
         SharedPtr<AEValueExpr> Column(quarn_uint16 in_column)

@@ -17,6 +17,7 @@
 #include "SQLEngine/AETree/Relational/AESelect.h"
 #include "SQLEngine/AETree/Relational/AESort.h"
 #include "SQLEngine/AETree/Relational/AETop.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnAETreeTest
 {
@@ -65,7 +66,7 @@ namespace
         Support::AutoPtr<AEValueList> rightList(new AEValueList());
         rightList->AddNode(SharedPtr<AEValueExpr>(right));
 
-        std::vector<std::pair<std::unique_ptr<AENode>, std::string>> nodes;
+        std::vector<std::pair<Support::AutoPtr<AENode>, std::string>> nodes;
         nodes.emplace_back(new AEProject(TableRef({u"a"}), std::move(items)), "Project");
         nodes.emplace_back(new AESelect(TableRef({u"a"}), Condition()), "Select");
         nodes.emplace_back(new AEJoin(AE_INNER_JOIN, TableRef({u"a"}), TableRef({u"b"}), Condition()), "Join");
@@ -82,7 +83,7 @@ namespace
             EXPECT_EQ(node.second, recorder.m_visited);
             DefaultRecorder fallback;
             node.first->AcceptVisitor(fallback);
-            EXPECT_EQ(node.first.get(), fallback.m_node) << node.second;
+            EXPECT_EQ(node.first.Get(), fallback.m_node) << node.second;
         }
     }
 
@@ -90,7 +91,7 @@ namespace
     // else the visitor's own source happens to include.
     TEST_F(AERelationalVisitTest, TheDefaultOfEveryKindGetsTheNodeItself)
     {
-        std::vector<std::unique_ptr<AENode>> nodes;
+        std::vector<Support::AutoPtr<AENode>> nodes;
         nodes.emplace_back(new AEDummyTable());
         nodes.emplace_back(new AEDistinct(Support::AutoPtr<AERelationalExpr>(new AEDummyTable())));
         nodes.emplace_back(new AEExistsPredicate(Support::AutoPtr<AERelationalExpr>(new AEDummyTable())));
@@ -99,7 +100,7 @@ namespace
         {
             DefaultRecorder fallback;
             node->AcceptVisitor(fallback);
-            EXPECT_EQ(node.get(), fallback.m_node) << node->GetNodeType();
+            EXPECT_EQ(node.Get(), fallback.m_node) << node->GetNodeType();
         }
     }
 }

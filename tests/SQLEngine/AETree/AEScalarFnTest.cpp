@@ -8,6 +8,7 @@
 #include "SQLEngine/AETree/Value/AECustomScalarFn.h"
 #include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/AETree/Value/AEScalarFnMetadataFactory.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnAETreeTest
 {
@@ -37,12 +38,12 @@ namespace
                 m_inputs.emplace_back(NewType(SQL_INTEGER));
             }
             m_inputView = ViewMetadataList(m_inputs);
-            m_output.reset(NewType(SQL_INTEGER));
+            m_output.Reset(NewType(SQL_INTEGER));
         }
 
         void GetName(quarn_wstring& out_name) override { out_name = m_name; }
         const std::vector<Support::SqlTypeMetadata*>& GetInputMetadata() override { return m_inputView; }
-        Support::SqlTypeMetadata* GetOutputMetadata() override { return m_output.get(); }
+        Support::SqlTypeMetadata* GetOutputMetadata() override { return m_output.Get(); }
         bool UpdateMetadata(const std::vector<Support::SqlTypeMetadata*>& in_argumentMetadata, bool in_isFirst) override
         {
             m_lastArgumentCount = in_argumentMetadata.size();
@@ -53,14 +54,14 @@ namespace
             }
             // Replaces the object: a node that still pointed at the old one
             // would read freed memory.
-            m_output.reset(in_argumentMetadata[0]->Clone());
+            m_output.Reset(in_argumentMetadata[0]->Clone());
             return true;
         }
 
         quarn_wstring m_name;
         AESqlTypeMetadataList m_inputs;
         std::vector<Support::SqlTypeMetadata*> m_inputView;
-        std::unique_ptr<Support::SqlTypeMetadata> m_output;
+        Support::AutoPtr<Support::SqlTypeMetadata> m_output;
         size_t m_lastArgumentCount = 99;
         bool m_lastFirstFlag = true;
     };
@@ -229,7 +230,7 @@ namespace
         EXPECT_EQ(copy.Get(), copy->GetArguments()->GetParent());
         EXPECT_EQ(2u, copy->GetArguments()->GetChildCount());
         ASSERT_EQ(2u, copy->GetArgsMetadata().size());
-        EXPECT_NE(round->GetArgsMetadata()[1].get(), copy->GetArgsMetadata()[1].get());
+        EXPECT_NE(round->GetArgsMetadata()[1].Get(), copy->GetArgsMetadata()[1].Get());
         EXPECT_EQ(SQL_INTEGER, copy->GetArgsMetadata()[1]->GetSqlType());
         EXPECT_TRUE(round->IsEquivalent(copy.Get()));
     }

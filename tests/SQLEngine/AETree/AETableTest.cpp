@@ -5,6 +5,7 @@
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "../ETree/ETreeTestSupport.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnAETreeTest
 {
@@ -233,22 +234,22 @@ namespace
 
     TEST_F(AETableTest, CopiesReadTheirOwnColumnsAfterTheSourceIsGone)
     {
-        std::unique_ptr<AETable> source(new AETable(MakeTable({u"a", u"b"})));
+        Support::AutoPtr<AETable> source(new AETable(MakeTable({u"a", u"b"})));
         source->SetCorrelationName(u"x");
         source->OverrideColumnNames({quarn_wstring(u"p"), quarn_wstring(u"q")});
         source->MarkForUpdate();
         source->SetUpdatedColumnIndexes({1});
         const quarn_size_t referencesBefore = source->GetTable()->GetRefCount();
 
-        std::unique_ptr<AETable> copy(source->Clone());
+        Support::AutoPtr<AETable> copy(source->Clone());
         EXPECT_EQ(referencesBefore + 1, source->GetTable()->GetRefCount()) << "the data-engine table is shared";
-        EXPECT_EQ(source.get(), copy->GetOrigin());
+        EXPECT_EQ(source.Get(), copy->GetOrigin());
         EXPECT_NE(source->GetBaseColumn(0), copy->GetBaseColumn(0));
         EXPECT_TRUE(copy->IsMarkedForUpdate());
         EXPECT_EQ(std::set<quarn_uint16>{1}, copy->GetUpdatedColumnIndexes());
         EXPECT_TRUE(copy->GetRegisteredColumns().empty());
 
-        source.reset();
+        source.Reset();
         // The aliases of the copy wrap the copy's holders, not the source's.
         EXPECT_EQ(quarn_wstring(u"q"), NameOf(copy->GetColumn(1)));
         EXPECT_EQ(quarn_wstring(u"b"), copy->GetColumn(1)->GetBaseColumnName());
@@ -283,10 +284,10 @@ namespace
         {
             AEColumn first(&table, 0);
             EXPECT_EQ((std::vector<AEColumn*>{&first}), table.GetRegisteredColumns());
-            std::unique_ptr<AEColumn> copy(first.Clone());
-            EXPECT_EQ((std::vector<AEColumn*>{&first, copy.get()}), table.GetRegisteredColumns());
-            EXPECT_TRUE(first.IsEqual(copy.get()));
-            copy.reset();
+            Support::AutoPtr<AEColumn> copy(first.Clone());
+            EXPECT_EQ((std::vector<AEColumn*>{&first, copy.Get()}), table.GetRegisteredColumns());
+            EXPECT_TRUE(first.IsEqual(copy.Get()));
+            copy.Reset();
             EXPECT_EQ((std::vector<AEColumn*>{&first}), table.GetRegisteredColumns());
         }
         EXPECT_TRUE(table.GetRegisteredColumns().empty());
@@ -314,19 +315,19 @@ namespace
     TEST_F(AETableTest, DestroyedRelationsReleaseTheirColumns)
     {
         SharedPtr<AEQueryScope> scope(new AEQueryScope());
-        std::unique_ptr<AETable> table(new AETable(MakeTable({u"a", u"b"})));
-        AEColumn first(table.get(), 0, scope);
-        AEColumn second(table.get(), 1);
+        Support::AutoPtr<AETable> table(new AETable(MakeTable({u"a", u"b"})));
+        AEColumn first(table.Get(), 0, scope);
+        AEColumn second(table.Get(), 1);
         AETable other(MakeTable({u"z"}));
         EXPECT_EQ(2u, scope->GetRefCount());
         EXPECT_EQ(scope.Get(), first.GetQueryScopeResolved().Get());
 
-        table.reset();
+        table.Reset();
         EXPECT_FALSE(first.HasNamedRelation());
         EXPECT_FALSE(second.HasNamedRelation());
         // A notice from another relation only checks the flag.
         AEColumn bound(&other, 0);
-        bound.NotifyNamedRelationDestroyed(table.get());
+        bound.NotifyNamedRelationDestroyed(table.Get());
         EXPECT_TRUE(bound.HasNamedRelation());
         // Destroying first and second now touches no dead relation (ASan),
         // and asking them for what only the relation knew is an error.
@@ -386,7 +387,7 @@ namespace
         EXPECT_EQ(&marker, column.GetMaterializedRelationalExpr());
 
         filter.SetIsOuterJoinOperand(true);
-        std::unique_ptr<TestFilter> copy(filter.Clone());
+        Support::AutoPtr<TestFilter> copy(filter.Clone());
         EXPECT_EQ(nullptr, copy->GetOrigin()) << "a node built by a constructor has no origin";
         EXPECT_EQ(filter.GetOperand(), copy->GetOperand()->GetOrigin());
         EXPECT_EQ(0u, copy->GetIndexes()->GetCount());

@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Core/DSIExtIndexMetadataList.h"
 #include "SQLEngine/Core/DSIExtResultSet.h"
+#include "Support/AutoPtr.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
@@ -72,44 +72,44 @@ namespace QuarnAETreeTest
         const Support::AttributeData* GetConnectionProperty(quarn_int32 in_key) override
         {
             auto found = m_properties.find(in_key);
-            return (m_properties.end() == found) ? nullptr : found->second.get();
+            return (m_properties.end() == found) ? nullptr : found->second.Get();
         }
 
-        CustomBehaviorProvider* GetCustomBehaviorProvider() override { return m_provider.get(); }
+        CustomBehaviorProvider* GetCustomBehaviorProvider() override { return m_provider.Get(); }
 
         /// Replaces the coercion handler the context hands out.
-        void SetCoercionHandler(std::unique_ptr<ICoercionHandler> in_handler)
+        void SetCoercionHandler(Support::AutoPtr<ICoercionHandler> in_handler)
         {
-            m_provider = std::make_unique<CustomBehaviorProvider>(std::move(in_handler),
-                                                                  std::make_unique<DSIExtSupportedConversions>());
+            m_provider = Support::MakeAutoPtr<CustomBehaviorProvider>(std::move(in_handler),
+                                                                  Support::MakeAutoPtr<DSIExtSupportedConversions>());
         }
 
         void SetText(quarn_int32 in_key, const char16_t* in_value)
         {
-            m_properties[in_key].reset(Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(in_value)));
+            m_properties[in_key].Reset(Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(in_value)));
         }
 
         void SetNumber(quarn_int32 in_key, quarn_uint32 in_value)
         {
-            m_properties[in_key].reset(Support::AttributeData::MakeNewUInt32AttributeData(in_value));
+            m_properties[in_key].Reset(Support::AttributeData::MakeNewUInt32AttributeData(in_value));
         }
 
         const Support::AttributeData* GetProperty(quarn_int32 in_key) const override
         {
             auto found = m_engineProperties.find(in_key);
-            return (m_engineProperties.end() == found) ? nullptr : found->second.get();
+            return (m_engineProperties.end() == found) ? nullptr : found->second.Get();
         }
 
         /// A property of the data engine rather than of the connection.
         void SetEngineText(quarn_int32 in_key, const char16_t* in_value)
         {
-            m_engineProperties[in_key].reset(Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(in_value)));
+            m_engineProperties[in_key].Reset(Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(in_value)));
         }
 
     private:
-        std::map<quarn_int32, std::unique_ptr<Support::AttributeData>> m_properties;
-        std::unique_ptr<CustomBehaviorProvider> m_provider = std::make_unique<CustomBehaviorProvider>();
-        std::map<quarn_int32, std::unique_ptr<Support::AttributeData>> m_engineProperties;
+        std::map<quarn_int32, Support::AutoPtr<Support::AttributeData>> m_properties;
+        Support::AutoPtr<CustomBehaviorProvider> m_provider = Support::MakeAutoPtr<CustomBehaviorProvider>();
+        std::map<quarn_int32, Support::AutoPtr<Support::AttributeData>> m_engineProperties;
     };
 
     /// A data-engine table whose columns are INTEGER columns of the given names.

@@ -226,7 +226,7 @@ namespace
                                                                  {quarn_wstring(u"K")},
                                                                  Groups({Group(Columns({1})), Group(Columns({2}))}), nullptr,
                                                                  true, quarn_wstring(u"u")));
-        AEQuery query(Support::AutoPtr<AEQueryOperation>(unpivot.Detach()));
+        AEQuery query(std::move(unpivot));
         Support::AutoPtr<AEQuery> copy(query.Clone());
         AEUnpivot* original = query.GetOperand()->GetAsRelationalExpr()->GetAsUnpivot();
         AEUnpivot* copied = copy->GetOperand()->GetAsRelationalExpr()->GetAsUnpivot();

@@ -10,6 +10,7 @@
 #include "SQLEngine/Parser/PSIdentifierParseNode.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSNullParseNode.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnAETreeTest
 {
@@ -159,7 +160,7 @@ namespace
 
     TEST(AEUtilsTest, ParseTreeQuantifiersAndSearches)
     {
-        std::vector<std::unique_ptr<PSParseNode>> nodes;
+        std::vector<Support::AutoPtr<PSParseNode>> nodes;
         auto make = [&](PSParseNode* in_node) {
             nodes.emplace_back(in_node);
             return in_node;

@@ -1,5 +1,6 @@
 // The value-expression base: its column face, names and copies.
 #include "AETreeTestSupport.h"
+#include "Support/AutoPtr.h"
 
 #include <sqlext.h>
 
@@ -117,12 +118,12 @@ namespace
         TestValue expr;
         expr.Description().m_columnLength = 17;
         EXPECT_EQ(17u, expr.GetColumnSize());
-        std::unique_ptr<TestValue> untyped(expr.Clone());
+        Quarn::Support::AutoPtr<TestValue> untyped(expr.Clone());
         EXPECT_THROW(untyped->GetMetadata(), QRInvalidOperationException);
 
         expr.SetType(Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
             SQL_VARCHAR));
-        std::unique_ptr<TestValue> typed(expr.Clone());
+        Quarn::Support::AutoPtr<TestValue> typed(expr.Clone());
         ASSERT_NE(nullptr, typed->GetMetadata());
         EXPECT_NE(expr.GetMetadata(), typed->GetMetadata());
         EXPECT_NE(expr.GetColumnMetadata(), typed->GetColumnMetadata());

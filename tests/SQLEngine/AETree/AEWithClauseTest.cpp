@@ -5,14 +5,15 @@
 #include "SQLEngine/AETree/Relational/AECommonTableExprScope.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/AEWithClause.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnAETreeTest
 {
 namespace
 {
-    std::unique_ptr<AENamedRelationalExpr> Named(const char16_t* in_name)
+    Support::AutoPtr<AENamedRelationalExpr> Named(const char16_t* in_name)
     {
-        return std::unique_ptr<AENamedRelationalExpr>(new AETable(MakeTable({u"x"}, u"c", u"s", in_name)));
+        return Support::AutoPtr<AENamedRelationalExpr>(new AETable(MakeTable({u"x"}, u"c", u"s", in_name)));
     }
 
     quarn_wstring NameAt(AEWithClause& in_clause, quarn_uint32 in_index)

@@ -3,6 +3,7 @@
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRUtils.h"
+#include "Support/AutoPtr.h"
 
 namespace
 {
@@ -80,9 +81,9 @@ namespace
 {
     TEST(QRUtilsTest, TableSpecificationsTakeTheirPartsOver)
     {
-        std::vector<std::unique_ptr<TableConstraint>> constraints;
-        constraints.push_back(std::make_unique<PrimaryKeyConstraint>(std::vector<quarn_uint16>{1, 0}));
-        constraints.push_back(std::make_unique<UniqueConstraint>(std::vector<quarn_uint16>{2}));
+        std::vector<Quarn::Support::AutoPtr<TableConstraint>> constraints;
+        constraints.push_back(Quarn::Support::MakeAutoPtr<PrimaryKeyConstraint>(std::vector<quarn_uint16>{1, 0}));
+        constraints.push_back(Quarn::Support::MakeAutoPtr<UniqueConstraint>(std::vector<quarn_uint16>{2}));
         Quarn::DSI::IColumns* columns = new Quarn::DSI::DSIResultSetColumns(true);
         Quarn::Support::SharedPtr<TableSpecification> newTable(new TableSpecification(
             u"c", u"s", u"t", constraints, Quarn::Support::AutoPtr<Quarn::DSI::IColumns>(columns)));
@@ -95,7 +96,7 @@ namespace
         TableConstraint& key = *newTable->GetConstraints()[0];
         EXPECT_EQ((std::vector<quarn_uint16>{1, 0}), key.GetAsPrimaryKeyConstraint()->GetColumns());
         EXPECT_THROW(key.GetAsUniqueConstraint(), QRInvalidOperationException);
-        std::unique_ptr<TableConstraint> copy = newTable->GetConstraints()[1]->Clone();
+        Quarn::Support::AutoPtr<TableConstraint> copy = newTable->GetConstraints()[1]->Clone();
         EXPECT_EQ(TC_UNIQUE, copy->GetConstraintKind());
         EXPECT_THROW(copy->GetAsPrimaryKeyConstraint(), QRInvalidOperationException);
     }

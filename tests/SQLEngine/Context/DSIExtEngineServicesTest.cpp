@@ -13,6 +13,7 @@
 #include "SQLEngine/Parser/PSIdentifierParseNode.h"
 #include "SQLEngine/Parser/PSLiteralParseNode.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+#include "Support/AutoPtr.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
@@ -325,7 +326,7 @@ namespace
     public:
         using DSIExtEngineServices::DSIExtEngineServices;
         using DSIExtEngineServices::CreateColumnFactory;
-        void CreateSortKeyGetterFactory() override { m_sortKeyGetterFactory = std::make_unique<Own>(); }
+        void CreateSortKeyGetterFactory() override { m_sortKeyGetterFactory = Quarn::Support::MakeAutoPtr<Own>(); }
 
         class Own : public DSIExtSortKeyGetterFactory
         {
@@ -335,10 +336,10 @@ namespace
 
 TEST_F(FrameFixture, TheBundleFillsEverySlotAndADataSourceReplacesOne)
 {
-    std::unique_ptr<TinyEngine> engine = MakeEngine();
+    Quarn::Support::AutoPtr<TinyEngine> engine = MakeEngine();
     DSIExtEngineServices* services = engine->GetContext()->GetEngineServices();
     ASSERT_NE(nullptr, services);
-    EXPECT_EQ(engine.get(), services->GetDataEngine());
+    EXPECT_EQ(engine.Get(), services->GetDataEngine());
     EXPECT_NE(nullptr, services->GetColumnFactory());
     EXPECT_NE(nullptr, services->GetGeneratedNameBuilder());
     EXPECT_NE(nullptr, services->GetSupportedConversions());
@@ -346,7 +347,7 @@ TEST_F(FrameFixture, TheBundleFillsEverySlotAndADataSourceReplacesOne)
     EXPECT_NE(nullptr, services->GetSortKeyGetterFactory());
 
     OwnFactoryServices own(nullptr);
-    own.Initialize(engine.get());
+    own.Initialize(engine.Get());
     EXPECT_NE(nullptr, dynamic_cast<OwnFactoryServices::Own*>(own.GetSortKeyGetterFactory()));
     EXPECT_NE(nullptr, own.GetColumnFactory());
     EXPECT_EQ(nullptr, own.GetSupportedConversions());  // the engine context makes it, not Initialize
@@ -403,11 +404,11 @@ namespace
 
 TEST_F(FrameFixture, InitializeRunsTheCreatorsInOrderAndEachReplacesItsSlot)
 {
-    std::unique_ptr<TinyEngine> engine = MakeEngine();
+    Quarn::Support::AutoPtr<TinyEngine> engine = MakeEngine();
     RecordingServices services(nullptr);
     EXPECT_EQ(nullptr, services.GetCellComparatorFactory());
     EXPECT_EQ(nullptr, services.GetCustomObjectFactory());
-    services.Initialize(engine.get());
+    services.Initialize(engine.Get());
     EXPECT_EQ((std::vector<std::string>{"cell comparators", "custom objects", "columns", "sort keys", "names",
                                         "hash aggregation"}),
               services.m_order);

@@ -5,6 +5,7 @@
 #include "DSI/Core/DSIException.h"
 #include "SQLEngine/Core/DSIExtNativeResultSet.h"
 #include "SQLEngine/Core/DSIExtNativeValueExpr.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnDsiExtNativeObjectsTest
 {
@@ -12,7 +13,7 @@ namespace QuarnDsiExtNativeObjectsTest
 
     TEST_F(FrameFixture, NativeQueriesAndValuesAreRefusedByDefault)
     {
-        std::unique_ptr<TinyEngine> engine = MakeEngine();
+        Quarn::Support::AutoPtr<TinyEngine> engine = MakeEngine();
         const std::vector<quarn_wstring> names = {quarn_wstring(u"p1")};
         for (int kind = 0; kind < 2; ++kind)
         {

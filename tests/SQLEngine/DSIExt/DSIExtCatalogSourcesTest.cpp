@@ -10,6 +10,7 @@
 #include "DSI/Core/IResult.h"
 #include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
 #include "SQLEngine/Core/DSIExtProcedure.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
@@ -82,7 +83,7 @@ namespace QuarnDsiExtCatalogTest
         {
             DSIPropertyUtilities::SetCatalogSupport(&m_connection, true);
             DSIPropertyUtilities::SetSchemaSupport(&m_connection, true);
-            m_engine = std::make_unique<ListedEngine>(
+            m_engine = Quarn::Support::MakeAutoPtr<ListedEngine>(
                 &m_statement, std::vector<DSIExtMetadataIdentifier>{
                                   Id(u"C", u"ks2", u"b"), Id(u"C", u"KS", u"a"), Id(u"C", u"ks", u"z"),
                                   Id(u"C", u"ks", u"a"), Id(u"B", u"ks", u"q"), Id(nullptr, u"loose", u"t")});
@@ -94,7 +95,7 @@ namespace QuarnDsiExtCatalogTest
                                                    false);
         }
 
-        std::unique_ptr<ListedEngine> m_engine;
+        Quarn::Support::AutoPtr<ListedEngine> m_engine;
     };
 
 TEST_F(DSIExtCatalogSourcesTest, TheTableListIsSortedByCatalogSchemaAndNameWithNullFirst)
@@ -142,7 +143,7 @@ TEST_F(DSIExtCatalogSourcesTest, RefusedRequests)
 {
     const Variant any = S(nullptr);
     // No metadata helper: the data source has no catalog functions.
-    std::unique_ptr<TinyEngine> bare = MakeEngine();
+    Quarn::Support::AutoPtr<TinyEngine> bare = MakeEngine();
     EXPECT_EQ("FuncNotSupported", ErrorKey([&] {
                   bare->MakeNewMetadataResult(DSI_MDT_TABLES, {any, any, any, any}, quarn_wstring(u"\\"),
                                               quarn_wstring(u"\""), false);
@@ -214,7 +215,7 @@ namespace QuarnDsiExtCatalogTest
     TEST_F(DSIExtCatalogSourcesTest, TheProcedureListNamesEveryProcedureThatOpens)
     {
         DSIPropertyUtilities::SetStoredProcedureSupport(&m_connection, true);
-        m_engine = std::make_unique<ProcedureEngine>(
+        m_engine = Quarn::Support::MakeAutoPtr<ProcedureEngine>(
             &m_statement, std::vector<DSIExtMetadataIdentifier>{Id(u"C", u"ks", u"run"), Id(u"C", u"ks", u"gone"),
                                                                 Id(u"C", u"ks", u"broken"), Id(u"C", u"ar", u"fnTotal"),
                                                                 Id(nullptr, u"ks", u"zap")});

@@ -13,6 +13,7 @@
 #include "DSI/Core/DSITypeUtilities.h"
 #include "DSI/Core/IColumns.h"
 #include "DSI/Core/IResult.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
@@ -115,9 +116,9 @@ namespace QuarnDsiExtFrameTest
         {
         }
 
-        std::unique_ptr<TinyEngine> MakeEngine(bool in_useDefaults = true)
+        Quarn::Support::AutoPtr<TinyEngine> MakeEngine(bool in_useDefaults = true)
         {
-            return std::make_unique<TinyEngine>(&m_statement, in_useDefaults);
+            return Quarn::Support::MakeAutoPtr<TinyEngine>(&m_statement, in_useDefaults);
         }
 
         /// Text as it reads, numbers in decimal, NULL as "<NULL>".

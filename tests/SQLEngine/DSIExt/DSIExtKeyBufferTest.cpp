@@ -40,7 +40,7 @@ namespace
 TEST(DSIExtKeyBufferTest, FixedSizeTypesAlwaysCopyWhateverTheOwnershipAsked)
 {
     AutoPtr<SqlTypeMetadata> type = KeyBufferType(SQL_INTEGER);
-    std::unique_ptr<DSIExtKeyBuffer> buffer = DSIExtKeyBuffer::CreateBuffer(*type, false);
+    Quarn::Support::AutoPtr<DSIExtKeyBuffer> buffer = DSIExtKeyBuffer::CreateBuffer(*type, false);
     EXPECT_TRUE(buffer->OwnsData());
     EXPECT_EQ(nullptr, buffer->GetData());
 
@@ -52,7 +52,7 @@ TEST(DSIExtKeyBufferTest, FixedSizeTypesAlwaysCopyWhateverTheOwnershipAsked)
     value = 7;
     EXPECT_EQ(42, *static_cast<const quarn_int32*>(buffer->GetData()));
 
-    std::unique_ptr<DSIExtKeyBuffer> clone = buffer->Clone();
+    Quarn::Support::AutoPtr<DSIExtKeyBuffer> clone = buffer->Clone();
     EXPECT_EQ(42, *static_cast<const quarn_int32*>(clone->GetData()));
 
     // Set to a value and then to no value: the clone holds no value either.
@@ -64,13 +64,13 @@ TEST(DSIExtKeyBufferTest, FixedSizeTypesAlwaysCopyWhateverTheOwnershipAsked)
 TEST(DSIExtKeyBufferTest, ReferencingBufferPointsAtTheCallersBytesAndClonesToACopy)
 {
     AutoPtr<SqlTypeMetadata> type = KeyBufferType(SQL_VARCHAR);
-    std::unique_ptr<DSIExtKeyBuffer> buffer = DSIExtKeyBuffer::CreateBuffer(*type, false);
+    Quarn::Support::AutoPtr<DSIExtKeyBuffer> buffer = DSIExtKeyBuffer::CreateBuffer(*type, false);
     EXPECT_FALSE(buffer->OwnsData());
     char text[] = "abc";
     buffer->SetData({text, 3});
     EXPECT_EQ(static_cast<const void*>(text), buffer->GetData());
 
-    std::unique_ptr<DSIExtKeyBuffer> clone = buffer->Clone();
+    Quarn::Support::AutoPtr<DSIExtKeyBuffer> clone = buffer->Clone();
     EXPECT_TRUE(clone->OwnsData());
     EXPECT_NE(static_cast<const void*>(text), clone->GetData());
     text[0] = 'x';
@@ -85,8 +85,8 @@ TEST(DSIExtKeyBufferTest, ReferencingBufferPointsAtTheCallersBytesAndClonesToACo
 TEST(DSIExtKeyBufferTest, OwningBufferGrowsItsArrayButNeverShrinksIt)
 {
     AutoPtr<SqlTypeMetadata> type = KeyBufferType(SQL_VARBINARY);
-    std::unique_ptr<DSIExtKeyBuffer> created = DSIExtKeyBuffer::CreateBuffer(*type, true);
-    DSIExtOwningKeyBuffer* buffer = dynamic_cast<DSIExtOwningKeyBuffer*>(created.get());
+    Quarn::Support::AutoPtr<DSIExtKeyBuffer> created = DSIExtKeyBuffer::CreateBuffer(*type, true);
+    DSIExtOwningKeyBuffer* buffer = dynamic_cast<DSIExtOwningKeyBuffer*>(created.Get());
     ASSERT_NE(nullptr, buffer);
 
     const char ten[] = "0123456789";
@@ -97,7 +97,7 @@ TEST(DSIExtKeyBufferTest, OwningBufferGrowsItsArrayButNeverShrinksIt)
     buffer->SetData({four, 4});
     EXPECT_EQ(firstArray, buffer->GetData());
     EXPECT_EQ(10u, buffer->GetCapacity());
-    std::unique_ptr<DSIExtKeyBuffer> clone = buffer->Clone();
+    Quarn::Support::AutoPtr<DSIExtKeyBuffer> clone = buffer->Clone();
     ASSERT_EQ(4u, clone->GetLength());
     EXPECT_EQ(0, std::memcmp(four, clone->GetData(), 4));
 
@@ -126,7 +126,7 @@ TEST(DSIExtKeyBufferTest, EveryTableTypeGetsABufferOfItsSizeAndUnknownCodesAreRe
     for (const Case& c : cases)
     {
         AutoPtr<SqlTypeMetadata> type = KeyBufferType(c.m_type);
-        std::unique_ptr<DSIExtKeyBuffer> buffer = DSIExtKeyBuffer::CreateBuffer(*type, false);
+        Quarn::Support::AutoPtr<DSIExtKeyBuffer> buffer = DSIExtKeyBuffer::CreateBuffer(*type, false);
         EXPECT_EQ(nullptr, buffer->GetData()) << c.m_type;
         buffer->SetData({bytes, c.m_length});
         EXPECT_EQ(c.m_length, buffer->GetLength()) << c.m_type;

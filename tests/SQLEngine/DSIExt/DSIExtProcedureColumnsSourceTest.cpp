@@ -17,6 +17,7 @@
 #include "SQLEngine/Core/DSIExtProcedure.h"
 #include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
 #include "SQLEngine/DSIExt/DSIExtProcedureMetadataSources.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -134,12 +135,12 @@ namespace QuarnDsiExtProcedureColumnsTest
     class DescribedResults : public Quarn::DSI::IResults
     {
     public:
-        std::vector<std::unique_ptr<DescribedResult>> m_results;
+        std::vector<Quarn::Support::AutoPtr<DescribedResult>> m_results;
         size_t m_current = 0;
 
         Quarn::DSI::IResult* GetCurrentResult() override
         {
-            return (m_current < m_results.size()) ? m_results[m_current].get() : nullptr;
+            return (m_current < m_results.size()) ? m_results[m_current].Get() : nullptr;
         }
         bool GetCurrentResultParamSet(quarn_uint32&) override { return false; }
         quarn_uint16 GetCount() override { return static_cast<quarn_uint16>(m_results.size()); }
@@ -155,13 +156,13 @@ namespace QuarnDsiExtProcedureColumnsTest
         {
             for (const Declared& declared : in_parameters)
             {
-                m_owned.push_back(std::make_unique<DeclaredParameter>(declared));
-                m_parameters.push_back(m_owned.back().get());
+                m_owned.push_back(Quarn::Support::MakeAutoPtr<DeclaredParameter>(declared));
+                m_parameters.push_back(m_owned.back().Get());
                 m_returns = m_returns || (DSI_PARAM_RETURN_VALUE == declared.m_kind);
             }
             for (const auto& columns : in_results)
             {
-                m_results.m_results.push_back(std::make_unique<DescribedResult>(columns));
+                m_results.m_results.push_back(Quarn::Support::MakeAutoPtr<DescribedResult>(columns));
             }
         }
         ~DescribedProcedure() override = default;
@@ -172,7 +173,7 @@ namespace QuarnDsiExtProcedureColumnsTest
         bool HasReturnValue() override { return m_returns; }
 
     private:
-        std::vector<std::unique_ptr<DeclaredParameter>> m_owned;
+        std::vector<Quarn::Support::AutoPtr<DeclaredParameter>> m_owned;
         std::vector<DSIExtParameterMetadata*> m_parameters;
         DescribedResults m_results;
         bool m_returns = false;
@@ -294,7 +295,7 @@ namespace QuarnDsiExtProcedureColumnsTest
             DSIPropertyUtilities::SetCatalogSupport(&m_connection, true);
             DSIPropertyUtilities::SetSchemaSupport(&m_connection, true);
             DSIPropertyUtilities::SetStoredProcedureSupport(&m_connection, true);
-            m_engine = std::make_unique<ProcedureEngine>(
+            m_engine = Quarn::Support::MakeAutoPtr<ProcedureEngine>(
                 &m_statement, std::vector<DSIExtMetadataIdentifier>{Id(u"gone"), Id(u"fnTotal"), Id(u"broken"),
                                                                     Id(u"noop"), Id(u"listing")});
         }
@@ -311,7 +312,7 @@ namespace QuarnDsiExtProcedureColumnsTest
         // 9 DECIMAL_DIGITS, 10 NUM_PREC_RADIX, 11 NULLABLE, 14 SQL_DATA_TYPE,
         // 15 SQL_DATETIME_SUB, 16 CHAR_OCTET_LENGTH, 17 ORDINAL_POSITION,
         // 18 IS_NULLABLE, 19 IS RESULT SET COLUMN, 20 USER_DATA_TYPE.
-        std::unique_ptr<ProcedureEngine> m_engine;
+        Quarn::Support::AutoPtr<ProcedureEngine> m_engine;
     };
 
 TEST_F(DSIExtProcedureColumnsSourceTest, ParametersThenResultColumnsOfEveryProcedureThatOpens)
@@ -377,7 +378,7 @@ TEST_F(DSIExtProcedureColumnsSourceTest, RestrictionsAndPatternsOnProcedureAndCo
 
 TEST_F(DSIExtProcedureColumnsSourceTest, TheSourceWalksResultSetsInOrderAndStaysExhausted)
 {
-    DSIExtProcedureColumnsMetadataSource source({}, m_engine->CreateMetadataHelper(), m_engine.get());
+    DSIExtProcedureColumnsMetadataSource source({}, m_engine->CreateMetadataHelper(), m_engine.Get());
     EXPECT_EQ(1, m_engine->m_typeInfoRequests);
     SqlTypeMetadataFactory* types = SingletonWrapperT<SqlTypeMetadataFactory>::GetInstance();
     AutoPtr<SqlTypeMetadata> integer(types->CreateNewSqlTypeMetadata(SQL_INTEGER));

@@ -10,6 +10,7 @@
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
+#include "Support/AutoPtr.h"
 #include "Support/IWarningListener.h"
 
 #include <sql.h>
@@ -71,7 +72,7 @@ namespace QuarnDsiExtExecutorTest
                         const DSIExtPushedChunk& chunk = parameter.second.at(0);
                         script.m_pushed[in_set] +=
                             std::to_string(parameter.first) + "=" +
-                            std::string(reinterpret_cast<const char*>(chunk.m_data.get()), chunk.m_length) + ";";
+                            std::string(reinterpret_cast<const char*>(chunk.m_data.Get()), chunk.m_length) + ";";
                     }
                 }
                 if (in_set == script.m_warningSet)
@@ -210,10 +211,10 @@ namespace QuarnDsiExtExecutorTest
     protected:
         ExecutorFixture() : m_engine(MakeEngine()) {}
 
-        std::unique_ptr<ScriptedExecutor> MakeExecutor()
+        Quarn::Support::AutoPtr<ScriptedExecutor> MakeExecutor()
         {
-            std::unique_ptr<ScriptedExecutor> executor =
-                std::make_unique<ScriptedExecutor>(m_script, m_engine->GetContext());
+            Quarn::Support::AutoPtr<ScriptedExecutor> executor =
+                Quarn::Support::MakeAutoPtr<ScriptedExecutor>(m_script, m_engine->GetContext());
             executor->PrepareResults();
             return executor;
         }
@@ -226,7 +227,7 @@ namespace QuarnDsiExtExecutorTest
             io_executor.Execute(&m_diagnostics, &inputs, &outputs, &io_statuses);
         }
 
-        std::unique_ptr<TinyEngine> m_engine;
+        Quarn::Support::AutoPtr<TinyEngine> m_engine;
         Script m_script;
         Diagnostics m_diagnostics;
     };
@@ -250,7 +251,7 @@ TEST_F(ExecutorFixture, AFailedSetStopsTheRestOnlyWhenTheConnectionOrTheOdbcVers
         m_script = Script();
         m_script.m_failingSet = 2;
         m_diagnostics.m_posted.clear();
-        std::unique_ptr<ScriptedExecutor> executor = MakeExecutor();
+        Quarn::Support::AutoPtr<ScriptedExecutor> executor = MakeExecutor();
         Statuses statuses(3);
         Run(*executor, 3, statuses);
 
@@ -269,7 +270,7 @@ TEST_F(ExecutorFixture, AFailedSetStopsTheRestOnlyWhenTheConnectionOrTheOdbcVers
 TEST_F(ExecutorFixture, AWarningMarksItsSetAndCarriesItsRow)
 {
     m_script.m_warningSet = 2;
-    std::unique_ptr<ScriptedExecutor> executor = MakeExecutor();
+    Quarn::Support::AutoPtr<ScriptedExecutor> executor = MakeExecutor();
     Statuses statuses(3);
     Run(*executor, 3, statuses);
     EXPECT_EQ(DSI_PARAM_SET_SUCCESS_WITH_INFO, statuses.GetStatus(2));
@@ -282,7 +283,7 @@ TEST_F(ExecutorFixture, AWarningMarksItsSetAndCarriesItsRow)
 TEST_F(ExecutorFixture, CancelBeforeTheFirstSet)
 {
     // Through the executor: the cancel is seen as the cache is taken.
-    std::unique_ptr<ScriptedExecutor> executor = MakeExecutor();
+    Quarn::Support::AutoPtr<ScriptedExecutor> executor = MakeExecutor();
     executor->CancelExecute();
     Statuses statuses(2);
     EXPECT_EQ("OperationCanceled", ErrorKey([&] { Run(*executor, 2, statuses); }));
@@ -312,7 +313,7 @@ TEST_F(ExecutorFixture, CancelBeforeTheFirstSet)
 
 TEST_F(ExecutorFixture, ListenersAndPostsOutOfTurnAreRefused)
 {
-    std::unique_ptr<ScriptedExecutor> executor = MakeExecutor();
+    Quarn::Support::AutoPtr<ScriptedExecutor> executor = MakeExecutor();
     SetIter inputs(2);
     SetIter outputs(2);
     Statuses statuses(2);
@@ -332,7 +333,7 @@ TEST_F(ExecutorFixture, ListenersAndPostsOutOfTurnAreRefused)
 
 TEST_F(ExecutorFixture, PiecesPushedBeforeExecuteAreJoinedOrRefused)
 {
-    std::unique_ptr<ScriptedExecutor> executor = MakeExecutor();
+    Quarn::Support::AutoPtr<ScriptedExecutor> executor = MakeExecutor();
     executor->PushParamData(1, 1, SQL_VARCHAR, "abc", 3);
     executor->PushParamData(1, 1, SQL_VARCHAR, "def", 3);
     executor->PushParamData(2, 2, SQL_VARCHAR, "x", 1);
@@ -351,7 +352,7 @@ TEST_F(ExecutorFixture, PiecesPushedBeforeExecuteAreJoinedOrRefused)
     for (const Case& c : {Case{SQL_INTEGER, SQL_INTEGER, "CantPushFixedLengthDataInParts"},
                           Case{SQL_VARCHAR, SQL_BINARY, "InvalidPushedParamConversion"}})
     {
-        std::unique_ptr<ScriptedExecutor> refusing = MakeExecutor();
+        Quarn::Support::AutoPtr<ScriptedExecutor> refusing = MakeExecutor();
         refusing->PushParamData(1, 1, c.m_firstType, "1234", 4);
         refusing->PushParamData(1, 1, c.m_secondType, "5678", 4);
         EXPECT_EQ(c.m_key, ErrorKey([&] { refusing->FinalizePushedParamData(); }));
@@ -361,7 +362,7 @@ TEST_F(ExecutorFixture, PiecesPushedBeforeExecuteAreJoinedOrRefused)
 TEST_F(ExecutorFixture, DataPushedDuringExecutionIsRequestedLastParameterFirst)
 {
     m_engine->SetProperty(DSIEXT_DATAENGINE_PUSH_PARAMS_DURING_EXECUTE, Text(u"Y"));
-    std::unique_ptr<ScriptedExecutor> executor = MakeExecutor();
+    Quarn::Support::AutoPtr<ScriptedExecutor> executor = MakeExecutor();
     EXPECT_EQ(PUSH_PARAMS_DURING_EXECUTE, executor->GetPushedParamMode());
 
     Source one(1, true);
@@ -400,7 +401,7 @@ TEST_F(ExecutorFixture, DataPushedDuringExecutionIsRequestedLastParameterFirst)
 TEST_F(ExecutorFixture, ASetThatFailsAfterItsDataArrivedDoesNotWaitAgain)
 {
     m_engine->SetProperty(DSIEXT_DATAENGINE_PUSH_PARAMS_DURING_EXECUTE, Text(u"Y"));
-    std::unique_ptr<ScriptedExecutor> executor = MakeExecutor();
+    Quarn::Support::AutoPtr<ScriptedExecutor> executor = MakeExecutor();
     m_script.m_failingSet = 1;
     Source pushed(1, true);
     Statuses statuses(2);
@@ -425,7 +426,7 @@ TEST_F(ExecutorFixture, ASetThatFailsAfterItsDataArrivedDoesNotWaitAgain)
 
 TEST_F(ExecutorFixture, ResultsCanBeTakenAndTheStatementRunAgain)
 {
-    std::unique_ptr<ScriptedExecutor> executor = MakeExecutor();
+    Quarn::Support::AutoPtr<ScriptedExecutor> executor = MakeExecutor();
     Statuses statuses(1);
     Run(*executor, 1, statuses);
     AutoPtr<IResults> results;
@@ -450,7 +451,7 @@ TEST_F(ExecutorFixture, OnlyOneStatementAndOnlyNonDefaultParametersCount)
     SharedPtr<DSIExtDataEngineContext> context = m_engine->GetContext();
     // Eight numbered markers, the first and the last built twice (as the
     // tested value of a BETWEEN is), and two DEFAULT markers.
-    std::vector<std::unique_ptr<AEParameter>> nodes;
+    std::vector<Quarn::Support::AutoPtr<AEParameter>> nodes;
     for (quarn_uint16 number : {1, 1, 2, 3, 4, 5, 6, 7, 8, 8})
     {
         nodes.emplace_back(new AEParameter(number, false, context.Get()));
@@ -461,14 +462,14 @@ TEST_F(ExecutorFixture, OnlyOneStatementAndOnlyNonDefaultParametersCount)
     }
     for (const auto& node : nodes)
     {
-        context->RegisterParameter(node.get(), node->IsDefaultValueMarker());
+        context->RegisterParameter(node.Get(), node->IsDefaultValueMarker());
     }
     EXPECT_EQ(12u, context->GetParameters().size());
     EXPECT_EQ(2u, context->GetDefaultParameters().size());
-    std::unique_ptr<ScriptedExecutor> executor = MakeExecutor();
+    Quarn::Support::AutoPtr<ScriptedExecutor> executor = MakeExecutor();
     EXPECT_EQ(8, executor->GetNumParams());
     context->ClearParameters();
-    context->RegisterParameter(nodes[0].get(), false);
+    context->RegisterParameter(nodes[0].Get(), false);
     EXPECT_EQ(1u, context->GetNonDefaultParameters().size());
     EXPECT_EQ(DSI_EXECUTION_CLASSIC, executor->GetExecutionMode());
 }
@@ -480,7 +481,7 @@ TEST(DSIExtParameterCacheManagerTest, TheCacheStaysWhileAHandleHoldsIt)
         DSIExtParameterCacheManager::Handle held = manager.CreateHandle();
         DSIExtPushedChunk chunk;
         chunk.m_length = 1;
-        chunk.m_data.reset(new quarn_uint8[1]{'a'});
+        chunk.m_data.Reset(new quarn_uint8[1]{'a'});
         held.GetCache()[1][1].push_back(std::move(chunk));
         DSIExtParameterCacheManager::Handle copy = held;
         EXPECT_EQ(2u, manager.GetRefCount());
@@ -493,7 +494,7 @@ TEST(DSIExtParameterCacheManagerTest, TheCacheStaysWhileAHandleHoldsIt)
 
 TEST_F(ExecutorFixture, TheExecutorContextHoldsOneStatementAndItsRandomState)
 {
-    std::unique_ptr<ScriptedExecutor> executor = MakeExecutor();
+    Quarn::Support::AutoPtr<ScriptedExecutor> executor = MakeExecutor();
     DSIExtExecutorContext* context = executor->GetExecutorContext();
     int first = 0;
     int second = 0;

@@ -104,10 +104,10 @@ namespace
         std::map<quarn_uint16, quarn_uint16> m_map;
     };
 
-    std::unique_ptr<DSIExtColumnCondition> RangeOn(ScriptedIndex& in_index, DSIExtBoundKind in_lower,
+    Quarn::Support::AutoPtr<DSIExtColumnCondition> RangeOn(ScriptedIndex& in_index, DSIExtBoundKind in_lower,
                                                    DSIExtBoundKind in_upper)
     {
-        return std::unique_ptr<DSIExtColumnCondition>(
+        return Quarn::Support::AutoPtr<DSIExtColumnCondition>(
             new DSIExtColumnRangeCondition(in_index.m_columns[0].GetMetadata(), in_lower, in_upper));
     }
 }
@@ -151,13 +151,13 @@ TEST(DSIExtSeekConditionTest, SegmentsCopyOrReferenceTheirValues)
     EXPECT_EQ(0u, condition.GetSegments()[1].m_length);
     EXPECT_EQ("InvalidOperation:SetSegment", RefusalOf([&] { condition.SetSegment(2, {&value, 4}, false); }));
 
-    std::unique_ptr<DSIExtColumnCondition> notNull(new DSIExtSimpleColumnCondition());
+    Quarn::Support::AutoPtr<DSIExtColumnCondition> notNull(new DSIExtSimpleColumnCondition());
     ScriptedIndex partial("p", 2, true);
     DSIExtSeekCondition open(&partial, 1, nullptr);
     EXPECT_EQ("InvalidArgument", RefusalOf([&] { open.SetLastColumnCondition(nullptr); }));
     open.SetLastColumnCondition(std::move(notNull));
     EXPECT_EQ("InvalidOperation:SetLastColumnCondition",
-              RefusalOf([&] { open.SetLastColumnCondition(std::make_unique<DSIExtSimpleColumnCondition>()); }));
+              RefusalOf([&] { open.SetLastColumnCondition(Quarn::Support::MakeAutoPtr<DSIExtSimpleColumnCondition>()); }));
     EXPECT_EQ(DSIEXT_CONDITION_NOT_NULL, open.TakeLastColumnCondition()->GetKind());
     EXPECT_FALSE(open.HasLastColumnCondition());
 }
@@ -184,7 +184,7 @@ TEST(DSIExtSeekConditionTest, RangesPrefixesAndSetsRefuseWhatTheyCannotHold)
     quarn_int32 high = 9;
     between.SetMinimumSegment({&low, 4}, true);
     between.SetMaximumSegment({&high, 4}, false);
-    std::unique_ptr<DSIExtColumnCondition> copy = between.Clone();
+    Quarn::Support::AutoPtr<DSIExtColumnCondition> copy = between.Clone();
     low = 2;
     high = 8;
     EXPECT_EQ(1, *static_cast<const quarn_int32*>(copy->GetAsColumnRange()->GetMinimum()->GetData()));
@@ -210,8 +210,8 @@ TEST(DSIExtSeekConditionTest, IndexListFindsNamesByItsLetterCaseRule)
     for (bool caseSensitive : {true, false})
     {
         DSIExtIndexMetadataList list(caseSensitive);
-        list.AddIndexMetadata(std::make_unique<ScriptedIndex>("ByName", 1, false));
-        list.AddIndexMetadata(std::make_unique<ScriptedIndex>("Other", 1, false));
+        list.AddIndexMetadata(Quarn::Support::MakeAutoPtr<ScriptedIndex>("ByName", 1, false));
+        list.AddIndexMetadata(Quarn::Support::MakeAutoPtr<ScriptedIndex>("Other", 1, false));
         quarn_uint32 position = 99;
         EXPECT_TRUE(list.FindByName(quarn_wstring("Other"), position));
         EXPECT_EQ(1u, position);
@@ -231,7 +231,7 @@ TEST(DSIExtSeekConditionTest, AnOpenedIndexWithoutABookmarkRefusesToGiveOne)
         IBookmarkOrdering* GetBookmarkOrdering() override { return nullptr; }
         DSIExtIndexMetadata* GetMetadata() override { return nullptr; }
         bool MoveNext() override { return false; }
-        void OnFinishDMLBatch(std::unique_ptr<DSI::IResult>&) override {}
+        void OnFinishDMLBatch(Quarn::Support::AutoPtr<DSI::IResult>&) override {}
         void OnFinishRowUpdate() override {}
         void OnStartDMLBatch(quarn_int32, quarn_signed_native, const std::vector<quarn_uint16>&) override {}
         void OnStartRowUpdate() override {}

@@ -5,7 +5,9 @@
 
 #include "DSI/Core/DSIException.h"
 #include "SQLEngine/Core/DSIExtBookmarkSource.h"
+#include "SQLEngine/Core/DSIExtIndex.h"
 #include "SQLEngine/ETree/IBookmarkComparator.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 
 #include <gtest/gtest.h>
@@ -192,7 +194,7 @@ TEST(DSIExtSimpleResultSetTest, WritesRefuseUntilOverriddenAndBatchesReachTheSho
         {"DeleteRow", [&] { table.DeleteRow(); }},
         {"WriteData", [&] { table.WriteData(0, nullptr, 0, false); }},
         {"OpenIndex", [&] {
-             std::unique_ptr<DSIExtIndex> index;
+             Quarn::Support::AutoPtr<DSIExtIndex> index;
              table.OpenIndex(index, nullptr, false, false);
          }},
         {"BulkFetch", [&] { table.BulkFetch(1, nullptr); }},
@@ -202,7 +204,7 @@ TEST(DSIExtSimpleResultSetTest, WritesRefuseUntilOverriddenAndBatchesReachTheSho
     {
         EXPECT_EQ(std::string("InvalidOperation:") + name, KeyAndFirstParameter(call));
     }
-    std::unique_ptr<DSI::IResult> result;
+    Quarn::Support::AutoPtr<DSI::IResult> result;
     table.OnFinishDMLBatch(result);
     EXPECT_EQ(nullptr, result);
     EXPECT_EQ(DSI::RESULT_SET, table.GetResultType());

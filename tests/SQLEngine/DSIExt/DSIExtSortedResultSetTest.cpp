@@ -11,6 +11,7 @@
 #include "DSI/Core/DSIResultSetColumns.h"
 #include "SQLEngine/DSIExt/DSIExtSortedResultSet.h"
 #include "SQLEngine/AETree/Relational/AESort.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
@@ -126,13 +127,13 @@ namespace QuarnDsiExtSortedTest
         static void TearDownTestSuite() { Platform::UninitializePlatform(); }
 
         /// The sorted set over the rows; the source stays reachable.
-        std::unique_ptr<DSIExtSortedResultSet> Sorted(std::vector<ListRow> in_rows, ETSortSpecs in_keys,
+        Quarn::Support::AutoPtr<DSIExtSortedResultSet> Sorted(std::vector<ListRow> in_rows, ETSortSpecs in_keys,
                                                       quarn_uint32 in_nullCollation = 1,
                                                       quarn_signed_native in_piece = RETRIEVE_ALL_DATA)
         {
             m_source = new ListResult(std::move(in_rows));
             m_source->m_piece = in_piece;
-            return std::make_unique<DSIExtSortedResultSet>(&m_statement, nullptr, AutoPtr<IResult>(m_source), in_keys,
+            return Quarn::Support::MakeAutoPtr<DSIExtSortedResultSet>(&m_statement, nullptr, AutoPtr<IResult>(m_source), in_keys,
                                                            0, in_nullCollation, false);
         }
 
@@ -195,7 +196,7 @@ namespace QuarnDsiExtSortedTest
 
 TEST_F(DSIExtSortedResultSetTest, ConstructionCopiesEveryRowClosesTheSourceAndSorts)
 {
-    std::unique_ptr<DSIExtSortedResultSet> sorted =
+    Quarn::Support::AutoPtr<DSIExtSortedResultSet> sorted =
         Sorted({R(u"b", 2), R(u"a", 9), R(std::nullopt, 5), R(u"b", 1), R(u"a", std::nullopt), R(u"c", 0)},
                {AESortSpec{0, true}, AESortSpec{1, false}});
     // All read before the first move: six rows and the move that found no
@@ -210,7 +211,7 @@ TEST_F(DSIExtSortedResultSetTest, ConstructionCopiesEveryRowClosesTheSourceAndSo
 
     // By name ascending, then number descending; NULLs low (collation 1):
     // first on an ascending key, last on a descending one.
-    EXPECT_EQ(Strings({"<NULL>|5", "a|9", "a|<NULL>", "b|2", "b|1", "c|0"}), Rows(sorted.get()));
+    EXPECT_EQ(Strings({"<NULL>|5", "a|9", "a|<NULL>", "b|2", "b|1", "c|0"}), Rows(sorted.Get()));
     EXPECT_FALSE(sorted->Move(DSI_DIR_NEXT, 1));
 }
 
@@ -232,8 +233,8 @@ TEST_F(DSIExtSortedResultSetTest, TheNullCollationPlacesNullsAndEqualKeysKeepThe
     };
     for (const Case& c : cases)
     {
-        std::unique_ptr<DSIExtSortedResultSet> sorted = Sorted(rows, {AESortSpec{0, c.m_ascending}}, c.m_nullCollation);
-        EXPECT_EQ(c.m_rows, Rows(sorted.get())) << c.m_nullCollation << " " << c.m_ascending;
+        Quarn::Support::AutoPtr<DSIExtSortedResultSet> sorted = Sorted(rows, {AESortSpec{0, c.m_ascending}}, c.m_nullCollation);
+        EXPECT_EQ(c.m_rows, Rows(sorted.Get())) << c.m_nullCollation << " " << c.m_ascending;
     }
     // 3 is no null collation.
     EXPECT_EQ("InvalidArgument", ErrorKey([&] { Sorted(rows, {AESortSpec{0, true}}, 3); }));
@@ -264,8 +265,8 @@ TEST_F(DSIExtSortedResultSetTest, IntegerKeysSortInTheirSignedOrder)
         {
             expected.push_back("n|" + std::to_string(number));
         }
-        std::unique_ptr<DSIExtSortedResultSet> sorted = Sorted(rows, {AESortSpec{1, ascending}});
-        EXPECT_EQ(expected, Rows(sorted.get())) << (ascending ? "ascending" : "descending");
+        Quarn::Support::AutoPtr<DSIExtSortedResultSet> sorted = Sorted(rows, {AESortSpec{1, ascending}});
+        EXPECT_EQ(expected, Rows(sorted.Get())) << (ascending ? "ascending" : "descending");
     }
 }
 
@@ -274,16 +275,16 @@ TEST_F(DSIExtSortedResultSetTest, TextSortsThroughTheColumnsCollation)
     // The BINARY collation of the columns: upper case before lower case, a
     // prefix before its extensions, and trailing blanks do not count, so
     // "ab " and "ab" are equal and keep the order they came in.
-    std::unique_ptr<DSIExtSortedResultSet> sorted =
+    Quarn::Support::AutoPtr<DSIExtSortedResultSet> sorted =
         Sorted({R(u"b", 2), R(u"ab ", 3), R(u"B", 4), R(u"ab", 5), R(u"a", 6), R(u"Z", 8), R(u"a_b", 9), R(u"A1", 1)},
                {AESortSpec{0, true}});
-    EXPECT_EQ(Strings({"A1|1", "B|4", "Z|8", "a|6", "a_b|9", "ab |3", "ab|5", "b|2"}), Rows(sorted.get()));
+    EXPECT_EQ(Strings({"A1|1", "B|4", "Z|8", "a|6", "a_b|9", "ab |3", "ab|5", "b|2"}), Rows(sorted.Get()));
 
     // Beyond ASCII the order is the collation's too: by code point, so "b"
     // comes before U+00E9, U+00E9 before U+0100, and a prefix first.
-    std::unique_ptr<DSIExtSortedResultSet> wide =
+    Quarn::Support::AutoPtr<DSIExtSortedResultSet> wide =
         Sorted({R(u"\u0101", 1), R(u"b", 2), R(u"\u00e9", 3), R(u"\u0100", 4), R(u"\u00e9a", 5)}, {AESortSpec{0, true}});
-    EXPECT_EQ(Strings({"b|2", "\u00e9|3", "\u00e9a|5", "\u0100|4", "\u0101|1"}), Rows(wide.get()));
+    EXPECT_EQ(Strings({"b|2", "\u00e9|3", "\u00e9a|5", "\u0100|4", "\u0101|1"}), Rows(wide.Get()));
 }
 
 TEST_F(DSIExtSortedResultSetTest, LongValuesAreCopiedWholeAndReadInPieces)
@@ -292,14 +293,14 @@ TEST_F(DSIExtSortedResultSetTest, LongValuesAreCopiedWholeAndReadInPieces)
     longNote[0] = u'<';
     longNote[longNote.size() - 1] = u'>';
     // The source hands text out 1000 bytes at a time.
-    std::unique_ptr<DSIExtSortedResultSet> sorted =
+    Quarn::Support::AutoPtr<DSIExtSortedResultSet> sorted =
         Sorted({R(u"z", 1, longNote), R(u"a", 2, std::nullopt), R(u"m", 3, u"short")}, {AESortSpec{0, true}},
                1, 1000);
 
     std::vector<std::string> notes;
     while (sorted->Move(DSI_DIR_NEXT, 1))
     {
-        notes.push_back(Cell(sorted.get(), 2));
+        notes.push_back(Cell(sorted.Get(), 2));
     }
     ASSERT_EQ(3u, notes.size());
     EXPECT_EQ("<NULL>", notes[0]);
@@ -307,7 +308,7 @@ TEST_F(DSIExtSortedResultSetTest, LongValuesAreCopiedWholeAndReadInPieces)
     EXPECT_EQ(N(quarn_wstring(longNote.c_str())), notes[2]);
 
     // A reader of pieces gets the value in order and is told when more remains.
-    std::unique_ptr<DSIExtSortedResultSet> again =
+    Quarn::Support::AutoPtr<DSIExtSortedResultSet> again =
         Sorted({R(u"z", 1, longNote)}, {AESortSpec{0, true}});
     ASSERT_TRUE(again->Move(DSI_DIR_NEXT, 1));
     DSIColumn* column = again->GetSelectColumns()->GetColumn(2);
@@ -322,7 +323,7 @@ TEST_F(DSIExtSortedResultSetTest, LongValuesAreCopiedWholeAndReadInPieces)
 
 TEST_F(DSIExtSortedResultSetTest, TheCursorIsForwardOnlyAndItsFirstMoveGoesToTheFirstRow)
 {
-    std::unique_ptr<DSIExtSortedResultSet> sorted = Sorted({R(u"b", 1), R(u"a", 2)}, {AESortSpec{0, true}});
+    Quarn::Support::AutoPtr<DSIExtSortedResultSet> sorted = Sorted({R(u"b", 1), R(u"a", 2)}, {AESortSpec{0, true}});
     // The columns are the source's own.
     EXPECT_EQ(&m_source->m_columns, sorted->GetSelectColumns());
     EXPECT_EQ(Quarn::DSI::RESULT_SET, sorted->GetResultType());
@@ -336,14 +337,14 @@ TEST_F(DSIExtSortedResultSetTest, TheCursorIsForwardOnlyAndItsFirstMoveGoesToThe
 
     // Whatever the first move asks, it reaches the first sorted row.
     EXPECT_TRUE(sorted->Move(DSI_DIR_NEXT, 5));
-    EXPECT_EQ("a", Cell(sorted.get(), 0));
+    EXPECT_EQ("a", Cell(sorted.Get(), 0));
     EXPECT_TRUE(sorted->Move(DSI_DIR_NEXT, 1));
-    EXPECT_EQ("b", Cell(sorted.get(), 0));
+    EXPECT_EQ("b", Cell(sorted.Get(), 0));
     EXPECT_FALSE(sorted->Move(DSI_DIR_NEXT, 1));
-    EXPECT_EQ("InvalidColumnNum", ErrorKey([&] { Cell(sorted.get(), 3); }));
+    EXPECT_EQ("InvalidColumnNum", ErrorKey([&] { Cell(sorted.Get(), 3); }));
 
     // No rows: the first move finds none.
-    std::unique_ptr<DSIExtSortedResultSet> empty = Sorted({}, {AESortSpec{1, true}});
+    Quarn::Support::AutoPtr<DSIExtSortedResultSet> empty = Sorted({}, {AESortSpec{1, true}});
     EXPECT_FALSE(empty->Move(DSI_DIR_NEXT, 1));
     EXPECT_EQ(1, m_source->m_closed);
 

@@ -10,6 +10,7 @@
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/Context/DSIExtEngineServices.h"
+#include "Support/AutoPtr.h"
 
 #include <set>
 
@@ -17,7 +18,7 @@ using namespace QuarnDsiExtFrameTest;
 
 TEST_F(FrameFixture, PropertiesHaveTheirDefaultsAndAMissingOneIsAnError)
 {
-    std::unique_ptr<TinyEngine> engine = MakeEngine();
+    Quarn::Support::AutoPtr<TinyEngine> engine = MakeEngine();
     EXPECT_EQ(quarn_wstring(u"N"), engine->GetProperty(DSIEXT_DATAENGINE_SKIP_PARSER_LIMITS)->GetWStringValue());
     EXPECT_EQ(quarn_wstring(u"Y"), engine->GetProperty(DSIEXT_DATAENGINE_OPTIMIZE)->GetWStringValue());
     EXPECT_EQ(0u, engine->GetProperty(DSIEXT_DATAENGINE_DEBUG_DUMPS)->GetUInt32Value());
@@ -30,7 +31,7 @@ TEST_F(FrameFixture, PropertiesHaveTheirDefaultsAndAMissingOneIsAnError)
     EXPECT_EQ(quarn_wstring(u"N"), engine->GetProperty(DSIEXT_DATAENGINE_OPTIMIZE)->GetWStringValue());
 
     // Without the defaults even Prepare, which reads property 6, refuses.
-    std::unique_ptr<TinyEngine> bare = MakeEngine(false);
+    Quarn::Support::AutoPtr<TinyEngine> bare = MakeEngine(false);
     EXPECT_EQ("InvalidDataEngineProp", ErrorKey([&] { bare->GetProperty(DSIEXT_DATAENGINE_SKIP_PARSER_LIMITS); }, &parameter));
     EXPECT_EQ("6", parameter);
     EXPECT_EQ("InvalidDataEngineProp", ErrorKey([&] { bare->Prepare(quarn_wstring(u"SELECT a FROM t")); }));
@@ -38,7 +39,7 @@ TEST_F(FrameFixture, PropertiesHaveTheirDefaultsAndAMissingOneIsAnError)
 
 TEST_F(FrameFixture, PrepareReportsTheParsersErrorsAndThenTheBuilders)
 {
-    std::unique_ptr<TinyEngine> engine = MakeEngine();
+    Quarn::Support::AutoPtr<TinyEngine> engine = MakeEngine();
     EXPECT_EQ("ParsingFailure", ErrorKey([&] { engine->Prepare(quarn_wstring(u"SELECT a FROM WHERE")); }));
     std::string stage;
     // The frame's connection is read-only: the builder refuses a DELETE
@@ -53,7 +54,7 @@ TEST_F(FrameFixture, PrepareReportsTheParsersErrorsAndThenTheBuilders)
 
 TEST_F(FrameFixture, AFailedPrepareLeavesNoParameterOfAnEarlierText)
 {
-    std::unique_ptr<TinyEngine> engine = MakeEngine();
+    Quarn::Support::AutoPtr<TinyEngine> engine = MakeEngine();
     SharedPtr<DSIExtDataEngineContext> context = engine->GetContext();
     // The context keeps and counts the nodes and reads the index of a
     // non-default one.
@@ -73,7 +74,7 @@ TEST_F(FrameFixture, AFailedPrepareLeavesNoParameterOfAnEarlierText)
 
 TEST_F(FrameFixture, TheContextKeepsTheSnapshotOfItsFirstUse)
 {
-    std::unique_ptr<TinyEngine> engine = MakeEngine();
+    Quarn::Support::AutoPtr<TinyEngine> engine = MakeEngine();
     engine->SetProperty(DSIEXT_DATAENGINE_MATERIALIZER_NULL_COMPARISONS, Text(u"y"));
     SharedPtr<DSIExtDataEngineContext> context = engine->GetContext();
     EXPECT_TRUE(context->GetProperty0Flag());
@@ -88,7 +89,7 @@ TEST_F(FrameFixture, TheContextKeepsTheSnapshotOfItsFirstUse)
 
     ASSERT_NE(nullptr, context->GetEngineServices());
     EXPECT_NE(nullptr, context->GetEngineServices()->GetSupportedConversions());
-    EXPECT_EQ(engine.get(), context->GetEngineServices()->GetDataEngine());
+    EXPECT_EQ(engine.Get(), context->GetEngineServices()->GetDataEngine());
 
     // The cancel flag is the statement's, which the memory manager reads too.
     SharedPtr<StatementMemoryContext> memory = StatementMemoryContext::Create(&m_statement);
@@ -101,7 +102,7 @@ TEST_F(FrameFixture, TheContextKeepsTheSnapshotOfItsFirstUse)
 
 TEST_F(FrameFixture, TypeNamesMapToTheSmallestTypeInAnyLetterCase)
 {
-    std::unique_ptr<TinyEngine> engine = MakeEngine();
+    Quarn::Support::AutoPtr<TinyEngine> engine = MakeEngine();
     SharedPtr<DSIExtDataEngineContext> context = engine->GetContext();
     EXPECT_EQ(-9, context->GetDataTypeForTypeName(quarn_wstring(u"VARCHAR")));
     EXPECT_EQ(-9, context->GetDataTypeForTypeName(quarn_wstring(u"varchar")));
@@ -139,7 +140,7 @@ TEST_F(FrameFixture, IdentifierCasesOfTheDataSourceMustAgree)
     {
         m_connection.SetProperty(DSI_CONN_IDENTIFIER_CASE, AttributeData::MakeNewUInt16AttributeData(c.m_identifier));
         m_connection.SetProperty(DSI_CONN_QUOTED_IDENTIFIER_CASE, AttributeData::MakeNewUInt16AttributeData(c.m_quoted));
-        std::unique_ptr<TinyEngine> engine = MakeEngine();
+        Quarn::Support::AutoPtr<TinyEngine> engine = MakeEngine();
         const std::string key = ErrorKey([&] { engine->GetContext(); });
         EXPECT_EQ(c.m_isAccepted, "no error" == key) << c.m_identifier << "/" << c.m_quoted << ": " << key;
     }
@@ -147,7 +148,7 @@ TEST_F(FrameFixture, IdentifierCasesOfTheDataSourceMustAgree)
 
 TEST_F(FrameFixture, TheDefaultsOfWhatADataSourceMayOverride)
 {
-    std::unique_ptr<TinyEngine> engine = MakeEngine();
+    Quarn::Support::AutoPtr<TinyEngine> engine = MakeEngine();
     EXPECT_FALSE(engine->DoesTableExist(quarn_wstring(u"c"), quarn_wstring(u"s"), quarn_wstring(u"missing")));
     EXPECT_EQ(std::vector<quarn_wstring>{quarn_wstring(u"missing")}, engine->m_opened);
 

@@ -8,6 +8,7 @@
 #include "SQLEngine/Context/DSIExtEngineServices.h"
 #include "SQLEngine/ETree/TemporaryTable/ETIndexComparator.h"
 #include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"
+#include "Support/AutoPtr.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
@@ -79,7 +80,7 @@ namespace QuarnIndexComparatorTest
     {
     public:
         using DSIExtEngineServices::DSIExtEngineServices;
-        void CreateCellComparatorFactory() override { m_cellComparatorFactory = std::make_unique<BackwardsIntegers>(); }
+        void CreateCellComparatorFactory() override { m_cellComparatorFactory = Quarn::Support::MakeAutoPtr<BackwardsIntegers>(); }
     };
 
     /// A bundle whose data source took the comparator factory away.
@@ -87,7 +88,7 @@ namespace QuarnIndexComparatorTest
     {
     public:
         using DSIExtEngineServices::DSIExtEngineServices;
-        void CreateCellComparatorFactory() override { m_cellComparatorFactory.reset(); }
+        void CreateCellComparatorFactory() override { m_cellComparatorFactory.Reset(); }
     };
 
     class BackwardsEngine : public TinyEngine
@@ -109,9 +110,9 @@ namespace QuarnIndexComparatorTest
 
 TEST_F(ETIndexComparatorTest, WithoutTheDataEnginesOwnEveryTypeGetsItsStandardComparator)
 {
-    std::unique_ptr<TinyEngine> engine = MakeEngine();
+    Quarn::Support::AutoPtr<TinyEngine> engine = MakeEngine();
     NoHookServices noHook(nullptr);
-    noHook.Initialize(engine.get());
+    noHook.Initialize(engine.Get());
     ASSERT_EQ(nullptr, noHook.GetCellComparatorFactory());
     // No provider, a provider without a factory, and the default factory,
     // which answers nothing, all give the standard comparators.

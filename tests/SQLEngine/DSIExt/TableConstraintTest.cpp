@@ -1,6 +1,7 @@
 // Primary-key and unique constraints: their column order, typed access and copies.
 #include "SQLEngine/Core/TableConstraint.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 
 #include <gtest/gtest.h>
@@ -44,9 +45,9 @@ TEST(TableConstraintTest, ColumnsKeepTheStatementsOrderAndFormsAreTyped)
 TEST(TableConstraintTest, ClonesAreSeparateObjectsOfTheSameForm)
 {
     const UniqueConstraint unique({2, 3});
-    const std::unique_ptr<TableConstraint> copy = unique.Clone();
+    const Quarn::Support::AutoPtr<TableConstraint> copy = unique.Clone();
     ASSERT_NE(nullptr, copy);
-    EXPECT_NE(static_cast<const TableConstraint*>(&unique), copy.get());
+    EXPECT_NE(static_cast<const TableConstraint*>(&unique), copy.Get());
     EXPECT_EQ(TC_UNIQUE, copy->GetConstraintKind());
     EXPECT_EQ(unique.GetColumns(), copy->GetColumns());
     EXPECT_NE(nullptr, copy->GetAsUniqueConstraint());

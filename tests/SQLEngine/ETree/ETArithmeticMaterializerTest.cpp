@@ -239,7 +239,7 @@ namespace
             AutoPtr<AEValueList> list(new AEValueList());
             list->AddNode(chain);
             chain.Reset();
-            AEQuery query(AutoPtr<AEQueryOperation>(new AEProject(AutoPtr<AERelationalExpr>(table.Detach()), std::move(list))));
+            AEQuery query(AutoPtr<AEQueryOperation>(new AEProject(std::move(table), std::move(list))));
             ETQuarnMaterializer::CheckExecutable(&query);
 
             ETResultSetFactory factory(&query, &m_executor, false, false);

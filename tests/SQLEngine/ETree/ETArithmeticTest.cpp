@@ -8,13 +8,13 @@
 
 #include <cmath>
 #include <functional>
-#include <memory>
 #include <limits>
 #include <string>
 
 #include "SQLEngine/Core/DSIExtCustomFunctorFactory.h"
 #include "SQLEngine/ETree/Value/ETArithmeticExpr.h"
 #include "SQLEngine/ETree/Value/ETArithmeticExprFactory.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWDayHourInterval.h"
@@ -61,7 +61,7 @@ namespace
         Support::SqlData& operator*() const { return *m_request->GetSqlData(); }
 
     private:
-        std::unique_ptr<ETDataRequest> m_request;
+        AutoPtr<ETDataRequest> m_request;
     };
 
     class ETArithmeticTest : public TypeFactoryFixture

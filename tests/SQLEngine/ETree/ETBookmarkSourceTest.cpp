@@ -18,6 +18,7 @@
 #include "SQLEngine/ETree/Relational/ETIndexedTable.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/Boolean/ETScreeningPredicate.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnETreeTest
 {
@@ -179,11 +180,11 @@ namespace
         }
 
         /// A whole-index read of T's index (key order: A, then row).
-        std::unique_ptr<ETIndex> ReadIndex()
+        Support::AutoPtr<ETIndex> ReadIndex()
         {
-            std::unique_ptr<DSIExtIndex> index;
+            Support::AutoPtr<DSIExtIndex> index;
             m_table->OpenIndex(index, m_table->GetIndexes()->GetIndexMetadata(0), false, true);
-            return std::make_unique<ETIndex>(m_tableRef, std::move(index), nullptr, false);
+            return Support::MakeAutoPtr<ETIndex>(m_tableRef, std::move(index), nullptr, false);
         }
 
         IndexedMemoryTable* m_table = nullptr;
@@ -217,10 +218,10 @@ namespace
         for (const Case& test : cases)
         {
             SCOPED_TRACE(test.m_name);
-            auto first = std::make_unique<ListSource>(test.m_first, test.m_sorted);
-            auto second = std::make_unique<ListSource>(test.m_second, test.m_sorted);
-            ListSource* firstList = first.get();
-            ListSource* secondList = second.get();
+            auto first = Support::MakeAutoPtr<ListSource>(test.m_first, test.m_sorted);
+            auto second = Support::MakeAutoPtr<ListSource>(test.m_second, test.m_sorted);
+            ListSource* firstList = first.Get();
+            ListSource* secondList = second.Get();
             ETBookmarkSourceIntersection intersection(std::move(first), std::move(second), m_context, false);
             const ETNodeType wrapped = test.m_sorted ? ET_NT_INDEX_BOOKMARK_SOURCE : ET_NT_SORTED_BOOKMARK_SOURCE;
             EXPECT_EQ(wrapped, intersection.GetChild(0)->GetNodeType());
@@ -244,9 +245,9 @@ namespace
 
     TEST_F(BookmarkSourceTest, AnEmptySideLeavesTheOtherOnItsFirstBookmark)
     {
-        auto first = std::make_unique<ListSource>(Bookmarks{}, true);
-        auto second = std::make_unique<ListSource>(Bookmarks{3, 4, 5}, true);
-        ListSource* secondList = second.get();
+        auto first = Support::MakeAutoPtr<ListSource>(Bookmarks{}, true);
+        auto second = Support::MakeAutoPtr<ListSource>(Bookmarks{3, 4, 5}, true);
+        ListSource* secondList = second.Get();
         ETBookmarkSourceIntersection intersection(std::move(first), std::move(second), m_context, false);
         intersection.Open();
         EXPECT_FALSE(intersection.MoveNext());
@@ -256,10 +257,10 @@ namespace
 
     TEST_F(BookmarkSourceTest, AnIntersectionResetsBothSidesAndReportsAChangeOfEither)
     {
-        auto first = std::make_unique<ListSource>(Bookmarks{1, 2}, true);
-        auto second = std::make_unique<ListSource>(Bookmarks{2, 3}, true);
-        ListSource* firstList = first.get();
-        ListSource* secondList = second.get();
+        auto first = Support::MakeAutoPtr<ListSource>(Bookmarks{1, 2}, true);
+        auto second = Support::MakeAutoPtr<ListSource>(Bookmarks{2, 3}, true);
+        ListSource* firstList = first.Get();
+        ListSource* secondList = second.Get();
         ETBookmarkSourceIntersection intersection(std::move(first), std::move(second), m_context, false);
         intersection.Open();
         EXPECT_EQ(Bookmarks{2}, Drain(intersection));
@@ -275,31 +276,31 @@ namespace
     TEST_F(BookmarkSourceTest, AnIntersectionDeletedThroughTheTablesInterfaceDeletesTheSecondSourceThenTheFirst)
     {
         Bookmarks destroyed;
-        auto first = std::make_unique<ListSource>(Bookmarks{1}, true);
-        auto second = std::make_unique<ListSource>(Bookmarks{2}, true);
+        auto first = Support::MakeAutoPtr<ListSource>(Bookmarks{1}, true);
+        auto second = Support::MakeAutoPtr<ListSource>(Bookmarks{2}, true);
         first->m_destroyed = &destroyed;
         second->m_destroyed = &destroyed;
-        std::unique_ptr<DSIExtBookmarkSource> source(
+        Support::AutoPtr<DSIExtBookmarkSource> source(
             new ETBookmarkSourceIntersection(std::move(first), std::move(second), m_context, false));
-        source.reset();
+        source.Reset();
         EXPECT_EQ((Bookmarks{2, 1}), destroyed);
     }
 
     TEST_F(BookmarkSourceTest, SourcesOfDifferentBookmarkLengthsOrNoSourceAreRefused)
     {
         ShortComparator shorter;
-        EXPECT_THROW(ETBookmarkSourceIntersection(std::make_unique<ListSource>(Bookmarks{1}, true),
-                                                  std::make_unique<ListSource>(Bookmarks{1}, true, &shorter), nullptr,
+        EXPECT_THROW(ETBookmarkSourceIntersection(Support::MakeAutoPtr<ListSource>(Bookmarks{1}, true),
+                                                  Support::MakeAutoPtr<ListSource>(Bookmarks{1}, true, &shorter), nullptr,
                                                   false),
                      QRInvalidArgumentException);
-        EXPECT_THROW(ETBookmarkSourceIntersection(nullptr, std::make_unique<ListSource>(Bookmarks{1}, true), nullptr,
+        EXPECT_THROW(ETBookmarkSourceIntersection(nullptr, Support::MakeAutoPtr<ListSource>(Bookmarks{1}, true), nullptr,
                                                   false),
                      QRInvalidArgumentException);
-        EXPECT_THROW(ETBookmarkSourceIntersection(std::make_unique<ListSource>(Bookmarks{1}, true), nullptr, nullptr,
+        EXPECT_THROW(ETBookmarkSourceIntersection(Support::MakeAutoPtr<ListSource>(Bookmarks{1}, true), nullptr, nullptr,
                                                   false),
                      QRInvalidArgumentException);
         EXPECT_THROW(ETCachedBookmarkSource(m_context, nullptr, false), QRInvalidArgumentException);
-        EXPECT_THROW(ETCachedBookmarkSource(nullptr, std::make_unique<ListSource>(Bookmarks{1}, false), false),
+        EXPECT_THROW(ETCachedBookmarkSource(nullptr, Support::MakeAutoPtr<ListSource>(Bookmarks{1}, false), false),
                      QRInvalidArgumentException);
         EXPECT_EQ("InvalidOperation:DSIExtBookmarkSource",
                   KeyAndFirstParameter([] { ListSource(Bookmarks{}, true, nullptr); }));
@@ -307,8 +308,8 @@ namespace
 
     TEST_F(BookmarkSourceTest, ACachedSourceReadsItsSourceOnceAndAgainOnlyAfterAChange)
     {
-        auto list = std::make_unique<ListSource>(Bookmarks{4, 1, 3}, false);
-        ListSource* source = list.get();
+        auto list = Support::MakeAutoPtr<ListSource>(Bookmarks{4, 1, 3}, false);
+        ListSource* source = list.Get();
         ETCachedBookmarkSource cached(m_context, std::move(list), false);
         EXPECT_EQ(ET_NT_CACHED_BOOKMARK_SOURCE, cached.GetNodeType());
         EXPECT_EQ(source, cached.GetChild(0));
@@ -341,8 +342,8 @@ namespace
 
     TEST_F(BookmarkSourceTest, ASortedSourceKeepsEqualBookmarksAndSortsAgainAfterAChange)
     {
-        auto list = std::make_unique<ListSource>(Bookmarks{3, 1, 3, 2, 1}, false);
-        ListSource* source = list.get();
+        auto list = Support::MakeAutoPtr<ListSource>(Bookmarks{3, 1, 3, 2, 1}, false);
+        ListSource* source = list.Get();
         ETSortedBookmarkSource sorted(m_context, std::move(list), false);
         EXPECT_TRUE(sorted.IsSorted());
         EXPECT_FALSE(sorted.GetBookmarkSourceFlag());
@@ -365,7 +366,7 @@ namespace
         {
             descending.push_back(row);
         }
-        ETSortedBookmarkSource sorted(m_context, std::make_unique<ListSource>(descending, false), false);
+        ETSortedBookmarkSource sorted(m_context, Support::MakeAutoPtr<ListSource>(descending, false), false);
         sorted.Open();
         const Bookmarks rows = Drain(sorted);
         ASSERT_EQ(20000u, rows.size());
@@ -408,8 +409,8 @@ namespace
             auto condition =
                 Support::AutoPtr<ETBooleanExpr>(new ScriptedCondition({ET_TRUE, ET_UNKNOWN, ET_FALSE}));
             ScriptedCondition* script = static_cast<ScriptedCondition*>(condition.Get());
-            auto predicate = std::make_unique<ETScreeningPredicate>(std::move(condition));
-            ETScreeningPredicate* screening = predicate.get();
+            auto predicate = Support::MakeAutoPtr<ETScreeningPredicate>(std::move(condition));
+            ETScreeningPredicate* screening = predicate.Get();
             ETIndexBookmarkSource source(ReadIndex(), std::move(predicate), false);
             EXPECT_EQ(2u, source.GetChildCount());
             EXPECT_EQ(script, source.GetChild(1));
@@ -433,11 +434,11 @@ namespace
         FakeIndexSpec spec{u"I", {0}, {0}};
         auto* table = new IndexedMemoryTable(u"T", {{u"A", SQL_INTEGER}}, rows, {spec});
         Support::SharedPtr<DSIExtSimpleResultSet> ref(table);
-        std::unique_ptr<DSIExtIndex> index;
+        Support::AutoPtr<DSIExtIndex> index;
         table->OpenIndex(index, table->GetIndexes()->GetIndexMetadata(0), false, true);
         // The fake gives a comparator only with table bookmarks.
         EXPECT_EQ("InvalidOperation:DSIExtBookmarkSource", KeyAndFirstParameter([&] {
-                      ETIndexBookmarkSource(std::make_unique<ETIndex>(ref, std::move(index), nullptr, false), nullptr,
+                      ETIndexBookmarkSource(Support::MakeAutoPtr<ETIndex>(ref, std::move(index), nullptr, false), nullptr,
                                             false);
                   }));
         EXPECT_THROW(ETIndexBookmarkSource(nullptr, nullptr, false), QRInvalidArgumentException);
@@ -448,8 +449,8 @@ namespace
         MakeTable(true, true);
         ETIndexBookmarkSource probe(ReadIndex(), nullptr, false);
         EXPECT_TRUE(probe.IsSorted());
-        ETBookmarkSourceIntersection intersection(std::make_unique<ETIndexBookmarkSource>(ReadIndex(), nullptr, false),
-                                                  std::make_unique<ListSource>(Bookmarks{1, 2, 9}, false), m_context,
+        ETBookmarkSourceIntersection intersection(Support::MakeAutoPtr<ETIndexBookmarkSource>(ReadIndex(), nullptr, false),
+                                                  Support::MakeAutoPtr<ListSource>(Bookmarks{1, 2, 9}, false), m_context,
                                                   false);
         EXPECT_EQ(ET_NT_INDEX_BOOKMARK_SOURCE, intersection.GetChild(0)->GetNodeType());
         EXPECT_EQ(ET_NT_SORTED_BOOKMARK_SOURCE, intersection.GetChild(1)->GetNodeType());
@@ -481,8 +482,8 @@ namespace
     {
         MakeTable(true);
         // Row 7 does not exist: the table passes over it.
-        auto list = std::make_unique<ListSource>(Bookmarks{2, 0, 7, 5}, false);
-        ListSource* source = list.get();
+        auto list = Support::MakeAutoPtr<ListSource>(Bookmarks{2, 0, 7, 5}, false);
+        ListSource* source = list.Get();
         ETIndexedTable table(m_tableRef, std::move(list), false);
         EXPECT_EQ(ET_NT_INDEXED_TABLE, table.GetNodeType());
         EXPECT_EQ(source, table.GetChild(0));
@@ -512,10 +513,10 @@ namespace
                                                                                ET_FALSE, ET_FALSE}));
         ETIndexedTable table(
             m_tableRef,
-            std::make_unique<ETBookmarkSourceIntersection>(
-                std::make_unique<ETIndexBookmarkSource>(
-                    ReadIndex(), std::make_unique<ETScreeningPredicate>(std::move(screened)), false),
-                std::make_unique<ListSource>(Bookmarks{5, 4}, false), m_context, false),
+            Support::MakeAutoPtr<ETBookmarkSourceIntersection>(
+                Support::MakeAutoPtr<ETIndexBookmarkSource>(
+                    ReadIndex(), Support::MakeAutoPtr<ETScreeningPredicate>(std::move(screened)), false),
+                Support::MakeAutoPtr<ListSource>(Bookmarks{5, 4}, false), m_context, false),
             false);
         table.Open(ETRelationalExpr::Context());
         EXPECT_EQ((std::vector<quarn_int64>{40}), ColumnB(table));
@@ -525,8 +526,8 @@ namespace
     TEST_F(IndexedTableTest, RefusesOtherCursorsDirectionsAndNoSource)
     {
         MakeTable(true);
-        auto list = std::make_unique<ListSource>(Bookmarks{1}, true);
-        ListSource* source = list.get();
+        auto list = Support::MakeAutoPtr<ListSource>(Bookmarks{1}, true);
+        ListSource* source = list.Get();
         ETIndexedTable table(m_tableRef, std::move(list), false);
         EXPECT_THROW(table.Open(ETRelationalExpr::Context::ForCursorType(1)), QRInvalidArgumentException);
         table.Open(ETRelationalExpr::Context());

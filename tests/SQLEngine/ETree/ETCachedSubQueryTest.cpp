@@ -79,10 +79,10 @@ namespace QuarnCachedSubQueryTest
         void SetCaching(const char16_t* in_value)
         {
             std::map<std::string, SharedPtr<DSIExtResultSet>> tables = Engine().m_tables;
-            m_materializer.reset();
+            m_materializer.Reset();
             m_statements.clear();
             m_executor = SharedPtr<RunExecutorContext>();
-            m_engine.reset();
+            m_engine.Reset();
             Engine().m_tables = tables;
             Engine().SetProperty(DSIEXT_DATAENGINE_TABLE_CACHING,
                                  Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(in_value)));

@@ -134,7 +134,7 @@ namespace
                 AERelationalExpr* project = static_cast<AESubQuery*>(subQuery->GetAsRelationalExpr())->GetOperand();
                 AutoPtr<AERelationalExpr> table = project->GetAsUnaryRelationalExpr()->TakeOperand();
                 ASSERT_EQ(AE_NT_RX_TABLE, table->GetNodeType());
-                in->SetRightOperand(AutoPtr<AENode>(table.Detach()));
+                in->SetRightOperand(std::move(table));
             }
             else
             {

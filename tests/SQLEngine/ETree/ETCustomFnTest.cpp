@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETCustomFn.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/TDWType.h"
 
 namespace QuarnSqlRunTest
@@ -31,15 +32,15 @@ namespace
                 m_types.emplace_back(NewType(SQL_BIGINT));
                 m_types.emplace_back(NewType(SQL_VARCHAR));
                 m_types.back()->SetLengthOrIntervalPrecision(20);
-                m_inputs = {m_types[0].get(), m_types[1].get()};
+                m_inputs = {m_types[0].Get(), m_types[1].Get()};
             }
-            m_output.reset(NewType(SQL_VARCHAR));
+            m_output.Reset(NewType(SQL_VARCHAR));
             m_output->SetLengthOrIntervalPrecision(200);
         }
 
         void GetName(quarn_wstring& out_name) override { out_name = quarn_wstring(m_inputs.empty() ? u"X" : u"REPEATN"); }
         const std::vector<Support::SqlTypeMetadata*>& GetInputMetadata() override { return m_inputs; }
-        Support::SqlTypeMetadata* GetOutputMetadata() override { return m_output.get(); }
+        Support::SqlTypeMetadata* GetOutputMetadata() override { return m_output.Get(); }
         bool UpdateMetadata(const std::vector<Support::SqlTypeMetadata*>&, bool) override { return false; }
 
         void Execute(const std::vector<DSIExtInputParameterValue*>& in_parameters) override
@@ -98,9 +99,9 @@ namespace
             return offset + length < m_result.size();
         }
 
-        std::vector<std::unique_ptr<Support::SqlTypeMetadata>> m_types;
+        std::vector<Quarn::Support::AutoPtr<Support::SqlTypeMetadata>> m_types;
         std::vector<Support::SqlTypeMetadata*> m_inputs;
-        std::unique_ptr<Support::SqlTypeMetadata> m_output;
+        Quarn::Support::AutoPtr<Support::SqlTypeMetadata> m_output;
         std::string m_result;
         std::vector<std::string> m_seen;
         int m_executes = 0;
@@ -130,7 +131,7 @@ namespace
     protected:
         void SetUp() override
         {
-            m_engine = std::make_unique<FnTableEngine>(&m_statement);
+            m_engine = Quarn::Support::MakeAutoPtr<FnTableEngine>(&m_statement);
             AddDefaultTables();
         }
 
@@ -189,10 +190,10 @@ namespace
         public:
             void GetName(quarn_wstring& out_name) override { out_name = quarn_wstring(u"D"); }
             const std::vector<Support::SqlTypeMetadata*>& GetInputMetadata() override { return m_inputs; }
-            Support::SqlTypeMetadata* GetOutputMetadata() override { return m_output.get(); }
+            Support::SqlTypeMetadata* GetOutputMetadata() override { return m_output.Get(); }
             bool UpdateMetadata(const std::vector<Support::SqlTypeMetadata*>&, bool) override { return false; }
             std::vector<Support::SqlTypeMetadata*> m_inputs;
-            std::unique_ptr<Support::SqlTypeMetadata> m_output{NewType(SQL_INTEGER)};
+            Quarn::Support::AutoPtr<Support::SqlTypeMetadata> m_output{NewType(SQL_INTEGER)};
         };
         SharedPtr<DSIExtCustomScalarFn> describing(new Describing());
         ETCustomFn node(describing, AutoPtr<ETValueList>());

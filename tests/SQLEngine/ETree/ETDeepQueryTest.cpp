@@ -171,7 +171,7 @@ namespace
             out_rows = FirstColumn(executable.Get());
             executable.Reset();
             copy.Reset();
-            m_materializer.reset();
+            m_materializer.Reset();
             m_executor = SharedPtr<RunExecutorContext>();
         }
     };

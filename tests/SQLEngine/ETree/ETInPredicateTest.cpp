@@ -8,6 +8,7 @@
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/ETree/Boolean/ETInPredicate.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/TDWSingleFieldInterval.h"
 
 namespace QuarnETreeTest
@@ -239,7 +240,7 @@ namespace
     protected:
         struct Made
         {
-            std::unique_ptr<ETInVLPredicate> m_node;
+            Support::AutoPtr<ETInVLPredicate> m_node;
             ScriptedValue* m_left = nullptr;
             std::vector<ScriptedValue*> m_values;
             NullAwareEquality* m_functor = nullptr;
@@ -257,7 +258,7 @@ namespace
             }
             made.m_functor = new NullAwareEquality();
             Support::AutoPtr<Support::SqlTypeMetadata> type = Type(SQL_INTEGER);
-            made.m_node = std::make_unique<ETInVLPredicate>(type.Get(), ScriptedValue::Make(std::move(in_left), &made.m_left),
+            made.m_node = Support::MakeAutoPtr<ETInVLPredicate>(type.Get(), ScriptedValue::Make(std::move(in_left), &made.m_left),
                                                             std::move(list),
                                                             Support::AutoPtr<ETComparisonFunctor>(made.m_functor));
             made.m_node->Open();

@@ -25,6 +25,7 @@
 #include "SQLEngine/ETree/Statement/ETQuery.h"
 #include "SQLEngine/Indexes/AEIndexUtilities.h"
 #include "SQLEngine/Materializer/ETIndexUsage.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 namespace QuarnSqlRunTest
@@ -103,20 +104,20 @@ namespace
 
         /// The screening predicate of the conditions over a whole-index read
         /// of S's index, made as the statement's materialization makes it.
-        std::unique_ptr<ETScreeningPredicate> Screen(AEStatement* in_statement, AETable* in_table,
+        Quarn::Support::AutoPtr<ETScreeningPredicate> Screen(AEStatement* in_statement, AETable* in_table,
                                                      const std::vector<AEBooleanExpr*>& in_exprs,
-                                                     std::unique_ptr<ETIndex>& out_index)
+                                                     Quarn::Support::AutoPtr<ETIndex>& out_index)
         {
             IndexedMemoryTable* s = Table("S");
-            std::unique_ptr<DSIExtIndex> opened;
+            Quarn::Support::AutoPtr<DSIExtIndex> opened;
             s->OpenIndex(opened, s->GetIndexes()->GetIndexMetadata(0), false, true);
-            out_index = std::make_unique<ETIndex>(SharedPtr<DSIExtSimpleResultSet>(s), std::move(opened), nullptr, false);
+            out_index = Quarn::Support::MakeAutoPtr<ETIndex>(SharedPtr<DSIExtSimpleResultSet>(s), std::move(opened), nullptr, false);
             m_executor->SetCurrentlyMaterializingStatement(in_statement);
             ETQuarnMaterializer materializer(m_executor.Get());
             try
             {
-                std::unique_ptr<ETScreeningPredicate> predicate =
-                    ETIndexUsage::MaterializeScreeningPredicates(in_table, out_index.get(), in_exprs, &materializer);
+                Quarn::Support::AutoPtr<ETScreeningPredicate> predicate =
+                    ETIndexUsage::MaterializeScreeningPredicates(in_table, out_index.Get(), in_exprs, &materializer);
                 m_executor->SetCurrentlyMaterializingStatement(nullptr);
                 return predicate;
             }
@@ -392,7 +393,7 @@ namespace
             FakeIndexSpec spec{u"I", {0, 1}, {0, 1, 2}};
             spec.m_sortedBookmarks = in_sorted;
             spec.m_tableBookmarks = in_bookmarks;
-            return std::make_unique<FakeIndexMetadata>(spec, columns);
+            return Quarn::Support::MakeAutoPtr<FakeIndexMetadata>(spec, columns);
         };
         auto plain = index(false, false);
         auto other = index(false, false);
@@ -407,11 +408,11 @@ namespace
             ProspectiveIndexUsageInfo m_worse;
         };
         const Case cases[] = {
-            {"bookmark order", {sorted.get(), 0, {}, false}, {plain.get(), 2, {screen}, true}},
-            {"plan length", {plain.get(), 2, {}, false}, {bookmarks.get(), 1, {screen}, true}},
-            {"table bookmarks", {bookmarks.get(), 1, {}, false}, {plain.get(), 1, {screen}, true}},
-            {"coverage", {plain.get(), 1, {}, true}, {other.get(), 1, {screen}, false}},
-            {"screening", {plain.get(), 1, {screen}, true}, {other.get(), 1, {}, true}},
+            {"bookmark order", {sorted.Get(), 0, {}, false}, {plain.Get(), 2, {screen}, true}},
+            {"plan length", {plain.Get(), 2, {}, false}, {bookmarks.Get(), 1, {screen}, true}},
+            {"table bookmarks", {bookmarks.Get(), 1, {}, false}, {plain.Get(), 1, {screen}, true}},
+            {"coverage", {plain.Get(), 1, {}, true}, {other.Get(), 1, {screen}, false}},
+            {"screening", {plain.Get(), 1, {screen}, true}, {other.Get(), 1, {}, true}},
         };
         for (const Case& test : cases)
         {
@@ -421,11 +422,11 @@ namespace
             EXPECT_FALSE(test.m_worse.RanksBefore(test.m_better));
         }
         // Records of one index rank equal whatever their other fields.
-        ProspectiveIndexUsageInfo longer(plain.get(), 2, {screen}, true);
-        ProspectiveIndexUsageInfo shorter(plain.get(), 0, {}, false);
+        ProspectiveIndexUsageInfo longer(plain.Get(), 2, {screen}, true);
+        ProspectiveIndexUsageInfo shorter(plain.Get(), 0, {}, false);
         EXPECT_FALSE(longer.RanksBefore(shorter));
         EXPECT_FALSE(shorter.RanksBefore(longer));
-        EXPECT_THROW(ProspectiveIndexUsageInfo(plain.get(), 3, {}, true), QRInvalidArgumentException);
+        EXPECT_THROW(ProspectiveIndexUsageInfo(plain.Get(), 3, {}, true), QRInvalidArgumentException);
     }
 
     TEST_F(IndexSeekSqlTest, CanExceedColumnRangeFollowsTheTypesTable)
@@ -596,7 +597,7 @@ namespace
             spec.m_tableBookmarks = test.m_tableBookmarks;
             DSIExtIndexMetadataList& list = *table->GetIndexes();
             const quarn_uint32 before = list.GetCount();
-            list.AddIndexMetadata(std::make_unique<FakeIndexMetadata>(spec, engine.Table("T")->GetSelectColumns()));
+            list.AddIndexMetadata(Quarn::Support::MakeAutoPtr<FakeIndexMetadata>(spec, engine.Table("T")->GetSelectColumns()));
             const std::vector<ProspectiveIndexUsageInfo> usable =
                 ETIndexUsage::GetUsableIndexes(table, true, conjuncts, predicates);
             size_t found = 0;
@@ -623,7 +624,7 @@ namespace
             {
                 PushedDownFilterManager manager(table, &container);
                 ASSERT_EQ(1u, manager.GetIndexablePredicates().size());
-                AEIndexablePredicate* range = manager.GetIndexablePredicates()[0].get();
+                AEIndexablePredicate* range = manager.GetIndexablePredicates()[0].Get();
                 EXPECT_EQ(AE_IDXPRED_RANGE, range->GetPredicateType());
                 manager.AddSatisfiedBooleanExpression(conjuncts[0]);
                 EXPECT_FALSE(manager.IsIndexablePredicateFullySatisfied(range));
@@ -645,7 +646,7 @@ namespace
             {
                 PushedDownFilterManager manager(table, &container);
                 ASSERT_EQ(1u, manager.GetIndexablePredicates().size());
-                AEIndexablePredicate* prefix = manager.GetIndexablePredicates()[0].get();
+                AEIndexablePredicate* prefix = manager.GetIndexablePredicates()[0].Get();
                 manager.UpdateSatisfiedIndexablePredicates({prefix});
                 EXPECT_EQ(1u, manager.GetPartiallySatisfiedIndexablePredicates().count(prefix));
                 EXPECT_TRUE(manager.GetSatisfiedBooleanExprs().empty());
@@ -807,12 +808,12 @@ namespace
         };
         for (const auto& [list, left] : orders)
         {
-            std::unique_ptr<ETIndex> index;
-            std::unique_ptr<ETScreeningPredicate> predicate = engine.Screen(statement, table, list, index);
+            Quarn::Support::AutoPtr<ETIndex> index;
+            Quarn::Support::AutoPtr<ETScreeningPredicate> predicate = engine.Screen(statement, table, list, index);
             ASSERT_EQ(ET_NT_AND, predicate->GetBooleanExpr()->GetNodeType());
             EXPECT_EQ(left, predicate->GetBooleanExpr()->GetChild(0)->GetNodeType());
         }
-        std::unique_ptr<ETIndex> index;
+        Quarn::Support::AutoPtr<ETIndex> index;
         EXPECT_THROW(engine.Screen(statement, table, {}, index), QRInvalidArgumentException);
     }
 }

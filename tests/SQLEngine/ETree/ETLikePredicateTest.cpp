@@ -3,6 +3,7 @@
 // modes, and the escape checked at each build.
 #include "../AETree/AETreeTestSupport.h"
 #include "ETPredicateTestSupport.h"
+#include "Support/AutoPtr.h"
 
 #include "SQLEngine/AETree/Boolean/AELikePredicate.h"
 #include "SQLEngine/ETree/Boolean/ETLikePredicate.h"
@@ -81,10 +82,10 @@ namespace
             ScriptedRows m_bound;     // what the pattern depends on
         };
 
-        std::unique_ptr<Like> Make(Bytes in_value, Bytes in_pattern, std::optional<Bytes> in_escape = std::nullopt,
+        Support::AutoPtr<Like> Make(Bytes in_value, Bytes in_pattern, std::optional<Bytes> in_escape = std::nullopt,
                                    bool in_emptyIsNull = false, quarn_int16 in_type = SQL_VARCHAR)
         {
-            auto like = std::make_unique<Like>();
+            auto like = Support::MakeAutoPtr<Like>();
             Support::AutoPtr<Support::SqlTypeMetadata> type = Type(in_type);
             Support::SharedPtr<ETValueExpr> escape;
             if (in_escape)
@@ -121,7 +122,7 @@ namespace
 
     TEST_F(ETLikePredicateTest, AConstantPatternIsTurnedIntoAMatcherOnce)
     {
-        std::unique_ptr<Like> like = Make("apple", "a%e");
+        Support::AutoPtr<Like> like = Make("apple", "a%e");
         EXPECT_EQ(ET_TRUE, like->m_node->Evaluate());
         EXPECT_EQ(ET_FALSE, NextRow(*like, "apples"));
         EXPECT_EQ(ET_TRUE, NextRow(*like, "axe"));
@@ -140,7 +141,7 @@ namespace
 
     TEST_F(ETLikePredicateTest, APatternChangeRebuildsTheMatcher)
     {
-        std::unique_ptr<Like> like = Make("abc", "a%");
+        Support::AutoPtr<Like> like = Make("abc", "a%");
         EXPECT_EQ(ET_TRUE, like->m_node->Evaluate());
 
         // A re-bound parameter: the pattern's listener fires, the value stays.
@@ -158,7 +159,7 @@ namespace
 
     TEST_F(ETLikePredicateTest, NullOperandsAreUnknownAlsoOverACachedAnswer)
     {
-        std::unique_ptr<Like> like = Make("abc", "%");
+        Support::AutoPtr<Like> like = Make("abc", "%");
         EXPECT_EQ(ET_TRUE, like->m_node->Evaluate());
         EXPECT_EQ(ET_UNKNOWN, NextRow(*like, NUL));
         like->m_value->m_value = "abc";
@@ -215,7 +216,7 @@ namespace
     TEST_F(ETLikePredicateTest, TheEscapeIsCheckedAtEachBuildOnly)
     {
         // A constant invalid escape: rows with a NULL operand pass without an error.
-        std::unique_ptr<Like> like = Make(NUL, "a%", Bytes("%%"));
+        Support::AutoPtr<Like> like = Make(NUL, "a%", Bytes("%%"));
         EXPECT_EQ(ET_UNKNOWN, like->m_node->Evaluate());
         EXPECT_EQ(0, like->m_escape->m_retrieves);
         like->m_value->m_value = "abc";
@@ -228,7 +229,7 @@ namespace
         EXPECT_EQ(3, like->m_escape->m_retrieves);
 
         // A NULL escape makes every evaluation that has to build UNKNOWN.
-        std::unique_ptr<Like> nullEscape = Make("abc", "a%", NUL);
+        Support::AutoPtr<Like> nullEscape = Make("abc", "a%", NUL);
         EXPECT_EQ(ET_UNKNOWN, nullEscape->m_node->Evaluate());
         EXPECT_EQ(ET_UNKNOWN, NextRow(*nullEscape, "abd"));
         nullEscape->m_escape->m_value = "!";
@@ -237,18 +238,18 @@ namespace
 
     TEST_F(ETLikePredicateTest, WideValuesMatchWholeUnits)
     {
-        std::unique_ptr<Like> like = Make(Wide("h\xe9llo"), Wide("h_llo"), std::nullopt, false, SQL_WVARCHAR);
+        Support::AutoPtr<Like> like = Make(Wide("h\xe9llo"), Wide("h_llo"), std::nullopt, false, SQL_WVARCHAR);
         EXPECT_EQ(ET_TRUE, like->m_node->Evaluate());
         EXPECT_EQ(ET_FALSE, NextRow(*like, Wide("hllo")));
-        std::unique_ptr<Like> escaped = Make(Wide("a%"), Wide("a\\%"), Bytes(Wide("\\")), false, SQL_WVARCHAR);
+        Support::AutoPtr<Like> escaped = Make(Wide("a%"), Wide("a\\%"), Bytes(Wide("\\")), false, SQL_WVARCHAR);
         EXPECT_EQ(ET_TRUE, escaped->m_node->Evaluate());
     }
 
     TEST_F(ETLikePredicateTest, TheNodeAndItsOperands)
     {
-        std::unique_ptr<Like> plain = Make("a", "a");
-        std::unique_ptr<Like> escaped = Make("a", "a", Bytes("!"));
-        for (Like* like : {plain.get(), escaped.get()})
+        Support::AutoPtr<Like> plain = Make("a", "a");
+        Support::AutoPtr<Like> escaped = Make("a", "a", Bytes("!"));
+        for (Like* like : {plain.Get(), escaped.Get()})
         {
             EXPECT_EQ(9, like->m_node->GetNodeType());
             EXPECT_EQ("ETLikePredicate", like->m_node->GetLogString().GetAsAnsiString(Support::ENC_UTF8));

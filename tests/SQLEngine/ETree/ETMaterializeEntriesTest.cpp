@@ -172,7 +172,7 @@ namespace
 
     TEST_F(ETMaterializeEntriesTest, AQueryBecomesItsStatementNodeOverTheWholeRelationalTree)
     {
-        AEQuery query(Support::AutoPtr<AEQueryOperation>(TableRef({u"a"}).Detach()));
+        AEQuery query(TableRef({u"a"}));
         Support::AutoPtr<ETStatement> statement = m_materializer.Materialize(&query);
         ASSERT_EQ(ET_NT_QUERY, statement->GetNodeType());
         ETQuery* root = statement->GetAsQuery();

@@ -1,5 +1,6 @@
 // The memory scopes of one materialization and the tree's memory manager.
 #include "ETreeTestSupport.h"
+#include "Support/AutoPtr.h"
 
 #include "SQLEngine/Materializer/ETMaterializerContext.h"
 
@@ -10,7 +11,7 @@ namespace
     TEST(ETMaterializerContextTest, AStatementWithoutConsumersOrScopesGetsAnEmptyRoot)
     {
         ETMaterializerContext context(nullptr);
-        std::unique_ptr<ETMemoryManager> manager = context.BuildETreeMemManager();
+        Quarn::Support::AutoPtr<ETMemoryManager> manager = context.BuildETreeMemManager();
         ASSERT_NE(nullptr, manager->GetRootScope());
         EXPECT_TRUE(manager->GetRootScope()->GetConsumers().empty());
         EXPECT_EQ(0u, manager->GetRootScope()->GetChildCount());
@@ -37,7 +38,7 @@ namespace
         context.AddMemoryConsumer(&sibling);
         MemScopeManager* second = context.PopScope();
 
-        std::unique_ptr<ETMemoryManager> manager = context.BuildETreeMemManager();
+        Quarn::Support::AutoPtr<ETMemoryManager> manager = context.BuildETreeMemManager();
         MemScopeManager* root = manager->GetRootScope();
         EXPECT_EQ((std::vector<MemManagerConsumer*>{&rootJoin}), root->GetConsumers());
         ASSERT_EQ(2u, root->GetChildCount());

@@ -17,6 +17,7 @@
 #include "SQLEngine/Materializer/ETValueExprMaterializer.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 
@@ -157,8 +158,8 @@ namespace
     TEST_F(ETMaterializerDispatchTest, AScopeMaterializesToItsOperandAndExpressionsAreRefused)
     {
         Support::AutoPtr<AEWithClause> with(new AEWithClause());
-        std::unique_ptr<AENamedRelationalExpr> named(new AETable(QuarnAETreeTest::MakeTable({u"x"}, u"c", u"s", u"a")));
-        AENamedRelationalExpr* cteTable = named.get();
+        Support::AutoPtr<AENamedRelationalExpr> named(new AETable(QuarnAETreeTest::MakeTable({u"x"}, u"c", u"s", u"a")));
+        AENamedRelationalExpr* cteTable = named.Get();
         with->AddCommonTableExpression(std::move(named));
         AECommonTableExprScope scope(std::move(with), TableRef({u"y"}), 1);
 

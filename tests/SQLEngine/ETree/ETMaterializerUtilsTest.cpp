@@ -17,6 +17,7 @@
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/ETree/Statement/ETSetClause.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
+#include "Support/AutoPtr.h"
 #include "Support/IWarningListener.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -39,10 +40,10 @@ namespace
         return Support::AutoPtr<AEBooleanExpr>(new AEAnd(std::move(in_left), std::move(in_right)));
     }
 
-    std::vector<int> TagsOf(const std::vector<std::unique_ptr<ETPushDownFilter>>& in_filters)
+    std::vector<int> TagsOf(const std::vector<Support::AutoPtr<ETPushDownFilter>>& in_filters)
     {
         std::vector<int> tags;
-        for (const std::unique_ptr<ETPushDownFilter>& filter : in_filters)
+        for (const Support::AutoPtr<ETPushDownFilter>& filter : in_filters)
         {
             tags.push_back(static_cast<TestCondition*>(filter->GetCondition())->m_tag);
         }
@@ -59,7 +60,7 @@ namespace
             m_types.emplace_back(
                 Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
                     in_sqlType));
-            Support::SqlTypeMetadata* type = m_types.back().get();
+            Support::SqlTypeMetadata* type = m_types.back().Get();
             if (in_length >= 0)
             {
                 type->SetLengthOrIntervalPrecision(static_cast<quarn_uint32>(in_length));
@@ -76,7 +77,7 @@ namespace
         }
 
         TypeFactoryGuard m_factory;
-        std::vector<std::unique_ptr<Support::SqlTypeMetadata>> m_types;
+        std::vector<Support::AutoPtr<Support::SqlTypeMetadata>> m_types;
     };
 
     TEST_F(ETTypesMatchTest, EachKindComparesTheFieldsThatChangeItsValues)
@@ -404,10 +405,10 @@ namespace
         // (1 AND 2) AND ((3 AND 4) AND 5): the conjuncts of both sides, in order.
         Support::AutoPtr<AEBooleanExpr> tree =
             And(And(Condition(1), Condition(2)), And(And(Condition(3), Condition(4)), Condition(5)));
-        std::vector<std::unique_ptr<ETPushDownFilter>> filters;
+        std::vector<Support::AutoPtr<ETPushDownFilter>> filters;
         ETMaterializerUtils::SplitFilterForPushDown(tree.Get(), filters);
         EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5}), TagsOf(filters));
-        for (const std::unique_ptr<ETPushDownFilter>& filter : filters)
+        for (const Support::AutoPtr<ETPushDownFilter>& filter : filters)
         {
             EXPECT_FALSE(filter->IsPushedDown());
         }
@@ -424,7 +425,7 @@ namespace
         {
             chain = And(std::move(chain), Condition(tag));
         }
-        std::vector<std::unique_ptr<ETPushDownFilter>> many;
+        std::vector<Support::AutoPtr<ETPushDownFilter>> many;
         ETMaterializerUtils::SplitFilterForPushDown(chain.Get(), many);
         ASSERT_EQ(2000u, many.size());
         EXPECT_EQ(0, TagsOf(many).front());

@@ -18,6 +18,7 @@
 #include "SQLEngine/ETree/Value/ETNativeValueExpr.h"
 #include "SQLEngine/ETree/Value/ETNull.h"
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
+#include "Support/AutoPtr.h"
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
@@ -25,9 +26,9 @@ namespace NativeExprTests
 {
     using namespace QuarnAETreeTest;
 
-    std::unique_ptr<DSI::IColumns> IntegerColumns(quarn_uint16 in_count)
+    Support::AutoPtr<DSI::IColumns> IntegerColumns(quarn_uint16 in_count)
     {
-        std::unique_ptr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
+        Support::AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
         for (quarn_uint16 i = 0; i < in_count; ++i)
         {
             columns->AddColumn(Support::AutoPtr<DSI::DSIColumn>(
@@ -68,7 +69,7 @@ namespace NativeExprTests
     class RunningNativeResultSet : public DSIExtNativeResultSet
     {
     public:
-        DSI::IColumns* GetResultColumns(AEValueList*) override { return IntegerColumns(2).release(); }
+        DSI::IColumns* GetResultColumns(AEValueList*) override { return IntegerColumns(2).Detach(); }
         void GetParameterMetadata(AESqlTypeMetadataList&, bool) override { ++m_refreshes; }
 
         quarn_uint16 GetBookmarkSize() override { return 0; }
@@ -132,9 +133,9 @@ namespace NativeExprTests
         };
 
         void GetParameterMetadata(AESqlTypeMetadataList&, bool) override {}
-        std::unique_ptr<DSIExtNativeValueResult> Execute(const std::vector<DSIExtNamedInputParameterValue*>&) override
+        Support::AutoPtr<DSIExtNativeValueResult> Execute(const std::vector<DSIExtNamedInputParameterValue*>&) override
         {
-            return std::make_unique<Result>(++m_runs * 100);
+            return Support::MakeAutoPtr<Result>(++m_runs * 100);
         }
         bool ProvidesMetadata(const Support::SqlTypeMetadata*, Support::AutoPtr<Support::SqlTypeMetadata>& out_metadata) override
         {

@@ -125,7 +125,7 @@ namespace
         Support::AutoPtr<AETable> table = NewTable();
         AETable* source = table.Get();
         Support::AutoPtr<AEBooleanExpr> all = And(Not(IsNull(source, 0)), Not(IsNull(source, 1)));
-        AESelect every(Support::AutoPtr<AERelationalExpr>(table.Detach()), std::move(all));
+        AESelect every(std::move(table), std::move(all));
         Support::AutoPtr<ETRelationalExpr> node = m_materializer.MaterializeRelationalExpr(&every, nullptr);
         ASSERT_EQ(ET_NT_SELECT, node->GetNodeType());
         EXPECT_EQ(ET_NT_TABLE, node->GetChild(0)->GetNodeType());
@@ -137,7 +137,7 @@ namespace
 
         Support::AutoPtr<AETable> other = NewTable();
         source = other.Get();
-        AESelect none(Support::AutoPtr<AERelationalExpr>(other.Detach()),
+        AESelect none(std::move(other),
                       And(Not(IsNull(source, 0)), And(Not(IsNull(source, 1)), IsNull(source, 2))));
         node = m_materializer.MaterializeRelationalExpr(&none, nullptr);
         node->Open(ETRelationalExpr::Context());
@@ -150,7 +150,7 @@ namespace
         Support::AutoPtr<AETable> table = NewTable();
         AETable* source = table.Get();
         Support::AutoPtr<AERelationalExpr> selection(
-            new AESelect(Support::AutoPtr<AERelationalExpr>(table.Detach()), Not(IsNull(source, 0))));
+            new AESelect(std::move(table), Not(IsNull(source, 0))));
         Support::AutoPtr<AEValueList> list(new AEValueList());
         list->AddNode(Support::SharedPtr<AEValueExpr>(new AEColumn(source, 2)));
         list->AddNode(Support::SharedPtr<AEValueExpr>(new AEColumn(source, 0)));
@@ -198,7 +198,7 @@ namespace
         AEBooleanExpr* first = a.Get();
         AEBooleanExpr* second = b.Get();
         AEBooleanExpr* third = c.Get();
-        AESelect select(Support::AutoPtr<AERelationalExpr>(table.Detach()),
+        AESelect select(std::move(table),
                         And(And(std::move(a), std::move(b)), std::move(c)));
         m_materializer.MaterializeRelationalExpr(source, nullptr);  // the columns' relation
 
@@ -215,12 +215,12 @@ namespace
     TEST_F(ETQuarnRelationalTest, SetOperationsTheEngineDoesNotRunAndRowValuedNullTestsAreRefused)
     {
         ICoercionHandler* handler = m_context->GetCustomBehaviorProvider()->GetCoercionHandler();
-        AEExcept except(handler, Support::AutoPtr<AERelationalExpr>(NewTable().Detach()),
-                        Support::AutoPtr<AERelationalExpr>(NewTable().Detach()), false);
+        AEExcept except(handler, NewTable(),
+                        NewTable(), false);
         EXPECT_EQ("MaterializeExcept",
                   RefusedOperation([&] { m_materializer.MaterializeRelationalExpr(&except, nullptr); }));
-        AEIntersect intersect(handler, Support::AutoPtr<AERelationalExpr>(NewTable().Detach()),
-                              Support::AutoPtr<AERelationalExpr>(NewTable().Detach()), true);
+        AEIntersect intersect(handler, NewTable(),
+                              NewTable(), true);
         EXPECT_EQ("MaterializeIntersect",
                   RefusedOperation([&] { m_materializer.MaterializeRelationalExpr(&intersect, nullptr); }));
 
@@ -239,7 +239,7 @@ namespace
         Support::AutoPtr<AETable> table = NewTable();
         AETable* source = table.Get();
         Support::AutoPtr<AERelationalExpr> selection(
-            new AESelect(Support::AutoPtr<AERelationalExpr>(table.Detach()), Not(IsNull(source, 0))));
+            new AESelect(std::move(table), Not(IsNull(source, 0))));
         Support::AutoPtr<AEValueList> list(new AEValueList());
         list->AddNode(Support::SharedPtr<AEValueExpr>(new AEColumn(source, 1)));
         AEQuery query(Support::AutoPtr<AEQueryOperation>(new AEProject(std::move(selection), std::move(list))));

@@ -11,12 +11,12 @@
 #include "DSI/Core/IParameterSet.h"
 #include "DSI/Core/IQueryExecutor.h"
 #include "DSI/Core/IResult.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/IWarningListener.h"
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -106,10 +106,10 @@ namespace
             // The ODBC layer opens the cursor this way before the first fetch.
             result->SetCursorType(SQL_CURSOR_FORWARD_ONLY);
             DSI::IColumns* columns = result->GetSelectColumns();
-            std::vector<std::unique_ptr<ETDataRequest>> cells;
+            std::vector<Quarn::Support::AutoPtr<ETDataRequest>> cells;
             for (quarn_uint16 i = 0; i < columns->GetColumnCount(); ++i)
             {
-                cells.push_back(std::make_unique<ETDataRequest>(columns->GetColumn(i)->GetMetadata(), false));
+                cells.push_back(Quarn::Support::MakeAutoPtr<ETDataRequest>(columns->GetColumn(i)->GetMetadata(), false));
             }
             // A failed read closes the cursor too, as the ODBC layer's move
             // to the allocated state does.

@@ -8,7 +8,6 @@
 #include <sqlext.h>
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "DSI/TemporaryTable/RowProperties.h"
 #include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/ETree/TemporaryTable/ETRowComparator.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 namespace QuarnRowComparatorTest
@@ -68,19 +68,19 @@ namespace
         }
 
         /// Keys over the number (first) and the text, under the null collation.
-        std::unique_ptr<ETKeySet> Keys(quarn_uint32 in_nullCollation, bool in_numberAscending, bool in_textAscending)
+        Support::AutoPtr<ETKeySet> Keys(quarn_uint32 in_nullCollation, bool in_numberAscending, bool in_textAscending)
         {
             std::vector<ETColumnKeyInfo> infos{
                 ETColumnKeyInfo(0, m_columns.GetColumn(0)->GetMetadata(), DSI::DSIBinaryCollation::GetInstance(),
                                 in_numberAscending),
                 ETColumnKeyInfo(1, m_columns.GetColumn(1)->GetMetadata(), DSI::DSIBinaryCollation::GetInstance(),
                                 in_textAscending)};
-            return std::make_unique<ETKeySet>(infos, nullptr, in_nullCollation);
+            return Support::MakeAutoPtr<ETKeySet>(infos, nullptr, in_nullCollation);
         }
 
         /// A readable block of the rows from in_start, read back from the
         /// bytes a swap device would store.
-        std::unique_ptr<DSI::RowBlock> Block(DSI::RowBlockProperties* in_properties, quarn_uint64 in_start,
+        Support::AutoPtr<DSI::RowBlock> Block(DSI::RowBlockProperties* in_properties, quarn_uint64 in_start,
                                              const std::vector<Row>& in_rows)
         {
             DSI::RowBlock written(in_properties);
@@ -98,7 +98,7 @@ namespace
             const quarn_uint8* bytes = written.GetBuffer(length);
             const std::vector<quarn_uint8> stored(bytes, bytes + length);
 
-            std::unique_ptr<DSI::RowBlock> block = std::make_unique<DSI::RowBlock>(in_properties);
+            Support::AutoPtr<DSI::RowBlock> block = Support::MakeAutoPtr<DSI::RowBlock>(in_properties);
             length = static_cast<quarn_int64>(stored.size());
             quarn_uint8* target = block->GetBuffer(length);
             std::copy(stored.begin(), stored.end(), target);
@@ -124,13 +124,13 @@ namespace
 
     TEST_F(RowComparatorTest, BlockRowsSortByTheKeysWithNullsPlacedAndEmptyApartFromNull)
     {
-        std::unique_ptr<ETKeySet> keys = Keys(1, true, false);
+        Support::AutoPtr<ETKeySet> keys = Keys(1, true, false);
         for (const bool compressed : {false, true})
         {
             DSI::RowBlockProperties properties(&m_columns, nullptr, LONG_COLUMN_WIDTH, BLOCK_SIZE, compressed);
-            std::unique_ptr<DSI::RowBlock> block = Block(&properties, 100, ROWS);
-            ETRowComparator comparator(keys.get());
-            comparator.SetData(block.get());
+            Support::AutoPtr<DSI::RowBlock> block = Block(&properties, 100, ROWS);
+            ETRowComparator comparator(keys.Get());
+            comparator.SetData(block.Get());
 
             std::vector<quarn_uint64> order = {100, 101, 102, 103, 104, 105};
             std::stable_sort(order.begin(), order.end(), comparator);
@@ -158,8 +158,8 @@ namespace
     TEST_F(RowComparatorTest, TwoBlocksGiveTheFirstAndTheSecondRow)
     {
         DSI::RowBlockProperties properties(&m_columns, nullptr, LONG_COLUMN_WIDTH, BLOCK_SIZE, false);
-        std::unique_ptr<DSI::RowBlock> low = Block(&properties, 0, {{1, "x"}, {std::nullopt, "x"}});
-        std::unique_ptr<DSI::RowBlock> high = Block(&properties, 2, {{1, "x"}, {2, std::nullopt}});
+        Support::AutoPtr<DSI::RowBlock> low = Block(&properties, 0, {{1, "x"}, {std::nullopt, "x"}});
+        Support::AutoPtr<DSI::RowBlock> high = Block(&properties, 2, {{1, "x"}, {2, std::nullopt}});
         struct Case
         {
             quarn_uint32 m_nullCollation;
@@ -170,13 +170,13 @@ namespace
                               {1, false, false}, {2, false, true}, {4, true, false}};
         for (const Case& c : cases)
         {
-            std::unique_ptr<ETKeySet> keys = Keys(c.m_nullCollation, c.m_ascending, true);
-            ETRowComparator comparator(keys.get());
-            comparator.SetData(low.get(), high.get());
+            Support::AutoPtr<ETKeySet> keys = Keys(c.m_nullCollation, c.m_ascending, true);
+            ETRowComparator comparator(keys.Get());
+            comparator.SetData(low.Get(), high.Get());
             EXPECT_TRUE(comparator.AreEqual(0, 2));
             EXPECT_FALSE(comparator(0, 2));
             EXPECT_EQ(c.m_nullFirst, comparator(1, 3)) << c.m_nullCollation << " " << c.m_ascending;
-            comparator.SetData(high.get(), low.get());
+            comparator.SetData(high.Get(), low.Get());
             EXPECT_EQ(!c.m_nullFirst, comparator(3, 1)) << c.m_nullCollation << " " << c.m_ascending;
         }
     }
@@ -194,10 +194,10 @@ namespace
                              row.m_text ? static_cast<quarn_uint32>(row.m_text->size()) : 0, buffer.data());
             buffers.push_back(std::move(buffer));
         }
-        std::unique_ptr<ETKeySet> keys = Keys(1, true, false);
+        Support::AutoPtr<ETKeySet> keys = Keys(1, true, false);
         ETRowComparator comparator(&layout);
         EXPECT_FALSE(comparator.IsKeySetSet());
-        comparator.SetKeySet(keys.get());
+        comparator.SetKeySet(keys.Get());
 
         std::vector<quarn_uint64> order = {100, 101, 102, 103, 104, 105};
         std::stable_sort(order.begin(), order.end(), [&](quarn_uint64 in_left, quarn_uint64 in_right) {
@@ -211,14 +211,14 @@ namespace
     TEST_F(RowComparatorDeathTest, RowsOutsideTheirSourceAreRefused)
     {
         DSI::RowBlockProperties properties(&m_columns, nullptr, LONG_COLUMN_WIDTH, BLOCK_SIZE, false);
-        std::unique_ptr<DSI::RowBlock> block = Block(&properties, 100, ROWS);
-        std::unique_ptr<DSI::RowBlock> other = Block(&properties, 0, {{1, "x"}});
-        std::unique_ptr<ETKeySet> keys = Keys(1, true, true);
-        ETRowComparator comparator(keys.get());
-        comparator.SetData(block.get());
+        Support::AutoPtr<DSI::RowBlock> block = Block(&properties, 100, ROWS);
+        Support::AutoPtr<DSI::RowBlock> other = Block(&properties, 0, {{1, "x"}});
+        Support::AutoPtr<ETKeySet> keys = Keys(1, true, true);
+        ETRowComparator comparator(keys.Get());
+        comparator.SetData(block.Get());
         EXPECT_DEATH(comparator(99, 100), "m_data0->HasRow\\(in_rowNum\\)");
         EXPECT_DEATH(comparator.AreEqual(100, 106), "m_data1->HasRow\\(in_rowNum\\)");
-        comparator.SetData(block.get(), other.get());
+        comparator.SetData(block.Get(), other.Get());
         EXPECT_DEATH(comparator(100, 1), "m_data1->HasRow\\(in_rowNum\\)");
 
         // Value rows are rows 0 and 1 only.
@@ -228,10 +228,10 @@ namespace
 
         ETRowComparator noKeys;
         EXPECT_DEATH(noKeys(0, 1), "IsKeySetSet\\(\\)");
-        ETRowComparator noLayout(keys.get());
+        ETRowComparator noLayout(keys.Get());
         const quarn_uint8 row[8] = {};
         EXPECT_DEATH(noLayout(row, row), "m_rowProperties");
-        ETRowComparator nullBuffer(keys.get());
+        ETRowComparator nullBuffer(keys.Get());
         EXPECT_DEATH(nullBuffer(row, static_cast<const quarn_uint8*>(nullptr)), "in_rowBuffer2");
     }
 }

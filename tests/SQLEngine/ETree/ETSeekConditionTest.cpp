@@ -18,6 +18,7 @@
 #include "SQLEngine/ETree/Boolean/ETScreeningPredicate.h"
 #include "SQLEngine/ETree/Value/ETSeekConditionDataSource.h"
 #include "SQLEngine/ETree/Value/ETSeekConditionGenerator.h"
+#include "Support/AutoPtr.h"
 #include "Support/IWarningListener.h"
 
 namespace QuarnETreeTest
@@ -75,17 +76,17 @@ namespace
         DSIExtIndexMetadata* Index() { return m_table->GetIndexes()->GetIndexMetadata(0); }
 
         /// A plain INTEGER source over a feed of the value (NULL when absent).
-        std::unique_ptr<ETSeekConditionDataSource> IntSource(std::optional<quarn_int32> in_value,
+        Support::AutoPtr<ETSeekConditionDataSource> IntSource(std::optional<quarn_int32> in_value,
                                                              ValueFeed** out_feed = nullptr)
         {
             Support::SharedPtr<ETValueExpr> feed = in_value ? ValueFeed::Of(*in_value, out_feed) : ValueFeed::Null(out_feed);
-            return std::make_unique<ETPlainSeekConditionDataSource>(feed, m_int.Get(), false);
+            return Support::MakeAutoPtr<ETPlainSeekConditionDataSource>(feed, m_int.Get(), false);
         }
 
         /// A DOUBLE value converted to the INTEGER key column.
-        std::unique_ptr<ETSeekConditionDataSource> DoubleSource(double in_value, ValueFeed** out_feed = nullptr)
+        Support::AutoPtr<ETSeekConditionDataSource> DoubleSource(double in_value, ValueFeed** out_feed = nullptr)
         {
-            return std::make_unique<ETConvertingSeekConditionDataSource>(ValueFeed::Of(in_value, out_feed),
+            return Support::MakeAutoPtr<ETConvertingSeekConditionDataSource>(ValueFeed::Of(in_value, out_feed),
                                                                          m_double.Get(), 0, m_int.Get(), &m_warnings,
                                                                          false, nullptr);
         }
@@ -102,7 +103,7 @@ namespace
     TEST_F(SeekConditionTest, APlainSourceReadsOnlyAfterAChange)
     {
         ValueFeed* feed = nullptr;
-        std::unique_ptr<ETSeekConditionDataSource> source = IntSource(7, &feed);
+        Support::AutoPtr<ETSeekConditionDataSource> source = IntSource(7, &feed);
         ETSeekDataStatus status = ET_SEEK_DATA_ROUNDED_UP;
         EXPECT_TRUE(source->UpdateData(status));
         EXPECT_EQ(ET_SEEK_DATA_EXACT, status);
@@ -184,7 +185,7 @@ namespace
         for (const Case& test : cases)
         {
             SCOPED_TRACE(test.m_value);
-            std::unique_ptr<ETSeekConditionDataSource> source = DoubleSource(test.m_value);
+            Support::AutoPtr<ETSeekConditionDataSource> source = DoubleSource(test.m_value);
             ETSeekDataStatus status = ET_SEEK_DATA_EXACT;
             ASSERT_TRUE(source->UpdateData(status));
             EXPECT_EQ(test.m_status, status);
@@ -203,7 +204,7 @@ namespace
         }
 
         // 2.5 becomes 2 (rounded down) or 3 (rounded up), as the converter says.
-        std::unique_ptr<ETSeekConditionDataSource> source = DoubleSource(2.5);
+        Support::AutoPtr<ETSeekConditionDataSource> source = DoubleSource(2.5);
         ETSeekDataStatus status = ET_SEEK_DATA_EXACT;
         ASSERT_TRUE(source->UpdateData(status));
         ASSERT_TRUE((ET_SEEK_DATA_ROUNDED_DOWN == status) || (ET_SEEK_DATA_ROUNDED_UP == status));
@@ -232,8 +233,8 @@ namespace
         ETSeekConditionDataSources sources;
         sources.push_back(IntSource(1, &firstFeed));
         sources.push_back(IntSource(4));
-        ETSeekConditionDataSource* first = sources[0].get();
-        ETSeekConditionDataSource* second = sources[1].get();
+        ETSeekConditionDataSource* first = sources[0].Get();
+        ETSeekConditionDataSource* second = sources[1].Get();
         ETSeekConditionGenerator generator(Index(), std::move(sources), nullptr);
         EXPECT_EQ(2u, generator.GetChildCount());
         EXPECT_THROW(generator.GetChild(2), QRInvalidArgumentException);
@@ -276,7 +277,7 @@ namespace
         values.push_back(IntSource(1));
         values.push_back(IntSource(3));
         values.push_back(DoubleSource(1e20));
-        ETSeekConditionDataSource* nullSource = values[1].get();
+        ETSeekConditionDataSource* nullSource = values[1].Get();
         ETInSCG generator(Index(), {}, 0, std::move(values), nullptr);
         EXPECT_EQ(5u, generator.GetChildCount());
 
@@ -327,7 +328,7 @@ namespace
             ETSeekConditionDataSources values;
             for (const double value : c.m_values)
             {
-                values.push_back(std::make_unique<ETPlainSeekConditionDataSource>(ValueFeed::Of(value), m_double.Get(),
+                values.push_back(Support::MakeAutoPtr<ETPlainSeekConditionDataSource>(ValueFeed::Of(value), m_double.Get(),
                                                                                   false));
             }
             ETInSCG generator(table->GetIndexes()->GetIndexMetadata(0), {}, 0, std::move(values), nullptr);
@@ -453,15 +454,15 @@ namespace
     {
     protected:
         /// An index read of A = value through T's index on (A, B), which holds A and C.
-        std::unique_ptr<ETIndex> ReadWhereAIs(std::optional<quarn_int32> in_value, bool in_outerJoin = false)
+        Support::AutoPtr<ETIndex> ReadWhereAIs(std::optional<quarn_int32> in_value, bool in_outerJoin = false)
         {
             ETSeekConditionDataSources sources;
             sources.push_back(IntSource(in_value, &m_feed));
-            m_source = sources[0].get();
-            auto generator = std::make_unique<ETSeekConditionGenerator>(Index(), std::move(sources), nullptr);
-            std::unique_ptr<DSIExtIndex> index;
+            m_source = sources[0].Get();
+            auto generator = Support::MakeAutoPtr<ETSeekConditionGenerator>(Index(), std::move(sources), nullptr);
+            Support::AutoPtr<DSIExtIndex> index;
             m_table->OpenIndex(index, Index(), false, false);
-            return std::make_unique<ETIndex>(m_tableRef, std::move(index), std::move(generator), in_outerJoin);
+            return Support::MakeAutoPtr<ETIndex>(m_tableRef, std::move(index), std::move(generator), in_outerJoin);
         }
 
         /// Columns A and C of every row left, as "A:C".
@@ -494,7 +495,7 @@ namespace
 
     TEST_F(IndexReadTest, SeeksOnceReSeeksOnAChangeAndRewindsOtherwise)
     {
-        std::unique_ptr<ETIndex> index = ReadWhereAIs(1);
+        Support::AutoPtr<ETIndex> index = ReadWhereAIs(1);
         index->Open(ETRelationalExpr::Context());
         const std::vector<std::string> ones = {"1:10", "1:40", "1:70"};
         EXPECT_EQ(ones, Drain(*index));
@@ -524,7 +525,7 @@ namespace
 
     TEST_F(IndexReadTest, AConditionThatMatchesNothingLeavesTheIndexAloneUntilItChanges)
     {
-        std::unique_ptr<ETIndex> index = ReadWhereAIs(std::nullopt, true);
+        Support::AutoPtr<ETIndex> index = ReadWhereAIs(std::nullopt, true);
         index->Open(ETRelationalExpr::Context());
         EXPECT_TRUE(Drain(*index).empty());
         EXPECT_EQ(0, m_table->m_counters.m_seeks);
@@ -549,7 +550,7 @@ namespace
 
     TEST_F(IndexReadTest, WithoutAGeneratorEveryEntryIsReadInKeyOrder)
     {
-        std::unique_ptr<DSIExtIndex> opened;
+        Support::AutoPtr<DSIExtIndex> opened;
         m_table->OpenIndex(opened, Index(), false, false);
         ETIndex index(m_tableRef, std::move(opened), nullptr, false);
         EXPECT_EQ(0u, index.GetChildCount());

@@ -14,6 +14,7 @@
 #include <limits>
 #include <tuple>
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
@@ -371,10 +372,10 @@ namespace
                 ETRelationalExpr* m_root;
                 ~Closer() { m_root->Close(); }
             } closer{root};
-            std::vector<std::unique_ptr<ETDataRequest>> requests;
+            std::vector<Quarn::Support::AutoPtr<ETDataRequest>> requests;
             for (quarn_uint16 c = 0; c < root->GetColumnCount(); ++c)
             {
-                requests.push_back(std::make_unique<ETDataRequest>(root->GetColumn(c)->GetMetadata(), false));
+                requests.push_back(Quarn::Support::MakeAutoPtr<ETDataRequest>(root->GetColumn(c)->GetMetadata(), false));
                 requests.back()->SetMaxSize(-1);
             }
             std::vector<std::vector<Value>> rows;

@@ -27,6 +27,7 @@
 #include "SQLEngine/ETree/Statement/ETQuery.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/Statement/ETRowCountStatement.h"
+#include "Support/AutoPtr.h"
 #include "Support/IWarningListener.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -98,8 +99,8 @@ namespace QuarnSqlRunTest
         {
             if (nullptr == in_materializer)
             {
-                m_materializer = std::make_unique<ETQuarnMaterializer>(m_executor.Get());
-                in_materializer = m_materializer.get();
+                m_materializer = Quarn::Support::MakeAutoPtr<ETQuarnMaterializer>(m_executor.Get());
+                in_materializer = m_materializer.Get();
             }
             return in_materializer->Materialize(in_statement);
         }
@@ -233,6 +234,6 @@ namespace QuarnSqlRunTest
         CollectingListener m_listener;
         std::vector<AutoPtr<AEStatement>> m_statements;
         SharedPtr<RunExecutorContext> m_executor;
-        std::unique_ptr<ETQuarnMaterializer> m_materializer;
+        Quarn::Support::AutoPtr<ETQuarnMaterializer> m_materializer;
     };
 }

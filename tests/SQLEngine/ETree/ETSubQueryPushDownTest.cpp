@@ -17,6 +17,7 @@
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "SQLEngine/ETree/Statement/ETSetClause.h"
+#include "Support/AutoPtr.h"
 
 #include <sql.h>
 
@@ -127,13 +128,13 @@ namespace
         parent.SetSort(&sort);
 
         ETPushDownContainer inner(nullptr);
-        std::vector<std::unique_ptr<ETPushDownFilter>> owned;
+        std::vector<Support::AutoPtr<ETPushDownFilter>> owned;
         ETMaterializerUtils::PushDownThroughSubquery(&m_materializer, m_subQuery.Get(), &parent, &inner, owned);
 
         ASSERT_EQ(2u, inner.GetFilters().size());
         ASSERT_EQ(1u, owned.size());
         ETPushDownFilter* rewritten = inner.GetFilters()[0];
-        EXPECT_EQ(owned[0].get(), rewritten);
+        EXPECT_EQ(owned[0].Get(), rewritten);
         EXPECT_EQ(&otherFilter, inner.GetFilters()[1]) << "a filter that does not read the sub-query goes in as it is";
         EXPECT_EQ(&sort, inner.GetSort());
 
@@ -160,7 +161,7 @@ namespace
         parent.AddFilter(&filter);
         ETPushDownSort sort(ETSortSpecs{AESortSpec{0, 1}}, false, false);
         parent.SetSort(&sort);
-        std::vector<std::unique_ptr<ETPushDownFilter>> owned;
+        std::vector<Support::AutoPtr<ETPushDownFilter>> owned;
 
         AESubQuery overTable(TableRef({u"t1"}, u"t"), quarn_wstring(u"s"), false, 0);
         ETPushDownContainer inner(nullptr);

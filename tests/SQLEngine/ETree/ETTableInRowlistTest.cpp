@@ -21,6 +21,7 @@
 #include "DSI/TemporaryTable/RowBlock.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/TemporaryTable/ETTableInRowlist.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
@@ -224,8 +225,8 @@ namespace
             info->m_longDataFlags = {0, 1, 0};
             if (in_cacheTable)
             {
-                std::unique_ptr<DSI::LongDataColumnMapping> mapping = DSI::LongDataCacheTable::Prepare(&m_source.m_columns);
-                AutoPtr<DSI::TemporaryTableInfo> cacheInfo(new DSI::TemporaryTableInfo(mapping->m_columns.get()));
+                AutoPtr<DSI::LongDataColumnMapping> mapping = DSI::LongDataCacheTable::Prepare(&m_source.m_columns);
+                AutoPtr<DSI::TemporaryTableInfo> cacheInfo(new DSI::TemporaryTableInfo(mapping->m_columns.Get()));
                 SourceCacheTable* cache = new SourceCacheTable(&m_context, nullptr, std::move(mapping), std::move(cacheInfo),
                                                                4096, AutoPtr<DSI::ISwapAssistant>(new KeepAllAssistant()),
                                                                false);

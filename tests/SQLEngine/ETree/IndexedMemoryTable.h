@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +24,7 @@
 #include "SQLEngine/Core/DSIExtIndexColumn.h"
 #include "SQLEngine/Core/DSIExtSeekCondition.h"
 #include "SQLEngine/ETree/IBookmarkComparator.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnSqlRunTest
 {
@@ -166,7 +166,7 @@ namespace QuarnSqlRunTest
         void DeleteRow() override {}
         IBookmarkOrdering* GetBookmarkOrdering() override { return nullptr; }
         DSIExtIndexMetadata* GetMetadata() override { return m_metadata; }
-        void OnFinishDMLBatch(std::unique_ptr<DSI::IResult>&) override {}
+        void OnFinishDMLBatch(Quarn::Support::AutoPtr<DSI::IResult>&) override {}
         void OnFinishRowUpdate() override {}
         void OnStartDMLBatch(quarn_int32, quarn_signed_native, const std::vector<quarn_uint16>&) override {}
         void OnStartRowUpdate() override {}
@@ -362,7 +362,7 @@ namespace QuarnSqlRunTest
             }
             for (const FakeIndexSpec& spec : in_indexes)
             {
-                GetIndexes()->AddIndexMetadata(std::make_unique<FakeIndexMetadata>(spec, GetSelectColumns()));
+                GetIndexes()->AddIndexMetadata(Quarn::Support::MakeAutoPtr<FakeIndexMetadata>(spec, GetSelectColumns()));
                 m_hasBookmarks = m_hasBookmarks || spec.m_tableBookmarks;
             }
         }
@@ -399,7 +399,7 @@ namespace QuarnSqlRunTest
             return MemoryTable::WriteData(in_column, in_value, in_offset, in_isDefault);
         }
 
-        void OpenIndex(std::unique_ptr<DSIExtIndex>& out_index, DSIExtIndexMetadata* in_metadata, bool in_sorted,
+        void OpenIndex(Quarn::Support::AutoPtr<DSIExtIndex>& out_index, DSIExtIndexMetadata* in_metadata, bool in_sorted,
                        bool in_forBookmarks) override
         {
             m_openedForBookmarks = m_openedForBookmarks || in_sorted || in_forBookmarks;
@@ -410,7 +410,7 @@ namespace QuarnSqlRunTest
             {
                 entries = MakeIndexEntries(GetRows(), metadata->GetSpec().m_keyColumns);
             }
-            out_index = std::make_unique<FakeIndex>(this, metadata, entries, &m_counters);
+            out_index = Quarn::Support::MakeAutoPtr<FakeIndex>(this, metadata, entries, &m_counters);
             m_lastOpened = metadata->GetSpec().m_name;
         }
 

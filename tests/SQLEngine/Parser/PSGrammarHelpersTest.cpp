@@ -113,7 +113,7 @@ TEST_F(PSGrammarHelpersTest, AttachLimitKeepsTheLimitNode)
     EXPECT_FALSE(AttachLimit(select, m_builder.BuildNullNode(), &m_builder, &m_location));
     EXPECT_FALSE(AttachLimit(select, limit, &m_builder, &m_location));
     EXPECT_EQ(PS_NT_SELECT_LIMIT, select->GetChild(1)->GetNonTerminalType());
-    EXPECT_EQ(limit, m_builder.Remove(limit).get());
+    EXPECT_EQ(limit, m_builder.Remove(limit).Get());
 }
 
 TEST_F(PSGrammarHelpersTest, TypeWordsJoinWithOneBlank)

@@ -15,6 +15,7 @@
 #include "SQLEngine/Parser/PSScalarOrAggrFnParseNode.h"
 #include "SQLEngine/Parser/PSTreeWalker.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "Support/AutoPtr.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ struct Nodes
     T* Make(Args&&... in_args)
     {
         m_nodes.emplace_back(new T(std::forward<Args>(in_args)...));
-        return static_cast<T*>(m_nodes.back().get());
+        return static_cast<T*>(m_nodes.back().Get());
     }
     PSParseNodeCollection m_nodes;
 };
@@ -283,7 +284,7 @@ TEST(PSParseNodeTest, CloneCopiesEveryLevel)
     EXPECT_EQ(PS_DT_NULL, copy->GetChild(1)->GetDataType());
 
     // Changing the copy leaves the source alone.
-    std::unique_ptr<PSParseNode> taken(copyA->TakeChild(0));
+    Quarn::Support::AutoPtr<PSParseNode> taken(copyA->TakeChild(0));
     EXPECT_EQ(1u, copyA->GetChildCount());
     EXPECT_EQ(2u, tree.m_a->GetChildCount());
     EXPECT_EQ(tree.m_a1, tree.m_a->GetChild(0));
@@ -329,7 +330,7 @@ TEST(PSParseNodeTest, RootTakesTheCollection)
     collection.emplace_back(new PSNullParseNode());
     collection.emplace_back(new PSNonTerminalParseNode(PS_NT_SELECT_STATEMENT));
     collection.emplace_back(nullptr);
-    PSParseNode* root = collection[1].get();
+    PSParseNode* root = collection[1].Get();
     PSRootParseNode result(*root, collection);
     EXPECT_EQ(root, result.GetRootNode());
     EXPECT_EQ(2u, result.GetNodeCount());

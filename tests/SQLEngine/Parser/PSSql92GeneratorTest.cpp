@@ -13,6 +13,7 @@
 #include "SQLEngine/Parser/PSParameterParseNode.h"
 #include "SQLEngine/Parser/PSScalarOrAggrFnParseNode.h"
 #include "SQLEngine/Parser/PSSql92Generator.h"
+#include "Support/AutoPtr.h"
 
 #include <gtest/gtest.h>
 
@@ -85,8 +86,8 @@ public:
     template <typename Node, typename... Args>
     PSParseNode* Make(Args&&... in_args)
     {
-        m_nodes.push_back(std::unique_ptr<PSParseNode>(new Node(std::forward<Args>(in_args)...)));
-        return m_nodes.back().get();
+        m_nodes.push_back(Support::AutoPtr<PSParseNode>(new Node(std::forward<Args>(in_args)...)));
+        return m_nodes.back().Get();
     }
 
     PSParseNode* NonTerminal(PSNonTerminalType in_type, std::initializer_list<PSParseNode*> in_children)
@@ -100,7 +101,7 @@ public:
     }
 
 private:
-    std::vector<std::unique_ptr<PSParseNode>> m_nodes;
+    std::vector<Support::AutoPtr<PSParseNode>> m_nodes;
 };
 }
 

@@ -7,6 +7,7 @@
 #include "SQLEngine/Parser/PSParameterParseNode.h"
 #include "SQLEngine/Parser/PSTreeWalker.h"
 #include "SQLEngine/Parser/ParseStatement.h"
+#include "Support/AutoPtr.h"
 
 #include <gtest/gtest.h>
 
@@ -299,8 +300,8 @@ TEST_F(ParseStatementTest, LaterErrorReplacesEarlierAndClearsTheRoot)
 
     // A node taken back leaves the collection; one never added is not found.
     EXPECT_EQ(1u, builder.GetNodeCount());
-    std::unique_ptr<PSParseNode> taken = builder.Remove(node);
-    EXPECT_EQ(node, taken.get());
+    Quarn::Support::AutoPtr<PSParseNode> taken = builder.Remove(node);
+    EXPECT_EQ(node, taken.Get());
     EXPECT_EQ(0u, builder.GetNodeCount());
     EXPECT_EQ(nullptr, builder.Remove(node));
 }

@@ -5,6 +5,7 @@
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Relational/AETop.h"
 #include "SQLEngine/Passdown/DSIExtAbstractTopHandler.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 
 #include <gtest/gtest.h>
@@ -114,36 +115,36 @@ namespace QuarnDsiExtTopTest
             out_table = SharedPtr<DSIExtResultSet>(fake);
             if (in_skip)
             {
-                return std::make_unique<AETop>(std::move(operand), Literal(*in_skip), in_count);
+                return Support::MakeAutoPtr<AETop>(std::move(operand), Literal(*in_skip), in_count);
             }
-            return std::make_unique<AETop>(std::move(operand), in_count, in_isPercent);
+            return Support::MakeAutoPtr<AETop>(std::move(operand), in_count, in_isPercent);
         };
 
         SharedPtr<DSIExtResultSet> table;
-        std::unique_ptr<AETop> plain = makeTop(std::nullopt, Literal(u"3"), false, table);
+        Support::AutoPtr<AETop> plain = makeTop(std::nullopt, Literal(u"3"), false, table);
         RecordingTopHandler plainHandler(table);
-        EXPECT_EQ(table.Get(), plainHandler.Passdown(plain.get()).Get());
+        EXPECT_EQ(table.Get(), plainHandler.Passdown(plain.Get()).Get());
         EXPECT_EQ(std::optional<quarn_uint64>(3u), plainHandler.m_rowCount);
 
         // A skip of 0 is a plain TOP; any other skip is refused by default.
-        std::unique_ptr<AETop> zeroSkip = makeTop(u"0", Literal(u"4"), false, table);
+        Support::AutoPtr<AETop> zeroSkip = makeTop(u"0", Literal(u"4"), false, table);
         RecordingTopHandler zeroHandler(table);
-        EXPECT_EQ(table.Get(), zeroHandler.Passdown(zeroSkip.get()).Get());
+        EXPECT_EQ(table.Get(), zeroHandler.Passdown(zeroSkip.Get()).Get());
         EXPECT_EQ(std::optional<quarn_uint64>(4u), zeroHandler.m_rowCount);
 
-        std::unique_ptr<AETop> skip = makeTop(u"2", Literal(u"4"), false, table);
+        Support::AutoPtr<AETop> skip = makeTop(u"2", Literal(u"4"), false, table);
         RecordingTopHandler skipHandler(table);
-        EXPECT_EQ("InvalidOperation:PassdownSkipMTopN", ErrorKeyOf([&] { skipHandler.Passdown(skip.get()); }));
+        EXPECT_EQ("InvalidOperation:PassdownSkipMTopN", ErrorKeyOf([&] { skipHandler.Passdown(skip.Get()); }));
         EXPECT_FALSE(skipHandler.m_rowCount);
 
-        std::unique_ptr<AETop> percent = makeTop(std::nullopt, Literal(u"10"), true, table);
+        Support::AutoPtr<AETop> percent = makeTop(std::nullopt, Literal(u"10"), true, table);
         RecordingTopHandler percentHandler(table);
-        EXPECT_EQ("InvalidOperation:PassdownTopNPercent", ErrorKeyOf([&] { percentHandler.Passdown(percent.get()); }));
+        EXPECT_EQ("InvalidOperation:PassdownTopNPercent", ErrorKeyOf([&] { percentHandler.Passdown(percent.Get()); }));
 
         // A count that is no count leaves the TOP to the engine.
-        std::unique_ptr<AETop> negative = makeTop(std::nullopt, TextLiteral(u"-1"), false, table);
+        Support::AutoPtr<AETop> negative = makeTop(std::nullopt, TextLiteral(u"-1"), false, table);
         RecordingTopHandler negativeHandler(table);
-        EXPECT_TRUE(negativeHandler.Passdown(negative.get()).IsNull());
+        EXPECT_TRUE(negativeHandler.Passdown(negative.Get()).IsNull());
         EXPECT_FALSE(negativeHandler.m_rowCount);
     }
 }

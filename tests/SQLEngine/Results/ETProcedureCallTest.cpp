@@ -31,6 +31,7 @@
 #include "SQLEngine/Results/ETProcedureResultFactory.h"
 #include "SQLEngine/Results/ETResultFactoryHelper.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
+#include "Support/AutoPtr.h"
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
@@ -309,7 +310,7 @@ namespace ProcedureCallTests
             if (!m_engine)
             {
                 auto* engine = new ProcedureEngine(&m_statement);
-                m_engine.reset(engine);
+                m_engine.Reset(engine);
                 m_counts = new FakeProcedure({Declaration(5, 0, false), Declaration(1, 1, true), Declaration(1, 2, true)},
                                              true, false);
                 engine->m_procedures["p"] = SharedPtr<DSIExtProcedure>(m_counts);
@@ -331,7 +332,7 @@ namespace ProcedureCallTests
             {
                 parameter->InitializeMetadata();
             }
-            m_executor.reset(new CallExecutorContext(Procedures().GetContext()));
+            m_executor.Reset(new CallExecutorContext(Procedures().GetContext()));
             m_executor->SetWarningListener(&m_listener);
             return static_cast<AEProcedureCall*>(m_call.Get());
         }
@@ -368,7 +369,7 @@ namespace ProcedureCallTests
         FakeProcedure* m_counts = nullptr;
         FakeProcedure* m_rows = nullptr;
         AutoPtr<AEStatement> m_call;
-        std::unique_ptr<CallExecutorContext> m_executor;
+        Support::AutoPtr<CallExecutorContext> m_executor;
         Listener m_listener;
         DSI::DSIResults m_results;
     };
@@ -394,11 +395,11 @@ TEST_F(ProcedureCallTest, EachPositionGetsTheArgumentOrTheDefaultItNeeds)
     };
     for (const Case& test : cases)
     {
-        m_engine.reset();
+        m_engine.Reset();
         m_results.Clear();
         AEProcedureCall* call = Build(test.m_sql);
         const bool bound = call->GetOperand()->IsReturnValueArgumentGiven();
-        ETProcedureResultFactory factory(call, m_executor.get(), false, false);
+        ETProcedureResultFactory factory(call, m_executor.Get(), false, false);
         Source first(1, 7);
         Source second(2, 8);
         Source third(3, 9);
@@ -425,7 +426,7 @@ TEST_F(ProcedureCallTest, EachPositionGetsTheArgumentOrTheDefaultItNeeds)
 TEST_F(ProcedureCallTest, AParameterAskingForItsDefaultReachesTheProcedureAsDefault)
 {
     AEProcedureCall* call = Build(u"{call p(?, ?)}");
-    ETProcedureResultFactory factory(call, m_executor.get(), false, false);
+    ETProcedureResultFactory factory(call, m_executor.Get(), false, false);
     Source first(1, 7);
     Source second(2, 8);
     second.m_isDefault = true;
@@ -439,7 +440,7 @@ TEST_F(ProcedureCallTest, RowCountsArePerSetOrCoalescedAndAFailedSetAddsNone)
 {
     {
         AEProcedureCall* call = Build(u"{call p(?, ?)}");
-        ETProcedureResultFactory factory(call, m_executor.get(), false, false);
+        ETProcedureResultFactory factory(call, m_executor.Get(), false, false);
         EXPECT_TRUE(factory.CreatePreparedResultMetadata().IsNull());
         EXPECT_EQ("GetETreeLog", QuarnETreeTest::RefusedOperation([&] { factory.GetETreeLog(); }));
         Source a(1, 1), b(1, 2), c(1, 3), d(1, 4), z(2, 0);
@@ -451,10 +452,10 @@ TEST_F(ProcedureCallTest, RowCountsArePerSetOrCoalescedAndAFailedSetAddsNone)
         EXPECT_NE(std::string::npos, Narrow(factory.GetETreeLog()).find("ETProcedure: s.p"));
     }
     {
-        m_engine.reset();
+        m_engine.Reset();
         m_results.Clear();
         AEProcedureCall* call = Build(u"{call p(?, ?)}");
-        ETProcedureResultFactory factory(call, m_executor.get(), true, false);
+        ETProcedureResultFactory factory(call, m_executor.Get(), true, false);
         Source a(1, 1), b(1, 2), z(2, 0);
         z.m_isDefault = true;
         Run(factory, {{&a, &z}, {&b, &z}});
@@ -462,11 +463,11 @@ TEST_F(ProcedureCallTest, RowCountsArePerSetOrCoalescedAndAFailedSetAddsNone)
     }
     {
         // A failing run leaves its set without a count; the others keep theirs.
-        m_engine.reset();
+        m_engine.Reset();
         m_results.Clear();
         AEProcedureCall* call = Build(u"{call p(?, ?)}");
         m_counts->m_failOn = 2;
-        ETProcedureResultFactory factory(call, m_executor.get(), false, false);
+        ETProcedureResultFactory factory(call, m_executor.Get(), false, false);
         Support::AutoPtr<ETResultFactory::Execution> execution = factory.CreateStatementExecution(3, false, nullptr);
         Source a(1, 1), b(1, 2), c(1, 3), z(2, 0);
         z.m_isDefault = true;
@@ -483,7 +484,7 @@ TEST_F(ProcedureCallTest, RowCountsArePerSetOrCoalescedAndAFailedSetAddsNone)
 TEST_F(ProcedureCallTest, AResultSetIsReadThroughTheProcedureNodeAndRunsAgainWhenReopened)
 {
     AEProcedureCall* call = Build(u"{call rows(?, ?)}");
-    ETProcedureResultFactory factory(call, m_executor.get(), false, false);
+    ETProcedureResultFactory factory(call, m_executor.Get(), false, false);
     Support::AutoPtr<DSI::IColumns> columns = factory.CreatePreparedResultMetadata();
     ASSERT_FALSE(columns.IsNull());
     EXPECT_EQ(1, columns->GetColumnCount());
@@ -575,7 +576,7 @@ TEST_F(ProcedureCallTest, TheNodeRefusesBeforeItRanAndTheCallTakesOnlyAProcedure
 TEST_F(ProcedureCallTest, TheFactoryHelperGivesACallItsProcedureFactory)
 {
     AEProcedureCall* call = Build(u"{call p(?, ?)}");
-    Support::AutoPtr<ETResultFactory> factory = ETResultFactoryHelper::CreateResultFactory(call, m_executor.get());
+    Support::AutoPtr<ETResultFactory> factory = ETResultFactoryHelper::CreateResultFactory(call, m_executor.Get());
     EXPECT_NE(nullptr, dynamic_cast<ETProcedureResultFactory*>(factory.Get()));
     EXPECT_THROW(factory->CreateStatementExecution(0, false, nullptr), QRInvalidArgumentException);
 }
@@ -583,7 +584,7 @@ TEST_F(ProcedureCallTest, TheFactoryHelperGivesACallItsProcedureFactory)
 TEST_F(ProcedureCallTest, AReturnValueMarkerOfAProcedureWithoutOneGetsNoPosition)
 {
     AEProcedureCall* call = Build(u"{? = call rows(?, ?)}");
-    ETProcedureResultFactory factory(call, m_executor.get(), false, false);
+    ETProcedureResultFactory factory(call, m_executor.Get(), false, false);
     Source marker(1, 0);
     marker.m_direction = DSI::DSI_PARAM_OUTPUT;
     Source a(2, 4), b(3, 5);
@@ -626,7 +627,7 @@ TEST_F(ProcedureCallTest, EachSetsOutputBufferIsTheOneItsCallWrites)
     // rows returns no value: the return-value marker's output is NULL, and
     // it must be this set's buffer, not the first set's.
     AEProcedureCall* call = Build(u"{? = call rows(?, ?)}");
-    ETProcedureResultFactory factory(call, m_executor.get(), false, false);
+    ETProcedureResultFactory factory(call, m_executor.Get(), false, false);
     OutputSource first(1, SQL_INTEGER, false), second(1, SQL_INTEGER, false);
     Source a(2, 4), b(3, 5), c(2, 6);
     Support::AutoPtr<ETResultFactory::Execution> execution = factory.CreateStatementExecution(2, false, nullptr);
@@ -644,7 +645,7 @@ TEST_F(ProcedureCallTest, AnOutputTakesTheDescriptionItsSourceChangedToOnlyWhenM
 {
     // The return-value marker of rows is INTEGER from the prepare.
     AEProcedureCall* call = Build(u"{? = call rows(?, ?)}");
-    ETProcedureResultFactory factory(call, m_executor.get(), false, false);
+    ETProcedureResultFactory factory(call, m_executor.Get(), false, false);
     AEParameter* parameter = Procedures().GetContext()->GetAllParameters().front();
     ASSERT_EQ(1, parameter->GetIndex());
     Source a(2, 4), b(3, 5);
@@ -677,7 +678,7 @@ TEST_F(ProcedureCallTest, AnOutputTakesTheDescriptionItsSourceChangedToOnlyWhenM
 TEST_F(ProcedureCallTest, AnOutputWithoutASourceIsRefused)
 {
     AEProcedureCall* call = Build(u"{? = call rows(?, ?)}");
-    ETProcedureResultFactory factory(call, m_executor.get(), false, false);
+    ETProcedureResultFactory factory(call, m_executor.Get(), false, false);
     Source a(2, 4), b(3, 5);
     Support::AutoPtr<ETResultFactory::Execution> execution = factory.CreateStatementExecution(1, false, nullptr);
     EXPECT_THROW(execution->ExecuteCurrentParameterSet(1, {&a, &b}, {}, nullptr), QRInvalidArgumentException);

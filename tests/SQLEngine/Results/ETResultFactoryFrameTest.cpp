@@ -168,7 +168,7 @@ namespace
 
         // SELECT * FROM t, the table straight under the query.
         FakeTable* whole = nullptr;
-        AEQuery direct(Support::AutoPtr<AEQueryOperation>(TableRef({u"a", u"b"}, u"t", &whole).Detach()));
+        AEQuery direct(TableRef({u"a", u"b"}, u"t", &whole));
         FrameFactory::SetDataNeededAll(&direct);
         EXPECT_TRUE(whole->GetDataNeeded(0));
         EXPECT_TRUE(whole->GetDataNeeded(1));

@@ -183,7 +183,7 @@ namespace
     protected:
         ETResultSetFactoryTest()
         {
-            m_query.Reset(new AEQuery(Support::AutoPtr<AEQueryOperation>(TableRef({u"a", u"b"}).Detach())));
+            m_query.Reset(new AEQuery(TableRef({u"a", u"b"})));
             m_preparedTable = m_query->GetOperand()->GetAsRelationalExpr()->GetAsTable();
             m_context->SetEngineText(DSIEXT_DATAENGINE_LOG_EXECUTION_TREE, u"N");
         }

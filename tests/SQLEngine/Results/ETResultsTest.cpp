@@ -20,6 +20,7 @@
 #include "SQLEngine/Results/ETResultSet.h"
 #include "SQLEngine/Results/ETRowCountResult.h"
 #include "SQLEngine/Results/ETResults.h"
+#include "Support/AutoPtr.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
@@ -117,7 +118,7 @@ namespace
             {
                 names.push_back(u"c" + std::u16string(1, char16_t(u'0' + i)));
             }
-            AEQuery* query = new AEQuery(Support::AutoPtr<AEQueryOperation>(TableRef(names).Detach()));
+            AEQuery* query = new AEQuery(TableRef(names));
             out_rows = new NumberedRows(in_first, in_count, &m_events, std::move(in_name));
             Support::SharedPtr<ETQuery> tree(
                 new ETQuery(Support::AutoPtr<ETRelationalExpr>(out_rows), Support::AutoPtr<ETMemoryManager>(in_memory)));
@@ -232,7 +233,7 @@ namespace
         Support::AutoPtr<ETResultSet> result = ResultSet(
             rows, 0, 1, "q", 2,
             new ETMemoryManager(&context,
-                                std::unique_ptr<MemScopeManager>(new MemScopeManager({&consumer}, {})), &budget));
+                                Support::AutoPtr<MemScopeManager>(new MemScopeManager({&consumer}, {})), &budget));
         ETMemoryManager* memory = result->GetQuery()->GetMemoryManager();
 
         result->SetCursorType(DSI::DSI_FORWARD_ONLY);

@@ -29,6 +29,7 @@
 #include "SQLEngine/Results/ETResultFactoryHelper.h"
 #include "SQLEngine/Results/ETRowCountResultFactory.h"
 #include "SQLEngine/Results/ETModifiedRowsResultFactory.h"
+#include "Support/AutoPtr.h"
 #include "Support/IWarningListener.h"
 
 #include <sqlext.h>
@@ -324,7 +325,7 @@ namespace RowCountFactoryTests
             {
                 parameter->InitializeMetadata();
             }
-            m_executor.reset(new CallExecutorContext(Engine().GetContext()));
+            m_executor.Reset(new CallExecutorContext(Engine().GetContext()));
             m_executor->SetWarningListener(&m_listener);
             return m_statement_.Get();
         }
@@ -379,7 +380,7 @@ namespace RowCountFactoryTests
 
         Journal m_journal;
         AutoPtr<AEStatement> m_statement_;
-        std::unique_ptr<CallExecutorContext> m_executor;
+        Support::AutoPtr<CallExecutorContext> m_executor;
         Listener m_listener;
         DSI::DSIResults m_results;
     };
@@ -433,7 +434,7 @@ TEST_F(RowCountFactoryTest, AFailedSetEndsTheExecutionAndTheRestRunOnANewOne)
 TEST_F(RowCountFactoryTest, TheTreeIsKeptAcrossExecutionsAndBuiltAgainWhenItMust)
 {
     AEStatement* insert = Build(u"INSERT INTO t VALUES (?)");
-    TestRowCountFactory factory(insert, m_executor.get(), false, &m_journal);
+    TestRowCountFactory factory(insert, m_executor.Get(), false, &m_journal);
     EXPECT_TRUE(factory.CreatePreparedResultMetadata().IsNull());
     EXPECT_EQ("GetETreeLog", QuarnETreeTest::RefusedOperation([&] { factory.GetETreeLog(); }));
 
@@ -467,10 +468,10 @@ TEST_F(RowCountFactoryTest, CountsLeaveOutTheFailedSetsPerSetOrSummed)
         m_journal = Journal();
         m_journal.m_failOnSet = 2;
         m_statement_.Reset();
-        m_executor.reset();
-        m_engine.reset();
+        m_executor.Reset();
+        m_engine.Reset();
         AEStatement* insert = Build(u"INSERT INTO t VALUES (?)");
-        TestRowCountFactory factory(insert, m_executor.get(), aggregate, &m_journal);
+        TestRowCountFactory factory(insert, m_executor.Get(), aggregate, &m_journal);
         Run(factory, {1, 2, 3});
         const std::vector<std::pair<quarn_uint32, quarn_uint64>> expected =
             aggregate ? std::vector<std::pair<quarn_uint32, quarn_uint64>>{{0, 40}}
@@ -488,7 +489,7 @@ TEST_F(RowCountFactoryTest, ModifiedRowsOfTheSetsThatSucceededOrOneAtTheEnd)
     {
         m_journal = Journal();
         m_journal.m_failOnSet = 2;
-        TestModifiedRowsFactory factory(&rows, m_executor.get(), aggregate, &m_journal);
+        TestModifiedRowsFactory factory(&rows, m_executor.Get(), aggregate, &m_journal);
         Run(factory, {1, 2, 3});
         const std::vector<std::pair<quarn_uint32, quarn_uint64>> expected =
             aggregate ? std::vector<std::pair<quarn_uint32, quarn_uint64>>{{0, 100}}
@@ -501,7 +502,7 @@ TEST_F(RowCountFactoryTest, TheLastFlushFailingInADestroyedExecutionReachesTheLi
 {
     AEStatement* insert = Build(u"INSERT INTO t VALUES (?)");
     AEModifiedRows rows(Support::AutoPtr<AEValueList>(new AEValueList()), Support::AutoPtr<AEStatement>(insert->Clone()));
-    TestModifiedRowsFactory factory(&rows, m_executor.get(), true, &m_journal);
+    TestModifiedRowsFactory factory(&rows, m_executor.Get(), true, &m_journal);
     m_journal.m_failEnd = true;
     {
         Support::AutoPtr<ETResultFactory::Execution> execution = factory.CreateStatementExecution(2, false, nullptr);
@@ -525,16 +526,16 @@ TEST_F(RowCountFactoryTest, TheLastFlushFailingInADestroyedExecutionReachesTheLi
 TEST_F(RowCountFactoryTest, DmlStatementsAndTheirModifiedRowsFormsGetTheirFactoriesAtPrepare)
 {
     AEStatement* insert = Build(u"INSERT INTO t VALUES (?)");
-    EXPECT_FALSE(ETResultFactoryHelper::CreateResultFactory(insert, m_executor.get()).IsNull());
+    EXPECT_FALSE(ETResultFactoryHelper::CreateResultFactory(insert, m_executor.Get()).IsNull());
     AutoPtr<AEStatement> remove;
     {
         PSParseNode* statement = Parse(u"DELETE FROM t WHERE a = 1");
         AEStatementBuilder builder(&Engine());
         remove = builder.Build(statement);
     }
-    EXPECT_FALSE(ETResultFactoryHelper::CreateResultFactory(remove.Get(), m_executor.get()).IsNull());
+    EXPECT_FALSE(ETResultFactoryHelper::CreateResultFactory(remove.Get(), m_executor.Get()).IsNull());
     AEModifiedRows rows(Support::AutoPtr<AEValueList>(new AEValueList()), Support::AutoPtr<AEStatement>(insert->Clone()));
-    EXPECT_FALSE(ETResultFactoryHelper::CreateResultFactory(&rows, m_executor.get()).IsNull());
+    EXPECT_FALSE(ETResultFactoryHelper::CreateResultFactory(&rows, m_executor.Get()).IsNull());
 }
 }
 
@@ -555,7 +556,7 @@ namespace RowCountFactoryTests
 
     TEST_F(RowCountFactoryTest, TheSetListIsMaterializedClauseByClauseInOrder)
     {
-        m_engine = std::make_unique<TableEngine>(&m_statement);
+        m_engine = Support::MakeAutoPtr<TableEngine>(&m_statement);
         SetConnection(DSI::DSI_CONN_ACCESS_MODE, AttributeData::MakeNewUInt32AttributeData(0));
         SetConnection(DSI::DSI_CONN_DATA_SOURCE_READ_ONLY, AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"N")));
         Engine().AddTable(u"w", {u"a", u"b", u"c"});

@@ -1,6 +1,7 @@
 // Tests of the ODBC string converter: the length and truncation rules of
 // SQLWCHAR targets in UTF-16, UTF-8 and UTF-32 driver-manager encodings, the
 // decoding of SQLCHAR and SQLWCHAR buffers, and the refusals.
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ICU/ODBCStringConverter.h"
 
 #include "PlatformTestSupport.h"
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <vector>
 
 using namespace Quarn::Support;
@@ -37,7 +37,7 @@ public:
     }
 
     PlatformScope m_platform;
-    std::unique_ptr<ODBCStringConverter> m_converter;
+    AutoPtr<ODBCStringConverter> m_converter;
 };
 
 Bytes Utf16(const std::u16string& in_text, bool in_nul = true)

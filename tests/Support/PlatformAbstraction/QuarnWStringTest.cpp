@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -13,7 +14,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -258,14 +258,14 @@ static AutoPtr<SqlData> MakeSqlValue(SqlTypeMetadata* in_metadata, const char* i
 TEST(QuarnWString, ConstructionFromSqlData)
 {
     SqlTypeMetadataFactory factory(ENC_LATIN1, ENC_UTF16_LE);
-    const std::unique_ptr<SqlTypeMetadata> charMeta(factory.CreateNewSqlTypeMetadata(1 /* SQL_CHAR */));
-    const std::unique_ptr<SqlTypeMetadata> binaryMeta(factory.CreateNewSqlTypeMetadata(-2 /* SQL_BINARY */));
+    const AutoPtr<SqlTypeMetadata> charMeta(factory.CreateNewSqlTypeMetadata(1 /* SQL_CHAR */));
+    const AutoPtr<SqlTypeMetadata> binaryMeta(factory.CreateNewSqlTypeMetadata(-2 /* SQL_BINARY */));
 
-    const AutoPtr<SqlData> value = MakeSqlValue(charMeta.get(), "\xE9t\xE9", 3, false);
+    const AutoPtr<SqlData> value = MakeSqlValue(charMeta.Get(), "\xE9t\xE9", 3, false);
     EXPECT_EQ(u"\u00E9t\u00E9", U(quarn_wstring(value.Get())));
-    const AutoPtr<SqlData> null = MakeSqlValue(charMeta.get(), "x", 1, true);
+    const AutoPtr<SqlData> null = MakeSqlValue(charMeta.Get(), "x", 1, true);
     EXPECT_TRUE(quarn_wstring(null.Get()).IsNull());
-    const AutoPtr<SqlData> bytes = MakeSqlValue(binaryMeta.get(), "1", 1, false);
+    const AutoPtr<SqlData> bytes = MakeSqlValue(binaryMeta.Get(), "1", 1, false);
     EXPECT_DEATH(quarn_wstring{ bytes.Get() }, "Assertion Failed: typeMeta && typeMeta->IsAnyCharacterType\\(\\)");
 }
 

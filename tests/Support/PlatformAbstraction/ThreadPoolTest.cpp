@@ -1,6 +1,7 @@
 // Tests of the thread pool: workers on demand, posting order, cancellation,
 // counted starts and the draining stop, the per-thread hook, and the two
 // failures of a post (inactive pool, a worker the system refuses).
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ThreadPool.h"
 
 #include "PlatformTestSupport.h"
@@ -203,19 +204,19 @@ TEST_F(ThreadPoolFixture, TasksStartInPostingOrderAndCancelledOnesNeverRun)
     m_pool.PostTask(&blocker);
     ASSERT_TRUE(Eventually([&] { return blocker.m_started.load(); }));
 
-    std::vector<std::unique_ptr<RecordingTask>> tasks;
+    std::vector<AutoPtr<RecordingTask>> tasks;
     for (int i = 1; i <= 5; ++i)
     {
         tasks.emplace_back(new RecordingTask(i, m_log, m_lock));
-        m_pool.PostTask(tasks.back().get());
+        m_pool.PostTask(tasks.back().Get());
     }
     EXPECT_EQ(1u, m_pool.GetThreadCount());
-    EXPECT_TRUE(m_pool.CancelTask(tasks[2].get()));
-    EXPECT_FALSE(m_pool.CancelTask(tasks[2].get()));
+    EXPECT_TRUE(m_pool.CancelTask(tasks[2].Get()));
+    EXPECT_FALSE(m_pool.CancelTask(tasks[2].Get()));
     EXPECT_FALSE(m_pool.CancelTask(&blocker));  // already running
     // The same task queued twice: only the newer entry goes.
-    m_pool.PostTask(tasks[0].get());
-    EXPECT_TRUE(m_pool.CancelTask(tasks[0].get()));
+    m_pool.PostTask(tasks[0].Get());
+    EXPECT_TRUE(m_pool.CancelTask(tasks[0].Get()));
     gate.Open();
     m_pool.Stop();
     EXPECT_EQ((std::vector<int>{0, 1, 2, 4, 5}), Log());
@@ -228,11 +229,11 @@ TEST_F(ThreadPoolFixture, NoLimitMeansAWorkerPerWaitingTask)
     m_pool.SetMaxThreadCount(0);
     m_pool.Start();
     Gate gate;
-    std::vector<std::unique_ptr<RecordingTask>> tasks;
+    std::vector<AutoPtr<RecordingTask>> tasks;
     for (int i = 0; i < 6; ++i)
     {
         tasks.emplace_back(new RecordingTask(i, m_log, m_lock, &gate));
-        m_pool.PostTask(tasks.back().get());
+        m_pool.PostTask(tasks.back().Get());
     }
     EXPECT_EQ(6u, m_pool.GetThreadCount());
     gate.Open();

@@ -1,6 +1,7 @@
 // Tests of the step channel's messages and replies over a socket pair, and
 // of the socket layer's counting. The host export itself is tested by the
 // step host program (a process that exports it).
+#include "Support/AutoArrayPtr.h"
 #include "Support/Step/StepUtilities.h"
 
 #include "sock.h"
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -27,8 +27,8 @@ public:
         int sockets[2];
         EXPECT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets));
         m_host = sockets[1];
-        m_storage.reset(new char[sizeof(std::uint32_t) + in_prefix.size() + 1]);
-        m_record = reinterpret_cast<StepRecord*>(m_storage.get());
+        m_storage.Reset(new char[sizeof(std::uint32_t) + in_prefix.size() + 1]);
+        m_record = reinterpret_cast<StepRecord*>(m_storage.Get());
         m_record->m_socket = static_cast<std::uint32_t>(sockets[0]);
         std::memcpy(m_record->m_prefix, in_prefix.c_str(), in_prefix.size() + 1);
         Quarn::sock_init();
@@ -72,7 +72,7 @@ public:
         return received;
     }
 
-    std::unique_ptr<char[]> m_storage;
+    AutoArrayPtr<char> m_storage;
     StepRecord* m_record;
     int m_host;
 };

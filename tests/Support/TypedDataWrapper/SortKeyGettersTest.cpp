@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
@@ -149,7 +150,7 @@ TEST(ConversionUtilitiesTest, ApproximateNumbers)
     quarn_uint32 fraction = 0;
     EXPECT_EQ(nullptr, ConversionUtilities::GetSecondsFraction(1.5, 1, fraction));
     EXPECT_EQ(5u, fraction);
-    std::unique_ptr<ConversionResult> lost = ConversionUtilities::GetSecondsFraction(1.123456, 3, fraction);
+    AutoPtr<ConversionResult> lost = ConversionUtilities::GetSecondsFraction(1.123456, 3, fraction);
     ASSERT_NE(nullptr, lost);
     EXPECT_EQ(123u, fraction);
     EXPECT_EQ(CONV_FRACTIONAL_TRUNCATION, lost->GetConversionState());

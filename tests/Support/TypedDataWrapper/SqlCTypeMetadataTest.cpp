@@ -5,10 +5,10 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include <memory>
 #include <thread>
 #include <vector>
 
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -48,7 +48,7 @@ TEST(SqlCTypeMetadataTest, StandardDefaultsByCode)
     for (const CDefaultsCase& c : cases)
     {
         SCOPED_TRACE(c.m_cType);
-        std::unique_ptr<SqlCTypeMetadata> meta(factory.CreateNewSqlCTypeMetadata(c.m_cType));
+        AutoPtr<SqlCTypeMetadata> meta(factory.CreateNewSqlCTypeMetadata(c.m_cType));
         EXPECT_EQ(c.m_tdwType, meta->GetTDWType());
         EXPECT_EQ(c.m_valueSize, meta->GetValueSize());
         EXPECT_EQ(c.m_lengthOrLead, meta->GetLengthOrIntervalPrecision());
@@ -58,14 +58,14 @@ TEST(SqlCTypeMetadataTest, StandardDefaultsByCode)
         EXPECT_EQ(0u, meta->GetOctetLength());
         EXPECT_TRUE(meta->IsDefaultLength());
     }
-    std::unique_ptr<SqlCTypeMetadata> interval(factory.CreateNewSqlCTypeMetadata(SQL_C_INTERVAL_HOUR));
+    AutoPtr<SqlCTypeMetadata> interval(factory.CreateNewSqlCTypeMetadata(SQL_C_INTERVAL_HOUR));
     EXPECT_TRUE(interval->IsIntervalType());
-    std::unique_ptr<SqlCTypeMetadata> time(factory.CreateNewSqlCTypeMetadata(SQL_C_TYPE_TIME));
+    AutoPtr<SqlCTypeMetadata> time(factory.CreateNewSqlCTypeMetadata(SQL_C_TYPE_TIME));
     EXPECT_TRUE(time->IsDatetimeType());
     EXPECT_TRUE(time->IsTimeOrTimestampType());
     // The layout flag comes from the C-type utilities.
-    EXPECT_FALSE(std::unique_ptr<SqlCTypeMetadata>(factory.CreateNewSqlCTypeMetadata(SQL_C_SLONG))->GetCTypeFlag());
-    EXPECT_TRUE(std::unique_ptr<SqlCTypeMetadata>(factory.CreateNewSqlCTypeMetadata(SQL_C_DOUBLE))->GetCTypeFlag());
+    EXPECT_FALSE(AutoPtr<SqlCTypeMetadata>(factory.CreateNewSqlCTypeMetadata(SQL_C_SLONG))->GetCTypeFlag());
+    EXPECT_TRUE(AutoPtr<SqlCTypeMetadata>(factory.CreateNewSqlCTypeMetadata(SQL_C_DOUBLE))->GetCTypeFlag());
 }
 
 TEST(SqlCTypeMetadataTest, EncodingsFollowTheCharacterKind)
@@ -73,9 +73,9 @@ TEST(SqlCTypeMetadataTest, EncodingsFollowTheCharacterKind)
     quarn_wstring::SetDriverManagerEncoding(ENC_UTF16_LE);
     SqlCTypeMetadataFactory factory;
     factory.SetCharEncoding(ENC_UTF8);
-    EXPECT_EQ(ENC_UTF8, std::unique_ptr<SqlCTypeMetadata>(factory.CreateNewSqlCTypeMetadata(SQL_C_CHAR))->GetEncoding());
+    EXPECT_EQ(ENC_UTF8, AutoPtr<SqlCTypeMetadata>(factory.CreateNewSqlCTypeMetadata(SQL_C_CHAR))->GetEncoding());
     EXPECT_EQ(ENC_UTF16_LE,
-              std::unique_ptr<SqlCTypeMetadata>(factory.CreateNewSqlCTypeMetadata(SQL_C_WCHAR))->GetEncoding());
+              AutoPtr<SqlCTypeMetadata>(factory.CreateNewSqlCTypeMetadata(SQL_C_WCHAR))->GetEncoding());
 }
 
 TEST(SqlCTypeMetadataTest, UnknownAndCustomCodesAreRefused)
@@ -99,7 +99,7 @@ TEST(SqlCTypeMetadataTest, UnknownAndCustomCodesAreRefused)
 TEST(SqlCTypeMetadataTest, NumericPrecisionBelowZeroIsInvalid)
 {
     SqlCTypeMetadataFactory factory;
-    std::unique_ptr<SqlCTypeMetadata> meta(factory.CreateNewSqlCTypeMetadata(SQL_C_NUMERIC));
+    AutoPtr<SqlCTypeMetadata> meta(factory.CreateNewSqlCTypeMetadata(SQL_C_NUMERIC));
     EXPECT_NO_THROW(meta->CheckValidity());
     meta->SetPrecision(-1);
     EXPECT_THROW(meta->CheckValidity(), BadPrecisionException);
@@ -108,8 +108,8 @@ TEST(SqlCTypeMetadataTest, NumericPrecisionBelowZeroIsInvalid)
 TEST(SqlCDataPoolTest, ReleasedObjectComesBackResetInPlace)
 {
     SqlCDataPool pool;
-    std::unique_ptr<SqlCData> data = pool.Acquire(SQL_C_SLONG);
-    SqlCData* const raw = data.get();
+    AutoPtr<SqlCData> data = pool.Acquire(SQL_C_SLONG);
+    SqlCData* const raw = data.Get();
     SqlCTypeMetadata* const meta = data->GetMetadata();
     int value = 0;
     data->SetDataPointer(&value);
@@ -120,8 +120,8 @@ TEST(SqlCDataPoolTest, ReleasedObjectComesBackResetInPlace)
     meta->SetOctetLength(99);
     pool.Release(std::move(data));
 
-    std::unique_ptr<SqlCData> again = pool.Acquire(SQL_C_SLONG);
-    EXPECT_EQ(raw, again.get());
+    AutoPtr<SqlCData> again = pool.Acquire(SQL_C_SLONG);
+    EXPECT_EQ(raw, again.Get());
     EXPECT_EQ(meta, again->GetMetadata());
     EXPECT_EQ(nullptr, again->GetDataPointer());
     EXPECT_EQ(0, again->GetOffset());
@@ -132,8 +132,8 @@ TEST(SqlCDataPoolTest, ReleasedObjectComesBackResetInPlace)
 
     // Another code replaces the description.
     pool.Release(std::move(again));
-    std::unique_ptr<SqlCData> other = pool.Acquire(SQL_C_DOUBLE);
-    EXPECT_EQ(raw, other.get());
+    AutoPtr<SqlCData> other = pool.Acquire(SQL_C_DOUBLE);
+    EXPECT_EQ(raw, other.Get());
     EXPECT_EQ(TDW_C_DOUBLE, other->GetMetadata()->GetTDWType());
     EXPECT_TRUE(other->OwnsMetadata());
 }
@@ -155,8 +155,8 @@ TEST(SqlCDataPoolTest, ConcurrentUseKeepsEveryObject)
         threads.emplace_back([&pool] {
             for (int i = 0; i < 500; ++i)
             {
-                std::unique_ptr<SqlCData> a = pool.Acquire(SQL_C_SLONG);
-                std::unique_ptr<SqlCData> b = pool.Acquire(SQL_C_CHAR);
+                AutoPtr<SqlCData> a = pool.Acquire(SQL_C_SLONG);
+                AutoPtr<SqlCData> b = pool.Acquire(SQL_C_CHAR);
                 pool.Release(std::move(a));
                 pool.Release(std::move(b));
             }
@@ -174,19 +174,19 @@ TEST(TypeConversionInfoNameTest, NamesForMessages)
 {
     const TypeConversionInfo& info = TypeConversionInfo::GetDefaultInstance();
     SqlTypeMetadataFactory sqlFactory(ENC_UTF8, ENC_UTF16_LE);
-    std::unique_ptr<SqlTypeMetadata> tinyint(sqlFactory.CreateNewSqlTypeMetadata(SQL_TINYINT, true));
+    AutoPtr<SqlTypeMetadata> tinyint(sqlFactory.CreateNewSqlTypeMetadata(SQL_TINYINT, true));
     ASSERT_EQ(TDW_SQL_UTINYINT, tinyint->GetTDWType());
-    EXPECT_EQ(quarn_wstring(u"SQL_TINYINT"), info.GetNameStringForTypeMetadata(tinyint.get()));
-    std::unique_ptr<SqlTypeMetadata> guid(sqlFactory.CreateNewSqlTypeMetadata(SQL_GUID));
-    EXPECT_EQ(quarn_wstring(u"SQL_GUID"), info.GetNameStringForTypeMetadata(guid.get()));
+    EXPECT_EQ(quarn_wstring(u"SQL_TINYINT"), info.GetNameStringForTypeMetadata(tinyint.Get()));
+    AutoPtr<SqlTypeMetadata> guid(sqlFactory.CreateNewSqlTypeMetadata(SQL_GUID));
+    EXPECT_EQ(quarn_wstring(u"SQL_GUID"), info.GetNameStringForTypeMetadata(guid.Get()));
 
     SqlCTypeMetadataFactory cFactory;
-    std::unique_ptr<SqlCTypeMetadata> dbl(cFactory.CreateNewSqlCTypeMetadata(SQL_C_DOUBLE));
-    EXPECT_EQ(quarn_wstring(u"SQL_C_DOUBLE"), info.GetNameStringForTypeMetadata(dbl.get()));
+    AutoPtr<SqlCTypeMetadata> dbl(cFactory.CreateNewSqlCTypeMetadata(SQL_C_DOUBLE));
+    EXPECT_EQ(quarn_wstring(u"SQL_C_DOUBLE"), info.GetNameStringForTypeMetadata(dbl.Get()));
     dbl->SetTDWType(TDW_SQL_NOTYPE);
-    EXPECT_EQ(quarn_wstring(u"SQL_NOTYPE"), info.GetNameStringForTypeMetadata(dbl.get()));
+    EXPECT_EQ(quarn_wstring(u"SQL_NOTYPE"), info.GetNameStringForTypeMetadata(dbl.Get()));
     dbl->SetTDWType(static_cast<TDWType>(38));
-    EXPECT_EQ(quarn_wstring(u"UNKNOWN"), info.GetNameStringForTypeMetadata(dbl.get()));
+    EXPECT_EQ(quarn_wstring(u"UNKNOWN"), info.GetNameStringForTypeMetadata(dbl.Get()));
 }
 
 TEST(TypeConversionInfoNameTest, DefaultCTypes)

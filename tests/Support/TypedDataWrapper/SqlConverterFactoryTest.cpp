@@ -6,8 +6,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include <memory>
-
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
@@ -31,7 +30,7 @@ class MarkerConverter : public ISqlToCConverter
 {
 public:
     explicit MarkerConverter(TDWType in_target) : m_target(in_target) {}
-    std::unique_ptr<ConversionResult> Convert(SqlData&, SqlCData&) override { return nullptr; }
+    AutoPtr<ConversionResult> Convert(SqlData&, SqlCData&) override { return nullptr; }
     TDWType m_target;
 };
 
@@ -55,27 +54,27 @@ protected:
 
     void TearDown() override { SqlConverterFactory::RegisterSqlToCTableBuilder(nullptr); }
 
-    std::unique_ptr<SqlData> MakeSqlData(quarn_int16 in_sqlType)
+    AutoPtr<SqlData> MakeSqlData(quarn_int16 in_sqlType)
     {
         m_sqlMetas.emplace_back(m_sqlMetaFactory.CreateNewSqlTypeMetadata(in_sqlType));
-        return std::unique_ptr<SqlData>(m_sqlDataFactory.CreateNewSqlData(m_sqlMetas.back().get()).Detach());
+        return m_sqlDataFactory.CreateNewSqlData(m_sqlMetas.back().Get());
     }
 
     SqlTypeMetadataFactory m_sqlMetaFactory;
     SqlDataFactory m_sqlDataFactory;
     SqlCTypeMetadataFactory m_cMetaFactory;
-    std::vector<std::unique_ptr<SqlTypeMetadata>> m_sqlMetas;
+    std::vector<AutoPtr<SqlTypeMetadata>> m_sqlMetas;
     NullListener m_listener;
 };
 
 TEST_F(SqlConverterFactoryTest, EmptyTablesRefuseWithBothTypeNames)
 {
     SqlConverterFactory factory;
-    std::unique_ptr<SqlData> guid = MakeSqlData(SQL_GUID);
+    AutoPtr<SqlData> guid = MakeSqlData(SQL_GUID);
     SqlCData target(&m_cMetaFactory, SQL_C_DOUBLE);
     try
     {
-        factory.CreateNewSqlToCConverter(guid.get(), &target, &m_listener);
+        factory.CreateNewSqlToCConverter(guid.Get(), &target, &m_listener);
         FAIL();
     }
     catch (const InvalidTypeConversionException& e)
@@ -86,19 +85,19 @@ TEST_F(SqlConverterFactoryTest, EmptyTablesRefuseWithBothTypeNames)
         EXPECT_EQ(quarn_wstring(u"SQL_C_DOUBLE"), e.GetParameterTexts()[1]);
     }
     // GUID has no binary image.
-    std::unique_ptr<SqlData> other = MakeSqlData(SQL_BINARY);
-    EXPECT_THROW(factory.CreateNewSqlToSqlConverter(guid.get(), other.get(), &m_listener),
+    AutoPtr<SqlData> other = MakeSqlData(SQL_BINARY);
+    EXPECT_THROW(factory.CreateNewSqlToSqlConverter(guid.Get(), other.Get(), &m_listener),
                  InvalidTypeConversionException);
-    EXPECT_THROW(factory.CreateNewCToSqlConverter(&target, guid.get(), &m_listener), InvalidTypeConversionException);
+    EXPECT_THROW(factory.CreateNewCToSqlConverter(&target, guid.Get(), &m_listener), InvalidTypeConversionException);
 }
 
 TEST_F(SqlConverterFactoryTest, DefaultTargetUsesTheDefaultCType)
 {
     SqlConverterFactory::RegisterSqlToCTableBuilder(&BuildTestSqlToCTable);
     SqlConverterFactory factory;
-    std::unique_ptr<SqlData> flt = MakeSqlData(SQL_FLOAT);
+    AutoPtr<SqlData> flt = MakeSqlData(SQL_FLOAT);
     SqlCData target(&m_cMetaFactory, SQL_C_DEFAULT);
-    AutoPtr<ISqlToCConverter> converter = factory.CreateNewSqlToCConverter(flt.get(), &target, &m_listener);
+    AutoPtr<ISqlToCConverter> converter = factory.CreateNewSqlToCConverter(flt.Get(), &target, &m_listener);
     ASSERT_FALSE(converter.IsNull());
     EXPECT_EQ(TDW_C_DOUBLE, static_cast<MarkerConverter*>(converter.Get())->m_target);
 
@@ -112,12 +111,12 @@ TEST_F(SqlConverterFactoryTest, DefaultTargetUsesTheDefaultCType)
 TEST_F(SqlConverterFactoryTest, NoTypeIntoDefaultFailsInTheDefaultStep)
 {
     SqlConverterFactory factory;
-    std::unique_ptr<SqlData> value = MakeSqlData(SQL_VARCHAR);
+    AutoPtr<SqlData> value = MakeSqlData(SQL_VARCHAR);
     value->GetMetadata()->SetTDWType(TDW_SQL_NOTYPE);
     SqlCData target(&m_cMetaFactory, SQL_C_DEFAULT);
     try
     {
-        factory.CreateNewSqlToCConverter(value.get(), &target, &m_listener);
+        factory.CreateNewSqlToCConverter(value.Get(), &target, &m_listener);
         FAIL();
     }
     catch (const InvalidArgumentException& e)
@@ -138,9 +137,9 @@ public:
 TEST_F(SqlConverterFactoryTest, TheCustomHookAnswersFirst)
 {
     HookedFactory factory;
-    std::unique_ptr<SqlData> guid = MakeSqlData(SQL_GUID);
+    AutoPtr<SqlData> guid = MakeSqlData(SQL_GUID);
     SqlCData target(&m_cMetaFactory, SQL_C_DOUBLE);
-    AutoPtr<ISqlToCConverter> converter = factory.CreateNewSqlToCConverter(guid.get(), &target, &m_listener);
+    AutoPtr<ISqlToCConverter> converter = factory.CreateNewSqlToCConverter(guid.Get(), &target, &m_listener);
     ASSERT_FALSE(converter.IsNull());
     EXPECT_EQ(TDW_C_XML, static_cast<MarkerConverter*>(converter.Get())->m_target);
 }
@@ -148,10 +147,10 @@ TEST_F(SqlConverterFactoryTest, TheCustomHookAnswersFirst)
 TEST_F(SqlConverterFactoryTest, IdsOutsideTheTablesAreUnsupported)
 {
     SqlConverterFactory factory;
-    std::unique_ptr<SqlData> value = MakeSqlData(SQL_VARCHAR);
+    AutoPtr<SqlData> value = MakeSqlData(SQL_VARCHAR);
     value->GetMetadata()->SetTDWType(static_cast<TDWType>(200));
     SqlCData target(&m_cMetaFactory, SQL_C_CHAR);
-    EXPECT_THROW(factory.CreateNewSqlToCConverter(value.get(), &target, &m_listener), InvalidTypeConversionException);
+    EXPECT_THROW(factory.CreateNewSqlToCConverter(value.Get(), &target, &m_listener), InvalidTypeConversionException);
 }
 
 } // namespace QuarnSqlConverterFactoryTest

@@ -3,6 +3,7 @@
 // every size), attached buffers, and the refused operations.
 #include <gtest/gtest.h>
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -13,7 +14,6 @@
 #include "TDWErrorCatcher.h"
 
 #include <cstring>
-#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -30,9 +30,9 @@ constexpr quarn_int16 SQLDATA_CODE_BINARY = -2;
 class SqlDataTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<SqlTypeMetadata> Describe(quarn_int16 in_code, TDWBufferOwnership in_ownership = TDW_BUFFER_OWNED)
+    AutoPtr<SqlTypeMetadata> Describe(quarn_int16 in_code, TDWBufferOwnership in_ownership = TDW_BUFFER_OWNED)
     {
-        return std::unique_ptr<SqlTypeMetadata>(m_typeFactory.CreateNewSqlTypeMetadata(in_code, false, in_ownership));
+        return AutoPtr<SqlTypeMetadata>(m_typeFactory.CreateNewSqlTypeMetadata(in_code, false, in_ownership));
     }
 
     SqlTypeMetadataFactory m_typeFactory{ ENC_UTF8, ENC_UTF16_LE };
@@ -81,10 +81,10 @@ TEST_F(SqlDataTest, FixedSizeValuesByType)
                            { 111, 12 }, { 112, 20 }, { 113, 16 } };
     for (const Case& c : cases)
     {
-        const std::unique_ptr<SqlTypeMetadata> meta = Describe(c.m_code);
-        AutoPtr<SqlData> value = m_factory.CreateNewSqlData(meta.get());
+        const AutoPtr<SqlTypeMetadata> meta = Describe(c.m_code);
+        AutoPtr<SqlData> value = m_factory.CreateNewSqlData(meta.Get());
         EXPECT_EQ(c.m_size, value->GetLength()) << c.m_code;
-        EXPECT_EQ(meta.get(), value->GetMetadata());
+        EXPECT_EQ(meta.Get(), value->GetMetadata());
         EXPECT_FALSE(value->IsNull());
         EXPECT_EQ(0, value->GetConvertedLength());
         // The inline value lies where the data offset says.
@@ -94,18 +94,18 @@ TEST_F(SqlDataTest, FixedSizeValuesByType)
         EXPECT_EQ(u"InvalidOperation(AttachBuffer", ErrorOf([&] { value->AttachBuffer(nullptr, 0); }).substr(0, 29));
     }
 
-    const std::unique_ptr<SqlTypeMetadata> dateMeta = Describe(91);
-    AutoPtr<SqlData> date = m_factory.CreateNewSqlData(dateMeta.get());
+    const AutoPtr<SqlTypeMetadata> dateMeta = Describe(91);
+    AutoPtr<SqlData> date = m_factory.CreateNewSqlData(dateMeta.Get());
     EXPECT_EQ(TDWDate(), *static_cast<const TDWDate*>(date->GetBuffer()));
     EXPECT_EQ(1900, static_cast<const TDWDate*>(date->GetBuffer())->Year);
-    const std::unique_ptr<SqlTypeMetadata> stampMeta = Describe(93);
-    AutoPtr<SqlData> stamp = m_factory.CreateNewSqlData(stampMeta.get());
+    const AutoPtr<SqlTypeMetadata> stampMeta = Describe(93);
+    AutoPtr<SqlData> stamp = m_factory.CreateNewSqlData(stampMeta.Get());
     EXPECT_EQ(TDWTimestamp(), *static_cast<const TDWTimestamp*>(stamp->GetBuffer()));
-    const std::unique_ptr<SqlTypeMetadata> intervalMeta = Describe(110);
-    AutoPtr<SqlData> interval = m_factory.CreateNewSqlData(intervalMeta.get());
+    const AutoPtr<SqlTypeMetadata> intervalMeta = Describe(110);
+    AutoPtr<SqlData> interval = m_factory.CreateNewSqlData(intervalMeta.Get());
     EXPECT_EQ(TDWDaySecondInterval(), *static_cast<const TDWDaySecondInterval*>(interval->GetBuffer()));
-    const std::unique_ptr<SqlTypeMetadata> bigMeta = Describe(-5);
-    AutoPtr<SqlData> big = m_factory.CreateNewSqlData(bigMeta.get());
+    const AutoPtr<SqlTypeMetadata> bigMeta = Describe(-5);
+    AutoPtr<SqlData> big = m_factory.CreateNewSqlData(bigMeta.Get());
     EXPECT_EQ(0u, *static_cast<const quarn_uint64*>(big->GetBuffer()));
 
     big->SetNull(true);
@@ -116,9 +116,9 @@ TEST_F(SqlDataTest, FixedSizeValuesByType)
 
 TEST_F(SqlDataTest, OwnedArraysGrowAndKeepTheirBytes)
 {
-    const std::unique_ptr<SqlTypeMetadata> meta = Describe(SQLDATA_CODE_VARCHAR);
+    const AutoPtr<SqlTypeMetadata> meta = Describe(SQLDATA_CODE_VARCHAR);
     meta->SetLengthOrIntervalPrecision(1000);
-    AutoPtr<SqlData> value = m_factory.CreateNewSqlData(meta.get());
+    AutoPtr<SqlData> value = m_factory.CreateNewSqlData(meta.Get());
     SqlVarLengthOwnedType& owned = static_cast<SqlVarLengthOwnedType&>(*value);
     EXPECT_EQ(256u, owned.GetCapacity());
     EXPECT_EQ(256u, value->GetLength());
@@ -143,7 +143,7 @@ TEST_F(SqlDataTest, OwnedArraysGrowAndKeepTheirBytes)
 
     // The halves: 10 grows through 15, 22, 33, 50, 75 to 113 for 100.
     meta->SetLengthOrIntervalPrecision(10);
-    AutoPtr<SqlData> small = m_factory.CreateNewSqlData(meta.get());
+    AutoPtr<SqlData> small = m_factory.CreateNewSqlData(meta.Get());
     FillCounting(*small, 10);
     small->SetLength(100);
     EXPECT_EQ(113u, static_cast<SqlVarLengthOwnedType&>(*small).GetCapacity());
@@ -152,9 +152,9 @@ TEST_F(SqlDataTest, OwnedArraysGrowAndKeepTheirBytes)
 
 TEST_F(SqlDataTest, AppendingPieceByPieceKeepsThePrefix)
 {
-    const std::unique_ptr<SqlTypeMetadata> meta = Describe(SQLDATA_CODE_BINARY);
+    const AutoPtr<SqlTypeMetadata> meta = Describe(SQLDATA_CODE_BINARY);
     meta->SetLengthOrIntervalPrecision(16);
-    AutoPtr<SqlData> value = m_factory.CreateNewSqlData(meta.get());
+    AutoPtr<SqlData> value = m_factory.CreateNewSqlData(meta.Get());
     value->SetLength(0);
     quarn_uint32 written = 0;
     for (quarn_uint32 piece : { 1000u, 30000u, 40000u, 100000u })
@@ -175,9 +175,9 @@ TEST_F(SqlDataTest, AppendingPieceByPieceKeepsThePrefix)
 // not once per piece beyond 64 KiB.
 TEST_F(SqlDataTest, SmallPiecesGrowTheArrayGeometrically)
 {
-    const std::unique_ptr<SqlTypeMetadata> meta = Describe(SQLDATA_CODE_BINARY);
+    const AutoPtr<SqlTypeMetadata> meta = Describe(SQLDATA_CODE_BINARY);
     meta->SetLengthOrIntervalPrecision(4096);
-    AutoPtr<SqlData> value = m_factory.CreateNewSqlData(meta.get());
+    AutoPtr<SqlData> value = m_factory.CreateNewSqlData(meta.Get());
     SqlVarLengthOwnedType& owned = static_cast<SqlVarLengthOwnedType&>(*value);
     value->SetLength(0);
     int growths = 0;
@@ -197,9 +197,9 @@ TEST_F(SqlDataTest, SmallPiecesGrowTheArrayGeometrically)
 
 TEST_F(SqlDataTest, EmptyOwnedArrayGetsTheExactSize)
 {
-    const std::unique_ptr<SqlTypeMetadata> meta = Describe(SQLDATA_CODE_WVARCHAR);
+    const AutoPtr<SqlTypeMetadata> meta = Describe(SQLDATA_CODE_WVARCHAR);
     meta->SetLengthOrIntervalPrecision(0);
-    AutoPtr<SqlData> value = m_factory.CreateNewSqlData(meta.get());
+    AutoPtr<SqlData> value = m_factory.CreateNewSqlData(meta.Get());
     SqlVarLengthOwnedType& owned = static_cast<SqlVarLengthOwnedType&>(*value);
     EXPECT_EQ(0u, owned.GetCapacity());
     EXPECT_EQ(0u, value->GetLength());
@@ -210,8 +210,8 @@ TEST_F(SqlDataTest, EmptyOwnedArrayGetsTheExactSize)
 
 TEST_F(SqlDataTest, AttachedBuffersStayTheCallers)
 {
-    const std::unique_ptr<SqlTypeMetadata> meta = Describe(SQLDATA_CODE_VARCHAR, TDW_BUFFER_ATTACHED);
-    AutoPtr<SqlData> value = m_factory.CreateNewSqlData(meta.get());
+    const AutoPtr<SqlTypeMetadata> meta = Describe(SQLDATA_CODE_VARCHAR, TDW_BUFFER_ATTACHED);
+    AutoPtr<SqlData> value = m_factory.CreateNewSqlData(meta.Get());
     EXPECT_EQ(nullptr, value->GetBuffer());
     EXPECT_EQ(0u, value->GetLength());
     EXPECT_EQ(u"InvalidOperation(SetLength", ErrorOf([&] { value->SetLength(5); }).substr(0, 26));
@@ -221,18 +221,18 @@ TEST_F(SqlDataTest, AttachedBuffersStayTheCallers)
     EXPECT_EQ(text, value->GetBuffer());
     EXPECT_EQ(3u, value->GetLength());
 
-    const std::unique_ptr<SqlTypeMetadata> ownedMeta = Describe(SQLDATA_CODE_VARCHAR);
-    AutoPtr<SqlData> owned = m_factory.CreateNewSqlData(ownedMeta.get());
+    const AutoPtr<SqlTypeMetadata> ownedMeta = Describe(SQLDATA_CODE_VARCHAR);
+    AutoPtr<SqlData> owned = m_factory.CreateNewSqlData(ownedMeta.Get());
     EXPECT_EQ(u"InvalidOperation(AttachBuffer", ErrorOf([&] { owned->AttachBuffer(text, 3); }).substr(0, 29));
 }
 
 TEST_F(SqlDataTest, NoTypeAndCustomIdsAreRefused)
 {
-    const std::unique_ptr<SqlTypeMetadata> meta = Describe(4);
+    const AutoPtr<SqlTypeMetadata> meta = Describe(4);
     meta->SetTDWType(TDW_SQL_NOTYPE);
-    EXPECT_EQ(u"SQLTDWTypeNotSupported(TDW_SQL_NOTYPE)", ErrorOf([&] { m_factory.CreateNewSqlData(meta.get()); }));
+    EXPECT_EQ(u"SQLTDWTypeNotSupported(TDW_SQL_NOTYPE)", ErrorOf([&] { m_factory.CreateNewSqlData(meta.Get()); }));
     meta->SetTDWType(TDW_SQL_CUSTOM);
-    EXPECT_EQ(u"SQLTDWTypeNotSupported(TDW_SQL_CUSTOM)", ErrorOf([&] { m_factory.CreateNewSqlData(meta.get()); }));
+    EXPECT_EQ(u"SQLTDWTypeNotSupported(TDW_SQL_CUSTOM)", ErrorOf([&] { m_factory.CreateNewSqlData(meta.Get()); }));
 
     // A derived factory takes over custom ids.
     class CustomFactory : public SqlDataFactory
@@ -245,7 +245,7 @@ TEST_F(SqlDataTest, NoTypeAndCustomIdsAreRefused)
         }
     };
     CustomFactory custom;
-    AutoPtr<SqlData> value = custom.CreateNewSqlData(meta.get());
+    AutoPtr<SqlData> value = custom.CreateNewSqlData(meta.Get());
     EXPECT_EQ(8u, value->GetLength());
 }
 
@@ -253,7 +253,7 @@ TEST_F(SqlDataTest, DeathOnImpossibleDescriptions)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(m_factory.CreateNewSqlData(nullptr), "Assertion Failed: in_metadata");
-    const std::unique_ptr<SqlTypeMetadata> meta = Describe(4);
+    const AutoPtr<SqlTypeMetadata> meta = Describe(4);
     meta->SetTDWType(static_cast<TDWType>(3));
-    EXPECT_DEATH(m_factory.CreateNewSqlData(meta.get()), "Invalid enum value 3");
+    EXPECT_DEATH(m_factory.CreateNewSqlData(meta.Get()), "Invalid enum value 3");
 }

@@ -9,12 +9,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/BulkSourceBlock.h"
@@ -308,10 +308,10 @@ TEST_F(SqlToCBulkConverterTest, RowWiseArraysUseTheRowStride)
     const quarn_int32 lengths[] = { 4, BULK_NULL_LENGTH, 4 };
     BulkStridedSourceBlock block{ { BULK_LAYOUT_STRIDED, 3 }, values, sizeof(quarn_int32), lengths,
                                   sizeof(quarn_int32) };
-    std::unique_ptr<SqlTypeMetadata> integer(
+    AutoPtr<SqlTypeMetadata> integer(
         SqlTypeMetadataFactory(ENC_UTF8, ENC_UTF16_LE).CreateNewSqlTypeMetadata(SQL_INTEGER));
     SqlCTypeMetadataFactory cFactory;
-    std::unique_ptr<SqlCTypeMetadata> slong(cFactory.CreateNewSqlCTypeMetadata(SQL_C_SLONG));
+    AutoPtr<SqlCTypeMetadata> slong(cFactory.CreateNewSqlCTypeMetadata(SQL_C_SLONG));
     SqlToCBulkConverter<SqlToCFunctor<TDW_SQL_SINTEGER, TDW_C_SLONG>> converter(*integer, *slong, nullptr);
     EXPECT_TRUE(converter.WritesFinalIndicators());
     Row rows[3] = { { UNTOUCHED, 7 }, { UNTOUCHED, 7 }, { UNTOUCHED, 7 } };
@@ -330,10 +330,10 @@ TEST_F(SqlToCBulkConverterTest, RoutinesCutToTheRoomOfTheCall)
     // to that room, posts the truncation under its row and reports the full
     // length.
     SetValues({ "abcdefgh", "ab" }, { 8, 2 });
-    std::unique_ptr<SqlTypeMetadata> varchar(
+    AutoPtr<SqlTypeMetadata> varchar(
         SqlTypeMetadataFactory(ENC_UTF8, ENC_UTF16_LE).CreateNewSqlTypeMetadata(SQL_VARCHAR));
     SqlCTypeMetadataFactory cFactory;
-    std::unique_ptr<SqlCTypeMetadata> text(cFactory.CreateNewSqlCTypeMetadata(SQL_C_CHAR));
+    AutoPtr<SqlCTypeMetadata> text(cFactory.CreateNewSqlCTypeMetadata(SQL_C_CHAR));
     text->SetOctetLength(10);
     SqlToCBulkConverter<CharToCharIdentEncCvtFunctor<1>> converter(*varchar, *text, nullptr);
     m_row = 7;

@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/TypedDataWrapper/IConversionSettings.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "TDWErrorCatcher.h"
-
-#include <memory>
 
 namespace SqlTypeMetadataTest {
 
@@ -32,10 +31,10 @@ class SqlTypeMetadataTest : public ::testing::Test
 protected:
     SqlTypeMetadataTest() : m_factory(ENC_UTF8, ENC_UTF16_LE) { m_factory.SetConversionSettings(&m_settings); }
 
-    std::unique_ptr<SqlTypeMetadata> Make(quarn_int16 in_sqlType, bool in_isUnsigned = false,
+    AutoPtr<SqlTypeMetadata> Make(quarn_int16 in_sqlType, bool in_isUnsigned = false,
                                           TDWBufferOwnership in_ownership = TDW_BUFFER_OWNED)
     {
-        return std::unique_ptr<SqlTypeMetadata>(m_factory.CreateNewSqlTypeMetadata(in_sqlType, in_isUnsigned, in_ownership));
+        return AutoPtr<SqlTypeMetadata>(m_factory.CreateNewSqlTypeMetadata(in_sqlType, in_isUnsigned, in_ownership));
     }
 
     LeadingZeroSettings m_settings;
@@ -265,14 +264,14 @@ TEST_F(SqlTypeMetadataTest, UnsignedSwitchAndResetToDefaults)
 {
     const auto tinyint = Make(-6, false);
     EXPECT_EQ(TDW_SQL_STINYINT, tinyint->GetTDWType());
-    m_factory.SetStandardTypeDefaults(-6, tinyint.get());
+    m_factory.SetStandardTypeDefaults(-6, tinyint.Get());
     EXPECT_EQ(TDW_SQL_UTINYINT, tinyint->GetTDWType());
 
     const auto integer = Make(4, true);
     integer->SetPrecision(7);
     integer->SetScale(2);
     integer->SetLengthOrIntervalPrecision(33);
-    m_factory.SetStandardTypeDefaults(4, integer.get());
+    m_factory.SetStandardTypeDefaults(4, integer.Get());
     EXPECT_EQ(TDW_SQL_SINTEGER, integer->GetTDWType());
     EXPECT_EQ(u"SINTEGER", Name(integer->GetLocalTypeName()));
     EXPECT_EQ(7, integer->GetPrecision());
@@ -281,11 +280,11 @@ TEST_F(SqlTypeMetadataTest, UnsignedSwitchAndResetToDefaults)
 
     const auto varchar = Make(12);
     varchar->SetLengthOrIntervalPrecision(100);
-    m_factory.SetStandardTypeDefaults(12, varchar.get());
+    m_factory.SetStandardTypeDefaults(12, varchar.Get());
     EXPECT_EQ(1u, varchar->GetLengthOrIntervalPrecision());
     const auto wvarchar = Make(-9);
     wvarchar->SetLengthOrIntervalPrecision(100);
-    m_factory.SetStandardTypeDefaults(-9, wvarchar.get());
+    m_factory.SetStandardTypeDefaults(-9, wvarchar.Get());
     EXPECT_EQ(100u, wvarchar->GetLengthOrIntervalPrecision());
 
     const auto bigint = Make(-5, false);
@@ -305,7 +304,7 @@ TEST_F(SqlTypeMetadataTest, UnsignedSwitchAndResetToDefaults)
     // A reset changes the type entirely: a DATE description becomes a TIMESTAMP one, keeping its length.
     const auto reused = Make(91);
     reused->SetLengthOrIntervalPrecision(99);
-    m_factory.SetStandardTypeDefaults(93, reused.get());
+    m_factory.SetStandardTypeDefaults(93, reused.Get());
     EXPECT_EQ(TDW_SQL_TYPE_TIMESTAMP, reused->GetTDWType());
     EXPECT_EQ(99u, reused->GetLengthOrIntervalPrecision());
     EXPECT_EQ(6, reused->GetPrecision());
@@ -326,7 +325,7 @@ public:
 TEST_F(SqlTypeMetadataTest, TheCustomHookSeesOnlyRealSwitches)
 {
     CountingFactory factory;
-    std::unique_ptr<SqlTypeMetadata> meta(factory.CreateNewSqlTypeMetadata(5, true, TDW_BUFFER_OWNED));
+    AutoPtr<SqlTypeMetadata> meta(factory.CreateNewSqlTypeMetadata(5, true, TDW_BUFFER_OWNED));
     const int afterSetup = factory.m_calls;
     meta->SetUnsigned(true);
     EXPECT_EQ(afterSetup, factory.m_calls);
@@ -340,13 +339,13 @@ TEST_F(SqlTypeMetadataTest, UnknownCodesAreNotSupported)
     EXPECT_EQ(u"SQLTypeNotSupported(UNKNOWN|13)", ErrorOf([&] { Make(13); }));
     EXPECT_EQ(u"SQLTypeNotSupported(UNKNOWN|16384)", ErrorOf([&] { Make(16384); }));
     const auto meta = Make(1);
-    EXPECT_EQ(u"SQLTypeNotSupported(UNKNOWN|0)", ErrorOf([&] { m_factory.SetStandardTypeDefaults(0, meta.get()); }));
+    EXPECT_EQ(u"SQLTypeNotSupported(UNKNOWN|0)", ErrorOf([&] { m_factory.SetStandardTypeDefaults(0, meta.Get()); }));
 }
 
 TEST_F(SqlTypeMetadataTest, AssignmentKeepsTheOwnFactoryAndCloneCopiesIt)
 {
     SqlTypeMetadataFactory other(ENC_UTF16_LE, ENC_UTF16_LE);
-    std::unique_ptr<SqlTypeMetadata> target(other.CreateNewSqlTypeMetadata(4, false, TDW_BUFFER_OWNED));
+    AutoPtr<SqlTypeMetadata> target(other.CreateNewSqlTypeMetadata(4, false, TDW_BUFFER_OWNED));
     const auto source = Make(-10, false, TDW_BUFFER_ATTACHED);
     source->SetLengthOrIntervalPrecision(77);
     *target = *source;
@@ -358,7 +357,7 @@ TEST_F(SqlTypeMetadataTest, AssignmentKeepsTheOwnFactoryAndCloneCopiesIt)
     EXPECT_EQ(TDW_BUFFER_ATTACHED, target->GetBufferOwnership());
     EXPECT_EQ(u"WLONGVARCHAR", Name(target->GetTypeName()));
 
-    const std::unique_ptr<SqlTypeMetadata> clone(source->Clone());
+    const AutoPtr<SqlTypeMetadata> clone(source->Clone());
     EXPECT_EQ(&m_factory, clone->GetFactory());
     EXPECT_EQ(77u, clone->GetLengthOrIntervalPrecision());
     EXPECT_EQ(&m_settings, clone->GetConversionSettings());

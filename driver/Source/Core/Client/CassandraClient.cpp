@@ -14,6 +14,7 @@
 
 #include "DSI/Core/DSIResultSetColumns.h"
 #include "DSI/MemoryManager/MemoryManager.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ICU/ODBCStringConverter.h"
 #include "Support/Exceptions/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -286,7 +287,7 @@ namespace ZizedovirIROZ
         m_settings(in_settings),
         m_userName(in_userName),
         m_log(in_log),
-        m_tableDescriptions(std::make_unique<COTableDescriptionCache>())
+        m_tableDescriptions(Support::MakeAutoPtr<COTableDescriptionCache>())
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "CassandraClient");
         Connect();
@@ -295,7 +296,7 @@ namespace ZizedovirIROZ
     CassandraClient::~CassandraClient()
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "CassandraClient destructor");
-        m_tableDescriptions.reset();
+        m_tableDescriptions.Reset();
         m_schemaMap.clear();
         m_session.Reset();
         m_cluster.Reset();

@@ -202,7 +202,7 @@ namespace ZizedovirIROZ
         Support::ILogger* m_log;
         std::map<const CassSchemaMeta*, CassSchemaHandle> m_retainedSnapshots;
         // The tables the connection's statements opened, for the next ones.
-        std::unique_ptr<COTableDescriptionCache> m_tableDescriptions;
+        Support::AutoPtr<COTableDescriptionCache> m_tableDescriptions;
         bool m_countedClient = false;
     };
 

@@ -7,13 +7,13 @@
 #include "Core/DSI/COError.h"
 #include "Core/Client/ThreadSession_.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 
 #include <uv.h>
 
 #include <algorithm>
-#include <memory>
 #include <mutex>
 
 namespace Quarn
@@ -269,7 +269,7 @@ namespace ZizedovirIROZ
         io_context.m_threads.assign(threads, uv_thread_t{});
 
         std::mutex warningLock;
-        std::vector<std::unique_ptr<ThreadSession_>> sessions;
+        std::vector<Support::AutoPtr<ThreadSession_>> sessions;
         sessions.reserve(threads);
         quarn_uint32 started = 0;
         int startFailure = 0;
@@ -281,12 +281,12 @@ namespace ZizedovirIROZ
             {
                 statements.push_back(io_context.m_asyncStatements[p].Get());
             }
-            sessions.push_back(std::make_unique<ThreadSession_>(range.first, range.second,
+            sessions.push_back(Support::MakeAutoPtr<ThreadSession_>(range.first, range.second,
                                                                 io_context.m_requestsPerThread, m_session.Get(),
                                                                 std::move(statements), m_settings, m_log,
                                                                 io_context.m_warningListener));
             sessions.back()->m_warningLock = &warningLock;
-            startFailure = uv_thread_create(&io_context.m_threads[started], &ThreadSession_::Run, sessions.back().get());
+            startFailure = uv_thread_create(&io_context.m_threads[started], &ThreadSession_::Run, sessions.back().Get());
             if (0 != startFailure)
             {
                 break;

@@ -8,6 +8,7 @@
 #include "Core/Client/ResultPaging.h"
 
 #include "DSI/Client/DSIColumn.h"
+#include "Support/AutoPtr.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/SingletonWrapperT.h"
@@ -168,7 +169,7 @@ namespace ZizedovirIROZ
         auto found = m_collections.find(in_key);
         if (found != m_collections.end())
         {
-            return {found->first, found->second.get()};
+            return {found->first, found->second.Get()};
         }
         COCollectionKey stored;
         stored.reserve(in_key.size());
@@ -177,8 +178,8 @@ namespace ZizedovirIROZ
             Support::SqlTypeMetadata* metadata = (k < m_keyMetadata.size()) ? m_keyMetadata[k] : in_key[k]->GetMetadata();
             stored.push_back(CloneSqlData(*in_key[k], metadata, m_ownedValues, -1));
         }
-        auto inserted = m_collections.emplace(stored, std::make_unique<CachedCollection>());
-        return {inserted.first->first, inserted.first->second.get()};
+        auto inserted = m_collections.emplace(stored, Support::MakeAutoPtr<CachedCollection>());
+        return {inserted.first->first, inserted.first->second.Get()};
     }
 
     quarn_string PrimaryKeyToCollectionMap::BuildSelectQuery() const

@@ -18,7 +18,6 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <map>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -84,7 +83,7 @@ namespace ZizedovirIROZ
         quarn_uint16 GetKeySourceColumnCount() const { return m_keySourceColumnCount; }
 
     private:
-        using CollectionEntries = std::map<COCollectionKey, std::unique_ptr<CachedCollection>, COCollectionKeyLess>;
+        using CollectionEntries = std::map<COCollectionKey, Support::AutoPtr<CachedCollection>, COCollectionKeyLess>;
         using DeletedValues = std::map<COCollectionKey, std::vector<bool>, COCollectionKeyLess>;
 
         Support::SqlData* CloneSqlData(const Support::SqlData& in_source, Support::SqlTypeMetadata* in_metadata,

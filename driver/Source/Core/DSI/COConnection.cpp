@@ -16,6 +16,7 @@
 #include "GeneralUtils/DSEncryptionUtils.h"
 #include "Product/DSProductHelper.h"
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/ICU/EncodingType.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
@@ -139,8 +140,8 @@ namespace ZizedovirIROZ
     COConnection::~COConnection()
     {
         // The client still writes to the connection log while it goes.
-        m_client.reset();
-        m_log.reset();
+        m_client.Reset();
+        m_log.Reset();
     }
 
     DSI::IStatement* COConnection::CreateStatement()
@@ -155,7 +156,7 @@ namespace ZizedovirIROZ
         if (m_client)
         {
             m_client->Disconnect();
-            m_client.reset();
+            m_client.Reset();
         }
         m_settings = COConnectionSettings();
         m_isConnected = false;
@@ -183,9 +184,9 @@ namespace ZizedovirIROZ
             name += quarn_wstring(u"_connection_");
             name += Support::NumberConverter::ConvertUInt64ToWString(counter.m_next++);
             name += suffix;
-            m_log.reset(DriverSupport::CreateDSLogger(name));
+            m_log.Reset(DriverSupport::CreateDSLogger(name));
         }
-        return m_log.get();
+        return m_log.Get();
     }
 
     bool COConnection::PromptDialog(DSIConnSettingResponseMap&, DSIConnSettingRequestMap&, void* in_parentWindow,
@@ -240,7 +241,7 @@ namespace ZizedovirIROZ
 
         if (const quarn_wstring* activityId = reader.Find(u"ActivityId"))
         {
-            DriverSupport::SetLoggerActivityId(*activityId, m_log.get());
+            DriverSupport::SetLoggerActivityId(*activityId, m_log.Get());
         }
         SetConnectionSettings(in_settings);
 
@@ -420,18 +421,18 @@ namespace ZizedovirIROZ
         ReadSettings(in_settings, keyspace);
         const COSettingReader reader(in_settings);
 
-        std::unique_ptr<CassandraClient> client;
+        Support::AutoPtr<CassandraClient> client;
         if (0 != m_settings.AuthMech)
         {
             const quarn_wstring& user = reader.Required(u"UID");
             SetProperty(DSI::DSI_CONN_USER_NAME, AttributeData::MakeNewWStringAttributeData(user));
             quarn_wstring password(u"");
             ReadPassword(in_settings, password);
-            client = std::make_unique<CassandraClient>(&m_settings, user, password, keyspace, GetLog());
+            client = Support::MakeAutoPtr<CassandraClient>(&m_settings, user, password, keyspace, GetLog());
         }
         else
         {
-            client = std::make_unique<CassandraClient>(&m_settings, quarn_wstring(), quarn_wstring(), keyspace,
+            client = Support::MakeAutoPtr<CassandraClient>(&m_settings, quarn_wstring(), quarn_wstring(), keyspace,
                                                        GetLog());
         }
         m_client = std::move(client);

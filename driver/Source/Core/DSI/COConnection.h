@@ -9,6 +9,7 @@
 #include "Core/DSI/COConnectionSettings.h"
 #include "Core/DSI/COReleaseVersion.h"
 #include "Core/DSCommonConnection.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -44,7 +45,7 @@ namespace ZizedovirIROZ
         void ReadSettings(const DSIConnSettingRequestMap& in_settings, quarn_wstring& out_keyspace);
 
         const COConnectionSettings& GetSettings() const { return m_settings; }
-        CassandraClient* GetClient() const { return m_client.get(); }
+        CassandraClient* GetClient() const { return m_client.Get(); }
         bool IsConnected() const { return m_isConnected; }
         const COReleaseVersion& GetReleaseVersion() const { return m_releaseVersion; }
 
@@ -70,8 +71,8 @@ namespace ZizedovirIROZ
         void ReadPassword(const DSIConnSettingRequestMap& in_settings, quarn_wstring& out_password);
 
         COConnectionSettings m_settings;
-        std::unique_ptr<CassandraClient> m_client;
-        std::unique_ptr<DriverSupport::DSLogger> m_log;
+        Support::AutoPtr<CassandraClient> m_client;
+        Support::AutoPtr<DriverSupport::DSLogger> m_log;
         bool m_isConnected;
         COReleaseVersion m_releaseVersion;
     };

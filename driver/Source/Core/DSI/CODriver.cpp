@@ -41,13 +41,13 @@ namespace ZizedovirIROZ
         using DriverSupport::DSProductHelper;
         quarn_wstring logName = DSProductHelper::GetDriverName();
         logName += quarn_wstring(u"_driver.log");
-        m_driverLog.reset(DriverSupport::CreateDSLogger(logName));
-        QUARN_LOG_FUNCTION_ENTRANCE(m_driverLog.get(), DRIVER_NS, DRIVER_CLASS, "CODriver");
+        m_driverLog.Reset(DriverSupport::CreateDSLogger(logName));
+        QUARN_LOG_FUNCTION_ENTRANCE(m_driverLog.Get(), DRIVER_NS, DRIVER_CLASS, "CODriver");
 
         const Support::LogLevel level =
             m_driverLog ? m_driverLog->GetLogLevel() : Support::LOG_OFF;
         cass_log_set_level(static_cast<CassLogLevel>(ToClientLogLevel(level)));
-        cass_log_set_callback(&CassandraClient::CassandraLoggingCallback, m_driverLog.get());
+        cass_log_set_callback(&CassandraClient::CassandraLoggingCallback, m_driverLog.Get());
 
         GetDSIMessageSource()->RegisterMessages("ZizedovirIROZMessages", CO_MESSAGE_COMPONENT);
         const quarn_wstring vendor = DSProductHelper::GetVendorName();
@@ -75,7 +75,7 @@ namespace ZizedovirIROZ
         // before the log it writes to goes.
         cass_log_set_level(CASS_LOG_DISABLED);
         cass_log_set_callback(nullptr, nullptr);
-        m_driverLog.reset();
+        m_driverLog.Reset();
     }
 
     int CODriver::ToClientLogLevel(Support::LogLevel in_level)
@@ -88,13 +88,13 @@ namespace ZizedovirIROZ
 
     DSI::IEnvironment* CODriver::CreateEnvironment()
     {
-        QUARN_LOG_FUNCTION_ENTRANCE(m_driverLog.get(), DRIVER_NS, DRIVER_CLASS, "CreateEnvironment");
+        QUARN_LOG_FUNCTION_ENTRANCE(m_driverLog.Get(), DRIVER_NS, DRIVER_CLASS, "CreateEnvironment");
         return new COEnvironment(this);
     }
 
     Support::ILogger* CODriver::GetDriverLog()
     {
-        return m_driverLog ? m_driverLog.get() : DSI::DSIDriver::GetDriverLog();
+        return m_driverLog ? m_driverLog.Get() : DSI::DSIDriver::GetDriverLog();
     }
 
     DSI::IDriver* CreateDriverInstance(void*& out_moduleHandle)

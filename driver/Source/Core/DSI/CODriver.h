@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "DSI/Core/DSIDriver.h"
+#include "Support/AutoPtr.h"
 #include "Support/Logging/LogLevel.h"
 
 namespace Quarn
@@ -32,7 +33,7 @@ namespace ZizedovirIROZ
         static int ToClientLogLevel(Support::LogLevel in_level);
 
     private:
-        std::unique_ptr<Support::ILogger> m_driverLog;
+        Support::AutoPtr<Support::ILogger> m_driverLog;
     };
 
     // The driver factory of the shared-singleton start-up: sets the product

@@ -6,6 +6,7 @@
 #include "DSI/Client/DSIColumn.h"
 #include "DSI/Core/DSIResultSetColumns.h"
 #include "Product/DSProductHelper.h"
+#include "Support/AutoPtr.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -78,7 +79,7 @@ namespace ZizedovirIROZ
         auto described = m_described.find(in_key);
         if (described == m_described.end())
         {
-            auto made = std::make_unique<Described>();
+            auto made = Support::MakeAutoPtr<Described>();
             SchemaGenerator::SetColumnMetadata(in_client, table->second, made->m_columns);
             described = m_described.emplace(in_key, std::move(made)).first;
         }

@@ -8,10 +8,10 @@
 
 #include "Core/Schema/COTableMetadata.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 
 #include <map>
-#include <memory>
 #include <vector>
 
 namespace Quarn
@@ -56,7 +56,7 @@ namespace ZizedovirIROZ
         // Keyed by "keyspace.basetable": the records generated for the group.
         std::map<Support::quarn_string, COTableMap> m_groups;
         // Keyed by "keyspace.table": the result columns of each table described.
-        std::map<Support::quarn_string, std::unique_ptr<Described>> m_described;
+        std::map<Support::quarn_string, Support::AutoPtr<Described>> m_described;
         Support::CriticalSection m_lock;
     };
 }

@@ -8,8 +8,7 @@
 #include "DataEngine/Passdown/COFilterBuilder.h"
 #include "DataEngine/Passdown/COFilterTranslator.h"
 #include "SQLEngine/Passdown/DSIExtAbstractBooleanExprHandler.h"
-
-#include <memory>
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -40,8 +39,8 @@ namespace ZizedovirIROZ
         bool RefuseChecked(const std::vector<COFilterComparison>& in_clauses);
         bool IsServerBefore22() const;
 
-        std::unique_ptr<COFilterBuilder> m_builder;
-        std::unique_ptr<COFilterTranslator> m_translator;
+        Support::AutoPtr<COFilterBuilder> m_builder;
+        Support::AutoPtr<COFilterTranslator> m_translator;
         Support::SharedPtr<SQLEngine::DSIExtResultSet> m_table;
         Support::ILogger* m_log;
     };

@@ -55,7 +55,7 @@ namespace ZizedovirIROZ
         }
         m_isProjected = false;
         const quarn_uint16 count = static_cast<quarn_uint16>(m_mappings.size());
-        m_tableCopy->SetProjectionColumns(Support::AutoPtr<DSI::IColumns>(m_columns.Detach()));
+        m_tableCopy->SetProjectionColumns(std::move(m_columns));
         m_tableCopy->SetProjectionMappings(m_mappings);
         // The copy's needed flags came from the table, by its own column
         // numbers; the narrowed table is asked by position, and every column

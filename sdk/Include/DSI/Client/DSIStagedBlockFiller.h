@@ -9,9 +9,9 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <vector>
 
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 
 namespace Quarn
@@ -53,7 +53,7 @@ namespace DSI
         IResult* m_result;
         quarn_uint32 m_blockRows;
         quarn_size_t m_byteBudget;
-        std::vector<std::unique_ptr<ColumnStage>> m_stages;
+        std::vector<Support::AutoPtr<ColumnStage>> m_stages;
         std::vector<char> m_arena;
     };
 }

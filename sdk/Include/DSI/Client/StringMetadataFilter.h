@@ -5,12 +5,11 @@
 #pragma once
 
 #include "DSI/Client/DSIMetadataFilter.h"
+#include "Support/AutoArrayPtr.h"
 #include "Support/PlatformAbstraction/ICU/EncodingType.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
-
-#include <memory>
 
 namespace Quarn
 {
@@ -36,7 +35,7 @@ namespace DSI
         struct EncodedText
         {
             quarn_uint32 m_length = 0;
-            std::unique_ptr<quarn_uint8[]> m_bytes;
+            Support::AutoArrayPtr<quarn_uint8> m_bytes;
         };
 
         /// The text in the encoding; a conversion that truncates is a fault.

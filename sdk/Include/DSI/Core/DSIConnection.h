@@ -7,6 +7,7 @@
 #pragma once
 
 #include "DSI/Core/IConnection.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 
 #include <memory>
@@ -37,14 +38,14 @@ namespace DSI
         IEnvironment* GetParentEnvironment() override;
         DSIPropertyValue GetProperty(quarn_int32 in_key) override;
         ISqlToCBulkConverterFactory* GetSqlToCBulkConverterFactory() override;
-        Support::SqlConverterFactory* GetSqlConverterFactory() override { return m_sqlConverterFactory.get(); }
-        Support::SqlDataFactory* GetSqlDataFactory() override { return m_sqlDataFactory.get(); }
-        Support::SqlDataTypeUtilities* GetSqlDataTypeUtilities() override { return m_sqlDataTypeUtilities.get(); }
-        Support::SqlTypeMetadataFactory* GetSqlTypeMetadataFactory() override { return m_sqlTypeMetadataFactory.get(); }
-        Support::SqlCDataTypeUtilities* GetSqlCDataTypeUtilities() override { return m_sqlCDataTypeUtilities.get(); }
+        Support::SqlConverterFactory* GetSqlConverterFactory() override { return m_sqlConverterFactory.Get(); }
+        Support::SqlDataFactory* GetSqlDataFactory() override { return m_sqlDataFactory.Get(); }
+        Support::SqlDataTypeUtilities* GetSqlDataTypeUtilities() override { return m_sqlDataTypeUtilities.Get(); }
+        Support::SqlTypeMetadataFactory* GetSqlTypeMetadataFactory() override { return m_sqlTypeMetadataFactory.Get(); }
+        Support::SqlCDataTypeUtilities* GetSqlCDataTypeUtilities() override { return m_sqlCDataTypeUtilities.Get(); }
         Support::SqlCTypeMetadataFactory* GetSqlCTypeMetadataFactory() override;
-        Support::TypeConversionInfo* GetTypeConversionInfo() override { return m_typeConversionInfo.get(); }
-        Support::SqlCDataPool* GetSqlCDataPool() override { return m_sqlCDataPool.get(); }
+        Support::TypeConversionInfo* GetTypeConversionInfo() override { return m_typeConversionInfo.Get(); }
+        Support::SqlCDataPool* GetSqlCDataPool() override { return m_sqlCDataPool.Get(); }
         bool IsCustomProperty(quarn_int32) override { return false; }
         bool IsSensitiveAttribute(const quarn_wstring& in_settingName) override;
         bool IsSettingAccepted(const quarn_wstring&) override { return true; }
@@ -102,11 +103,11 @@ namespace DSI
         /// in_environment must not be null; the derived chain passes true.
         DSIConnection(IEnvironment* in_environment, bool in_setDefaults);
 
-        virtual std::unique_ptr<DSIMetadataFilterFactory> CreateMetadataFilterFactory();
+        virtual Support::AutoPtr<DSIMetadataFilterFactory> CreateMetadataFilterFactory();
 
         /// The column-at-a-time converter factory: the composite of the two
         /// SQL-id ranges, over this connection.
-        virtual std::unique_ptr<ISqlToCBulkConverterFactory> CreateSqlToCBulkConverterFactory();
+        virtual Support::AutoPtr<ISqlToCBulkConverterFactory> CreateSqlToCBulkConverterFactory();
 
         /// The derived connection's own reset.
         virtual void DoReset() = 0;
@@ -129,20 +130,20 @@ namespace DSI
         quarn_string m_locale;
         bool m_isLocaleResolved;
         DSIConnSettingInfoMap m_settingInfo;
-        std::unique_ptr<ISqlToCBulkConverterFactory> m_bulkConverterFactory;
+        Support::AutoPtr<ISqlToCBulkConverterFactory> m_bulkConverterFactory;
         bool m_connectFlag;
         quarn_uint32 m_connectValue;
         Support::IWarningListener* m_warningListener;
         Support::CriticalSection m_lock;
-        std::unique_ptr<Support::SqlConverterFactory> m_sqlConverterFactory;
-        std::unique_ptr<Support::SqlDataFactory> m_sqlDataFactory;
-        std::unique_ptr<Support::SqlDataTypeUtilities> m_sqlDataTypeUtilities;
-        std::unique_ptr<Support::SqlTypeMetadataFactory> m_sqlTypeMetadataFactory;
-        std::unique_ptr<Support::SqlCDataTypeUtilities> m_sqlCDataTypeUtilities;
-        std::unique_ptr<Support::SqlCTypeMetadataFactory> m_sqlCTypeMetadataFactory;
-        std::unique_ptr<Support::SqlCDataPool> m_sqlCDataPool;
-        std::unique_ptr<Support::TypeConversionInfo> m_typeConversionInfo;
-        std::unique_ptr<DSIMetadataFilterFactory> m_metadataFilterFactory;
+        Support::AutoPtr<Support::SqlConverterFactory> m_sqlConverterFactory;
+        Support::AutoPtr<Support::SqlDataFactory> m_sqlDataFactory;
+        Support::AutoPtr<Support::SqlDataTypeUtilities> m_sqlDataTypeUtilities;
+        Support::AutoPtr<Support::SqlTypeMetadataFactory> m_sqlTypeMetadataFactory;
+        Support::AutoPtr<Support::SqlCDataTypeUtilities> m_sqlCDataTypeUtilities;
+        Support::AutoPtr<Support::SqlCTypeMetadataFactory> m_sqlCTypeMetadataFactory;
+        Support::AutoPtr<Support::SqlCDataPool> m_sqlCDataPool;
+        Support::AutoPtr<Support::TypeConversionInfo> m_typeConversionInfo;
+        Support::AutoPtr<DSIMetadataFilterFactory> m_metadataFilterFactory;
         bool m_isBeingReset;
         bool m_isCEncodingApplied;
     };

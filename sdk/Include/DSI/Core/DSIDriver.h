@@ -7,10 +7,10 @@
 #include "DSI/Core/DSIMessageSource.h"
 #include "DSI/Core/IDriver.h"
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 
 #include <map>
-#include <memory>
 
 namespace Quarn
 {
@@ -61,10 +61,10 @@ namespace DSI
         virtual Support::ILogger* CreateDriverLog(const quarn_wstring& in_logFileName);
 
     private:
-        std::unique_ptr<Support::ILogger> m_log;
+        Support::AutoPtr<Support::ILogger> m_log;
         Support::SharedPtr<DSIMessageSource> m_msgSrc;
         void* m_moduleHandle;
-        std::map<quarn_int32, std::unique_ptr<Support::AttributeData>> m_properties;
+        std::map<quarn_int32, Support::AutoPtr<Support::AttributeData>> m_properties;
         Support::CriticalSection m_logLock;
         bool m_isShutDown;
         quarn_wstring m_driverDirectory;

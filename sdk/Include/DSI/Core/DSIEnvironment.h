@@ -4,10 +4,10 @@
 #pragma once
 
 #include "DSI/Core/IEnvironment.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 
 #include <map>
-#include <memory>
 
 namespace Quarn
 {
@@ -36,7 +36,7 @@ namespace DSI
 
     private:
         Support::CriticalSection m_lock;
-        std::map<quarn_int32, std::unique_ptr<Support::AttributeData>> m_properties;
+        std::map<quarn_int32, Support::AutoPtr<Support::AttributeData>> m_properties;
         Support::IWarningListener* m_warningListener;
         IDriver* m_driver;
     };

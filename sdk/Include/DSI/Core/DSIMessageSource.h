@@ -5,9 +5,10 @@
 #pragma once
 
 #include "DSI/Core/IMessageSource.h"
+#include "DSI/Core/IMessageSource.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ISettingListener.h"
 
-#include <memory>
 #include <vector>
 
 namespace Quarn
@@ -60,7 +61,7 @@ namespace DSI
         ~DSIMessageSource() override;
 
     private:
-        std::unique_ptr<DSIMessageManager> m_messageManager;
+        Support::AutoPtr<DSIMessageManager> m_messageManager;
     };
 }
 }

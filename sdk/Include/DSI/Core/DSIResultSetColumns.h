@@ -42,6 +42,8 @@ namespace DSI
         quarn_uint16 FindColumn(const quarn_wstring& in_name);
 
         std::vector<DSIColumn*> m_columns;
+        /// The same columns, when the list owns them.
+        std::vector<Support::AutoPtr<DSIColumn>> m_ownedColumns;
         bool m_ownsColumns;
     };
 }

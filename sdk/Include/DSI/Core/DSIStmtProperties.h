@@ -3,9 +3,9 @@
 #pragma once
 
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 
 #include <map>
-#include <memory>
 #include <utility>
 
 namespace Quarn
@@ -33,7 +33,7 @@ namespace DSI
     };
 
     /// Owned property values by key.
-    typedef std::map<quarn_int32, std::unique_ptr<Support::AttributeData>> DSIStmtPropertyMap;
+    typedef std::map<quarn_int32, Support::AutoPtr<Support::AttributeData>> DSIStmtPropertyMap;
 
     class DSIStmtProperties
     {

@@ -13,6 +13,7 @@
 #include "DSI/Core/ConnectionSettingsRequest.h"
 #include "DSI/Core/IMessageSource.h"
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/IConversionSettings.h"
 
 #include <map>
@@ -46,7 +47,7 @@ namespace DSI
     typedef std::shared_ptr<const Support::AttributeData> DSIPropertyValue;
 
     /// Connection properties by key, each value owned by the map.
-    typedef std::map<quarn_int32, std::unique_ptr<Support::AttributeData>> DSIConnPropertyMap;
+    typedef std::map<quarn_int32, Support::AutoPtr<Support::AttributeData>> DSIConnPropertyMap;
 
     /// Role of a setting (0: the locale setting) to its name.
     typedef std::map<quarn_int32, quarn_wstring> DSISettingRoleMap;

@@ -37,10 +37,10 @@ namespace DSI
         void PrepareStream();
         void CloseStream();
 
+        /// The log's own stream (closed with it), null while none is open.
         FILE* m_stream;
         quarn_wstring m_fileName;
         Support::CriticalSection m_streamLock;
-        bool m_ownsStream;
     };
 }
 }

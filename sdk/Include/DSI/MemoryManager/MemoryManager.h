@@ -11,11 +11,11 @@
 #pragma once
 
 #include <map>
-#include <memory>
 #include <set>
 #include <vector>
 
 #include "DSI/MemoryManager/IMemoryContext.h"
+#include "Support/AutoArrayPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/ConditionVariable.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
@@ -29,7 +29,7 @@ namespace DSI
     /// One zero-filled block of an in-memory file; counted as its size + 16.
     struct MemoryFileBlock
     {
-        std::unique_ptr<quarn_uint8[]> m_buffer;
+        Support::AutoArrayPtr<quarn_uint8> m_buffer;
         quarn_uint32 m_blockSize;
     };
 

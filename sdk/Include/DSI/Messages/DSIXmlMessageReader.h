@@ -10,9 +10,9 @@
 // the folder being ERRORMESSAGESPATH (default: the driver library's folder).
 #pragma once
 
-#include <memory>
 #include <vector>
 
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 #include "Support/PlatformAbstraction/quarn_string.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
@@ -82,7 +82,7 @@ namespace DSI
         quarn_wstring m_fileBaseName;
         quarn_string m_locale;
         bool m_showComponentNames;
-        std::unique_ptr<ParserContext> m_context;
+        Support::AutoPtr<ParserContext> m_context;
         quarn_wstring m_filePath;
         bool m_searchedForFile;
     };

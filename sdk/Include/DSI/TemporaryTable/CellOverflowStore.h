@@ -11,9 +11,9 @@
 // beyond their declared size come here, every other cell stays in its block.
 #pragma once
 
+#include "Support/AutoArrayPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 
-#include <memory>
 #include <vector>
 
 namespace Quarn
@@ -44,7 +44,7 @@ namespace DSI
         void Clear();
 
     private:
-        std::vector<std::unique_ptr<quarn_uint8[]>> m_values;
+        std::vector<Support::AutoArrayPtr<quarn_uint8>> m_values;
         std::vector<quarn_uint32> m_lengths;
         quarn_uint64 m_byteCount;
     };

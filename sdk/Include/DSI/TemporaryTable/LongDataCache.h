@@ -5,12 +5,11 @@
 // would reach past that is refused before any of it is written.
 #pragma once
 
+#include "Support/AutoArrayPtr.h"
 #include "Support/AutoPtr.h"
 #include "Support/IFile.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
-
-#include <memory>
 
 namespace Quarn
 {
@@ -80,7 +79,7 @@ namespace DSI
         quarn_int32 m_chunkSize;
         Support::AutoPtr<Support::IFile> m_file;
         quarn_uint32 m_bufferCapacity;
-        std::unique_ptr<quarn_uint8[]> m_buffer;
+        Support::AutoArrayPtr<quarn_uint8> m_buffer;
         /// Where the next value is appended; kept wide so that the check
         /// against the locator's range cannot wrap.
         quarn_uint64 m_endPosition;

@@ -7,9 +7,9 @@
 #include "DSI/Core/DSIResultSetColumns.h"
 #include "DSI/TemporaryTable/LongDataCache.h"
 #include "DSI/TemporaryTable/TemporaryTable.h"
+#include "Support/AutoPtr.h"
 
 #include <map>
-#include <memory>
 
 namespace Quarn
 {
@@ -19,7 +19,7 @@ namespace DSI
     /// cache table's own column list.
     struct LongDataColumnMapping
     {
-        std::unique_ptr<DSIResultSetColumns> m_columns;
+        Support::AutoPtr<DSIResultSetColumns> m_columns;
         std::map<quarn_uint16, quarn_uint16> m_map;
     };
 
@@ -30,11 +30,11 @@ namespace DSI
         static constexpr quarn_uint32 BOOKMARK_SIZE = 8;
 
         /// The long-data columns of in_columns, copied, and their mapping.
-        static std::unique_ptr<LongDataColumnMapping> Prepare(IColumns* in_columns);
+        static Support::AutoPtr<LongDataColumnMapping> Prepare(IColumns* in_columns);
 
         /// in_info's column list is the mapping's; one minimum block.
         LongDataCacheTable(IMemoryContext* in_memoryContext, IConnection* in_connection,
-                           std::unique_ptr<LongDataColumnMapping> in_mapping, Support::AutoPtr<TemporaryTableInfo> in_info,
+                           Support::AutoPtr<LongDataColumnMapping> in_mapping, Support::AutoPtr<TemporaryTableInfo> in_info,
                            quarn_uint64 in_hintBlockSize, Support::AutoPtr<ISwapAssistant> in_swapAssistant,
                            bool in_useCompression, MemoryManager* in_memoryManager = nullptr,
                            Support::AutoPtr<Support::IFile> in_file = Support::AutoPtr<Support::IFile>());
@@ -59,7 +59,7 @@ namespace DSI
         virtual void GotoBookmark(const quarn_uint8* in_bookmark);
 
     private:
-        std::unique_ptr<LongDataColumnMapping> m_mapping;
+        Support::AutoPtr<LongDataColumnMapping> m_mapping;
     };
 }
 }

@@ -29,6 +29,7 @@
 #pragma once
 
 #include "DSI/Core/DSIResultSetColumns.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 
@@ -183,7 +184,7 @@ namespace DSI
         bool m_useCompression;
         quarn_uint64 m_maxRowSize;
         quarn_uint16 m_columnCount;
-        std::unique_ptr<DSIResultSetColumns> m_columns;
+        Support::AutoPtr<DSIResultSetColumns> m_columns;
         std::vector<ColProperty> m_colProperties;
         quarn_uint16 m_keyColumnIndex;
         bool m_hasKeyColumn;

@@ -18,7 +18,6 @@
 #include "Support/AutoPtr.h"
 
 #include <cstddef>
-#include <memory>
 #include <vector>
 
 namespace Quarn
@@ -99,18 +98,18 @@ namespace DSI
         quarn_uint8* GetRowBlockBuffer(RowBlock& io_block, quarn_int64 in_length) override;
 
         /// Takes the block out of service and gives it to the caller.
-        std::unique_ptr<RowBlock> RemoveBlockFromService(RowBlock* in_block);
+        Support::AutoPtr<RowBlock> RemoveBlockFromService(RowBlock* in_block);
 
         void LogBlockStatistics(const char* in_methodName, const char* in_result = nullptr) const;
 
     private:
-        typedef std::vector<std::unique_ptr<RowBlock>> BlockList;
+        typedef std::vector<Support::AutoPtr<RowBlock>> BlockList;
 
         /// Whether a compressed layout still lacks its coder holder.
         bool NeedsHolder() const { return m_blockProperties->UseCompression() && (nullptr == m_cacheDS); }
 
         /// A new empty block of this layout (its memory already accounted).
-        std::unique_ptr<RowBlock> MakeBlock();
+        Support::AutoPtr<RowBlock> MakeBlock();
 
         /// in_count new blocks, the first as the coder holder when needed;
         /// true when a holder was needed and none was made.
@@ -132,11 +131,11 @@ namespace DSI
         Support::AutoPtr<ISwapAssistant> m_swapAssistant;
         RowBlock* m_mraBlock;
         RowBlock* m_readBlock;
-        std::unique_ptr<RowBlockProperties> m_blockProperties;
+        Support::AutoPtr<RowBlockProperties> m_blockProperties;
         BlockList m_blocksInService;
         BlockList m_blockPool;
         size_t m_minBlocks;
-        std::unique_ptr<RowBlock> m_cacheDS;
+        Support::AutoPtr<RowBlock> m_cacheDS;
         IMemoryContext* m_memoryContext;
         MemoryManager::MemoryToken m_memoryToken;
         /// The reservation made at construction is still to be drawn on.

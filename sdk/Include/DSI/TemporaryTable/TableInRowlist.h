@@ -16,7 +16,6 @@
 #include "Support/AutoPtr.h"
 
 #include <exception>
-#include <memory>
 #include <vector>
 
 namespace Quarn
@@ -128,10 +127,10 @@ namespace DSI
         Support::AutoPtr<TemporaryTableInfo> m_info;
         quarn_uint64 m_currentRow;
         bool m_viewClosed;
-        std::unique_ptr<Support::SwapFile> m_memMappedFile;
+        Support::AutoPtr<Support::SwapFile> m_memMappedFile;
         filemap* m_fileMap;
         rowform* m_rowForm;
-        std::unique_ptr<RowList> m_rowList;
+        Support::AutoPtr<RowList> m_rowList;
         bool m_started;
         quarn_uint32 m_chunkSize;
         /// The info's column of each stored column.
@@ -139,8 +138,8 @@ namespace DSI
         /// Per stored column: 1 for character, wide-character and binary
         /// columns, plus 2 for long-data columns.
         std::vector<quarn_uint8> m_variableLength;
-        std::unique_ptr<Reader> m_reader;
-        std::unique_ptr<Writer> m_writer;
+        Support::AutoPtr<Reader> m_reader;
+        Support::AutoPtr<Writer> m_writer;
         bool m_noCopy;
         /// What stopped the file from growing, thrown in place of the row list's failure.
         std::exception_ptr m_growFailure;

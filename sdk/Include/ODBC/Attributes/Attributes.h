@@ -5,11 +5,11 @@
 #pragma once
 
 #include <map>
-#include <memory>
 
 #include <sql.h>
 
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 
 namespace Quarn
@@ -26,7 +26,7 @@ namespace ODBC
         /// A value of the kind from an attribute argument: integer kinds take
         /// the pointer argument's own value, the wide-string kind reads the
         /// buffer (length in bytes, or SQL_NTS).
-        static std::unique_ptr<Support::AttributeData> MakeNewAttrData(Support::AttributeType in_type,
+        static Support::AutoPtr<Support::AttributeData> MakeNewAttrData(Support::AttributeType in_type,
                                                                        SQLPOINTER in_value, SQLINTEGER in_length);
 
         /// Writes a value into an application buffer: integers at their width,
@@ -37,7 +37,7 @@ namespace ODBC
     protected:
         explicit Attributes(DiagManager& in_warningTarget) : m_warningTarget(in_warningTarget) {}
 
-        std::map<quarn_int32, std::unique_ptr<Support::AttributeData>> m_values;
+        std::map<quarn_int32, Support::AutoPtr<Support::AttributeData>> m_values;
         Support::CriticalSection m_attributesLock;
         DiagManager& m_warningTarget;
     };

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ODBC/Attributes/Attributes.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 
 namespace Quarn
@@ -38,7 +39,7 @@ namespace ODBC
 
     private:
         std::shared_ptr<const Support::AttributeData> GetAttributeData(SQLINTEGER in_attribute);
-        void StoreValue(SQLINTEGER in_attribute, std::unique_ptr<Support::AttributeData> in_value);
+        void StoreValue(SQLINTEGER in_attribute, Support::AutoPtr<Support::AttributeData> in_value);
         void PutBackDefaults();
 
         Connection& m_connection;

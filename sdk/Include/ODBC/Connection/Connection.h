@@ -20,6 +20,7 @@
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/Task/ODBCTaskContainer.h"
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 #include "Support/Variant.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/PlatformAbstraction/ICU/EncodingType.h"
@@ -39,7 +40,7 @@ namespace ODBC
     class Connection : public ObjectWithHandle, public ODBCTaskContainer
     {
     public:
-        Connection(Environment& in_environment, std::unique_ptr<DSI::IConnection> in_dsiConnection);
+        Connection(Environment& in_environment, Support::AutoPtr<DSI::IConnection> in_dsiConnection);
         ~Connection() override;
 
         Support::ILogger* GetLog() override;
@@ -51,7 +52,7 @@ namespace ODBC
         void Unregister();
 
         DiagManager& GetDiagManager() { return m_diagManager; }
-        DSI::IConnection* GetDSIConnection() { return m_dsiConnection.get(); }
+        DSI::IConnection* GetDSIConnection() { return m_dsiConnection.Get(); }
         Environment& GetParentEnvironment() { return m_environment; }
         ConnectionAttributes& GetAttributes() { return *m_attributes; }
         ConnectionStateManager& GetStateManager() { return m_stateManager; }
@@ -71,14 +72,14 @@ namespace ODBC
         bool HasOpenCursors() { return m_stateManager.HasOpenCursors(); }
         bool HasStatements();
         /// Takes a new statement over and counts it.
-        void AddStatement(std::unique_ptr<Statement> in_statement);
+        void AddStatement(Support::AutoPtr<Statement> in_statement);
         /// Frees the statement with this handle; false when it is not one of this connection's.
         bool RemoveStatement(SQLHANDLE in_handle);
         /// Frees every statement, as a disconnect does.
         void FreeAllStatements();
 
         /// Descriptors the application allocated on this connection.
-        void AddDescriptor(std::unique_ptr<ExplicitAppDescriptor> in_descriptor);
+        void AddDescriptor(Support::AutoPtr<ExplicitAppDescriptor> in_descriptor);
         /// False when the connection has no such descriptor.
         bool RemoveDescriptor(SQLHANDLE in_handle);
         /// The connection's explicitly allocated descriptor of the handle, or null.
@@ -137,8 +138,8 @@ namespace ODBC
         void CompleteConnection(ConnectionSettings& in_settings);
 
         /// The settings kept between browse-connect calls (none at first).
-        ConnectionSettings* GetSettings() { return m_browseSettings.get(); }
-        void SetSettings(std::unique_ptr<ConnectionSettings> in_settings);
+        ConnectionSettings* GetSettings() { return m_browseSettings.Get(); }
+        void SetSettings(Support::AutoPtr<ConnectionSettings> in_settings);
 
         void SetDelayedAutocommitOff(bool in_autoCommitOff);
         bool IsDelayedAutocommitOff() const { return m_delayedAutocommitOff; }
@@ -161,18 +162,18 @@ namespace ODBC
         Environment& m_environment;
         ConnectionTransactionManager m_transactionManager;
         ConnectionStateManager m_stateManager;
-        std::unique_ptr<DSI::IConnection> m_dsiConnection;
+        Support::AutoPtr<DSI::IConnection> m_dsiConnection;
         Support::SharedPtr<DSI::IMessageSource> m_messageSource;
         DiagManager m_diagManager;
-        std::unique_ptr<ConnectionAttributes> m_attributes;
-        std::unique_ptr<ConnectionSettings> m_browseSettings;
+        Support::AutoPtr<ConnectionAttributes> m_attributes;
+        Support::AutoPtr<ConnectionSettings> m_browseSettings;
         Support::CriticalSection m_connectionLock;
         Support::CriticalSection m_cancelLock;
         Support::CriticalSection m_infoLock;
         Support::CriticalSection m_statementLock;
         Support::CriticalSection m_counterLock;
-        std::vector<std::unique_ptr<Statement>> m_statements;
-        std::vector<std::unique_ptr<ExplicitAppDescriptor>> m_descriptors;
+        std::vector<Support::AutoPtr<Statement>> m_statements;
+        std::vector<Support::AutoPtr<ExplicitAppDescriptor>> m_descriptors;
         std::map<SQLUSMALLINT, std::shared_ptr<const Support::AttributeData>> m_infoValues;
         quarn_uint32 m_defaultQueryTimeout = 0;
         bool m_busy = false;

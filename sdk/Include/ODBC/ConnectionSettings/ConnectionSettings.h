@@ -6,11 +6,10 @@
 // or the browse request.
 #pragma once
 
-#include <memory>
-
 #include <sql.h>
 
 #include "DSI/Core/ConnectionSettingsRequest.h"
+#include "Support/AutoPtr.h"
 #include "Support/ConnectionSettingParser.h"
 
 namespace Quarn
@@ -29,7 +28,7 @@ namespace ODBC
         ConnectionSettings(Connection& in_connection, const Support::quarn_wstring& in_dsn,
                            const Support::quarn_wstring* in_uid, const Support::quarn_wstring* in_pwd);
 
-        std::unique_ptr<ConnectionSettings> Clone() const;
+        Support::AutoPtr<ConnectionSettings> Clone() const;
 
         void LoadSettings(const Support::quarn_wstring& in_connectionString);
 

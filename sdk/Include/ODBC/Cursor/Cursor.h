@@ -8,7 +8,6 @@
 // subclass (ForwardOnlyCursor).
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -130,8 +129,8 @@ namespace ODBC
             Support::SqlCData* m_target = nullptr;
             std::optional<quarn_uint64> m_stamp;
             bool m_changed = false;
-            std::unique_ptr<VariableWidthCellConverter> m_variable;
-            std::unique_ptr<FixedWidthCellConverter> m_fixed;
+            Support::AutoPtr<VariableWidthCellConverter> m_variable;
+            Support::AutoPtr<FixedWidthCellConverter> m_fixed;
             // Where this row's length and indicator lie, and how far the next
             // row's lie from them.
             SQLLEN m_lengthOffset = 0;
@@ -146,9 +145,9 @@ namespace ODBC
         struct GetDataColumnState
         {
             std::optional<SQLSMALLINT> m_lastTargetType;
-            std::unique_ptr<Support::SqlCData> m_target;
-            std::unique_ptr<VariableWidthCellConverter> m_variable;
-            std::unique_ptr<FixedWidthCellConverter> m_fixed;
+            Support::AutoPtr<Support::SqlCData> m_target;
+            Support::AutoPtr<VariableWidthCellConverter> m_variable;
+            Support::AutoPtr<FixedWidthCellConverter> m_fixed;
             std::optional<quarn_uint64> m_ardStamp;
             /// The last C type a length probe found convertible.
             std::optional<SQLSMALLINT> m_probedType;

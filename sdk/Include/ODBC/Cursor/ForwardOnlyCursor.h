@@ -5,11 +5,11 @@
 #pragma once
 
 #include <array>
-#include <memory>
 #include <tuple>
 #include <vector>
 
 #include "ODBC/Cursor/Cursor.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -68,7 +68,7 @@ namespace ODBC
         quarn_uint64 m_rowsetStart = 0;
         quarn_uint64 m_maxRows = 0;
         quarn_uint64 m_rowsetRowCount = 1;
-        std::unique_ptr<SqlToCBulkConverterList> m_bulkConverters;
+        Support::AutoPtr<SqlToCBulkConverterList> m_bulkConverters;
         std::vector<std::tuple<quarn_uint16, const void*, quarn_uint64>> m_bulkStamps;
         std::vector<SQLUSMALLINT> m_bulkRowStatus;
         bool m_bulkInUse = false;

@@ -7,8 +7,6 @@
 // is odd.
 #pragma once
 
-#include <memory>
-
 #include "ODBC/DataProcessing/OutputDataStrategy.h"
 #include "Support/AutoPtr.h"
 
@@ -41,7 +39,7 @@ namespace ODBC
 
         Support::AutoPtr<Support::ISqlToCConverter> m_converter;
         quarn_int64 m_converterElementSize = -1;
-        std::unique_ptr<Support::SqlCData> m_privateValue;
+        Support::AutoPtr<Support::SqlCData> m_privateValue;
         bool m_hex;
         // The second digit of a byte whose first digit ended the last part
         // (0 for none), and whether that byte was the value's last.

@@ -12,7 +12,6 @@
 // sees it through IBulkBindings.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include <sqlext.h>
@@ -86,7 +85,7 @@ namespace ODBC
         void Report(const Support::ConversionResult& in_result);
 
         std::vector<quarn_uint32> m_truncatedRows;
-        std::unique_ptr<Support::ConversionResult> m_pending;
+        Support::AutoPtr<Support::ConversionResult> m_pending;
         quarn_signed_native m_pendingRow = 0;
         bool m_collectTruncations;
     };
@@ -162,7 +161,7 @@ namespace ODBC
             return m_wrappers[in_binding]->ConvertWithFailures(in_block, in_failures);
         }
 
-        std::vector<std::unique_ptr<SqlToCBulkConverterWrapper>> m_wrappers;
+        std::vector<Support::AutoPtr<SqlToCBulkConverterWrapper>> m_wrappers;
     };
 }
 }

@@ -7,11 +7,10 @@
 // it before a new value.
 #pragma once
 
-#include <memory>
-
 #include "ODBC/DataProcessing/OutputDataStrategy.h"
 #include "ODBC/DataProcessing/OutputParamAdaptor.h"
 #include "ODBC/DataProcessing/ResultSetAdaptor.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -61,7 +60,7 @@ namespace ODBC
         quarn_int32 GetRowNumber() const { return m_row; }
 
         /// Null until SetTarget.
-        OutputDataStrategy* GetStrategy() const { return m_strategy.get(); }
+        OutputDataStrategy* GetStrategy() const { return m_strategy.Get(); }
 
         /// The C type SQL_C_DEFAULT stands for on this column.
         quarn_int16 ResolveCType(quarn_int16 in_cType) const;
@@ -74,8 +73,8 @@ namespace ODBC
     private:
         DSI::IConnection* m_connection;
         DiagManager* m_diagManager;
-        std::unique_ptr<OutputDataAdaptor> m_adaptor;
-        std::unique_ptr<OutputDataStrategy> m_strategy;
+        Support::AutoPtr<OutputDataAdaptor> m_adaptor;
+        Support::AutoPtr<OutputDataStrategy> m_strategy;
         quarn_int32 m_row = 1;
         bool m_readAhead;
         bool m_partsContinue = false;

@@ -8,13 +8,13 @@
 // may hand to any statement of that connection.
 #pragma once
 
-#include <memory>
 #include <set>
 #include <vector>
 
 #include "ODBC/Cursor/IRowBindings.h"
 #include "ODBC/Descriptor/Descriptor.h"
 #include "ODBC/Descriptor/DescriptorRecord.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
 
 namespace Quarn
@@ -42,7 +42,7 @@ namespace ODBC
 
         // IRowBindingRecord
         void* GetDataPointer() override { return m_data->GetDataPointer(); }
-        Support::SqlCData* GetTargetValue() override { return m_data.get(); }
+        Support::SqlCData* GetTargetValue() override { return m_data.Get(); }
         SQLLEN* GetIndicatorPointer() override { return m_indicatorPointer; }
         SQLLEN* GetOctetLengthPointer() override { return m_octetLengthPointer; }
         quarn_uint64 GetStamp() override;
@@ -72,7 +72,7 @@ namespace ODBC
         /// The buffer's size as the converters see it.
         void ApplyOctetLength();
 
-        std::unique_ptr<Support::SqlCData> m_data;
+        Support::AutoPtr<Support::SqlCData> m_data;
         SQLLEN* m_indicatorPointer = nullptr;
         SQLLEN* m_octetLengthPointer = nullptr;
         SQLLEN m_octetLength = 0;
@@ -151,8 +151,8 @@ namespace ODBC
         void GrowCounters(quarn_size_t in_size);
         void ResizeRecords(quarn_size_t in_size);
 
-        std::vector<std::unique_ptr<AppDescriptorRecord>> m_records;
-        std::unique_ptr<AppDescriptorRecord> m_defaultRecord;
+        std::vector<Support::AutoPtr<AppDescriptorRecord>> m_records;
+        Support::AutoPtr<AppDescriptorRecord> m_defaultRecord;
         bool m_hasBookmark;
         SQLLEN m_capturedBindOffset = 0;
         quarn_uint64 m_identity;

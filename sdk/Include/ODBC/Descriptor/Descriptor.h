@@ -8,7 +8,6 @@
 // records.  AppDescriptor is declared in AppDescriptor.h.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include <sql.h>
@@ -17,6 +16,7 @@
 #include "ODBC/Descriptor/DescriptorHeader.h"
 #include "ODBC/Driver/ObjectWithHandle.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 
@@ -131,7 +131,7 @@ namespace ODBC
         /// The record of a kind's record table, made by in_make when it is
         /// missing; a number beyond the table raises the count to it.
         template <typename TRecord, typename TMake>
-        TRecord& GetOrMakeRecord(std::vector<std::unique_ptr<TRecord>>& io_records, quarn_uint16 in_record,
+        TRecord& GetOrMakeRecord(std::vector<Support::AutoPtr<TRecord>>& io_records, quarn_uint16 in_record,
                                  TMake in_make)
         {
             if (in_record >= io_records.size())
@@ -149,7 +149,7 @@ namespace ODBC
         /// After the highest record was dropped, the count falls to the
         /// highest record still there and the table shrinks to it.
         template <typename TRecord>
-        void ShrinkAfterDroppingRecord(std::vector<std::unique_ptr<TRecord>>& io_records, SQLSMALLINT in_record)
+        void ShrinkAfterDroppingRecord(std::vector<Support::AutoPtr<TRecord>>& io_records, SQLSMALLINT in_record)
         {
             if (in_record != m_header.GetCount())
             {
@@ -173,7 +173,7 @@ namespace ODBC
 
         Connection& m_connection;
         DiagManager m_diagManager;
-        std::unique_ptr<Support::CriticalSection> m_ownLock;
+        Support::AutoPtr<Support::CriticalSection> m_ownLock;
         Support::CriticalSection* m_lock;
     };
 }

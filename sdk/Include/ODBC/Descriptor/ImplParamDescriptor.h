@@ -9,12 +9,12 @@
 // under the descriptor lock that the calling operation already holds.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "DSI/Core/IParameterDescriptions.h"
 #include "ODBC/Descriptor/Descriptor.h"
 #include "ODBC/Descriptor/DescriptorRecord.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
@@ -58,7 +58,7 @@ namespace ODBC
     private:
         void OnWrite();
 
-        std::unique_ptr<Support::SqlTypeMetadata> m_metadata;
+        Support::AutoPtr<Support::SqlTypeMetadata> m_metadata;
         SQLSMALLINT m_parameterType = SQL_PARAM_INPUT;
         SQLSMALLINT m_nullable = SQL_NULLABLE;
         SQLINTEGER m_caseSensitive = SQL_FALSE;
@@ -135,10 +135,10 @@ namespace ODBC
         DSI::IParameterSource* CallbackSource(ImplParamDescriptorRecord& in_record, quarn_uint16 in_parameter);
 
         Statement& m_statement;
-        std::vector<std::unique_ptr<ImplParamDescriptorRecord>> m_records;
-        std::unique_ptr<ImplParamDescriptorRecord> m_defaultRecord;
+        std::vector<Support::AutoPtr<ImplParamDescriptorRecord>> m_records;
+        Support::AutoPtr<ImplParamDescriptorRecord> m_defaultRecord;
         /// One slot per parameter while a callback runs; empty otherwise.
-        std::vector<std::unique_ptr<AutoPopulateParamSource>> m_callbackSources;
+        std::vector<Support::AutoPtr<AutoPopulateParamSource>> m_callbackSources;
         CallbackState m_callbackState = NOT_IN_POPULATE_OR_UPDATE_PARAMETERS;
         /// The parameters of the current callback.
         quarn_uint16 m_callbackCount = 0;

@@ -6,13 +6,13 @@
 // handle map per kind.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include <sql.h>
 
 #include "DSI/Core/IDriver.h"
 #include "ODBC/Driver/HandleMap.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 
 namespace Quarn
@@ -44,7 +44,7 @@ namespace ODBC
         static bool HasInstance();
 
         /// Takes the driver out of its holder; it must have no environments.
-        static std::unique_ptr<Driver> TakeDriver();
+        static Support::AutoPtr<Driver> TakeDriver();
 
         // Driver-wide switches, read when a driver is initialised.
         static bool IsSqlGetDataAsyncAllowed();
@@ -55,7 +55,7 @@ namespace ODBC
         SQLRETURN CreateEnvironment(SQLHANDLE* out_handle);
 
         /// Frees an environment; after the last one the driver moves itself into out_driver.
-        SQLRETURN FreeEnvironment(SQLHANDLE in_handle, std::unique_ptr<Driver>& out_driver);
+        SQLRETURN FreeEnvironment(SQLHANDLE in_handle, Support::AutoPtr<Driver>& out_driver);
 
         Environment* GetEnvironment(SQLHANDLE in_handle);
         Connection* GetConnection(SQLHANDLE in_handle);
@@ -97,12 +97,12 @@ namespace ODBC
         DSI::IDriver::EventHandler m_eventHandler = nullptr;
         bool m_singletonsStarted = false;
         ODBCHandleGenerator m_handleGenerator;
-        std::unique_ptr<HandleMap<Statement>> m_statements;
-        std::unique_ptr<HandleMap<Connection>> m_connections;
-        std::unique_ptr<HandleMap<Environment>> m_environmentMap;
-        std::unique_ptr<HandleMap<Descriptor>> m_implDescriptors;
-        std::unique_ptr<HandleMap<AppDescriptor>> m_appDescriptors;
-        std::vector<std::unique_ptr<Environment>> m_environments;
+        Support::AutoPtr<HandleMap<Statement>> m_statements;
+        Support::AutoPtr<HandleMap<Connection>> m_connections;
+        Support::AutoPtr<HandleMap<Environment>> m_environmentMap;
+        Support::AutoPtr<HandleMap<Descriptor>> m_implDescriptors;
+        Support::AutoPtr<HandleMap<AppDescriptor>> m_appDescriptors;
+        std::vector<Support::AutoPtr<Environment>> m_environments;
     };
 }
 }

@@ -3,7 +3,7 @@
 // last environment goes; it never deletes a driver that still exists.
 #pragma once
 
-#include <memory>
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -23,7 +23,7 @@ namespace ODBC
         static Driver* PeekInstance();
 
         /// Removes the driver from the holder; there must be one.
-        static std::unique_ptr<Driver> TakeDriver();
+        static Support::AutoPtr<Driver> TakeDriver();
     };
 }
 }

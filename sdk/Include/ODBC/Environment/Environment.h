@@ -5,7 +5,6 @@
 // Environment operations always run on the caller's thread.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include <sql.h>
@@ -15,6 +14,7 @@
 #include "ODBC/Environment/EnvironmentAttributes.h"
 #include "ODBC/Environment/EnvironmentState.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 
 namespace Quarn
@@ -31,7 +31,7 @@ namespace ODBC
     class Environment : public ObjectWithHandle
     {
     public:
-        explicit Environment(std::unique_ptr<DSI::IEnvironment> in_dsiEnvironment);
+        explicit Environment(Support::AutoPtr<DSI::IEnvironment> in_dsiEnvironment);
         ~Environment() override;
 
         SQLRETURN SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle, SQLHANDLE* out_outputHandle);
@@ -45,7 +45,7 @@ namespace ODBC
         void BeginTransaction(Connection& in_connection);
         void EndTransaction();
 
-        void AddConnection(std::unique_ptr<Connection> in_connection);
+        void AddConnection(Support::AutoPtr<Connection> in_connection);
 
         /// Erases and destroys the connection; no effect when it is not in the list.
         void RemoveConnection(Connection* in_connection);
@@ -57,7 +57,7 @@ namespace ODBC
 
         EnvironmentAttributes& GetAttributes() { return *m_attributes; }
         DiagManager& GetDiagManager() { return m_diagManager; }
-        DSI::IEnvironment* GetDSIEnvironment() { return m_dsiEnvironment.get(); }
+        DSI::IEnvironment* GetDSIEnvironment() { return m_dsiEnvironment.Get(); }
         Support::ILogger* GetLog() { return m_log; }
 
     private:
@@ -65,18 +65,18 @@ namespace ODBC
         SQLRETURN RunInState(const char* in_name, bool in_isAttributeCall, SQLINTEGER in_attribute,
                              TOperation in_operation);
 
-        void Install(std::unique_ptr<EnvironmentState> in_newState);
+        void Install(Support::AutoPtr<EnvironmentState> in_newState);
 
         Support::SharedPtr<DSI::IMessageSource> m_messageSource;
         DiagManager m_diagManager;
-        std::unique_ptr<DSI::IEnvironment> m_dsiEnvironment;
+        Support::AutoPtr<DSI::IEnvironment> m_dsiEnvironment;
         Support::ILogger* m_log;
         Support::CriticalSection m_transactionLock;
         quarn_int32 m_activeTransactions = 0;
-        std::unique_ptr<EnvironmentAttributes> m_attributes;
+        Support::AutoPtr<EnvironmentAttributes> m_attributes;
         Support::CriticalSection m_stateLock;
-        std::unique_ptr<EnvironmentState> m_state;
-        std::vector<std::unique_ptr<Connection>> m_connections;
+        Support::AutoPtr<EnvironmentState> m_state;
+        std::vector<Support::AutoPtr<Connection>> m_connections;
     };
 }
 }

@@ -4,7 +4,7 @@
 // the operation has returned normally.
 #pragma once
 
-#include <memory>
+#include "Support/AutoPtr.h"
 
 #include <sql.h>
 
@@ -17,7 +17,7 @@ namespace ODBC
 
     struct EnvironmentStateResult
     {
-        std::unique_ptr<EnvironmentState> m_newState;
+        Support::AutoPtr<EnvironmentState> m_newState;
         SQLRETURN m_returnCode = SQL_SUCCESS;
     };
 
@@ -30,7 +30,7 @@ namespace ODBC
         virtual EnvironmentStateResult SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle,
                                                       SQLHANDLE* out_outputHandle) = 0;
         virtual EnvironmentStateResult SQLEndTran(SQLSMALLINT in_completionType) = 0;
-        virtual std::unique_ptr<EnvironmentState> SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle) = 0;
+        virtual Support::AutoPtr<EnvironmentState> SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle) = 0;
         virtual EnvironmentStateResult SQLSetEnvAttr(SQLINTEGER in_attribute, SQLPOINTER in_value,
                                                      SQLINTEGER in_stringLength) = 0;
 
@@ -53,7 +53,7 @@ namespace ODBC
         EnvironmentStateResult SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle,
                                               SQLHANDLE* out_outputHandle) override;
         EnvironmentStateResult SQLEndTran(SQLSMALLINT in_completionType) override;
-        std::unique_ptr<EnvironmentState> SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle) override;
+        Support::AutoPtr<EnvironmentState> SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle) override;
         EnvironmentStateResult SQLSetEnvAttr(SQLINTEGER in_attribute, SQLPOINTER in_value,
                                              SQLINTEGER in_stringLength) override;
     };
@@ -66,7 +66,7 @@ namespace ODBC
         EnvironmentStateResult SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle,
                                               SQLHANDLE* out_outputHandle) override;
         EnvironmentStateResult SQLEndTran(SQLSMALLINT in_completionType) override;
-        std::unique_ptr<EnvironmentState> SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle) override;
+        Support::AutoPtr<EnvironmentState> SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle) override;
         EnvironmentStateResult SQLSetEnvAttr(SQLINTEGER in_attribute, SQLPOINTER in_value,
                                              SQLINTEGER in_stringLength) override;
     };

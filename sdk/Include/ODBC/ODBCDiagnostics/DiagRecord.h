@@ -2,9 +2,9 @@
 // a DiagManager recycles its records.
 #pragma once
 
-#include <memory>
 #include <vector>
 
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/DiagState.h"
 #include "Support/Exceptions/SQLState.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
@@ -33,7 +33,7 @@ namespace ODBC
         quarn_int32 m_nativeErrorCode = 0;
     };
 
-    typedef std::vector<std::unique_ptr<DiagRecord>> DiagRecordList;
+    typedef std::vector<Support::AutoPtr<DiagRecord>> DiagRecordList;
 
     class DiagRecordPool
     {

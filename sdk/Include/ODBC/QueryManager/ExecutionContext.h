@@ -5,7 +5,6 @@
 // its one set carries no parameter sources.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include <sql.h>
@@ -15,6 +14,7 @@
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/QueryManager/ParameterSetStatusSet.h"
 #include "ODBC/QueryManager/ParameterSets.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -112,9 +112,9 @@ namespace ODBC
         ParameterSetStatusSet m_statuses;
         ParameterlessSetIter m_inputs;
         ParameterlessSetIter m_outputs;
-        std::unique_ptr<InputWarningListener> m_inputWarnings;
-        std::unique_ptr<InputParamSetIter> m_parameterInputs;
-        std::unique_ptr<OutputParamSetIter> m_parameterOutputs;
+        Support::AutoPtr<InputWarningListener> m_inputWarnings;
+        Support::AutoPtr<InputParamSetIter> m_parameterInputs;
+        Support::AutoPtr<OutputParamSetIter> m_parameterOutputs;
         AppDescriptor* m_apd = nullptr;
         ImplParamDescriptor* m_ipd = nullptr;
     };

@@ -6,13 +6,13 @@
 // fails marks its set as failed; the iterator still moves on.
 #pragma once
 
-#include <memory>
 #include <utility>
 #include <vector>
 
 #include "DSI/Core/IParameterSet.h"
 #include "ODBC/QueryManager/ParameterSet.h"
 #include "ODBC/QueryManager/ParameterSets.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -56,8 +56,8 @@ namespace ODBC
     private:
         struct Converter
         {
-            std::unique_ptr<VariableWidthCellConverter> m_variable;
-            std::unique_ptr<FixedWidthOutputConverter> m_fixed;
+            Support::AutoPtr<VariableWidthCellConverter> m_variable;
+            Support::AutoPtr<FixedWidthOutputConverter> m_fixed;
         };
 
         void DeliverOutputs();

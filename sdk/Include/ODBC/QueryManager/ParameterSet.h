@@ -6,11 +6,11 @@
 // raised by the owning iterator.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "DSI/Core/IParameterSet.h"
 #include "ODBC/QueryManager/ParameterSources.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -31,7 +31,7 @@ namespace ODBC
         void GetParameters(std::vector<DSI::IParameterSource*>& out_parameters) override;
         quarn_uint16 GetParameterCount() override { return m_count; }
 
-        const std::vector<std::unique_ptr<ExecuteParamSource>>& GetSources() const { return m_sources; }
+        const std::vector<Support::AutoPtr<ExecuteParamSource>>& GetSources() const { return m_sources; }
         bool IsEmpty() const { return m_sources.empty(); }
 
         quarn_uint32 GetCurrentSetNumber() const { return m_current; }
@@ -49,7 +49,7 @@ namespace ODBC
 
     private:
         ImplParamDescriptor& m_ipd;
-        std::vector<std::unique_ptr<ExecuteParamSource>> m_sources;
+        std::vector<Support::AutoPtr<ExecuteParamSource>> m_sources;
         quarn_uint16 m_count;
         quarn_uint32 m_current = 0;
     };

@@ -16,7 +16,6 @@
 #include <sql.h>
 
 #include <map>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -136,7 +135,7 @@ namespace ODBC
         ParamValueConverter m_valueConverter;
         std::map<std::pair<Support::EncodingType, Support::EncodingType>, Support::AutoPtr<Support::IWideStreamConverter>>
             m_streamConverters;
-        std::vector<std::unique_ptr<Support::SqlCData>> m_cValues;
+        std::vector<Support::AutoPtr<Support::SqlCData>> m_cValues;
 
         // The current parameter.
         quarn_uint32 m_set = 0;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 #include <vector>
 
 #include <sql.h>
@@ -103,8 +102,8 @@ namespace ODBC
 
         Statement& m_statement;
         Support::AutoPtr<DSI::IQueryExecutor> m_dsiExecutor;
-        std::unique_ptr<ExecutionContext> m_context;
-        std::unique_ptr<ExecutionResults> m_results;
+        Support::AutoPtr<ExecutionContext> m_context;
+        Support::AutoPtr<ExecutionResults> m_results;
         bool m_autoPopulate;
         /// Read by a cancel from another thread while the execution runs.
         std::atomic<bool> m_hasExecution{false};
@@ -122,9 +121,9 @@ namespace ODBC
         bool m_currentPreConverted = false;
         bool m_valueStarted = false;
         quarn_uint16 m_parameterCount = 0;
-        std::unique_ptr<PushedParamConverter> m_pushConverter;
-        std::unique_ptr<PreConvertedPushedParameterData> m_preConverted;
-        std::vector<std::unique_ptr<PushParamSource>> m_pushSources;
+        Support::AutoPtr<PushedParamConverter> m_pushConverter;
+        Support::AutoPtr<PreConvertedPushedParameterData> m_preConverted;
+        std::vector<Support::AutoPtr<PushParamSource>> m_pushSources;
     };
 }
 }

@@ -5,10 +5,9 @@
 // fetched.
 #pragma once
 
-#include <memory>
-
 #include <sql.h>
 
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 
 namespace Quarn
@@ -58,7 +57,7 @@ namespace ODBC
         bool IsCursorOnRow();
         bool HasCursor() const { return static_cast<bool>(m_cursor); }
         /// Null while no cursor is open.
-        Cursor* GetCursor() const { return m_cursor.get(); }
+        Cursor* GetCursor() const { return m_cursor.Get(); }
         /// Clears the statement's result columns and ends the cursor.
         void CloseCursor();
 
@@ -68,7 +67,7 @@ namespace ODBC
         Statement& m_statement;
 
     private:
-        std::unique_ptr<Cursor> m_cursor;
+        Support::AutoPtr<Cursor> m_cursor;
         quarn_unsigned_native m_lastRowsetSize;
     };
 }

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <memory>
 #include <vector>
 
 #include <sql.h>
@@ -19,6 +18,7 @@
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/Statement/ResultDescription.h"
 #include "ODBC/Task/ODBCTaskContainer.h"
+#include "Support/AutoPtr.h"
 #include "Support/ThreadSafeSharedObject.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
@@ -63,7 +63,7 @@ namespace ODBC
         Statement& operator=(const Statement&) = delete;
 
         Connection* GetParentConnection() { return &m_connection; }
-        DSI::IStatement* GetDSIStatement() { return m_dsiStatement.get(); }
+        DSI::IStatement* GetDSIStatement() { return m_dsiStatement.Get(); }
         DiagManager& GetDiagManager() { return m_diagManager; }
         StatementAttributes& GetAttributes() { return *m_attributes; }
         Support::ILogger* GetLog() override;
@@ -133,17 +133,17 @@ namespace ODBC
         bool IsPrepared() const { return m_isPrepared; }
         void SetPrepared(bool in_isPrepared) { m_isPrepared = in_isPrepared; }
 
-        QueryManager* GetQueryManager() { return m_queryManager.get(); }
+        QueryManager* GetQueryManager() { return m_queryManager.Get(); }
         /// Installs a query manager (or none, which also discards the data engine).
-        void SetQueryManager(std::unique_ptr<QueryManager> in_queryManager);
+        void SetQueryManager(Support::AutoPtr<QueryManager> in_queryManager);
         /// Made on first use, then kept.
         DSI::IDataEngine& GetDataEngine();
 
         /// The current application descriptors and the implementation descriptors.
         AppDescriptor* GetARD() { return m_ard; }
         AppDescriptor* GetAPD() { return m_apd; }
-        ImplParamDescriptor* GetIPD() { return m_ipd.get(); }
-        ImplRowDescriptor* GetIRD() { return m_ird.get(); }
+        ImplParamDescriptor* GetIPD() { return m_ipd.Get(); }
+        ImplRowDescriptor* GetIRD() { return m_ird.Get(); }
         /// Makes the descriptor current (null: the implicit one again); an explicit one gets this statement as listener.
         void SetARD(AppDescriptor* in_descriptor);
         void SetAPD(AppDescriptor* in_descriptor);
@@ -158,7 +158,7 @@ namespace ODBC
 
         /// Installs the state a state operation returned, and tells the
         /// connection when a cursor opened or closed.
-        void TransitionState(std::unique_ptr<StatementState> in_nextState);
+        void TransitionState(Support::AutoPtr<StatementState> in_nextState);
 
         /// The start event of a function on this statement.
         void RaiseStartEvent(EventHandlerHelper& io_events);
@@ -188,8 +188,8 @@ namespace ODBC
         Connection& m_connection;
         Support::SharedPtr<DSI::IMessageSource> m_messageSource;
         DiagManager m_diagManager;
-        std::unique_ptr<DSI::IStatement> m_dsiStatement;
-        std::unique_ptr<StatementAttributes> m_attributes;
+        Support::AutoPtr<DSI::IStatement> m_dsiStatement;
+        Support::AutoPtr<StatementAttributes> m_attributes;
         Support::CriticalSection m_statementLock;
         Support::CriticalSection m_cancelLock;
         bool m_isCancelRequested = false;
@@ -204,13 +204,13 @@ namespace ODBC
         bool m_isPrepared = false;
         Support::quarn_wstring m_cursorName;
         ResultDescription m_resultDescription;
-        std::unique_ptr<DSI::IDataEngine> m_dataEngine;
-        std::unique_ptr<QueryManager> m_queryManager;
-        std::unique_ptr<StatementState> m_state;
-        std::unique_ptr<ImplicitAppDescriptor> m_implicitArd;
-        std::unique_ptr<ImplicitAppDescriptor> m_implicitApd;
-        std::unique_ptr<ImplParamDescriptor> m_ipd;
-        std::unique_ptr<ImplRowDescriptor> m_ird;
+        Support::AutoPtr<DSI::IDataEngine> m_dataEngine;
+        Support::AutoPtr<QueryManager> m_queryManager;
+        Support::AutoPtr<StatementState> m_state;
+        Support::AutoPtr<ImplicitAppDescriptor> m_implicitArd;
+        Support::AutoPtr<ImplicitAppDescriptor> m_implicitApd;
+        Support::AutoPtr<ImplParamDescriptor> m_ipd;
+        Support::AutoPtr<ImplRowDescriptor> m_ird;
         AppDescriptor* m_ard = nullptr;
         AppDescriptor* m_apd = nullptr;
     };

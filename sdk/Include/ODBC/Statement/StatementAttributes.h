@@ -5,9 +5,9 @@
 #pragma once
 
 #include <map>
-#include <memory>
 
 #include "ODBC/Attributes/Attributes.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -22,7 +22,7 @@ namespace ODBC
         explicit StatementAttributes(Statement& in_statement);
 
         /// The value a new statement starts with when the connection holds none.
-        static std::unique_ptr<Support::AttributeData> GetNewDefaultValue(SQLINTEGER in_attribute);
+        static Support::AutoPtr<Support::AttributeData> GetNewDefaultValue(SQLINTEGER in_attribute);
 
         void SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_length);
         void GetAttribute(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
@@ -42,7 +42,7 @@ namespace ODBC
 
         Statement& m_statement;
         /// Data store values from before a substitution, by attribute id.
-        std::map<SQLINTEGER, std::unique_ptr<Support::AttributeData>> m_savedValues;
+        std::map<SQLINTEGER, Support::AutoPtr<Support::AttributeData>> m_savedValues;
     };
 }
 }

@@ -7,12 +7,12 @@
 // prepare, execute and run catalog functions.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include <sql.h>
 #include <sqlext.h>
 
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/Variant.h"
 
@@ -33,7 +33,7 @@ namespace ODBC
     /// The next state (none: the state does not change) and the return code.
     struct StateResult
     {
-        std::unique_ptr<StatementState> m_nextState;
+        Support::AutoPtr<StatementState> m_nextState;
         SQLRETURN m_returnCode = SQL_SUCCESS;
     };
 
@@ -50,8 +50,8 @@ namespace ODBC
 
         /// in_callRunning: a cancelable call runs on the statement (read once
         /// by the statement under its cancel lock).
-        virtual std::unique_ptr<StatementState> SQLCancel(bool in_callRunning);
-        virtual std::unique_ptr<StatementState> SQLCloseCursor();
+        virtual Support::AutoPtr<StatementState> SQLCancel(bool in_callRunning);
+        virtual Support::AutoPtr<StatementState> SQLCloseCursor();
         virtual StateResult SQLColAttributeW(SQLUSMALLINT in_column, SQLUSMALLINT in_fieldIdentifier,
                                              SQLPOINTER out_characterAttribute, SQLSMALLINT in_bufferLength,
                                              SQLSMALLINT* out_stringLength, SQLLEN* out_numericAttribute);
@@ -63,7 +63,7 @@ namespace ODBC
         virtual StateResult SQLExecute();
         virtual StateResult SQLFetch();
         virtual StateResult SQLFetchScroll(SQLSMALLINT in_orientation, SQLLEN in_offset);
-        virtual std::unique_ptr<StatementState> SQLFreeStmt(SQLUSMALLINT in_option);
+        virtual Support::AutoPtr<StatementState> SQLFreeStmt(SQLUSMALLINT in_option);
         virtual SQLRETURN SQLGetData(SQLUSMALLINT in_column, SQLSMALLINT in_targetType, SQLPOINTER out_value,
                                      SQLLEN in_bufferLength, SQLLEN* out_lengthOrIndicator);
         virtual void SQLGetCursorNameW(SQLWCHAR* out_name, SQLSMALLINT in_bufferLength, SQLSMALLINT* out_nameLength);
@@ -107,7 +107,7 @@ namespace ODBC
 
         /// Prepares the text through the data engine; in_utf8Text, when not
         /// null, is the same text in UTF-8 as the application gave it.
-        std::unique_ptr<SqlQueryManager> InternalPrepare(const Support::quarn_wstring& in_text,
+        Support::AutoPtr<SqlQueryManager> InternalPrepare(const Support::quarn_wstring& in_text,
                                                          bool in_isDirectExecution,
                                                          const Support::quarn_string* in_utf8Text = nullptr);
         /// Drops the current work, prepares for direct execution and executes.
@@ -135,9 +135,9 @@ namespace ODBC
         StateResult DoColAttributeOnlyCount(SQLUSMALLINT in_fieldIdentifier, SQLSMALLINT* out_stringLength,
                                             SQLLEN* out_numericAttribute);
         /// S5 for a current result set, else S4 (after an execution that did not fail).
-        std::unique_ptr<StatementState> StateAfterExecution();
+        Support::AutoPtr<StatementState> StateAfterExecution();
         /// S8 after an execution that needs data; in_fromExecute: begun by SQLExecute.
-        std::unique_ptr<StatementState> NeedDataState(bool in_fromExecute);
+        Support::AutoPtr<StatementState> NeedDataState(bool in_fromExecute);
         /// Raises "InvalidCursorState" unless the data store lets an open cursor be abandoned.
         void CheckCursorAbandonment();
         /// Records the failure in flight on the statement's diagnostics (call inside a handler).

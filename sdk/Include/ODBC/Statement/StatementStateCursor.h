@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ODBC/Statement/StatementState.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -19,15 +20,15 @@ namespace ODBC
         /// Whether the last fetch left the cursor on a row.
         bool IsPositioned() const { return m_isPositioned; }
 
-        std::unique_ptr<StatementState> SQLCancel(bool in_callRunning) override;
-        std::unique_ptr<StatementState> SQLCloseCursor() override;
+        Support::AutoPtr<StatementState> SQLCancel(bool in_callRunning) override;
+        Support::AutoPtr<StatementState> SQLCloseCursor() override;
         StateResult SQLColAttributeW(SQLUSMALLINT in_column, SQLUSMALLINT in_fieldIdentifier,
                                      SQLPOINTER out_characterAttribute, SQLSMALLINT in_bufferLength,
                                      SQLSMALLINT* out_stringLength, SQLLEN* out_numericAttribute) override;
         StateResult EndTransaction(SQLSMALLINT in_completionType, bool in_endFlag) override;
         StateResult SQLExecDirectW(SQLWCHAR* in_text, SQLINTEGER in_textLength) override;
         StateResult SQLExecute() override;
-        std::unique_ptr<StatementState> SQLFreeStmt(SQLUSMALLINT in_option) override;
+        Support::AutoPtr<StatementState> SQLFreeStmt(SQLUSMALLINT in_option) override;
         /// Reads a column of the row the last fetch reached; 24000 before one.
         SQLRETURN SQLGetData(SQLUSMALLINT in_column, SQLSMALLINT in_targetType, SQLPOINTER out_value,
                              SQLLEN in_bufferLength, SQLLEN* out_lengthOrIndicator) override;
@@ -48,7 +49,7 @@ namespace ODBC
         SQLRETURN DoExtendedFetch(SQLUSMALLINT in_orientation, SQLLEN in_offset, SQLULEN* out_rowCount,
                                   SQLUSMALLINT* out_rowStatus);
         /// Closes the cursor; S3 for a prepared statement, else S1.
-        std::unique_ptr<StatementState> DoCloseCursor();
+        Support::AutoPtr<StatementState> DoCloseCursor();
 
     private:
         /// A failure of work that replaced the cursor: recorded, nothing kept, S1.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ODBC/Statement/StatementState.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -23,7 +24,7 @@ namespace ODBC
                              SQLSMALLINT* out_nameLength, SQLSMALLINT* out_dataType, SQLULEN* out_columnSize,
                              SQLSMALLINT* out_decimalDigits, SQLSMALLINT* out_nullable) override;
         StateResult EndTransaction(SQLSMALLINT in_completionType, bool in_endFlag) override;
-        std::unique_ptr<StatementState> SQLFreeStmt(SQLUSMALLINT in_option) override;
+        Support::AutoPtr<StatementState> SQLFreeStmt(SQLUSMALLINT in_option) override;
         void SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
                              SQLINTEGER* out_stringLength) override;
         StateResult SQLMoreResults() override;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "ODBC/Statement/StatementState.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -29,9 +30,9 @@ namespace ODBC
         bool IsNeedDataState() override { return true; }
 
         /// The state for leaving without finishing.
-        std::unique_ptr<StatementState> MakeNewLeaveNeedDataState();
+        Support::AutoPtr<StatementState> MakeNewLeaveNeedDataState();
 
-        std::unique_ptr<StatementState> SQLCancel(bool in_callRunning) override;
+        Support::AutoPtr<StatementState> SQLCancel(bool in_callRunning) override;
         void SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength) override;
         void SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
                              SQLINTEGER* out_stringLength) override;
@@ -40,7 +41,7 @@ namespace ODBC
         void SQLBindParameter(SQLUSMALLINT in_parameter, SQLSMALLINT in_ioType, SQLSMALLINT in_cType,
                               SQLSMALLINT in_sqlType, SQLULEN in_columnSize, SQLSMALLINT in_decimalDigits,
                               SQLPOINTER in_value, SQLLEN in_bufferLength, SQLLEN* in_lengthOrIndicator) override;
-        std::unique_ptr<StatementState> SQLCloseCursor() override;
+        Support::AutoPtr<StatementState> SQLCloseCursor() override;
         StateResult SQLColAttributeW(SQLUSMALLINT in_column, SQLUSMALLINT in_fieldIdentifier,
                                      SQLPOINTER out_characterAttribute, SQLSMALLINT in_bufferLength,
                                      SQLSMALLINT* out_stringLength, SQLLEN* out_numericAttribute) override;
@@ -52,7 +53,7 @@ namespace ODBC
         StateResult SQLExecute() override;
         StateResult SQLFetch() override;
         StateResult SQLFetchScroll(SQLSMALLINT in_orientation, SQLLEN in_offset) override;
-        std::unique_ptr<StatementState> SQLFreeStmt(SQLUSMALLINT in_option) override;
+        Support::AutoPtr<StatementState> SQLFreeStmt(SQLUSMALLINT in_option) override;
         SQLRETURN SQLGetData(SQLUSMALLINT in_column, SQLSMALLINT in_targetType, SQLPOINTER out_value,
                              SQLLEN in_bufferLength, SQLLEN* out_lengthOrIndicator) override;
         StateResult SQLMoreResults() override;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ODBC/Statement/StatementState.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -57,6 +58,6 @@ namespace ODBC
     };
 
     /// S2 or S3 for the statement just prepared.
-    std::unique_ptr<StatementState> MakePreparedState(Statement& in_statement);
+    Support::AutoPtr<StatementState> MakePreparedState(Statement& in_statement);
 }
 }

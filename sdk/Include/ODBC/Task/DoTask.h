@@ -12,7 +12,6 @@
 // completing call).
 #pragma once
 
-#include <memory>
 #include <new>
 #include <optional>
 
@@ -25,6 +24,7 @@
 #include "ODBC/Task/AsyncConfig.h"
 #include "ODBC/Task/ODBCTask.h"
 #include "ODBC/Task/ODBCTaskContainer.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/PlatformAbstraction/ThreadPool.h"
@@ -108,7 +108,7 @@ namespace ODBC
                 {
                     handle->GetDiagManager().Clear();
                     ODBCTask* task = container.SetTask(
-                        std::make_unique<ODBCTaskT<typename T::THandle, T>>(*handle, io_arguments));
+                        Support::MakeAutoPtr<ODBCTaskT<typename T::THandle, T>>(*handle, io_arguments));
                     try
                     {
                         Support::SingletonWrapperT<Support::ThreadPool>::GetInstance()->PostTask(task);

@@ -13,9 +13,9 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 
 #include "ODBC/Task/ODBCTask.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ConditionVariable.h"
 
 namespace Quarn
@@ -47,8 +47,8 @@ namespace ODBC
         Support::ConditionVariable& GetContainerLock() { return m_lock; }
 
         /// Installs the task (or none) and gives it; the caller holds the lock.
-        ODBCTask* SetTask(std::unique_ptr<ODBCTask> in_task);
-        ODBCTask* GetTask() { return m_task.get(); }
+        ODBCTask* SetTask(Support::AutoPtr<ODBCTask> in_task);
+        ODBCTask* GetTask() { return m_task.Get(); }
 
         /// Neither takes the container lock.
         void SetExecutionModeAtomic(bool in_isAsync);
@@ -72,7 +72,7 @@ namespace ODBC
 
     private:
         Support::ConditionVariable m_lock;
-        std::unique_ptr<ODBCTask> m_task;
+        Support::AutoPtr<ODBCTask> m_task;
         std::atomic<bool> m_isAsyncEnabled{false};
         bool m_operationExecutingSynchronously = false;
     };

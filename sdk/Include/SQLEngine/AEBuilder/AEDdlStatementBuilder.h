@@ -10,6 +10,7 @@
 #include "DSI/Core/DSIResultSetColumns.h"
 
 #include <memory>
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -51,7 +52,7 @@ namespace SQLEngine
             const Support::quarn_wstring& in_catalog, const Support::quarn_wstring& in_schema,
             const Support::quarn_wstring& in_table, PSParseNode* in_definition, DSIExtColumnFactory* in_factory);
 
-        std::unique_ptr<TableConstraint> CreateTableConstraint(
+        Support::AutoPtr<TableConstraint> CreateTableConstraint(
             PSParseNode* in_constraint, DSI::DSIResultSetColumns* in_columns, bool in_caseSensitive);
     };
 }

@@ -1,7 +1,6 @@
 // AENodeListT: node classes holding an ordered list of children.
 #pragma once
 
-#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "SQLEngine/AETree/AENodePtr.h"
 #include "SQLEngine/AETree/AENode.h"
 #include "SQLEngine/AETree/AETemplateChecks.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -122,7 +122,7 @@ namespace SQLEngine
             }
             // No index yet, or one that a subclass's own change to the
             // elements left behind: rebuild it from the list.
-            m_identityIndex = std::make_unique<std::unordered_map<const AENode*, quarn_uint32>>();
+            m_identityIndex = Support::MakeAutoPtr<std::unordered_map<const AENode*, quarn_uint32>>();
             m_identityIndex->reserve(m_nodes.size());
             for (quarn_uint32 i = 0; i < m_nodes.size(); ++i)
             {
@@ -146,7 +146,7 @@ namespace SQLEngine
         std::vector<Ptr> m_nodes;
 
     private:
-        mutable std::unique_ptr<std::unordered_map<const AENode*, quarn_uint32>> m_identityIndex;
+        mutable Support::AutoPtr<std::unordered_map<const AENode*, quarn_uint32>> m_identityIndex;
     };
 }
 }

@@ -1,9 +1,8 @@
-// Uniform access to the three pointer kinds by which nodes hold children
-// (sole, shared and standard sole ownership), and the rules of a child's
+// Uniform access to the two pointer kinds by which nodes hold children
+// (sole and shared ownership), and the rules of a child's
 // place: attached only to an empty place, taken only from a full one.
 #pragma once
 
-#include <memory>
 #include <utility>
 
 #include "Support/AutoPtr.h"
@@ -21,9 +20,6 @@ namespace detail
 
     template <typename T>
     T* NodePtrGet(const Support::SharedPtr<T>& in_ptr) { return in_ptr.Get(); }
-
-    template <typename T>
-    T* NodePtrGet(const std::unique_ptr<T>& in_ptr) { return in_ptr.get(); }
 
     /// Puts a child into an empty place of in_parent. A null child is an
     /// invalid argument, a full place an invalid in_operation; the child

@@ -3,17 +3,17 @@
 // the query it prefixes to the expression that name designates.
 #pragma once
 
-#include <memory>
 #include <optional>
 
 #include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
 #include "SQLEngine/AETree/AENodeListT.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
 namespace SQLEngine
 {
-    class AEWithClause : public AENodeListT<AENode, AENamedRelationalExpr, std::unique_ptr<AENamedRelationalExpr>>
+    class AEWithClause : public AENodeListT<AENode, AENamedRelationalExpr, Support::AutoPtr<AENamedRelationalExpr>>
     {
     public:
         /// A reference to one expression of a clause.
@@ -40,7 +40,7 @@ namespace SQLEngine
 
         /// Appends an expression whose name no expression of the clause has
         /// (names compared exactly).
-        void AddCommonTableExpression(std::unique_ptr<AENamedRelationalExpr> in_expression);
+        void AddCommonTableExpression(Support::AutoPtr<AENamedRelationalExpr> in_expression);
 
         /// The expression a table name designates, if any; a case-insensitive
         /// name that two expressions answer to is ambiguous.

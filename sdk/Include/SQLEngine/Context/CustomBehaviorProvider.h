@@ -6,11 +6,10 @@
 // constructor).
 #pragma once
 
-#include <memory>
-
 #include "SQLEngine/Core/DSIExtSupportedConversions.h"
 #include "SQLEngine/Core/ICoercionHandler.h"
 #include "SQLEngine/Context/PivotColumnNameGenerator.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -22,13 +21,13 @@ namespace SQLEngine
         /// The engine's defaults: a handler that declines every hook and the
         /// standard conversion table.
         CustomBehaviorProvider()
-            : m_coercionHandler(std::make_unique<ICoercionHandler>()),
-              m_supportedConversions(std::make_unique<DSIExtSupportedConversions>())
+            : m_coercionHandler(Support::MakeAutoPtr<ICoercionHandler>()),
+              m_supportedConversions(Support::MakeAutoPtr<DSIExtSupportedConversions>())
         {
         }
 
-        CustomBehaviorProvider(std::unique_ptr<ICoercionHandler> in_coercionHandler,
-                               std::unique_ptr<DSIExtSupportedConversions> in_supportedConversions)
+        CustomBehaviorProvider(Support::AutoPtr<ICoercionHandler> in_coercionHandler,
+                               Support::AutoPtr<DSIExtSupportedConversions> in_supportedConversions)
             : m_coercionHandler(std::move(in_coercionHandler)), m_supportedConversions(std::move(in_supportedConversions))
         {
         }
@@ -43,14 +42,14 @@ namespace SQLEngine
         static CustomBehaviorProvider& GetDefault();
 
         /// Not owned by the caller; never null.
-        virtual ICoercionHandler* GetCoercionHandler() { return m_coercionHandler.get(); }
-        virtual DSIExtSupportedConversions* GetSupportedConversions() { return m_supportedConversions.get(); }
-        virtual PivotColumnNameGenerator* GetPivotColumnNameGenerator() { return m_pivotColumnNameGenerator.get(); }
+        virtual ICoercionHandler* GetCoercionHandler() { return m_coercionHandler.Get(); }
+        virtual DSIExtSupportedConversions* GetSupportedConversions() { return m_supportedConversions.Get(); }
+        virtual PivotColumnNameGenerator* GetPivotColumnNameGenerator() { return m_pivotColumnNameGenerator.Get(); }
 
     private:
-        std::unique_ptr<ICoercionHandler> m_coercionHandler;
-        std::unique_ptr<DSIExtSupportedConversions> m_supportedConversions;
-        std::unique_ptr<PivotColumnNameGenerator> m_pivotColumnNameGenerator = std::make_unique<PivotColumnNameGenerator>();
+        Support::AutoPtr<ICoercionHandler> m_coercionHandler;
+        Support::AutoPtr<DSIExtSupportedConversions> m_supportedConversions;
+        Support::AutoPtr<PivotColumnNameGenerator> m_pivotColumnNameGenerator = Support::MakeAutoPtr<PivotColumnNameGenerator>();
     };
 }
 }

@@ -17,7 +17,6 @@
 
 #include <atomic>
 #include <map>
-#include <memory>
 #include <vector>
 
 namespace Quarn
@@ -63,7 +62,7 @@ namespace SQLEngine
         /// The statement's query timeout in milliseconds (0: none).
         quarn_uint32 GetQueryTimeout() { return GetTimeout(); }
 
-        virtual DSIExtEngineServices* GetEngineServices() { return m_engineServices.get(); }
+        virtual DSIExtEngineServices* GetEngineServices() { return m_engineServices.Get(); }
 
         /// The snapshot's value; "InvalidDataEngineProp" for a key it lacks.
         virtual const Support::AttributeData* GetProperty(quarn_int32 in_key) const;
@@ -139,8 +138,8 @@ namespace SQLEngine
     private:
         void BuildTypeNameMap();
 
-        std::map<quarn_int32, std::unique_ptr<Support::AttributeData>> m_connectionProperties;
-        std::map<quarn_int32, std::unique_ptr<Support::AttributeData>> m_properties;
+        std::map<quarn_int32, Support::AutoPtr<Support::AttributeData>> m_connectionProperties;
+        std::map<quarn_int32, Support::AutoPtr<Support::AttributeData>> m_properties;
         std::map<quarn_wstring, quarn_int16> m_typeNames;
         std::vector<AEParameter*> m_parameters;
         std::vector<AEParameter*> m_nonDefaultParameters;
@@ -149,7 +148,7 @@ namespace SQLEngine
         std::vector<bool> m_registeredIndices;
         DSIExtDataSource* m_dataEngine;
         Support::IWarningListener* m_warningListener;
-        std::unique_ptr<DSIExtEngineServices> m_engineServices;
+        Support::AutoPtr<DSIExtEngineServices> m_engineServices;
         DSI::IStatement* m_statement;
         Support::SharedPtr<DSI::StatementMemoryContext> m_memoryContext;
         quarn_uint32 m_nextCteScopeId;

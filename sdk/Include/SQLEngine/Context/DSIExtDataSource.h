@@ -53,7 +53,7 @@ namespace SQLEngine
         /// The writer that fills a new table of that definition row by row
         /// (the caller owns it), or null when the data source cannot make
         /// one; "FuncNotSupported" unless a data source creates tables so.
-        virtual std::unique_ptr<DSIExtTableWriter> BeginCreateTable(TableSpecification* in_specification);
+        virtual Support::AutoPtr<DSIExtTableWriter> BeginCreateTable(TableSpecification* in_specification);
 
         /// "FuncNotSupported" unless a data source creates tables.
         virtual void CreateTable(TableSpecification* in_specification);

@@ -9,8 +9,7 @@
 #include "SQLEngine/Context/DSIExtGeneratedNameBuilder.h"
 #include "SQLEngine/Core/DSIExtSortKeyGetterFactory.h"
 #include "SQLEngine/Core/DSIExtSupportedConversions.h"
-
-#include <memory>
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -63,49 +62,49 @@ namespace SQLEngine
         // Each creator replaces the object of its slot.
         virtual void CreateCellComparatorFactory()
         {
-            m_cellComparatorFactory = std::make_unique<DSIExtCellComparatorFactory>();
+            m_cellComparatorFactory = Support::MakeAutoPtr<DSIExtCellComparatorFactory>();
         }
-        virtual void CreateCustomObjectFactory() { m_customObjectFactory = std::make_unique<DSIExtCustomObjectFactory>(); }
+        virtual void CreateCustomObjectFactory() { m_customObjectFactory = Support::MakeAutoPtr<DSIExtCustomObjectFactory>(); }
 
         /// The column factory of the bound data engine.
         virtual void CreateColumnFactory() { CreateColumnFactory(m_dataEngine); }
         virtual void CreateColumnFactory(DSIExtDataSource* in_dataEngine)
         {
-            m_columnFactory = std::make_unique<DSIExtColumnFactory>(in_dataEngine);
+            m_columnFactory = Support::MakeAutoPtr<DSIExtColumnFactory>(in_dataEngine);
         }
-        virtual void CreateGeneratedNameBuilder() { m_generatedNameBuilder = std::make_unique<DSIExtGeneratedNameBuilder>(); }
-        virtual void CreateSortKeyGetterFactory() { m_sortKeyGetterFactory = std::make_unique<DSIExtSortKeyGetterFactory>(); }
-        virtual void CreateSupportedConversions() { m_supportedConversions = std::make_unique<DSIExtSupportedConversions>(); }
+        virtual void CreateGeneratedNameBuilder() { m_generatedNameBuilder = Support::MakeAutoPtr<DSIExtGeneratedNameBuilder>(); }
+        virtual void CreateSortKeyGetterFactory() { m_sortKeyGetterFactory = Support::MakeAutoPtr<DSIExtSortKeyGetterFactory>(); }
+        virtual void CreateSupportedConversions() { m_supportedConversions = Support::MakeAutoPtr<DSIExtSupportedConversions>(); }
         /// The checker reads the connection's data-type utilities when there
         /// is a connection.
         virtual void CreateHashAggregationTypeChecker()
         {
-            m_hashAggregationTypeChecker = std::make_unique<DSIExtHashAggregationTypeChecker>(m_connection);
+            m_hashAggregationTypeChecker = Support::MakeAutoPtr<DSIExtHashAggregationTypeChecker>(m_connection);
         }
 
         /// Each null until its creator ran.
-        DSIExtCellComparatorFactory* GetCellComparatorFactory() const { return m_cellComparatorFactory.get(); }
-        DSIExtCustomObjectFactory* GetCustomObjectFactory() const { return m_customObjectFactory.get(); }
-        DSIExtColumnFactory* GetColumnFactory() const { return m_columnFactory.get(); }
-        DSIExtGeneratedNameBuilder* GetGeneratedNameBuilder() const { return m_generatedNameBuilder.get(); }
-        DSIExtSupportedConversions* GetSupportedConversions() const { return m_supportedConversions.get(); }
+        DSIExtCellComparatorFactory* GetCellComparatorFactory() const { return m_cellComparatorFactory.Get(); }
+        DSIExtCustomObjectFactory* GetCustomObjectFactory() const { return m_customObjectFactory.Get(); }
+        DSIExtColumnFactory* GetColumnFactory() const { return m_columnFactory.Get(); }
+        DSIExtGeneratedNameBuilder* GetGeneratedNameBuilder() const { return m_generatedNameBuilder.Get(); }
+        DSIExtSupportedConversions* GetSupportedConversions() const { return m_supportedConversions.Get(); }
         DSIExtHashAggregationTypeChecker* GetHashAggregationTypeChecker() const
         {
-            return m_hashAggregationTypeChecker.get();
+            return m_hashAggregationTypeChecker.Get();
         }
-        DSIExtSortKeyGetterFactory* GetSortKeyGetterFactory() const { return m_sortKeyGetterFactory.get(); }
+        DSIExtSortKeyGetterFactory* GetSortKeyGetterFactory() const { return m_sortKeyGetterFactory.Get(); }
 
         DSIExtDataSource* GetDataEngine() const { return m_dataEngine; }
         DSI::IConnection* GetConnection() const { return m_connection; }
 
     protected:
-        std::unique_ptr<DSIExtCellComparatorFactory> m_cellComparatorFactory;
-        std::unique_ptr<DSIExtCustomObjectFactory> m_customObjectFactory;
-        std::unique_ptr<DSIExtColumnFactory> m_columnFactory;
-        std::unique_ptr<DSIExtGeneratedNameBuilder> m_generatedNameBuilder;
-        std::unique_ptr<DSIExtSupportedConversions> m_supportedConversions;
-        std::unique_ptr<DSIExtHashAggregationTypeChecker> m_hashAggregationTypeChecker;
-        std::unique_ptr<DSIExtSortKeyGetterFactory> m_sortKeyGetterFactory;
+        Support::AutoPtr<DSIExtCellComparatorFactory> m_cellComparatorFactory;
+        Support::AutoPtr<DSIExtCustomObjectFactory> m_customObjectFactory;
+        Support::AutoPtr<DSIExtColumnFactory> m_columnFactory;
+        Support::AutoPtr<DSIExtGeneratedNameBuilder> m_generatedNameBuilder;
+        Support::AutoPtr<DSIExtSupportedConversions> m_supportedConversions;
+        Support::AutoPtr<DSIExtHashAggregationTypeChecker> m_hashAggregationTypeChecker;
+        Support::AutoPtr<DSIExtSortKeyGetterFactory> m_sortKeyGetterFactory;
 
     private:
         DSIExtDataSource* m_dataEngine = nullptr;

@@ -2,16 +2,16 @@
 // the tree keeps argument and parameter types.
 #pragma once
 
-#include <memory>
 #include <vector>
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
 {
 namespace SQLEngine
 {
-    using AESqlTypeMetadataList = std::vector<std::unique_ptr<Support::SqlTypeMetadata>>;
+    using AESqlTypeMetadataList = std::vector<Support::AutoPtr<Support::SqlTypeMetadata>>;
 
     /// A list of clones of every entry (a null entry stays null).
     AESqlTypeMetadataList CloneMetadataList(const AESqlTypeMetadataList& in_list);

@@ -3,11 +3,11 @@
 // prefix. The values live in key buffers the condition owns.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "SQLEngine/Core/DSIExtIndexMetadataList.h"
 #include "SQLEngine/Core/DSIExtKeyBuffer.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 
 namespace Quarn
@@ -37,7 +37,7 @@ namespace SQLEngine
         virtual const DSIExtColumnPrefixCondition* GetAsColumnPrefix() const;
         virtual DSIExtColumnRangeCondition* GetAsColumnRange();
         virtual const DSIExtColumnRangeCondition* GetAsColumnRange() const;
-        virtual std::unique_ptr<DSIExtColumnCondition> Clone() const = 0;
+        virtual Support::AutoPtr<DSIExtColumnCondition> Clone() const = 0;
 
         DSIExtColumnConditionKind GetKind() const { return m_kind; }
 
@@ -54,7 +54,7 @@ namespace SQLEngine
     {
     public:
         DSIExtSimpleColumnCondition() : DSIExtColumnCondition(DSIEXT_CONDITION_NOT_NULL) {}
-        std::unique_ptr<DSIExtColumnCondition> Clone() const override;
+        Support::AutoPtr<DSIExtColumnCondition> Clone() const override;
     };
 
     class DSIExtColumnRangeCondition final : public DSIExtColumnCondition
@@ -67,7 +67,7 @@ namespace SQLEngine
 
         DSIExtColumnRangeCondition* GetAsColumnRange() override { return this; }
         const DSIExtColumnRangeCondition* GetAsColumnRange() const override { return this; }
-        std::unique_ptr<DSIExtColumnCondition> Clone() const override;
+        Support::AutoPtr<DSIExtColumnCondition> Clone() const override;
 
         void SetMinimumType(DSIExtBoundKind in_kind);
         void SetMaximumType(DSIExtBoundKind in_kind);
@@ -77,17 +77,17 @@ namespace SQLEngine
         DSIExtBoundKind GetMinimumType() const { return m_lowerKind; }
         DSIExtBoundKind GetMaximumType() const { return m_upperKind; }
         /// Null buffers on unbounded sides.
-        const DSIExtKeyBuffer* GetMinimum() const { return m_lower.get(); }
-        const DSIExtKeyBuffer* GetMaximum() const { return m_upper.get(); }
+        const DSIExtKeyBuffer* GetMinimum() const { return m_lower.Get(); }
+        const DSIExtKeyBuffer* GetMaximum() const { return m_upper.Get(); }
 
     private:
-        void SetBound(std::unique_ptr<DSIExtKeyBuffer>& io_buffer, const DSIExtKeySegment& in_value, bool in_copy);
+        void SetBound(Support::AutoPtr<DSIExtKeyBuffer>& io_buffer, const DSIExtKeySegment& in_value, bool in_copy);
 
         Support::SqlTypeMetadata* m_metadata;
         DSIExtBoundKind m_lowerKind;
         DSIExtBoundKind m_upperKind;
-        std::unique_ptr<DSIExtKeyBuffer> m_lower;
-        std::unique_ptr<DSIExtKeyBuffer> m_upper;
+        Support::AutoPtr<DSIExtKeyBuffer> m_lower;
+        Support::AutoPtr<DSIExtKeyBuffer> m_upper;
     };
 
     class DSIExtColumnPrefixCondition final : public DSIExtColumnCondition
@@ -98,7 +98,7 @@ namespace SQLEngine
 
         DSIExtColumnPrefixCondition* GetAsColumnPrefix() override { return this; }
         const DSIExtColumnPrefixCondition* GetAsColumnPrefix() const override { return this; }
-        std::unique_ptr<DSIExtColumnCondition> Clone() const override;
+        Support::AutoPtr<DSIExtColumnCondition> Clone() const override;
 
         const Support::quarn_wstring& GetPrefix() const { return m_prefix; }
 
@@ -113,7 +113,7 @@ namespace SQLEngine
 
         DSIExtColumnInSetCondition* GetAsColumnInSet() override { return this; }
         const DSIExtColumnInSetCondition* GetAsColumnInSet() const override { return this; }
-        std::unique_ptr<DSIExtColumnCondition> Clone() const override;
+        Support::AutoPtr<DSIExtColumnCondition> Clone() const override;
 
         /// An empty list and a NULL member are refused; buffers are kept
         /// across calls and only the surplus is deleted.
@@ -123,7 +123,7 @@ namespace SQLEngine
 
     private:
         Support::SqlTypeMetadata* m_metadata;
-        std::vector<std::unique_ptr<DSIExtKeyBuffer>> m_buffers;
+        std::vector<Support::AutoPtr<DSIExtKeyBuffer>> m_buffers;
         std::vector<DSIExtKeySegment> m_segments;
     };
 }

@@ -3,10 +3,10 @@
 // DELETE. The data store keeps the current table bookmark up to date.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "DSI/Core/IResult.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 
 namespace Quarn
@@ -41,7 +41,7 @@ namespace SQLEngine
         virtual IBookmarkOrdering* GetBookmarkOrdering() = 0;
         virtual DSIExtIndexMetadata* GetMetadata() = 0;
         virtual bool MoveNext() = 0;
-        virtual void OnFinishDMLBatch(std::unique_ptr<DSI::IResult>& out_result) = 0;
+        virtual void OnFinishDMLBatch(Support::AutoPtr<DSI::IResult>& out_result) = 0;
         virtual void OnFinishRowUpdate() = 0;
         virtual void OnStartDMLBatch(quarn_int32 in_kind, quarn_signed_native in_rowCount,
                                      const std::vector<quarn_uint16>& in_requestedColumns) = 0;

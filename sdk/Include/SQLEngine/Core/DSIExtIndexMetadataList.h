@@ -4,10 +4,10 @@
 #pragma once
 
 #include <map>
-#include <memory>
 #include <set>
 #include <vector>
 
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 
@@ -86,12 +86,12 @@ namespace SQLEngine
         bool FindByName(const Support::quarn_wstring& in_name, quarn_uint32& out_position) const;
 
         /// The data store adds its entries; the list owns them.
-        void AddIndexMetadata(std::unique_ptr<DSIExtIndexMetadata> in_entry);
+        void AddIndexMetadata(Support::AutoPtr<DSIExtIndexMetadata> in_entry);
 
         bool IsCaseSensitive() const { return m_isCaseSensitive; }
 
     private:
-        std::vector<std::unique_ptr<DSIExtIndexMetadata>> m_entries;
+        std::vector<Support::AutoPtr<DSIExtIndexMetadata>> m_entries;
         bool m_isCaseSensitive;
     };
 }

@@ -4,8 +4,8 @@
 // the fixed-size types inline so that setting a new key never allocates.
 #pragma once
 
-#include <memory>
-
+#include "Support/AutoArrayPtr.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 
 namespace Quarn
@@ -34,7 +34,7 @@ namespace SQLEngine
         DSIExtKeyBuffer& operator=(const DSIExtKeyBuffer&) = delete;
 
         /// A new buffer with the same value that always owns its bytes.
-        virtual std::unique_ptr<DSIExtKeyBuffer> Clone() const = 0;
+        virtual Support::AutoPtr<DSIExtKeyBuffer> Clone() const = 0;
 
         /// Stores the segment's value (referenced or copied, by class).
         virtual void SetData(const DSIExtKeySegment& in_segment) = 0;
@@ -43,7 +43,7 @@ namespace SQLEngine
         /// referencing or an owning byte buffer, fixed-size types always a
         /// buffer that keeps its own copy. An unknown type throws
         /// "SQLTypeNotSupported".
-        static std::unique_ptr<DSIExtKeyBuffer> CreateBuffer(const Support::SqlTypeMetadata& in_metadata,
+        static Support::AutoPtr<DSIExtKeyBuffer> CreateBuffer(const Support::SqlTypeMetadata& in_metadata,
                                                              bool in_ownsData);
 
         /// Null when the buffer holds no value.
@@ -66,7 +66,7 @@ namespace SQLEngine
     public:
         DSIExtReferencingKeyBuffer() : DSIExtKeyBuffer(false) {}
 
-        std::unique_ptr<DSIExtKeyBuffer> Clone() const override;
+        Support::AutoPtr<DSIExtKeyBuffer> Clone() const override;
         void SetData(const DSIExtKeySegment& in_segment) override;
     };
 
@@ -79,14 +79,14 @@ namespace SQLEngine
         /// A copy of exactly the given bytes; a null pointer holds no value.
         DSIExtOwningKeyBuffer(const void* in_data, quarn_uint32 in_length);
 
-        std::unique_ptr<DSIExtKeyBuffer> Clone() const override;
+        Support::AutoPtr<DSIExtKeyBuffer> Clone() const override;
         void SetData(const DSIExtKeySegment& in_segment) override;
 
         quarn_uint32 GetCapacity() const { return m_capacity; }
 
     private:
         quarn_uint32 m_capacity = 0;
-        std::unique_ptr<quarn_uint8[]> m_bytes;
+        Support::AutoArrayPtr<quarn_uint8> m_bytes;
     };
 }
 }

@@ -2,7 +2,6 @@
 // data store's own language; it reports the passed parameters' types.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "SQLEngine/Core/AESqlTypeMetadataList.h"
@@ -36,7 +35,7 @@ namespace SQLEngine
         /// Computes the value from one input per passed parameter, in order
         /// (valid during the call only). The default refuses with the
         /// invalid-operation error "Execute".
-        virtual std::unique_ptr<DSIExtNativeValueResult> Execute(
+        virtual Support::AutoPtr<DSIExtNativeValueResult> Execute(
             const std::vector<DSIExtNamedInputParameterValue*>& in_parameters);
 
         /// Whether the value comes in a type of its own rather than the

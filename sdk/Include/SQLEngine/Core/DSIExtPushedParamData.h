@@ -3,10 +3,10 @@
 // cache of them by parameter set.
 #pragma once
 
+#include "Support/AutoArrayPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 
 #include <map>
-#include <memory>
 #include <vector>
 
 namespace Quarn
@@ -19,7 +19,7 @@ namespace SQLEngine
     {
         quarn_int16 m_sqlType = 0;
         quarn_uint32 m_length = 0;
-        std::unique_ptr<quarn_uint8[]> m_data;
+        Support::AutoArrayPtr<quarn_uint8> m_data;
     };
 
     typedef std::vector<DSIExtPushedChunk> DSIExtPushedChunkList;

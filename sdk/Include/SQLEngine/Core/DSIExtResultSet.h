@@ -5,11 +5,11 @@
 // a writable table overrides it.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "DSI/Core/IResult.h"
 #include "SQLEngine/Core/IBookmarkable.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/ThreadSafeSharedObject.h"
 
@@ -57,7 +57,7 @@ namespace SQLEngine
         /// table's own order.
         virtual void SetBookmarkSource(DSIExtBookmarkSource* in_source);
 
-        virtual void OpenIndex(std::unique_ptr<DSIExtIndex>& out_index, DSIExtIndexMetadata* in_metadata,
+        virtual void OpenIndex(Support::AutoPtr<DSIExtIndex>& out_index, DSIExtIndexMetadata* in_metadata,
                                bool in_sortedBookmarks, bool in_forBookmarks);
 
         virtual void AppendRow();
@@ -96,7 +96,7 @@ namespace SQLEngine
         virtual void OnFinishRowUpdate() {}
 
         /// Empties the out-argument, then reaches the no-argument form.
-        virtual void OnFinishDMLBatch(std::unique_ptr<DSI::IResult>& out_result);
+        virtual void OnFinishDMLBatch(Support::AutoPtr<DSI::IResult>& out_result);
         virtual void OnFinishDMLBatch() {}
 
         /// Whether written rows are held, not yet sent to the data store: a

@@ -4,10 +4,10 @@
 // seek without allocating when the buffers can be reused.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "SQLEngine/Core/DSIExtColumnCondition.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -19,7 +19,7 @@ namespace SQLEngine
         /// Validates n and the condition against the index's key columns and
         /// capabilities; takes the condition over.
         DSIExtSeekCondition(DSIExtIndexMetadata* in_metadata, quarn_uint16 in_segmentCount,
-                            std::unique_ptr<DSIExtColumnCondition> in_lastCondition);
+                            Support::AutoPtr<DSIExtColumnCondition> in_lastCondition);
 
         DSIExtSeekCondition(const DSIExtSeekCondition&) = delete;
         DSIExtSeekCondition& operator=(const DSIExtSeekCondition&) = delete;
@@ -28,8 +28,8 @@ namespace SQLEngine
 
         bool HasLastColumnCondition() const { return static_cast<bool>(m_lastCondition); }
         DSIExtColumnCondition* GetLastColumnCondition();
-        void SetLastColumnCondition(std::unique_ptr<DSIExtColumnCondition> in_condition);
-        std::unique_ptr<DSIExtColumnCondition> TakeLastColumnCondition();
+        void SetLastColumnCondition(Support::AutoPtr<DSIExtColumnCondition> in_condition);
+        Support::AutoPtr<DSIExtColumnCondition> TakeLastColumnCondition();
 
         DSIExtIndexMetadata* GetIndexMetadata() const { return m_metadata; }
         const std::vector<DSIExtKeySegment>& GetSegments() const { return m_segments; }
@@ -37,8 +37,8 @@ namespace SQLEngine
     private:
         DSIExtIndexMetadata* m_metadata;
         std::vector<DSIExtKeySegment> m_segments;
-        std::unique_ptr<DSIExtColumnCondition> m_lastCondition;
-        std::vector<std::unique_ptr<DSIExtKeyBuffer>> m_buffers;
+        Support::AutoPtr<DSIExtColumnCondition> m_lastCondition;
+        std::vector<Support::AutoPtr<DSIExtKeyBuffer>> m_buffers;
     };
 }
 }

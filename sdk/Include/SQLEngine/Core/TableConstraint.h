@@ -4,9 +4,9 @@
 // CREATE TABLE reads them.
 #pragma once
 
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 
-#include <memory>
 #include <vector>
 
 namespace Quarn
@@ -27,7 +27,7 @@ namespace SQLEngine
     public:
         virtual ~TableConstraint() = default;
 
-        virtual std::unique_ptr<TableConstraint> Clone() const = 0;
+        virtual Support::AutoPtr<TableConstraint> Clone() const = 0;
 
         /// The typed forms; the class that is not the form raises QRInvalidOperationException.
         virtual PrimaryKeyConstraint* GetAsPrimaryKeyConstraint();
@@ -56,7 +56,7 @@ namespace SQLEngine
         {
         }
 
-        std::unique_ptr<TableConstraint> Clone() const override;
+        Support::AutoPtr<TableConstraint> Clone() const override;
         PrimaryKeyConstraint* GetAsPrimaryKeyConstraint() override { return this; }
     };
 
@@ -68,7 +68,7 @@ namespace SQLEngine
         {
         }
 
-        std::unique_ptr<TableConstraint> Clone() const override;
+        Support::AutoPtr<TableConstraint> Clone() const override;
         UniqueConstraint* GetAsUniqueConstraint() override { return this; }
     };
 }

@@ -3,7 +3,6 @@
 // columns, its constraints and its three names.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "DSI/Core/IColumns.h"
@@ -27,7 +26,7 @@ namespace SQLEngine
             const quarn_wstring& in_catalog,
             const quarn_wstring& in_schema,
             const quarn_wstring& in_table,
-            std::vector<std::unique_ptr<TableConstraint>>& io_constraints,
+            std::vector<Support::AutoPtr<TableConstraint>>& io_constraints,
             Support::AutoPtr<DSI::IColumns> in_columns)
             : m_columns(std::move(in_columns)), m_catalog(in_catalog), m_schema(in_schema), m_table(in_table)
         {
@@ -35,7 +34,7 @@ namespace SQLEngine
         }
 
         DSI::IColumns* GetColumns() const { return m_columns.Get(); }
-        const std::vector<std::unique_ptr<TableConstraint>>& GetConstraints() const { return m_constraints; }
+        const std::vector<Support::AutoPtr<TableConstraint>>& GetConstraints() const { return m_constraints; }
         const quarn_wstring& GetCatalogName() const { return m_catalog; }
         const quarn_wstring& GetSchemaName() const { return m_schema; }
         const quarn_wstring& GetName() const { return m_table; }
@@ -45,7 +44,7 @@ namespace SQLEngine
 
     private:
         Support::AutoPtr<DSI::IColumns> m_columns;
-        std::vector<std::unique_ptr<TableConstraint>> m_constraints;
+        std::vector<Support::AutoPtr<TableConstraint>> m_constraints;
         quarn_wstring m_catalog;
         quarn_wstring m_schema;
         quarn_wstring m_table;

@@ -7,6 +7,7 @@
 
 #include "SQLEngine/DSIExt/DSIExtPartiallyFilteredMetadataSource.h"
 #include "SQLEngine/Core/DSIExtProcedure.h"
+#include "Support/AutoPtr.h"
 
 #include <map>
 #include <memory>
@@ -84,7 +85,7 @@ namespace SQLEngine
         const std::vector<DSIExtParameterMetadata*>* m_parameters = nullptr;
         size_t m_currentParameter = 0;
         /// The current parameter's type, made when the walk reaches it.
-        std::unique_ptr<Support::SqlTypeMetadata> m_parameterType;
+        Support::AutoPtr<Support::SqlTypeMetadata> m_parameterType;
         DSI::IResults* m_results = nullptr;
         DSI::IResult* m_currentResult = nullptr;
         DSI::IColumns* m_columns = nullptr;

@@ -15,10 +15,10 @@
 #include "SQLEngine/Passdown/DSIExtOperationHandlerFactory.h"
 #include "SQLEngine/Core/DSIExtParameterCacheManager.h"
 #include "SQLEngine/Results/ETResultFactory.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 
 #include <atomic>
-#include <memory>
 #include <vector>
 
 namespace Quarn
@@ -125,7 +125,7 @@ namespace SQLEngine
         bool m_isExecuted = false;
         std::atomic<bool> m_isRunning{false};
         Support::AutoPtr<DSI::DSIResults> m_results;
-        std::unique_ptr<DSIExtExecutionContext> m_executionContext;
+        Support::AutoPtr<DSIExtExecutionContext> m_executionContext;
     };
 }
 }

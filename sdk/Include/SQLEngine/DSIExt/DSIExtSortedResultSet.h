@@ -6,7 +6,6 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 #include <vector>
 
 #include "DSI/Core/IResult.h"
@@ -88,10 +87,10 @@ namespace SQLEngine
 
         DSI::IStatement* m_statement;
         DSIExtDataEngineContext* m_context;
-        std::unique_ptr<OwnContext> m_ownContext;
+        Support::AutoPtr<OwnContext> m_ownContext;
         /// The sorted table's columns and keys; they outlive the table.
-        std::unique_ptr<ETSortTableColumns> m_tableColumns;
-        std::unique_ptr<ETSortedTemporaryTable> m_sortedTable;
+        Support::AutoPtr<ETSortTableColumns> m_tableColumns;
+        Support::AutoPtr<ETSortedTemporaryTable> m_sortedTable;
         Support::AutoPtr<DSI::IResult> m_source;
         std::vector<bool> m_dataNeeded;
         quarn_int32 m_comparatorOption;

@@ -2,9 +2,8 @@
 // materialize operation, and the sort-key utilities.
 #pragma once
 
-#include <memory>
-
 #include "SQLEngine/ETree/IPushDownContainer.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -63,7 +62,7 @@ namespace SQLEngine
 
         bool AcceptsLeadingKeyMatch() const override { return m_acceptsLeadingKeyMatch; }
         bool GetFirstOption() const override { return m_firstOption; }
-        const ETSortSpecs* GetPushedDownSort() const override { return m_accepted.get(); }
+        const ETSortSpecs* GetPushedDownSort() const override { return m_accepted.Get(); }
         const ETSortSpecs& GetSortSpecs() const override { return m_requested; }
         bool GetRowLimit(quarn_uint64& out_limit) const override;
 
@@ -74,7 +73,7 @@ namespace SQLEngine
 
     private:
         ETSortSpecs m_requested;
-        std::unique_ptr<ETSortSpecs> m_accepted;
+        Support::AutoPtr<ETSortSpecs> m_accepted;
         bool m_firstOption;
         bool m_acceptsLeadingKeyMatch;
         bool m_hasRowLimit = false;

@@ -15,7 +15,6 @@
 
 #include <atomic>
 #include <map>
-#include <memory>
 #include <vector>
 
 #include "SQLEngine/Core/ETDataRequest.h"
@@ -115,7 +114,7 @@ namespace SQLEngine
         quarn_uint64 GetAllowance() const { return m_block->GetAllocatedMemory(); }
 
         /// The cache of the long values (null without a long-data column).
-        JoinLongDataCache* GetLongDataCache() const { return m_longDataCache.get(); }
+        JoinLongDataCache* GetLongDataCache() const { return m_longDataCache.Get(); }
 
         /// The bytes still owed for the long-data cache (negative), else 0.
         quarn_int64 GetMemoryBalance() const { return m_memoryBalance; }
@@ -126,13 +125,13 @@ namespace SQLEngine
         quarn_int32 m_currentRow;
         std::vector<bool> m_matchFlags;
         quarn_int64 m_memoryBalance;
-        std::unique_ptr<MemBlock> m_block;
+        Support::AutoPtr<MemBlock> m_block;
         std::map<quarn_uint16, quarn_uint16> m_columnIndexMap;
         std::vector<ETDataRequest> m_columnBuffers;
         std::vector<bool> m_longDataFlags;
-        std::unique_ptr<JoinLongDataCache> m_longDataCache;
+        Support::AutoPtr<JoinLongDataCache> m_longDataCache;
         Support::AutoPtr<Support::SqlTypeMetadata> m_referenceType;
-        std::unique_ptr<ETDataRequest> m_referenceValue;
+        Support::AutoPtr<ETDataRequest> m_referenceValue;
         quarn_uint16 m_inputColumnCount;
         quarn_uint64 m_numOfRows;
     };
@@ -178,13 +177,13 @@ namespace SQLEngine
         quarn_uint64 GetMinimumMemory() const { return m_memoryRequired; }
 
         /// The match bits (null unless open and tracking).
-        RowTracker* GetTracker() const { return m_tracker.get(); }
+        RowTracker* GetTracker() const { return m_tracker.Get(); }
 
         /// The rows copied.
         quarn_uint64 GetCopiedRowCount() const;
 
         /// The copy (null unless open and tracking with a needed column).
-        ETTemporaryTable* GetCopiedRows() const { return m_copiedRows.get(); }
+        ETTemporaryTable* GetCopiedRows() const { return m_copiedRows.Get(); }
 
     private:
         void CopyInput();
@@ -193,7 +192,7 @@ namespace SQLEngine
         DSIExtDataEngineContext* m_statementContext;
         ETRelationalExpr* m_relation;
         quarn_int64 m_rowIndex;
-        std::unique_ptr<RowTracker> m_tracker;
+        Support::AutoPtr<RowTracker> m_tracker;
         bool m_tracking;
         bool m_firstMove;
         quarn_uint64 m_memoryTaken;
@@ -203,11 +202,11 @@ namespace SQLEngine
         std::map<quarn_uint16, quarn_uint16> m_columnIndexMap;
         DSI::MemoryManager* m_memoryManager;
         /// Set when neither a memory context nor a statement was given.
-        std::unique_ptr<ETStandaloneMemoryContext> m_ownContext;
+        Support::AutoPtr<ETStandaloneMemoryContext> m_ownContext;
         DSI::IMemoryContext* m_memoryContext;
         /// The needed columns of the input, the copy's columns.
-        std::unique_ptr<DSI::DSIResultSetColumns> m_copiedColumnList;
-        std::unique_ptr<ETTemporaryTable> m_copiedRows;
+        Support::AutoPtr<DSI::DSIResultSetColumns> m_copiedColumnList;
+        Support::AutoPtr<ETTemporaryTable> m_copiedRows;
     };
 }
 }

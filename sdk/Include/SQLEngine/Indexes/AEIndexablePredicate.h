@@ -5,10 +5,10 @@
 // outlive it. IS NULL and IS NOT NULL predicates are plain instances.
 #pragma once
 
-#include <memory>
 #include <utility>
 #include <vector>
 
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 
 namespace Quarn
@@ -76,6 +76,6 @@ namespace SQLEngine
         quarn_uint16 m_column;
     };
 
-    using AEIndexablePredicateList = std::vector<std::unique_ptr<AEIndexablePredicate>>;
+    using AEIndexablePredicateList = std::vector<Support::AutoPtr<AEIndexablePredicate>>;
 }
 }

@@ -7,11 +7,11 @@
 #pragma once
 
 #include <map>
-#include <memory>
 #include <set>
 #include <vector>
 
 #include "SQLEngine/Indexes/AEIndexablePredicate.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 
 namespace Quarn
@@ -146,13 +146,13 @@ namespace SQLEngine
                                          const Support::SqlTypeMetadata& in_columnType);
 
         /// The generator of a non-empty plan on the table's index.
-        static std::unique_ptr<ETSeekConditionGenerator> CreateSeekConditionGenerator(AETable* in_table,
+        static Support::AutoPtr<ETSeekConditionGenerator> CreateSeekConditionGenerator(AETable* in_table,
                                                                                       DSIExtIndexMetadata* in_index,
                                                                                       const ETIndexUsagePlan& in_plan,
                                                                                       ETMaterializer* in_materializer);
 
         /// The data source of one key value, registered with what the value reads.
-        static std::unique_ptr<ETSeekConditionDataSource> CreateSeekConditionDataSource(
+        static Support::AutoPtr<ETSeekConditionDataSource> CreateSeekConditionDataSource(
             AETable* in_table, quarn_uint16 in_column, AEValueExpr* in_value, ETMaterializer* in_materializer);
 
         /// The bookmark source of the table rows the index finds, screened by
@@ -160,15 +160,15 @@ namespace SQLEngine
         /// kind are sorted; with in_keyUpdate the others are collected in
         /// full before the first row is read, so that a write to the index's
         /// key cannot change what the seek still finds.
-        static std::unique_ptr<ETBookmarkSource> CreateIndexBookmarkSource(
-            AETable* in_table, std::unique_ptr<ETIndex> in_index, const std::vector<AEBooleanExpr*>& in_screening,
+        static Support::AutoPtr<ETBookmarkSource> CreateIndexBookmarkSource(
+            AETable* in_table, Support::AutoPtr<ETIndex> in_index, const std::vector<AEBooleanExpr*>& in_screening,
             ETMaterializer* in_materializer, bool in_keyUpdate);
 
         /// The screening predicate of the expressions, which must not be
         /// empty: each copied with its columns of the table read from the
         /// index row, the later ones ANDed before the earlier. It listens to
         /// the outside relations the expressions read.
-        static std::unique_ptr<ETScreeningPredicate> MaterializeScreeningPredicates(
+        static Support::AutoPtr<ETScreeningPredicate> MaterializeScreeningPredicates(
             AETable* in_table, ETIndex* in_index, const std::vector<AEBooleanExpr*>& in_screening,
             ETMaterializer* in_materializer);
 

@@ -6,8 +6,6 @@
 
 #include <set>
 
-#include <memory>
-
 #include "SQLEngine/AETree/AENodeDeclarations.h"
 #include "SQLEngine/ETree/IValueMaterializer.h"
 #include "SQLEngine/Materializer/ETMaterializerContext.h"
@@ -200,7 +198,7 @@ namespace SQLEngine
         Support::ILogger* GetLog() const;
 
         /// The context of the statement being materialized; null before the first.
-        ETMaterializerContext* GetMaterializerContext() const { return m_materializerContext.get(); }
+        ETMaterializerContext* GetMaterializerContext() const { return m_materializerContext.Get(); }
 
         /// Moves in_other's context into this materializer (in_other is left
         /// without one); the context held before goes, unless it is that one.
@@ -209,7 +207,7 @@ namespace SQLEngine
     private:
         DSIExtExecutorContext* m_executorContext;
         ETCustomOperatorProvider* m_customOperatorProvider;
-        std::unique_ptr<ETMaterializerContext> m_materializerContext;
+        Support::AutoPtr<ETMaterializerContext> m_materializerContext;
     };
 }
 }

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <deque>
-#include <memory>
 #include <vector>
 
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -27,14 +27,14 @@ namespace SQLEngine
         void Build();
 
         /// Null until built, and again once the parent took it.
-        MemScopeManager* GetManager() const { return m_manager.get(); }
-        std::unique_ptr<MemScopeManager> TakeManager() { return std::move(m_manager); }
+        MemScopeManager* GetManager() const { return m_manager.Get(); }
+        Support::AutoPtr<MemScopeManager> TakeManager() { return std::move(m_manager); }
 
         std::vector<MemManagerConsumer*> m_consumers;
-        std::vector<std::unique_ptr<ETMaterializerScope>> m_children;
+        std::vector<Support::AutoPtr<ETMaterializerScope>> m_children;
 
     private:
-        std::unique_ptr<MemScopeManager> m_manager;
+        Support::AutoPtr<MemScopeManager> m_manager;
     };
 
     class ETMaterializerContext
@@ -61,11 +61,11 @@ namespace SQLEngine
         MemScopeManager* PopScope();
 
         /// The tree's memory manager over the root scope; only the root may be open.
-        std::unique_ptr<ETMemoryManager> BuildETreeMemManager();
+        Support::AutoPtr<ETMemoryManager> BuildETreeMemManager();
 
     private:
         DSIExtExecutorContext* m_executorContext;
-        std::unique_ptr<ETMaterializerScope> m_rootScope;
+        Support::AutoPtr<ETMaterializerScope> m_rootScope;
         std::deque<ETMaterializerScope*> m_scopeStack;
     };
 }

@@ -3,7 +3,6 @@
 // container, and finding where a relation's columns start in a join's row.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "SQLEngine/Materializer/ETOrChain.h"
@@ -105,7 +104,7 @@ namespace SQLEngine
         /// ("PushDownThroughSubquery").
         static void PushDownThroughSubquery(ETMaterializer* in_materializer, AESubQuery* in_subQueryNode,
                                             const IPushDownContainer* in_parent, ETPushDownContainer* in_subContainer,
-                                            std::vector<std::unique_ptr<ETPushDownFilter>>& io_owned);
+                                            std::vector<Support::AutoPtr<ETPushDownFilter>>& io_owned);
 
         /// A copy of the subtree (not a statement) whose columns and proxy
         /// columns that named relations inside it now name their copies.
@@ -127,7 +126,7 @@ namespace SQLEngine
         /// left-to-right order; the caller owns them. A null filter is an
         /// assertion failure.
         static void SplitFilterForPushDown(AEBooleanExpr* in_filter,
-                                           std::vector<std::unique_ptr<ETPushDownFilter>>& out_filters);
+                                           std::vector<Support::AutoPtr<ETPushDownFilter>>& out_filters);
 
         /// Adds the parent's filters, in order, to the child; the parent's
         /// sort stays with the parent. Without a parent nothing changes.

@@ -12,9 +12,10 @@
 #include "SQLEngine/Parser/PSParseLocation.h"
 #include "SQLEngine/Parser/PSParseNodeTypes.h"
 #include "SQLEngine/Parser/PSParserException.h"
+#include "Support/AutoArrayPtr.h"
+#include "Support/AutoPtr.h"
 
 #include <initializer_list>
-#include <memory>
 #include <vector>
 
 namespace Quarn
@@ -57,7 +58,7 @@ namespace SQLEngine
 
         /// Takes the node out of the collection and hands it over (null when
         /// it is not there).
-        virtual std::unique_ptr<PSParseNode> Remove(PSParseNode* in_node) = 0;
+        virtual Support::AutoPtr<PSParseNode> Remove(PSParseNode* in_node) = 0;
 
         /// Registers a new node, taking it over (released at once if that fails).
         virtual void Add(PSParseNode* in_toAdd) = 0;
@@ -164,7 +165,7 @@ namespace SQLEngine
         void ReleaseBuffers();
 
         DSI::IConnection* m_connection;
-        std::unique_ptr<PSLexer> m_lexer;
+        Support::AutoPtr<PSLexer> m_lexer;
         PSLimitChecker& m_limitChecker;
         quarn_string m_statement;
         quarn_uint32 m_nextParamNumber;
@@ -174,7 +175,7 @@ namespace SQLEngine
         void* m_parserStack;
 
         // Token texts live in a few large blocks, released together.
-        std::vector<std::unique_ptr<char[]>> m_buffers;
+        std::vector<Support::AutoArrayPtr<char>> m_buffers;
         char* m_bufferCursor;
         quarn_size_t m_bufferLeft;
     };

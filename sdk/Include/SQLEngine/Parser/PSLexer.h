@@ -5,10 +5,9 @@
 #pragma once
 
 #include "SQLEngine/Parser/PSParseLocation.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/TrackedMallocWrapper.h"
 #include "Support/PlatformAbstraction/quarn_string.h"
-
-#include <memory>
 
 namespace Quarn
 {
@@ -40,7 +39,7 @@ namespace SQLEngine
         void* m_bufferState;
         void* m_scanner;
         quarn_string m_text;
-        std::unique_ptr<Support::TrackedMallocWrapper> m_allocator;
+        Support::AutoPtr<Support::TrackedMallocWrapper> m_allocator;
     };
 
     /// The next token of the lexer's statement: its code (0 at the end of the

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "SQLEngine/Parser/PSAbstractParseTreeBuilder.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -17,7 +18,7 @@ namespace SQLEngine
             PSLimitChecker& in_limitChecker,
             const quarn_wstring& in_statement);
 
-        std::unique_ptr<PSParseNode> Remove(PSParseNode* in_node) override { return m_parent.Remove(in_node); }
+        Support::AutoPtr<PSParseNode> Remove(PSParseNode* in_node) override { return m_parent.Remove(in_node); }
         void Add(PSParseNode* in_toAdd) override { m_parent.Add(in_toAdd); }
         bool IsNested() const override { return true; }
 

@@ -4,6 +4,7 @@
 
 #include "SQLEngine/Parser/PSAbstractParseTreeBuilder.h"
 #include "SQLEngine/Parser/PSRootParseNode.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -16,7 +17,7 @@ namespace SQLEngine
         PSParseTreeBuilder(DSI::IConnection* in_connection, PSLimitChecker& in_limitChecker, const quarn_wstring& in_statement);
         PSParseTreeBuilder(DSI::IConnection* in_connection, PSLimitChecker& in_limitChecker, PSUtf8Statement in_statement);
 
-        std::unique_ptr<PSParseNode> Remove(PSParseNode* in_node) override;
+        Support::AutoPtr<PSParseNode> Remove(PSParseNode* in_node) override;
         void Add(PSParseNode* in_toAdd) override;
         bool IsNested() const override { return false; }
 

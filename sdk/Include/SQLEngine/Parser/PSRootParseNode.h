@@ -3,8 +3,8 @@
 #pragma once
 
 #include "SQLEngine/Parser/PSParseNode.h"
+#include "Support/AutoPtr.h"
 
-#include <memory>
 #include <vector>
 
 namespace Quarn
@@ -12,7 +12,7 @@ namespace Quarn
 namespace SQLEngine
 {
     /// The nodes of one statement; an entry may be null (a node taken back out).
-    typedef std::vector<std::unique_ptr<PSParseNode>> PSParseNodeCollection;
+    typedef std::vector<Support::AutoPtr<PSParseNode>> PSParseNodeCollection;
 
     class PSRootParseNode
     {

@@ -319,7 +319,7 @@ namespace SQLEngine
                     auto pushed = in_pushedData->find(number);
                     QUARN_ASSERT((in_pushedData->end() != pushed) && "in_pushedParams->count(parameterNumber)");
                     QUARN_ASSERT(1 == pushed->second.size());
-                    data->SetData(pushed->second.front().m_data.get(), pushed->second.front().m_length);
+                    data->SetData(pushed->second.front().m_data.Get(), pushed->second.front().m_length);
                 }
                 else if (source->IsNull())
                 {

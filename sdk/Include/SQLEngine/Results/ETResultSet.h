@@ -3,8 +3,6 @@
 // are moved and their values retrieved one at a time, and staged per column.
 #pragma once
 
-#include <memory>
-
 #include "SQLEngine/ETree/Statement/ETQuery.h"
 #include "SQLEngine/Results/ETResult.h"
 #include "Support/AutoPtr.h"
@@ -68,13 +66,15 @@ namespace SQLEngine
         ETQuery* GetQuery() const { return m_etQuery.Get(); }
 
     private:
+        /// Null when the query is kept elsewhere; declared first, so that it
+        /// goes last, after everything made from it.
+        Support::AutoPtr<AEQuery> m_ownedQuery;
         AEQuery* m_aeQuery;
-        bool m_ownsQuery;
         Support::SharedPtr<ETQuery> m_etQuery;
         ETRelationalExpr* m_etRelExpr;
         Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
         bool m_isOpen = false;
-        std::unique_ptr<DSI::DSIStagedBlockFiller> m_blockFiller;
+        Support::AutoPtr<DSI::DSIStagedBlockFiller> m_blockFiller;
     };
 }
 }

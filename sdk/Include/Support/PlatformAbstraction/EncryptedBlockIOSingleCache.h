@@ -3,9 +3,8 @@
 // so that a block filled by small writes is encrypted and written once.
 #pragma once
 
+#include "Support/AutoArrayPtr.h"
 #include "Support/PlatformAbstraction/IEncryptedBlockIO.h"
-
-#include <memory>
 
 namespace Quarn
 {
@@ -20,7 +19,7 @@ namespace Support
     public:
         explicit SingleBufferCache(quarn_int64 in_blockSize);
 
-        quarn_uint8* Get() { return m_buffer.get(); }
+        quarn_uint8* Get() { return m_buffer.Get(); }
         quarn_int64 GetBlockIndex() const { return m_blockIndex; }
         bool IsModified() const { return m_isModified; }
 
@@ -34,7 +33,7 @@ namespace Support
         quarn_int64 m_blockSize;
         quarn_int64 m_blockIndex;
         bool m_isModified;
-        std::unique_ptr<quarn_uint8[]> m_buffer;
+        AutoArrayPtr<quarn_uint8> m_buffer;
     };
 
     class EncryptedBlockIOSingleCache : public IEncryptedBlockIO
@@ -71,7 +70,7 @@ namespace Support
         IFile* m_file;
         IBlockEncryption* m_encryption;
         SingleBufferCache m_cache;
-        std::unique_ptr<quarn_uint8[]> m_encryptionBuffer;
+        AutoArrayPtr<quarn_uint8> m_encryptionBuffer;
     };
 }
 }

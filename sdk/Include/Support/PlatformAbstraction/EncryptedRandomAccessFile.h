@@ -4,10 +4,9 @@
 // object, so the contents die with it.
 #pragma once
 
+#include "Support/AutoArrayPtr.h"
 #include "Support/AutoPtr.h"
 #include "Support/IFile.h"
-
-#include <memory>
 
 namespace Quarn
 {
@@ -58,7 +57,7 @@ namespace Support
         quarn_int64 m_logicalFileSize;
         quarn_int64 m_logicalPosition;
         quarn_int64 m_blockSize;
-        std::unique_ptr<quarn_uint8[]> m_blockBuffer;
+        AutoArrayPtr<quarn_uint8> m_blockBuffer;
         ILogger* m_log;
     };
 }

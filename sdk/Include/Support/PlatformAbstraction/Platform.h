@@ -7,10 +7,10 @@
 // count, the last stop tears it down.
 #pragma once
 
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 
-#include <memory>
 #include <string>
 
 namespace Quarn
@@ -84,9 +84,9 @@ namespace Support
     private:
         explicit Platform(quarn_uint32 in_driverType);
 
-        std::unique_ptr<ODBCStringConverter> m_odbcStringConverter;
-        std::unique_ptr<WideStringConverter> m_wstringConverter;
-        std::unique_ptr<StreamConverterFactory> m_streamConverterFactory;
+        AutoPtr<ODBCStringConverter> m_odbcStringConverter;
+        AutoPtr<WideStringConverter> m_wstringConverter;
+        AutoPtr<StreamConverterFactory> m_streamConverterFactory;
         quarn_wstring m_defaultLocaleName;
         quarn_uint32 m_driverTypes;
     };

@@ -7,9 +7,9 @@
 // from this class.
 #pragma once
 
-#include <memory>
 #include <thread>
 
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 
 namespace Quarn::Support {
@@ -47,7 +47,7 @@ protected:
 
 private:
     CriticalSection m_criticalSection;
-    std::unique_ptr<std::thread> m_thread;
+    AutoPtr<std::thread> m_thread;
     bool m_isJoining = false;
     bool m_isRunning = false;
 };

@@ -6,12 +6,12 @@
 // the last stop runs every task still queued, then joins the workers.
 #pragma once
 
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ConditionVariable.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 #include "Support/PlatformAbstraction/Thread.h"
 
 #include <deque>
-#include <memory>
 #include <vector>
 
 namespace Quarn
@@ -87,7 +87,7 @@ namespace Support
 
         // Newest at the front, workers take from the back; null is a cancelled entry.
         std::deque<ThreadPoolTask*> m_tasks;
-        std::vector<std::unique_ptr<PooledThread>> m_threads;
+        std::vector<AutoPtr<PooledThread>> m_threads;
         // Workers waiting for work, and how many of them a post has already
         // woken: those are busy even before they take their task.
         quarn_uint32 m_idleThreads;

@@ -7,11 +7,11 @@
 // CHAR and WCHAR), written once at start-up and only read afterwards.
 #pragma once
 
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ICU/EncodingType.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 #include "Support/PlatformAbstraction/quarn_string.h"
 
-#include <memory>
 #include <string>
 #include <unicode/uversion.h>
 
@@ -178,13 +178,13 @@ namespace Support
 
         /// The held ICU string (null for the null string), for code of this layer
         /// that works with ICU directly.
-        const icu::UnicodeString* GetICUString() const { return m_string.get(); }
+        const icu::UnicodeString* GetICUString() const { return m_string.Get(); }
 
     private:
         quarn_int32 DoCaseInsensitiveCompare(const quarn_wstring& in_other, CaseInsensitiveMode in_mode) const;
         void AssignNarrow(const char* in_string, quarn_int32 in_length);
 
-        std::unique_ptr<icu::UnicodeString> m_string;
+        AutoPtr<icu::UnicodeString> m_string;
     };
 
     /// The database WCHAR encoding; std::runtime_error before it is set.

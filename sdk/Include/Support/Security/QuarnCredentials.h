@@ -3,6 +3,7 @@
 // tokens through QuarnSecurityContext made from QuarnLocalCredentials.
 #pragma once
 
+#include "Support/AutoPtr.h"
 #include "Support/CaseInsensitiveComparator.h"
 #include "Support/Security/SecurityInterfaces.h"
 
@@ -100,7 +101,7 @@ namespace Support
 
     private:
         ILogger* m_log;
-        std::unique_ptr<QuarnLocalCredentials> m_serverCredentials;
+        AutoPtr<QuarnLocalCredentials> m_serverCredentials;
         CtxtHandleOwner m_context;
     };
 

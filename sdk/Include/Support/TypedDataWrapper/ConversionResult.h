@@ -8,8 +8,7 @@
 // a new copy that the caller owns.
 #pragma once
 
-#include <memory>
-
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/DiagState.h"
 #include "Support/Exceptions/SQLState.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
@@ -72,7 +71,7 @@ public:
     virtual ~ConversionResult();
 
     // A new copy, owned by the caller.
-    virtual std::unique_ptr<ConversionResult> Clone() const;
+    virtual AutoPtr<ConversionResult> Clone() const;
 
     // Turns the outcome into a warning posted to the listener, or an error
     // thrown as ErrorException (in_throwOnError) or posted.  True when an
@@ -113,14 +112,14 @@ public:
     static const ConversionResult& MAKE_STRING_RIGHT_TRUNCATION();
     static const ConversionResult& MAKE_STRING_RIGHT_TRUNCATION_ERROR();
 
-    static std::unique_ptr<ConversionResult> MAKE_DATETIME_FIELD_OVERFLOW_COPY();
-    static std::unique_ptr<ConversionResult> MAKE_FRACTIONAL_TRUNCATION_COPY(quarn_int32 in_fractionalTruncationInfo);
-    static std::unique_ptr<ConversionResult> MAKE_INTERVAL_FIELD_OVERFLOW_COPY(quarn_int32 in_overflowInfo);
-    static std::unique_ptr<ConversionResult> MAKE_INVALID_CHAR_VAL_FOR_CAST_COPY();
-    static std::unique_ptr<ConversionResult> MAKE_INVALID_LEADING_PRECISION_COPY();
-    static std::unique_ptr<ConversionResult> MAKE_INVALID_MULTI_FIELD_INTERVAL_CONVERSION_COPY();
-    static std::unique_ptr<ConversionResult> MAKE_NUMERIC_OUT_OF_RANGE_COPY(quarn_int32 in_overflowInfo);
-    static std::unique_ptr<ConversionResult> MAKE_STRING_RIGHT_TRUNCATION_COPY();
+    static AutoPtr<ConversionResult> MAKE_DATETIME_FIELD_OVERFLOW_COPY();
+    static AutoPtr<ConversionResult> MAKE_FRACTIONAL_TRUNCATION_COPY(quarn_int32 in_fractionalTruncationInfo);
+    static AutoPtr<ConversionResult> MAKE_INTERVAL_FIELD_OVERFLOW_COPY(quarn_int32 in_overflowInfo);
+    static AutoPtr<ConversionResult> MAKE_INVALID_CHAR_VAL_FOR_CAST_COPY();
+    static AutoPtr<ConversionResult> MAKE_INVALID_LEADING_PRECISION_COPY();
+    static AutoPtr<ConversionResult> MAKE_INVALID_MULTI_FIELD_INTERVAL_CONVERSION_COPY();
+    static AutoPtr<ConversionResult> MAKE_NUMERIC_OUT_OF_RANGE_COPY(quarn_int32 in_overflowInfo);
+    static AutoPtr<ConversionResult> MAKE_STRING_RIGHT_TRUNCATION_COPY();
 
     // The results used directly, without an accessor of their own.
     static const ConversionResult& CONV_INVALID_DATA_RESULT();

@@ -7,12 +7,12 @@
 // encodings, narrowing of wide text and the parsers of numeric text.
 #pragma once
 
+#include "Support/AutoArrayPtr.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ICU/EncodingType.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
 
-#include <memory>
 #include <set>
 #include <utility>
 
@@ -59,7 +59,7 @@ namespace Support
     private:
         static constexpr quarn_size_t INLINE_SIZE = 256;
         char m_inline[INLINE_SIZE];
-        std::unique_ptr<char[]> m_heap;
+        AutoArrayPtr<char> m_heap;
         char* m_text = nullptr;
         quarn_int32 m_length = 0;
     };
@@ -292,7 +292,7 @@ namespace Support
         /// Moves the fractional part of in_value, scaled to the fractional
         /// precision and truncated, into out_fraction; a truncation result
         /// when digits were lost.
-        static std::unique_ptr<ConversionResult> GetSecondsFraction(double in_value, quarn_int16 in_fractionalPrecision,
+        static AutoPtr<ConversionResult> GetSecondsFraction(double in_value, quarn_int16 in_fractionalPrecision,
                                                              quarn_uint32& out_fraction);
 
         /// The BIT value of a double; out-of-range and truncation outcomes go

@@ -8,8 +8,6 @@
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
 
-#include <memory>
-
 namespace Quarn
 {
 namespace Support
@@ -24,21 +22,21 @@ namespace Support
     {
     public:
         virtual ~ISqlToCConverter() = default;
-        virtual std::unique_ptr<ConversionResult> Convert(SqlData& in_source, SqlCData& io_target) = 0;
+        virtual AutoPtr<ConversionResult> Convert(SqlData& in_source, SqlCData& io_target) = 0;
     };
 
     class ICToSqlConverter
     {
     public:
         virtual ~ICToSqlConverter() = default;
-        virtual std::unique_ptr<ConversionResult> Convert(SqlCData& in_source, SqlData& io_target) = 0;
+        virtual AutoPtr<ConversionResult> Convert(SqlCData& in_source, SqlData& io_target) = 0;
     };
 
     class ISqlToSqlConverter
     {
     public:
         virtual ~ISqlToSqlConverter() = default;
-        virtual std::unique_ptr<ConversionResult> Convert(SqlData& in_source, SqlData& io_target) = 0;
+        virtual AutoPtr<ConversionResult> Convert(SqlData& in_source, SqlData& io_target) = 0;
     };
 
     // A creator makes the converter of its one pair, copying from the

@@ -4,9 +4,8 @@
 // GetBufferAtOffset; while it is clear they only report the length.
 #pragma once
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
-
-#include <memory>
 
 namespace Quarn
 {
@@ -52,7 +51,7 @@ namespace Support
     private:
         SqlCTypeMetadataFactory* m_factory;
         // Set when this object made its description; m_metadata then points at it.
-        std::unique_ptr<SqlCTypeMetadata> m_ownedMetadata;
+        AutoPtr<SqlCTypeMetadata> m_ownedMetadata;
         SqlCTypeMetadata* m_metadata;
         void* m_data = nullptr;
         quarn_signed_native m_dataLength = 0;

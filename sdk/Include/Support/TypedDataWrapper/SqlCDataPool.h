@@ -2,11 +2,11 @@
 // connection (or of the process) under a lock.
 #pragma once
 
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 
-#include <memory>
 #include <vector>
 
 namespace Quarn
@@ -25,16 +25,16 @@ namespace Support
         /// A pooled object reset for the code, or a new one; the caller owns
         /// it until it gives it back. Objects are made and reset outside the
         /// lock, so a failure leaves the pool unchanged.
-        std::unique_ptr<SqlCData> Acquire(quarn_int16 in_cType);
+        AutoPtr<SqlCData> Acquire(quarn_int16 in_cType);
 
         /// Gives an object back; a null object is a programming error.
-        void Release(std::unique_ptr<SqlCData> in_data);
+        void Release(AutoPtr<SqlCData> in_data);
 
         /// The number of free objects (for tests and logs).
         quarn_size_t GetFreeCount();
 
     private:
-        std::vector<std::unique_ptr<SqlCData>> m_freeList;
+        std::vector<AutoPtr<SqlCData>> m_freeList;
         CriticalSection m_lock;
         SqlCTypeMetadataFactory* m_factory;
     };

@@ -9,9 +9,8 @@
 // SetLength and the null flag. Values are made by SqlDataFactory.
 #pragma once
 
+#include "Support/AutoArrayPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
-
-#include <memory>
 
 namespace Quarn
 {
@@ -98,7 +97,7 @@ namespace Support
         /// Capacity and length: the description's length, at most 256.
         explicit SqlVarLengthOwnedType(SqlTypeMetadata* in_metadata);
 
-        void* GetBuffer() override { return m_buffer.get(); }
+        void* GetBuffer() override { return m_buffer.Get(); }
 
         /// Grows the array by halves (exactly to in_length from an empty one or
         /// from 65,536 bytes on), always keeping the bytes already held; never
@@ -109,7 +108,7 @@ namespace Support
 
     private:
         quarn_uint32 m_capacity;
-        std::unique_ptr<quarn_uint8[]> m_buffer;
+        AutoArrayPtr<quarn_uint8> m_buffer;
     };
 
     /// A character or binary value in a caller's buffer, which it never owns.

@@ -2,12 +2,12 @@
 #include "DSI/Client/DSIBinaryCollation.h"
 
 #include "DSI/Client/DSIBinaryLikeMatcher.h"
+#include "Support/AutoArrayPtr.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 namespace Quarn
 {
@@ -221,8 +221,8 @@ bool DSIBinarySortKeyGetter::RetrieveData(const quarn_uint8* in_key, quarn_size_
 {
     QUARN_ASSERT(in_keyLength > 1);
     const quarn_size_t decodedLength = Support::ISortKeyGetter::GetDecodeNullsBufferLength(in_keyLength - 1);
-    std::unique_ptr<quarn_uint8[]> decoded(new quarn_uint8[decodedLength]());
-    Support::ISortKeyGetter::DecodeNulls(in_key, in_keyLength - 1, decoded.get(), decodedLength);
+    Support::AutoArrayPtr<quarn_uint8> decoded(new quarn_uint8[decodedLength]());
+    Support::ISortKeyGetter::DecodeNulls(in_key, in_keyLength - 1, decoded.Get(), decodedLength);
 
     const quarn_int64 remaining = std::max<quarn_int64>(static_cast<quarn_int64>(decodedLength) - in_offset, 0);
     const bool truncated = (-1 != in_maxSize) && (remaining > in_maxSize);
@@ -233,7 +233,7 @@ bool DSIBinarySortKeyGetter::RetrieveData(const quarn_uint8* in_key, quarn_size_
     QUARN_ASSERT(io_data.GetLength() >= copied);
     if (0 < copied)
     {
-        std::memcpy(io_data.GetBuffer(), decoded.get() + in_offset, copied);
+        std::memcpy(io_data.GetBuffer(), decoded.Get() + in_offset, copied);
     }
     return truncated;
 }

@@ -66,7 +66,7 @@ namespace DSI
         m_stages.clear();
         for (quarn_uint16 i = 0; i < count; ++i)
         {
-            auto stage = std::make_unique<ColumnStage>();
+            auto stage = Support::MakeAutoPtr<ColumnStage>();
             stage->m_column = in_bindings->GetColumnIndex(i);
             Support::SqlTypeMetadata* metadata = columns->GetColumn(stage->m_column)->GetMetadata();
             stage->m_value = s_factory.CreateNewSqlData(metadata);
@@ -166,7 +166,7 @@ namespace DSI
         while (!ended && (fetched < in_rows))
         {
             m_arena.clear();
-            for (const std::unique_ptr<ColumnStage>& stage : m_stages)
+            for (const Support::AutoPtr<ColumnStage>& stage : m_stages)
             {
                 stage->m_failures.clear();
             }
@@ -179,7 +179,7 @@ namespace DSI
                     ended = true;
                     break;
                 }
-                for (const std::unique_ptr<ColumnStage>& stage : m_stages)
+                for (const Support::AutoPtr<ColumnStage>& stage : m_stages)
                 {
                     // A value that cannot be read is its cell's error, as
                     // on the per-row path; the row and the block go on.

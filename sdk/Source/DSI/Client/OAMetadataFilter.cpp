@@ -43,7 +43,7 @@ bool OAMetadataFilter::Matches()
         return false;
     }
     return (0 == m_encodedValue.m_length) ||
-           (0 == std::memcmp(data->GetBuffer(), m_encodedValue.m_bytes.get(), m_encodedValue.m_length));
+           (0 == std::memcmp(data->GetBuffer(), m_encodedValue.m_bytes.Get(), m_encodedValue.m_length));
 }
 
 void OAMetadataFilter::LogFilter(Support::ILogger* in_log)

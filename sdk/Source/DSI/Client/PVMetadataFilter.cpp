@@ -22,7 +22,7 @@ PVMetadataFilter::PVMetadataFilter(IConnection* in_connection, const quarn_wstri
         const EncodedText pattern = ConvertToEncoding(m_value, GetEncoding(), converter);
         const EncodedText escape = ConvertToEncoding(m_escape, GetEncoding(), converter);
         m_matcher = DSIBinaryCollation::GetInstance()->CreateLikeMatcher(
-            pattern.m_bytes.get(), static_cast<quarn_int32>(pattern.m_length), escape.m_bytes.get(),
+            pattern.m_bytes.Get(), static_cast<quarn_int32>(pattern.m_length), escape.m_bytes.Get(),
             static_cast<quarn_int32>(escape.m_length), GetEncoding());
     }
     QUARN_ASSERT(m_matcher.IsNull() == m_value.IsNull());

@@ -54,10 +54,10 @@ StringMetadataFilter::EncodedText StringMetadataFilter::ConvertToEncoding(const 
     const quarn_int32 bound = in_converter->GetUpperBoundLengthAsEncoding(in_value, in_encoding);
     QUARN_ASSERT(0 <= bound);
     // One byte more keeps the buffer non-empty for the empty text.
-    text.m_bytes.reset(new quarn_uint8[static_cast<quarn_size_t>(bound) + 1]);
+    text.m_bytes.Reset(new quarn_uint8[static_cast<quarn_size_t>(bound) + 1]);
     bool isTruncated = false;
     const quarn_int32 written =
-        in_converter->ConvertFromWString(in_value, text.m_bytes.get(), bound, in_encoding, isTruncated);
+        in_converter->ConvertFromWString(in_value, text.m_bytes.Get(), bound, in_encoding, isTruncated);
     QUARN_ASSERT(!isTruncated);
     text.m_length = static_cast<quarn_uint32>((written < bound) ? written : bound);
     return text;

@@ -10,6 +10,7 @@
 #include "DSI/Core/IDriver.h"
 #include "DSI/Core/IEnvironment.h"
 #include "DSI/Client/ISqlToCBulkConverterFactory.h"
+#include "Support/AutoPtr.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/ICU/ICUUtils.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
@@ -208,44 +209,44 @@ namespace DSI
             SetDefaultProperties();
         }
 
-        std::unique_ptr<Support::SupportSingletonFactory> supportFactory(
+        Support::AutoPtr<Support::SupportSingletonFactory> supportFactory(
             m_environment->GetParentDriver()->CreateSupportFactory());
         supportFactory->SetConnection(this);
-        m_sqlConverterFactory.reset(supportFactory->CreateSqlConverterFactory());
+        m_sqlConverterFactory.Reset(supportFactory->CreateSqlConverterFactory());
         m_sqlConverterFactory->SetConversionSettings(this);
-        m_sqlDataFactory.reset(supportFactory->CreateSqlDataFactory());
-        m_sqlDataTypeUtilities.reset(supportFactory->CreateSqlDataTypeUtilities());
-        m_sqlTypeMetadataFactory.reset(supportFactory->CreateSqlTypeMetadataFactory());
+        m_sqlDataFactory.Reset(supportFactory->CreateSqlDataFactory());
+        m_sqlDataTypeUtilities.Reset(supportFactory->CreateSqlDataTypeUtilities());
+        m_sqlTypeMetadataFactory.Reset(supportFactory->CreateSqlTypeMetadataFactory());
         m_sqlTypeMetadataFactory->SetConversionSettings(this);
-        m_sqlCDataTypeUtilities.reset(supportFactory->CreateSqlCDataTypeUtilities());
-        m_sqlCTypeMetadataFactory.reset(supportFactory->CreateSqlCTypeMetadataFactory());
+        m_sqlCDataTypeUtilities.Reset(supportFactory->CreateSqlCDataTypeUtilities());
+        m_sqlCTypeMetadataFactory.Reset(supportFactory->CreateSqlCTypeMetadataFactory());
         m_sqlCTypeMetadataFactory->SetCharEncoding(quarn_wstring::GetAppCharEncoding());
         // The factories use this connection's utilities unless the Support
         // factory gave them others.
-        m_sqlTypeMetadataFactory->SetSqlDataTypeUtilities(m_sqlDataTypeUtilities.get());
+        m_sqlTypeMetadataFactory->SetSqlDataTypeUtilities(m_sqlDataTypeUtilities.Get());
         if (!m_sqlCTypeMetadataFactory->HasSqlCDataTypeUtilities())
         {
-            m_sqlCTypeMetadataFactory->SetSqlCDataTypeUtilities(m_sqlCDataTypeUtilities.get());
+            m_sqlCTypeMetadataFactory->SetSqlCDataTypeUtilities(m_sqlCDataTypeUtilities.Get());
         }
-        m_typeConversionInfo = std::make_unique<Support::TypeConversionInfo>(
-            m_sqlDataTypeUtilities.get(), m_sqlConverterFactory.get(), m_sqlCDataTypeUtilities.get());
-        m_sqlConverterFactory->SetTypeConversionInfo(m_typeConversionInfo.get());
-        m_sqlCDataPool = std::make_unique<Support::SqlCDataPool>(m_sqlCTypeMetadataFactory.get());
+        m_typeConversionInfo = Support::MakeAutoPtr<Support::TypeConversionInfo>(
+            m_sqlDataTypeUtilities.Get(), m_sqlConverterFactory.Get(), m_sqlCDataTypeUtilities.Get());
+        m_sqlConverterFactory->SetTypeConversionInfo(m_typeConversionInfo.Get());
+        m_sqlCDataPool = Support::MakeAutoPtr<Support::SqlCDataPool>(m_sqlCTypeMetadataFactory.Get());
     }
 
     DSIConnection::~DSIConnection()
     {
         m_properties.clear();
-        m_metadataFilterFactory.reset();
-        m_typeConversionInfo.reset();
-        m_sqlCDataPool.reset();
-        m_sqlCTypeMetadataFactory.reset();
-        m_sqlCDataTypeUtilities.reset();
-        m_sqlTypeMetadataFactory.reset();
-        m_sqlDataTypeUtilities.reset();
-        m_sqlDataFactory.reset();
-        m_sqlConverterFactory.reset();
-        m_bulkConverterFactory.reset();
+        m_metadataFilterFactory.Reset();
+        m_typeConversionInfo.Reset();
+        m_sqlCDataPool.Reset();
+        m_sqlCTypeMetadataFactory.Reset();
+        m_sqlCDataTypeUtilities.Reset();
+        m_sqlTypeMetadataFactory.Reset();
+        m_sqlDataTypeUtilities.Reset();
+        m_sqlDataFactory.Reset();
+        m_sqlConverterFactory.Reset();
+        m_bulkConverterFactory.Reset();
     }
 
     Support::SharedPtr<IMessageSource> DSIConnection::GetMessageSource()
@@ -336,7 +337,7 @@ namespace DSI
         std::lock_guard<std::mutex> lock(m_propertiesLock);
         for (const auto& entry : m_properties)
         {
-            io_properties[entry.first].reset(entry.second->Clone());
+            io_properties[entry.first].Reset(entry.second->Clone());
         }
     }
 
@@ -426,12 +427,12 @@ namespace DSI
                                                          u"returned NULL") });
             }
         }
-        return m_metadataFilterFactory.get();
+        return m_metadataFilterFactory.Get();
     }
 
-    std::unique_ptr<DSIMetadataFilterFactory> DSIConnection::CreateMetadataFilterFactory()
+    Support::AutoPtr<DSIMetadataFilterFactory> DSIConnection::CreateMetadataFilterFactory()
     {
-        return std::make_unique<DSIDefaultMetadataFilterFactory>(this);
+        return Support::MakeAutoPtr<DSIDefaultMetadataFilterFactory>(this);
     }
 
     ISqlToCBulkConverterFactory* DSIConnection::GetSqlToCBulkConverterFactory()
@@ -441,12 +442,12 @@ namespace DSI
         {
             m_bulkConverterFactory = CreateSqlToCBulkConverterFactory();
         }
-        return m_bulkConverterFactory.get();
+        return m_bulkConverterFactory.Get();
     }
 
-    std::unique_ptr<ISqlToCBulkConverterFactory> DSIConnection::CreateSqlToCBulkConverterFactory()
+    Support::AutoPtr<ISqlToCBulkConverterFactory> DSIConnection::CreateSqlToCBulkConverterFactory()
     {
-        return std::make_unique<DSISqlToCBulkConverterFactory>(this);
+        return Support::MakeAutoPtr<DSISqlToCBulkConverterFactory>(this);
     }
 
     Support::SqlCTypeMetadataFactory* DSIConnection::GetSqlCTypeMetadataFactory()
@@ -458,7 +459,7 @@ namespace DSI
                 static_cast<Support::EncodingType>(GetProperty(DSI_CONN_APP_CHAR_ENCODING)->GetInt16Value()));
             m_isCEncodingApplied = true;
         }
-        return m_sqlCTypeMetadataFactory.get();
+        return m_sqlCTypeMetadataFactory.Get();
     }
 
     bool DSIConnection::IsSensitiveAttribute(const quarn_wstring& in_settingName)

@@ -119,7 +119,7 @@ namespace DSI
     {
         m_properties.clear();
         m_msgSrc.Reset();
-        m_log.reset();
+        m_log.Reset();
     }
 
     bool DSIDriver::IsListedHostApplication(const quarn_wstring& in_applicationPath)
@@ -256,7 +256,7 @@ namespace DSI
     void DSIDriver::SetProperty(quarn_int32 in_key, AttributeData* in_value)
     {
         QUARN_ASSERT(in_value);
-        m_properties[in_key].reset(in_value);
+        m_properties[in_key].Reset(in_value);
     }
 
     AttributeData* DSIDriver::GetProperty(quarn_int32 in_key)
@@ -267,7 +267,7 @@ namespace DSI
             QUARN_RAISE_DSI_ERROR(u"DSIDriverPropNotFound",
                                      { Support::NumberConverter::ConvertInt32ToWString(in_key) });
         }
-        return it->second.get();
+        return it->second.Get();
     }
 
     Support::SharedPtr<IMessageSource> DSIDriver::GetMessageSource()
@@ -317,15 +317,15 @@ namespace DSI
         {
             quarn_wstring fileName = GetLogPrefix();
             fileName += quarn_wstring(u"driver.log");
-            m_log.reset(CreateDriverLog(fileName));
+            m_log.Reset(CreateDriverLog(fileName));
             if (!m_pendingWarning.empty())
             {
-                QUARN_LOG_WARNING(m_log.get(), s_driverNamespace, s_driverClassName, "GetDriverLog", "%s",
+                QUARN_LOG_WARNING(m_log.Get(), s_driverNamespace, s_driverClassName, "GetDriverLog", "%s",
                                   m_pendingWarning.c_str());
                 m_pendingWarning.clear();
             }
         }
-        return m_log.get();
+        return m_log.Get();
     }
 }
 }

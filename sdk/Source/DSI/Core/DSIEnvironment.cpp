@@ -5,6 +5,7 @@
 #include "DSI/Core/DSIException.h"
 #include "DSI/Core/IDriver.h"
 #include "Messages/DSIErrorRaising.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 
 namespace Quarn
@@ -42,7 +43,7 @@ AttributeData* DSIEnvironment::GetProperty(quarn_int32 in_key)
         const auto it = m_properties.find(in_key);
         if (m_properties.end() != it)
         {
-            value = it->second.get();
+            value = it->second.Get();
         }
     }
     if (nullptr == value)
@@ -54,7 +55,7 @@ AttributeData* DSIEnvironment::GetProperty(quarn_int32 in_key)
 
 void DSIEnvironment::SetProperty(quarn_int32 in_key, AttributeData* in_value)
 {
-    std::unique_ptr<AttributeData> value(in_value);
+    Support::AutoPtr<AttributeData> value(in_value);
     Support::CriticalSectionLock lock(m_lock);
     auto it = m_properties.find(in_key);
     if (m_properties.end() == it)

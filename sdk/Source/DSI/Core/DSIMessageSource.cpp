@@ -5,6 +5,7 @@
 
 #include "DSI/Startup/DSIDriverSingleton.h"
 #include "DSI/Messages/DSIMessageManager.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
@@ -83,7 +84,7 @@ namespace DSI
     }
 
     DSIMessageSource::DSIMessageSource(bool in_useVendorPrefix) :
-        m_messageManager(std::make_unique<DSIMessageManager>(in_useVendorPrefix))
+        m_messageManager(Support::MakeAutoPtr<DSIMessageManager>(in_useVendorPrefix))
     {
         m_messageManager->SetVendorName(quarn_wstring(u"Quarn"));
         Support::QuarnSettingReader::RegisterListener(this, Support::QuarnSettingReader::SETTING_ERRORMESSAGESPATH);

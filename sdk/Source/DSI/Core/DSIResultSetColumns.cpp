@@ -17,21 +17,21 @@ namespace DSI
     DSIResultSetColumns::DSIResultSetColumns(bool in_ownsColumns) : m_ownsColumns(in_ownsColumns)
     {
         m_columns.reserve(10);
-    }
-
-    DSIResultSetColumns::~DSIResultSetColumns()
-    {
         if (m_ownsColumns)
         {
-            for (DSIColumn* column : m_columns)
-            {
-                delete column;
-            }
+            m_ownedColumns.reserve(10);
         }
     }
 
+    DSIResultSetColumns::~DSIResultSetColumns() = default;
+
     void DSIResultSetColumns::AddColumn(DSIColumn* in_newColumn)
     {
+        if (m_ownsColumns)
+        {
+            AddColumn(Support::AutoPtr<DSIColumn>(in_newColumn));
+            return;
+        }
         QUARN_ASSERT(in_newColumn);
         QUARN_ASSERT(m_columns.size() < std::numeric_limits<quarn_uint16>::max());
         m_columns.push_back(in_newColumn);
@@ -41,8 +41,17 @@ namespace DSI
     {
         QUARN_ASSERT(m_ownsColumns);
         QUARN_ASSERT(in_newColumn.Get());
-        AddColumn(in_newColumn.Get());
-        in_newColumn.Detach();
+        QUARN_ASSERT(m_columns.size() < std::numeric_limits<quarn_uint16>::max());
+        m_ownedColumns.push_back(std::move(in_newColumn));
+        try
+        {
+            m_columns.push_back(m_ownedColumns.back().Get());
+        }
+        catch (...)
+        {
+            m_ownedColumns.pop_back();
+            throw;
+        }
     }
 
     DSIColumn* DSIResultSetColumns::GetColumn(quarn_uint16 in_column)

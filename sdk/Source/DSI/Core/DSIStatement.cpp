@@ -5,6 +5,7 @@
 #include "DSI/Core/DSIException.h"
 #include "DSI/Core/IConnection.h"
 #include "Messages/DSIErrorRaising.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 
 namespace Quarn
@@ -29,10 +30,10 @@ DSIStatement::DSIStatement(IConnection* in_connection, bool in_loadDefaults) :
     {
         for (const auto& entry : DSIStmtProperties::GetDefaultProperties())
         {
-            m_properties[entry.first].reset(entry.second->Clone());
+            m_properties[entry.first].Reset(entry.second->Clone());
         }
         const auto timeout = m_properties.find(DSI_STMT_QUERY_TIMEOUT);
-        m_queryTimeout = (m_properties.end() == timeout) ? nullptr : timeout->second.get();
+        m_queryTimeout = (m_properties.end() == timeout) ? nullptr : timeout->second.Get();
     }
 }
 
@@ -53,7 +54,7 @@ void DSIStatement::GetProperties(DSIStmtPropertyMap& io_properties)
     io_properties.clear();
     for (const auto& entry : m_properties)
     {
-        io_properties[entry.first].reset(entry.second->Clone());
+        io_properties[entry.first].Reset(entry.second->Clone());
     }
 }
 
@@ -84,16 +85,16 @@ AttributeData* DSIStatement::GetProperty(quarn_int32 in_key)
     {
         QUARN_RAISE_DSI_ERROR(u"DSIStmtPropNotFound", {StatementDetail::KeyText(in_key)});
     }
-    return it->second.get();
+    return it->second.Get();
 }
 
 void DSIStatement::SetProperty(quarn_int32 in_key, AttributeData* in_value)
 {
-    std::unique_ptr<AttributeData>& stored = m_properties[in_key];
-    stored.reset(in_value);
+    Support::AutoPtr<AttributeData>& stored = m_properties[in_key];
+    stored.Reset(in_value);
     if (DSI_STMT_QUERY_TIMEOUT == in_key)
     {
-        m_queryTimeout = stored.get();
+        m_queryTimeout = stored.Get();
     }
 }
 

@@ -63,12 +63,12 @@ namespace StmtPropertiesDetail
         DSIStmtPropertyMap defaults;
         auto native = [&defaults](quarn_int32 in_key, quarn_unsigned_native in_value)
         {
-            defaults[in_key].reset(AttributeData::MakeNewUIntNativeAttributeData(in_value));
+            defaults[in_key].Reset(AttributeData::MakeNewUIntNativeAttributeData(in_value));
         };
         native(DSI_STMT_MAX_LENGTH, 0);
         native(DSI_STMT_MAX_ROWS, 0);
         native(DSI_STMT_QUERY_TIMEOUT, 0);
-        defaults[DSI_STMT_ADVANCED_CURSOR_TYPES].reset(AttributeData::MakeNewUInt16AttributeData(0));
+        defaults[DSI_STMT_ADVANCED_CURSOR_TYPES].Reset(AttributeData::MakeNewUInt16AttributeData(0));
         native(DSI_STMT_RETRIEVE_DATA, 1);
         native(DSI_STMT_ROWSET_SIZE, 1);
         native(DSI_STMT_MAX_LENGTH_MAX_LIMIT, 0xFFFFFFFFu);

@@ -22,7 +22,7 @@ namespace Quarn
 {
 namespace DSI
 {
-DSILog::DSILog(const quarn_wstring& in_fileName) : m_stream(nullptr), m_ownsStream(false)
+DSILog::DSILog(const quarn_wstring& in_fileName) : m_stream(nullptr)
 {
     QUARN_ASSERT(0 < in_fileName.GetLength());
     const std::string folder = Support::QuarnSettingReader::GetLogPath();
@@ -63,7 +63,6 @@ void DSILog::PrepareStream()
     if (nullptr != file)
     {
         m_stream = file;
-        m_ownsStream = true;
         return;
     }
     // The dumps are not the application's output: without their file they
@@ -78,13 +77,8 @@ void DSILog::CloseStream()
     {
         return;
     }
-    fflush(m_stream);
-    if (m_ownsStream)
-    {
-        fclose(m_stream);
-    }
+    fclose(m_stream);
     m_stream = nullptr;
-    m_ownsStream = false;
 }
 
 void DSILog::SetLogLevel(Support::LogLevel in_level)

@@ -121,7 +121,7 @@ quarn_int64 MemoryFile::Read(Support::MutableBytes in_buffer)
             return -1;
         }
         const quarn_int64 chunk = std::min<quarn_int64>(m_blockSize - offset, size);
-        memcpy(out + copied, m_blocks[index]->m_buffer.get() + offset, static_cast<size_t>(chunk));
+        memcpy(out + copied, m_blocks[index]->m_buffer.Get() + offset, static_cast<size_t>(chunk));
         copied += chunk;
         m_filePosition += chunk;
         size -= chunk;
@@ -174,7 +174,7 @@ quarn_int64 MemoryFile::Write(Support::ConstBytes in_buffer)
             return (0 == written) ? -1 : written;
         }
         const quarn_int64 chunk = std::min<quarn_int64>(m_blockSize - offset, size);
-        memcpy(block->m_buffer.get() + offset, in + written, static_cast<size_t>(chunk));
+        memcpy(block->m_buffer.Get() + offset, in + written, static_cast<size_t>(chunk));
         written += chunk;
         m_filePosition += chunk;
         size -= chunk;

@@ -14,6 +14,7 @@
 #include "DSI/Startup/DSIDriverSingleton.h"
 #include "Messages/DSIErrorRaising.h"
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/ICU/ODBCStringConverter.h"
@@ -501,10 +502,10 @@ MemoryFileBlock* MemoryManager::AllocateMemoryFileBlock(quarn_uint32 in_blockSiz
     Support::CriticalSectionLock lock(MemoryLock());
     if ((m_allocatedMemorySize < m_lowMemoryThreshold) && (need <= m_maximumMemorySize - m_allocatedMemorySize))
     {
-        std::unique_ptr<MemoryFileBlock> block(new (std::nothrow) MemoryFileBlock());
+        Support::AutoPtr<MemoryFileBlock> block(new (std::nothrow) MemoryFileBlock());
         if (block)
         {
-            block->m_buffer.reset(new (std::nothrow) quarn_uint8[in_blockSize]());
+            block->m_buffer.Reset(new (std::nothrow) quarn_uint8[in_blockSize]());
         }
         if (!block || !block->m_buffer)
         {
@@ -514,7 +515,7 @@ MemoryFileBlock* MemoryManager::AllocateMemoryFileBlock(quarn_uint32 in_blockSiz
         }
         block->m_blockSize = in_blockSize;
         m_allocatedMemorySize += need;
-        return block.release();
+        return block.Detach();
     }
     QUARN_MEM_TRACE(1,
                     "Alloc failed. m_allocatedMemorySize=%llu, m_lowMemoryThreshold=%llu m_maximumMemorySize=%llu "

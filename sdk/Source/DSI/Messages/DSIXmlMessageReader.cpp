@@ -17,6 +17,7 @@
 
 #include "DSI/Startup/DSIDriverSingleton.h"
 #include "DSI/Messages/DSIMessageCache.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
@@ -114,7 +115,7 @@ public:
         SUSPENDED = 1
     };
 
-    ParserContext(std::unique_ptr<MessageFile> in_file, bool in_showComponentNames)
+    ParserContext(Support::AutoPtr<MessageFile> in_file, bool in_showComponentNames)
         : m_file(std::move(in_file)),
           m_showComponentNames(in_showComponentNames)
     {
@@ -472,7 +473,7 @@ private:
         Guarded(in_userData, [&](ParserContext& c) { c.CharacterData(in_data, in_length); });
     }
 
-    std::unique_ptr<MessageFile> m_file;
+    Support::AutoPtr<MessageFile> m_file;
     char m_buffer[READ_BUFFER_SIZE];
     quarn_uint32 m_bufferCount = 0;
     IMessageSink* m_sink = nullptr;
@@ -618,7 +619,7 @@ bool DSIXmlMessageReader::EnsureContext()
     {
         return false;
     }
-    m_context = std::make_unique<ParserContext>(std::make_unique<MessageFile>(fd, path), m_showComponentNames);
+    m_context = Support::MakeAutoPtr<ParserContext>(Support::MakeAutoPtr<MessageFile>(fd, path), m_showComponentNames);
     return true;
 }
 
@@ -643,12 +644,12 @@ bool DSIXmlMessageReader::LoadMessages(IMessageSink& in_sink, bool& out_suspende
     }
     catch (...)
     {
-        m_context.reset();
+        m_context.Reset();
         throw;
     }
     if (!out_suspended)
     {
-        m_context.reset();
+        m_context.Reset();
     }
     return true;
 }
@@ -678,7 +679,7 @@ quarn_wstring DSIXmlMessageReader::GetFilePath()
         }
         catch (...)
         {
-            m_context.reset();
+            m_context.Reset();
         }
     }
     return m_filePath;

@@ -16,6 +16,7 @@
 
 #include "DSI/Core/IDriver.h"
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/PlatformAbstraction/PlatformHelpers.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
@@ -132,7 +133,7 @@ namespace StartupDetail
 
         SingletonWrapperT<QuarnSecurity>::SetInstance(new QuarnSecurity());
 
-        std::unique_ptr<SupportSingletonFactory> singletons(driver->CreateSupportFactory());
+        Support::AutoPtr<SupportSingletonFactory> singletons(driver->CreateSupportFactory());
         // The encodings first: the factories made below read them.
         quarn_wstring::SetDatabaseWCharEncoding(static_cast<EncodingType>(driver->GetProperty(DSI_DRIVER_WIDE_STRING_DATA_ENCODING)->GetInt16Value()));
         quarn_wstring::SetDatabaseCharEncoding(static_cast<EncodingType>(driver->GetProperty(DSI_DRIVER_STRING_DATA_ENCODING)->GetInt16Value()));

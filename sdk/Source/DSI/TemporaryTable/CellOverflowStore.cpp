@@ -2,6 +2,7 @@
 #include "DSI/TemporaryTable/CellOverflowStore.h"
 
 #include "DSI/Core/DSIException.h"
+#include "Support/AutoArrayPtr.h"
 #include "Support/QuarnAssert.h"
 
 #include <cstring>
@@ -23,10 +24,10 @@ namespace DSI
         {
             QUARN_THROW(DSIException(quarn_wstring(u"TempTableOverflowFull")));
         }
-        std::unique_ptr<quarn_uint8[]> value(new quarn_uint8[(0 == in_length) ? 1 : in_length]);
+        Support::AutoArrayPtr<quarn_uint8> value(new quarn_uint8[(0 == in_length) ? 1 : in_length]);
         if (0 < in_length)
         {
-            std::memcpy(value.get(), in_data, in_length);
+            std::memcpy(value.Get(), in_data, in_length);
         }
         m_values.reserve(m_values.size() + 1);
         m_lengths.reserve(m_lengths.size() + 1);
@@ -44,12 +45,12 @@ namespace DSI
             return nullptr;
         }
         out_length = m_lengths[in_number];
-        return m_values[in_number].get();
+        return m_values[in_number].Get();
     }
 
     void CellOverflowStore::Clear()
     {
-        std::vector<std::unique_ptr<quarn_uint8[]>>().swap(m_values);
+        std::vector<Support::AutoArrayPtr<quarn_uint8>>().swap(m_values);
         std::vector<quarn_uint32>().swap(m_lengths);
         m_byteCount = 0;
     }

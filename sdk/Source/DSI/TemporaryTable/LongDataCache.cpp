@@ -105,7 +105,7 @@ using namespace LongDataCacheDetail;
 
     LongDataCache::~LongDataCache()
     {
-        m_buffer.reset();
+        m_buffer.Reset();
         m_file.Reset();
         m_locator.Reset();
         m_locatorType.Reset();
@@ -192,14 +192,14 @@ using namespace LongDataCacheDetail;
         {
             if (m_bufferCapacity < count)
             {
-                m_buffer.reset(new quarn_uint8[count]);
+                m_buffer.Reset(new quarn_uint8[count]);
                 m_bufferCapacity = count;
             }
             if (0 < count)
             {
-                m_file->ReadFully(m_buffer.get(), static_cast<quarn_int64>(count));
+                m_file->ReadFully(m_buffer.Get(), static_cast<quarn_int64>(count));
             }
-            io_value->AttachBuffer(m_buffer.get(), count);
+            io_value->AttachBuffer(m_buffer.Get(), count);
         }
         m_file->Seek(static_cast<quarn_int64>(m_endPosition), Support::DIRECTION_FROM_START);
         return more;

@@ -7,6 +7,7 @@
 #include "DSI/Core/DSIException.h"
 #include "DSI/Core/IColumns.h"
 #include "DSI/TemporaryTable/FileFactory.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/PlatformAbstraction/NumericCast.h"
 #include "Support/QuarnAssert.h"
@@ -19,11 +20,11 @@ namespace Quarn
 {
 namespace DSI
 {
-    std::unique_ptr<LongDataColumnMapping> LongDataCacheTable::Prepare(IColumns* in_columns)
+    Support::AutoPtr<LongDataColumnMapping> LongDataCacheTable::Prepare(IColumns* in_columns)
     {
         QUARN_ASSERT(nullptr != in_columns);
-        std::unique_ptr<LongDataColumnMapping> mapping(new LongDataColumnMapping());
-        mapping->m_columns.reset(new DSIResultSetColumns(true));
+        Support::AutoPtr<LongDataColumnMapping> mapping(new LongDataColumnMapping());
+        mapping->m_columns.Reset(new DSIResultSetColumns(true));
         const quarn_uint16 count = in_columns->GetColumnCount();
         quarn_uint16 next = 0;
         for (quarn_uint16 i = 0; i < count; ++i)
@@ -43,7 +44,7 @@ namespace DSI
     }
 
     LongDataCacheTable::LongDataCacheTable(IMemoryContext* in_memoryContext, IConnection* in_connection,
-                                           std::unique_ptr<LongDataColumnMapping> in_mapping,
+                                           Support::AutoPtr<LongDataColumnMapping> in_mapping,
                                            Support::AutoPtr<TemporaryTableInfo> in_info, quarn_uint64 in_hintBlockSize,
                                            Support::AutoPtr<ISwapAssistant> in_swapAssistant, bool in_useCompression,
                                            MemoryManager* in_memoryManager, Support::AutoPtr<Support::IFile> in_file) :
@@ -52,12 +53,12 @@ namespace DSI
         LongDataCache(in_connection, in_file.IsNull() ? FileFactory::Create(nullptr) : std::move(in_file)),
         m_mapping(std::move(in_mapping))
     {
-        QUARN_ASSERT((nullptr != m_mapping) && (GetInfo().m_columns == m_mapping->m_columns.get()));
+        QUARN_ASSERT((nullptr != m_mapping) && (GetInfo().m_columns == m_mapping->m_columns.Get()));
     }
 
     LongDataCacheTable::~LongDataCacheTable()
     {
-        m_mapping.reset();
+        m_mapping.Reset();
     }
 
     quarn_uint16 LongDataCacheTable::GetMappedColumn(quarn_uint16 in_column) const

@@ -13,6 +13,7 @@
 #include "DSI/Core/DSIException.h"
 #include "DSI/MemoryManager/IMemoryContext.h"
 #include "DSI/TemporaryTable/SwapDeviceFactory.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
@@ -66,7 +67,7 @@ using namespace SwapManagerDetail;
     {
         QUARN_ASSERT((nullptr != in_columns) && (0 < in_hintBlockSize) && !m_swapAssistant.IsNull() &&
                      (nullptr != in_memoryContext));
-        m_blockProperties.reset(new RowBlockProperties(in_columns, in_longDataKeyColumn, in_maxCachedLOBSize,
+        m_blockProperties.Reset(new RowBlockProperties(in_columns, in_longDataKeyColumn, in_maxCachedLOBSize,
                                                        in_hintBlockSize, in_useCompression));
         // A value longer than its column's declared size is kept whole.
         m_blockProperties->KeepOverlongValues();
@@ -116,7 +117,7 @@ using namespace SwapManagerDetail;
                 m_memoryManager->TransferAllocationBetweenRequesters(io_source.m_memoryToken, m_memoryToken,
                                                                      m_memoryContext, blockMemory);
                 m_cacheDS = std::move(io_source.m_cacheDS);
-                m_cacheDS->SetProperties(m_blockProperties.get());
+                m_cacheDS->SetProperties(m_blockProperties.Get());
             }
             const size_t needed = m_minBlocks + (NeedsHolder() ? 1 : 0);
             quarn_uint32 granted = 0;
@@ -162,7 +163,7 @@ using namespace SwapManagerDetail;
         {
             // The blocks taken over stay with this manager and go with its
             // token; the source keeps what it still owns.
-            m_cacheDS.reset();
+            m_cacheDS.Reset();
             m_blockPool.clear();
             m_memoryManager->ReleaseMemoryToken(m_memoryToken);
             throw;
@@ -173,10 +174,10 @@ using namespace SwapManagerDetail;
     SwapManager::~SwapManager()
     {
         m_memoryManager->ReleaseMemoryToken(m_memoryToken);
-        m_cacheDS.reset();
+        m_cacheDS.Reset();
         m_blockPool.clear();
         m_blocksInService.clear();
-        m_blockProperties.reset();
+        m_blockProperties.Reset();
         m_swapAssistant.Reset();
         m_swapDevice.Reset();
     }
@@ -194,9 +195,9 @@ using namespace SwapManagerDetail;
         }
     }
 
-    std::unique_ptr<RowBlock> SwapManager::MakeBlock()
+    Support::AutoPtr<RowBlock> SwapManager::MakeBlock()
     {
-        return std::unique_ptr<RowBlock>(new RowBlock(m_blockProperties.get()));
+        return Support::AutoPtr<RowBlock>(new RowBlock(m_blockProperties.Get()));
     }
 
     void SwapManager::LogBlockStatistics(const char* in_methodName, const char* in_result) const
@@ -214,7 +215,7 @@ using namespace SwapManagerDetail;
         {
             for (quarn_uint32 i = 0; i < in_count; ++i)
             {
-                std::unique_ptr<RowBlock> block = MakeBlock();
+                Support::AutoPtr<RowBlock> block = MakeBlock();
                 if ((0 == i) && in_holderNeeded)
                 {
                     m_cacheDS = std::move(block);
@@ -230,7 +231,7 @@ using namespace SwapManagerDetail;
             m_blockPool.resize(poolBefore);
             if (!hadHolder)
             {
-                m_cacheDS.reset();
+                m_cacheDS.Reset();
             }
             throw;
         }
@@ -277,7 +278,7 @@ using namespace SwapManagerDetail;
                 LogBlockStatistics("AllocateToMinimumNumberOfOwnedBlocks", "Failed");
                 return false;
             }
-            std::unique_ptr<RowBlock> block;
+            Support::AutoPtr<RowBlock> block;
             try
             {
                 block = MakeBlock();
@@ -357,7 +358,7 @@ using namespace SwapManagerDetail;
         catch (...)
         {
             // The block goes back to the pool, its coder back to the holder.
-            std::unique_ptr<RowBlock> owned = RemoveBlockFromService(block);
+            Support::AutoPtr<RowBlock> owned = RemoveBlockFromService(block);
             if (compressed && owned->IsWritable())
             {
                 m_cacheDS->TransferPlait(*owned);
@@ -398,7 +399,7 @@ using namespace SwapManagerDetail;
         {
             m_blocksInService.push_back(std::move(m_blockPool.back()));
             m_blockPool.pop_back();
-            return m_blocksInService.back().get();
+            return m_blocksInService.back().Get();
         }
         if (m_swapAssistant->CanAllocateBlock(*m_blockProperties) &&
             m_memoryManager->TryAllocateBlocks(m_memoryContext, m_memoryToken, m_blockProperties->GetBlockMemorySize()))
@@ -412,7 +413,7 @@ using namespace SwapManagerDetail;
                 ReleaseBytes(1);
                 throw;
             }
-            return m_blocksInService.back().get();
+            return m_blocksInService.back().Get();
         }
         if (!m_blocksInService.empty() && m_memoryManager->IsSwappingAllowed())
         {
@@ -519,7 +520,7 @@ using namespace SwapManagerDetail;
         }
         catch (...)
         {
-            std::unique_ptr<RowBlock> owned = RemoveBlockFromService(block);
+            Support::AutoPtr<RowBlock> owned = RemoveBlockFromService(block);
             owned->Reset();
             m_blockPool.push_back(std::move(owned));
             QUARN_TRACE(1, "Rethrowing current exception");
@@ -565,7 +566,7 @@ using namespace SwapManagerDetail;
             {
                 // The holder's accounted memory becomes an ordinary block.
                 m_blockPool.push_back(MakeBlock());
-                m_cacheDS.reset();
+                m_cacheDS.Reset();
             }
         }
         FinishAppending();
@@ -604,7 +605,7 @@ using namespace SwapManagerDetail;
         const bool compressed = m_blockProperties->UseCompression();
         while (!m_blocksInService.empty())
         {
-            std::unique_ptr<RowBlock> block = std::move(m_blocksInService.back());
+            Support::AutoPtr<RowBlock> block = std::move(m_blocksInService.back());
             m_blocksInService.pop_back();
             if (compressed && block->IsWritable())
             {
@@ -645,7 +646,7 @@ using namespace SwapManagerDetail;
             LogBlockStatistics("TransferBlock", "At minimum block level");
             return false;
         }
-        std::unique_ptr<RowBlock> block;
+        Support::AutoPtr<RowBlock> block;
         if (!m_blockPool.empty())
         {
             block = std::move(m_blockPool.back());
@@ -660,7 +661,7 @@ using namespace SwapManagerDetail;
             LogBlockStatistics("TransferBlock", "Failed");
             return false;
         }
-        block->SetProperties(io_dest.m_blockProperties.get());
+        block->SetProperties(io_dest.m_blockProperties.Get());
         if (io_dest.NeedsHolder())
         {
             io_dest.m_cacheDS = std::move(block);
@@ -719,21 +720,21 @@ using namespace SwapManagerDetail;
         return io_block.GetBuffer(in_length);
     }
 
-    std::unique_ptr<RowBlock> SwapManager::RemoveBlockFromService(RowBlock* in_block)
+    Support::AutoPtr<RowBlock> SwapManager::RemoveBlockFromService(RowBlock* in_block)
     {
         const auto found = std::find_if(m_blocksInService.begin(), m_blocksInService.end(),
-                                        [in_block](const std::unique_ptr<RowBlock>& in_entry) {
-                                            return in_entry.get() == in_block;
+                                        [in_block](const Support::AutoPtr<RowBlock>& in_entry) {
+                                            return in_entry.Get() == in_block;
                                         });
         QUARN_ASSERT(m_blocksInService.end() != found);
-        std::unique_ptr<RowBlock> owned = std::move(*found);
+        Support::AutoPtr<RowBlock> owned = std::move(*found);
         *found = std::move(m_blocksInService.back());
         m_blocksInService.pop_back();
-        if (owned.get() == m_mraBlock)
+        if (owned.Get() == m_mraBlock)
         {
             m_mraBlock = nullptr;
         }
-        if (owned.get() == m_readBlock)
+        if (owned.Get() == m_readBlock)
         {
             m_readBlock = nullptr;
         }

@@ -17,6 +17,7 @@
 #include "DSI/TemporaryTable/LongDataCacheTable.h"
 #include "DSI/TemporaryTable/MoveRowCursor.h"
 #include "Messages/DSIErrorRaising.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/PlatformAbstraction/NumericCast.h"
@@ -49,7 +50,7 @@ namespace
     }
 
     /// The folder of the engine's work files, else the swap folder.
-    std::unique_ptr<Support::SwapFile> MakeSwapFile()
+    Support::AutoPtr<Support::SwapFile> MakeSwapFile()
     {
         Support::ILogger* log = DSIDriverSingleton::GetDriverLog();
         if (nullptr != DSIDriverSingleton::GetInstance())
@@ -57,10 +58,10 @@ namespace
             const quarn_wstring folder = DSIDriverSingleton::GetChilbertFilePath();
             if (0 != folder.GetLength())
             {
-                return std::make_unique<Support::SwapFile>(folder, log);
+                return Support::MakeAutoPtr<Support::SwapFile>(folder, log);
             }
         }
-        return std::make_unique<Support::SwapFile>(log);
+        return Support::MakeAutoPtr<Support::SwapFile>(log);
     }
 }
 
@@ -350,7 +351,7 @@ namespace
         }
         try
         {
-            m_rowList = Guarded([&] { return std::make_unique<RowList>(m_fileMap, in_chunkSize); });
+            m_rowList = Guarded([&] { return Support::MakeAutoPtr<RowList>(m_fileMap, in_chunkSize); });
         }
         catch (...)
         {
@@ -365,12 +366,12 @@ namespace
 
     TableInRowlist::~TableInRowlist()
     {
-        m_reader.reset();
-        m_writer.reset();
-        m_rowList.reset();
+        m_reader.Reset();
+        m_writer.Reset();
+        m_rowList.Reset();
         rowform_destroy(m_rowForm);
         filemap_destroy(m_fileMap);
-        m_memMappedFile.reset();
+        m_memMappedFile.Reset();
         m_info.Reset();
     }
 
@@ -420,8 +421,8 @@ namespace
             }
             QUARN_ASSERT(!"Should never happen.");
         }
-        m_reader = std::make_unique<Reader>(*m_rowList, m_rowForm);
-        m_writer = std::make_unique<Writer>(m_rowForm, *m_rowList, m_chunkSize, m_noCopy);
+        m_reader = Support::MakeAutoPtr<Reader>(*m_rowList, m_rowForm);
+        m_writer = Support::MakeAutoPtr<Writer>(m_rowForm, *m_rowList, m_chunkSize, m_noCopy);
     }
 
     quarn_unsigned_native TableInRowlist::BulkFetch(quarn_unsigned_native, IBulkBindings*)

@@ -6,6 +6,7 @@
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/QuarnWStringHelper.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ICU/IODBCStringConverter.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/QuarnAssert.h"
@@ -29,29 +30,29 @@ namespace AttributesDetail
     }
 }
 
-std::unique_ptr<AttributeData> Attributes::MakeNewAttrData(AttributeType in_type, SQLPOINTER in_value,
+AutoPtr<AttributeData> Attributes::MakeNewAttrData(AttributeType in_type, SQLPOINTER in_value,
                                                            SQLINTEGER in_length)
 {
     const quarn_signed_native raw = reinterpret_cast<quarn_signed_native>(in_value);
     switch (in_type)
     {
         case ATTR_INT32:
-            return std::unique_ptr<AttributeData>(AttributeData::MakeNewInt32AttributeData(static_cast<quarn_int32>(raw)));
+            return AutoPtr<AttributeData>(AttributeData::MakeNewInt32AttributeData(static_cast<quarn_int32>(raw)));
         case ATTR_UINT32:
-            return std::unique_ptr<AttributeData>(
+            return AutoPtr<AttributeData>(
                 AttributeData::MakeNewUInt32AttributeData(static_cast<quarn_uint32>(raw)));
         case ATTR_INT16:
-            return std::unique_ptr<AttributeData>(AttributeData::MakeNewInt16AttributeData(static_cast<quarn_int16>(raw)));
+            return AutoPtr<AttributeData>(AttributeData::MakeNewInt16AttributeData(static_cast<quarn_int16>(raw)));
         case ATTR_UINT16:
-            return std::unique_ptr<AttributeData>(
+            return AutoPtr<AttributeData>(
                 AttributeData::MakeNewUInt16AttributeData(static_cast<quarn_uint16>(raw)));
         case ATTR_INT_NATIVE:
-            return std::unique_ptr<AttributeData>(AttributeData::MakeNewIntNativeAttributeData(raw));
+            return AutoPtr<AttributeData>(AttributeData::MakeNewIntNativeAttributeData(raw));
         case ATTR_UINT_NATIVE:
-            return std::unique_ptr<AttributeData>(
+            return AutoPtr<AttributeData>(
                 AttributeData::MakeNewUIntNativeAttributeData(static_cast<quarn_unsigned_native>(raw)));
         case ATTR_POINTER:
-            return std::unique_ptr<AttributeData>(AttributeData::MakeNewPointerAttributeData(in_value));
+            return AutoPtr<AttributeData>(AttributeData::MakeNewPointerAttributeData(in_value));
         case ATTR_WSTRING:
         {
             quarn_wstring text(u"");
@@ -64,7 +65,7 @@ std::unique_ptr<AttributeData> Attributes::MakeNewAttrData(AttributeType in_type
                 Platform::GetPlatform()->GetODBCStringConverter()->ConvertSQLWCHARCharsToWString(in_value, in_length,
                                                                                               true, text, false);
             }
-            return std::unique_ptr<AttributeData>(AttributeData::MakeNewWStringAttributeData(std::move(text)));
+            return AutoPtr<AttributeData>(AttributeData::MakeNewWStringAttributeData(std::move(text)));
         }
     }
     QUARN_INVALID_ENUM(in_type);

@@ -16,6 +16,7 @@
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Statement/StatementAttributes.h"
 #include "ODBC/Statement/StatementAttributesInfo.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/ICU/IODBCStringConverter.h"
@@ -137,9 +138,9 @@ ConnectionAttributes::ConnectionAttributes(Connection& in_connection)
 void ConnectionAttributes::PutBackDefaults()
 {
     CriticalSectionLock lock(m_attributesLock);
-    m_values[SQL_ATTR_ASYNC_ENABLE].reset(AttributeData::MakeNewUIntNativeAttributeData(0));
-    m_values[SQL_ATTR_METADATA_ID].reset(AttributeData::MakeNewUInt32AttributeData(0));
-    m_values[117].reset(AttributeData::MakeNewUInt32AttributeData(0));
+    m_values[SQL_ATTR_ASYNC_ENABLE].Reset(AttributeData::MakeNewUIntNativeAttributeData(0));
+    m_values[SQL_ATTR_METADATA_ID].Reset(AttributeData::MakeNewUInt32AttributeData(0));
+    m_values[117].Reset(AttributeData::MakeNewUInt32AttributeData(0));
 }
 
 bool ConnectionAttributes::GetConnectionAttributeType(SQLINTEGER in_attribute, AttributeType& out_type)
@@ -265,7 +266,7 @@ bool ConnectionAttributes::HasAttribute(SQLINTEGER in_attribute)
     return m_connection.GetDSIConnection()->IsCustomProperty(in_attribute);
 }
 
-void ConnectionAttributes::StoreValue(SQLINTEGER in_attribute, std::unique_ptr<AttributeData> in_value)
+void ConnectionAttributes::StoreValue(SQLINTEGER in_attribute, AutoPtr<AttributeData> in_value)
 {
     m_values[in_attribute] = std::move(in_value);
 }
@@ -332,7 +333,7 @@ void ConnectionAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_v
         }
     }
 
-    std::unique_ptr<AttributeData> value = MakeNewAttrData(type, in_value, in_stringLength);
+    AutoPtr<AttributeData> value = MakeNewAttrData(type, in_value, in_stringLength);
 
     if (isStatementAttribute)
     {
@@ -413,7 +414,7 @@ void ConnectionAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_v
     }
     else if (isCustom)
     {
-        dsiConnection->SetCustomProperty(in_attribute, value.release());
+        dsiConnection->SetCustomProperty(in_attribute, value.Detach());
     }
     else
     {
@@ -422,9 +423,9 @@ void ConnectionAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_v
         {
             CaRaiseInvalidIdent(in_attribute);
         }
-        if (!dsiConnection->IsValueSupported(key, value.get()))
+        if (!dsiConnection->IsValueSupported(key, value.Get()))
         {
-            std::unique_ptr<AttributeData> replacement(dsiConnection->GetReplacementValue(key, value.get()));
+            AutoPtr<AttributeData> replacement(dsiConnection->GetReplacementValue(key, value.Get()));
             if (!replacement)
             {
                 CaRaiseInvalidValue();
@@ -432,6 +433,6 @@ void ConnectionAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_v
             value = std::move(replacement);
             m_connection.GetDiagManager().PostWarning(DIAG_OPT_VAL_CHANGED, ODBC_ERROR, u"OptAttrValChangedWarn");
         }
-        dsiConnection->SetProperty(key, value.release());
+        dsiConnection->SetProperty(key, value.Detach());
     }
 }

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -33,6 +32,7 @@
 #include "ODBC/Task/DoTask.h"
 #include "ODBC/Task/SQLDisconnectTask.h"
 #include "ODBC/Task/SQLEndTranTask.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
@@ -153,7 +153,7 @@ namespace
             if (m_owns && !m_keep && nullptr != m_driver && Driver::HasInstance()
                 && 0 == m_driver->GetEnvironmentCount())
             {
-                Driver::TakeDriver().reset();
+                Driver::TakeDriver().Reset();
             }
         }
         void Keep() { m_keep = true; }
@@ -373,7 +373,7 @@ SQLRETURN CInterface::DoSQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_ha
 {
     // Declared first, so that a driver handed back is destroyed after the
     // end event and the exit record.
-    std::unique_ptr<Driver> releasedDriver;
+    AutoPtr<Driver> releasedDriver;
     ProfileLogger profile("SQLFreeHandle");
     EventHandlerHelper events(SQL_API_SQLFREEHANDLE);
     Driver* driver = Driver::GetInstanceUnlocked();

@@ -1,7 +1,6 @@
 // The connect operations of the unconnected states: SQLConnect,
 // SQLDriverConnect in its four completion modes, and both steps of
 // SQLBrowseConnect.
-#include <memory>
 
 #include "DSI/Core/IConnection.h"
 #include "DSI/Core/IDriver.h"
@@ -9,6 +8,7 @@
 #include "ODBC/Connection/ConnectionState.h"
 #include "ODBC/ConnectionSettings/ConnectionSettings.h"
 #include "ODBC/ODBCExceptions.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/ICU/IODBCStringConverter.h"
@@ -203,7 +203,7 @@ SQLRETURN ConnectionState2::SQLBrowseConnectW(Connection& io_connection, SQLWCHA
     }
     const quarn_wstring input = SeqConvert(in_input, in_inputLength);
     io_connection.GetDSIConnection()->SetPromptContext(false, nullptr);
-    auto settings = std::make_unique<ConnectionSettings>(io_connection, input);
+    auto settings = MakeAutoPtr<ConnectionSettings>(io_connection, input);
     bool truncated = false;
     try
     {
@@ -257,7 +257,7 @@ SQLRETURN ConnectionState3::SQLBrowseConnectW(Connection& io_connection, SQLWCHA
     const quarn_wstring input = SeqConvert(in_input, in_inputLength);
     ConnectionSettings* settings = io_connection.GetSettings();
     QUARN_ASSERT(nullptr != settings && !settings->IsSettingClear());
-    const std::unique_ptr<ConnectionSettings> backup = settings->Clone();
+    const AutoPtr<ConnectionSettings> backup = settings->Clone();
     bool truncated = false;
     if (!settings->AddAdditionalSettings(input))
     {
@@ -297,7 +297,7 @@ SQLRETURN ConnectionState3::SQLBrowseConnectW(Connection& io_connection, SQLWCHA
                             "Rethrowing current exception");
             throw;
         }
-        std::unique_ptr<ConnectionSettings> restored = backup->Clone();
+        AutoPtr<ConnectionSettings> restored = backup->Clone();
         ConnectionSettings& kept = *restored;
         io_connection.SetSettings(std::move(restored));
         SeqWriteBrowseOutput(io_connection, kept, out_output, in_bufferLength, out_outputLength, truncated);

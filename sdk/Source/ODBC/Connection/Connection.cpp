@@ -21,6 +21,7 @@
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Statement/StatementAttributes.h"
+#include "Support/AutoPtr.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
 
@@ -84,7 +85,7 @@ namespace ConnectionDetail
 
 using namespace ConnectionDetail;
 
-Connection::Connection(Environment& in_environment, std::unique_ptr<DSI::IConnection> in_dsiConnection)
+Connection::Connection(Environment& in_environment, AutoPtr<DSI::IConnection> in_dsiConnection)
     : m_environment(in_environment),
       m_transactionManager(*this),
       m_stateManager(m_transactionManager),
@@ -93,7 +94,7 @@ Connection::Connection(Environment& in_environment, std::unique_ptr<DSI::IConnec
       m_diagManager(m_messageSource.Get()),
       m_applicationEncoding(quarn_wstring::GetAppCharEncoding())
 {
-    m_attributes = std::make_unique<ConnectionAttributes>(*this);
+    m_attributes = MakeAutoPtr<ConnectionAttributes>(*this);
     m_diagManager.SetODBCVersion(in_environment.GetDiagManager().GetODBCVersion());
 
     m_infoValues[SQL_NEED_LONG_DATA_LEN] = ConnWString(u"N");
@@ -124,7 +125,7 @@ Connection::~Connection()
     WaitUntilIdle();
     try
     {
-        std::vector<std::unique_ptr<Statement>> statements;
+        std::vector<AutoPtr<Statement>> statements;
         {
             CriticalSectionLock lock(m_statementLock);
             statements.swap(m_statements);
@@ -151,7 +152,7 @@ ILogger* Connection::GetLog()
 
 void Connection::RaiseStartEvent(EventHandlerHelper& io_events)
 {
-    io_events.StartConnectionFunction(m_dsiConnection.get());
+    io_events.StartConnectionFunction(m_dsiConnection.Get());
 }
 
 void Connection::Unregister()
@@ -168,7 +169,7 @@ std::vector<Statement*> Connection::GetStatements()
     std::vector<Statement*> statements;
     for (const auto& statement : m_statements)
     {
-        statements.push_back(statement.get());
+        statements.push_back(statement.Get());
     }
     return statements;
 }
@@ -179,7 +180,7 @@ bool Connection::HasStatements()
     return !m_statements.empty();
 }
 
-void Connection::AddStatement(std::unique_ptr<Statement> in_statement)
+void Connection::AddStatement(AutoPtr<Statement> in_statement)
 {
     {
         CriticalSectionLock lock(m_statementLock);
@@ -190,7 +191,7 @@ void Connection::AddStatement(std::unique_ptr<Statement> in_statement)
 
 bool Connection::RemoveStatement(SQLHANDLE in_handle)
 {
-    std::unique_ptr<Statement> statement;
+    AutoPtr<Statement> statement;
     {
         CriticalSectionLock lock(m_statementLock);
         for (auto it = m_statements.begin(); it != m_statements.end(); ++it)
@@ -208,7 +209,7 @@ bool Connection::RemoveStatement(SQLHANDLE in_handle)
         return false;
     }
     const bool hadCursor = statement->HasOpenCursor();
-    statement.reset();
+    statement.Reset();
     if (hadCursor)
     {
         m_stateManager.NotifyCursorClosed(1);
@@ -217,7 +218,7 @@ bool Connection::RemoveStatement(SQLHANDLE in_handle)
     return true;
 }
 
-void Connection::AddDescriptor(std::unique_ptr<ExplicitAppDescriptor> in_descriptor)
+void Connection::AddDescriptor(AutoPtr<ExplicitAppDescriptor> in_descriptor)
 {
     CriticalSectionLock lock(m_statementLock);
     m_descriptors.push_back(std::move(in_descriptor));
@@ -225,7 +226,7 @@ void Connection::AddDescriptor(std::unique_ptr<ExplicitAppDescriptor> in_descrip
 
 bool Connection::RemoveDescriptor(SQLHANDLE in_handle)
 {
-    std::unique_ptr<ExplicitAppDescriptor> descriptor;
+    AutoPtr<ExplicitAppDescriptor> descriptor;
     {
         CriticalSectionLock lock(m_statementLock);
         for (auto it = m_descriptors.begin(); it != m_descriptors.end(); ++it)
@@ -247,7 +248,7 @@ bool Connection::RemoveDescriptor(SQLHANDLE in_handle)
     {
         Driver::GetInstanceUnlocked()->UnregisterAppDescriptor(in_handle);
     }
-    descriptor.reset();
+    descriptor.Reset();
     return true;
 }
 
@@ -258,7 +259,7 @@ ExplicitAppDescriptor* Connection::FindDescriptor(SQLHANDLE in_handle)
     {
         if (descriptor->GetHandle() == in_handle)
         {
-            return descriptor.get();
+            return descriptor.Get();
         }
     }
     return nullptr;
@@ -266,7 +267,7 @@ ExplicitAppDescriptor* Connection::FindDescriptor(SQLHANDLE in_handle)
 
 void Connection::FreeAllDescriptors()
 {
-    std::vector<std::unique_ptr<ExplicitAppDescriptor>> descriptors;
+    std::vector<AutoPtr<ExplicitAppDescriptor>> descriptors;
     {
         CriticalSectionLock lock(m_statementLock);
         descriptors.swap(m_descriptors);
@@ -283,7 +284,7 @@ void Connection::FreeAllDescriptors()
 
 void Connection::FreeAllStatements()
 {
-    std::vector<std::unique_ptr<Statement>> statements;
+    std::vector<AutoPtr<Statement>> statements;
     {
         CriticalSectionLock lock(m_statementLock);
         statements.swap(m_statements);
@@ -316,7 +317,7 @@ void Connection::SetCursorNameForStatement(const quarn_wstring& in_name, Stateme
     CriticalSectionLock lock(m_statementLock);
     for (const auto& statement : m_statements)
     {
-        if ((statement.get() != &io_statement) && (statement->GetCursorName() == in_name))
+        if ((statement.Get() != &io_statement) && (statement->GetCursorName() == in_name))
         {
             QUARN_THROW(ErrorException(DIAG_DUPLICATE_CURSOR_NAME, ODBC_ERROR, u"DuplicateCursorName"));
         }
@@ -401,12 +402,12 @@ ConnValue Connection::GetInfoValue(SQLUSMALLINT in_infoType)
 template <typename TOperation>
 SQLRETURN Connection::RunFrame(const char* in_name, bool in_cancelable, bool in_lock, TOperation in_operation)
 {
-    std::unique_ptr<CriticalSectionLock> connectionLock;
+    AutoPtr<CriticalSectionLock> connectionLock;
     if (in_lock)
     {
-        connectionLock = std::make_unique<CriticalSectionLock>(m_connectionLock);
+        connectionLock = MakeAutoPtr<CriticalSectionLock>(m_connectionLock);
     }
-    std::unique_ptr<CriticalSectionLock> cancelLock;
+    AutoPtr<CriticalSectionLock> cancelLock;
     if (in_cancelable)
     {
         CriticalSectionLock lock(m_cancelLock);
@@ -414,7 +415,7 @@ SQLRETURN Connection::RunFrame(const char* in_name, bool in_cancelable, bool in_
     }
     else
     {
-        cancelLock = std::make_unique<CriticalSectionLock>(m_cancelLock);
+        cancelLock = MakeAutoPtr<CriticalSectionLock>(m_cancelLock);
         m_busy = false;
     }
     struct BusyReset
@@ -630,7 +631,7 @@ SQLRETURN Connection::SQLDisconnect()
         const SQLRETURN rc = m_stateManager.GetCurrentState().SQLDisconnect(*this);
         (void)in_state;
         m_stateManager.NotifyDisconnected();
-        m_browseSettings.reset();
+        m_browseSettings.Reset();
         return rc;
     });
 }
@@ -778,7 +779,7 @@ void Connection::CompleteConnection(ConnectionSettings& in_settings)
     m_diagManager.SetLocale(m_dsiConnection->GetLocale());
 }
 
-void Connection::SetSettings(std::unique_ptr<ConnectionSettings> in_settings)
+void Connection::SetSettings(AutoPtr<ConnectionSettings> in_settings)
 {
     m_browseSettings = std::move(in_settings);
 }

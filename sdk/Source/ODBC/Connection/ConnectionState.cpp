@@ -18,6 +18,7 @@
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/QuarnWStringHelper.h"
 #include "ODBC/Statement/Statement.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/ICU/IODBCStringConverter.h"
@@ -113,9 +114,9 @@ SQLRETURN ConnectionState::SQLAllocHandle(Connection& io_connection, SQLSMALLINT
 {
     if (SQL_HANDLE_STMT == in_handleType)
     {
-        auto statement = std::make_unique<Statement>(io_connection);
+        auto statement = MakeAutoPtr<Statement>(io_connection);
         Driver* driver = Driver::GetInstanceUnlocked();
-        const SQLHANDLE handle = driver->RegisterStatement(statement.get());
+        const SQLHANDLE handle = driver->RegisterStatement(statement.Get());
         try
         {
             io_connection.AddStatement(std::move(statement));
@@ -130,9 +131,9 @@ SQLRETURN ConnectionState::SQLAllocHandle(Connection& io_connection, SQLSMALLINT
     }
     if (SQL_HANDLE_DESC == in_handleType)
     {
-        auto descriptor = std::make_unique<ExplicitAppDescriptor>(io_connection);
+        auto descriptor = MakeAutoPtr<ExplicitAppDescriptor>(io_connection);
         Driver* driver = Driver::GetInstanceUnlocked();
-        const SQLHANDLE handle = driver->RegisterAppDescriptor(descriptor.get());
+        const SQLHANDLE handle = driver->RegisterAppDescriptor(descriptor.Get());
         try
         {
             io_connection.AddDescriptor(std::move(descriptor));

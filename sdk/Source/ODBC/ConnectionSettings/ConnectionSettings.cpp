@@ -6,6 +6,7 @@
 #include "ODBC/ConnectionSettings/ODBCIniReader.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/QuarnWStringHelper.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Logging/QuarnLog.h"
@@ -108,9 +109,9 @@ ConnectionSettings::ConnectionSettings(Connection& in_connection, const quarn_ws
     m_isSettingClear = false;
 }
 
-std::unique_ptr<ConnectionSettings> ConnectionSettings::Clone() const
+AutoPtr<ConnectionSettings> ConnectionSettings::Clone() const
 {
-    return std::unique_ptr<ConnectionSettings>(new ConnectionSettings(*this));
+    return AutoPtr<ConnectionSettings>(new ConnectionSettings(*this));
 }
 
 void ConnectionSettings::Clear()

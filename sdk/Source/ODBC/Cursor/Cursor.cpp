@@ -19,6 +19,7 @@
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/Statement/Statement.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
@@ -307,8 +308,8 @@ namespace ODBC
             BoundColumnState& state = m_boundColumns[column];
             if (nullptr == state.m_target)
             {
-                state.m_variable.reset();
-                state.m_fixed.reset();
+                state.m_variable.Reset();
+                state.m_fixed.Reset();
                 state.m_changed = false;
                 continue;
             }
@@ -317,8 +318,8 @@ namespace ODBC
             {
                 if (!state.m_variable)
                 {
-                    state.m_fixed.reset();
-                    state.m_variable = std::make_unique<VariableWidthCellConverter>(
+                    state.m_fixed.Reset();
+                    state.m_variable = Support::MakeAutoPtr<VariableWidthCellConverter>(
                         m_dsiConnection, m_diagMgr, m_result, column,
                         m_semantics->ShouldComputeFullLength(0, type.m_metadata));
                     state.m_variable->SetTarget(state.m_target);
@@ -332,8 +333,8 @@ namespace ODBC
             {
                 if (!state.m_fixed)
                 {
-                    state.m_variable.reset();
-                    state.m_fixed = std::make_unique<FixedWidthCellConverter>(
+                    state.m_variable.Reset();
+                    state.m_fixed = Support::MakeAutoPtr<FixedWidthCellConverter>(
                         m_dsiConnection, m_diagMgr, m_result, static_cast<quarn_uint16>(column - 1), type.m_metadata);
                     state.m_fixed->SetTarget(state.m_target);
                 }
@@ -509,7 +510,7 @@ namespace ODBC
             // them: only the application's buffer is new.  A second read of
             // the same value is not a repeat; it goes the long way to its
             // SQL_NO_DATA.
-            Support::SqlCData* target = state.m_target.get();
+            Support::SqlCData* target = state.m_target.Get();
             target->SetNull(false);
             target->SetDataPointer(out_value);
             target->SetOffset(0);
@@ -587,7 +588,7 @@ namespace ODBC
             }
             state.m_lastTargetType = cType;
 
-            Support::SqlCData* target = state.m_target.get();
+            Support::SqlCData* target = state.m_target.Get();
             target->SetDataPointer(out_value);
             target->SetOffset(0);
             target->SetDataLength(in_bufferLength);
@@ -649,9 +650,9 @@ namespace ODBC
             {
                 if (!state.m_variable)
                 {
-                    state.m_fixed.reset();
+                    state.m_fixed.Reset();
                     CheckForIllegalConversion(type.m_sqlType, cType, in_column);
-                    state.m_variable = std::make_unique<VariableWidthCellConverter>(m_dsiConnection, m_diagMgr,
+                    state.m_variable = Support::MakeAutoPtr<VariableWidthCellConverter>(m_dsiConnection, m_diagMgr,
                                                                                     m_result, in_column, false);
                     state.m_variable->SetPartsContinue(true);
                     state.m_converterCurrent = false;
@@ -669,9 +670,9 @@ namespace ODBC
             {
                 if (!state.m_fixed)
                 {
-                    state.m_variable.reset();
+                    state.m_variable.Reset();
                     CheckForIllegalConversion(type.m_sqlType, cType, in_column);
-                    state.m_fixed = std::make_unique<FixedWidthCellConverter>(
+                    state.m_fixed = Support::MakeAutoPtr<FixedWidthCellConverter>(
                         m_dsiConnection, m_diagMgr, m_result, static_cast<quarn_uint16>(in_column - 1),
                         type.m_metadata);
                     state.m_converterCurrent = false;
@@ -686,7 +687,7 @@ namespace ODBC
 
             if (probe)
             {
-                state.m_variable.reset();
+                state.m_variable.Reset();
             }
             else
             {
@@ -705,7 +706,7 @@ namespace ODBC
         {
             if (!keepConverter)
             {
-                state.m_variable.reset();
+                state.m_variable.Reset();
             }
             QUARN_LOG_DEBUG(m_statement.GetLog(), "Quarn::ODBC", "Cursor", "GetData", "Rethrowing current exception");
             throw;

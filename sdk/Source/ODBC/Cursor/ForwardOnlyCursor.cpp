@@ -17,6 +17,7 @@
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/Statement/Statement.h"
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/SupportError.h"
 #include "Support/Exceptions/SupportException.h"
@@ -168,7 +169,7 @@ namespace ODBC
         }
         try
         {
-            auto list = std::make_unique<SqlToCBulkConverterList>();
+            auto list = Support::MakeAutoPtr<SqlToCBulkConverterList>();
             const Support::TypeConversionInfo* info = m_dsiConnection->GetTypeConversionInfo();
             if (nullptr == info)
             {
@@ -181,7 +182,7 @@ namespace ODBC
                 const Support::SqlTypeMetadata& source = *m_columnTypes[index].m_metadata;
                 const Support::SqlCTypeMetadata target = ForwardOnlyDetail::BulkTargetMetadata(
                     m_dsiConnection, source, *m_boundColumns[column].m_target->GetMetadata(), info);
-                list->m_wrappers.push_back(std::make_unique<SqlToCBulkConverterWrapper>(
+                list->m_wrappers.push_back(Support::MakeAutoPtr<SqlToCBulkConverterWrapper>(
                     index, source, target, GetBulkAddresses(column, in_bindings), m_diagMgr, info, factory));
             }
             m_bulkConverters = std::move(list);
@@ -194,7 +195,7 @@ namespace ODBC
             QUARN_LOG_WARNING(m_statement.GetLog(), "Quarn::ODBC", "ForwardOnlyCursor", "FetchBulk",
                               "Exception thrown during %s", "making the column converters of the block fetch");
             m_bulkInUse = false;
-            m_bulkConverters.reset();
+            m_bulkConverters.Reset();
             return false;
         }
     }
@@ -233,7 +234,7 @@ namespace ODBC
         }
         else
         {
-            for (const std::unique_ptr<SqlToCBulkConverterWrapper>& wrapper : m_bulkConverters->m_wrappers)
+            for (const Support::AutoPtr<SqlToCBulkConverterWrapper>& wrapper : m_bulkConverters->m_wrappers)
             {
                 const quarn_uint16 column = static_cast<quarn_uint16>(wrapper->GetColumnIndex() + 1);
                 wrapper->SetAddresses(GetBulkAddresses(column, in_bindings));
@@ -245,14 +246,14 @@ namespace ODBC
         do
         {
             delivered = m_result->BulkFetch(static_cast<quarn_unsigned_native>(in_rows - fetched),
-                                            m_bulkConverters.get());
+                                            m_bulkConverters.Get());
             fetched += delivered;
         } while ((0 != delivered) && (fetched < in_rows));
         QUARN_ASSERT(fetched <= in_rows);
 
         // The per-row offsets stand after the rowset, as if it had been
         // fetched row by row.
-        for (const std::unique_ptr<SqlToCBulkConverterWrapper>& wrapper : m_bulkConverters->m_wrappers)
+        for (const Support::AutoPtr<SqlToCBulkConverterWrapper>& wrapper : m_bulkConverters->m_wrappers)
         {
             BoundColumnState& state = m_boundColumns[wrapper->GetColumnIndex() + 1];
             state.m_lengthOffset += state.m_lengthStride * static_cast<SQLLEN>(fetched);
@@ -295,7 +296,7 @@ namespace ODBC
         quarn_uint64 errorRows = 0;
         bool hasWarning = false;
         const auto& wrappers = m_bulkConverters->m_wrappers;
-        for (const std::unique_ptr<SqlToCBulkConverterWrapper>& wrapper : wrappers)
+        for (const Support::AutoPtr<SqlToCBulkConverterWrapper>& wrapper : wrappers)
         {
             for (const quarn_signed_native row : wrapper->GetListener().GetErrorRows())
             {
@@ -308,7 +309,7 @@ namespace ODBC
             }
         }
         std::vector<TruncatedCell> truncated;
-        for (const std::unique_ptr<SqlToCBulkConverterWrapper>& wrapper : wrappers)
+        for (const Support::AutoPtr<SqlToCBulkConverterWrapper>& wrapper : wrappers)
         {
             for (const quarn_signed_native row : wrapper->GetListener().GetWarningRows())
             {

@@ -8,6 +8,7 @@
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/DataProcessing/OutputDataStrategy.h"
 #include "ODBC/ODBCExceptions.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/ISqlConverters.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
@@ -60,7 +61,7 @@ namespace ODBC
             QUARN_THROW(ODBCInternalException(u"InvalidSrcData"));
         }
         const bool unknown = (SQL_NO_TOTAL == total) || (total > static_cast<quarn_int64>(m_source->GetLength()));
-        std::unique_ptr<Support::ConversionResult> result = m_converter->Convert(*m_source, *m_target);
+        Support::AutoPtr<Support::ConversionResult> result = m_converter->Convert(*m_source, *m_target);
         bool warned = false;
         if (result)
         {

@@ -5,6 +5,7 @@
 #include "DSI/Core/IConnection.h"
 #include "ODBC/DataProcessing/LengthBuffer.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
 #include "Support/TypedDataWrapper/ISqlConverters.h"
@@ -50,7 +51,7 @@ namespace ODBC
         m_row = in_row;
         m_adaptor.Restart();
         Support::SqlData* source = m_adaptor.GetData(0, -1);
-        std::unique_ptr<Support::ConversionResult> result = m_converter->Convert(*source, *m_target);
+        Support::AutoPtr<Support::ConversionResult> result = m_converter->Convert(*source, *m_target);
         if (result)
         {
             result->Check(m_diagManager, m_parameter, m_row, true);

@@ -11,6 +11,7 @@
 #include "ODBC/DataProcessing/OutputDataAdaptor.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCExceptions.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/ISqlConverters.h"
@@ -61,7 +62,7 @@ namespace ODBC
                                                                OutputDataAdaptor* in_adaptor, quarn_int16 in_cType,
                                                                bool in_readAhead)
         : OutputDataStrategy(in_connection, in_diagManager, in_adaptor, in_cType, in_readAhead),
-          m_privateValue(std::make_unique<Support::SqlCData>(in_connection->GetSqlCTypeMetadataFactory(), in_cType)),
+          m_privateValue(Support::MakeAutoPtr<Support::SqlCData>(in_connection->GetSqlCTypeMetadataFactory(), in_cType)),
           m_hex(((SQL_C_CHAR == in_cType) || (SQL_C_WCHAR == in_cType)) && (nullptr != in_adaptor->GetSourceMetadata()) &&
                 in_adaptor->GetSourceMetadata()->IsBinaryType())
     {
@@ -165,7 +166,7 @@ namespace ODBC
                 Support::SqlCTypeMetadata* privateMeta = m_privateValue->GetMetadata();
                 privateMeta->SetOctetLength(static_cast<quarn_uint32>(capacity));
                 m_converter = m_connection->GetSqlConverterFactory()->CreateNewSqlToCConverter(
-                    chunk, m_privateValue.get(), m_diagManager);
+                    chunk, m_privateValue.Get(), m_diagManager);
                 m_converterElementSize = capacity;
             }
             m_privateValue->SetNull(false);
@@ -174,7 +175,7 @@ namespace ODBC
             m_privateValue->SetDataLength(static_cast<quarn_signed_native>(capacity - delivered));
             m_privateValue->GetMetadata()->SetOctetLength(static_cast<quarn_uint32>(capacity - delivered));
             m_privateValue->SetConvertedLength(0);
-            std::unique_ptr<Support::ConversionResult> result = m_converter->Convert(*chunk, *m_privateValue);
+            Support::AutoPtr<Support::ConversionResult> result = m_converter->Convert(*chunk, *m_privateValue);
 
             // What this chunk put into the buffer: never more than the room
             // left, so that the source position stays on the bytes shown.

@@ -10,6 +10,7 @@
 #include "ODBC/DataProcessing/LengthBuffer.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCExceptions.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/SupportError.h"
 #include "Support/Exceptions/SupportException.h"
@@ -126,7 +127,7 @@ namespace ODBC
         {
             return;
         }
-        const std::unique_ptr<Support::ConversionResult> pending = std::move(m_pending);
+        const Support::AutoPtr<Support::ConversionResult> pending = std::move(m_pending);
         quarn_signed_native* const row = GetCurrentRowPointer();
         const quarn_signed_native current = *row;
         *row = m_pendingRow;
@@ -146,7 +147,7 @@ namespace ODBC
     {
         if (m_pending && (m_pendingRow == in_row))
         {
-            m_pending.reset();
+            m_pending.Reset();
         }
     }
 
@@ -165,7 +166,7 @@ namespace ODBC
     {
         Support::SqlToCBulkConversionListener::Clear();
         m_truncatedRows.clear();
-        m_pending.reset();
+        m_pending.Reset();
     }
 
     SqlToCBulkConverterWrapper::SqlToCBulkConverterWrapper(quarn_uint16 in_columnIndex,

@@ -7,6 +7,7 @@
 #include "DSI/Core/IConnection.h"
 #include "ODBC/DataProcessing/OutputDataAnsiBinaryStrategy.h"
 #include "ODBC/DataProcessing/OutputDataWStreamStrategy.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCTable.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
@@ -82,8 +83,8 @@ namespace ODBC
         const bool isChar = source->IsCharacterType();
         const bool isWide = source->IsWideCharacterType();
         const Support::EncodingType sourceEncoding = source->GetEncoding();
-        OutputDataAdaptor* adaptor = m_adaptor.get();
-        std::unique_ptr<OutputDataStrategy> strategy;
+        OutputDataAdaptor* adaptor = m_adaptor.Get();
+        Support::AutoPtr<OutputDataStrategy> strategy;
 
         if (SQL_C_BINARY == in_cType)
         {
@@ -91,19 +92,19 @@ namespace ODBC
                 DSI::GetCharToBinaryEncoding(m_connection, *source);
             if (transcoded)
             {
-                strategy.reset(new OutputDataWStreamStrategy(m_connection, m_diagManager, adaptor, in_cType,
+                strategy.Reset(new OutputDataWStreamStrategy(m_connection, m_diagManager, adaptor, in_cType,
                                                              *transcoded, m_readAhead));
             }
             else
             {
-                strategy.reset(
+                strategy.Reset(
                     new OutputDataAnsiBinaryStrategy(m_connection, m_diagManager, adaptor, in_cType, m_readAhead));
             }
         }
         else if (!isChar && !isWide)
         {
             // Binary into character targets: hexadecimal text.
-            strategy.reset(
+            strategy.Reset(
                 new OutputDataAnsiBinaryStrategy(m_connection, m_diagManager, adaptor, in_cType, m_readAhead));
         }
         else
@@ -112,12 +113,12 @@ namespace ODBC
                 m_connection, (SQL_C_WCHAR == in_cType) ? Support::TDW_C_WCHAR : Support::TDW_C_CHAR);
             if (IsSameEncoding(sourceEncoding, target))
             {
-                strategy.reset(
+                strategy.Reset(
                     CreateNewOutputDataCopyStrategy(m_connection, m_diagManager, adaptor, in_cType, m_readAhead));
             }
             else
             {
-                strategy.reset(new OutputDataWStreamStrategy(m_connection, m_diagManager, adaptor, in_cType, target,
+                strategy.Reset(new OutputDataWStreamStrategy(m_connection, m_diagManager, adaptor, in_cType, target,
                                                              m_readAhead));
             }
         }

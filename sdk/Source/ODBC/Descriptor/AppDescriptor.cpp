@@ -12,6 +12,7 @@
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
 #include "ODBC/ODBCExceptions.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
@@ -76,7 +77,7 @@ using namespace AppDescriptorDetail;
 AppDescriptorRecord::AppDescriptorRecord(DSI::IConnection* in_connection, AppDescriptor* in_parent,
                                          quarn_uint16 in_number)
     : DescriptorRecord(in_connection, SQL_C_DEFAULT),
-      m_data(std::make_unique<SqlCData>(in_connection->GetSqlCTypeMetadataFactory(), SQL_C_DEFAULT)),
+      m_data(MakeAutoPtr<SqlCData>(in_connection->GetSqlCTypeMetadataFactory(), SQL_C_DEFAULT)),
       m_parent(in_parent),
       m_number(in_number)
 {
@@ -357,7 +358,7 @@ const SQLLEN* AppDescriptorRecord::CopyLength(const void* in_address, SQLLEN& ou
 
 AppDescriptor::AppDescriptor(Connection& in_connection, CriticalSection* in_sharedLock, bool in_hasBookmark)
     : Descriptor(in_connection, in_sharedLock),
-      m_defaultRecord(std::make_unique<AppDescriptorRecord>(in_connection.GetDSIConnection(), nullptr, 0)),
+      m_defaultRecord(MakeAutoPtr<AppDescriptorRecord>(in_connection.GetDSIConnection(), nullptr, 0)),
       m_hasBookmark(in_hasBookmark),
       m_identity(++s_adIdentities),
       m_recordCounters(1, 0)
@@ -366,7 +367,7 @@ AppDescriptor::AppDescriptor(Connection& in_connection, CriticalSection* in_shar
     m_records.resize(1);
     if (m_hasBookmark)
     {
-        m_records[0] = std::make_unique<AppDescriptorRecord>(in_connection.GetDSIConnection(), this, 0);
+        m_records[0] = MakeAutoPtr<AppDescriptorRecord>(in_connection.GetDSIConnection(), this, 0);
     }
 }
 
@@ -405,7 +406,7 @@ bool AppDescriptor::HasRecord(SQLSMALLINT in_record)
 
 AppDescriptorRecord* AppDescriptor::FindRecord(quarn_uint16 in_record)
 {
-    return (in_record < m_records.size()) ? m_records[in_record].get() : nullptr;
+    return (in_record < m_records.size()) ? m_records[in_record].Get() : nullptr;
 }
 
 AppDescriptorRecord& AppDescriptor::GetRecordOrDefault(quarn_uint16 in_record)
@@ -414,7 +415,7 @@ AppDescriptorRecord& AppDescriptor::GetRecordOrDefault(quarn_uint16 in_record)
     {
         throw NoDataException("InvalidDescIndex");
     }
-    AppDescriptorRecord* record = m_records[in_record].get();
+    AppDescriptorRecord* record = m_records[in_record].Get();
     return (nullptr == record) ? *m_defaultRecord : *record;
 }
 
@@ -444,7 +445,7 @@ AppDescriptorRecord& AppDescriptor::GetOrCreateRecord(quarn_uint16 in_record)
     return GetOrMakeRecord(m_records, in_record, [this, in_record] {
         // A new record is a change of its number.
         OnRecordChanged(in_record);
-        return std::make_unique<AppDescriptorRecord>(GetDSIConnection(), this, in_record);
+        return MakeAutoPtr<AppDescriptorRecord>(GetDSIConnection(), this, in_record);
     });
 }
 
@@ -461,7 +462,7 @@ void AppDescriptor::ResizeRecords(quarn_size_t in_size)
     ++m_changeCount;
     if (m_hasBookmark && !m_records[0])
     {
-        m_records[0] = std::make_unique<AppDescriptorRecord>(GetDSIConnection(), this, 0);
+        m_records[0] = MakeAutoPtr<AppDescriptorRecord>(GetDSIConnection(), this, 0);
     }
 }
 
@@ -532,11 +533,11 @@ void AppDescriptor::DropRecord(SQLSMALLINT in_record)
     {
         return;
     }
-    m_records[in_record].reset();
+    m_records[in_record].Reset();
     ShrinkAfterDroppingRecord(m_records, in_record);
     if (m_hasBookmark && (0 == in_record))
     {
-        m_records[0] = std::make_unique<AppDescriptorRecord>(GetDSIConnection(), this, 0);
+        m_records[0] = MakeAutoPtr<AppDescriptorRecord>(GetDSIConnection(), this, 0);
     }
     OnRecordChanged(static_cast<quarn_uint16>(in_record));
 }

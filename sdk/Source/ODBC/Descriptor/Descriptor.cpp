@@ -13,6 +13,7 @@
 #include "ODBC/Descriptor/DescriptorHelper.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/QuarnWStringHelper.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Logging/QuarnLog.h"
@@ -87,8 +88,8 @@ Descriptor::Descriptor(Connection& in_connection, CriticalSection* in_sharedLock
 {
     if (nullptr == m_lock)
     {
-        m_ownLock = std::make_unique<CriticalSection>();
-        m_lock = m_ownLock.get();
+        m_ownLock = MakeAutoPtr<CriticalSection>();
+        m_lock = m_ownLock.Get();
     }
     m_diagManager.SetLocale(in_connection.GetDiagManager().GetLocale());
     m_diagManager.SetODBCVersion(in_connection.GetDiagManager().GetODBCVersion());

@@ -14,6 +14,7 @@
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/QueryManager/ParameterSources.h"
 #include "ODBC/Statement/Statement.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
@@ -138,7 +139,7 @@ bool ImplParamDescriptorRecord::SetConciseType(SQLSMALLINT in_conciseType)
     RefuseUnacceptedConciseType(in_conciseType);
     const SQLSMALLINT sqlType = DescriptorHelper::AdaptConciseTypeWithOdbcVersion(in_conciseType, SQL_OV_ODBC3);
     const SQLSMALLINT previous = m_metadata->GetSqlType();
-    m_connection->GetSqlTypeMetadataFactory()->SetupStandardMetadata(m_metadata.get(), sqlType, false,
+    m_connection->GetSqlTypeMetadataFactory()->SetupStandardMetadata(m_metadata.Get(), sqlType, false,
                                                                      TDW_BUFFER_OWNED);
     StoreTypesOf(sqlType);
     return previous != sqlType;
@@ -338,7 +339,7 @@ void ImplParamDescriptorRecord::SetField(SQLSMALLINT in_field, SQLPOINTER in_val
             m_metadata->SetOctetLength(DescriptorHelper::ClampToUInt32(value));
             break;
         case SQL_DESC_UNSIGNED:
-            m_connection->GetSqlTypeMetadataFactory()->SetUnsigned(m_metadata.get(), SQL_TRUE == value);
+            m_connection->GetSqlTypeMetadataFactory()->SetUnsigned(m_metadata.Get(), SQL_TRUE == value);
             break;
         case SQL_DESC_CASE_SENSITIVE:
             m_caseSensitive = static_cast<SQLINTEGER>(value);
@@ -375,7 +376,7 @@ void ImplParamDescriptorRecord::SetField(SQLSMALLINT in_field, SQLPOINTER in_val
 ImplParamDescriptor::ImplParamDescriptor(Statement& in_statement, Connection& in_connection)
     : Descriptor(in_connection, &in_statement.GetLock()),
       m_statement(in_statement),
-      m_defaultRecord(std::make_unique<ImplParamDescriptorRecord>(in_connection.GetDSIConnection(), 0,
+      m_defaultRecord(MakeAutoPtr<ImplParamDescriptorRecord>(in_connection.GetDSIConnection(), 0,
                                                                   in_statement.GetDiagManager().GetODBCVersion()))
 {
     m_records.resize(1);
@@ -416,7 +417,7 @@ bool ImplParamDescriptor::HasRecord(SQLSMALLINT in_record)
 
 ImplParamDescriptorRecord* ImplParamDescriptor::FindRecord(quarn_uint16 in_record)
 {
-    return (in_record < m_records.size()) ? m_records[in_record].get() : nullptr;
+    return (in_record < m_records.size()) ? m_records[in_record].Get() : nullptr;
 }
 
 ImplParamDescriptorRecord& ImplParamDescriptor::GetRecordOrDefault(quarn_uint16 in_record)
@@ -425,14 +426,14 @@ ImplParamDescriptorRecord& ImplParamDescriptor::GetRecordOrDefault(quarn_uint16 
     {
         QUARN_THROW(ErrorException(DIAG_INVALID_DSCPTR_INDEX, ODBC_ERROR, u"InvalidDescIndex"));
     }
-    ImplParamDescriptorRecord* record = m_records[in_record].get();
+    ImplParamDescriptorRecord* record = m_records[in_record].Get();
     return (nullptr == record) ? *m_defaultRecord : *record;
 }
 
 ImplParamDescriptorRecord& ImplParamDescriptor::GetOrCreateRecord(quarn_uint16 in_record)
 {
     return GetOrMakeRecord(m_records, in_record, [this, in_record] {
-        return std::make_unique<ImplParamDescriptorRecord>(GetDSIConnection(), in_record,
+        return MakeAutoPtr<ImplParamDescriptorRecord>(GetDSIConnection(), in_record,
                                                            m_statement.GetDiagManager().GetODBCVersion());
     });
 }
@@ -532,7 +533,7 @@ void ImplParamDescriptor::DropRecord(SQLSMALLINT in_record)
     {
         return;
     }
-    m_records[in_record].reset();
+    m_records[in_record].Reset();
     ShrinkAfterDroppingRecord(m_records, in_record);
 }
 
@@ -717,13 +718,13 @@ void ImplParamDescriptor::EndCallback()
 DSI::IParameterSource* ImplParamDescriptor::CallbackSource(ImplParamDescriptorRecord& in_record,
                                                            quarn_uint16 in_parameter)
 {
-    std::unique_ptr<AutoPopulateParamSource>& slot = m_callbackSources[in_parameter - 1];
+    AutoPtr<AutoPopulateParamSource>& slot = m_callbackSources[in_parameter - 1];
     if (!slot)
     {
         // Making the source clears the record's changed mark: the engine now knows this description.
-        slot = std::make_unique<AutoPopulateParamSource>(in_record, in_parameter);
+        slot = MakeAutoPtr<AutoPopulateParamSource>(in_record, in_parameter);
     }
-    return slot.get();
+    return slot.Get();
 }
 
 void ImplParamDescriptor::PopulateParameters(DSI::IQueryExecutor& in_executor)
@@ -818,7 +819,7 @@ DSI::IParameterSource* ImplParamDescriptor::RegisterParameter(quarn_uint16 in_pa
         {
             return CallbackSource(GetOrCreateRecord(in_parameter), in_parameter);
         }
-        return m_callbackSources[in_parameter - 1].get();
+        return m_callbackSources[in_parameter - 1].Get();
     }
     catch (...)
     {

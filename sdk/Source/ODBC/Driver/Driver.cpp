@@ -16,6 +16,7 @@
 #include "ODBC/Driver/ODBCSettings.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/Statement/Statement.h"
+#include "Support/AutoPtr.h"
 #include "quarn_trace.h"
 #include "Support/AttributeData.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -36,13 +37,13 @@ namespace DriverDetail
     std::atomic<bool> s_connectionLockOff{false};
 
     template <typename T>
-    std::unique_ptr<HandleMap<T>> MakeMap(bool in_generated, ODBCHandleGenerator& in_generator)
+    AutoPtr<HandleMap<T>> MakeMap(bool in_generated, ODBCHandleGenerator& in_generator)
     {
         if (in_generated)
         {
-            return std::make_unique<GeneratedHandleMap<T>>(in_generator);
+            return MakeAutoPtr<GeneratedHandleMap<T>>(in_generator);
         }
-        return std::make_unique<IdentityHandleMap<T>>();
+        return MakeAutoPtr<IdentityHandleMap<T>>();
     }
 
     // The converter name of an encoding for the start-up lines; a number
@@ -85,9 +86,9 @@ bool Driver::HasInstance()
     return nullptr != DriverSingleton::PeekInstance();
 }
 
-std::unique_ptr<Driver> Driver::TakeDriver()
+AutoPtr<Driver> Driver::TakeDriver()
 {
-    std::unique_ptr<Driver> result = DriverSingleton::TakeDriver();
+    AutoPtr<Driver> result = DriverSingleton::TakeDriver();
     QUARN_ASSERT(result->m_environments.empty());
     return result;
 }
@@ -209,14 +210,14 @@ SQLRETURN Driver::CreateEnvironment(SQLHANDLE* out_handle)
     DRIVER_ENTRANCE("CreateEnvironment");
     CriticalSectionLock lock(m_lock);
     DSI::IDriver* dsiDriver = DSI::DSIDriverSingleton::GetInstance();
-    std::unique_ptr<DSI::IEnvironment> dsiEnvironment(dsiDriver->CreateEnvironment());
+    AutoPtr<DSI::IEnvironment> dsiEnvironment(dsiDriver->CreateEnvironment());
     if (!dsiEnvironment)
     {
         QUARN_THROW(ErrorException(PreformattedMessageTag(), DIAG_GENERAL_ERROR, -1,
                                    quarn_wstring(u"The data source made no environment.")));
     }
-    std::unique_ptr<Environment> environment = std::make_unique<Environment>(std::move(dsiEnvironment));
-    Environment* raw = environment.get();
+    AutoPtr<Environment> environment = MakeAutoPtr<Environment>(std::move(dsiEnvironment));
+    Environment* raw = environment.Get();
     raw->GetDSIEnvironment()->RegisterWarningListener(&raw->GetDiagManager());
     raw->GetDSIEnvironment()->SetProperty(Quarn::DSI::DSI_ENV_CLIENT_KIND, AttributeData::MakeNewInt32AttributeData(0));
     m_environments.push_back(std::move(environment));
@@ -236,23 +237,23 @@ SQLRETURN Driver::CreateEnvironment(SQLHANDLE* out_handle)
     return SQL_SUCCESS;
 }
 
-SQLRETURN Driver::FreeEnvironment(SQLHANDLE in_handle, std::unique_ptr<Driver>& out_driver)
+SQLRETURN Driver::FreeEnvironment(SQLHANDLE in_handle, AutoPtr<Driver>& out_driver)
 {
     DRIVER_ENTRANCE("FreeEnvironment");
     CriticalSectionLock lock(m_lock);
     Environment* environment = GetEnvironment(in_handle);
     const auto found = std::find_if(m_environments.begin(), m_environments.end(),
-                                    [environment](const std::unique_ptr<Environment>& in_env) {
-                                        return in_env.get() == environment;
+                                    [environment](const AutoPtr<Environment>& in_env) {
+                                        return in_env.Get() == environment;
                                     });
     if (nullptr == environment || m_environments.end() == found)
     {
         return SQL_INVALID_HANDLE;
     }
-    std::unique_ptr<Environment> owned = std::move(*found);
+    AutoPtr<Environment> owned = std::move(*found);
     m_environments.erase(found);
     UnregisterEnvironment(in_handle);
-    owned.reset();
+    owned.Reset();
     if (m_environments.empty())
     {
         out_driver = TakeDriver();

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "ODBC/Driver/Driver.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/QuarnAssert.h"
 
@@ -40,9 +41,9 @@ Driver* DriverSingleton::GetInstance()
     result = holder.m_instance.load(std::memory_order_relaxed);
     if (nullptr == result)
     {
-        std::unique_ptr<Driver> driver(new Driver());
+        Quarn::Support::AutoPtr<Driver> driver(new Driver());
         driver->Initialize();
-        result = driver.release();
+        result = driver.Detach();
         holder.m_instance.store(result, std::memory_order_release);
     }
     return result;
@@ -53,11 +54,11 @@ Driver* DriverSingleton::PeekInstance()
     return TheHolder().m_instance.load(std::memory_order_acquire);
 }
 
-std::unique_ptr<Driver> DriverSingleton::TakeDriver()
+Quarn::Support::AutoPtr<Driver> DriverSingleton::TakeDriver()
 {
     Holder& holder = TheHolder();
     Quarn::Support::CriticalSectionLock lock(holder.m_lock);
     Driver* result = holder.m_instance.exchange(nullptr);
     QUARN_ASSERT(nullptr != result);
-    return std::unique_ptr<Driver>(result);
+    return Quarn::Support::AutoPtr<Driver>(result);
 }

@@ -11,6 +11,7 @@
 #include "DSI/Core/IEnvironment.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/ODBCExceptions.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
@@ -18,14 +19,14 @@
 using namespace Quarn::ODBC;
 using namespace Quarn::Support;
 
-Environment::Environment(std::unique_ptr<DSI::IEnvironment> in_dsiEnvironment)
+Environment::Environment(AutoPtr<DSI::IEnvironment> in_dsiEnvironment)
     : m_messageSource(in_dsiEnvironment->GetMessageSource()),
       m_diagManager(m_messageSource.Get()),
       m_dsiEnvironment(std::move(in_dsiEnvironment)),
       m_log(m_dsiEnvironment->GetLog())
 {
-    m_attributes = std::make_unique<EnvironmentAttributes>(*this);
-    m_state = std::make_unique<EnvironmentState1Allocated>(*this);
+    m_attributes = MakeAutoPtr<EnvironmentAttributes>(*this);
+    m_state = MakeAutoPtr<EnvironmentState1Allocated>(*this);
 }
 
 Environment::~Environment()
@@ -34,21 +35,21 @@ Environment::~Environment()
     // must not keep naming them.
     while (!m_connections.empty())
     {
-        std::unique_ptr<Connection> connection = std::move(m_connections.back());
+        AutoPtr<Connection> connection = std::move(m_connections.back());
         m_connections.pop_back();
         connection->Unregister();
     }
-    m_state.reset();
-    m_attributes.reset();
+    m_state.Reset();
+    m_attributes.Reset();
     if (m_dsiEnvironment)
     {
         m_dsiEnvironment->RegisterWarningListener(nullptr);
     }
 }
 
-void Environment::Install(std::unique_ptr<EnvironmentState> in_newState)
+void Environment::Install(AutoPtr<EnvironmentState> in_newState)
 {
-    if (in_newState && in_newState.get() != m_state.get())
+    if (in_newState && in_newState.Get() != m_state.Get())
     {
         m_state = std::move(in_newState);
     }
@@ -176,7 +177,7 @@ void Environment::EndTransaction()
     }
 }
 
-void Environment::AddConnection(std::unique_ptr<Connection> in_connection)
+void Environment::AddConnection(AutoPtr<Connection> in_connection)
 {
     CriticalSectionLock lock(m_stateLock);
     m_connections.push_back(std::move(in_connection));
@@ -186,12 +187,12 @@ void Environment::RemoveConnection(Connection* in_connection)
 {
     CriticalSectionLock lock(m_stateLock);
     const auto found = std::find_if(m_connections.begin(), m_connections.end(),
-                                    [in_connection](const std::unique_ptr<Connection>& in_candidate) {
-                                        return in_candidate.get() == in_connection;
+                                    [in_connection](const AutoPtr<Connection>& in_candidate) {
+                                        return in_candidate.Get() == in_connection;
                                     });
     if (m_connections.end() != found)
     {
-        std::unique_ptr<Connection> owned = std::move(*found);
+        AutoPtr<Connection> owned = std::move(*found);
         m_connections.erase(found);
     }
 }

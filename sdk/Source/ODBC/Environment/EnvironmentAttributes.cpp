@@ -8,6 +8,7 @@
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCExceptions.h"
+#include "Support/AutoPtr.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
 #include "Support/PlatformAbstraction/ICU/EncodingType.h"
@@ -108,7 +109,7 @@ const AttributeData* EnvironmentAttributes::GetAttributeData(SQLINTEGER in_attri
     {
         throw NoDataException("AttrValNotFound");
     }
-    return found->second.get();
+    return found->second.Get();
 }
 
 void EnvironmentAttributes::GetAttribute(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
@@ -130,7 +131,7 @@ void EnvironmentAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_
     {
         QUARN_THROW(ODBCInternalException(u"CannotFindAttrType"));
     }
-    std::unique_ptr<AttributeData> value = MakeNewAttrData(type->second, in_value, in_stringLength);
+    AutoPtr<AttributeData> value = MakeNewAttrData(type->second, in_value, in_stringLength);
     if (SQL_ATTR_ODBC_VERSION == in_attribute)
     {
         QUARN_LOG_INFO(m_environment.GetLog(), "Quarn::ODBC", "EnvironmentAttributes", "SetAttribute",
@@ -140,7 +141,7 @@ void EnvironmentAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_
     const auto route = Routes().find(in_attribute);
     if (Routes().end() != route)
     {
-        m_environment.GetDSIEnvironment()->SetProperty(route->second, value.release());
+        m_environment.GetDSIEnvironment()->SetProperty(route->second, value.Detach());
     }
     else
     {

@@ -9,6 +9,7 @@
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/ODBCExceptions.h"
+#include "Support/AutoPtr.h"
 
 using namespace Quarn::ODBC;
 using namespace Quarn::Support;
@@ -29,13 +30,13 @@ void EnvironmentState::AllocateConnection(SQLSMALLINT in_handleType, SQLHANDLE* 
     {
         QUARN_THROW(ErrorException(DIAG_INVALID_NULL_PTR, ODBC_ERROR, u"InvalidNullPtr"));
     }
-    std::unique_ptr<Quarn::DSI::IConnection> dsiConnection(m_environment.GetDSIEnvironment()->CreateConnection());
+    AutoPtr<Quarn::DSI::IConnection> dsiConnection(m_environment.GetDSIEnvironment()->CreateConnection());
     if (!dsiConnection)
     {
         QUARN_THROW(ODBCInternalException(u"InvalidConn"));
     }
-    std::unique_ptr<Connection> connection = std::make_unique<Connection>(m_environment, std::move(dsiConnection));
-    Connection* raw = connection.get();
+    AutoPtr<Connection> connection = MakeAutoPtr<Connection>(m_environment, std::move(dsiConnection));
+    Connection* raw = connection.Get();
     raw->GetDSIConnection()->RegisterWarningListener(&raw->GetDiagManager());
     m_environment.AddConnection(std::move(connection));
     try
@@ -54,7 +55,7 @@ EnvironmentStateResult EnvironmentState1Allocated::SQLAllocHandle(SQLSMALLINT in
 {
     AllocateConnection(in_handleType, out_outputHandle);
     EnvironmentStateResult result;
-    result.m_newState = std::make_unique<EnvironmentState2Connection>(m_environment);
+    result.m_newState = MakeAutoPtr<EnvironmentState2Connection>(m_environment);
     return result;
 }
 
@@ -83,12 +84,12 @@ EnvironmentStateResult EnvironmentState2Connection::SQLEndTran(SQLSMALLINT in_co
     return result;
 }
 
-std::unique_ptr<EnvironmentState> EnvironmentState1Allocated::SQLFreeHandle(SQLSMALLINT, SQLHANDLE)
+AutoPtr<EnvironmentState> EnvironmentState1Allocated::SQLFreeHandle(SQLSMALLINT, SQLHANDLE)
 {
     QUARN_THROW(ODBCInternalException(u"InvalidFreeHandleOperationInEnvAllocState"));
 }
 
-std::unique_ptr<EnvironmentState> EnvironmentState2Connection::SQLFreeHandle(SQLSMALLINT, SQLHANDLE in_handle)
+AutoPtr<EnvironmentState> EnvironmentState2Connection::SQLFreeHandle(SQLSMALLINT, SQLHANDLE in_handle)
 {
     Driver* driver = Driver::GetInstanceUnlocked();
     Connection* connection = driver->GetConnection(in_handle);
@@ -105,7 +106,7 @@ std::unique_ptr<EnvironmentState> EnvironmentState2Connection::SQLFreeHandle(SQL
     m_environment.RemoveConnection(connection);
     if (0 == m_environment.GetConnectionCount())
     {
-        return std::make_unique<EnvironmentState1Allocated>(m_environment);
+        return MakeAutoPtr<EnvironmentState1Allocated>(m_environment);
     }
     return nullptr;
 }

@@ -9,6 +9,7 @@
 
 #include "DSI/Core/IResult.h"
 #include "ODBC/QuarnWStringHelper.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
 #include "Support/QuarnAssert.h"
@@ -227,7 +228,7 @@ void DiagManager::PostDiagnostic(quarn_signed_native in_row, quarn_int32 in_colu
                 in_nativeErrorCode, Narrow(text).c_str());
     m_isClear.store(false, std::memory_order_release);
     DiagRecord& record = m_pool.Acquire(m_records);
-    QUARN_ASSERT(&record == m_records.back().get());
+    QUARN_ASSERT(&record == m_records.back().Get());
     try
     {
         if (nullptr != m_parameterSetMapper)
@@ -438,7 +439,7 @@ bool DiagManager::HasSQLState(const SQLState& in_state)
     CriticalSectionLock lock(m_lock);
     const SQLState wanted = (SQL_OV_ODBC2 == m_odbcVersion) ? MapToODBC2(in_state) : in_state;
     return std::any_of(m_records.begin(), m_records.end(),
-                       [&wanted](const std::unique_ptr<DiagRecord>& in_record) { return in_record->m_sqlState == wanted; });
+                       [&wanted](const AutoPtr<DiagRecord>& in_record) { return in_record->m_sqlState == wanted; });
 }
 
 void DiagManager::RegisterParameterSetMapper(IParameterSetMapper* in_mapper)
@@ -528,7 +529,7 @@ void DiagManager::SortRecords()
             record->m_rank = Rank(*record);
         }
         std::stable_sort(m_records.begin(), m_records.end(),
-                         [](const std::unique_ptr<DiagRecord>& a, const std::unique_ptr<DiagRecord>& b) {
+                         [](const AutoPtr<DiagRecord>& a, const AutoPtr<DiagRecord>& b) {
                              if (a->m_rowNumber != b->m_rowNumber)
                              {
                                  return a->m_rowNumber < b->m_rowNumber;

@@ -2,6 +2,7 @@
 // since a large fetch may post a warning for every truncated value.
 #include "ODBC/ODBCDiagnostics/DiagRecord.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 using namespace Quarn::ODBC;
@@ -36,7 +37,7 @@ DiagRecord& DiagRecordPool::Acquire(DiagRecordList& io_records)
     }
     else if (m_spare.empty())
     {
-        io_records.push_back(std::make_unique<DiagRecord>());
+        io_records.push_back(Quarn::Support::MakeAutoPtr<DiagRecord>());
     }
     else
     {

@@ -10,6 +10,7 @@
 #include "ODBC/QueryManager/InputParamSetIter.h"
 #include "ODBC/QueryManager/OutputParamSetIter.h"
 #include "ODBC/QueryManager/ParamValueConverter.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 using namespace Quarn::ODBC;
@@ -54,22 +55,22 @@ void ExecutionContext::MakeParameterIterators(IConnection& in_connection, DiagMa
 {
     m_apd = &in_apd;
     m_ipd = &in_ipd;
-    m_inputWarnings = std::make_unique<InputWarningListener>(in_diagnostics, m_statuses);
-    m_parameterInputs = std::make_unique<InputParamSetIter>(
+    m_inputWarnings = Quarn::Support::MakeAutoPtr<InputWarningListener>(in_diagnostics, m_statuses);
+    m_parameterInputs = Quarn::Support::MakeAutoPtr<InputParamSetIter>(
         &in_connection, in_apd, in_ipd, in_count, m_sets,
-        ParamValueConverter(m_inputWarnings.get(), in_connection.GetSqlConverterFactory()), in_preConverted);
-    m_parameterOutputs = std::make_unique<OutputParamSetIter>(&in_connection, &in_diagnostics, &in_apd, in_ipd,
+        ParamValueConverter(m_inputWarnings.Get(), in_connection.GetSqlConverterFactory()), in_preConverted);
+    m_parameterOutputs = Quarn::Support::MakeAutoPtr<OutputParamSetIter>(&in_connection, &in_diagnostics, &in_apd, in_ipd,
                                                               in_count, m_sets, m_statuses);
 }
 
 IParameterSetIter* ExecutionContext::GetInputs()
 {
-    return m_parameterInputs ? static_cast<IParameterSetIter*>(m_parameterInputs.get()) : &m_inputs;
+    return m_parameterInputs ? static_cast<IParameterSetIter*>(m_parameterInputs.Get()) : &m_inputs;
 }
 
 IParameterSetIter* ExecutionContext::GetOutputs()
 {
-    return m_parameterOutputs ? static_cast<IParameterSetIter*>(m_parameterOutputs.get()) : &m_outputs;
+    return m_parameterOutputs ? static_cast<IParameterSetIter*>(m_parameterOutputs.Get()) : &m_outputs;
 }
 
 void ExecutionContext::AttachOutputs()

@@ -11,6 +11,7 @@
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/QueryManager/ParameterSetStatusSet.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
@@ -72,8 +73,8 @@ void OutputParamSetIter::SetAPD(AppDescriptor* in_apd)
 {
     for (Converter& converter : m_converters)
     {
-        converter.m_variable.reset();
-        converter.m_fixed.reset();
+        converter.m_variable.Reset();
+        converter.m_fixed.Reset();
     }
     m_apd = in_apd;
     m_deliveries.clear();
@@ -81,12 +82,12 @@ void OutputParamSetIter::SetAPD(AppDescriptor* in_apd)
     {
         return;
     }
-    for (const std::unique_ptr<ExecuteParamSource>& source : m_set.GetSources())
+    for (const AutoPtr<ExecuteParamSource>& source : m_set.GetSources())
     {
         AppDescriptorRecord* record = m_apd->FindRecord(source->GetParameterNumber());
         if (nullptr != record)
         {
-            m_deliveries.emplace_back(source.get(), record);
+            m_deliveries.emplace_back(source.Get(), record);
         }
     }
 }
@@ -156,12 +157,12 @@ void OutputParamSetIter::DeliverOutputs()
         {
             if (IsVariableWidth(*value->GetMetadata(), cType))
             {
-                converter.m_variable.reset(
+                converter.m_variable.Reset(
                     new VariableWidthCellConverter(m_connection, m_diagManager, parameter, value));
             }
             else
             {
-                converter.m_fixed.reset(new FixedWidthOutputConverter(m_connection, m_diagManager, parameter, value));
+                converter.m_fixed.Reset(new FixedWidthOutputConverter(m_connection, m_diagManager, parameter, value));
             }
         }
         else if (converter.m_variable)

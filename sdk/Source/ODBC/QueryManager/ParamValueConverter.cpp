@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ODBC/ODBCExceptions.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/IWarningListener.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
@@ -257,7 +258,7 @@ bool ParamValueConverter::Convert(const SQLLEN* in_octetLength, const SQLLEN* in
     {
         converter = m_factory->CreateNewCToSqlConverter(&io_cValue, &io_target, m_listener);
     }
-    std::unique_ptr<ConversionResult> result = converter->Convert(io_cValue, io_target);
+    AutoPtr<ConversionResult> result = converter->Convert(io_cValue, io_target);
     if (result)
     {
         result->Check(m_listener, in_parameter, static_cast<quarn_signed_native>(in_set), true);

@@ -4,6 +4,7 @@
 
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/ODBCExceptions.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 using namespace Quarn::ODBC;
@@ -35,15 +36,15 @@ void ParameterSet::GetParameters(std::vector<Quarn::DSI::IParameterSource*>& out
 {
     out_parameters.clear();
     out_parameters.reserve(m_sources.size());
-    for (const std::unique_ptr<ExecuteParamSource>& source : m_sources)
+    for (const Quarn::Support::AutoPtr<ExecuteParamSource>& source : m_sources)
     {
-        out_parameters.push_back(source.get());
+        out_parameters.push_back(source.Get());
     }
 }
 
 void ParameterSet::KeepChangedMarks()
 {
-    for (const std::unique_ptr<ExecuteParamSource>& source : m_sources)
+    for (const Quarn::Support::AutoPtr<ExecuteParamSource>& source : m_sources)
     {
         ImplParamDescriptorRecord* record = m_ipd.FindRecord(source->GetParameterNumber());
         if (source->IsMetadataChanged() && (nullptr != record))

@@ -9,6 +9,7 @@
 
 #include "DSI/Startup/DSIDriverSingleton.h"
 #include "ODBC/ODBCExceptions.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/ICU/IWideStreamConverter.h"
@@ -179,10 +180,10 @@ SqlCData& PushedParamConverter::CValueHolder()
     {
         m_cValues.resize(m_parameter);
     }
-    std::unique_ptr<SqlCData>& holder = m_cValues[m_parameter - 1];
+    AutoPtr<SqlCData>& holder = m_cValues[m_parameter - 1];
     if (!holder || (holder->GetMetadata() != m_cMetadata))
     {
-        holder = std::make_unique<SqlCData>(m_cFactory, m_cMetadata);
+        holder = MakeAutoPtr<SqlCData>(m_cFactory, m_cMetadata);
     }
     holder->SetOffset(0);
     return *holder;

@@ -18,6 +18,7 @@
 #include "ODBC/QueryManager/ParameterSources.h"
 #include "ODBC/QueryManager/PreConvertedPushedParameterData.h"
 #include "ODBC/QueryManager/PushedParamConverter.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Statement/StatementState.h"
@@ -197,8 +198,8 @@ QueryExecutor::QueryExecutor(QueryPrepareMode in_mode, DSI::IDataEngine& in_data
 QueryExecutor::~QueryExecutor()
 {
     // Results and context refer to the data store executor.
-    m_results.reset();
-    m_context.reset();
+    m_results.Reset();
+    m_context.Reset();
     DiscardNeedData();
 }
 
@@ -229,13 +230,13 @@ quarn_uint16 QueryExecutor::GetNumParams()
 
 void QueryExecutor::ResetForExecute()
 {
-    m_results.reset();
+    m_results.Reset();
     if (m_hasExecution && (DSI::DSI_EXECUTION_CLASSIC == m_dsiExecutor->GetExecutionMode()))
     {
         m_dsiExecutor->ClearCancel();
     }
     m_hasExecution = false;
-    m_context.reset();
+    m_context.Reset();
     DiscardNeedData();
 }
 
@@ -265,7 +266,7 @@ SQLRETURN QueryExecutor::Execute()
         }
         CheckConversionsAndEncodings(apd, ipd, parameters);
     }
-    m_context = std::make_unique<ExecutionContext>(apd.GetHeader().GetArraySize(), apd.GetHeader().GetArrayStatusPtr(),
+    m_context = MakeAutoPtr<ExecutionContext>(apd.GetHeader().GetArraySize(), apd.GetHeader().GetArrayStatusPtr(),
                                                    0 != parameters, ipd.GetHeader().GetArrayStatusPtr());
     if (0 != parameters)
     {
@@ -275,11 +276,11 @@ SQLRETURN QueryExecutor::Execute()
         if (!m_needData.empty())
         {
             m_parameterCount = parameters;
-            m_pushConverter = std::make_unique<PushedParamConverter>(
+            m_pushConverter = MakeAutoPtr<PushedParamConverter>(
                 &m_statement.GetDiagManager(), connection.GetSqlConverterFactory(),
                 connection.GetSqlCTypeMetadataFactory(), connection.GetTypeConversionInfo());
             m_pushSources.resize(parameters);
-            m_preConverted = std::make_unique<PreConvertedPushedParameterData>(parameters);
+            m_preConverted = MakeAutoPtr<PreConvertedPushedParameterData>(parameters);
             for (const NeedData& entry : m_needData)
             {
                 if (entry.m_preConverted && !m_preConverted->HasContext(entry.m_parameter))
@@ -315,10 +316,10 @@ bool QueryExecutor::GetNextNeedDataPtr(SQLPOINTER& out_token)
         QUARN_THROW(ODBCInternalException(u"DescRecNotFound"));
     }
     application->SetOffset(apd.GetBindType(), apd.GetCapturedBindOffset(), entry.m_row);
-    std::unique_ptr<PushParamSource>& source = m_pushSources[entry.m_parameter - 1];
+    AutoPtr<PushParamSource>& source = m_pushSources[entry.m_parameter - 1];
     if (!source)
     {
-        source = std::make_unique<PushParamSource>(
+        source = MakeAutoPtr<PushParamSource>(
             *implementation, entry.m_parameter, *m_statement.GetDSIStatement()->GetParentConnection()->GetSqlDataFactory());
     }
     m_currentPreConverted = entry.m_preConverted;
@@ -378,7 +379,7 @@ SQLRETURN QueryExecutor::CompleteExecution()
     FinishCurrentValue();
     QUARN_ASSERT(m_nextNeedData == m_needData.size());
     m_context->MakeParameterIterators(*m_statement.GetDSIStatement()->GetParentConnection(),
-                                      m_statement.GetDiagManager(), apd, ipd, m_parameterCount, m_preConverted.get());
+                                      m_statement.GetDiagManager(), apd, ipd, m_parameterCount, m_preConverted.Get());
     return RunExecution();
 }
 
@@ -389,8 +390,8 @@ void QueryExecutor::DiscardNeedData()
     m_currentPreConverted = false;
     m_valueStarted = false;
     m_parameterCount = 0;
-    m_pushConverter.reset();
-    m_preConverted.reset();
+    m_pushConverter.Reset();
+    m_preConverted.Reset();
     m_pushSources.clear();
 }
 
@@ -433,7 +434,7 @@ SQLRETURN QueryExecutor::RunExecution()
     }
     StoreProcessedCount(processed);
 
-    auto results = std::make_unique<ExecutionResults>(m_statement, *m_context);
+    auto results = MakeAutoPtr<ExecutionResults>(m_statement, *m_context);
     SQLRETURN returnCode = SQL_ERROR;
     try
     {

@@ -12,6 +12,7 @@
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Statement/StatementAttributes.h"
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/QuarnAssert.h"
 
@@ -54,7 +55,7 @@ void QueryManager::InitializeCursor()
     }
     const bool variableBookmarks =
         SQL_UB_VARIABLE == m_statement.GetAttributes().GetAttributeData(SQL_ATTR_USE_BOOKMARKS).GetUIntNativeValue();
-    m_cursor = std::make_unique<ForwardOnlyCursor>(m_statement, result, &m_statement.GetDiagManager(),
+    m_cursor = MakeAutoPtr<ForwardOnlyCursor>(m_statement, result, &m_statement.GetDiagManager(),
                                                    variableBookmarks, false);
 }
 
@@ -68,9 +69,9 @@ SQLRETURN QueryManager::FetchScroll(SQLSMALLINT in_orientation, SQLLEN in_offset
     if (in_rowsetSize != m_lastRowsetSize)
     {
         DSI::IStatement& statement = *m_statement.GetDSIStatement();
-        std::unique_ptr<AttributeData> value(AttributeData::MakeNewUIntNativeAttributeData(in_rowsetSize));
-        std::unique_ptr<AttributeData> limited(statement.GetLimits(DSI::DSI_STMT_ROWSET_SIZE, value.get()));
-        statement.SetProperty(DSI::DSI_STMT_ROWSET_SIZE, limited ? limited.release() : value.release());
+        AutoPtr<AttributeData> value(AttributeData::MakeNewUIntNativeAttributeData(in_rowsetSize));
+        AutoPtr<AttributeData> limited(statement.GetLimits(DSI::DSI_STMT_ROWSET_SIZE, value.Get()));
+        statement.SetProperty(DSI::DSI_STMT_ROWSET_SIZE, limited ? limited.Detach() : value.Detach());
         m_lastRowsetSize = in_rowsetSize;
     }
     return m_cursor->FetchRowset(in_orientation, in_offset, in_rowsetSize, m_statement.GetRowBindings(), out_rowStatus,
@@ -94,5 +95,5 @@ bool QueryManager::IsCursorOnRow()
 void QueryManager::CloseCursor()
 {
     m_statement.GetResultDescription().ClearColumns();
-    m_cursor.reset();
+    m_cursor.Reset();
 }

@@ -28,6 +28,7 @@
 #include "ODBC/Statement/QueryTimeoutWatch.h"
 #include "ODBC/Statement/StatementAttributesInfo.h"
 #include "ODBC/Statement/StatementStateAllocated.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
@@ -130,30 +131,30 @@ Statement::Statement(Connection& in_connection)
       m_diagManager(m_messageSource.Get()),
       m_resultDescription(*this)
 {
-    m_dsiStatement.reset(in_connection.GetDSIConnection()->CreateStatement());
+    m_dsiStatement.Reset(in_connection.GetDSIConnection()->CreateStatement());
     if (!m_dsiStatement)
     {
         QUARN_THROW(ODBCInternalException(u"DataStoreStatementNotCreated"));
     }
-    m_attributes = std::make_unique<StatementAttributes>(*this);
+    m_attributes = MakeAutoPtr<StatementAttributes>(*this);
     m_dsiStatement->RegisterWarningListener(&m_diagManager);
     m_diagManager.SetLocale(in_connection.GetDiagManager().GetLocale());
     m_diagManager.SetODBCVersion(in_connection.GetDiagManager().GetODBCVersion());
-    m_implicitArd = std::make_unique<ImplicitAppDescriptor>(in_connection, m_statementLock, true);
-    m_implicitApd = std::make_unique<ImplicitAppDescriptor>(in_connection, m_statementLock, false);
-    m_ipd = std::make_unique<ImplParamDescriptor>(*this, in_connection);
-    m_ird = std::make_unique<ImplRowDescriptor>(*this, in_connection);
-    m_ard = m_implicitArd.get();
-    m_apd = m_implicitApd.get();
+    m_implicitArd = MakeAutoPtr<ImplicitAppDescriptor>(in_connection, m_statementLock, true);
+    m_implicitApd = MakeAutoPtr<ImplicitAppDescriptor>(in_connection, m_statementLock, false);
+    m_ipd = MakeAutoPtr<ImplParamDescriptor>(*this, in_connection);
+    m_ird = MakeAutoPtr<ImplRowDescriptor>(*this, in_connection);
+    m_ard = m_implicitArd.Get();
+    m_apd = m_implicitApd.Get();
     if (Driver::HasInstance())
     {
         Driver* driver = Driver::GetInstanceUnlocked();
-        driver->RegisterAppDescriptor(m_implicitArd.get());
-        driver->RegisterAppDescriptor(m_implicitApd.get());
-        driver->RegisterImplDescriptor(m_ipd.get());
-        driver->RegisterImplDescriptor(m_ird.get());
+        driver->RegisterAppDescriptor(m_implicitArd.Get());
+        driver->RegisterAppDescriptor(m_implicitApd.Get());
+        driver->RegisterImplDescriptor(m_ipd.Get());
+        driver->RegisterImplDescriptor(m_ird.Get());
     }
-    m_state = std::make_unique<StatementState1>(*this);
+    m_state = MakeAutoPtr<StatementState1>(*this);
 }
 
 Statement::~Statement()
@@ -180,13 +181,13 @@ Statement::~Statement()
     if (Driver::HasInstance())
     {
         Driver* driver = Driver::GetInstanceUnlocked();
-        for (Descriptor* implicit : {static_cast<Descriptor*>(m_implicitArd.get()),
-                                     static_cast<Descriptor*>(m_implicitApd.get()),
-                                     static_cast<Descriptor*>(m_ipd.get()), static_cast<Descriptor*>(m_ird.get())})
+        for (Descriptor* implicit : {static_cast<Descriptor*>(m_implicitArd.Get()),
+                                     static_cast<Descriptor*>(m_implicitApd.Get()),
+                                     static_cast<Descriptor*>(m_ipd.Get()), static_cast<Descriptor*>(m_ird.Get())})
         {
             if ((nullptr != implicit) && (implicit->GetHandle() != unassigned))
             {
-                if ((implicit == m_implicitArd.get()) || (implicit == m_implicitApd.get()))
+                if ((implicit == m_implicitArd.Get()) || (implicit == m_implicitApd.Get()))
                 {
                     driver->UnregisterAppDescriptor(implicit->GetHandle());
                 }
@@ -199,9 +200,9 @@ Statement::~Statement()
     }
     // The query manager's results belong to the data engine's executor, and
     // both to the data store statement: they go first.
-    m_state.reset();
-    m_queryManager.reset();
-    m_dataEngine.reset();
+    m_state.Reset();
+    m_queryManager.Reset();
+    m_dataEngine.Reset();
     if (m_dsiStatement)
     {
         m_dsiStatement->RegisterWarningListener(nullptr);
@@ -215,22 +216,22 @@ IRowBindings* Statement::GetRowBindings()
 
 AppDescriptor* Statement::GetImplicitARD()
 {
-    return m_implicitArd.get();
+    return m_implicitArd.Get();
 }
 
 AppDescriptor* Statement::GetImplicitAPD()
 {
-    return m_implicitApd.get();
+    return m_implicitApd.Get();
 }
 
 bool Statement::IsImplicitARD(AppDescriptor* in_descriptor) const
 {
-    return in_descriptor == m_implicitArd.get();
+    return in_descriptor == m_implicitArd.Get();
 }
 
 bool Statement::IsImplicitAPD(AppDescriptor* in_descriptor) const
 {
-    return in_descriptor == m_implicitApd.get();
+    return in_descriptor == m_implicitApd.Get();
 }
 
 namespace StatementDetail
@@ -259,13 +260,13 @@ namespace StatementDetail
 void Statement::SetARD(AppDescriptor* in_descriptor)
 {
     CriticalSectionLock lock(m_statementLock);
-    StReplaceDescriptor(m_ard, m_implicitArd.get(), in_descriptor, this, m_apd);
+    StReplaceDescriptor(m_ard, m_implicitArd.Get(), in_descriptor, this, m_apd);
 }
 
 void Statement::SetAPD(AppDescriptor* in_descriptor)
 {
     CriticalSectionLock lock(m_statementLock);
-    StReplaceDescriptor(m_apd, m_implicitApd.get(), in_descriptor, this, m_ard);
+    StReplaceDescriptor(m_apd, m_implicitApd.Get(), in_descriptor, this, m_ard);
 }
 
 void Statement::DropDescriptor(AppDescriptor* in_descriptor)
@@ -282,11 +283,11 @@ void Statement::DropDescriptor(AppDescriptor* in_descriptor)
     in_descriptor->UnregisterListener(this);
     if (in_descriptor == m_apd)
     {
-        m_apd = m_implicitApd.get();
+        m_apd = m_implicitApd.Get();
     }
     if (in_descriptor == m_ard)
     {
-        m_ard = m_implicitArd.get();
+        m_ard = m_implicitArd.Get();
     }
 }
 
@@ -306,7 +307,7 @@ ILogger* Statement::GetLog()
 
 void Statement::RaiseStartEvent(EventHandlerHelper& io_events)
 {
-    io_events.StartStatementFunction(m_dsiStatement.get());
+    io_events.StartStatementFunction(m_dsiStatement.Get());
 }
 
 void Statement::OnStartAsync()
@@ -358,10 +359,10 @@ void Statement::CheckAndThrowCanceledOperation()
     }
 }
 
-void Statement::SetQueryManager(std::unique_ptr<QueryManager> in_queryManager)
+void Statement::SetQueryManager(AutoPtr<QueryManager> in_queryManager)
 {
-    std::unique_ptr<QueryManager> old;
-    std::unique_ptr<DSI::IDataEngine> oldEngine;
+    AutoPtr<QueryManager> old;
+    AutoPtr<DSI::IDataEngine> oldEngine;
     {
         CriticalSectionLock lock(m_cancelLock);
         if (!in_queryManager)
@@ -372,22 +373,22 @@ void Statement::SetQueryManager(std::unique_ptr<QueryManager> in_queryManager)
             // next text's.
             oldEngine = std::move(m_dataEngine);
         }
-        if (in_queryManager.get() != m_queryManager.get())
+        if (in_queryManager.Get() != m_queryManager.Get())
         {
             old = std::move(m_queryManager);
             m_queryManager = std::move(in_queryManager);
         }
     }
     // The old work ends outside the cancel lock; its results go before the engine.
-    old.reset();
-    oldEngine.reset();
+    old.Reset();
+    oldEngine.Reset();
 }
 
 DSI::IDataEngine& Statement::GetDataEngine()
 {
     if (!m_dataEngine)
     {
-        m_dataEngine.reset(m_dsiStatement->CreateDataEngine());
+        m_dataEngine.Reset(m_dsiStatement->CreateDataEngine());
         if (!m_dataEngine)
         {
             QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"FuncNotSupported"));
@@ -396,7 +397,7 @@ DSI::IDataEngine& Statement::GetDataEngine()
     return *m_dataEngine;
 }
 
-void Statement::TransitionState(std::unique_ptr<StatementState> in_nextState)
+void Statement::TransitionState(AutoPtr<StatementState> in_nextState)
 {
     if (!in_nextState)
     {
@@ -406,7 +407,7 @@ void Statement::TransitionState(std::unique_ptr<StatementState> in_nextState)
     bool hasCursor = false;
     bool wasNeedData = false;
     bool isNeedData = false;
-    std::unique_ptr<StatementState> old;
+    AutoPtr<StatementState> old;
     {
         CriticalSectionLock lock(m_cancelLock);
         hadCursor = m_state->HasCursor();
@@ -416,7 +417,7 @@ void Statement::TransitionState(std::unique_ptr<StatementState> in_nextState)
         old = std::move(m_state);
         m_state = std::move(in_nextState);
     }
-    old.reset();
+    old.Reset();
     if (hadCursor && !hasCursor)
     {
         m_connection.GetStateManager().NotifyCursorClosed(1);
@@ -555,7 +556,7 @@ SQLRETURN Statement::SQLCancel()
         }
         m_isCancelRequested = true;
         QUARN_LOG_FUNCTION_ENTRANCE(GetLog(), ST_NS, ST_CLASS, "SQLCancel");
-        std::unique_ptr<StatementState> next = m_state->SQLCancel(running);
+        AutoPtr<StatementState> next = m_state->SQLCancel(running);
         if (next && !running)
         {
             TransitionState(std::move(next));

@@ -21,6 +21,7 @@
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Statement/StatementAttributesInfo.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
@@ -240,13 +241,13 @@ StatementAttributes::StatementAttributes(Statement& in_statement)
     ConnectionAttributes& connectionAttributes = connection.GetAttributes();
     for (const SQLINTEGER id : SaStoredIds)
     {
-        std::unique_ptr<AttributeData> value;
+        AutoPtr<AttributeData> value;
         if (SQL_ATTR_ENABLE_AUTO_IPD != id)
         {
             const std::shared_ptr<const AttributeData> held = connectionAttributes.GetODBCAttribute(id);
             if (held && StatementAttributesInfo::IsValidValue(id, *held))
             {
-                value.reset((SQL_ATTR_METADATA_ID == id)
+                value.Reset((SQL_ATTR_METADATA_ID == id)
                                 ? AttributeData::MakeNewUIntNativeAttributeData(held->GetUInt32Value())
                                 : held->Clone());
             }
@@ -258,7 +259,7 @@ StatementAttributes::StatementAttributes(Statement& in_statement)
                 connection.GetDSIConnection()->GetProperty(DSI::DSI_CONN_AUTO_IPD);
             if (autoIpd && (1 == autoIpd->GetUInt32Value()))
             {
-                value.reset(AttributeData::MakeNewUIntNativeAttributeData(1));
+                value.Reset(AttributeData::MakeNewUIntNativeAttributeData(1));
             }
         }
         m_values[id] = value ? std::move(value) : GetNewDefaultValue(id);
@@ -289,7 +290,7 @@ StatementAttributes::StatementAttributes(Statement& in_statement)
     }
 }
 
-std::unique_ptr<AttributeData> StatementAttributes::GetNewDefaultValue(SQLINTEGER in_attribute)
+AutoPtr<AttributeData> StatementAttributes::GetNewDefaultValue(SQLINTEGER in_attribute)
 {
     switch (in_attribute)
     {
@@ -305,11 +306,11 @@ std::unique_ptr<AttributeData> StatementAttributes::GetNewDefaultValue(SQLINTEGE
         case SQL_ATTR_ROW_NUMBER:
         case SQL_ATTR_ENABLE_AUTO_IPD:
         case SQL_ATTR_METADATA_ID:
-            return std::unique_ptr<AttributeData>(AttributeData::MakeNewUIntNativeAttributeData(0));
+            return AutoPtr<AttributeData>(AttributeData::MakeNewUIntNativeAttributeData(0));
         case SQL_ATTR_CONCURRENCY:
         case SQL_ROWSET_SIZE:
         case SQL_ATTR_RETRIEVE_DATA:
-            return std::unique_ptr<AttributeData>(AttributeData::MakeNewUIntNativeAttributeData(1));
+            return AutoPtr<AttributeData>(AttributeData::MakeNewUIntNativeAttributeData(1));
         default:
             QUARN_THROW(ODBCInternalException(u"ObtainDefaultStmtAttrValueFailed"));
     }
@@ -371,7 +372,7 @@ void StatementAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_va
         }
         type = dsiStatement->GetCustomPropertyType(in_attribute);
     }
-    std::unique_ptr<AttributeData> value = MakeNewAttrData(type, in_value, in_length);
+    AutoPtr<AttributeData> value = MakeNewAttrData(type, in_value, in_length);
 
     if (StatementAttributesInfo::IsStored(in_attribute))
     {
@@ -395,16 +396,16 @@ void StatementAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_va
     quarn_int32 key = 0;
     if (StatementAttributesInfo::GetDataStoreProperty(in_attribute, key))
     {
-        if (dsiStatement->IsValueSupported(key, value.get()))
+        if (dsiStatement->IsValueSupported(key, value.Get()))
         {
-            dsiStatement->SetProperty(key, value.release());
+            dsiStatement->SetProperty(key, value.Detach());
             return;
         }
         if (!StatementAttributesInfo::IsSubstitutable(in_attribute))
         {
             SaRaiseInvalidValue();
         }
-        std::unique_ptr<AttributeData> replacement(dsiStatement->GetLimits(key, value.get()));
+        AutoPtr<AttributeData> replacement(dsiStatement->GetLimits(key, value.Get()));
         if (!replacement)
         {
             SaRaiseInvalidValue();
@@ -413,14 +414,14 @@ void StatementAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_va
         // The first value replaced since the cursor last closed is the one to put back.
         if ((nullptr != current) && (m_savedValues.end() == m_savedValues.find(in_attribute)))
         {
-            m_savedValues[in_attribute].reset(current->Clone());
+            m_savedValues[in_attribute].Reset(current->Clone());
         }
         m_warningTarget.PostWarning(DIAG_OPT_VAL_CHANGED, ODBC_ERROR, u"OptAttrValChangedWarn");
-        dsiStatement->SetProperty(key, replacement.release());
+        dsiStatement->SetProperty(key, replacement.Detach());
         return;
     }
 
-    dsiStatement->SetCustomProperty(in_attribute, value.release());
+    dsiStatement->SetCustomProperty(in_attribute, value.Detach());
 }
 
 void StatementAttributes::GetAttribute(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
@@ -496,7 +497,7 @@ void StatementAttributes::RevertToSavedSettings()
         {
             QUARN_THROW(ODBCInternalException(u"RevertAttrValueToOrigFailed"));
         }
-        dsiStatement->SetProperty(key, saved.release());
+        dsiStatement->SetProperty(key, saved.Detach());
     }
     m_savedValues.clear();
 }

@@ -38,6 +38,7 @@
 #include "ODBC/QueryManager/StatisticsResultAdapter.h"
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Statement/StatementAttributes.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "ODBC/Statement/StatementStateAllocated.h"
 #include "ODBC/Statement/StatementStateCursor.h"
@@ -136,7 +137,7 @@ void StatementState::RecordCurrentFailure(const char* in_function)
     m_statement.GetDiagManager().PostError(error);
 }
 
-std::unique_ptr<StatementState> StatementState::SQLCancel(bool in_callRunning)
+AutoPtr<StatementState> StatementState::SQLCancel(bool in_callRunning)
 {
     if (in_callRunning)
     {
@@ -149,7 +150,7 @@ std::unique_ptr<StatementState> StatementState::SQLCancel(bool in_callRunning)
     return nullptr;
 }
 
-std::unique_ptr<StatementState> StatementState::SQLCloseCursor()
+AutoPtr<StatementState> StatementState::SQLCloseCursor()
 {
     Refuse(u"InvalidCursorState");
 }
@@ -200,7 +201,7 @@ StateResult StatementState::SQLFetchScroll(SQLSMALLINT, SQLLEN)
     Refuse(u"FuncSeqErr");
 }
 
-std::unique_ptr<StatementState> StatementState::SQLFreeStmt(SQLUSMALLINT in_option)
+AutoPtr<StatementState> StatementState::SQLFreeStmt(SQLUSMALLINT in_option)
 {
     switch (in_option)
     {
@@ -347,7 +348,7 @@ StateResult StatementState::ExecuteCatalogFunction(quarn_int32, const std::vecto
     Refuse(u"FuncSeqErr");
 }
 
-std::unique_ptr<SqlQueryManager> StatementState::InternalPrepare(const quarn_wstring& in_text,
+AutoPtr<SqlQueryManager> StatementState::InternalPrepare(const quarn_wstring& in_text,
                                                                  bool in_isDirectExecution,
                                                                  const quarn_string* in_utf8Text)
 {
@@ -378,7 +379,7 @@ std::unique_ptr<SqlQueryManager> StatementState::InternalPrepare(const quarn_wst
     {
         mode = QUERY_PREPARE_DESCRIBING_PARAMETERS;
     }
-    return std::make_unique<SqlQueryManager>(mode, dataEngine, text, m_statement, in_utf8Text);
+    return MakeAutoPtr<SqlQueryManager>(mode, dataEngine, text, m_statement, in_utf8Text);
 }
 
 StateResult StatementState::CatalogFunctionFallingBackToAllocated(quarn_int32 in_catalogFunctionId,
@@ -392,11 +393,11 @@ StateResult StatementState::CatalogFunctionFallingBackToAllocated(quarn_int32 in
     catch (...)
     {
         RecordCurrentFailure("ExecuteCatalogFunction");
-        result.m_nextState = std::make_unique<StatementState1>(m_statement);
+        result.m_nextState = MakeAutoPtr<StatementState1>(m_statement);
         result.m_returnCode = SQL_ERROR;
         return result;
     }
-    result.m_nextState = std::make_unique<StatementState5>(m_statement);
+    result.m_nextState = MakeAutoPtr<StatementState5>(m_statement);
     return result;
 }
 
@@ -410,13 +411,13 @@ StateResult StatementState::ExecDirectFallingBackToAllocated(SQLWCHAR* in_text, 
     catch (...)
     {
         RecordCurrentFailure("SQLExecDirectW");
-        result.m_nextState = std::make_unique<StatementState1>(m_statement);
+        result.m_nextState = MakeAutoPtr<StatementState1>(m_statement);
         result.m_returnCode = SQL_ERROR;
         return result;
     }
     if (SQL_ERROR == result.m_returnCode)
     {
-        result.m_nextState = std::make_unique<StatementState1>(m_statement);
+        result.m_nextState = MakeAutoPtr<StatementState1>(m_statement);
     }
     else if (SQL_NEED_DATA == result.m_returnCode)
     {
@@ -455,9 +456,9 @@ SQLRETURN StatementState::DoExecDirect(SQLWCHAR* in_text, SQLINTEGER in_textLeng
     }
 }
 
-std::unique_ptr<StatementState> StatementState::NeedDataState(bool in_fromExecute)
+AutoPtr<StatementState> StatementState::NeedDataState(bool in_fromExecute)
 {
-    return std::make_unique<StatementState8>(
+    return MakeAutoPtr<StatementState8>(
         m_statement, in_fromExecute ? StatementStateNeedData::FROM_EXECUTE : StatementStateNeedData::FROM_EXEC_DIRECT,
         m_statement.GetQueryManager()->GetQueryExecutor());
 }
@@ -532,15 +533,15 @@ SQLRETURN StatementState::DoPrepare(SQLWCHAR* in_text, SQLINTEGER in_textLength)
     return SQL_SUCCESS;
 }
 
-std::unique_ptr<StatementState> StatementState::StateAfterExecution()
+AutoPtr<StatementState> StatementState::StateAfterExecution()
 {
     QueryManager* queryManager = m_statement.GetQueryManager();
     DSI::IResult* result = (nullptr == queryManager) ? nullptr : queryManager->GetCurrentResult();
     if ((nullptr != result) && (DSI::RESULT_SET == result->GetResultType()))
     {
-        return std::make_unique<StatementState5>(m_statement);
+        return MakeAutoPtr<StatementState5>(m_statement);
     }
-    return std::make_unique<StatementState4>(m_statement);
+    return MakeAutoPtr<StatementState4>(m_statement);
 }
 
 void StatementState::CheckCursorAbandonment()
@@ -613,7 +614,7 @@ void StatementState::DoExecuteCatalogFunction(quarn_int32 in_catalogFunctionId,
         result = AutoPtr<DSI::IResult>(new StatisticsResultAdapter(std::move(result)));
     }
     m_statement.GetResultDescription().SetColumns(result->GetSelectColumns());
-    m_statement.SetQueryManager(std::make_unique<CatalogQueryManager>(std::move(result), m_statement));
+    m_statement.SetQueryManager(MakeAutoPtr<CatalogQueryManager>(std::move(result), m_statement));
     m_statement.SetPrepared(false);
 }
 

@@ -7,6 +7,7 @@
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Statement/StatementStateCursor.h"
 #include "ODBC/Statement/StatementStatePrepared.h"
+#include "Support/AutoPtr.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
 
@@ -86,7 +87,7 @@ StateResult StatementStateAllocated::ExecuteCatalogFunction(quarn_int32 in_catal
 {
     DoExecuteCatalogFunction(in_catalogFunctionId, in_arguments);
     StateResult result;
-    result.m_nextState = std::make_unique<StatementState5>(m_statement);
+    result.m_nextState = MakeAutoPtr<StatementState5>(m_statement);
     return result;
 }
 

@@ -20,6 +20,7 @@
 #include "ODBC/Statement/StatementStateAllocated.h"
 #include "ODBC/Statement/StatementStateExecuted.h"
 #include "ODBC/Statement/StatementStatePrepared.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
@@ -55,12 +56,12 @@ StateResult StatementStateCursor::FailToAllocated(const char* in_function)
     m_statement.SetQueryManager(nullptr);
     RecordCurrentFailure(in_function);
     StateResult result;
-    result.m_nextState = std::make_unique<StatementState1>(m_statement);
+    result.m_nextState = MakeAutoPtr<StatementState1>(m_statement);
     result.m_returnCode = SQL_ERROR;
     return result;
 }
 
-std::unique_ptr<StatementState> StatementStateCursor::DoCloseCursor()
+AutoPtr<StatementState> StatementStateCursor::DoCloseCursor()
 {
     QueryManager& queryManager = ScQueryManager(m_statement);
     queryManager.CloseCursor();
@@ -75,9 +76,9 @@ std::unique_ptr<StatementState> StatementStateCursor::DoCloseCursor()
     {
         // The prepared statement still describes its columns.
         m_statement.GetResultDescription().SetColumns(queryManager.GetPrepareMetadata());
-        return std::make_unique<StatementState3>(m_statement);
+        return MakeAutoPtr<StatementState3>(m_statement);
     }
-    return std::make_unique<StatementState1>(m_statement);
+    return MakeAutoPtr<StatementState1>(m_statement);
 }
 
 SQLRETURN StatementStateCursor::DoFetchScroll(SQLSMALLINT in_orientation, SQLLEN in_offset)
@@ -112,7 +113,7 @@ SQLRETURN StatementStateCursor::SQLGetData(SQLUSMALLINT in_column, SQLSMALLINT i
                            out_lengthOrIndicator);
 }
 
-std::unique_ptr<StatementState> StatementStateCursor::SQLCancel(bool in_callRunning)
+AutoPtr<StatementState> StatementStateCursor::SQLCancel(bool in_callRunning)
 {
     if (in_callRunning)
     {
@@ -128,7 +129,7 @@ std::unique_ptr<StatementState> StatementStateCursor::SQLCancel(bool in_callRunn
     return nullptr;
 }
 
-std::unique_ptr<StatementState> StatementStateCursor::SQLCloseCursor()
+AutoPtr<StatementState> StatementStateCursor::SQLCloseCursor()
 {
     return DoCloseCursor();
 }
@@ -153,22 +154,22 @@ StateResult StatementStateCursor::EndTransaction(SQLSMALLINT in_completionType, 
     if (SQL_CB_DELETE == behaviour)
     {
         ScQueryManager(m_statement).CloseCursor();
-        result.m_nextState = std::make_unique<StatementState1>(m_statement);
+        result.m_nextState = MakeAutoPtr<StatementState1>(m_statement);
     }
     else if (SQL_CB_CLOSE == behaviour)
     {
         ScQueryManager(m_statement).CloseCursor();
         if (in_endFlag)
         {
-            result.m_nextState = std::make_unique<StatementState4>(m_statement);
+            result.m_nextState = MakeAutoPtr<StatementState4>(m_statement);
         }
         else if (m_statement.IsPrepared())
         {
-            result.m_nextState = std::make_unique<StatementState3>(m_statement);
+            result.m_nextState = MakeAutoPtr<StatementState3>(m_statement);
         }
         else
         {
-            result.m_nextState = std::make_unique<StatementState1>(m_statement);
+            result.m_nextState = MakeAutoPtr<StatementState1>(m_statement);
         }
     }
     return result;
@@ -186,7 +187,7 @@ StateResult StatementStateCursor::SQLExecDirectW(SQLWCHAR* in_text, SQLINTEGER i
             result.m_nextState = NeedDataState(false);
             return result;
         }
-        result.m_nextState = (SQL_ERROR == result.m_returnCode) ? std::make_unique<StatementState1>(m_statement)
+        result.m_nextState = (SQL_ERROR == result.m_returnCode) ? MakeAutoPtr<StatementState1>(m_statement)
                                                                 : StateAfterExecution();
     }
     catch (...)
@@ -211,14 +212,14 @@ StateResult StatementStateCursor::SQLExecute()
         {
             case SQL_ERROR:
                 m_statement.SetQueryManager(nullptr);
-                result.m_nextState = std::make_unique<StatementState1>(m_statement);
+                result.m_nextState = MakeAutoPtr<StatementState1>(m_statement);
                 break;
             case SQL_SUCCESS:
             case SQL_SUCCESS_WITH_INFO:
                 result.m_nextState = StateAfterExecution();
                 break;
             case SQL_NO_DATA:
-                result.m_nextState = std::make_unique<StatementState4>(m_statement);
+                result.m_nextState = MakeAutoPtr<StatementState4>(m_statement);
                 break;
             case SQL_NEED_DATA:
                 result.m_nextState = NeedDataState(true);
@@ -234,7 +235,7 @@ StateResult StatementStateCursor::SQLExecute()
     return result;
 }
 
-std::unique_ptr<StatementState> StatementStateCursor::SQLFreeStmt(SQLUSMALLINT in_option)
+AutoPtr<StatementState> StatementStateCursor::SQLFreeStmt(SQLUSMALLINT in_option)
 {
     return (SQL_CLOSE == in_option) ? DoCloseCursor() : StatementState::SQLFreeStmt(in_option);
 }
@@ -280,11 +281,11 @@ StateResult StatementStateCursor::SQLMoreResults()
         result.m_returnCode = SQL_NO_DATA;
         if (m_statement.IsPrepared())
         {
-            result.m_nextState = std::make_unique<StatementState3>(m_statement);
+            result.m_nextState = MakeAutoPtr<StatementState3>(m_statement);
         }
         else
         {
-            result.m_nextState = std::make_unique<StatementState1>(m_statement);
+            result.m_nextState = MakeAutoPtr<StatementState1>(m_statement);
         }
         return result;
     }
@@ -298,10 +299,10 @@ StateResult StatementStateCursor::SQLMoreResults()
     switch (current->GetResultType())
     {
         case DSI::ROW_COUNT:
-            result.m_nextState = std::make_unique<StatementState4>(m_statement);
+            result.m_nextState = MakeAutoPtr<StatementState4>(m_statement);
             break;
         case DSI::RESULT_SET:
-            result.m_nextState = std::make_unique<StatementState5>(m_statement);
+            result.m_nextState = MakeAutoPtr<StatementState5>(m_statement);
             break;
         default:
             QUARN_THROW(ODBCInternalException(u"InvalidStmtResultType"));
@@ -346,7 +347,7 @@ StateResult StatementStateCursor::ExecuteCatalogFunction(quarn_int32 in_catalogF
     try
     {
         DoExecuteCatalogFunction(in_catalogFunctionId, in_arguments);
-        result.m_nextState = std::make_unique<StatementState5>(m_statement);
+        result.m_nextState = MakeAutoPtr<StatementState5>(m_statement);
     }
     catch (...)
     {
@@ -369,7 +370,7 @@ StateResult StatementState5::SQLFetch()
 {
     StateResult result;
     result.m_returnCode = DoFetchScroll(SQL_FETCH_NEXT, 0);
-    result.m_nextState = std::make_unique<StatementState6>(m_statement);
+    result.m_nextState = MakeAutoPtr<StatementState6>(m_statement);
     return result;
 }
 
@@ -377,7 +378,7 @@ StateResult StatementState5::SQLFetchScroll(SQLSMALLINT in_orientation, SQLLEN i
 {
     StateResult result;
     result.m_returnCode = DoFetchScroll(in_orientation, in_offset);
-    result.m_nextState = std::make_unique<StatementState6>(m_statement);
+    result.m_nextState = MakeAutoPtr<StatementState6>(m_statement);
     return result;
 }
 
@@ -439,7 +440,7 @@ StateResult StatementState5::SQLExtendedFetch(SQLUSMALLINT in_orientation, SQLLE
 {
     StateResult result;
     result.m_returnCode = DoExtendedFetch(in_orientation, in_offset, out_rowCount, out_rowStatus);
-    result.m_nextState = std::make_unique<StatementState7>(m_statement);
+    result.m_nextState = MakeAutoPtr<StatementState7>(m_statement);
     return result;
 }
 

@@ -10,6 +10,7 @@
 #include "ODBC/Statement/StatementStateAllocated.h"
 #include "ODBC/Statement/StatementStateCursor.h"
 #include "ODBC/Statement/StatementStatePrepared.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/QuarnAssert.h"
 
@@ -52,23 +53,23 @@ StateResult StatementStateExecuted::EndTransaction(SQLSMALLINT in_completionType
     StateResult result;
     if (SQL_CB_DELETE == behaviour)
     {
-        result.m_nextState = std::make_unique<StatementState1>(m_statement);
+        result.m_nextState = MakeAutoPtr<StatementState1>(m_statement);
     }
     else if ((SQL_CB_CLOSE == behaviour) && !in_endFlag)
     {
         if (m_statement.IsPrepared())
         {
-            result.m_nextState = std::make_unique<StatementState2>(m_statement);
+            result.m_nextState = MakeAutoPtr<StatementState2>(m_statement);
         }
         else
         {
-            result.m_nextState = std::make_unique<StatementState1>(m_statement);
+            result.m_nextState = MakeAutoPtr<StatementState1>(m_statement);
         }
     }
     return result;
 }
 
-std::unique_ptr<StatementState> StatementStateExecuted::SQLFreeStmt(SQLUSMALLINT in_option)
+AutoPtr<StatementState> StatementStateExecuted::SQLFreeStmt(SQLUSMALLINT in_option)
 {
     if (SQL_CLOSE != in_option)
     {
@@ -80,10 +81,10 @@ std::unique_ptr<StatementState> StatementStateExecuted::SQLFreeStmt(SQLUSMALLINT
     }
     if (m_statement.IsPrepared())
     {
-        return std::make_unique<StatementState2>(m_statement);
+        return MakeAutoPtr<StatementState2>(m_statement);
     }
     m_statement.SetQueryManager(nullptr);
-    return std::make_unique<StatementState1>(m_statement);
+    return MakeAutoPtr<StatementState1>(m_statement);
 }
 
 void StatementStateExecuted::SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
@@ -111,11 +112,11 @@ StateResult StatementStateExecuted::SQLMoreResults()
         result.m_returnCode = SQL_NO_DATA;
         if (m_statement.IsPrepared())
         {
-            result.m_nextState = std::make_unique<StatementState2>(m_statement);
+            result.m_nextState = MakeAutoPtr<StatementState2>(m_statement);
         }
         else
         {
-            result.m_nextState = std::make_unique<StatementState1>(m_statement);
+            result.m_nextState = MakeAutoPtr<StatementState1>(m_statement);
         }
         return result;
     }
@@ -131,7 +132,7 @@ StateResult StatementStateExecuted::SQLMoreResults()
         case DSI::ROW_COUNT:
             break;
         case DSI::RESULT_SET:
-            result.m_nextState = std::make_unique<StatementState5>(m_statement);
+            result.m_nextState = MakeAutoPtr<StatementState5>(m_statement);
             break;
         default:
             QUARN_THROW(ODBCInternalException(u"InvalidStmtResultType"));
@@ -183,7 +184,7 @@ StateResult StatementState4::SQLExecute()
         DSI::IResult* current = m_statement.GetQueryManager()->GetCurrentResult();
         if ((nullptr != current) && (DSI::RESULT_SET == current->GetResultType()))
         {
-            result.m_nextState = std::make_unique<StatementState5>(m_statement);
+            result.m_nextState = MakeAutoPtr<StatementState5>(m_statement);
         }
     }
     return result;
@@ -209,7 +210,7 @@ StateResult StatementState4::SQLPrepareW(SQLWCHAR* in_text, SQLINTEGER in_textLe
     catch (...)
     {
         RecordCurrentFailure("SQLPrepareW");
-        result.m_nextState = std::make_unique<StatementState1>(m_statement);
+        result.m_nextState = MakeAutoPtr<StatementState1>(m_statement);
         result.m_returnCode = SQL_ERROR;
         return result;
     }

@@ -12,6 +12,7 @@
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Statement/StatementStateAllocated.h"
 #include "ODBC/Statement/StatementStatePrepared.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/QuarnAssert.h"
 
@@ -24,12 +25,12 @@ StatementStateNeedData::StatementStateNeedData(Statement& in_statement, quarn_ui
 {
 }
 
-std::unique_ptr<StatementState> StatementStateNeedData::MakeNewLeaveNeedDataState()
+AutoPtr<StatementState> StatementStateNeedData::MakeNewLeaveNeedDataState()
 {
     switch (m_source)
     {
         case FROM_EXEC_DIRECT:
-            return std::make_unique<StatementState1>(m_statement);
+            return MakeAutoPtr<StatementState1>(m_statement);
         case FROM_EXECUTE:
             return MakePreparedState(m_statement);
         default:
@@ -65,12 +66,12 @@ bool StatementStateNeedData::NextParameter(SQLPOINTER* out_value, StateResult& o
     {
         *out_value = token;
     }
-    out_result.m_nextState = std::make_unique<StatementState9>(m_statement, m_source, m_execution);
+    out_result.m_nextState = MakeAutoPtr<StatementState9>(m_statement, m_source, m_execution);
     out_result.m_returnCode = SQL_NEED_DATA;
     return true;
 }
 
-std::unique_ptr<StatementState> StatementStateNeedData::SQLCancel(bool in_callRunning)
+AutoPtr<StatementState> StatementStateNeedData::SQLCancel(bool in_callRunning)
 {
     if (in_callRunning)
     {
@@ -113,7 +114,7 @@ void StatementStateNeedData::SQLBindParameter(SQLUSMALLINT, SQLSMALLINT, SQLSMAL
     Refuse(u"FuncSeqErr");
 }
 
-std::unique_ptr<StatementState> StatementStateNeedData::SQLCloseCursor()
+AutoPtr<StatementState> StatementStateNeedData::SQLCloseCursor()
 {
     Refuse(u"FuncSeqErr");
 }
@@ -155,7 +156,7 @@ StateResult StatementStateNeedData::SQLFetchScroll(SQLSMALLINT, SQLLEN)
     Refuse(u"FuncSeqErr");
 }
 
-std::unique_ptr<StatementState> StatementStateNeedData::SQLFreeStmt(SQLUSMALLINT)
+AutoPtr<StatementState> StatementStateNeedData::SQLFreeStmt(SQLUSMALLINT)
 {
     Refuse(u"FuncSeqErr");
 }
@@ -226,7 +227,7 @@ StateResult StatementState9::SQLPutData(SQLPOINTER in_data, SQLLEN in_length)
     {
         m_execution.PutData(in_data, in_length);
         StateResult result;
-        result.m_nextState = std::make_unique<StatementState10>(m_statement, m_source, m_execution);
+        result.m_nextState = MakeAutoPtr<StatementState10>(m_statement, m_source, m_execution);
         return result;
     }
     catch (...)

@@ -14,6 +14,7 @@
 #include "ODBC/Statement/StatementStateAllocated.h"
 #include "ODBC/Statement/StatementStateCursor.h"
 #include "ODBC/Statement/StatementStateExecuted.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
@@ -38,14 +39,14 @@ namespace StatementStatePreparedDetail
     }
 }
 
-std::unique_ptr<StatementState> Quarn::ODBC::MakePreparedState(Statement& in_statement)
+AutoPtr<StatementState> Quarn::ODBC::MakePreparedState(Statement& in_statement)
 {
     QueryManager* queryManager = in_statement.GetQueryManager();
     if ((nullptr != queryManager) && (nullptr != queryManager->GetPrepareMetadata()))
     {
-        return std::make_unique<StatementState3>(in_statement);
+        return MakeAutoPtr<StatementState3>(in_statement);
     }
-    return std::make_unique<StatementState2>(in_statement);
+    return MakeAutoPtr<StatementState2>(in_statement);
 }
 
 StatementStatePrepared::StatementStatePrepared(Statement& in_statement) : StatementState(in_statement, false)
@@ -58,7 +59,7 @@ StateResult StatementStatePrepared::EndTransaction(SQLSMALLINT in_completionType
     StateResult result;
     if (SQL_CB_DELETE == StatementStatePreparedDetail::SpCursorBehaviour(m_statement, in_completionType))
     {
-        result.m_nextState = std::make_unique<StatementState1>(m_statement);
+        result.m_nextState = MakeAutoPtr<StatementState1>(m_statement);
     }
     return result;
 }
@@ -92,14 +93,14 @@ StateResult StatementStatePrepared::SQLPrepareW(SQLWCHAR* in_text, SQLINTEGER in
             throw;
         }
         RecordCurrentFailure("SQLPrepareW");
-        result.m_nextState = std::make_unique<StatementState1>(m_statement);
+        result.m_nextState = MakeAutoPtr<StatementState1>(m_statement);
         result.m_returnCode = SQL_ERROR;
         return result;
     }
     catch (...)
     {
         RecordCurrentFailure("SQLPrepareW");
-        result.m_nextState = std::make_unique<StatementState1>(m_statement);
+        result.m_nextState = MakeAutoPtr<StatementState1>(m_statement);
         result.m_returnCode = SQL_ERROR;
         return result;
     }
@@ -149,16 +150,16 @@ StateResult StatementStatePrepared::ExecutePrepared(bool in_alwaysCursor)
             }
             else if (in_alwaysCursor)
             {
-                result.m_nextState = std::make_unique<StatementState5>(m_statement);
+                result.m_nextState = MakeAutoPtr<StatementState5>(m_statement);
             }
             else
             {
-                result.m_nextState = std::make_unique<StatementState4>(m_statement);
+                result.m_nextState = MakeAutoPtr<StatementState4>(m_statement);
             }
             break;
         }
         case SQL_NO_DATA:
-            result.m_nextState = std::make_unique<StatementState4>(m_statement);
+            result.m_nextState = MakeAutoPtr<StatementState4>(m_statement);
             break;
         case SQL_NEED_DATA:
             result.m_nextState = NeedDataState(true);

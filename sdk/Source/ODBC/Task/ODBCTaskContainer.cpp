@@ -1,6 +1,7 @@
 // The per-handle state of task-capable calls.
 #include "ODBC/Task/ODBCTaskContainer.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ThreadPool.h"
 #include "Support/QuarnAssert.h"
 #include "Support/SingletonWrapperT.h"
@@ -14,7 +15,7 @@ ODBCTaskContainer::~ODBCTaskContainer()
     WaitUntilIdle();
 }
 
-ODBCTask* ODBCTaskContainer::SetTask(std::unique_ptr<ODBCTask> in_task)
+ODBCTask* ODBCTaskContainer::SetTask(AutoPtr<ODBCTask> in_task)
 {
     QUARN_ASSERT(!m_operationExecutingSynchronously);
     if (!m_task && in_task)
@@ -26,7 +27,7 @@ ODBCTask* ODBCTaskContainer::SetTask(std::unique_ptr<ODBCTask> in_task)
         OnFinishAsync();
     }
     m_task = std::move(in_task);
-    return m_task.get();
+    return m_task.Get();
 }
 
 void ODBCTaskContainer::SetExecutionModeAtomic(bool in_isAsync)
@@ -73,9 +74,9 @@ bool ODBCTaskContainer::CancelQueuedTask()
     {
         CriticalSectionLock lock(m_lock);
         if (m_task && !m_task->IsDone()
-            && SingletonWrapperT<ThreadPool>::GetInstance()->CancelTask(m_task.get()))
+            && SingletonWrapperT<ThreadPool>::GetInstance()->CancelTask(m_task.Get()))
         {
-            queued = m_task.get();
+            queued = m_task.Get();
         }
     }
     if (nullptr == queued)

@@ -16,6 +16,7 @@
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/Context/DSIExtEngineServices.h"
 #include "SQLEngine/Context/DSIExtDataSource.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
@@ -79,7 +80,7 @@ namespace
 
         for (const auto& property : in_dataEngine->GetProperties())
         {
-            m_properties[property.first].reset(property.second->Clone());
+            m_properties[property.first].Reset(property.second->Clone());
         }
 
         m_warningListener = in_statement->GetWarningListener();
@@ -91,7 +92,7 @@ namespace
                               ->GetWStringValue()
                               .IsEqual(quarn_wstring(u"Y"), false);
 
-        m_engineServices.reset(in_dataEngine->CreateEngineServices().Detach());
+        m_engineServices.Reset(in_dataEngine->CreateEngineServices().Detach());
         if (m_engineServices)
         {
             m_engineServices->Initialize(in_dataEngine);
@@ -155,7 +156,7 @@ namespace
                                              .AddParameter(static_cast<quarn_uint64>(static_cast<quarn_uint32>(in_key)))
                                              .GetParameters()));
         }
-        return found->second.get();
+        return found->second.Get();
     }
 
     const Support::AttributeData* DSIExtDataEngineContext::GetConnectionProperty(quarn_int32 in_key)
@@ -163,7 +164,7 @@ namespace
         auto found = m_connectionProperties.find(in_key);
         if (m_connectionProperties.end() != found)
         {
-            return found->second.get();
+            return found->second.Get();
         }
         if (nullptr == m_statement)
         {
@@ -174,9 +175,9 @@ namespace
         {
             return nullptr;
         }
-        std::unique_ptr<Support::AttributeData>& slot = m_connectionProperties[in_key];
-        slot.reset(value->Clone());
-        return slot.get();
+        Support::AutoPtr<Support::AttributeData>& slot = m_connectionProperties[in_key];
+        slot.Reset(value->Clone());
+        return slot.Get();
     }
 
     void DSIExtDataEngineContext::RegisterParameter(AEParameter* in_parameter, quarn_uint16 in_index,

@@ -10,6 +10,7 @@
 #include "DSI/Core/IStatement.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "Support/AutoPtr.h"
 #include "Support/Logging/QuarnLog.h"
 
 #include <string>
@@ -94,7 +95,7 @@ namespace
         DseThrowFuncNotSupported();
     }
 
-    std::unique_ptr<DSIExtTableWriter> DSIExtDataSource::BeginCreateTable(TableSpecification*)
+    Support::AutoPtr<DSIExtTableWriter> DSIExtDataSource::BeginCreateTable(TableSpecification*)
     {
         DseThrowFuncNotSupported();
     }

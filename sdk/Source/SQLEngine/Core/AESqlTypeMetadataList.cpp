@@ -1,5 +1,6 @@
 // AESqlTypeMetadataList: cloning, viewing and comparing lists of types.
 #include "SQLEngine/Core/AESqlTypeMetadataList.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -9,7 +10,7 @@ namespace SQLEngine
     {
         AESqlTypeMetadataList copy;
         copy.reserve(in_list.size());
-        for (const std::unique_ptr<Support::SqlTypeMetadata>& entry : in_list)
+        for (const Support::AutoPtr<Support::SqlTypeMetadata>& entry : in_list)
         {
             copy.emplace_back(entry ? entry->Clone() : nullptr);
         }
@@ -20,9 +21,9 @@ namespace SQLEngine
     {
         std::vector<Support::SqlTypeMetadata*> view;
         view.reserve(in_list.size());
-        for (const std::unique_ptr<Support::SqlTypeMetadata>& entry : in_list)
+        for (const Support::AutoPtr<Support::SqlTypeMetadata>& entry : in_list)
         {
-            view.push_back(entry.get());
+            view.push_back(entry.Get());
         }
         return view;
     }
@@ -48,7 +49,7 @@ namespace SQLEngine
         }
         for (size_t i = 0; i < in_left.size(); ++i)
         {
-            if (!IsSameTypeMetadata(in_left[i].get(), in_right[i].get()))
+            if (!IsSameTypeMetadata(in_left[i].Get(), in_right[i].Get()))
             {
                 return false;
             }

@@ -2,6 +2,7 @@
 #include "SQLEngine/Core/DSIExtColumnCondition.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
@@ -47,9 +48,9 @@ namespace SQLEngine
         QR_THROW_INVALID_OPERATION("GetAsColumnRange");
     }
 
-    std::unique_ptr<DSIExtColumnCondition> DSIExtSimpleColumnCondition::Clone() const
+    Support::AutoPtr<DSIExtColumnCondition> DSIExtSimpleColumnCondition::Clone() const
     {
-        return std::unique_ptr<DSIExtColumnCondition>(new DSIExtSimpleColumnCondition());
+        return Support::AutoPtr<DSIExtColumnCondition>(new DSIExtSimpleColumnCondition());
     }
 
     // ---------------------------------------------------------------- range
@@ -91,9 +92,9 @@ namespace SQLEngine
         }
     }
 
-    std::unique_ptr<DSIExtColumnCondition> DSIExtColumnRangeCondition::Clone() const
+    Support::AutoPtr<DSIExtColumnCondition> DSIExtColumnRangeCondition::Clone() const
     {
-        return std::unique_ptr<DSIExtColumnCondition>(new DSIExtColumnRangeCondition(*this));
+        return Support::AutoPtr<DSIExtColumnCondition>(new DSIExtColumnRangeCondition(*this));
     }
 
     void DSIExtColumnRangeCondition::SetMinimumType(DSIExtBoundKind in_kind)
@@ -114,7 +115,7 @@ namespace SQLEngine
         m_upperKind = in_kind;
     }
 
-    void DSIExtColumnRangeCondition::SetBound(std::unique_ptr<DSIExtKeyBuffer>& io_buffer,
+    void DSIExtColumnRangeCondition::SetBound(Support::AutoPtr<DSIExtKeyBuffer>& io_buffer,
                                               const DSIExtKeySegment& in_value, bool in_copy)
     {
         if (!io_buffer || (in_copy && !io_buffer->OwnsData()))
@@ -153,9 +154,9 @@ namespace SQLEngine
         }
     }
 
-    std::unique_ptr<DSIExtColumnCondition> DSIExtColumnPrefixCondition::Clone() const
+    Support::AutoPtr<DSIExtColumnCondition> DSIExtColumnPrefixCondition::Clone() const
     {
-        return std::unique_ptr<DSIExtColumnCondition>(new DSIExtColumnPrefixCondition(m_prefix));
+        return Support::AutoPtr<DSIExtColumnCondition>(new DSIExtColumnPrefixCondition(m_prefix));
     }
 
     // ---------------------------------------------------------------- in-set
@@ -169,9 +170,9 @@ namespace SQLEngine
         }
     }
 
-    std::unique_ptr<DSIExtColumnCondition> DSIExtColumnInSetCondition::Clone() const
+    Support::AutoPtr<DSIExtColumnCondition> DSIExtColumnInSetCondition::Clone() const
     {
-        std::unique_ptr<DSIExtColumnInSetCondition> copy(new DSIExtColumnInSetCondition(m_metadata));
+        Support::AutoPtr<DSIExtColumnInSetCondition> copy(new DSIExtColumnInSetCondition(m_metadata));
         if (!m_segments.empty())
         {
             copy->SetKeyData(m_segments, true);

@@ -3,6 +3,7 @@
 #include "SQLEngine/Core/DSIExtIndexMetadataList.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -12,7 +13,7 @@ namespace SQLEngine
     DSIExtIndexMetadata* DSIExtIndexMetadataList::FindByName(const Support::quarn_wstring& in_name)
     {
         quarn_uint32 position = 0;
-        return FindByName(in_name, position) ? m_entries[position].get() : nullptr;
+        return FindByName(in_name, position) ? m_entries[position].Get() : nullptr;
     }
 
     DSIExtIndexMetadata* DSIExtIndexMetadataList::GetIndexMetadata(quarn_uint32 in_position)
@@ -21,7 +22,7 @@ namespace SQLEngine
         {
             QR_THROW_INVALID_ARGUMENT();
         }
-        return m_entries[in_position].get();
+        return m_entries[in_position].Get();
     }
 
     bool DSIExtIndexMetadataList::FindByName(const Support::quarn_wstring& in_name, quarn_uint32& out_position) const
@@ -40,7 +41,7 @@ namespace SQLEngine
         return false;
     }
 
-    void DSIExtIndexMetadataList::AddIndexMetadata(std::unique_ptr<DSIExtIndexMetadata> in_entry)
+    void DSIExtIndexMetadataList::AddIndexMetadata(Support::AutoPtr<DSIExtIndexMetadata> in_entry)
     {
         if (!in_entry)
         {

@@ -8,6 +8,7 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
 #include "Support/Exceptions/SupportError.h"
 #include "Support/Exceptions/SupportException.h"
@@ -44,9 +45,9 @@ namespace SQLEngine
         public:
             FixedKeyBuffer() : DSIExtKeyBuffer(true), m_value() {}
 
-            std::unique_ptr<DSIExtKeyBuffer> Clone() const override
+            Support::AutoPtr<DSIExtKeyBuffer> Clone() const override
             {
-                std::unique_ptr<FixedKeyBuffer> copy(new FixedKeyBuffer());
+                Support::AutoPtr<FixedKeyBuffer> copy(new FixedKeyBuffer());
                 copy->m_value = m_value;
                 if (nullptr != m_data)
                 {
@@ -74,15 +75,15 @@ namespace SQLEngine
         };
 
         template <typename ValueT>
-        std::unique_ptr<DSIExtKeyBuffer> MakeFixed()
+        Support::AutoPtr<DSIExtKeyBuffer> MakeFixed()
         {
-            return std::unique_ptr<DSIExtKeyBuffer>(new FixedKeyBuffer<ValueT>());
+            return Support::AutoPtr<DSIExtKeyBuffer>(new FixedKeyBuffer<ValueT>());
         }
     }
 
-    std::unique_ptr<DSIExtKeyBuffer> DSIExtReferencingKeyBuffer::Clone() const
+    Support::AutoPtr<DSIExtKeyBuffer> DSIExtReferencingKeyBuffer::Clone() const
     {
-        return std::unique_ptr<DSIExtKeyBuffer>(new DSIExtOwningKeyBuffer(m_data, m_length));
+        return Support::AutoPtr<DSIExtKeyBuffer>(new DSIExtOwningKeyBuffer(m_data, m_length));
     }
 
     void DSIExtReferencingKeyBuffer::SetData(const DSIExtKeySegment& in_segment)
@@ -97,16 +98,16 @@ namespace SQLEngine
         {
             return;
         }
-        m_bytes.reset(new quarn_uint8[in_length == 0 ? 1 : in_length]);
+        m_bytes.Reset(new quarn_uint8[in_length == 0 ? 1 : in_length]);
         m_capacity = in_length;
-        std::memcpy(m_bytes.get(), in_data, in_length);
-        m_data = m_bytes.get();
+        std::memcpy(m_bytes.Get(), in_data, in_length);
+        m_data = m_bytes.Get();
         m_length = in_length;
     }
 
-    std::unique_ptr<DSIExtKeyBuffer> DSIExtOwningKeyBuffer::Clone() const
+    Support::AutoPtr<DSIExtKeyBuffer> DSIExtOwningKeyBuffer::Clone() const
     {
-        return std::unique_ptr<DSIExtKeyBuffer>(new DSIExtOwningKeyBuffer(m_data, m_length));
+        return Support::AutoPtr<DSIExtKeyBuffer>(new DSIExtOwningKeyBuffer(m_data, m_length));
     }
 
     void DSIExtOwningKeyBuffer::SetData(const DSIExtKeySegment& in_segment)
@@ -120,23 +121,23 @@ namespace SQLEngine
         if (!m_bytes || (m_capacity < in_segment.m_length))
         {
             // Grows only: a shorter value reuses the array.
-            m_bytes.reset(new quarn_uint8[in_segment.m_length == 0 ? 1 : in_segment.m_length]);
+            m_bytes.Reset(new quarn_uint8[in_segment.m_length == 0 ? 1 : in_segment.m_length]);
             m_capacity = in_segment.m_length;
         }
-        std::memmove(m_bytes.get(), in_segment.m_data, in_segment.m_length);
-        m_data = m_bytes.get();
+        std::memmove(m_bytes.Get(), in_segment.m_data, in_segment.m_length);
+        m_data = m_bytes.Get();
         m_length = in_segment.m_length;
     }
 
-    std::unique_ptr<DSIExtKeyBuffer> DSIExtKeyBuffer::CreateBuffer(const Support::SqlTypeMetadata& in_metadata,
+    Support::AutoPtr<DSIExtKeyBuffer> DSIExtKeyBuffer::CreateBuffer(const Support::SqlTypeMetadata& in_metadata,
                                                                    bool in_ownsData)
     {
         using namespace keybuffer_detail;
         const quarn_int16 sqlType = in_metadata.GetSqlType();
         if (0 != in_metadata.GetCustomTypeSubcode())
         {
-            return in_ownsData ? std::unique_ptr<DSIExtKeyBuffer>(new DSIExtOwningKeyBuffer())
-                               : std::unique_ptr<DSIExtKeyBuffer>(new DSIExtReferencingKeyBuffer());
+            return in_ownsData ? Support::AutoPtr<DSIExtKeyBuffer>(new DSIExtOwningKeyBuffer())
+                               : Support::AutoPtr<DSIExtKeyBuffer>(new DSIExtReferencingKeyBuffer());
         }
         switch (sqlType)
         {
@@ -149,8 +150,8 @@ namespace SQLEngine
         case SQL_BINARY:
         case SQL_VARBINARY:
         case SQL_LONGVARBINARY:
-            return in_ownsData ? std::unique_ptr<DSIExtKeyBuffer>(new DSIExtOwningKeyBuffer())
-                               : std::unique_ptr<DSIExtKeyBuffer>(new DSIExtReferencingKeyBuffer());
+            return in_ownsData ? Support::AutoPtr<DSIExtKeyBuffer>(new DSIExtOwningKeyBuffer())
+                               : Support::AutoPtr<DSIExtKeyBuffer>(new DSIExtReferencingKeyBuffer());
         case SQL_NUMERIC:
         case SQL_DECIMAL:
             return MakeFixed<Support::TDWExactNumericType>();

@@ -1,5 +1,6 @@
 // DSIExtNativeValueExpr: the default of a native value that cannot run.
 #include "SQLEngine/Core/DSIExtNativeValueExpr.h"
+#include "Support/AutoPtr.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/DSIExtResultSet.h"
@@ -8,7 +9,7 @@ namespace Quarn
 {
 namespace SQLEngine
 {
-    std::unique_ptr<DSIExtNativeValueResult> DSIExtNativeValueExpr::Execute(
+    Support::AutoPtr<DSIExtNativeValueResult> DSIExtNativeValueExpr::Execute(
         const std::vector<DSIExtNamedInputParameterValue*>&)
     {
         QR_THROW_INVALID_OPERATION("Execute");

@@ -8,6 +8,7 @@
 #include "SQLEngine/Core/DSIExtBookmarkSource.h"
 #include "SQLEngine/Core/DSIExtIndex.h"
 #include "SQLEngine/Core/DSIExtIndexColumn.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 
 namespace Quarn
@@ -33,7 +34,7 @@ namespace SQLEngine
         QR_THROW_INVALID_OPERATION("SetBookmarkSource");
     }
 
-    void DSIExtResultSet::OpenIndex(std::unique_ptr<DSIExtIndex>&, DSIExtIndexMetadata*, bool, bool)
+    void DSIExtResultSet::OpenIndex(Support::AutoPtr<DSIExtIndex>&, DSIExtIndexMetadata*, bool, bool)
     {
         QR_THROW_INVALID_OPERATION("OpenIndex");
     }
@@ -79,9 +80,9 @@ namespace SQLEngine
         OnStartDMLBatch(in_kind, in_rowCount);
     }
 
-    void DSIExtResultSet::OnFinishDMLBatch(std::unique_ptr<DSI::IResult>& out_result)
+    void DSIExtResultSet::OnFinishDMLBatch(Support::AutoPtr<DSI::IResult>& out_result)
     {
-        out_result.reset();
+        out_result.Reset();
         OnFinishDMLBatch();
     }
 }

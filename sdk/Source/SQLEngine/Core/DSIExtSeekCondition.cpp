@@ -3,13 +3,14 @@
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/DSIExtIndexColumn.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
 namespace SQLEngine
 {
     DSIExtSeekCondition::DSIExtSeekCondition(DSIExtIndexMetadata* in_metadata, quarn_uint16 in_segmentCount,
-                                             std::unique_ptr<DSIExtColumnCondition> in_lastCondition)
+                                             Support::AutoPtr<DSIExtColumnCondition> in_lastCondition)
         : m_metadata(in_metadata),
           m_segments(in_segmentCount),
           m_lastCondition(std::move(in_lastCondition)),
@@ -45,7 +46,7 @@ namespace SQLEngine
         {
             QR_THROW_INVALID_OPERATION("SetSegment");
         }
-        std::unique_ptr<DSIExtKeyBuffer>& buffer = m_buffers[in_position];
+        Support::AutoPtr<DSIExtKeyBuffer>& buffer = m_buffers[in_position];
         if (!buffer || (in_copy && !buffer->OwnsData()))
         {
             DSIExtIndexColumn column = m_metadata->GetIndexColumns()[in_position];
@@ -61,10 +62,10 @@ namespace SQLEngine
         {
             QR_THROW_INVALID_OPERATION("GetLastColumnCondition");
         }
-        return m_lastCondition.get();
+        return m_lastCondition.Get();
     }
 
-    void DSIExtSeekCondition::SetLastColumnCondition(std::unique_ptr<DSIExtColumnCondition> in_condition)
+    void DSIExtSeekCondition::SetLastColumnCondition(Support::AutoPtr<DSIExtColumnCondition> in_condition)
     {
         if (!in_condition)
         {
@@ -77,7 +78,7 @@ namespace SQLEngine
         m_lastCondition = std::move(in_condition);
     }
 
-    std::unique_ptr<DSIExtColumnCondition> DSIExtSeekCondition::TakeLastColumnCondition()
+    Support::AutoPtr<DSIExtColumnCondition> DSIExtSeekCondition::TakeLastColumnCondition()
     {
         if (!m_lastCondition)
         {

@@ -7,6 +7,7 @@
 #include "SQLEngine/Core/DSIExtBookmarkSource.h"
 #include "SQLEngine/Core/DSIExtIndex.h"
 #include "SQLEngine/Core/DSIExtIndexColumn.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 
 namespace Quarn

@@ -1,6 +1,7 @@
 // The constraint kinds: the base refuses to be read as a kind it is not,
 // and each kind copies itself.
 #include "SQLEngine/Core/TableConstraint.h"
+#include "Support/AutoPtr.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 
@@ -18,14 +19,14 @@ namespace SQLEngine
         QR_THROW_INVALID_OPERATION("GetAsUniqueConstraint");
     }
 
-    std::unique_ptr<TableConstraint> PrimaryKeyConstraint::Clone() const
+    Support::AutoPtr<TableConstraint> PrimaryKeyConstraint::Clone() const
     {
-        return std::make_unique<PrimaryKeyConstraint>(GetColumns());
+        return Support::MakeAutoPtr<PrimaryKeyConstraint>(GetColumns());
     }
 
-    std::unique_ptr<TableConstraint> UniqueConstraint::Clone() const
+    Support::AutoPtr<TableConstraint> UniqueConstraint::Clone() const
     {
-        return std::make_unique<UniqueConstraint>(GetColumns());
+        return Support::MakeAutoPtr<UniqueConstraint>(GetColumns());
     }
 }
 }

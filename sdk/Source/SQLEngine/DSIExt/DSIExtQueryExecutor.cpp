@@ -12,6 +12,7 @@
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 #include "SQLEngine/Results/ETResultFactoryHelper.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
+#include "Support/AutoPtr.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
@@ -73,7 +74,7 @@ namespace
 
     DSIExtQueryExecutor::~DSIExtQueryExecutor()
     {
-        m_executionContext.reset();
+        m_executionContext.Reset();
         m_results.Reset();
     }
 
@@ -126,7 +127,7 @@ namespace
     {
         m_executorContext->SetCanceled(false);
         m_results.Reset();
-        m_executionContext.reset();
+        m_executionContext.Reset();
         m_pushedData.clear();
         m_paramsNeedingData.clear();
         m_pushedParamSet = 0;
@@ -158,10 +159,10 @@ namespace
         DSIExtPushedChunk chunk;
         chunk.m_sqlType = in_sqlType;
         chunk.m_length = in_chunkLength;
-        chunk.m_data.reset(new quarn_uint8[(0 == in_chunkLength) ? 1 : in_chunkLength]);
+        chunk.m_data.Reset(new quarn_uint8[(0 == in_chunkLength) ? 1 : in_chunkLength]);
         if (0 != in_chunkLength)
         {
-            std::memcpy(chunk.m_data.get(), in_chunk, in_chunkLength);
+            std::memcpy(chunk.m_data.Get(), in_chunk, in_chunkLength);
         }
 
         if (PUSH_PARAMS_DURING_EXECUTE == m_pushedParamMode)
@@ -240,13 +241,13 @@ namespace
         DSIExtPushedChunk joined;
         joined.m_sqlType = sqlType;
         joined.m_length = static_cast<quarn_uint32>(total);
-        joined.m_data.reset(new quarn_uint8[(0 == total) ? 1 : total]);
-        quarn_uint8* target = joined.m_data.get();
+        joined.m_data.Reset(new quarn_uint8[(0 == total) ? 1 : total]);
+        quarn_uint8* target = joined.m_data.Get();
         for (const DSIExtPushedChunk& chunk : io_chunks)
         {
             if (0 != chunk.m_length)
             {
-                std::memcpy(target, chunk.m_data.get(), chunk.m_length);
+                std::memcpy(target, chunk.m_data.Get(), chunk.m_length);
                 target += chunk.m_length;
             }
         }
@@ -280,8 +281,8 @@ namespace
 
         try
         {
-            m_executionContext.reset();
-            m_executionContext = std::make_unique<DSIExtExecutionContext>(
+            m_executionContext.Reset();
+            m_executionContext = Support::MakeAutoPtr<DSIExtExecutionContext>(
                 m_executorContext.Get(), in_inputParams, in_outputParams,
                 (PUSH_PARAMS_BEFORE_EXECUTE == m_pushedParamMode) ? &cacheHandle : nullptr, in_paramStatuses,
                 m_resultFactory.Get(), in_warningListener);
@@ -291,7 +292,7 @@ namespace
         catch (...)
         {
             QUARN_LOG_DEBUG(m_log, DQE_NS, DQE_CLASS, "Execute", "%s", "Rethrowing current exception");
-            m_executionContext.reset();
+            m_executionContext.Reset();
             throw;
         }
     }
@@ -304,7 +305,7 @@ namespace
         if (!results.IsNull())
         {
             m_results = std::move(results);
-            m_executionContext.reset();
+            m_executionContext.Reset();
             m_isExecuted = true;
             return;
         }
@@ -316,7 +317,7 @@ namespace
         QUARN_ASSERT(m_isExecuted);
         QUARN_ASSERT(!m_results.IsNull());
         out_completionKind = 0;
-        out_results = Support::AutoPtr<DSI::IResults>(m_results.Detach());
+        out_results = std::move(m_results);
     }
 
     quarn_uint16 DSIExtQueryExecutor::GetNumParams()

@@ -18,6 +18,7 @@
 #include "SQLEngine/ETree/TemporaryTable/ETStandaloneMemoryContext.h"
 #include "SQLEngine/ETree/TemporaryTable/ETSortedTemporaryTable.h"
 #include "SQLEngine/ETree/TemporaryTable/ETTemporaryTableInfo.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -56,17 +57,17 @@ namespace SQLEngine
         DSI::IMemoryContext* memoryContext = nullptr;
         if (nullptr == m_context)
         {
-            m_ownContext = std::make_unique<OwnContext>();
-            memoryContext = m_ownContext.get();
+            m_ownContext = Support::MakeAutoPtr<OwnContext>();
+            memoryContext = m_ownContext.Get();
         }
         else
         {
             memoryContext = m_context->GetMemoryContext();
         }
-        m_tableColumns = std::make_unique<ETSortTableColumns>(columns, in_sortSpecs);
+        m_tableColumns = Support::MakeAutoPtr<ETSortTableColumns>(columns, in_sortSpecs);
         Support::AutoPtr<ETTemporaryTableInfo> info(new ETTemporaryTableInfo(
             m_statement, memoryContext, in_compress, m_tableColumns->GetColumns(), m_source.Get()));
-        m_sortedTable = std::make_unique<ETSortedTemporaryTable>(
+        m_sortedTable = Support::MakeAutoPtr<ETSortedTemporaryTable>(
             memoryContext, m_tableColumns->GetSortSpecs(), std::move(info), nullptr, SORTED_RESULT_BLOCK_SIZE, SORTED_RESULT_BLOCKS,
             &m_isCanceled, (nullptr == m_context) ? nullptr : m_context->GetEngineServices(), in_nullCollation,
             in_compress);
@@ -76,10 +77,10 @@ namespace SQLEngine
         }
         catch (...)
         {
-            m_sortedTable.reset();
+            m_sortedTable.Reset();
             if (m_ownContext)
             {
-                DSI::MemoryManager::GetInstance()->CleanupMemoryRecords(m_ownContext.get());
+                DSI::MemoryManager::GetInstance()->CleanupMemoryRecords(m_ownContext.Get());
             }
             throw;
         }
@@ -88,11 +89,11 @@ namespace SQLEngine
     DSIExtSortedResultSet::~DSIExtSortedResultSet()
     {
         // The table describes its cells by the source's columns: it goes first.
-        m_sortedTable.reset();
+        m_sortedTable.Reset();
         m_source.Reset();
         if (m_ownContext)
         {
-            DSI::MemoryManager::GetInstance()->CleanupMemoryRecords(m_ownContext.get());
+            DSI::MemoryManager::GetInstance()->CleanupMemoryRecords(m_ownContext.Get());
         }
     }
 

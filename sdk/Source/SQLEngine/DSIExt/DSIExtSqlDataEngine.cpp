@@ -163,7 +163,7 @@ namespace
         Support::AutoPtr<DSIExtQueryExecutor> executor(
             new DSIExtQueryExecutor(std::move(in_statements), GetContext(), GetStatement()->GetLog()));
         executor->PrepareResults();
-        return Support::AutoPtr<DSI::IQueryExecutor>(executor.Detach());
+        return executor;
     }
 
 }

@@ -17,13 +17,13 @@
 #include "SQLEngine/Parser/PSParameterParseNode.h"
 #include "SQLEngine/Parser/PSScalarOrAggrFnParseNode.h"
 #include "SQLEngine/Parser/PSUtf8Text.h"
+#include "Support/AutoArrayPtr.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "quarn_trace.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <new>
 #include <utility>
 
@@ -513,14 +513,14 @@ char* PSAbstractParseTreeBuilder::AllocateUTF8Buffer(quarn_size_t in_size)
             // frees the block; a block that cannot be had is a null, not a
             // throw, as the sanitizers' allocators (which only abort on a
             // failed throwing new) also give it.
-            std::unique_ptr<char[]> block(new (std::nothrow) char[blockSize]);
+            Support::AutoArrayPtr<char> block(new (std::nothrow) char[blockSize]);
             if (!block)
             {
                 m_isOutOfMemory = true;
                 return nullptr;
             }
             m_buffers.push_back(std::move(block));
-            m_bufferCursor = m_buffers.back().get();
+            m_bufferCursor = m_buffers.back().Get();
             m_bufferLeft = blockSize;
         }
         char* buffer = m_bufferCursor;

@@ -3,9 +3,9 @@
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Parser/PSParseNodeVisitor.h"
+#include "Support/AutoPtr.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace Quarn
 {
@@ -125,7 +125,7 @@ Support::AutoPtr<PSParseNode> PSNonTerminalParseNode::Clone() const
     // Copies level by level with an explicit stack, so that a chain as long
     // as the statement costs no native stack. Every copy is held here until
     // the whole subtree is made; a failure releases them all.
-    std::vector<std::unique_ptr<PSParseNode>> made;
+    std::vector<Support::AutoPtr<PSParseNode>> made;
     struct Pending
     {
         const PSNonTerminalParseNode* m_source;
@@ -135,7 +135,7 @@ Support::AutoPtr<PSParseNode> PSNonTerminalParseNode::Clone() const
     std::vector<Pending> pending;
 
     made.emplace_back(new PSNonTerminalParseNode(*this, true));
-    pending.push_back({this, static_cast<PSNonTerminalParseNode*>(made.back().get()), 0});
+    pending.push_back({this, static_cast<PSNonTerminalParseNode*>(made.back().Get()), 0});
     while (!pending.empty())
     {
         Pending& top = pending.back();
@@ -150,20 +150,20 @@ Support::AutoPtr<PSParseNode> PSNonTerminalParseNode::Clone() const
         {
             const auto* source = static_cast<const PSNonTerminalParseNode*>(child);
             made.emplace_back(new PSNonTerminalParseNode(*source, true));
-            auto* copy = static_cast<PSNonTerminalParseNode*>(made.back().get());
+            auto* copy = static_cast<PSNonTerminalParseNode*>(made.back().Get());
             parentCopy->m_children.push_back(copy);
             pending.push_back({source, copy, 0});
         }
         else
         {
             made.emplace_back(child->Clone().Detach());
-            parentCopy->m_children.push_back(made.back().get());
+            parentCopy->m_children.push_back(made.back().Get());
         }
     }
-    Support::AutoPtr<PSParseNode> result(made.front().release());
+    Support::AutoPtr<PSParseNode> result(made.front().Detach());
     for (auto& node : made)
     {
-        node.release();
+        node.Detach();
     }
     return result;
 }

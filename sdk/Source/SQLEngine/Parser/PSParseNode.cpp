@@ -3,6 +3,7 @@
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Parser/PSNodeIterator.h"
+#include "Support/AutoPtr.h"
 
 #include <vector>
 
@@ -108,7 +109,7 @@ void PSParseNode::DestroyTree(Support::AutoPtr<PSParseNode> in_root)
     }
     while (!pending.empty())
     {
-        std::unique_ptr<PSParseNode> node(pending.back());
+        Support::AutoPtr<PSParseNode> node(pending.back());
         pending.pop_back();
         const quarn_uint32 count = node->GetChildCount();
         for (quarn_uint32 i = 0; i < count; ++i)

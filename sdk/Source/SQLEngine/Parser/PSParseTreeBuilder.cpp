@@ -2,6 +2,8 @@
 #include "SQLEngine/Parser/PSParseTreeBuilder.h"
 
 #include "SQLEngine/Parser/PSLexer.h"
+#include "SQLEngine/Parser/PSNestedParseTreeBuilder.h"
+#include "Support/AutoPtr.h"
 
 #include <algorithm>
 #include <utility>
@@ -31,17 +33,17 @@ PSParseTreeBuilder::~PSParseTreeBuilder() = default;
 void PSParseTreeBuilder::Add(PSParseNode* in_toAdd)
 {
     QUARN_ASSERT(in_toAdd);
-    std::unique_ptr<PSParseNode> owned(in_toAdd);
+    Support::AutoPtr<PSParseNode> owned(in_toAdd);
     m_parseNodeCollection.push_back(std::move(owned));
 }
 
-std::unique_ptr<PSParseNode> PSParseTreeBuilder::Remove(PSParseNode* in_node)
+Support::AutoPtr<PSParseNode> PSParseTreeBuilder::Remove(PSParseNode* in_node)
 {
     // Nodes taken back are nearly always the newest ones.
     const auto found = std::find_if(
         m_parseNodeCollection.rbegin(),
         m_parseNodeCollection.rend(),
-        [in_node](const std::unique_ptr<PSParseNode>& in_entry) { return in_entry.get() == in_node; });
+        [in_node](const Support::AutoPtr<PSParseNode>& in_entry) { return in_entry.Get() == in_node; });
     if ((nullptr == in_node) || (m_parseNodeCollection.rend() == found))
     {
         return nullptr;
@@ -66,7 +68,7 @@ quarn_size_t PSParseTreeBuilder::GetNodeCount() const
     return static_cast<quarn_size_t>(std::count_if(
         m_parseNodeCollection.begin(),
         m_parseNodeCollection.end(),
-        [](const std::unique_ptr<PSParseNode>& in_entry) { return nullptr != in_entry; }));
+        [](const Support::AutoPtr<PSParseNode>& in_entry) { return nullptr != in_entry; }));
 }
 }
 }

@@ -121,14 +121,14 @@ namespace SQLEngine
 
         if (m_itemMap.size() == count)
         {
-            return Support::AutoPtr<AERelationalExpr>(newTable.Detach());
+            return newTable;
         }
         for (quarn_uint32 i = 0; i < count; ++i)
         {
             UpdateProjectList(list, i, oldTable, newTable.Get());
         }
         // The old table node goes with the columns that still read it.
-        Support::AutoPtr<AERelationalExpr> old = in_node->ReplaceOperand(Support::AutoPtr<AERelationalExpr>(newTable.Detach()));
+        Support::AutoPtr<AERelationalExpr> old = in_node->ReplaceOperand(std::move(newTable));
         (void)old;
         return {};
     }

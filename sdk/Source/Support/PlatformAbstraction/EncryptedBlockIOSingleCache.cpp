@@ -38,7 +38,7 @@ namespace BlockCacheDetail
         m_isModified(false)
     {
         QUARN_ASSERT(0 <= m_blockSize);
-        m_buffer.reset(new quarn_uint8[static_cast<size_t>(m_blockSize)]());
+        m_buffer.Reset(new quarn_uint8[static_cast<size_t>(m_blockSize)]());
     }
 
     void SingleBufferCache::SetBlockIndex(quarn_int64 in_blockIndex)
@@ -73,12 +73,12 @@ namespace BlockCacheDetail
         {
             BlockCacheDetail::Fail(place, u"Disk seek error");
         }
-        if (BLOCK_SIZE != m_file->Read(m_encryptionBuffer.get(), BLOCK_SIZE))
+        if (BLOCK_SIZE != m_file->Read(m_encryptionBuffer.Get(), BLOCK_SIZE))
         {
             BlockCacheDetail::Fail(place, u"Disk read error");
         }
         if (static_cast<quarn_uint64>(BLOCK_SIZE) !=
-            m_encryption->DecryptBlock(offset, m_encryptionBuffer.get(), BLOCK_SIZE, out_destination, BLOCK_SIZE))
+            m_encryption->DecryptBlock(offset, m_encryptionBuffer.Get(), BLOCK_SIZE, out_destination, BLOCK_SIZE))
         {
             BlockCacheDetail::Fail(place, u"Unexpected decrypted size");
         }
@@ -89,7 +89,7 @@ namespace BlockCacheDetail
         const char* place = "EncryptedBlockIOSingleCache::DoWriteBlock";
         const quarn_int64 offset = in_blockIndex * BLOCK_SIZE;
         if (static_cast<quarn_uint64>(BLOCK_SIZE) !=
-            m_encryption->EncryptBlock(offset, in_source, BLOCK_SIZE, m_encryptionBuffer.get(), BLOCK_SIZE))
+            m_encryption->EncryptBlock(offset, in_source, BLOCK_SIZE, m_encryptionBuffer.Get(), BLOCK_SIZE))
         {
             BlockCacheDetail::Fail(place, u"Unexpected encrypted size");
         }
@@ -97,7 +97,7 @@ namespace BlockCacheDetail
         {
             BlockCacheDetail::Fail(place, u"Disk seek error");
         }
-        if (BLOCK_SIZE != m_file->Write(m_encryptionBuffer.get(), BLOCK_SIZE))
+        if (BLOCK_SIZE != m_file->Write(m_encryptionBuffer.Get(), BLOCK_SIZE))
         {
             BlockCacheDetail::Fail(place, u"Disk write error");
         }
@@ -214,7 +214,7 @@ namespace BlockCacheDetail
             const quarn_int64 bytes = blocks * BLOCK_SIZE;
             if (static_cast<quarn_uint64>(bytes) !=
                 m_encryption->EncryptBlocks(offset, source + done * BLOCK_SIZE, BLOCK_SIZE,
-                                            static_cast<quarn_uint64>(blocks), m_encryptionBuffer.get()))
+                                            static_cast<quarn_uint64>(blocks), m_encryptionBuffer.Get()))
             {
                 BlockCacheDetail::Fail(place, u"Unexpected encrypted size");
             }
@@ -222,7 +222,7 @@ namespace BlockCacheDetail
             {
                 BlockCacheDetail::Fail(place, u"Disk seek error");
             }
-            if (bytes != m_file->Write(m_encryptionBuffer.get(), bytes))
+            if (bytes != m_file->Write(m_encryptionBuffer.Get(), bytes))
             {
                 BlockCacheDetail::Fail(place, u"Disk write error");
             }

@@ -162,9 +162,9 @@ namespace EncryptedFileDetail
             }
             else
             {
-                m_cache->ReadBlock(index, m_blockBuffer.get());
+                m_cache->ReadBlock(index, m_blockBuffer.Get());
                 QUARN_ASSERT(bytesToCopy <= remaining);
-                std::memcpy(out_buffer, m_blockBuffer.get() + inBlockOffset, static_cast<size_t>(bytesToCopy));
+                std::memcpy(out_buffer, m_blockBuffer.Get() + inBlockOffset, static_cast<size_t>(bytesToCopy));
             }
             out_buffer += bytesToCopy;
             remaining -= bytesToCopy;

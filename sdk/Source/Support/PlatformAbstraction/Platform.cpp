@@ -6,6 +6,7 @@
 // either no platform or a complete one.
 #include "Support/PlatformAbstraction/Platform.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ICU/ODBCStringConverter.h"
 #include "Support/PlatformAbstraction/ICU/StreamConverterFactory.h"
 #include "Support/PlatformAbstraction/ICU/WideStringConverter.h"
@@ -105,10 +106,10 @@ namespace platform_detail
         else
         {
             QUARN_ASSERT(!pd::s_platform.load());
-            std::unique_ptr<Platform> platform(new Platform(in_driverType));
+            AutoPtr<Platform> platform(new Platform(in_driverType));
             pd::s_logToStdErr.store(in_logToStdErr);
             sock_init();
-            pd::s_platform.store(platform.release(), std::memory_order_release);
+            pd::s_platform.store(platform.Detach(), std::memory_order_release);
             QuarnSettingReader::SetOptimizedConvertersHook(&pd::SetOptimizedConverters);
             QuarnSettingReader::SetStdErrLogHook(&pd::LogLineToStdErr);
         }
@@ -132,11 +133,11 @@ namespace platform_detail
         }
         QuarnSettingReader::SetOptimizedConvertersHook(nullptr);
         QuarnSettingReader::SetStdErrLogHook(nullptr);
-        std::unique_ptr<Platform> platform(pd::s_platform.exchange(nullptr));
+        AutoPtr<Platform> platform(pd::s_platform.exchange(nullptr));
         sock_exit();
-        platform->m_odbcStringConverter.reset();
-        platform->m_wstringConverter.reset();
-        platform->m_streamConverterFactory.reset();
+        platform->m_odbcStringConverter.Reset();
+        platform->m_wstringConverter.Reset();
+        platform->m_streamConverterFactory.Reset();
         platform->m_defaultLocaleName.SetNull();
     }
 
@@ -161,12 +162,12 @@ namespace platform_detail
 
     IWideStringConverter* Platform::GetWStringConverter()
     {
-        return m_wstringConverter.get();
+        return m_wstringConverter.Get();
     }
 
     StreamConverterFactory* Platform::GetStreamConverterFactory()
     {
-        return m_streamConverterFactory.get();
+        return m_streamConverterFactory.Get();
     }
 
     IODBCStringConverter* Platform::GetODBCStringConverter()
@@ -174,9 +175,9 @@ namespace platform_detail
         std::lock_guard<std::mutex> lock(pd::PlatformMutex());
         if (!m_odbcStringConverter)
         {
-            m_odbcStringConverter.reset(new ODBCStringConverter());
+            m_odbcStringConverter.Reset(new ODBCStringConverter());
         }
-        return m_odbcStringConverter.get();
+        return m_odbcStringConverter.Get();
     }
 
     quarn_wstring Platform::GetApplicationPath()

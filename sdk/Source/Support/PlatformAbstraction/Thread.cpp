@@ -4,6 +4,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/QuarnAssert.h"
@@ -27,7 +28,7 @@ void Thread::Start()
     QUARN_ASSERT(!m_thread);
     try
     {
-        m_thread = std::make_unique<std::thread>(&Thread::StartThreadFunction, this);
+        m_thread = MakeAutoPtr<std::thread>(&Thread::StartThreadFunction, this);
     }
     catch (const std::system_error&)
     {
@@ -89,7 +90,7 @@ void Thread::Join()
             return;
         }
         m_isJoining = true;
-        thread = m_thread.get();
+        thread = m_thread.Get();
     }
     try
     {
@@ -100,7 +101,7 @@ void Thread::Join()
         quarn_abort(__func__, __FILE__, __LINE__, "WaitForSingleObject() failed: %s", e.what());
     }
     CriticalSectionLock lock(m_criticalSection);
-    m_thread.reset();
+    m_thread.Reset();
     m_isJoining = false;
 }
 

@@ -7,6 +7,7 @@
 // every task behind the one idle worker.
 #include "Support/PlatformAbstraction/ThreadPool.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/QuarnAssert.h"
 
@@ -223,7 +224,7 @@ namespace thread_pool_detail
 
     void ThreadPool::Stop()
     {
-        std::vector<std::unique_ptr<PooledThread>> threads;
+        std::vector<AutoPtr<PooledThread>> threads;
         {
             CriticalSectionLock lock(m_condition);
             QUARN_ASSERT(m_startCount);

@@ -194,7 +194,7 @@ namespace quarn_wstring_detail
     {
         if (in_other.m_string)
         {
-            m_string.reset(qws::quarn_check_alloc(new icu::UnicodeString(*in_other.m_string)));
+            m_string.Reset(qws::quarn_check_alloc(new icu::UnicodeString(*in_other.m_string)));
         }
     }
 
@@ -257,7 +257,7 @@ namespace quarn_wstring_detail
     quarn_wstring::quarn_wstring(char in_char, quarn_int32 in_count)
     {
         const quarn_int32 count = std::max(in_count, 0);
-        m_string.reset(qws::quarn_check_alloc(
+        m_string.Reset(qws::quarn_check_alloc(
             new icu::UnicodeString(count, static_cast<UChar32>(static_cast<unsigned char>(in_char)), count)));
     }
 
@@ -271,7 +271,7 @@ namespace quarn_wstring_detail
         }
         if (!in_other.m_string)
         {
-            m_string.reset();
+            m_string.Reset();
         }
         else if (m_string)
         {
@@ -279,7 +279,7 @@ namespace quarn_wstring_detail
         }
         else
         {
-            m_string.reset(qws::quarn_check_alloc(new icu::UnicodeString(*in_other.m_string)));
+            m_string.Reset(qws::quarn_check_alloc(new icu::UnicodeString(*in_other.m_string)));
         }
         return *this;
     }
@@ -320,7 +320,7 @@ namespace quarn_wstring_detail
     {
         if (nullptr == in_buffer)
         {
-            m_string.reset();
+            m_string.Reset();
             return *this;
         }
         QUARN_ASSERT((in_lengthInBytes >= 0) || (QUARN_NTS == in_lengthInBytes));
@@ -356,7 +356,7 @@ namespace quarn_wstring_detail
             converted = new icu::UnicodeString(
                 static_cast<const char*>(in_buffer), in_lengthInBytes, ICUUtils::GetEncoding(in_encoding));
         }
-        m_string.reset(qws::quarn_check_alloc(converted));
+        m_string.Reset(qws::quarn_check_alloc(converted));
         if (m_string->isBogus())
         {
             // ICU could not open the converter: the text reads as empty.
@@ -367,7 +367,7 @@ namespace quarn_wstring_detail
 
     void quarn_wstring::SetNull()
     {
-        m_string.reset();
+        m_string.Reset();
     }
 
     // Concatenation.
@@ -750,7 +750,7 @@ namespace quarn_wstring_detail
         }
         const quarn_int32 start = qws::Clamp(in_start, m_string->length());
         const quarn_int32 length = qws::Clamp(in_length, m_string->length() - start);
-        result.m_string.reset(qws::quarn_check_alloc(new icu::UnicodeString(*m_string, start, length)));
+        result.m_string.Reset(qws::quarn_check_alloc(new icu::UnicodeString(*m_string, start, length)));
         return result;
     }
 
@@ -868,14 +868,14 @@ namespace quarn_wstring_detail
 
     void quarn_wstring::Swap(quarn_wstring& io_other) noexcept
     {
-        m_string.swap(io_other.m_string);
+        m_string.Swap(io_other.m_string);
     }
 
     char16_t* quarn_wstring::GetWritableBuffer(quarn_int32 in_byteCapacity)
     {
         if (!m_string)
         {
-            m_string.reset(qws::quarn_check_alloc(new icu::UnicodeString((in_byteCapacity + 1) / 2, 0, 0)));
+            m_string.Reset(qws::quarn_check_alloc(new icu::UnicodeString((in_byteCapacity + 1) / 2, 0, 0)));
         }
         char16_t* buffer = m_string->getBuffer(in_byteCapacity / 2);
         if (nullptr == buffer)

@@ -6,6 +6,7 @@
 // user-principal form, so no name translation is needed.
 #include "Support/Security/QuarnCredentials.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
@@ -423,7 +424,7 @@ namespace QuarnCredentialsDetail
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, NS, "QuarnCredentialFactory", "GetAuthenticatedCredentials");
         if (!m_serverCredentials)
         {
-            m_serverCredentials = std::make_unique<QuarnLocalCredentials>(m_log, true);
+            m_serverCredentials = MakeAutoPtr<QuarnLocalCredentials>(m_log, true);
         }
         if (!m_context)
         {

@@ -7,6 +7,7 @@
 
 #include <utility>
 
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/IWarningListener.h"
@@ -150,9 +151,9 @@ ConversionResult::ConversionResult(const ConversionResult& in_other, AllowCustom
 
 ConversionResult::~ConversionResult() = default;
 
-std::unique_ptr<ConversionResult> ConversionResult::Clone() const
+AutoPtr<ConversionResult> ConversionResult::Clone() const
 {
-    return std::make_unique<ConversionResult>(*this, AllowCustomCheck());
+    return MakeAutoPtr<ConversionResult>(*this, AllowCustomCheck());
 }
 
 // The accessors of the single shared results and their owned copies.
@@ -178,7 +179,7 @@ QUARN_SHARED_RESULT(DSI_INVALID_MULTI_FIELD_INTERVAL_CONVERSION_RESULT, dsiInval
 #undef QUARN_SHARED_RESULT
 
 #define QUARN_SHARED_RESULT_COPY(name)                                   \
-    std::unique_ptr<ConversionResult> ConversionResult::name##_COPY() \
+    AutoPtr<ConversionResult> ConversionResult::name##_COPY() \
     {                                                                 \
         return name().Clone();                                        \
     }
@@ -205,18 +206,18 @@ const ConversionResult& ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(quarn_int32 
     return PickByInfo(Shared().numericOutOfRange, in_overflowInfo, u"in_overflowInfo", __FILE__, __LINE__);
 }
 
-std::unique_ptr<ConversionResult> ConversionResult::MAKE_FRACTIONAL_TRUNCATION_COPY(
+AutoPtr<ConversionResult> ConversionResult::MAKE_FRACTIONAL_TRUNCATION_COPY(
     quarn_int32 in_fractionalTruncationInfo)
 {
     return MAKE_FRACTIONAL_TRUNCATION(in_fractionalTruncationInfo).Clone();
 }
 
-std::unique_ptr<ConversionResult> ConversionResult::MAKE_INTERVAL_FIELD_OVERFLOW_COPY(quarn_int32 in_overflowInfo)
+AutoPtr<ConversionResult> ConversionResult::MAKE_INTERVAL_FIELD_OVERFLOW_COPY(quarn_int32 in_overflowInfo)
 {
     return MAKE_INTERVAL_FIELD_OVERFLOW(in_overflowInfo).Clone();
 }
 
-std::unique_ptr<ConversionResult> ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE_COPY(quarn_int32 in_overflowInfo)
+AutoPtr<ConversionResult> ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE_COPY(quarn_int32 in_overflowInfo)
 {
     return MAKE_NUMERIC_OUT_OF_RANGE(in_overflowInfo).Clone();
 }

@@ -2,13 +2,13 @@
 // the rows of a bulk conversion with warnings or errors.
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/IWarningListener.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
 
 #include <cmath>
-#include <memory>
 
 namespace Quarn
 {
@@ -74,7 +74,7 @@ namespace Support
         return nullptr;
     }
 
-    std::unique_ptr<ConversionResult> ConversionUtilities::GetSecondsFraction(double in_value, quarn_int16 in_fractionalPrecision,
+    AutoPtr<ConversionResult> ConversionUtilities::GetSecondsFraction(double in_value, quarn_int16 in_fractionalPrecision,
                                                          quarn_uint32& out_fraction)
     {
         const double product = (in_value - std::trunc(in_value)) * std::pow(10.0, in_fractionalPrecision);

@@ -1,10 +1,9 @@
 // The application-buffer object: its description (borrowed or owned) and
 // the reset that reuses it for another C type.
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
 
 #include "Support/QuarnAssert.h"
-
-#include <memory>
 
 namespace Quarn
 {
@@ -12,10 +11,10 @@ namespace Support
 {
     namespace SqlCDataDetail
     {
-        std::unique_ptr<SqlCTypeMetadata> MakeDescription(SqlCTypeMetadataFactory* in_factory, quarn_int16 in_cType)
+        AutoPtr<SqlCTypeMetadata> MakeDescription(SqlCTypeMetadataFactory* in_factory, quarn_int16 in_cType)
         {
             QUARN_ASSERT(in_factory);
-            return std::unique_ptr<SqlCTypeMetadata>(in_factory->CreateNewSqlCTypeMetadata(in_cType));
+            return AutoPtr<SqlCTypeMetadata>(in_factory->CreateNewSqlCTypeMetadata(in_cType));
         }
     }
 
@@ -30,7 +29,7 @@ namespace Support
     SqlCData::SqlCData(SqlCTypeMetadataFactory* in_factory, quarn_int16 in_cType) :
         m_factory(in_factory),
         m_ownedMetadata(SqlCDataDetail::MakeDescription(in_factory, in_cType)),
-        m_metadata(m_ownedMetadata.get())
+        m_metadata(m_ownedMetadata.Get())
     {
     }
 
@@ -45,9 +44,9 @@ namespace Support
         else
         {
             // Made first, so a failure leaves this object as it was.
-            std::unique_ptr<SqlCTypeMetadata> replacement(m_factory->CreateNewSqlCTypeMetadata(in_cType));
+            AutoPtr<SqlCTypeMetadata> replacement(m_factory->CreateNewSqlCTypeMetadata(in_cType));
             m_ownedMetadata = std::move(replacement);
-            m_metadata = m_ownedMetadata.get();
+            m_metadata = m_ownedMetadata.Get();
         }
         m_data = nullptr;
         m_offset = 0;

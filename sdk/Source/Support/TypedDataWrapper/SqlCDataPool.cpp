@@ -1,4 +1,5 @@
 // The pool of application-buffer objects.
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlCDataPool.h"
 
 #include "Support/QuarnAssert.h"
@@ -12,9 +13,9 @@ namespace Support
     {
     }
 
-    std::unique_ptr<SqlCData> SqlCDataPool::Acquire(quarn_int16 in_cType)
+    AutoPtr<SqlCData> SqlCDataPool::Acquire(quarn_int16 in_cType)
     {
-        std::unique_ptr<SqlCData> taken;
+        AutoPtr<SqlCData> taken;
         {
             CriticalSectionLock lock(m_lock);
             if (!m_freeList.empty())
@@ -25,7 +26,7 @@ namespace Support
         }
         if (!taken)
         {
-            return std::make_unique<SqlCData>(m_factory, in_cType);
+            return MakeAutoPtr<SqlCData>(m_factory, in_cType);
         }
         try
         {
@@ -40,7 +41,7 @@ namespace Support
         return taken;
     }
 
-    void SqlCDataPool::Release(std::unique_ptr<SqlCData> in_data)
+    void SqlCDataPool::Release(AutoPtr<SqlCData> in_data)
     {
         QUARN_ASSERT(in_data);
         CriticalSectionLock lock(m_lock);

@@ -2,6 +2,7 @@
 // type code.
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/QuarnAssert.h"
 #include "Support/SingletonWrapperT.h"
@@ -194,14 +195,14 @@ namespace Support
         {
             return CreateNewCustomSqlCTypeMetadata(in_cType);
         }
-        std::unique_ptr<SqlCTypeMetadata> metadata(
+        AutoPtr<SqlCTypeMetadata> metadata(
             new SqlCTypeMetadata(in_cType, GetUtilities()->IsNonNativeLayoutType(in_cType)));
         metadata->ClearTypeFlags();
-        if (!SetCustomTypeDefaults(metadata.get()))
+        if (!SetCustomTypeDefaults(metadata.Get()))
         {
-            SetupStandardTypeDefaults(metadata.get());
+            SetupStandardTypeDefaults(metadata.Get());
         }
-        return metadata.release();
+        return metadata.Detach();
     }
 
     void SqlCTypeMetadataFactory::ResetTypeDefaults(SqlCTypeMetadata* io_metadata)

@@ -3,6 +3,7 @@
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 
+#include "Support/AutoArrayPtr.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/QuarnAssert.h"
@@ -170,7 +171,7 @@ namespace SqlDataDetail
         QUARN_ASSERT(TDW_BUFFER_OWNED == in_metadata->GetBufferOwnership());
         const quarn_uint32 requested = in_metadata->GetLengthOrIntervalPrecision();
         m_capacity = (requested < sdd::MAX_INITIAL_CAPACITY) ? requested : sdd::MAX_INITIAL_CAPACITY;
-        m_buffer.reset(new quarn_uint8[m_capacity]);
+        m_buffer.Reset(new quarn_uint8[m_capacity]);
         m_length = m_capacity;
         SetDataOffset(&m_buffer);
     }
@@ -193,10 +194,10 @@ namespace SqlDataDetail
                                                                            : static_cast<quarn_uint32>(grown);
             }
             // The new array exists before the old one goes, and takes its bytes.
-            std::unique_ptr<quarn_uint8[]> buffer(new quarn_uint8[capacity]);
+            AutoArrayPtr<quarn_uint8> buffer(new quarn_uint8[capacity]);
             if (0 != m_capacity)
             {
-                std::memcpy(buffer.get(), m_buffer.get(), m_capacity);
+                std::memcpy(buffer.Get(), m_buffer.Get(), m_capacity);
             }
             m_buffer = std::move(buffer);
             m_capacity = capacity;

@@ -3,13 +3,12 @@
 // integer types.
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/QuarnAssert.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
-
-#include <memory>
 
 namespace Quarn
 {
@@ -214,9 +213,9 @@ namespace Support
         {
             return custom;
         }
-        std::unique_ptr<SqlTypeMetadata> metadata(new SqlTypeMetadata(this));
-        SetupStandardMetadata(metadata.get(), in_sqlType, in_isUnsigned, in_bufferOwnership);
-        return metadata.release();
+        AutoPtr<SqlTypeMetadata> metadata(new SqlTypeMetadata(this));
+        SetupStandardMetadata(metadata.Get(), in_sqlType, in_isUnsigned, in_bufferOwnership);
+        return metadata.Detach();
     }
 
     SqlDataTypeUtilities* SqlTypeMetadataFactory::GetUtilities() const

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <initializer_list>
 #include <map>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "DSI/Core/DSIResultSetColumns.h"
 #include "DSI/Core/DSITypeUtilities.h"
 #include "DSI/Core/IResult.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -255,12 +255,12 @@ namespace QuarnOleDbTest
                 Platform::InitializePlatform(false, DriverType::DRIVER);
                 m_startedPlatform = true;
             }
-            m_factories = std::make_unique<QuarnDsiCoreTest::ProcessFactoriesGuard>(m_driver);
+            m_factories = Quarn::Support::MakeAutoPtr<QuarnDsiCoreTest::ProcessFactoriesGuard>(m_driver);
         }
 
         void TearDown() override
         {
-            m_factories.reset();
+            m_factories.Reset();
             if (m_startedPlatform)
             {
                 Platform::UninitializePlatform();
@@ -328,7 +328,7 @@ namespace QuarnOleDbTest
 
         QuarnDsiCoreTest::TestDriver m_driver;
         FakeLog m_log;
-        std::unique_ptr<QuarnDsiCoreTest::ProcessFactoriesGuard> m_factories;
+        Quarn::Support::AutoPtr<QuarnDsiCoreTest::ProcessFactoriesGuard> m_factories;
         bool m_startedPlatform = false;
     };
 }

@@ -11,6 +11,7 @@
 #include "DSI/Core/IStatement.h"
 #include "GeneralUtils/DSEncryptionUtils.h"
 #include "SQLEngine/Core/DSIExtSupportedConversions.h"
+#include "Support/AutoPtr.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -102,7 +103,7 @@ TEST(COConnectionSettingsTest, NumbersAreClampedReplacedOrIgnoredAsEachKeySays)
     };
     for (const NumberCase& c : cases)
     {
-        const std::unique_ptr<LoggedConnection> connection = ReadInto(PlainKeys({{c.m_key, c.m_value}}));
+        const Quarn::Support::AutoPtr<LoggedConnection> connection = ReadInto(PlainKeys({{c.m_key, c.m_value}}));
         const std::string label = quarn_wstring(c.m_key).GetAsAnsiString(ENC_UTF8) + "=" +
                                   quarn_wstring(c.m_value).GetAsAnsiString(ENC_UTF8);
         EXPECT_EQ(c.m_expected, c.m_field(connection->GetSettings())) << label;
@@ -293,7 +294,7 @@ TEST(COConnectionTest, DescribesTheDataSourceAndResetsAtDisconnect)
     DSIConnSettingRequestMap settings;
     EXPECT_FALSE(connection.PromptDialog(response, settings, nullptr, 0));
 
-    std::unique_ptr<Quarn::DSI::IStatement> statement(connection.CreateStatement());
+    Quarn::Support::AutoPtr<Quarn::DSI::IStatement> statement(connection.CreateStatement());
     ASSERT_NE(nullptr, statement);
     EXPECT_EQ(&connection, statement->GetParentConnection());
     // A data engine needs the connection's client: refused, not a crash.
@@ -302,8 +303,8 @@ TEST(COConnectionTest, DescribesTheDataSourceAndResetsAtDisconnect)
 
 TEST(COConnectionTest, EachConnectionLogGetsTheNextNumber)
 {
-    COConnection first(Driver().m_environment.get());
-    COConnection second(Driver().m_environment.get());
+    COConnection first(Driver().m_environment.Get());
+    COConnection second(Driver().m_environment.Get());
     const auto number = [](COConnection& in_connection) {
         const std::string name = in_connection.GetDSLogger()->GetName().GetAsAnsiString(ENC_UTF8);
         const size_t at = name.rfind("_connection_");

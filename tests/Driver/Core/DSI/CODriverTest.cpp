@@ -5,6 +5,7 @@
 #include "Core/Client/CassandraClient.h"
 #include "Core/DSI/CODriverUtilities.h"
 #include "Product/DSProductHelper.h"
+#include "Support/AutoPtr.h"
 
 #include <cass.h>
 
@@ -18,7 +19,7 @@ namespace
 
 TEST(CODriverTest, NamesTheDriverAndItsEncodings)
 {
-    Quarn::DSI::IDriver* driver = Driver().m_driver.get();
+    Quarn::DSI::IDriver* driver = Driver().m_driver.Get();
     EXPECT_EQ(Quarn::DriverSupport::DSProductHelper::GetDriverName(), driver->GetProperty(3)->GetWStringValue());
     const quarn_wstring productVersion = Quarn::DriverSupport::DSProductHelper::GetVersionNumber();
     EXPECT_EQ(0 == productVersion.GetLength() ? quarn_wstring(CO_DEFAULT_DRIVER_VERSION) : productVersion,
@@ -86,14 +87,14 @@ TEST(CODriverTest, ClientLibraryLinesReachTheLogAtTheirLevel)
 
 TEST(CODriverTest, EachObjectOfTheChainIsNewAndOwnedByTheCaller)
 {
-    std::unique_ptr<Quarn::DSI::IEnvironment> environment(Driver().m_driver->CreateEnvironment());
+    Quarn::Support::AutoPtr<Quarn::DSI::IEnvironment> environment(Driver().m_driver->CreateEnvironment());
     ASSERT_NE(nullptr, environment);
-    EXPECT_NE(Driver().m_environment.get(), environment.get());
-    std::unique_ptr<Quarn::DSI::IConnection> first(environment->CreateConnection());
-    std::unique_ptr<Quarn::DSI::IConnection> second(environment->CreateConnection());
-    ASSERT_NE(nullptr, dynamic_cast<COConnection*>(first.get()));
-    EXPECT_NE(first.get(), second.get());
-    EXPECT_EQ(environment.get(), first->GetParentEnvironment());
+    EXPECT_NE(Driver().m_environment.Get(), environment.Get());
+    Quarn::Support::AutoPtr<Quarn::DSI::IConnection> first(environment->CreateConnection());
+    Quarn::Support::AutoPtr<Quarn::DSI::IConnection> second(environment->CreateConnection());
+    ASSERT_NE(nullptr, dynamic_cast<COConnection*>(first.Get()));
+    EXPECT_NE(first.Get(), second.Get());
+    EXPECT_EQ(environment.Get(), first->GetParentEnvironment());
 }
 
 TEST(CODriverUtilitiesTest, DefaultCertificatesLieBesideTheLibraryAndAreComputedOnce)

@@ -9,6 +9,7 @@
 #include "DSI/Startup/DSIDriverSingleton.h"
 #include "Resources/Dialogs/DSDialogUtils.h"
 #include "Resources/Dialogs/DSFormHost.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnDriverSupportTest
 {
@@ -150,18 +151,18 @@ namespace QuarnDriverSupportTest
             DSDialogUtilsTest::SetUp();
             const std::filesystem::path root(QUARN_SOURCE_ROOT);
             UseSettings("ERRORMESSAGESPATH=" + (root / "driver" / "Messages").string() + "\n");
-            m_driver = std::make_unique<QuarnDsiCoreTest::TestDriver>();
-            Quarn::DSI::DSIDriverSingleton::SetInstance(m_driver.get(), nullptr);
+            m_driver = Quarn::Support::MakeAutoPtr<QuarnDsiCoreTest::TestDriver>();
+            Quarn::DSI::DSIDriverSingleton::SetInstance(m_driver.Get(), nullptr);
         }
 
         void TearDown() override
         {
             Quarn::DSI::DSIDriverSingleton::SetInstance(nullptr, nullptr);
-            m_driver.reset();
+            m_driver.Reset();
             DSDialogUtilsTest::TearDown();
         }
 
-        std::unique_ptr<QuarnDsiCoreTest::TestDriver> m_driver;
+        Quarn::Support::AutoPtr<QuarnDsiCoreTest::TestDriver> m_driver;
     };
 
     TEST_F(DSErrorBoxTest, BoxesShowTheLocalisedTextAndRegisterTheMessagesOnce)

@@ -33,6 +33,7 @@
 #include "SQLEngine/ETree/ETHashAggrFunctions.h"
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
 
@@ -69,7 +70,7 @@ namespace
     protected:
         /// Drives a wrapper as the sort-based aggregation does over one
         /// group of argument values, and reads the result in the type.
-        Cell OverGroup(std::unique_ptr<ETHashAggregateFn> in_fn, const std::vector<Cell>& in_values,
+        Cell OverGroup(AutoPtr<ETHashAggregateFn> in_fn, const std::vector<Cell>& in_values,
                        quarn_int16 in_resultType, bool in_unsigned = false)
         {
             ValueFeed* feed = nullptr;
@@ -95,16 +96,16 @@ namespace
         }
 
         template <template <typename> class Fn, typename T>
-        std::unique_ptr<ETHashAggregateFn> New(quarn_int16 in_argType, quarn_int32 in_id, bool in_unsigned = false)
+        AutoPtr<ETHashAggregateFn> New(quarn_int16 in_argType, quarn_int32 in_id, bool in_unsigned = false)
         {
             m_types.push_back(Type(in_argType, in_unsigned));
-            return std::unique_ptr<ETHashAggregateFn>(new Fn<T>(m_types.back().Get(), in_id, 0));
+            return AutoPtr<ETHashAggregateFn>(new Fn<T>(m_types.back().Get(), in_id, 0));
         }
 
-        std::unique_ptr<ETHashAggregateFn> Char(quarn_int32 in_id)
+        AutoPtr<ETHashAggregateFn> Char(quarn_int32 in_id)
         {
             m_types.push_back(Type(SQL_VARCHAR));
-            return std::unique_ptr<ETHashAggregateFn>(
+            return AutoPtr<ETHashAggregateFn>(
                 new ETExtremeCharHashAggrFn(m_types.back().Get(), in_id, AutoPtr<DSI::ICollator>()));
         }
 
@@ -116,13 +117,13 @@ namespace
         const Cell none;
         const quarn_int64 big = quarn_int64(1) << 53;
         // COUNT counts non-NULL arguments and is 0, never NULL, over none.
-        EXPECT_EQ(Bytes<quarn_int64>(1), OverGroup(std::make_unique<ETCountHashAggrFn>(m_types.emplace_back(Type(SQL_INTEGER)).Get(), 1, 0),
+        EXPECT_EQ(Bytes<quarn_int64>(1), OverGroup(MakeAutoPtr<ETCountHashAggrFn>(m_types.emplace_back(Type(SQL_INTEGER)).Get(), 1, 0),
                                                    {none, Bytes<quarn_int32>(5)}, SQL_BIGINT));
-        EXPECT_EQ(Bytes<quarn_int64>(0), OverGroup(std::make_unique<ETCountHashAggrFn>(m_types.back().Get(), 1, 0),
+        EXPECT_EQ(Bytes<quarn_int64>(0), OverGroup(MakeAutoPtr<ETCountHashAggrFn>(m_types.back().Get(), 1, 0),
                                                    {none, none}, SQL_BIGINT));
-        EXPECT_EQ(Bytes<quarn_int64>(3), OverGroup(std::make_unique<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0),
+        EXPECT_EQ(Bytes<quarn_int64>(3), OverGroup(Quarn::Support::MakeAutoPtr<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0),
                                                    {none, none, none}, SQL_BIGINT));
-        EXPECT_EQ(Bytes<quarn_int64>(0), OverGroup(std::make_unique<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0),
+        EXPECT_EQ(Bytes<quarn_int64>(0), OverGroup(Quarn::Support::MakeAutoPtr<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0),
                                                    {}, SQL_BIGINT));
 
         // SUM adds integers in double; 2^53 + 1 is 2^53 there.
@@ -156,16 +157,16 @@ namespace
         ETAggStateAllocator allocator;
         struct Merge
         {
-            std::unique_ptr<ETHashAggregateFn> m_fn;
+            AutoPtr<ETHashAggregateFn> m_fn;
             std::vector<Cell> m_left;
             std::vector<Cell> m_right;
             quarn_int16 m_resultType;
             Cell m_expected;
         };
         std::vector<Merge> cases;
-        cases.push_back({std::make_unique<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0),
+        cases.push_back({Quarn::Support::MakeAutoPtr<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0),
                          {Cell(), Cell()}, {Cell(), Cell(), Cell()}, SQL_BIGINT, Bytes<quarn_int64>(5)});
-        cases.push_back({std::make_unique<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0), {}, {}, SQL_BIGINT,
+        cases.push_back({Quarn::Support::MakeAutoPtr<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0), {}, {}, SQL_BIGINT,
                          Bytes<quarn_int64>(0)});
         cases.push_back({New<ETSumHashAggrFn, quarn_int32>(SQL_INTEGER, 7), {}, {Bytes<quarn_int32>(-5)}, SQL_DOUBLE,
                          Bytes<double>(-5.0)});
@@ -179,11 +180,11 @@ namespace
         for (Merge& c : cases)
         {
             const std::string name = c.m_fn->GetLogString().GetAsAnsiString(Support::ENC_UTF8);
-            std::unique_ptr<ETAggrFnStateManager> manager(c.m_fn->CreateStateManager());
+            AutoPtr<ETAggrFnStateManager> manager(c.m_fn->CreateStateManager());
             ValueFeed* feed = nullptr;
             // Held here: the COUNT(*) updater does not keep its operand.
             SharedPtr<ETValueExpr> operand = ValueFeed::Null(&feed);
-            std::unique_ptr<ETAggrFnStateUpdater> updater(c.m_fn->CreateStateUpdater(operand));
+            AutoPtr<ETAggrFnStateUpdater> updater(c.m_fn->CreateStateUpdater(operand));
             std::vector<quarn_uint64> left(4), right(4), out(4);
             manager->InitializeState(left.data());
             manager->InitializeState(right.data());
@@ -222,24 +223,24 @@ namespace
         SqlTypeMetadata* integer = m_types.back().Get();
         using Var = ETVarAggrFn<quarn_int32>;
         using StdDev = ETStdDevAggrFn<quarn_int32>;
-        EXPECT_EQ(Bytes(4.0), OverGroup(std::make_unique<Var>(integer, 9, 0, true), eight, SQL_DOUBLE));
-        EXPECT_EQ(Bytes(2.0), OverGroup(std::make_unique<StdDev>(integer, 6, 0, true), eight, SQL_DOUBLE));
-        const Cell sample = OverGroup(std::make_unique<Var>(integer, 8, 0, false), eight, SQL_DOUBLE);
+        EXPECT_EQ(Bytes(4.0), OverGroup(MakeAutoPtr<Var>(integer, 9, 0, true), eight, SQL_DOUBLE));
+        EXPECT_EQ(Bytes(2.0), OverGroup(MakeAutoPtr<StdDev>(integer, 6, 0, true), eight, SQL_DOUBLE));
+        const Cell sample = OverGroup(MakeAutoPtr<Var>(integer, 8, 0, false), eight, SQL_DOUBLE);
         ASSERT_TRUE(sample);
         EXPECT_NEAR(32.0 / 7.0, *reinterpret_cast<const double*>(sample->data()), 1e-12);
         // One value: the sample forms have no divisor, the population forms are 0.
-        EXPECT_EQ(Cell(), OverGroup(std::make_unique<Var>(integer, 8, 0, false), {Bytes<quarn_int32>(3)}, SQL_DOUBLE));
-        EXPECT_EQ(Cell(), OverGroup(std::make_unique<StdDev>(integer, 5, 0, false), {Bytes<quarn_int32>(3), Cell()}, SQL_DOUBLE));
-        EXPECT_EQ(Bytes(0.0), OverGroup(std::make_unique<Var>(integer, 9, 0, true), {Bytes<quarn_int32>(3)}, SQL_DOUBLE));
-        EXPECT_EQ(Cell(), OverGroup(std::make_unique<StdDev>(integer, 6, 0, true), {}, SQL_DOUBLE));
+        EXPECT_EQ(Cell(), OverGroup(MakeAutoPtr<Var>(integer, 8, 0, false), {Bytes<quarn_int32>(3)}, SQL_DOUBLE));
+        EXPECT_EQ(Cell(), OverGroup(MakeAutoPtr<StdDev>(integer, 5, 0, false), {Bytes<quarn_int32>(3), Cell()}, SQL_DOUBLE));
+        EXPECT_EQ(Bytes(0.0), OverGroup(MakeAutoPtr<Var>(integer, 9, 0, true), {Bytes<quarn_int32>(3)}, SQL_DOUBLE));
+        EXPECT_EQ(Cell(), OverGroup(MakeAutoPtr<StdDev>(integer, 6, 0, true), {}, SQL_DOUBLE));
         EXPECT_EQ(u"ETStdDevtAggrFn - Sample", StdDev(integer, 5, 0, false).GetLogString());
 
         // Two partial states merge into the statistics of all four values.
         Var var(integer, 8, 0, false);
-        std::unique_ptr<ETAggrFnStateManager> manager(var.CreateStateManager());
+        AutoPtr<ETAggrFnStateManager> manager(var.CreateStateManager());
         ValueFeed* feed = nullptr;
         SharedPtr<ETValueExpr> operand = ValueFeed::Null(&feed);
-        std::unique_ptr<ETAggrFnStateUpdater> updater(var.CreateStateUpdater(operand));
+        AutoPtr<ETAggrFnStateUpdater> updater(var.CreateStateUpdater(operand));
         ETAggStateAllocator allocator;
         std::vector<quarn_uint64> left(4), right(4), out(4, 0xFFFFFFFF);
         manager->InitializeState(left.data());
@@ -261,7 +262,7 @@ namespace
         struct Case
         {
             const char* m_name;
-            std::unique_ptr<ETHashAggregateFn> m_fn;
+            AutoPtr<ETHashAggregateFn> m_fn;
             Support::ISortKeyGetter* m_getter;
             std::vector<Cell> m_values;
             quarn_int16 m_resultType;
@@ -270,21 +271,21 @@ namespace
         std::vector<Case> cases;
         m_types.push_back(Type(SQL_INTEGER));
         SqlTypeMetadata* integer = m_types.back().Get();
-        cases.push_back({"COUNT", std::make_unique<ETCountHashAggrFn>(integer, 1, 1), nullptr,
+        cases.push_back({"COUNT", MakeAutoPtr<ETCountHashAggrFn>(integer, 1, 1), nullptr,
                          {Bytes<quarn_int32>(5), Cell(), Bytes<quarn_int32>(5), Bytes<quarn_int32>(7)}, SQL_BIGINT,
                          Bytes<quarn_int64>(2)});
         cases.push_back({"SUM", New<ETSumHashAggrFn, quarn_int32>(SQL_INTEGER, 7), nullptr,
                          {Bytes<quarn_int32>(5), Bytes<quarn_int32>(5), Bytes<quarn_int32>(7)}, SQL_DOUBLE, Bytes(12.0)});
         cases.push_back({"AVG", New<ETAvgHashAggrFn, quarn_int32>(SQL_INTEGER, 0), nullptr,
                          {Bytes<quarn_int32>(1), Bytes<quarn_int32>(1), Bytes<quarn_int32>(4)}, SQL_DOUBLE, Bytes(2.5)});
-        cases.push_back({"COUNT of NULLs", std::make_unique<ETCountHashAggrFn>(integer, 1, 1), nullptr, {Cell(), Cell()},
+        cases.push_back({"COUNT of NULLs", MakeAutoPtr<ETCountHashAggrFn>(integer, 1, 1), nullptr, {Cell(), Cell()},
                          SQL_BIGINT, Bytes<quarn_int64>(0)});
         cases.push_back({"SUM of NULLs", New<ETSumHashAggrFn, quarn_int32>(SQL_INTEGER, 7), nullptr, {Cell()}, SQL_DOUBLE,
                          Cell()});
         cases.push_back({"SUM of -0, 0 and 2", New<ETSumHashAggrFn, double>(SQL_DOUBLE, 7), nullptr,
                          {Bytes(-0.0), Bytes(0.0), Bytes(2.0)}, SQL_DOUBLE, Bytes(2.0)});
         m_types.push_back(Type(SQL_VARCHAR));
-        cases.push_back({"COUNT of text", std::make_unique<ETCountHashAggrFn>(m_types.back().Get(), 1, 1),
+        cases.push_back({"COUNT of text", MakeAutoPtr<ETCountHashAggrFn>(m_types.back().Get(), 1, 1),
                          new DSI::DSIBinarySortKeyGetter(), {Cell("a"), Cell("b"), Cell("a"), Cell("")}, SQL_BIGINT,
                          Bytes<quarn_int64>(3)});
         for (Case& c : cases)
@@ -324,7 +325,7 @@ namespace
         allocator.Clear();
         EXPECT_EQ(2u, allocator.Create(1)) << "handles keep counting";
         // A wrapper's child 1 does not exist.
-        ETHashAggrFnWrapper wrapper(std::make_unique<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0),
+        ETHashAggrFnWrapper wrapper(Quarn::Support::MakeAutoPtr<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0),
                                     SharedPtr<ETValueExpr>());
         EXPECT_EQ(0u, wrapper.GetChildCount());
         EXPECT_EQ(u"ETCountHashAggrFn", wrapper.GetLogString());
@@ -387,7 +388,7 @@ namespace
     {
     protected:
         /// The node over the rows: the key, COUNT(*), SUM(value), MAX(key).
-        std::unique_ptr<ETRelationalExpr> Over(std::vector<std::vector<Cell>> in_rows, bool in_hashed,
+        AutoPtr<ETRelationalExpr> Over(std::vector<std::vector<Cell>> in_rows, bool in_hashed,
                                                const std::atomic<bool>* in_cancelFlag = nullptr)
         {
             Rows* rows = new Rows(std::move(in_rows));
@@ -399,17 +400,17 @@ namespace
                 list->AppendNode(SharedPtr<ETValueExpr>(new ETColumnRef(rows, 0, false)));
             }
             list->AppendNode(SharedPtr<ETValueExpr>(
-                new ETHashAggrFnWrapper(std::make_unique<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0),
+                new ETHashAggrFnWrapper(Quarn::Support::MakeAutoPtr<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0),
                                         SharedPtr<ETValueExpr>())));
             list->AppendNode(SharedPtr<ETValueExpr>(new ETHashAggrFnWrapper(
-                std::make_unique<ETSumHashAggrFn<quarn_int64>>(m_bigint.Get(), 7, 0),
+                MakeAutoPtr<ETSumHashAggrFn<quarn_int64>>(m_bigint.Get(), 7, 0),
                 SharedPtr<ETValueExpr>(new ETColumnRef(rows, 1, false)))));
             list->AppendNode(SharedPtr<ETValueExpr>(new ETHashAggrFnWrapper(
-                std::make_unique<ETExtremeCharHashAggrFn>(m_varchar.Get(), 3, AutoPtr<DSI::ICollator>()),
+                MakeAutoPtr<ETExtremeCharHashAggrFn>(m_varchar.Get(), 3, AutoPtr<DSI::ICollator>()),
                 SharedPtr<ETValueExpr>(new ETColumnRef(rows, 0, false)))));
             if (!in_hashed)
             {
-                return std::make_unique<ETAggregation>(std::move(operand), std::move(list), &m_columnSource, in_cancelFlag, false);
+                return MakeAutoPtr<ETAggregation>(std::move(operand), std::move(list), &m_columnSource, in_cancelFlag, false);
             }
             AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
             for (quarn_int16 type : {quarn_int16(SQL_VARCHAR), quarn_int16(SQL_BIGINT)})
@@ -417,8 +418,8 @@ namespace
                 AutoPtr<DSI::DSIColumnMetadata> metadata(new DSI::DSIColumnMetadata());
                 columns->AddColumn(AutoPtr<DSI::DSIColumn>(new DSI::DSIColumn(Type(type), std::move(metadata))));
             }
-            return std::make_unique<ETHashAggregation>(std::move(operand), std::move(list), &m_columnSource,
-                                                       AutoPtr<DSI::IColumns>(columns.Detach()), in_cancelFlag, nullptr, 1);
+            return MakeAutoPtr<ETHashAggregation>(std::move(operand), std::move(list), &m_columnSource,
+                                                       std::move(columns), in_cancelFlag, nullptr, 1);
         }
 
         /// Each output row as text: key|count|sum|max, "-" for NULL.
@@ -467,7 +468,7 @@ namespace
     TEST_F(GroupingOperatorTest, HashGroupsKeepNullAndTheEmptyStringApartAndComeAgainAfterReset)
     {
         const std::string longKey(700, 'k');
-        std::unique_ptr<ETRelationalExpr> node = Over(
+        AutoPtr<ETRelationalExpr> node = Over(
             {
                 {Cell("a"), Bytes<quarn_int64>(1)},
                 {Cell(), Bytes<quarn_int64>(2)},
@@ -492,19 +493,19 @@ namespace
 
     TEST_F(GroupingOperatorTest, NoRowsGiveNoGroupsButOneUngroupedRowOfEmptySetValues)
     {
-        std::unique_ptr<ETRelationalExpr> hashed = Over({}, true);
+        AutoPtr<ETRelationalExpr> hashed = Over({}, true);
         hashed->Open(ETRelationalExpr::Context());
         EXPECT_TRUE(Drain(*hashed, 1).empty());
         hashed->Close();
 
-        std::unique_ptr<ETRelationalExpr> ungrouped = Over({}, false);
+        AutoPtr<ETRelationalExpr> ungrouped = Over({}, false);
         ungrouped->Open(ETRelationalExpr::Context());
         EXPECT_EQ(std::vector<std::string>{"0|-|-"}, Drain(*ungrouped, 0)) << "one row, then no more";
         ungrouped->Reset();
         EXPECT_EQ(std::vector<std::string>{"0|-|-"}, Drain(*ungrouped, 0)) << "the row again after Reset";
         ungrouped->Close();
 
-        std::unique_ptr<ETRelationalExpr> some = Over({{Cell("b"), Bytes<quarn_int64>(3)}, {Cell("c"), Cell()}}, false);
+        AutoPtr<ETRelationalExpr> some = Over({{Cell("b"), Bytes<quarn_int64>(3)}, {Cell("c"), Cell()}}, false);
         some->Open(ETRelationalExpr::Context());
         EXPECT_EQ(std::vector<std::string>{"2|3|'c'"}, Drain(*some, 0));
         some->Close();
@@ -516,7 +517,7 @@ namespace
         Rows* rows = new Rows({{Cell("a"), Bytes<quarn_int64>(1)}});
         AutoPtr<ETValueList> list(new ETValueList());
         list->AppendNode(SharedPtr<ETValueExpr>(new ETHashAggrFnWrapper(
-            std::make_unique<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0), SharedPtr<ETValueExpr>())));
+            Quarn::Support::MakeAutoPtr<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0), SharedPtr<ETValueExpr>())));
         ETAggregation node(AutoPtr<ETRelationalExpr>(rows), std::move(list), &m_columnSource, &canceled, false);
         node.Open(ETRelationalExpr::Context());
         ETMoveRequest next;
@@ -535,7 +536,7 @@ namespace
         // A cancel raised while the hash aggregation reads its input ends the
         // read, not only the next move.
         canceled = false;
-        std::unique_ptr<ETRelationalExpr> hashed =
+        AutoPtr<ETRelationalExpr> hashed =
             Over(std::vector<std::vector<Cell>>(5000, std::vector<Cell>{Cell("k"), Bytes<quarn_int64>(1)}), true, &canceled);
         m_rows->m_onRow = [&](int in_row) { canceled = canceled || (2000 == in_row); };
         hashed->Open(ETRelationalExpr::Context());
@@ -582,7 +583,7 @@ namespace
                 aggregates->AddNode(SharedPtr<AEValueExpr>(new AEAggrFunction(
                     QR_FUNCT_COUNT, QR_SQ_ALL, SharedPtr<AEValueExpr>(new AEColumn(named, 1, m_scope)), nullptr)));
             }
-            return AutoPtr<AEAggregate>(new AEAggregate(AutoPtr<AERelationalExpr>(source.Detach()), std::move(grouping),
+            return AutoPtr<AEAggregate>(new AEAggregate(std::move(source), std::move(grouping),
                                                         AEGroupingMap(), std::move(aggregates), m_scope.Get()));
         }
 
@@ -704,7 +705,7 @@ namespace
             QR_FUNCT_COUNT, QR_SQ_DISTINCT, SharedPtr<AEValueExpr>(new AEColumn(named, 1, m_scope)), nullptr)));
         aggregates->AddNode(SharedPtr<AEValueExpr>(new AEAggrFunction(
             QR_FUNCT_MAX, QR_SQ_ALL, SharedPtr<AEValueExpr>(new AEColumn(named, 2, m_scope)), nullptr)));
-        AutoPtr<AEAggregate> node(new AEAggregate(AutoPtr<AERelationalExpr>(source.Detach()), std::move(grouping),
+        AutoPtr<AEAggregate> node(new AEAggregate(std::move(source), std::move(grouping),
                                                   AEGroupingMap(), std::move(aggregates), m_scope.Get()));
         AutoPtr<ETRelationalExpr> sorted = m_materializer.MaterializeAggregate(node.Get(), nullptr);
         ASSERT_EQ(ET_NT_AGGREGATION, sorted->GetNodeType());
@@ -753,13 +754,13 @@ namespace
         const Support::TDWGuid middle(u"123e4567-e89b-12d3-a456-426614174000", true);
         const Support::TDWGuid high(u"ffffffff-ffff-1fff-bfff-ffffffffffff", true);
         // the functions read the argument type of their node, which lives on
-        std::vector<std::unique_ptr<AEAggrFunction>> nodes;
+        std::vector<AutoPtr<AEAggrFunction>> nodes;
         auto make = [&](QRAggrFnId in_id) {
-            nodes.push_back(std::make_unique<AEAggrFunction>(
+            nodes.push_back(MakeAutoPtr<AEAggrFunction>(
                 in_id, QR_SQ_ALL,
                 SharedPtr<AEValueExpr>(new AELiteral(PS_LITERAL_GUID, u"00000000-0000-0000-0000-000000000000", false, false)),
                 nullptr));
-            return ETHashAggrFnFactory::MakeNewHashAggrFn(nodes.back().get(), nullptr, &executor);
+            return ETHashAggrFnFactory::MakeNewHashAggrFn(nodes.back().Get(), nullptr, &executor);
         };
         // the sixteen bytes of the GUID, without its valid flag and padding
         auto guid = [](const Cell& in_cell) { return in_cell ? Cell(in_cell->substr(0, 16)) : in_cell; };

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "SQLEngine/ETree/Value/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETHashAggrFunctions.h"
 #include "SQLEngine/ETree/TemporaryTable/ETHashAggWrapper.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
 namespace QuarnETreeTest
@@ -36,7 +36,6 @@ namespace
     using Cell = std::optional<std::string>;
 
     const quarn_uint64 MIB = 1048576ULL;
-
 
     /// Rows (k BIGINT, v DOUBLE, s VARCHAR) made from the row number: k is
     /// the row mod the group count, v NULL on every 11th row, s NULL on
@@ -156,7 +155,7 @@ namespace
                 {
                     operand = SharedPtr<ETValueExpr>(new ETColumnRef(&io_rows, a.m_argument, false));
                 }
-                wrappers.emplace_back(new ETHashAggrFnWrapper(std::unique_ptr<ETHashAggregateFn>(a.m_make()), operand));
+                wrappers.emplace_back(new ETHashAggrFnWrapper(AutoPtr<ETHashAggregateFn>(a.m_make()), operand));
                 wrappers.back()->Open();
                 functions.push_back(wrappers.back().Get());
             }
@@ -164,7 +163,7 @@ namespace
             columns.AddColumn(AutoPtr<DSI::DSIColumn>(new DSI::DSIColumn(Type(SQL_BIGINT), AutoPtr<DSI::DSIColumnMetadata>(new DSI::DSIColumnMetadata()))));
             Groups groups;
             {
-                std::unique_ptr<ETHashAggWrapper> wrapper = ETHashAggWrapper::Create(
+                AutoPtr<ETHashAggWrapper> wrapper = ETHashAggWrapper::Create(
                     1, static_cast<quarn_uint16>(functions.size()), &columns, nullptr, &io_rows, &functions, &context,
                     &manager);
                 for (int pass = 0; pass < 2; ++pass)

@@ -19,6 +19,7 @@
 #include "../Relational/RelationalTestSupport.h"
 #include "DSI/MemoryManager/MemoryManager.h"
 #include "DSI/TemporaryTable/FileFactory.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "SQLEngine/ETree/Value/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/Value/ETHashAggregateFn.h"
@@ -63,11 +64,11 @@ namespace
     protected:
         void TearDown() override { m_manager->CleanupMemoryRecords(&m_context); }
 
-        std::unique_ptr<ETHashMapFixedLengAggState> NewMap()
+        Support::AutoPtr<ETHashMapFixedLengAggState> NewMap()
         {
-            return std::make_unique<ETHashMapFixedLengAggState>(
-                m_form.get(), 8, std::make_unique<ETHashMapEntryMerger>(&m_functions, &m_allocator), &m_allocator,
-                &m_context, m_manager.get());
+            return Support::MakeAutoPtr<ETHashMapFixedLengAggState>(
+                m_form.get(), 8, Support::MakeAutoPtr<ETHashMapEntryMerger>(&m_functions, &m_allocator), &m_allocator,
+                &m_context, m_manager.Get());
         }
 
         /// Adds in_count to the key's count.
@@ -99,9 +100,9 @@ namespace
 
         TypeFactoryGuard m_types;
         TestContext m_context;
-        std::unique_ptr<DSI::MemoryManager> m_manager = std::make_unique<DSI::MemoryManager>(QuarnMemoryTest::BudgetOf(64 * MIB));
+        Support::AutoPtr<DSI::MemoryManager> m_manager = Support::MakeAutoPtr<DSI::MemoryManager>(QuarnMemoryTest::BudgetOf(64 * MIB));
         Support::SharedPtr<ETHashAggrFnWrapper> m_count{new ETHashAggrFnWrapper(
-            std::make_unique<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0), Support::SharedPtr<ETValueExpr>())};
+            Support::MakeAutoPtr<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0), Support::SharedPtr<ETValueExpr>())};
         std::vector<ETHashAggrFnWrapper*> m_functions{m_count.Get()};
         ETAggStateAllocator m_allocator;
         const std::vector<quarn_uint8> m_alignments{1, 8};
@@ -110,7 +111,7 @@ namespace
 
     TEST_F(ETHashMapTest, EqualKeysMergePrefixesAndTheEmptyKeyAreKeysOfTheirOwnAndEveryKeySurvivesRehashing)
     {
-        std::unique_ptr<ETHashMapFixedLengAggState> map = NewMap();
+        Support::AutoPtr<ETHashMapFixedLengAggState> map = NewMap();
         EXPECT_FALSE(map->MoveToNextRow()) << "an empty map has no entries";
         map->Reset();
 
@@ -157,8 +158,8 @@ namespace
     TEST_F(ETHashMapTest, UnderALimitThatRefusesGrowthTheMapSpillsRunsAndEveryGroupComesOutOnceWithItsCountsAdded)
     {
         // 2 MiB for the buffer and nothing more: every full buffer is a run.
-        m_manager = std::make_unique<DSI::MemoryManager>(QuarnMemoryTest::BudgetOf(2 * MIB));
-        std::unique_ptr<ETHashMapFixedLengAggState> map = NewMap();
+        m_manager = Support::MakeAutoPtr<DSI::MemoryManager>(QuarnMemoryTest::BudgetOf(2 * MIB));
+        Support::AutoPtr<ETHashMapFixedLengAggState> map = NewMap();
         std::map<std::string, quarn_uint64> expected;
         const std::string pad(40, 'p');
         // Each key comes in three rounds, so its count is spread over runs.
@@ -189,8 +190,8 @@ namespace
     {
         // Records of about 1 KiB: readers of 50 records, about 39 of them in
         // 2 MiB; 2 MiB of rows per run gives some 45 runs.
-        m_manager = std::make_unique<DSI::MemoryManager>(QuarnMemoryTest::BudgetOf(2 * MIB));
-        std::unique_ptr<ETHashMapFixedLengAggState> map = NewMap();
+        m_manager = Support::MakeAutoPtr<DSI::MemoryManager>(QuarnMemoryTest::BudgetOf(2 * MIB));
+        Support::AutoPtr<ETHashMapFixedLengAggState> map = NewMap();
         std::map<std::string, quarn_uint64> expected;
         const std::string pad(1000, 'q');
         for (int i = 0; i < 90000; ++i)
@@ -210,8 +211,8 @@ namespace
     {
         // As above: more runs than one pass reads, so the first move runs
         // intermediate passes, which write every group again.
-        m_manager = std::make_unique<DSI::MemoryManager>(QuarnMemoryTest::BudgetOf(2 * MIB));
-        std::unique_ptr<ETHashMapFixedLengAggState> map = NewMap();
+        m_manager = Support::MakeAutoPtr<DSI::MemoryManager>(QuarnMemoryTest::BudgetOf(2 * MIB));
+        Support::AutoPtr<ETHashMapFixedLengAggState> map = NewMap();
         std::atomic<bool> canceled{false};
         map->SetCancelFlag(&canceled);
         const std::string pad(1000, 'q');
@@ -304,8 +305,8 @@ namespace
         const std::string huge(3 * MIB, 'h');
         {
             // A fifth of 10 MiB is below 3 MiB, but the manager grants it.
-            m_manager = std::make_unique<DSI::MemoryManager>(QuarnMemoryTest::BudgetOf(10 * MIB));
-            std::unique_ptr<ETHashMapFixedLengAggState> map = NewMap();
+            m_manager = Support::MakeAutoPtr<DSI::MemoryManager>(QuarnMemoryTest::BudgetOf(10 * MIB));
+            Support::AutoPtr<ETHashMapFixedLengAggState> map = NewMap();
             Add(*map, "small");
             Add(*map, huge, 2);
             Add(*map, huge, 3);
@@ -314,15 +315,15 @@ namespace
             EXPECT_GE(map->GetBufferSize(), huge.size());
         }
         m_manager->CleanupMemoryRecords(&m_context);
-        m_manager = std::make_unique<DSI::MemoryManager>(QuarnMemoryTest::BudgetOf(5 * MIB / 2));
+        m_manager = Support::MakeAutoPtr<DSI::MemoryManager>(QuarnMemoryTest::BudgetOf(5 * MIB / 2));
         {
-            std::unique_ptr<ETHashMapFixedLengAggState> map = NewMap();
+            Support::AutoPtr<ETHashMapFixedLengAggState> map = NewMap();
             Add(*map, "small");
             EXPECT_EQ("HashAggInsufficientMemory", MessageKeyOf([&] { Add(*map, huge); }));
         }
 
         m_manager->CleanupMemoryRecords(&m_context);
-        m_manager = std::make_unique<DSI::MemoryManager>(QuarnMemoryTest::BudgetOf(MIB));
+        m_manager = Support::MakeAutoPtr<DSI::MemoryManager>(QuarnMemoryTest::BudgetOf(MIB));
         EXPECT_EQ("HashAggInsufficientMemory", MessageKeyOf([&] { NewMap(); })) << "no first buffer";
     }
 

@@ -17,6 +17,7 @@
 #include "SQLEngine/ETree/Value/ETDistinctAggregateFn.h"
 #include "SQLEngine/ETree/Value/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETHashAggrFunctions.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/TypedDataWrapper/TDWDayHourInterval.h"
 #include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
@@ -77,7 +78,7 @@ namespace
         {
             ValueFeed* feed = nullptr;
             SharedPtr<ETValueExpr> operand = ValueFeed::Null(&feed);
-            std::unique_ptr<ETAggrFnStateUpdater> updater(in_fn.CreateStateUpdater(operand));
+            AutoPtr<ETAggrFnStateUpdater> updater(in_fn.CreateStateUpdater(operand));
             for (const std::optional<T>& value : in_values)
             {
                 feed->m_isNull = !value.has_value();
@@ -108,7 +109,7 @@ namespace
         std::optional<T> OverGroup(ETHashAggregateFn& in_fn, const std::vector<std::optional<T>>& in_values,
                                    SqlTypeMetadata* in_resultType)
         {
-            std::unique_ptr<ETAggrFnStateManager> manager(in_fn.CreateStateManager());
+            AutoPtr<ETAggrFnStateManager> manager(in_fn.CreateStateManager());
             std::vector<quarn_uint64> state(8);
             manager->InitializeState(state.data());
             Fold(in_fn, *manager, state.data(), in_values);
@@ -130,7 +131,7 @@ namespace
         SqlTypeMetadata* days = Interval(SQL_INTERVAL_DAY, 2);
         ETSumHashAggrFn<TDWSingleFieldInterval> sum(days, 7, 0);
         EXPECT_EQ(u"ETSumHashAggrFn", sum.GetLogString());
-        std::unique_ptr<ETAggrFnStateManager> manager(sum.CreateStateManager());
+        AutoPtr<ETAggrFnStateManager> manager(sum.CreateStateManager());
         std::vector<quarn_uint64> state(4);
         manager->InitializeState(state.data());
         // 110 days accumulate; only the read-back refuses them.
@@ -191,7 +192,7 @@ namespace
         DSI::DSIColumn column(AutoPtr<SqlTypeMetadata>(type->Clone()),
                               AutoPtr<DSI::DSIColumnMetadata>(new DSI::DSIColumnMetadata()));
         ValueFeed* feed = nullptr;
-        ETDistinctAggregateFn node(std::make_unique<ETAvgIntervalSecondHashAggrFn<TDWDaySecondInterval>>(type, 0, 1),
+        ETDistinctAggregateFn node(MakeAutoPtr<ETAvgIntervalSecondHashAggrFn<TDWDaySecondInterval>>(type, 0, 1),
                                    ValueFeed::Null(&feed), DSIExtSortKeyGetterFactory().CreateSortKeyGetter(&column),
                                    nullptr);
         node.Reset();
@@ -219,7 +220,7 @@ namespace
         for (ETHashAggregateFn* fn : {static_cast<ETHashAggregateFn*>(&sum), static_cast<ETHashAggregateFn*>(&avg)})
         {
             const std::string name = fn->GetLogString().GetAsAnsiString(Support::ENC_UTF8);
-            std::unique_ptr<ETAggrFnStateManager> manager(fn->CreateStateManager());
+            AutoPtr<ETAggrFnStateManager> manager(fn->CreateStateManager());
             std::vector<quarn_uint64> left(8), right(8), out(8);
             manager->InitializeState(left.data());
             manager->InitializeState(right.data());

@@ -9,6 +9,7 @@
 #include "MemoryContextTestSupport.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnETreeMemoryTest
 {
@@ -80,10 +81,10 @@ namespace
 
     typedef std::vector<quarn_uint64> Offers;
 
-    std::unique_ptr<MemScopeManager> Scope(std::vector<MemManagerConsumer*> in_consumers,
-                                           std::vector<std::unique_ptr<MemScopeManager>> in_children = {})
+    Quarn::Support::AutoPtr<MemScopeManager> Scope(std::vector<MemManagerConsumer*> in_consumers,
+                                           std::vector<Quarn::Support::AutoPtr<MemScopeManager>> in_children = {})
     {
-        return std::unique_ptr<MemScopeManager>(new MemScopeManager(in_consumers, std::move(in_children)));
+        return Quarn::Support::AutoPtr<MemScopeManager>(new MemScopeManager(in_consumers, std::move(in_children)));
     }
 
     TEST(ETMemoryManagerTest, ATreeWhoseConsumersNeedNothingReservesAndDividesNothing)
@@ -131,7 +132,7 @@ namespace
         RecordingConsumer second(0, 100 * MIB);
         RecordingConsumer third(0, 100 * MIB);
         RecordingConsumer fourth(0, 100 * MIB);
-        std::unique_ptr<MemScopeManager> scope = Scope({&satisfied, &second, &third, &fourth});
+        Quarn::Support::AutoPtr<MemScopeManager> scope = Scope({&satisfied, &second, &third, &fourth});
         scope->AssignBudget(512 * KIB);
         scope->Allocate();
 
@@ -143,7 +144,7 @@ namespace
 
         // One pending consumer and less than a mebibyte: a single offer.
         RecordingConsumer alone(0, 100 * MIB);
-        std::unique_ptr<MemScopeManager> small = Scope({&alone});
+        Quarn::Support::AutoPtr<MemScopeManager> small = Scope({&alone});
         small->AssignBudget(512 * KIB);
         small->Allocate();
         EXPECT_EQ((Offers{0, 512 * KIB}), alone.m_offers);
@@ -152,7 +153,7 @@ namespace
     TEST(ETMemoryManagerTest, RequireIsAllOrNothing)
     {
         RecordingConsumer consumer(0, 0);
-        std::unique_ptr<MemScopeManager> scope = Scope({&consumer});
+        Quarn::Support::AutoPtr<MemScopeManager> scope = Scope({&consumer});
         scope->AssignBudget(3 * MIB);
         scope->Allocate();
         ASSERT_EQ(3 * MIB, scope->GetAvailable());
@@ -171,7 +172,7 @@ namespace
         // than its share and stays pending.
         RecordingConsumer first(0, 4 * MIB);
         RecordingConsumer greedy(0, 100 * MIB);
-        std::unique_ptr<MemScopeManager> scope = Scope({&first, &greedy});
+        Quarn::Support::AutoPtr<MemScopeManager> scope = Scope({&first, &greedy});
         scope->AssignBudget(2 * MIB);
         scope->Allocate();
         ASSERT_EQ(0u, scope->GetAvailable());
@@ -187,7 +188,7 @@ namespace
 
         // With nobody pending, returned memory stays for later Require calls.
         RecordingConsumer modest(0, 1 * MIB);
-        std::unique_ptr<MemScopeManager> quiet = Scope({&modest});
+        Quarn::Support::AutoPtr<MemScopeManager> quiet = Scope({&modest});
         quiet->AssignBudget(2 * MIB);
         quiet->Allocate();
         ASSERT_EQ(0u, quiet->GetPendingCount());
@@ -203,7 +204,7 @@ namespace
         RecordingConsumer outer(1 * MIB, 100 * MIB);
         RecordingConsumer innerFirst(2 * MIB, 100 * MIB);
         RecordingConsumer innerSecond(0, 100 * MIB);
-        std::vector<std::unique_ptr<MemScopeManager>> children;
+        std::vector<Quarn::Support::AutoPtr<MemScopeManager>> children;
         children.push_back(Scope({&innerFirst, &innerSecond}));
         ETMemoryManager manager(&context, Scope({&outer}, std::move(children)), &budget);
         MemScopeManager* inner = manager.GetRootScope()->GetChild(0);

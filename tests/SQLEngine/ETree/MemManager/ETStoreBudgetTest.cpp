@@ -10,7 +10,6 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "SQLEngine/ETree/MemManager/ETMemoryReservation.h"
 #include "SQLEngine/ETree/Relational/ETTable.h"
 #include "SQLEngine/ETree/JoinUnit.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/ICU/RightTrimmer.h"
 #include "Support/TypedDataWrapper/SortKeyGetters.h"
@@ -213,7 +213,7 @@ namespace
         big.Open(ETRelationalExpr::Context());
 
         Support::SharedPtr<ETHashAggrFnWrapper> count(new ETHashAggrFnWrapper(
-            std::make_unique<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0), Support::SharedPtr<ETValueExpr>()));
+            Support::MakeAutoPtr<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0), Support::SharedPtr<ETValueExpr>()));
         const std::vector<ETHashAggrFnWrapper*> aggregates{count.Get()};
         {
             // Each value twice, the second time after the first went to the

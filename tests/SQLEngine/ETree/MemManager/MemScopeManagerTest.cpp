@@ -6,6 +6,7 @@
 #include <set>
 
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
+#include "Support/AutoPtr.h"
 
 namespace
 {
@@ -28,7 +29,7 @@ namespace
     {
     public:
         CountedScope(const std::vector<MemManagerConsumer*>& in_consumers,
-                     std::vector<std::unique_ptr<MemScopeManager>> in_children, int& io_destroyed) :
+                     std::vector<Quarn::Support::AutoPtr<MemScopeManager>> in_children, int& io_destroyed) :
             MemScopeManager(in_consumers, std::move(in_children)), m_destroyed(io_destroyed)
         {
         }
@@ -74,13 +75,13 @@ namespace
         AgentRecorder inner;
         AgentRecorder outer;
         {
-            std::vector<std::unique_ptr<MemScopeManager>> grandchildren;
+            std::vector<Quarn::Support::AutoPtr<MemScopeManager>> grandchildren;
             grandchildren.emplace_back(new CountedScope({ &inner }, {}, destroyed));
-            std::vector<std::unique_ptr<MemScopeManager>> children;
-            MemScopeManager* grandchild = grandchildren.front().get();
+            std::vector<Quarn::Support::AutoPtr<MemScopeManager>> children;
+            MemScopeManager* grandchild = grandchildren.front().Get();
             children.emplace_back(new CountedScope({}, std::move(grandchildren), destroyed));
             children.emplace_back(new CountedScope({}, {}, destroyed));
-            MemScopeManager* child = children.front().get();
+            MemScopeManager* child = children.front().Get();
 
             MemScopeManager root({ &outer }, std::move(children));
             ASSERT_EQ(2u, root.GetChildCount());

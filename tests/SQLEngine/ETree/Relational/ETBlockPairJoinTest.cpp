@@ -15,6 +15,7 @@
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETConditionedJoin.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETJoinAlgorithm.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/NBJoinAlgorithm.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnRelationalTest
 {
@@ -37,7 +38,7 @@ namespace
             m_left(new ETTable(m_leftTable, false)),
             m_right(new ETTable(m_rightTable, false))
         {
-            m_algorithm = std::make_unique<CBJoinAlgorithm>(nullptr, nullptr, m_left.Get(), m_right.Get(), in_blockSize);
+            m_algorithm = Support::MakeAutoPtr<CBJoinAlgorithm>(nullptr, nullptr, m_left.Get(), m_right.Get(), in_blockSize);
         }
 
         /// The fake tables rewind only on a reset, not on a new open.
@@ -67,13 +68,13 @@ namespace
         Support::SharedPtr<FakeTable> m_rightTable;
         Support::AutoPtr<ETRelationalExpr> m_left;
         Support::AutoPtr<ETRelationalExpr> m_right;
-        std::unique_ptr<CBJoinAlgorithm> m_algorithm;
+        Support::AutoPtr<CBJoinAlgorithm> m_algorithm;
     };
 
     /// A conditioned join on left.c0 < right.c1 over either algorithm.
     Support::AutoPtr<ETConditionedJoin> MakeJoin(Support::AutoPtr<ETRelationalExpr> in_left,
                                                  Support::AutoPtr<ETRelationalExpr> in_right,
-                                                 std::unique_ptr<IJoinAlgorithm> in_algorithm)
+                                                 Support::AutoPtr<IJoinAlgorithm> in_algorithm)
     {
         Support::AutoPtr<ETConditionedJoin> join(new ETConditionedJoin(
             Support::AutoPtr<ETBooleanExpr>(), std::move(in_left), std::move(in_right), std::move(in_algorithm), nullptr));
@@ -236,7 +237,7 @@ TEST_F(ETBlockPairJoinTest, RowsEqualThoseOfTheNestedBlockJoin)
         Support::AutoPtr<ETRelationalExpr> left(new ETTable(MakeTable(2, c.m_leftRows), false));
         Support::AutoPtr<ETRelationalExpr> right(new ETTable(MakeTable(2, c.m_rightRows), false));
         // The nested block join with a slave block of a few rows.
-        std::unique_ptr<IJoinAlgorithm> nb(
+        Support::AutoPtr<IJoinAlgorithm> nb(
             new NBJoinAlgorithm(nullptr, nullptr, left.Get(), right.Get(), ET_JOIN_INNER, nullptr));
         Support::AutoPtr<ETConditionedJoin> nested = MakeJoin(std::move(left), std::move(right), std::move(nb));
         nested->AssignMemory(nested->GetMinimumMemory() + 256);

@@ -22,6 +22,7 @@
 #include "SQLEngine/ETree/JoinUnit.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/Partition.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/RowTracker.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnRelationalTest
 {
@@ -34,9 +35,9 @@ namespace
     };
 
     /// A block that has room for a row.
-    std::unique_ptr<MemBlock> RowBlock(quarn_uint16 in_columns)
+    Support::AutoPtr<MemBlock> RowBlock(quarn_uint16 in_columns)
     {
-        std::unique_ptr<MemBlock> block = std::make_unique<MemBlock>(in_columns, 64);
+        Support::AutoPtr<MemBlock> block = Support::MakeAutoPtr<MemBlock>(in_columns, 64);
         block->AddAllocatedMemory(1u << 20);
         return block;
     }
@@ -68,7 +69,7 @@ namespace
         explicit KeysEqual(ETRelationalExpr* in_join) : m_join(in_join)
         {
             m_type.Reset(TypeFactoryGuard::NewType(SQL_BIGINT));
-            m_request = std::make_unique<ETDataRequest>(m_type.Get(), false);
+            m_request = Support::MakeAutoPtr<ETDataRequest>(m_type.Get(), false);
         }
         void AcceptVisitor(ETNodeVisitor* in_visitor) override { in_visitor->VisitComparison(this); }
         ETNodeType GetNodeType() const override { return ET_NT_COMPARISON; }
@@ -97,7 +98,7 @@ namespace
     private:
         ETRelationalExpr* m_join;
         Support::AutoPtr<Support::SqlTypeMetadata> m_type;
-        std::unique_ptr<ETDataRequest> m_request;
+        Support::AutoPtr<ETDataRequest> m_request;
     };
 
 TEST_F(ETHashJoinSourceTest, AFullOuterBlockJoinOfLongValuesDeliversThemThroughTheCachesBlockAfterBlock)
@@ -118,7 +119,7 @@ TEST_F(ETHashJoinSourceTest, AFullOuterBlockJoinOfLongValuesDeliversThemThroughT
     Support::AutoPtr<ETRelationalExpr> left(new BytesRelation({SQL_BIGINT, SQL_LONGVARCHAR}, leftRows));
     Support::AutoPtr<ETRelationalExpr> right(new BytesRelation({SQL_BIGINT, SQL_LONGVARCHAR}, rightRows));
     std::atomic<bool> canceled(false);
-    std::unique_ptr<IJoinAlgorithm> algorithm(
+    Support::AutoPtr<IJoinAlgorithm> algorithm(
         new NBJoinAlgorithm(nullptr, nullptr, left.Get(), right.Get(), ET_JOIN_FULL_OUTER, &canceled));
     ETConditionedJoin join(Support::AutoPtr<ETBooleanExpr>(), std::move(left), std::move(right), std::move(algorithm),
                            &canceled);
@@ -179,8 +180,8 @@ TEST_F(ETHashJoinSourceTest, ARowReadBackFromThePartitionFileIsTheRowTheRelation
     EXPECT_FALSE(source.IsFileDataSource());
     EXPECT_TRUE(source.GetDataNeeded(2));
     EXPECT_FALSE(source.GetDataNeeded(3));
-    std::unique_ptr<MemBlock> rowBlock = RowBlock(4);
-    source.SetCache(rowBlock.get());
+    Support::AutoPtr<MemBlock> rowBlock = RowBlock(4);
+    source.SetCache(rowBlock.Get());
     HHFileDataSource partition(source, file->GetNewPartitionNumber());
     EXPECT_TRUE(partition.IsFileDataSource());
 
@@ -197,7 +198,7 @@ TEST_F(ETHashJoinSourceTest, ARowReadBackFromThePartitionFileIsTheRowTheRelation
         produced.push_back({ViewBytes(source, 0), ViewBytes(source, 1), ViewBytes(source, 2), ViewBytes(source, 4)});
         // The relational source reads the input's own values.
         EXPECT_EQ(Text(input.m_rows[static_cast<size_t>(input.m_cursor)][2]), Text(ReadWhole(source, 2, textType.Get())));
-        partition.WriteBlock(rowBlock.get());
+        partition.WriteBlock(rowBlock.Get());
         ++hash;
     }
     ASSERT_EQ(3u, produced.size());
@@ -211,8 +212,8 @@ TEST_F(ETHashJoinSourceTest, ARowReadBackFromThePartitionFileIsTheRowTheRelation
     partition.Reset();
     EXPECT_TRUE(partition.GetRowCount(rows));
     EXPECT_EQ(3u, rows);
-    std::unique_ptr<MemBlock> readBlock = RowBlock(4);
-    partition.SetCache(readBlock.get());
+    Support::AutoPtr<MemBlock> readBlock = RowBlock(4);
+    partition.SetCache(readBlock.Get());
     partition.Open(ETRelationalExpr::Context());
     const std::string expectedLong[] = {longA, "NULL", longB};
     const std::string expectedName[] = {"one", "NULL", ""};
@@ -242,13 +243,13 @@ TEST_F(ETHashJoinSourceTest, AFileSourceWalksItsBlocksSkippingEmptyOnesAndReadsT
     HHRelationalDataSource source(&input, nullptr, &map, 2, file);
     HHFileDataSource partition(source, 4);
     const std::string h = BigIntBytes(0);
-    partition.WriteBlock(BlockOf(2, {{std::string("a"), h}, {std::string("b"), h}}).get());
-    partition.WriteBlock(BlockOf(2, {}).get());
-    partition.WriteBlock(BlockOf(2, {{std::string("c"), h}, {std::nullopt, h}, {std::string("e"), h}}).get());
+    partition.WriteBlock(BlockOf(2, {{std::string("a"), h}, {std::string("b"), h}}).Get());
+    partition.WriteBlock(BlockOf(2, {}).Get());
+    partition.WriteBlock(BlockOf(2, {{std::string("c"), h}, {std::nullopt, h}, {std::string("e"), h}}).Get());
     quarn_uint64 rows = 0;
     EXPECT_FALSE(partition.GetRowCount(rows));
-    std::unique_ptr<MemBlock> block = RowBlock(2);
-    partition.SetCache(block.get());
+    Support::AutoPtr<MemBlock> block = RowBlock(2);
+    partition.SetCache(block.Get());
     std::vector<std::string> seen;
     while (partition.Move(MoveOf(DSI::DSI_DIR_NEXT, 1)))
     {
@@ -262,12 +263,12 @@ TEST_F(ETHashJoinSourceTest, AFileSourceWalksItsBlocksSkippingEmptyOnesAndReadsT
     MemBlock one(2, 0);
     EXPECT_TRUE(partition.LoadBlock(&one));
     EXPECT_EQ(2u, one.GetNumRows());
-    std::vector<std::unique_ptr<MemBlock>> owned;
+    std::vector<Support::AutoPtr<MemBlock>> owned;
     std::vector<MemBlock*> blocks;
     for (int i = 0; i < 4; ++i)
     {
-        owned.push_back(std::make_unique<MemBlock>(2, 0));
-        blocks.push_back(owned.back().get());
+        owned.push_back(Support::MakeAutoPtr<MemBlock>(2, 0));
+        blocks.push_back(owned.back().Get());
     }
     MemBlock* const* position = nullptr;
     MemBlockIterator filled = partition.LoadBlocks(blocks, position);
@@ -287,8 +288,8 @@ TEST_F(ETHashJoinSourceTest, AFileSourceWalksItsBlocksSkippingEmptyOnesAndReadsT
               }));
     // A partition of which nothing was written has no rows.
     HHFileDataSource empty(source, 5);
-    std::unique_ptr<MemBlock> emptyBlock = RowBlock(2);
-    empty.SetCache(emptyBlock.get());
+    Support::AutoPtr<MemBlock> emptyBlock = RowBlock(2);
+    empty.SetCache(emptyBlock.Get());
     empty.Reset();
     EXPECT_FALSE(empty.Move(MoveOf(DSI::DSI_DIR_NEXT, 1)));
 }
@@ -300,19 +301,19 @@ TEST_F(ETHashJoinSourceTest, TheSourcesRefuseWhatTheyDoNotDoByName)
     Support::SharedPtr<PartitionFile> file = NewPartitionFile();
     HHRelationalDataSource source(&input, nullptr, &map, 2, file);
     HHFileDataSource partition(source, 0);
-    std::unique_ptr<MemBlock> block = RowBlock(2);
-    std::unique_ptr<MemBlock> other = RowBlock(2);
-    source.SetCache(block.get());
-    partition.SetCache(other.get());
+    Support::AutoPtr<MemBlock> block = RowBlock(2);
+    Support::AutoPtr<MemBlock> other = RowBlock(2);
+    source.SetCache(block.Get());
+    partition.SetCache(other.Get());
     std::vector<MemBlock*> blocks;
     MemBlock* const* position = nullptr;
     using Refusal = std::pair<const char*, std::function<void()>>;
     const std::vector<Refusal> refusals = {
-        {"SetCache", [&] { source.SetCache(other.get()); }},
-        {"SetCache", [&] { partition.SetCache(block.get()); }},
-        {"LoadBlock", [&] { source.LoadBlock(block.get()); }},
+        {"SetCache", [&] { source.SetCache(other.Get()); }},
+        {"SetCache", [&] { partition.SetCache(block.Get()); }},
+        {"LoadBlock", [&] { source.LoadBlock(block.Get()); }},
         {"ReadBLock", [&] { source.LoadBlocks(blocks, position); }},
-        {"WriteBlock", [&] { source.WriteBlock(block.get()); }},
+        {"WriteBlock", [&] { source.WriteBlock(block.Get()); }},
         {"GetNodeType", [&] { source.GetNodeType(); }},
         {"GetBookmarkSize", [&] { partition.GetBookmarkSize(); }},
         {"AcceptVisitor", [&] { partition.AcceptVisitor(nullptr); }},
@@ -334,7 +335,7 @@ TEST_F(ETHashJoinSourceTest, TheSourcesRefuseWhatTheyDoNotDoByName)
     EXPECT_EQ(0u, source.ReadInfoColumn()) << "the info cell starts empty";
     source.SetReadFromInfoColumn(false);
     EXPECT_EQ(42u, source.ReadInfoColumn());
-    EXPECT_EQ(block.get(), source.ReleaseMemBlock());
+    EXPECT_EQ(block.Get(), source.ReleaseMemBlock());
     EXPECT_EQ(0u, block->GetNumRows());
     EXPECT_EQ(nullptr, source.ReleaseMemBlock());
 }
@@ -344,8 +345,8 @@ TEST_F(ETHashJoinSourceTest, AnInputOfWhichNoColumnIsNeededStillYieldsItsRows)
     BytesRelation input({SQL_BIGINT, SQL_VARCHAR}, {{BigIntBytes(1), std::string("x")}, {BigIntBytes(2), std::nullopt}});
     const HHDataSource::DataNeededMap map = {-1, -1, 0};
     HHRelationalDataSource source(&input, nullptr, &map, 1, NewPartitionFile());
-    std::unique_ptr<MemBlock> block = RowBlock(1);
-    source.SetCache(block.get());
+    Support::AutoPtr<MemBlock> block = RowBlock(1);
+    source.SetCache(block.Get());
     input.Open(ETRelationalExpr::Context());
     int rows = 0;
     while (source.Move(MoveOf(DSI::DSI_DIR_NEXT, 1)))
@@ -366,8 +367,8 @@ TEST_F(ETHashJoinSourceTest, ARowThatFitsNoRecordIsRefusedNamingItsColumn)
     const HHDataSource::DataNeededMap map = {0, 1, 2};
     Support::SharedPtr<PartitionFile> file = NewPartitionFile();
     HHRelationalDataSource source(&input, nullptr, &map, 3, file);
-    std::unique_ptr<MemBlock> block = RowBlock(3);
-    source.SetCache(block.get());
+    Support::AutoPtr<MemBlock> block = RowBlock(3);
+    source.SetCache(block.Get());
     input.Open(ETRelationalExpr::Context());
     ASSERT_TRUE(source.Move(MoveOf(DSI::DSI_DIR_NEXT, 1)));
     try
@@ -397,8 +398,8 @@ TEST_F(ETHashJoinSourceTest, ADeferringSourceReadsKeysFromTheInputAndCopiesTheRo
                         {{BigIntBytes(7), std::string("p")}, {std::nullopt, std::string("q")}, {BigIntBytes(9), huge}});
     const HHDataSource::DataNeededMap map = {0, 1, 2};
     HHRelationalDataSource source(&input, nullptr, &map, 3, NewPartitionFile());
-    std::unique_ptr<MemBlock> block = RowBlock(3);
-    source.SetCache(block.get());
+    Support::AutoPtr<MemBlock> block = RowBlock(3);
+    source.SetCache(block.Get());
     source.SetDeferRowCopy(true);
     input.Open(ETRelationalExpr::Context());
     auto key = [&source]() {

@@ -18,6 +18,7 @@
 #include "SQLEngine/ETree/Statement/ETValueList.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HybridHashJoinAlgorithm.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/PartitionFile.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnRelationalTest
 {
@@ -226,7 +227,7 @@ namespace
         /// A conditioned join of the two row sets by the hash join on column
         /// 0, given the blocks asked for (all memory when 0); the inputs are
         /// the node's operands.
-        std::unique_ptr<ETConditionedJoin> HashJoin(quarn_uint32 in_kind, const std::vector<quarn_int16>& in_types,
+        Support::AutoPtr<ETConditionedJoin> HashJoin(quarn_uint32 in_kind, const std::vector<quarn_int16>& in_types,
                                                     const std::vector<ByteRow>& in_left,
                                                     const std::vector<ByteRow>& in_right, quarn_uint64 in_blocks,
                                                     const std::atomic<bool>* in_cancel = nullptr)
@@ -254,9 +255,9 @@ namespace
             m_reservation = m_algorithm->GetMinimumMemory() - HybridHashJoinAlgorithm::MIN_TOTAL_BLOCKS * m_blockSize;
             m_granted = (0 == in_blocks) ? (quarn_uint64(64) << 20) : m_reservation + in_blocks * m_blockSize;
             EXPECT_EQ(m_granted, m_algorithm->AssignMemory(m_granted)) << "the join takes every byte offered";
-            return std::make_unique<ETConditionedJoin>(
+            return Support::MakeAutoPtr<ETConditionedJoin>(
                 Support::AutoPtr<ETBooleanExpr>(), std::move(leftOperand), std::move(rightOperand),
-                std::unique_ptr<IJoinAlgorithm>(m_algorithm), nullptr);
+                Support::AutoPtr<IJoinAlgorithm>(m_algorithm), nullptr);
         }
 
         /// The nested-block join's rows of the same inputs.
@@ -367,7 +368,7 @@ namespace
             for (const Budget& budget : budgets)
             {
                 SCOPED_TRACE(testing::Message() << "kind " << kind << ", " << budget.m_name);
-                std::unique_ptr<ETConditionedJoin> join = HashJoin(kind, WIDE_TYPES, left, right, budget.m_blocks);
+                Support::AutoPtr<ETConditionedJoin> join = HashJoin(kind, WIDE_TYPES, left, right, budget.m_blocks);
                 join->Open(ETRelationalExpr::Context());
                 const std::vector<TextRow> rows = Pass(*join, WIDE_TYPES.size());
                 EXPECT_EQ(expected.size(), rows.size());
@@ -407,7 +408,7 @@ namespace
             for (const quarn_uint64 blocks : {quarn_uint64(0), quarn_uint64(24), quarn_uint64(12)})
             {
                 SCOPED_TRACE(testing::Message() << "kind " << kind << ", blocks " << blocks);
-                std::unique_ptr<ETConditionedJoin> join = HashJoin(kind, WIDE_TYPES, left, right, blocks);
+                Support::AutoPtr<ETConditionedJoin> join = HashJoin(kind, WIDE_TYPES, left, right, blocks);
                 // The payloads are kept up to the limit, the key whole.
                 const HHDataSource::InlineLimits& limits = m_algorithm->GetProperty().leftInlineLimits;
                 EXPECT_EQ((HHDataSource::InlineLimits{0, limit, limit, limit, limit, 0, 0}), limits);
@@ -432,7 +433,7 @@ namespace
         for (quarn_uint32 kind : ALL_KINDS)
         {
             SCOPED_TRACE(kind);
-            std::unique_ptr<ETConditionedJoin> join = HashJoin(kind, WIDE_TYPES, left, right, 12);
+            Support::AutoPtr<ETConditionedJoin> join = HashJoin(kind, WIDE_TYPES, left, right, 12);
             join->Open(ETRelationalExpr::Context());
             EXPECT_EQ(Expected(kind, WIDE_TYPES, left, right), Pass(*join, WIDE_TYPES.size()));
             EXPECT_EQ(1u, m_algorithm->GetStatistics().repartitionedPairs);
@@ -473,7 +474,7 @@ namespace
                 m_countsUnknown = c.m_countsUnknown;
                 const std::vector<ByteRow>& left = c.m_smallLeft ? small : large;
                 const std::vector<ByteRow>& right = c.m_smallLeft ? large : small;
-                std::unique_ptr<ETConditionedJoin> join = HashJoin(c.m_kind, WIDE_TYPES, left, right, blocks);
+                Support::AutoPtr<ETConditionedJoin> join = HashJoin(c.m_kind, WIDE_TYPES, left, right, blocks);
                 join->Open(ETRelationalExpr::Context());
                 EXPECT_EQ(Expected(c.m_kind, WIDE_TYPES, left, right), Pass(*join, WIDE_TYPES.size()));
                 ASSERT_FALSE(m_algorithm->m_leftStreamed.empty());
@@ -502,7 +503,7 @@ namespace
             SCOPED_TRACE(testing::Message() << "kind " << c.m_kind << (c.m_leftEmpty ? ", left empty" : ", right empty"));
             const std::vector<ByteRow> left = c.m_leftEmpty ? std::vector<ByteRow>() : rows;
             const std::vector<ByteRow> right = c.m_leftEmpty ? rows : std::vector<ByteRow>();
-            std::unique_ptr<ETConditionedJoin> join = HashJoin(c.m_kind, WIDE_TYPES, left, right, 12);
+            Support::AutoPtr<ETConditionedJoin> join = HashJoin(c.m_kind, WIDE_TYPES, left, right, 12);
             join->Open(ETRelationalExpr::Context());
             const std::vector<TextRow> result = Pass(*join, WIDE_TYPES.size());
             EXPECT_EQ(c.m_rows, result.size());
@@ -525,7 +526,7 @@ namespace
         for (quarn_uint32 kind : ALL_KINDS)
         {
             SCOPED_TRACE(kind);
-            std::unique_ptr<ETConditionedJoin> join = HashJoin(kind, WIDE_TYPES, left, right, 24);
+            Support::AutoPtr<ETConditionedJoin> join = HashJoin(kind, WIDE_TYPES, left, right, 24);
             join->Open(ETRelationalExpr::Context());
             EXPECT_EQ(Expected(kind, WIDE_TYPES, left, right), Pass(*join, WIDE_TYPES.size()));
             const quarn_uint64 oneSided = m_algorithm->GetStatistics().oneSidedPairs;
@@ -560,7 +561,7 @@ namespace
         for (quarn_uint32 kind : ALL_KINDS)
         {
             SCOPED_TRACE(kind);
-            std::unique_ptr<ETConditionedJoin> join = HashJoin(kind, WIDER_TYPES, left, right, 12);
+            Support::AutoPtr<ETConditionedJoin> join = HashJoin(kind, WIDER_TYPES, left, right, 12);
             join->Open(ETRelationalExpr::Context());
             EXPECT_EQ(BriefRowsOf(kind, left, right), BriefPass(*join, 13));
             EXPECT_EQ(1u, m_algorithm->GetStatistics().fallBackPairs);
@@ -583,7 +584,7 @@ namespace
         {
             SCOPED_TRACE(kind);
             const std::vector<std::string> expected = BriefRowsOf(kind, left, right);
-            std::unique_ptr<ETConditionedJoin> join = HashJoin(kind, WIDER_TYPES, left, right, 12);
+            Support::AutoPtr<ETConditionedJoin> join = HashJoin(kind, WIDER_TYPES, left, right, 12);
             join->Open(ETRelationalExpr::Context());
             EXPECT_EQ(expected, BriefPass(*join, 13));
             EXPECT_GE(m_algorithm->GetStatistics().fallBackPairs, 1u);
@@ -626,7 +627,7 @@ namespace
         {
             SCOPED_TRACE(blocks);
             m_agent = CountingAgent();
-            std::unique_ptr<ETConditionedJoin> join = HashJoin(ET_JOIN_INNER, WIDE_TYPES, left, right, blocks);
+            Support::AutoPtr<ETConditionedJoin> join = HashJoin(ET_JOIN_INNER, WIDE_TYPES, left, right, blocks);
             join->Open(ETRelationalExpr::Context());
             const std::vector<TextRow> rows = Pass(*join, WIDE_TYPES.size());
             join->Close();
@@ -649,7 +650,7 @@ namespace
     TEST_F(ETHybridHashJoinTest, TooFewBlocksAndLongDataKeysAreRefused)
     {
         const std::vector<ByteRow> rows = WideRows(KeysOf(10, 1, 10, 1000), "x");
-        std::unique_ptr<ETConditionedJoin> join = HashJoin(ET_JOIN_INNER, WIDE_TYPES, rows, rows, 11);
+        Support::AutoPtr<ETConditionedJoin> join = HashJoin(ET_JOIN_INNER, WIDE_TYPES, rows, rows, 11);
         join->Open(ETRelationalExpr::Context());
         EXPECT_THROW(join->Move(MoveOf(DSI::DSI_DIR_NEXT, 1)), DSI::DSIException);
         join->Close();

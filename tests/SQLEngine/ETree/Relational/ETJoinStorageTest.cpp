@@ -14,6 +14,7 @@
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/JoinLongDataCache.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/PartitionFile.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/RowTracker.h"
+#include "Support/AutoPtr.h"
 #include "Support/IFile.h"
 #include "Support/PlatformAbstraction/EncryptedRandomAccessFile.h"
 
@@ -60,7 +61,7 @@ namespace
     }
 
     /// A one-column block holding the texts.
-    std::unique_ptr<MemBlock> TextsBlock(const std::vector<std::string>& in_texts)
+    Support::AutoPtr<MemBlock> TextsBlock(const std::vector<std::string>& in_texts)
     {
         std::vector<ByteRow> rows;
         for (const std::string& text : in_texts)
@@ -104,12 +105,12 @@ namespace
     std::vector<std::vector<std::string>> ReadWholePartition(PartitionFile& io_file, quarn_uint64 in_partition,
                                                              size_t in_blocks)
     {
-        std::vector<std::unique_ptr<MemBlock>> owned;
+        std::vector<Support::AutoPtr<MemBlock>> owned;
         std::vector<MemBlock*> blocks;
         for (size_t i = 0; i < in_blocks; ++i)
         {
-            owned.push_back(std::make_unique<MemBlock>(1, 0));
-            blocks.push_back(owned.back().get());
+            owned.push_back(Support::MakeAutoPtr<MemBlock>(1, 0));
+            blocks.push_back(owned.back().Get());
         }
         MemBlock* const* position = blocks.data();
         MemBlockIterator filled = io_file.LoadPartition(in_partition, position, blocks.data() + blocks.size());
@@ -140,7 +141,7 @@ TEST_F(ETJoinStorageTest, ABlockIteratorHandsOutItsBlocksInOrderAndRefusesAnEndB
 
 TEST_F(ETJoinStorageTest, ABlockRefusesASavedFormWhoseCellsLieOutsideItsData)
 {
-    std::unique_ptr<MemBlock> saved = BlockOf(2, {{std::string("abc"), std::nullopt}, {std::string("de"), std::string("")}});
+    Support::AutoPtr<MemBlock> saved = BlockOf(2, {{std::string("abc"), std::nullopt}, {std::string("de"), std::string("")}});
     const std::vector<quarn_uint8> good = SavedBytes(*saved);
     MemBlock loaded(2, 0);
     loaded.Load(good.data(), good.size());
@@ -272,7 +273,7 @@ TEST_F(ETJoinStorageTest, APartitionsFirstRecordTakesTwoSlotsAndLinksToTheSecond
     Support::SharedPtr<PartitionFile> file = NewPartitionFile();
     EXPECT_EQ(8192u, file->GetBlockSize(true));
     EXPECT_EQ(8180u, file->GetBlockSize(false));
-    std::unique_ptr<MemBlock> block = TextsBlock({"one", "two"});
+    Support::AutoPtr<MemBlock> block = TextsBlock({"one", "two"});
     const std::vector<quarn_uint8> payload = SavedBytes(*block);
     file->WriteBlock(7, *block);
     EXPECT_EQ(0u, file->GetFirstRecordOffset(7));
@@ -284,7 +285,7 @@ TEST_F(ETJoinStorageTest, APartitionsFirstRecordTakesTwoSlotsAndLinksToTheSecond
     EXPECT_EQ(8192u, LittleEndian(record.data() + 4 + payload.size(), 8));
 
     // A payload of exactly R - 12 bytes: its link fills the slot's last eight bytes.
-    std::unique_ptr<MemBlock> full = TextsBlock({std::string(8180 - 16, 'f')});
+    Support::AutoPtr<MemBlock> full = TextsBlock({std::string(8180 - 16, 'f')});
     ASSERT_EQ(8180u, full->GetSize());
     file->WriteBlock(7, *full);
     const std::vector<quarn_uint8> second = FileBytes(file->GetFile(), 8192, 8192);
@@ -455,7 +456,7 @@ TEST_F(ETJoinStorageTest, ATamperedRecordIsAnInternalErrorNeverACrashOrAnEndless
     // Partition 0: records at 0 and R, reserved slot 2R; partition 1 at 3R.
     auto build = [&](Support::SharedPtr<PartitionFile>& out_file, std::vector<quarn_uint8>& out_payload) {
         out_file = NewPartitionFile();
-        std::unique_ptr<MemBlock> block = TextsBlock({"first", "row"});
+        Support::AutoPtr<MemBlock> block = TextsBlock({"first", "row"});
         out_payload = SavedBytes(*block);
         out_file->WriteBlock(0, *block);
         out_file->WriteBlock(0, *TextsBlock({"second"}));

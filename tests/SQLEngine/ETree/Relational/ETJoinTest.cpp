@@ -19,6 +19,7 @@
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/MemBlock.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/RowView.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnRelationalTest
 {
@@ -115,7 +116,7 @@ namespace
             m_left(in_left), m_right(in_right), m_leftColumn(in_leftColumn), m_rightColumn(in_rightColumn)
         {
             m_type.Reset(TypeFactoryGuard::NewType(SQL_BIGINT));
-            m_request = std::make_unique<ETDataRequest>(m_type.Get(), false);
+            m_request = Support::MakeAutoPtr<ETDataRequest>(m_type.Get(), false);
         }
 
         void AcceptVisitor(ETNodeVisitor* in_visitor) override { in_visitor->VisitComparison(this); }
@@ -150,7 +151,7 @@ namespace
         quarn_uint16 m_leftColumn;
         quarn_uint16 m_rightColumn;
         Support::AutoPtr<Support::SqlTypeMetadata> m_type;
-        std::unique_ptr<ETDataRequest> m_request;
+        Support::AutoPtr<ETDataRequest> m_request;
         bool m_isOpen = false;
     };
 
@@ -226,7 +227,7 @@ namespace
                         new ETFullOuterJoin(std::move(left), std::move(right), std::move(condition)));
             }
         }
-        std::unique_ptr<IJoinAlgorithm> algorithm(
+        Support::AutoPtr<IJoinAlgorithm> algorithm(
             new NBJoinAlgorithm(nullptr, nullptr, left.Get(), right.Get(), in_kind, in_cancel));
         ETConditionedJoin* join =
             new ETConditionedJoin(Support::AutoPtr<ETBooleanExpr>(), std::move(left), std::move(right), std::move(algorithm), in_cancel);
@@ -373,7 +374,7 @@ TEST_F(ETJoinTest, CrossJoinsPairEveryRowAndCountTheProduct)
     // A conditioned join without a condition is a cross join by blocks.
     Support::AutoPtr<ETRelationalExpr> l(new ListRelation(2, {{1, 10}, {2, 11}}));
     Support::AutoPtr<ETRelationalExpr> r(new ListRelation(2, {{3, 20}, {4, 21}, {5, 22}}));
-    std::unique_ptr<IJoinAlgorithm> algorithm(new NBJoinAlgorithm(nullptr, nullptr, l.Get(), r.Get(), ET_JOIN_INNER, nullptr));
+    Support::AutoPtr<IJoinAlgorithm> algorithm(new NBJoinAlgorithm(nullptr, nullptr, l.Get(), r.Get(), ET_JOIN_INNER, nullptr));
     ETConditionedJoin blocks(Support::AutoPtr<ETBooleanExpr>(), std::move(l), std::move(r), std::move(algorithm), nullptr);
     EXPECT_EQ(2u, blocks.GetChildCount());
     blocks.AssignMemory(blocks.GetMinimumMemory());
@@ -409,7 +410,7 @@ TEST_F(ETJoinTest, ABlockJoinStopsOnACancelRequestAndRefusesMemoryTooSmallForARo
     // No memory at all: not one slave row fits.
     Support::AutoPtr<ETRelationalExpr> left(new ListRelation(2, LeftRows()));
     Support::AutoPtr<ETRelationalExpr> right(new ListRelation(2, RightRows()));
-    std::unique_ptr<IJoinAlgorithm> algorithm(
+    Support::AutoPtr<IJoinAlgorithm> algorithm(
         new NBJoinAlgorithm(nullptr, nullptr, left.Get(), right.Get(), ET_JOIN_INNER, nullptr));
     ETConditionedJoin starved(Support::AutoPtr<ETBooleanExpr>(), std::move(left), std::move(right), std::move(algorithm), nullptr);
     starved.Open(ETRelationalExpr::Context());
@@ -464,7 +465,7 @@ TEST_F(ETJoinTest, JoinNodesSplitTheirColumnsAndRefuseMissingParts)
 
     Support::AutoPtr<ETRelationalExpr> l = makeLeft();
     Support::AutoPtr<ETRelationalExpr> r = makeRight();
-    std::unique_ptr<IJoinAlgorithm> algorithm(new NBJoinAlgorithm(nullptr, nullptr, l.Get(), r.Get(), ET_JOIN_INNER, nullptr));
+    Support::AutoPtr<IJoinAlgorithm> algorithm(new NBJoinAlgorithm(nullptr, nullptr, l.Get(), r.Get(), ET_JOIN_INNER, nullptr));
     ETConditionedJoin conditioned(Support::AutoPtr<ETBooleanExpr>(), std::move(l), std::move(r), std::move(algorithm), nullptr);
     EXPECT_EQ(0, conditioned.GetBookmarkSize());
     EXPECT_EQ("GetBookmark", QuarnETreeTest::RefusedOperation([&] { conditioned.GetBookmark(nullptr); }));
@@ -545,7 +546,7 @@ TEST_F(ETJoinTest, MemoryBlocksKeepCellsThroughPiecesUpdatesAndSaving)
 TEST_F(ETJoinTest, AddedColumnsFollowTheInputsAndAJoinedUnitWrapperReadsItsUnit)
 {
     auto bigintColumns = [](quarn_uint16 in_count) {
-        std::unique_ptr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
+        Support::AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
         for (quarn_uint16 c = 0; c < in_count; ++c)
         {
             Support::AutoPtr<DSI::DSIColumnMetadata> metadata(new DSI::DSIColumnMetadata());

@@ -10,6 +10,7 @@
 #include "../ETreeTestSupport.h"
 
 #include "SQLEngine/Core/QROperationCanceledException.h"
+#include "Support/AutoPtr.h"
 #include "Support/Hashing/DSIBinaryHasher.h"
 
 #include <cstdio>
@@ -57,8 +58,8 @@ namespace
         /// A master partition whose data source stands on its rows one after the other.
         struct Probe
         {
-            std::unique_ptr<Partition> m_partition;
-            std::unique_ptr<MemBlock> m_block;
+            Support::AutoPtr<Partition> m_partition;
+            Support::AutoPtr<MemBlock> m_block;
 
             bool Next()
             {
@@ -70,10 +71,10 @@ namespace
         {
             Probe probe;
             probe.m_partition = io_side.Written(in_rows, in_hashes, 10, &m_engine, 64, 8180);
-            probe.m_block = std::make_unique<MemBlock>(io_side.m_columns, 64);
+            probe.m_block = Support::MakeAutoPtr<MemBlock>(io_side.m_columns, 64);
             probe.m_block->AddAllocatedMemory(8180);
             probe.m_partition->GetDataSource()->Reset();
-            probe.m_partition->GetDataSource()->SetCache(probe.m_block.get());
+            probe.m_partition->GetDataSource()->SetCache(probe.m_block.Get());
             return probe;
         }
 
@@ -123,7 +124,7 @@ TEST_F(ETPartitionStateTest, ASlaveStateTakesAGrantThatHoldsItsPartitionAndRefus
     JoinSide masterSide({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
     const std::vector<ByteRow> rows = KeyedRows({1, 2, 3, 4, 5, 6, 7}, "s");
     const std::vector<quarn_uint64> hashes = {10, 20, 30, 40, 50, 60, 70};
-    std::unique_ptr<Partition> master = masterSide.Written({}, {}, 1, &m_engine, 64, 8180);
+    Support::AutoPtr<Partition> master = masterSide.Written({}, {}, 1, &m_engine, 64, 8180);
     struct Case
     {
         quarn_uint64 m_grant;
@@ -132,11 +133,11 @@ TEST_F(ETPartitionStateTest, ASlaveStateTakesAGrantThatHoldsItsPartitionAndRefus
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.m_grant);
-        std::unique_ptr<Partition> partition = slaveSide.Written(rows, hashes, 3, &m_engine, 64, 8180);
+        Support::AutoPtr<Partition> partition = slaveSide.Written(rows, hashes, 3, &m_engine, 64, 8180);
         std::string outcome;
         try
         {
-            SlavePartitionState slave(*partition, master.get(), &m_keys.m_comparator, c.m_grant, false);
+            SlavePartitionState slave(*partition, master.Get(), &m_keys.m_comparator, c.m_grant, false);
             outcome = "loaded";
             EXPECT_EQ(7u, slave.GetRowCount());
             EXPECT_EQ(Partition::SLAVE_PARTITION, slave.GetState());
@@ -171,7 +172,7 @@ TEST_F(ETPartitionStateTest, TheTableTakesTheBitsAfterThoseConsumedOrANewHashWhe
         {5, 7, 8, 61, false, 0},    {5, 6, 8, 4, true, 57},
     };
     JoinSide side({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
-    std::unique_ptr<Partition> master = side.Written({}, {}, 1, &m_engine, 64, 8180);
+    Support::AutoPtr<Partition> master = side.Written({}, {}, 1, &m_engine, 64, 8180);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.m_rows << " rows, " << int(c.m_remainingBits) << " bits");
@@ -182,9 +183,9 @@ TEST_F(ETPartitionStateTest, TheTableTakesTheBitsAfterThoseConsumedOrANewHashWhe
             keys.push_back(static_cast<quarn_int64>(i));
             hashes.push_back(0x9E3779B97F4A7C15ull * (i + 1));
         }
-        std::unique_ptr<Partition> partition =
+        Support::AutoPtr<Partition> partition =
             side.Written(KeyedRows(keys, "r"), hashes, 4, &m_engine, 64, 8180, c.m_remainingBits);
-        SlavePartitionState slave(*partition, master.get(), &m_keys.m_comparator, 20, false);
+        SlavePartitionState slave(*partition, master.Get(), &m_keys.m_comparator, 20, false);
         EXPECT_EQ(c.m_buckets, slave.GetBucketCount());
         EXPECT_EQ(c.m_shift, slave.GetTableShift());
         EXPECT_EQ(c.m_storesHash, slave.IsStoringHashInBlock());
@@ -208,8 +209,8 @@ TEST_F(ETPartitionStateTest, TheTableTakesTheBitsAfterThoseConsumedOrANewHashWhe
     }
 
     // An empty partition builds no table: nothing is a candidate or unmatched.
-    std::unique_ptr<Partition> empty = side.Written({}, {}, 1, &m_engine, 64, 8180, 30);
-    SlavePartitionState none(*empty, master.get(), &m_keys.m_comparator, 2, false);
+    Support::AutoPtr<Partition> empty = side.Written({}, {}, 1, &m_engine, 64, 8180, 30);
+    SlavePartitionState none(*empty, master.Get(), &m_keys.m_comparator, 2, false);
     EXPECT_EQ(0u, none.GetBucketCount());
     EXPECT_EQ(nullptr, none.GetTableHasher());
     EXPECT_EQ(26, none.GetRemainingHashBits());
@@ -224,11 +225,11 @@ TEST_F(ETPartitionStateTest, OnlyCandidatesWithEqualKeysMatchAndANullKeyMatchesN
     // Keys 1 and 2 share a hash (and so a bucket), as do the NULL keys.
     JoinSide slaveSide({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
     JoinSide masterSide({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
-    std::unique_ptr<Partition> slavePartition = slaveSide.Written(
+    Support::AutoPtr<Partition> slavePartition = slaveSide.Written(
         KeyedRows({1, 2, 3, std::nullopt, 2}, "s"), {7 << 8, 7 << 8, 9 << 8, 5 << 8, 7 << 8}, 2, &m_engine, 64, 8180);
     Probe probe = MakeProbe(masterSide, KeyedRows({2, std::nullopt, 1, 4, std::nullopt}, "m"),
                             {7 << 8, 5 << 8, 7 << 8, 9 << 8, 7 << 8});
-    SlavePartitionState slave(*slavePartition, probe.m_partition.get(), &m_keys.m_comparator, 4, false);
+    SlavePartitionState slave(*slavePartition, probe.m_partition.Get(), &m_keys.m_comparator, 4, false);
     // A BIGINT key is confirmed from the table's entry, hash and bytes.
     EXPECT_TRUE(slave.IsKeepingKeysInline());
     const std::vector<std::vector<std::string>> expected = {
@@ -258,10 +259,10 @@ TEST_F(ETPartitionStateTest, ABucketOfRowsOfOtherHashesStillYieldsEveryRowOfTheM
     const quarn_uint64 c = a | (1ull << 50);
     JoinSide slaveSide({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
     JoinSide masterSide({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
-    std::unique_ptr<Partition> slavePartition =
+    Support::AutoPtr<Partition> slavePartition =
         slaveSide.Written(KeyedRows({2, 1, 2, 1, 3, 1}, "s"), {b, a, b, a, c, a}, 2, &m_engine, 64, 8180);
     Probe probe = MakeProbe(masterSide, KeyedRows({1, 2, 3, 4}, "m"), {a, b, c, a | (1ull << 60)});
-    SlavePartitionState slave(*slavePartition, probe.m_partition.get(), &m_keys.m_comparator, 5, false);
+    SlavePartitionState slave(*slavePartition, probe.m_partition.Get(), &m_keys.m_comparator, 5, false);
     ASSERT_EQ(6u, slave.GetBucket(static_cast<quarn_uint32>((a >> slave.GetTableShift()) & (slave.GetBucketCount() - 1)))
                       .size());
     const std::vector<std::vector<std::string>> expected = {{"s1", "s3", "s5"}, {"s0", "s2"}, {"s4"}, {}};
@@ -276,10 +277,10 @@ TEST_F(ETPartitionStateTest, ABucketOfRowsOfOtherHashesStillYieldsEveryRowOfTheM
 TEST_F(ETPartitionStateTest, UnmatchedRowsComeInBlockAndRowOrder)
 {
     JoinSide side({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
-    std::unique_ptr<Partition> partition =
+    Support::AutoPtr<Partition> partition =
         side.Written(KeyedRows({1, 2, 3, 4, 5}, "s"), {1 << 8, 2 << 8, 3 << 8, 4 << 8, 5 << 8}, 3, &m_engine, 64, 8180);
     Probe probe = MakeProbe(side, KeyedRows({2, 4}, "m"), {2 << 8, 4 << 8});
-    SlavePartitionState slave(*partition, probe.m_partition.get(), &m_keys.m_comparator, 3, false);
+    SlavePartitionState slave(*partition, probe.m_partition.Get(), &m_keys.m_comparator, 3, false);
     EXPECT_TRUE(slave.HasUnmatchedRows());
     while (probe.Next())
     {
@@ -354,11 +355,11 @@ TEST_F(ETPartitionStateTest, ARehashedTableMatchesKeysEqualInTheirComparisonButN
         {
             slaveHashes.push_back(i);
         }
-        std::unique_ptr<Partition> partition =
+        Support::AutoPtr<Partition> partition =
             slaveSide.Written(rows(c.m_slaveKeys, "s"), slaveHashes, 2, &m_engine, 64, 8180, 2);
         std::vector<quarn_uint64> masterHashes(c.m_masterKeys.size(), 99);
         Probe probe = MakeProbe(masterSide, rows(c.m_masterKeys, "m"), masterHashes);
-        SlavePartitionState slave(*partition, probe.m_partition.get(), &comparator.m_comparator, 5, false);
+        SlavePartitionState slave(*partition, probe.m_partition.Get(), &comparator.m_comparator, 5, false);
         ASSERT_TRUE(slave.IsStoringHashInBlock());
         EXPECT_FALSE(slave.IsKeepingKeysInline()) << "equal values of other bytes: the comparator decides";
         for (const std::vector<std::string>& matches : c.m_matches)
@@ -451,9 +452,9 @@ TEST_F(ETPartitionStateTest, KeysAreKeptInTheTableOnlyWhereEqualValuesAreEqualBy
         std::vector<quarn_uint64> masterHashes;
         const std::vector<ByteRow> slaveRows = rows(c.m_slaveKeys, "s", slaveHashes);
         const std::vector<ByteRow> masterRows = rows(c.m_masterKeys, "m", masterHashes);
-        std::unique_ptr<Partition> partition = slaveSide.Written(slaveRows, slaveHashes, 4, &m_engine, 64, 8180);
+        Support::AutoPtr<Partition> partition = slaveSide.Written(slaveRows, slaveHashes, 4, &m_engine, 64, 8180);
         Probe probe = MakeProbe(masterSide, masterRows, masterHashes);
-        SlavePartitionState slave(*partition, probe.m_partition.get(), &comparator, 4, false);
+        SlavePartitionState slave(*partition, probe.m_partition.Get(), &comparator, 4, false);
         EXPECT_EQ(c.m_inline, slave.IsKeepingKeysInline());
         for (const std::vector<std::string>& matches : c.m_matches)
         {
@@ -476,10 +477,10 @@ TEST_F(ETPartitionStateTest, ASplitThatFitsItsBlocksWritesNothingAndReleasesItsP
     std::vector<ByteRow> rows;
     std::vector<quarn_uint64> hashes;
     NumberedRows(12, [](size_t i) { return static_cast<quarn_uint64>(i % 4) << 8; }, rows, hashes);
-    std::unique_ptr<Partition> partition = side.Written(rows, hashes, 5, &m_engine, 64, 200);
+    Support::AutoPtr<Partition> partition = side.Written(rows, hashes, 5, &m_engine, 64, 200);
     const quarn_uint64 number = partition->GetPartitionNumber();
-    std::unique_ptr<Partition> master = side.Written({}, {}, 1, &m_engine, 64, 200);
-    SlaveRepartitionState slave(*partition, master.get(), &m_keys.m_comparator, 6, false, 4, nullptr);
+    Support::AutoPtr<Partition> master = side.Written({}, {}, 1, &m_engine, 64, 200);
+    SlaveRepartitionState slave(*partition, master.Get(), &m_keys.m_comparator, 6, false, 4, nullptr);
     EXPECT_EQ(Partition::SLAVE_REPARTITION, slave.GetState());
     EXPECT_FALSE(m_file->HasPartition(number)) << "its records were released as they were read";
     EXPECT_EQ(12u, slave.GetRowCount());
@@ -515,9 +516,9 @@ TEST_F(ETPartitionStateTest, ASplitIntoMoreSubPartitionsThanBlocksStaysWithinIts
         std::vector<quarn_uint64> hashes;
         NumberedRows(c.m_rows, [](size_t i) { return (static_cast<quarn_uint64>(i % 16) << 8) | (i % 7); }, rows,
                      hashes);
-        std::unique_ptr<Partition> partition = side.Written(rows, hashes, 5, &m_engine, 64, 200);
-        std::unique_ptr<Partition> master = side.Written({}, {}, 1, &m_engine, 64, 200);
-        SlaveRepartitionState slave(*partition, master.get(), &m_keys.m_comparator, c.m_grant, false, 16, nullptr);
+        Support::AutoPtr<Partition> partition = side.Written(rows, hashes, 5, &m_engine, 64, 200);
+        Support::AutoPtr<Partition> master = side.Written({}, {}, 1, &m_engine, 64, 200);
+        SlaveRepartitionState slave(*partition, master.Get(), &m_keys.m_comparator, c.m_grant, false, 16, nullptr);
         EXPECT_LE(slave.GetCreatedBlockCount(), c.m_grant - 1);
         EXPECT_LE(slave.GetNumLoadedBlocks(), c.m_grant - 1);
         // Every row is in memory or in the partition of its sub-partition, once.
@@ -547,9 +548,9 @@ TEST_F(ETPartitionStateTest, TheLargestSubPartitionIsWrittenFirstTheLowerIndexOn
     std::vector<quarn_uint64> hashes;
     const quarn_uint64 order[] = {5, 5, 5, 2, 2, 2, 7};
     NumberedRows(7, [&](size_t i) { return order[i] << 8; }, rows, hashes);
-    std::unique_ptr<Partition> partition = side.Written(rows, hashes, 7, &m_engine, 64, 200);
-    std::unique_ptr<Partition> master = side.Written({}, {}, 1, &m_engine, 64, 200);
-    SlaveRepartitionState slave(*partition, master.get(), &m_keys.m_comparator, 3, false, 8, nullptr);
+    Support::AutoPtr<Partition> partition = side.Written(rows, hashes, 7, &m_engine, 64, 200);
+    Support::AutoPtr<Partition> master = side.Written({}, {}, 1, &m_engine, 64, 200);
+    SlaveRepartitionState slave(*partition, master.Get(), &m_keys.m_comparator, 3, false, 8, nullptr);
     EXPECT_TRUE(slave.HasSpilledPartition(2));
     EXPECT_FALSE(slave.HasSpilledPartition(5));
     EXPECT_TRUE(slave.HasMemoryBlocks(5));
@@ -564,9 +565,9 @@ TEST_F(ETPartitionStateTest, KeptPartitionsPutEverySubPartitionInTheFileAndStill
     std::vector<quarn_uint64> hashes;
     // Sub-partition 0 gets 9 rows (3 blocks), 1 to 3 get 2 rows each.
     NumberedRows(15, [](size_t i) { return static_cast<quarn_uint64>((i < 9) ? 0 : 1 + i % 3) << 8; }, rows, hashes);
-    std::unique_ptr<Partition> partition = side.Written(rows, hashes, 5, &m_engine, 64, 200);
+    Support::AutoPtr<Partition> partition = side.Written(rows, hashes, 5, &m_engine, 64, 200);
     Probe probe = MakeProbe(side, KeyedRows({10, 0}, "m"), {2 << 8, 0});
-    SlaveRepartitionState slave(*partition, probe.m_partition.get(), &m_keys.m_comparator, 5, true, 4, nullptr);
+    SlaveRepartitionState slave(*partition, probe.m_partition.Get(), &m_keys.m_comparator, 5, true, 4, nullptr);
     EXPECT_TRUE(slave.HasSpilledPartition(0));
     for (quarn_uint32 index = 1; index < 4; ++index)
     {
@@ -596,12 +597,12 @@ TEST_F(ETPartitionStateTest, ASplitNoticesACancelWhenItRunsShortOfBlocks)
         std::vector<ByteRow> rows;
         std::vector<quarn_uint64> hashes;
         NumberedRows(12, [](size_t i) { return static_cast<quarn_uint64>(i % 4) << 8; }, rows, hashes);
-        std::unique_ptr<Partition> partition = side.Written(rows, hashes, 5, &m_engine, 64, 200);
-        std::unique_ptr<Partition> master = side.Written({}, {}, 1, &m_engine, 64, 200);
+        Support::AutoPtr<Partition> partition = side.Written(rows, hashes, 5, &m_engine, 64, 200);
+        Support::AutoPtr<Partition> master = side.Written({}, {}, 1, &m_engine, 64, 200);
         std::string outcome = "done";
         try
         {
-            SlaveRepartitionState slave(*partition, master.get(), &m_keys.m_comparator, grant, false, 4, &cancel);
+            SlaveRepartitionState slave(*partition, master.Get(), &m_keys.m_comparator, grant, false, 4, &cancel);
         }
         catch (const QRSqlEngineException& e)
         {
@@ -619,11 +620,11 @@ TEST_F(ETPartitionStateTest, ASplitOfAUsedUpHashRehashesTheKeysWithNewSeeds)
     std::vector<ByteRow> rows;
     std::vector<quarn_uint64> stored;
     NumberedRows(30, [](size_t) { return 0; }, rows, stored);
-    std::unique_ptr<Partition> partition = side.Written(rows, stored, 5, &m_engine, 64, 200, 2);
-    std::unique_ptr<Partition> master = side.Written({}, {}, 1, &m_engine, 64, 200);
+    Support::AutoPtr<Partition> partition = side.Written(rows, stored, 5, &m_engine, 64, 200, 2);
+    Support::AutoPtr<Partition> master = side.Written({}, {}, 1, &m_engine, 64, 200);
     std::mt19937 seeds = m_engine;
     const quarn_uint32 seed = static_cast<quarn_uint32>(seeds());
-    SlaveRepartitionState slave(*partition, master.get(), &m_keys.m_comparator, 4, false, 8, nullptr);
+    SlaveRepartitionState slave(*partition, master.Get(), &m_keys.m_comparator, 4, false, 8, nullptr);
     EXPECT_EQ(4, slave.GetRepartitionHasher()->GetShift());
     EXPECT_TRUE(slave.GetRepartitionHasher()->IsComputingHash());
     PartitionMap spilled = slave.TakeSpilledPartitions();
@@ -656,9 +657,9 @@ TEST_F(ETPartitionStateTest, ASplitNeverWritesABlockPastARecordOfThePartitionFil
         rows.push_back({BigIntBytes(i), std::string(1000, static_cast<char>('a' + i % 26))});
         hashes.push_back(static_cast<quarn_uint64>(i % 2) << 8);
     }
-    std::unique_ptr<Partition> partition = side.Written(rows, hashes, 5, &m_engine, 8, 1u << 20);
-    std::unique_ptr<Partition> master = side.Written({}, {}, 1, &m_engine, 8, 1u << 20);
-    SlaveRepartitionState slave(*partition, master.get(), &m_keys.m_comparator, 3, false, 2, nullptr);
+    Support::AutoPtr<Partition> partition = side.Written(rows, hashes, 5, &m_engine, 8, 1u << 20);
+    Support::AutoPtr<Partition> master = side.Written({}, {}, 1, &m_engine, 8, 1u << 20);
+    SlaveRepartitionState slave(*partition, master.Get(), &m_keys.m_comparator, 3, false, 2, nullptr);
     EXPECT_EQ(7u, slave.GetRowsPerBlock()) << "7 rows of 1024 bytes and the block's 8";
     quarn_uint64 rowsSeen = slave.GetRowCount();
     for (auto& entry : slave.TakeSpilledPartitions())
@@ -680,9 +681,9 @@ TEST_F(ETPartitionStateTest, AWrittenSubPartitionOfOneKeyIsNotWorthSplittingAgai
     {
         rows[i][0] = BigIntBytes(7);
     }
-    std::unique_ptr<Partition> partition = side.Written(rows, hashes, 5, &m_engine, 64, 200);
-    std::unique_ptr<Partition> master = side.Written({}, {}, 1, &m_engine, 64, 200);
-    SlaveRepartitionState slave(*partition, master.get(), &m_keys.m_comparator, 3, false, 4, nullptr);
+    Support::AutoPtr<Partition> partition = side.Written(rows, hashes, 5, &m_engine, 64, 200);
+    Support::AutoPtr<Partition> master = side.Written({}, {}, 1, &m_engine, 64, 200);
+    SlaveRepartitionState slave(*partition, master.Get(), &m_keys.m_comparator, 3, false, 4, nullptr);
     PartitionMap spilled = slave.TakeSpilledPartitions();
     ASSERT_EQ(2u, spilled.size());
     const Partition& oneKey = *spilled.at(0);

@@ -6,6 +6,7 @@
 // a skewed pair gives them too, with the key equalities as its filters.
 #include "PartitionedJoinTestSupport.h"
 #include "../ETreeTestSupport.h"
+#include "Support/AutoPtr.h"
 
 #include <cstdio>
 
@@ -109,7 +110,7 @@ TEST_F(ETPartitionedJoinTest, AMasterSplitJoinsWritesDropsOrPassesOnEachRowByThe
             slaveKeys.push_back(BigIntBytes(bucket));
             slaveHashes.push_back(static_cast<quarn_uint64>(bucket) << 8);
         }
-        std::unique_ptr<Partition> slavePartition =
+        Support::AutoPtr<Partition> slavePartition =
             slaveSide.Written(RowsOf(slaveKeys, "s"), slaveHashes, 5, &m_engine, 64, 200);
         std::vector<Bytes> masterKeys;
         std::vector<quarn_uint64> masterHashes;
@@ -118,11 +119,11 @@ TEST_F(ETPartitionedJoinTest, AMasterSplitJoinsWritesDropsOrPassesOnEachRowByThe
             masterKeys.push_back(BigIntBytes(i % 4));
             masterHashes.push_back(static_cast<quarn_uint64>(i % 4) << 8);
         }
-        std::unique_ptr<Partition> masterPartition =
+        Support::AutoPtr<Partition> masterPartition =
             masterSide.Written(RowsOf(masterKeys, "m"), masterHashes, 5, &m_engine, 64, 200);
-        MasterRepartitionState master(*masterPartition, slavePartition.get(), 5, 4, nullptr, c.m_keep, c.m_preserve);
+        MasterRepartitionState master(*masterPartition, slavePartition.Get(), 5, 4, nullptr, c.m_keep, c.m_preserve);
         EXPECT_EQ(Partition::MASTER_REPARTITION, master.GetState());
-        SlaveRepartitionState slave(*slavePartition, masterPartition.get(), &keys.m_comparator, 5, c.m_keep, 4, nullptr);
+        SlaveRepartitionState slave(*slavePartition, masterPartition.Get(), &keys.m_comparator, 5, c.m_keep, 4, nullptr);
         slave.SetPairedPartition(&master);
         ASSERT_TRUE(slave.HasSpilledPartition(0));
         ASSERT_FALSE(slave.HasMemoryBlocks(2) || slave.HasSpilledPartition(2));
@@ -161,12 +162,12 @@ TEST_F(ETPartitionedJoinTest, AMasterSplitNoticesACancelWhenABucketBlockIsFull)
     JoinSide masterSide({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
     std::vector<Bytes> keyBytes(12, Bytes(BigIntBytes(0)));
     const std::vector<quarn_uint64> hashes(12, 0);
-    std::unique_ptr<Partition> slavePartition = slaveSide.Written(RowsOf(keyBytes, "s"), hashes, 5, &m_engine, 64, 200);
-    std::unique_ptr<Partition> masterPartition =
+    Support::AutoPtr<Partition> slavePartition = slaveSide.Written(RowsOf(keyBytes, "s"), hashes, 5, &m_engine, 64, 200);
+    Support::AutoPtr<Partition> masterPartition =
         masterSide.Written(RowsOf(keyBytes, "m"), hashes, 5, &m_engine, 64, 200);
     std::atomic<bool> cancel(false);
-    MasterRepartitionState master(*masterPartition, slavePartition.get(), 3, 2, &cancel, false, false);
-    SlaveRepartitionState slave(*slavePartition, masterPartition.get(), &keys.m_comparator, 3, false, 2, &cancel);
+    MasterRepartitionState master(*masterPartition, slavePartition.Get(), 3, 2, &cancel, false, false);
+    SlaveRepartitionState slave(*slavePartition, masterPartition.Get(), &keys.m_comparator, 3, false, 2, &cancel);
     slave.SetPairedPartition(&master);
     cancel = true;
     std::string outcome = "no error";
@@ -207,8 +208,8 @@ TEST_F(ETPartitionedJoinTest, SplitJoinsGiveTheNestedBlockJoinsRowsForEveryJoinK
             const std::vector<TextRow> expected = NestedBlockRows(kind, left, right, types);
             PartitionedJoin* algorithm =
                 new PartitionedJoin(kind, left, right, &keys.m_comparator, grant.m_blocks, 4, 64, 200);
-            std::unique_ptr<ETConditionedJoin> join =
-                JoinNode(left, right, std::unique_ptr<IJoinAlgorithm>(algorithm));
+            Support::AutoPtr<ETConditionedJoin> join =
+                JoinNode(left, right, Support::AutoPtr<IJoinAlgorithm>(algorithm));
             const std::vector<TextRow> rows = AllRows(*join, types);
             EXPECT_EQ(expected.size(), rows.size());
             EXPECT_EQ(expected, rows);
@@ -265,9 +266,9 @@ TEST_F(ETPartitionedJoinTest, SplitJoinsMatchKeysEqualInTheirComparisonButNotInT
             std::vector<Support::SqlTypeMetadata*> types = {c.m_keyType, m_varchar.Get(), c.m_keyType, m_varchar.Get()};
             const std::vector<TextRow> expected = NestedBlockRows(kind, left, right, types);
             KeyComparator keys(c.m_keyType, c.m_collation);
-            std::unique_ptr<ETConditionedJoin> join = JoinNode(
+            Support::AutoPtr<ETConditionedJoin> join = JoinNode(
                 left, right,
-                std::unique_ptr<IJoinAlgorithm>(new PartitionedJoin(kind, left, right, &keys.m_comparator, 12, 4, 120, 400)));
+                Support::AutoPtr<IJoinAlgorithm>(new PartitionedJoin(kind, left, right, &keys.m_comparator, 12, 4, 120, 400)));
             EXPECT_EQ(expected, AllRows(*join, types));
             EXPECT_GT(expected.size(), 200u) << "most keys found a partner";
         }
@@ -295,9 +296,9 @@ TEST_F(ETPartitionedJoinTest, TheFallbackOfASkewedPairGivesTheNestedBlockJoinsRo
         const std::vector<TextRow> expected = NestedBlockRows(kind, left, right, types);
         const std::vector<quarn_uint64> leftHashes(leftKeys.size(), 0);
         const std::vector<quarn_uint64> rightHashes(rightKeys.size(), 0);
-        std::unique_ptr<Partition> leftPartition =
+        Support::AutoPtr<Partition> leftPartition =
             left.Written(RowsOf(leftKeys, "l"), leftHashes, 5, &m_engine, 64, 8180);
-        std::unique_ptr<Partition> rightPartition =
+        Support::AutoPtr<Partition> rightPartition =
             right.Written(RowsOf(rightKeys, "r"), rightHashes, 5, &m_engine, 64, 8180);
         NBFallBackJoinAlgorithm* fallback =
             new NBFallBackJoinAlgorithm(nullptr, leftPartition->GetDataSource(), rightPartition->GetDataSource(), kind,
@@ -309,7 +310,7 @@ TEST_F(ETPartitionedJoinTest, TheFallbackOfASkewedPairGivesTheNestedBlockJoinsRo
         // The read blocks come first, from an offer that holds both.
         EXPECT_EQ(100u, fallback->AssignMemory(100)) << "too little for the read blocks: all to the slave blocks";
         EXPECT_EQ(minimum - 100 + 400, fallback->AssignMemory(minimum - 100 + 400));
-        std::unique_ptr<ETConditionedJoin> join = JoinNode(left, right, std::unique_ptr<IJoinAlgorithm>(fallback));
+        Support::AutoPtr<ETConditionedJoin> join = JoinNode(left, right, Support::AutoPtr<IJoinAlgorithm>(fallback));
         const std::vector<TextRow> rows = AllRows(*join, types);
         EXPECT_EQ(expected.size(), rows.size());
         EXPECT_EQ(expected, rows);
@@ -323,8 +324,8 @@ TEST_F(ETPartitionedJoinTest, TheFallbackRefusesAFilterOtherThanEqualityAndStops
     JoinSide right({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
     const std::vector<Bytes> keys(50, Bytes(BigIntBytes(1)));
     const std::vector<quarn_uint64> hashes(keys.size(), 0);
-    std::unique_ptr<Partition> leftPartition = left.Written(RowsOf(keys, "l"), hashes, 5, &m_engine, 64, 8180);
-    std::unique_ptr<Partition> rightPartition = right.Written(RowsOf(keys, "r"), hashes, 5, &m_engine, 64, 8180);
+    Support::AutoPtr<Partition> leftPartition = left.Written(RowsOf(keys, "l"), hashes, 5, &m_engine, 64, 8180);
+    Support::AutoPtr<Partition> rightPartition = right.Written(RowsOf(keys, "r"), hashes, 5, &m_engine, 64, 8180);
     std::atomic<bool> cancel(false);
     NBFallBackJoinAlgorithm* fallback =
         new NBFallBackJoinAlgorithm(nullptr, leftPartition->GetDataSource(), rightPartition->GetDataSource(),
@@ -335,7 +336,7 @@ TEST_F(ETPartitionedJoinTest, TheFallbackRefusesAFilterOtherThanEqualityAndStops
     EXPECT_EQ(0u, agent.Require(1));
     fallback->SetMemManagerAgent(&agent);
     fallback->AssignMemory(fallback->GetMinimumMemory());
-    std::unique_ptr<ETConditionedJoin> join = JoinNode(left, right, std::unique_ptr<IJoinAlgorithm>(fallback));
+    Support::AutoPtr<ETConditionedJoin> join = JoinNode(left, right, Support::AutoPtr<IJoinAlgorithm>(fallback));
     join->Open(ETRelationalExpr::Context());
     ASSERT_TRUE(join->Move(MoveOf(DSI::DSI_DIR_NEXT, 1)));
     cancel = true;

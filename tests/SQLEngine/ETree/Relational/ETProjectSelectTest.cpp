@@ -13,6 +13,7 @@
 #include "SQLEngine/ETree/Relational/ETSelect.h"
 #include "SQLEngine/ETree/Relational/ETTop.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnRelationalTest
 {
@@ -26,7 +27,7 @@ namespace
         ModuloCondition(ETRelationalExpr* in_source, int in_fixed = -1) : m_source(in_source), m_fixed(in_fixed)
         {
             m_type.Reset(TypeFactoryGuard::NewType(SQL_BIGINT));
-            m_request.reset(new ETDataRequest(m_type.Get(), false));
+            m_request.Reset(new ETDataRequest(m_type.Get(), false));
         }
 
         void AcceptVisitor(ETNodeVisitor* in_visitor) override { in_visitor->VisitComparison(this); }
@@ -51,7 +52,7 @@ namespace
         ETRelationalExpr* m_source;
         int m_fixed;
         Support::AutoPtr<Support::SqlTypeMetadata> m_type;
-        std::unique_ptr<ETDataRequest> m_request;
+        Support::AutoPtr<ETDataRequest> m_request;
         bool m_isOpen = false;
         int m_evaluations = 0;
     };

@@ -43,7 +43,7 @@ namespace
 
     Support::AutoPtr<DSI::IColumns> AsColumns(Support::AutoPtr<DSI::DSIResultSetColumns> in_columns)
     {
-        return Support::AutoPtr<DSI::IColumns>(in_columns.Detach());
+        return in_columns;
     }
 
     /// BIGINT rows in memory (NULL where a cell is empty), moved in every

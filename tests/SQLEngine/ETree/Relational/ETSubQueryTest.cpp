@@ -6,7 +6,6 @@
 #include "../ETPredicateTestSupport.h"
 
 #include <atomic>
-#include <memory>
 
 #include "DSI/Client/DSIColumn.h"
 #include "DSI/Client/DSIColumnMetadata.h"
@@ -21,6 +20,7 @@
 #include "SQLEngine/ETree/Relational/ETSubQuery.h"
 #include "SQLEngine/ETree/Relational/ETRelationalCache.h"
 #include "SQLEngine/ETree/Value/ETValueSubQuery.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnETreeTest
 {
@@ -126,7 +126,7 @@ namespace
     protected:
         Support::AutoPtr<Support::SqlTypeMetadata> m_int = Type(SQL_INTEGER);
         Support::AutoPtr<Support::SqlTypeMetadata> m_text = Type(SQL_VARCHAR);
-        MemScopeManager m_scope{std::vector<MemManagerConsumer*>(), std::vector<std::unique_ptr<MemScopeManager>>()};
+        MemScopeManager m_scope{std::vector<MemManagerConsumer*>(), std::vector<Support::AutoPtr<MemScopeManager>>()};
     };
 
     TEST_F(ETSubQueryTest, TheCacheReadsItsOperandOnceAndReplaysTheRowsUntilClosed)
@@ -214,18 +214,18 @@ namespace
         std::atomic<bool> canceled{false};
         Support::AutoPtr<DSI::DSIResultSetColumns> columns = ColumnsOf(m_int.Get());
         ETStandaloneMemoryContext context;
-        std::unique_ptr<ETTemporaryTable> table = ETRelationalRetriever::CreateTable(
+        Support::AutoPtr<ETTemporaryTable> table = ETRelationalRetriever::CreateTable(
             nullptr, &context, columns.Get(), nullptr, false, 16384, 4, 1, true);
         CancelingRows rows({Int(1), Int(2), Int(3)}, &canceled, 2);
         rows.Open(ETRelationalExpr::Context());
-        EXPECT_THROW(ETRelationalRetriever::RetrieveAll(columns.Get(), &rows, table.get(), &canceled),
+        EXPECT_THROW(ETRelationalRetriever::RetrieveAll(columns.Get(), &rows, table.Get(), &canceled),
                      QRSqlEngineException);
         EXPECT_EQ(2, rows.m_moves);
         EXPECT_EQ(2u, table->GetRowCount());
         canceled = false;
-        ETRelationalRetriever::RetrieveAll(columns.Get(), &rows, table.get(), &canceled);
+        ETRelationalRetriever::RetrieveAll(columns.Get(), &rows, table.Get(), &canceled);
         EXPECT_EQ(3u, table->GetRowCount());
-        table.reset();
+        table.Reset();
         DSI::MemoryManager::GetInstance()->CleanupMemoryRecords(&context);
     }
 

@@ -2,6 +2,7 @@
 // operand, DML forwarding, and the cached table's re-reads, bookmarks and
 // fresh start after a close.
 #include "RelationalTestSupport.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnRelationalTest
 {
@@ -108,7 +109,7 @@ namespace
         table.WriteData(0, nullptr, 0, true);
         table.OnFinishRowUpdate();
         table.DeleteRow();
-        std::unique_ptr<DSI::IResult> result;
+        Support::AutoPtr<DSI::IResult> result;
         table.OnFinishDMLBatch(result);
         EXPECT_EQ(nullptr, result);
         EXPECT_EQ((std::vector<int>{1, -1}), data->m_writes);

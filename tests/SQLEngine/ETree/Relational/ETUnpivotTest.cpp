@@ -396,7 +396,7 @@ namespace
             << "no group";
         EXPECT_THROW(ETUnpivot(AutoPtr<ETRelationalExpr>(), AutoPtr<ETUnpivotGroupDefinitionList>(
                                                                  new ETUnpivotGroupDefinitionList()),
-                               {}, {}, Support::AutoPtr<DSI::IColumns>(ColumnsOf({}).Detach())),
+                               {}, {}, ColumnsOf({})),
                      QRInvalidArgumentException);
     }
 }

@@ -13,6 +13,7 @@
 #include "DSI/TemporaryTable/FileFactory.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/MemBlock.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/PartitionFile.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnRelationalTest
 {
@@ -35,9 +36,9 @@ namespace QuarnRelationalTest
     }
 
     /// A block of in_columns columns holding the rows (a NULL is an empty optional).
-    inline std::unique_ptr<MemBlock> BlockOf(quarn_uint16 in_columns, const std::vector<ByteRow>& in_rows)
+    inline Support::AutoPtr<MemBlock> BlockOf(quarn_uint16 in_columns, const std::vector<ByteRow>& in_rows)
     {
-        std::unique_ptr<MemBlock> block = std::make_unique<MemBlock>(in_columns, 0);
+        Support::AutoPtr<MemBlock> block = Support::MakeAutoPtr<MemBlock>(in_columns, 0);
         for (const ByteRow& row : in_rows)
         {
             EXPECT_EQ(in_columns, row.size());

@@ -17,6 +17,7 @@
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/SlavePartitionState.h"
 #include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/ETree/TemporaryTable/ETRowComparator.h"
+#include "Support/AutoPtr.h"
 #include "Support/Hashing/DSIBinaryHasher.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
@@ -47,13 +48,13 @@ namespace QuarnRelationalTest
                     m_relation.GetColumn(c)->GetColumnMetadata()->m_collation = in_collation;
                 }
             }
-            m_source = std::make_unique<HHRelationalDataSource>(&m_relation, nullptr, &m_map, m_columns, m_file);
+            m_source = Support::MakeAutoPtr<HHRelationalDataSource>(&m_relation, nullptr, &m_map, m_columns, m_file);
         }
 
         /// The whole input as the hash join's first partition.
-        std::unique_ptr<Partition> Whole(std::mt19937* in_engine, quarn_uint64 in_rowSize, quarn_uint32 in_blockSize)
+        Support::AutoPtr<Partition> Whole(std::mt19937* in_engine, quarn_uint64 in_rowSize, quarn_uint32 in_blockSize)
         {
-            std::unique_ptr<Partition> whole = std::make_unique<Partition>(
+            Support::AutoPtr<Partition> whole = Support::MakeAutoPtr<Partition>(
                 m_file->GetNewPartitionNumber(), m_source->Clone(), &m_keys, in_rowSize, in_blockSize, in_engine);
             whole->SetSizeUnknown();
             return whole;
@@ -61,14 +62,14 @@ namespace QuarnRelationalTest
 
         /// A partition of the file: the rows with the hashes given, in blocks
         /// of in_rowsPerBlock rows; the rows carry their hash.
-        std::unique_ptr<Partition> Written(const std::vector<ByteRow>& in_rows, const std::vector<quarn_uint64>& in_hashes,
+        Support::AutoPtr<Partition> Written(const std::vector<ByteRow>& in_rows, const std::vector<quarn_uint64>& in_hashes,
                                            size_t in_rowsPerBlock, std::mt19937* in_engine, quarn_uint64 in_rowSize,
                                            quarn_uint32 in_blockSize, quarn_uint8 in_remainingBits = 60)
         {
             const quarn_uint64 number = m_file->GetNewPartitionNumber();
             HHFileDataSource* source = new HHFileDataSource(*m_source, number);
-            std::unique_ptr<Partition> partition =
-                std::make_unique<Partition>(number, source, &m_keys, in_rowSize, in_blockSize, in_engine);
+            Support::AutoPtr<Partition> partition =
+                Support::MakeAutoPtr<Partition>(number, source, &m_keys, in_rowSize, in_blockSize, in_engine);
             for (size_t first = 0; first < in_rows.size(); first += in_rowsPerBlock)
             {
                 std::vector<ByteRow> rows;
@@ -78,7 +79,7 @@ namespace QuarnRelationalTest
                     rows.back().push_back(BigIntBytes(static_cast<quarn_int64>(in_hashes.at(r))));
                     partition->IncrementBlockCount();
                 }
-                source->WriteBlock(BlockOf(m_columns, rows).get());
+                source->WriteBlock(BlockOf(m_columns, rows).Get());
             }
             partition->SetComputeHashFlag(false);
             partition->SetRemainingHashBits(in_remainingBits);
@@ -92,7 +93,7 @@ namespace QuarnRelationalTest
         std::vector<quarn_uint16> m_keys;
         quarn_uint16 m_columns = 0;
         Support::SharedPtr<PartitionFile> m_file;
-        std::unique_ptr<HHRelationalDataSource> m_source;
+        Support::AutoPtr<HHRelationalDataSource> m_source;
     };
 
     /// The join's comparator of key 0 of the given type, under the collation.

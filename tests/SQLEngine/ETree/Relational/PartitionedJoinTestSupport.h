@@ -16,6 +16,7 @@
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/NBJoinAlgorithm.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HybridHashJoinAlgorithm.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/MasterPartitionState.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnRelationalTest
 {
@@ -98,7 +99,7 @@ namespace QuarnRelationalTest
         quarn_uint64 m_mostBlocksCreated = 0;
 
     protected:
-        using Pair = std::pair<std::unique_ptr<Partition>, std::unique_ptr<Partition>>;
+        using Pair = std::pair<Support::AutoPtr<Partition>, Support::AutoPtr<Partition>>;
 
         bool LoadMasterSlave(SlaveUnit*& out_slave, MasterUnit*& out_master) override
         {
@@ -109,15 +110,15 @@ namespace QuarnRelationalTest
             }
             m_current = std::move(m_pending.front());
             m_pending.pop_front();
-            Partition* left = m_current.first.get();
-            Partition* right = m_current.second.get();
+            Partition* left = m_current.first.Get();
+            Partition* right = m_current.second.Get();
             if ((nullptr == left) || (nullptr == right))
             {
                 ++m_oneSidedPairs;
                 m_leftIsMaster = (nullptr == right);
-                m_master = std::make_unique<MasterPartitionState>(m_leftIsMaster ? *left : *right, nullptr, 1, false);
+                m_master = Support::MakeAutoPtr<MasterPartitionState>(m_leftIsMaster ? *left : *right, nullptr, 1, false);
                 out_slave = &m_noRows;
-                out_master = static_cast<MasterPartitionState*>(m_master.get());
+                out_master = static_cast<MasterPartitionState*>(m_master.Get());
                 return true;
             }
             const bool whole = !left->GetDataSource()->IsFileDataSource();
@@ -140,23 +141,23 @@ namespace QuarnRelationalTest
                 const bool masterPreserved = (ET_JOIN_FULL_OUTER == m_joinKind) ||
                                              ((ET_JOIN_LEFT_OUTER == m_joinKind) && !leftIsSlave) ||
                                              ((ET_JOIN_RIGHT_OUTER == m_joinKind) && leftIsSlave);
-                m_master = std::make_unique<MasterRepartitionState>(masterPartition, &slavePartition, m_buckets + 1,
+                m_master = Support::MakeAutoPtr<MasterRepartitionState>(masterPartition, &slavePartition, m_buckets + 1,
                                                                     m_buckets, m_cancelFlag, false, masterPreserved);
-                m_slave = std::make_unique<SlaveRepartitionState>(slavePartition, &masterPartition, m_comparator,
+                m_slave = Support::MakeAutoPtr<SlaveRepartitionState>(slavePartition, &masterPartition, m_comparator,
                                                                   m_blocks - m_buckets - 1, false, m_buckets, m_cancelFlag);
                 m_mostBlocksCreated = std::max(
-                    m_mostBlocksCreated, static_cast<SlaveRepartitionState*>(m_slave.get())->GetCreatedBlockCount());
+                    m_mostBlocksCreated, static_cast<SlaveRepartitionState*>(m_slave.Get())->GetCreatedBlockCount());
             }
             else
             {
                 ++m_plainPairs;
-                m_master = std::make_unique<MasterPartitionState>(masterPartition, &slavePartition, 1, false);
-                m_slave = std::make_unique<SlavePartitionState>(slavePartition, &masterPartition, m_comparator,
+                m_master = Support::MakeAutoPtr<MasterPartitionState>(masterPartition, &slavePartition, 1, false);
+                m_slave = Support::MakeAutoPtr<SlavePartitionState>(slavePartition, &masterPartition, m_comparator,
                                                                 m_blocks - 1, false);
             }
-            m_slave->SetPairedPartition(m_master.get());
-            out_slave = static_cast<SlavePartitionState*>(m_slave.get());
-            out_master = static_cast<MasterPartitionState*>(m_master.get());
+            m_slave->SetPairedPartition(m_master.Get());
+            out_slave = static_cast<SlavePartitionState*>(m_slave.Get());
+            out_master = static_cast<MasterPartitionState*>(m_master.Get());
             return true;
         }
 
@@ -166,8 +167,8 @@ namespace QuarnRelationalTest
         {
             if ((nullptr != m_slave) && (Partition::SLAVE_REPARTITION == m_slave->GetState()))
             {
-                PartitionMap slaves = static_cast<SlaveRepartitionState*>(m_slave.get())->TakeSpilledPartitions();
-                PartitionMap masters = static_cast<MasterRepartitionState*>(m_master.get())->TakeSpilledPartitions();
+                PartitionMap slaves = static_cast<SlaveRepartitionState*>(m_slave.Get())->TakeSpilledPartitions();
+                PartitionMap masters = static_cast<MasterRepartitionState*>(m_master.Get())->TakeSpilledPartitions();
                 PartitionMap& lefts = m_leftIsMaster ? masters : slaves;
                 PartitionMap& rights = m_leftIsMaster ? slaves : masters;
                 for (auto& entry : lefts)
@@ -196,12 +197,12 @@ namespace QuarnRelationalTest
 
         void ReleaseStates()
         {
-            for (std::unique_ptr<Partition>* state : {&m_slave, &m_master})
+            for (Support::AutoPtr<Partition>* state : {&m_slave, &m_master})
             {
                 if (nullptr != *state)
                 {
                     (*state)->ReleaseMemory();
-                    state->reset();
+                    state->Reset();
                 }
             }
             m_current = Pair();
@@ -218,18 +219,18 @@ namespace QuarnRelationalTest
         std::mt19937 m_engine;
         std::deque<Pair> m_pending;
         Pair m_current;
-        std::unique_ptr<Partition> m_slave;
-        std::unique_ptr<Partition> m_master;
+        Support::AutoPtr<Partition> m_slave;
+        Support::AutoPtr<Partition> m_master;
         NoRowsSlave m_noRows;
         bool m_leftIsMaster = false;
     };
 
     /// A join node over empty stand-ins of the two inputs (the algorithm
     /// reads the real ones) and the algorithm given.
-    inline std::unique_ptr<ETConditionedJoin> JoinNode(JoinSide& in_left, JoinSide& in_right,
-                                                       std::unique_ptr<IJoinAlgorithm> in_algorithm)
+    inline Support::AutoPtr<ETConditionedJoin> JoinNode(JoinSide& in_left, JoinSide& in_right,
+                                                       Support::AutoPtr<IJoinAlgorithm> in_algorithm)
     {
-        return std::make_unique<ETConditionedJoin>(
+        return Support::MakeAutoPtr<ETConditionedJoin>(
             Support::AutoPtr<ETBooleanExpr>(),
             Support::AutoPtr<ETRelationalExpr>(new BytesRelation(in_left.m_types, {})),
             Support::AutoPtr<ETRelationalExpr>(new BytesRelation(in_right.m_types, {})), std::move(in_algorithm),
@@ -246,7 +247,7 @@ namespace QuarnRelationalTest
     /// The nested-block join of copies of the two inputs on key 0 = key 0,
     /// compared as the left key column's type and collation, with room for
     /// its slave operand in one block.
-    inline std::unique_ptr<ETConditionedJoin> NestedBlockJoin(quarn_uint32 in_joinKind, JoinSide& io_left,
+    inline Support::AutoPtr<ETConditionedJoin> NestedBlockJoin(quarn_uint32 in_joinKind, JoinSide& io_left,
                                                               JoinSide& io_right)
     {
         BytesRelation* left = new BytesRelation(io_left.m_types, io_left.m_relation.m_rows);
@@ -261,17 +262,17 @@ namespace QuarnRelationalTest
             right->GetColumn(c)->GetColumnMetadata()->m_collation =
                 io_right.m_relation.GetColumn(c)->GetColumnMetadata()->m_collation;
         }
-        std::unique_ptr<IJoinAlgorithm> algorithm(
+        Support::AutoPtr<IJoinAlgorithm> algorithm(
             new NBJoinAlgorithm(nullptr, nullptr, left, right, in_joinKind, nullptr));
         const quarn_uint16 rightKey = static_cast<quarn_uint16>(io_left.m_types.size());
         DSI::IColumn* key = left->GetColumn(0);
-        std::unique_ptr<ETConditionedJoin> join = std::make_unique<ETConditionedJoin>(
+        Support::AutoPtr<ETConditionedJoin> join = Support::MakeAutoPtr<ETConditionedJoin>(
             Support::AutoPtr<ETBooleanExpr>(), Support::AutoPtr<ETRelationalExpr>(left),
             Support::AutoPtr<ETRelationalExpr>(right), std::move(algorithm), nullptr);
         join->SetCondition(ETComparisonFactory::MakeNewComparison(
             QR_COMP_EQ, key->GetMetadata(), key->GetColumnMetadata(),
-            Support::SharedPtr<ETValueExpr>(new ETColumnRef(join.get(), 0, false)),
-            Support::SharedPtr<ETValueExpr>(new ETColumnRef(join.get(), rightKey, false)), NoCustomFunctors(), false));
+            Support::SharedPtr<ETValueExpr>(new ETColumnRef(join.Get(), 0, false)),
+            Support::SharedPtr<ETValueExpr>(new ETColumnRef(join.Get(), rightKey, false)), NoCustomFunctors(), false));
         const quarn_uint64 slaveBytes = 64 * (io_left.m_relation.m_rows.size() + io_right.m_relation.m_rows.size());
         join->AssignMemory(join->GetMinimumMemory() + slaveBytes + (1u << 20));
         return join;

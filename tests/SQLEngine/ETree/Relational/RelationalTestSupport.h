@@ -24,6 +24,7 @@
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/Relational/ETTable.h"
 #include "SQLEngine/ETree/Relational/ETCachedTable.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -268,7 +269,7 @@ namespace QuarnRelationalTest
                     ++m_created;
                     MemoryTableCache* cache = new MemoryTableCache(in_columns, in_reader, in_blockRows);
                     m_last = cache;
-                    return std::unique_ptr<ETTableCache>(cache);
+                    return Support::AutoPtr<ETTableCache>(cache);
                 });
         }
         ~CacheFactoryGuard() { ETCachedTable::SetCacheFactory(m_previous); }

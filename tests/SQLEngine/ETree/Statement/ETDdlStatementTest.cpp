@@ -14,6 +14,7 @@
 #include "SQLEngine/ETree/Statement/ETDdlStatements.h"
 #include "SQLEngine/Materializer/ETDdlMaterializer.h"
 #include "SQLEngine/Results/ETRowCountResultFactory.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnDmlTest
 {
@@ -69,7 +70,7 @@ namespace
             Rebuild();
         }
 
-        DSIExtIndexMetadataList* GetIndexes() override { return m_list.get(); }
+        DSIExtIndexMetadataList* GetIndexes() override { return m_list.Get(); }
 
         void CreateIndex(const quarn_wstring& in_name, const std::vector<DSIExtIndexColumn>& in_columns,
                          const quarn_wstring& in_indexType, bool in_isUnique) override
@@ -107,15 +108,15 @@ namespace
 
         void Rebuild()
         {
-            m_list = std::make_unique<DSIExtIndexMetadataList>(false);
+            m_list = Quarn::Support::MakeAutoPtr<DSIExtIndexMetadataList>(false);
             for (const quarn_wstring& name : m_names)
             {
-                m_list->AddIndexMetadata(std::make_unique<NamedIndex>(name));
+                m_list->AddIndexMetadata(Quarn::Support::MakeAutoPtr<NamedIndex>(name));
             }
         }
 
         Texts* m_log;
-        std::unique_ptr<DSIExtIndexMetadataList> m_list;
+        Quarn::Support::AutoPtr<DSIExtIndexMetadataList> m_list;
     };
 
     /// A writer that logs every call, as "row", "cell(c,@offset,length)" (or
@@ -207,7 +208,7 @@ namespace
         using DSIExtEngineServices::CreateColumnFactory;
         void CreateColumnFactory(DSIExtDataSource* in_dataEngine) override
         {
-            m_columnFactory = std::make_unique<TwoTypeFactory>(in_dataEngine);
+            m_columnFactory = Quarn::Support::MakeAutoPtr<TwoTypeFactory>(in_dataEngine);
         }
     };
 
@@ -249,14 +250,14 @@ namespace
             m_tables.erase(table);
         }
 
-        std::unique_ptr<DSIExtTableWriter> BeginCreateTable(TableSpecification* in_specification) override
+        Quarn::Support::AutoPtr<DSIExtTableWriter> BeginCreateTable(TableSpecification* in_specification) override
         {
             m_log.push_back("BeginCreateTable(" + Describe(*in_specification) + ")");
             if (!m_givesWriter)
             {
                 return nullptr;
             }
-            return std::make_unique<LoggingWriter>(&m_log, m_truncatedColumn, m_onWriterCall);
+            return Quarn::Support::MakeAutoPtr<LoggingWriter>(&m_log, m_truncatedColumn, m_onWriterCall);
         }
 
         /// "schema.table: name type, ..." of a specification.
@@ -284,7 +285,7 @@ namespace
     protected:
         void SetUp() override
         {
-            m_engine = std::make_unique<DdlEngine>(&m_statement);
+            m_engine = Quarn::Support::MakeAutoPtr<DdlEngine>(&m_statement);
             // Every DDL statement builds: tables with constraints, DROP TABLE,
             // both index statements.
             SetConnection(DSI::DSI_CONN_CREATE_TABLE, Support::AttributeData::MakeNewUInt32AttributeData(0x1001));

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +39,7 @@
 #include "SQLEngine/ETree/Relational/ETTableConstructor.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 
 namespace QuarnDmlTest
@@ -249,10 +249,10 @@ namespace QuarnDmlTest
 
         /// With columns requested: a memory table of those columns of the
         /// rows the batch changed (a deleted row as it was).
-        void OnFinishDMLBatch(std::unique_ptr<DSI::IResult>& out_result) override
+        void OnFinishDMLBatch(Quarn::Support::AutoPtr<DSI::IResult>& out_result) override
         {
             Record("Finish");
-            out_result.reset();
+            out_result.Reset();
             if (m_requested.empty())
             {
                 return;
@@ -273,7 +273,7 @@ namespace QuarnDmlTest
                 rows.push_back(row);
             }
             m_results.push_back(RowsTexts(rows));
-            out_result.reset(new MemoryTable(u"M", specs, std::move(rows)));
+            out_result.Reset(new MemoryTable(u"M", specs, std::move(rows)));
         }
 
         std::vector<std::string> m_log;
@@ -641,7 +641,7 @@ namespace QuarnDmlTest
             EXPECT_EQ(AE_NT_STMT_INSERT, statement->GetNodeType());
             if (!m_materializer)
             {
-                m_materializer = std::make_unique<ETQuarnMaterializer>(m_executor.Get());
+                m_materializer = Quarn::Support::MakeAutoPtr<ETQuarnMaterializer>(m_executor.Get());
             }
             AENode* rows = statement->GetChild(1);
             ETTableConstructor* values = new ETTableConstructor(
@@ -649,7 +649,7 @@ namespace QuarnDmlTest
             AutoPtr<ETRelationalExpr> source(values);
             for (quarn_uint32 i = 0; i < rows->GetChildCount(); ++i)
             {
-                values->AddRow(rows->GetChild(i)->GetAsValueList(), m_materializer.get());
+                values->AddRow(rows->GetChild(i)->GetAsValueList(), m_materializer.Get());
             }
             return source;
         }
@@ -657,7 +657,7 @@ namespace QuarnDmlTest
         AutoPtr<ETMemoryManager> Memory()
         {
             return AutoPtr<ETMemoryManager>(new ETMemoryManager(
-                m_executor.Get(), std::unique_ptr<MemScopeManager>(new MemScopeManager({}, {}))));
+                m_executor.Get(), Quarn::Support::AutoPtr<MemScopeManager>(new MemScopeManager({}, {}))));
         }
 
         /// A SET clause of given bytes for a column (m_values keeps the value).

@@ -2,6 +2,7 @@
 // rows the condition selects, long SET values in pieces, the truncation
 // column, UPSERT, rescans per set and cancels.
 #include "ETDmlTestSupport.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnDmlTest
 {
@@ -154,19 +155,19 @@ namespace
             // Before the first row: nothing changes.
             RecordingTable* table = FourRows();
             AutoPtr<ETTable> node = TableNode();
-            std::unique_ptr<ETDoSearchedDelete> remove;
-            std::unique_ptr<ETDoSearchedUpdate> update;
+            Quarn::Support::AutoPtr<ETDoSearchedDelete> remove;
+            Quarn::Support::AutoPtr<ETDoSearchedUpdate> update;
             const auto run = [&](AutoPtr<DSI::IResult>& io_result) {
                 isDelete ? remove->DoExecuteCurrentParamSet(io_result) : update->DoExecuteCurrentParamSet(io_result);
             };
             if (isDelete)
             {
-                remove.reset(new ETDoSearchedDelete(DeleteArgs(std::move(node), AutoPtr<ETBooleanExpr>())));
+                remove.Reset(new ETDoSearchedDelete(DeleteArgs(std::move(node), AutoPtr<ETBooleanExpr>())));
                 remove->DoBeginExecution(1);
             }
             else
             {
-                update.reset(new ETDoSearchedUpdate(
+                update.Reset(new ETDoSearchedUpdate(
                     UpdateArgs(std::move(node), Clauses({SetBytes(1, "n")}), AutoPtr<ETBooleanExpr>())));
                 update->DoBeginExecution(1);
             }

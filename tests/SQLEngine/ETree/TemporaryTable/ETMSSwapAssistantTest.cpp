@@ -4,10 +4,9 @@
 // creators take from the memory strategy.
 #include "ETSwapTestSupport.h"
 
-#include <memory>
-
 #include "DSI/TemporaryTable/RowBlockProperties.h"
 #include "SQLEngine/ETree/TemporaryTable/ETMSSwapAssistant.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnETMSSwapAssistantTest
 {
@@ -21,20 +20,20 @@ namespace
         ETMSSwapAssistantTest() : m_columns(true)
         {
             AddColumns(m_columns, {{SQL_INTEGER}});
-            m_properties = std::make_unique<DSI::RowBlockProperties>(&m_columns, nullptr, 256, 4096, false);
+            m_properties = Support::MakeAutoPtr<DSI::RowBlockProperties>(&m_columns, nullptr, 256, 4096, false);
         }
 
         /// A block of the rows [in_start, in_start + in_rows).
         DSI::RowBlock* Block(quarn_uint64 in_start, quarn_uint32 in_rows)
         {
-            m_blocks.push_back(std::make_unique<DSI::RowBlock>(m_properties.get()));
+            m_blocks.push_back(Support::MakeAutoPtr<DSI::RowBlock>(m_properties.Get()));
             m_blocks.back()->SetRowRange(in_start, in_rows);
-            return m_blocks.back().get();
+            return m_blocks.back().Get();
         }
 
         DSI::DSIResultSetColumns m_columns;
-        std::unique_ptr<DSI::RowBlockProperties> m_properties;
-        std::vector<std::unique_ptr<DSI::RowBlock>> m_blocks;
+        Support::AutoPtr<DSI::RowBlockProperties> m_properties;
+        std::vector<Support::AutoPtr<DSI::RowBlock>> m_blocks;
         DSI::MemoryManager m_manager{Budget(64 * MIB)};
     };
 
@@ -129,7 +128,7 @@ namespace
         ETMSSwapAssistant assistant(3, &m_manager);
         assistant.AddBlock(Block(0, 10));
         assistant.AddBlock(Block(10, 10));
-        assistant.OnFinishAppending(m_blocks.back().get());
+        assistant.OnFinishAppending(m_blocks.back().Get());
 
         Support::AutoPtr<DSI::ISwapAssistant> clone = assistant.Clone();
         EXPECT_EQ(0u, clone->GetBlockCount());

@@ -9,7 +9,6 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 
 #include "AETree/AETreeTestSupport.h"
@@ -26,6 +25,7 @@
 #include "SQLEngine/ETree/TemporaryTable/ETSortedTemporaryTable.h"
 #include "SQLEngine/ETree/TemporaryTable/ETTemporaryTableInfo.h"
 #include "SQLEngine/ETree/TemporaryTable/SortedTemporaryTableWrapper.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnETSortedTablesTest
 {
@@ -206,16 +206,16 @@ namespace
     class SortedTablesTest : public ::testing::Test
     {
     protected:
-        std::unique_ptr<ETHeapTable> Heap(Rows& io_rows, quarn_uint32 in_size, bool in_isExactCount,
+        Support::AutoPtr<ETHeapTable> Heap(Rows& io_rows, quarn_uint32 in_size, bool in_isExactCount,
                                           bool in_ascending = true)
         {
             DSI::RowProperties layout(io_rows.GetColumns(), nullptr, 256, false);
-            return std::make_unique<ETHeapTable>(io_rows.GetColumns(), nullptr, ETSortSpecs{Spec(0, in_ascending)}, 1,
+            return Support::MakeAutoPtr<ETHeapTable>(io_rows.GetColumns(), nullptr, ETSortSpecs{Spec(0, in_ascending)}, 1,
                                                  &io_rows, in_size, in_isExactCount, layout, &m_context);
         }
 
         /// A sorted table of small blocks under m_manager, filled from the rows.
-        std::unique_ptr<ETSortedTemporaryTable> Sorted(Rows& io_rows, ETSortSpecs in_specs, quarn_uint64 in_hint = 4096,
+        Support::AutoPtr<ETSortedTemporaryTable> Sorted(Rows& io_rows, ETSortSpecs in_specs, quarn_uint64 in_hint = 4096,
                                                        quarn_uint32 in_maxBlocks = 8,
                                                        DSI::MemoryManager* in_manager = nullptr,
                                                        bool in_compressed = false)
@@ -223,7 +223,7 @@ namespace
             DSI::MemoryManager* manager = (nullptr == in_manager) ? &m_manager : in_manager;
             Support::AutoPtr<ETTemporaryTableInfo> info(new ETTemporaryTableInfo(
                 nullptr, &m_memory, false, io_rows.GetColumns(), &io_rows, true, manager));
-            std::unique_ptr<ETSortedTemporaryTable> table = std::make_unique<ETSortedTemporaryTable>(
+            Support::AutoPtr<ETSortedTemporaryTable> table = Support::MakeAutoPtr<ETSortedTemporaryTable>(
                 &m_memory, in_specs, std::move(info), &io_rows, in_hint, in_maxBlocks, &m_cancel, nullptr, 1,
                 in_compressed, manager);
             Fill(io_rows, *table);
@@ -264,7 +264,7 @@ namespace
         {
             SCOPED_TRACE(testing::PrintToString(c.keys) + " N=" + std::to_string(c.size));
             Rows rows(Keys(c.keys));
-            std::unique_ptr<ETHeapTable> heap = Heap(rows, c.size, false, c.ascending);
+            Support::AutoPtr<ETHeapTable> heap = Heap(rows, c.size, false, c.ascending);
             heap->RetrieveAndSort();
             EXPECT_EQ(c.expected, Walk(*heap, *rows.GetColumns()));
         }
@@ -272,7 +272,7 @@ namespace
         // Of two rows with the greatest key kept so far, a later equal one
         // takes the place of the one on top of the heap.
         Rows ties({{1, "first"}, {2, "second"}, {2, "third"}});
-        std::unique_ptr<ETHeapTable> heap = Heap(ties, 2, false);
+        Support::AutoPtr<ETHeapTable> heap = Heap(ties, 2, false);
         heap->RetrieveAndSort();
         EXPECT_EQ((std::vector<std::string>{"1|first", "2|third"}), Walk(*heap, *ties.GetColumns()));
 
@@ -284,7 +284,7 @@ namespace
             many.push_back({(2500 == value) ? Number() : Number(value), "v" + std::to_string(value)});
         }
         Rows scrambled(many);
-        std::unique_ptr<ETHeapTable> big = Heap(scrambled, 8, false);
+        Support::AutoPtr<ETHeapTable> big = Heap(scrambled, 8, false);
         big->RetrieveAndSort();
         EXPECT_EQ((std::vector<std::string>{"-|v2500", "0|v0", "1|v1", "2|v2", "3|v3", "4|v4", "5|v5", "6|v6"}),
                   Walk(*big, *scrambled.GetColumns()));
@@ -294,23 +294,23 @@ namespace
     {
         // Fewer rows than the count only warn; one more is an error.
         Rows fewer(Keys({2, 1}));
-        std::unique_ptr<ETHeapTable> short_ = Heap(fewer, 3, true);
+        Support::AutoPtr<ETHeapTable> short_ = Heap(fewer, 3, true);
         short_->RetrieveAndSort();
         EXPECT_EQ(2u, short_->GetSize());
         Rows more(Keys({4, 3, 2, 1}));
-        std::unique_ptr<ETHeapTable> over = Heap(more, 3, true);
+        Support::AutoPtr<ETHeapTable> over = Heap(more, 3, true);
         EXPECT_EQ("MaxRowSizeExceeded", ErrorKey([&] { over->RetrieveAndSort(); }));
 
         // A source that reports no rows is not read.
         Rows none(Keys({1}));
         none.m_reportedCount = 0;
-        std::unique_ptr<ETHeapTable> empty = Heap(none, 3, true);
+        Support::AutoPtr<ETHeapTable> empty = Heap(none, 3, true);
         empty->RetrieveAndSort();
         EXPECT_EQ(0, none.m_moves);
         EXPECT_FALSE(empty->Move(DSI::DSI_DIR_NEXT, 1));
 
         Rows rows(Keys({30, 10, 20}));
-        std::unique_ptr<ETHeapTable> heap = Heap(rows, 3, true);
+        Support::AutoPtr<ETHeapTable> heap = Heap(rows, 3, true);
         heap->RetrieveAndSort();
         ASSERT_TRUE(heap->Move(DSI::DSI_DIR_NEXT, 1));
         EXPECT_EQ(0u, heap->GetCurrentRow());
@@ -340,7 +340,7 @@ namespace
     TEST_F(SortedTablesTest, TheSortedTableWalksDistinctRowsAllRowsOrAnyWay)
     {
         Rows rows({{2, "b"}, {1, "a"}, {2, "b"}, {3, "c"}, {1, "a"}, {2, "b"}});
-        std::unique_ptr<ETSortedTemporaryTable> table = Sorted(rows, {Spec(0)});
+        Support::AutoPtr<ETSortedTemporaryTable> table = Sorted(rows, {Spec(0)});
 
         table->SetMoveMode(ETSortedTemporaryTable::ET_MOVE_DISTINCT);
         EXPECT_EQ("InvalidOperation", ErrorKey([&] { table->Move(DSI::DSI_DIR_NEXT, 1); }));
@@ -374,13 +374,13 @@ namespace
 
         // Several keys, the second descending; NULLs low.
         Rows keys({{1, "a"}, {std::nullopt, "n"}, {1, "c"}, {0, "b"}, {1, "c"}});
-        std::unique_ptr<ETSortedTemporaryTable> twoKeys = Sorted(keys, {Spec(0), Spec(1, false)});
+        Support::AutoPtr<ETSortedTemporaryTable> twoKeys = Sorted(keys, {Spec(0), Spec(1, false)});
         twoKeys->Sort();
         EXPECT_EQ((std::vector<std::string>{"-|n", "0|b", "1|c", "1|c", "1|a"}), Walk(*twoKeys, *keys.GetColumns()));
 
         // A cancel stops the sort.
         Rows canceled(Keys({2, 1}));
-        std::unique_ptr<ETSortedTemporaryTable> stopped = Sorted(canceled, {Spec(0)});
+        Support::AutoPtr<ETSortedTemporaryTable> stopped = Sorted(canceled, {Spec(0)});
         m_cancel = true;
         EXPECT_EQ("OperationCanceled", ErrorKey([&] { stopped->Sort(); }));
         m_cancel = false;
@@ -399,7 +399,7 @@ namespace
         }
         Rows rows(many);
         DSI::MemoryManager small(Budget(64 * 1024));
-        std::unique_ptr<ETSortedTemporaryTable> table = Sorted(rows, {Spec(0, false)}, 1024, 3, &small);
+        Support::AutoPtr<ETSortedTemporaryTable> table = Sorted(rows, {Spec(0, false)}, 1024, 3, &small);
         table->Sort();
         EXPECT_TRUE(table->GetSwapManager().HasSwapDevice());
         table->SetMoveMode(ETSortedTemporaryTable::ET_MOVE_DISTINCT);
@@ -410,7 +410,7 @@ namespace
         }
         EXPECT_EQ(expected, Walk(*table, *rows.GetColumns()));
         table->CloseCursor();
-        table.reset();
+        table.Reset();
         small.CleanupMemoryRecords(&m_memory);
     }
 
@@ -433,7 +433,7 @@ namespace
         constexpr quarn_uint32 MAX_BLOCKS = 16;
         DSI::MemoryManager small(Budget(2 * MAX_BLOCKS * (HINT + 4096)));
         const size_t heapBefore = mallinfo2().uordblks;
-        std::unique_ptr<ETSortedTemporaryTable> table = Sorted(rows, {Spec(0)}, HINT, MAX_BLOCKS, &small, true);
+        Support::AutoPtr<ETSortedTemporaryTable> table = Sorted(rows, {Spec(0)}, HINT, MAX_BLOCKS, &small, true);
         table->Sort();
         EXPECT_TRUE(table->GetSwapManager().GetBlockProperties().UseCompression());
         EXPECT_TRUE(table->GetSwapManager().HasSwapDevice());
@@ -461,7 +461,7 @@ namespace
             EXPECT_LT(heapPeak - heapBefore, 2 * small.GetMaximumMemorySize() + fixture);
         }
         table->CloseCursor();
-        table.reset();
+        table.Reset();
         small.CleanupMemoryRecords(&m_memory);
     }
 
@@ -475,7 +475,7 @@ namespace
             SCOPED_TRACE("every row at once");
             Rows pieces(values);
             pieces.m_piece = 3;
-            std::unique_ptr<ETSortedTemporaryTable> table = Sorted(pieces, {Spec(0)});
+            Support::AutoPtr<ETSortedTemporaryTable> table = Sorted(pieces, {Spec(0)});
             table->Sort();
             EXPECT_EQ(whole, Walk(*table, *pieces.GetColumns()));
         }

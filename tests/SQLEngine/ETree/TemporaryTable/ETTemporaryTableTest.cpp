@@ -18,6 +18,7 @@
 #include "SQLEngine/ETree/TemporaryTable/ETMSSwapAssistant.h"
 #include "SQLEngine/ETree/TemporaryTable/ETTemporaryTable.h"
 #include "SQLEngine/ETree/TemporaryTable/ETTemporaryTableInfo.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnETTemporaryTableTest
 {
@@ -148,12 +149,12 @@ namespace
         void TearDown() override { m_manager.CleanupMemoryRecords(&m_context); }
 
         /// A table over the source's columns, filled from it whole.
-        std::unique_ptr<ETTemporaryTable> Drained(LongRows& io_source, bool in_useBookmarks, bool in_compress = false)
+        Support::AutoPtr<ETTemporaryTable> Drained(LongRows& io_source, bool in_useBookmarks, bool in_compress = false)
         {
-            std::unique_ptr<ETTemporaryTable> table =
+            Support::AutoPtr<ETTemporaryTable> table =
                 ETRelationalRetriever::CreateTable(nullptr, &m_context, io_source.GetColumns(), &io_source, in_compress,
                                                    1024, 4, 3, in_useBookmarks, &m_manager);
-            ETRelationalRetriever::RetrieveAll(io_source.GetColumns(), &io_source, table.get(), &m_context.m_canceled);
+            ETRelationalRetriever::RetrieveAll(io_source.GetColumns(), &io_source, table.Get(), &m_context.m_canceled);
             return table;
         }
 
@@ -263,7 +264,7 @@ namespace
         for (const auto& c : cases)
         {
             SCOPED_TRACE(c.m_name);
-            std::unique_ptr<ETTemporaryTableInfo> info(c.m_make());
+            Support::AutoPtr<ETTemporaryTableInfo> info(c.m_make());
             EXPECT_EQ(c.m_flags, info->m_longDataFlags);
             EXPECT_EQ(c.m_keyLength, info->m_longDataKeyLength);
             EXPECT_EQ(c.m_hasCache, !info->m_longDataCacheTable.IsNull());
@@ -291,7 +292,7 @@ namespace
         {
             SCOPED_TRACE(compress ? "compressed" : "plain");
             LongRows source(LongValueRows(), 8);
-            std::unique_ptr<ETTemporaryTable> table = Drained(source, true, compress);
+            Support::AutoPtr<ETTemporaryTable> table = Drained(source, true, compress);
             EXPECT_TRUE(table->GetInfo().m_longDataCacheTable.IsNull());
             ASSERT_EQ(source.m_rows.size(), table->GetRowCount());
             // Only the first piece of each value was read while filling.
@@ -331,7 +332,7 @@ namespace
             // Values come into the cache in pieces of 1000 bytes.
             InstalledDriver driver(false, 1000);
             LongRows source(LongValueRows(), c.m_bookmarkSize);
-            std::unique_ptr<ETTemporaryTable> table = Drained(source, c.m_useBookmarks);
+            Support::AutoPtr<ETTemporaryTable> table = Drained(source, c.m_useBookmarks);
             ASSERT_FALSE(table->GetInfo().m_longDataCacheTable.IsNull());
             EXPECT_EQ(8u, table->GetInfo().m_longDataKeyLength);
             // The source forgets its values: they are read from the cache.
@@ -351,7 +352,7 @@ namespace
             table->CloseCursor();
             source.m_rows = LongValueRows('A');
             source.Reset();
-            ETRelationalRetriever::RetrieveAll(source.GetColumns(), &source, table.get(), &m_context.m_canceled);
+            ETRelationalRetriever::RetrieveAll(source.GetColumns(), &source, table.Get(), &m_context.m_canceled);
             EXPECT_EQ(LongValuesOf(LongValueRows('A')), LongValuesBackwards(*table, 50));
         }
     }
@@ -359,13 +360,13 @@ namespace
     TEST_F(ETTemporaryTableTest, AFilledAgainTableKeysItsRowsAgainFromTheSource)
     {
         LongRows source({{0, 0, LongText(300, 'x')}}, 8);
-        std::unique_ptr<ETTemporaryTable> table = Drained(source, true);
+        Support::AutoPtr<ETTemporaryTable> table = Drained(source, true);
         table->CloseCursor();
         EXPECT_EQ(0u, table->GetRowCount());
         // Row 0 was keyed before the close; the new row 0 needs its own key.
         source.m_rows = {{0, 0, LongText(300, 'y')}, {1, -1, LongText(400, 'z')}};
         source.Reset();
-        ETRelationalRetriever::RetrieveAll(source.GetColumns(), &source, table.get(), &m_context.m_canceled);
+        ETRelationalRetriever::RetrieveAll(source.GetColumns(), &source, table.Get(), &m_context.m_canceled);
         EXPECT_EQ(LongValuesOf(source.m_rows), LongValuesBackwards(*table, 100));
     }
 
@@ -379,7 +380,7 @@ namespace
         LongRows source(rows, 8);
         DSI::DSIResultSetColumns columns(true);
         AddColumns(columns, {{SQL_INTEGER}, {SQL_LONGVARCHAR, 200000}, {SQL_INTEGER}, {SQL_INTEGER}});
-        std::unique_ptr<ETTemporaryTable> table =
+        Support::AutoPtr<ETTemporaryTable> table =
             ETRelationalRetriever::CreateTable(nullptr, &m_context, &columns, &source, false, 1024, 4, 3, true, &m_manager);
         // Column 3 has no source column: it stays NULL.
         table->SetMappedIndex(2, 0);
@@ -419,7 +420,7 @@ namespace
 
         // A started cursor stays on its row while more rows come in.
         LongRows more2(rows, 8);
-        std::unique_ptr<ETTemporaryTable> second =
+        Support::AutoPtr<ETTemporaryTable> second =
             ETRelationalRetriever::CreateTable(nullptr, &m_context, &columns, &more2, false, 1024, 4, 3, true, &m_manager);
         second->SetMappedIndex(2, 0);
         ASSERT_TRUE(second->RetrieveBlockFromSource());
@@ -434,7 +435,7 @@ namespace
     TEST_F(ETTemporaryTableTest, MappingAColumnTwiceIsABrokenInvariant)
     {
         LongRows source(LongValueRows(), 8);
-        std::unique_ptr<ETTemporaryTable> table = ETRelationalRetriever::CreateTable(
+        Support::AutoPtr<ETTemporaryTable> table = ETRelationalRetriever::CreateTable(
             nullptr, &m_context, source.GetColumns(), &source, false, 1024, 4, 3, true, &m_manager);
         table->SetMappedIndex(1, 0);
         EXPECT_DEATH(table->SetMappedIndex(1, 2), "m_columnIndexMap");
@@ -444,12 +445,12 @@ namespace
     {
         InstalledDriver driver(false, 300);
         LongRows source(LongValueRows(), 0);
-        std::unique_ptr<ETTemporaryTable> first = Drained(source, true);
+        Support::AutoPtr<ETTemporaryTable> first = Drained(source, true);
 
         // The second table copies the first row by row; its cache reads the
         // long values from the first as a result.
         Support::AutoPtr<ETTemporaryTableInfo> info(
-            new ETTemporaryTableInfo(&m_context, false, source.GetColumns(), first.get(), &m_manager));
+            new ETTemporaryTableInfo(&m_context, false, source.GetColumns(), first.Get(), &m_manager));
         ETTemporaryTable second(&m_context, std::move(info), nullptr, 1024, 3,
                                 Support::AutoPtr<DSI::ISwapAssistant>(new ETMSSwapAssistant(4, &m_manager)), false,
                                 &m_manager);

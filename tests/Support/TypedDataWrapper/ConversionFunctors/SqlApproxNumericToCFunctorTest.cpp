@@ -4,6 +4,7 @@
 // an integer, bit or interval value.
 #include "SqlToCTestSupport.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlApproxNumericToCFunctor.h"
 
 #include <cmath>
@@ -18,9 +19,9 @@ SqlToCFunctor<S, C> MakeFunctor(EncodingType in_encoding = ENC_INVALID, quarn_in
                                 quarn_int16 in_scale = 0, quarn_uint32 in_leadingPrecision = 2)
 {
     SqlTypeMetadataFactory sqlFactory(ENC_UTF8, ENC_UTF16_LE);
-    std::unique_ptr<SqlTypeMetadata> source(sqlFactory.CreateNewSqlTypeMetadata(SQL_DOUBLE));
+    Quarn::Support::AutoPtr<SqlTypeMetadata> source(sqlFactory.CreateNewSqlTypeMetadata(SQL_DOUBLE));
     SqlCTypeMetadataFactory cFactory;
-    std::unique_ptr<SqlCTypeMetadata> target(
+    Quarn::Support::AutoPtr<SqlCTypeMetadata> target(
         cFactory.CreateNewSqlCTypeMetadata(TDWTypeTables::GetODBCTypeForTDWType(C)));
     if (ENC_INVALID != in_encoding)
     {

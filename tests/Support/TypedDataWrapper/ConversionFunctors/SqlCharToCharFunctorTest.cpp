@@ -5,6 +5,7 @@
 // text for the parsers.
 #include "SqlToCTestSupport.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToCharFunctor.h"
 #include "Support/TypedDataWrapper/Conversions/QrvSqlToCConverter.h"
@@ -103,9 +104,9 @@ TEST_F(CharToCharTest, TheEncodingsChooseTheConverter)
         MakeTextConverter(ENC_UTF8, ENC_UTF16_LE, 16))));
 
     SqlTypeMetadataFactory factory(ENC_UTF8, ENC_UTF16_LE);
-    std::unique_ptr<SqlTypeMetadata> source(factory.CreateNewSqlTypeMetadata(SQL_VARCHAR));
+    Quarn::Support::AutoPtr<SqlTypeMetadata> source(factory.CreateNewSqlTypeMetadata(SQL_VARCHAR));
     SqlCTypeMetadataFactory cFactory;
-    std::unique_ptr<SqlCTypeMetadata> target(cFactory.CreateNewSqlCTypeMetadata(SQL_C_CHAR));
+    Quarn::Support::AutoPtr<SqlCTypeMetadata> target(cFactory.CreateNewSqlCTypeMetadata(SQL_C_CHAR));
     EXPECT_TRUE(CreateOptimizedEncodingConverter(ENC_UTF32_LE, ENC_UTF8, *source, *target).IsNull());
     EXPECT_TRUE(CreateOptimizedEncodingConverter(ENC_CP1252, ENC_IBM_5348, *source, *target).IsNull());
     EXPECT_TRUE(CreateOptimizedEncodingConverter(ENC_US_ASCII, ENC_UTF8, *source, *target).IsNull());

@@ -3,6 +3,7 @@
 // room), wide texts written whole or not at all, and the structures.
 #include "SqlToCTestSupport.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlDateTimeToCFunctor.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWTime.h"
@@ -21,11 +22,11 @@ SqlToCFunctor<S, C> MakeFunctor(quarn_int16 in_sourcePrecision, quarn_int16 in_t
                                 EncodingType in_encoding = ENC_INVALID)
 {
     SqlTypeMetadataFactory sqlFactory(ENC_UTF8, ENC_UTF16_LE);
-    std::unique_ptr<SqlTypeMetadata> source(
+    Quarn::Support::AutoPtr<SqlTypeMetadata> source(
         sqlFactory.CreateNewSqlTypeMetadata(SqlCodeOf(S)));
     source->SetPrecision(in_sourcePrecision);
     SqlCTypeMetadataFactory cFactory;
-    std::unique_ptr<SqlCTypeMetadata> target(
+    Quarn::Support::AutoPtr<SqlCTypeMetadata> target(
         cFactory.CreateNewSqlCTypeMetadata(TDWTypeTables::GetODBCTypeForTDWType(C)));
     target->SetPrecision(in_targetPrecision);
     if (ENC_INVALID != in_encoding)
@@ -146,10 +147,10 @@ TEST_F(DateTimeToCTest, KeepFractionZeroSwitchesComeFromTheSettings)
         bool KeepTimeStringFractionZero() override { return true; }
     } settings;
     SqlTypeMetadataFactory sqlFactory(ENC_UTF8, ENC_UTF16_LE);
-    std::unique_ptr<SqlTypeMetadata> source(sqlFactory.CreateNewSqlTypeMetadata(SQL_TYPE_TIME));
+    Quarn::Support::AutoPtr<SqlTypeMetadata> source(sqlFactory.CreateNewSqlTypeMetadata(SQL_TYPE_TIME));
     source->SetPrecision(3);
     SqlCTypeMetadataFactory cFactory;
-    std::unique_ptr<SqlCTypeMetadata> target(cFactory.CreateNewSqlCTypeMetadata(SQL_C_CHAR));
+    Quarn::Support::AutoPtr<SqlCTypeMetadata> target(cFactory.CreateNewSqlCTypeMetadata(SQL_C_CHAR));
     SqlToCFunctor<TDW_SQL_TYPE_TIME, TDW_C_CHAR> functor(*source, *target, &settings);
     ExpectTexts(functor, MakeTime(13, 5, 9, 0), { { 13, "13:05:09.000", 12, NOTHING }, { 9, nullptr, 12, OutOfRange(2) } });
 }

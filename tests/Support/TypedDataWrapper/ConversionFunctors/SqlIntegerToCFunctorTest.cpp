@@ -5,6 +5,7 @@
 // text and byte target.
 #include "SqlToCTestSupport.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlIntegerToCFunctor.h"
 #include "Support/TypedDataWrapper/Conversions/QrvSqlToCConverter.h"
 
@@ -23,9 +24,9 @@ SqlToCFunctor<S, C> MakeFunctor(quarn_uint32 in_octetLength = 0, EncodingType in
                                 quarn_uint32 in_leadingPrecision = 2)
 {
     SqlTypeMetadataFactory sqlFactory(ENC_UTF8, ENC_UTF16_LE);
-    std::unique_ptr<SqlTypeMetadata> source(sqlFactory.CreateNewSqlTypeMetadata(SQL_INTEGER));
+    Quarn::Support::AutoPtr<SqlTypeMetadata> source(sqlFactory.CreateNewSqlTypeMetadata(SQL_INTEGER));
     SqlCTypeMetadataFactory cFactory;
-    std::unique_ptr<SqlCTypeMetadata> target(
+    Quarn::Support::AutoPtr<SqlCTypeMetadata> target(
         cFactory.CreateNewSqlCTypeMetadata(TDWTypeTables::GetODBCTypeForTDWType(C)));
     target->SetOctetLength(in_octetLength);
     if (ENC_INVALID != in_encoding)

@@ -4,6 +4,7 @@
 // wrap a 32-bit field.
 #include "SqlToCTestSupport.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlIntervalToCFunctor.h"
 #include "Support/TypedDataWrapper/TDWDayHourInterval.h"
 #include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
@@ -35,12 +36,12 @@ SqlToCFunctor<S, C> MakeFunctor(quarn_uint32 in_sourceLeading = 2, quarn_int16 i
                                 quarn_uint32 in_targetLeading = 2)
 {
     SqlTypeMetadataFactory sqlFactory(ENC_UTF8, ENC_UTF16_LE);
-    std::unique_ptr<SqlTypeMetadata> source(
+    Quarn::Support::AutoPtr<SqlTypeMetadata> source(
         sqlFactory.CreateNewSqlTypeMetadata(SqlCodeOf(S)));
     source->SetLengthOrIntervalPrecision(in_sourceLeading);
     source->SetPrecision(in_sourcePrecision);
     SqlCTypeMetadataFactory cFactory;
-    std::unique_ptr<SqlCTypeMetadata> target(
+    Quarn::Support::AutoPtr<SqlCTypeMetadata> target(
         cFactory.CreateNewSqlCTypeMetadata(TDWTypeTables::GetODBCTypeForTDWType(C)));
     target->SetOctetLength(in_octetLength);
     target->SetPrecision(in_targetPrecision);

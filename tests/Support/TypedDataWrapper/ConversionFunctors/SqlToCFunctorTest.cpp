@@ -3,6 +3,7 @@
 // handling of null sources, length-only requests and results.
 #include "SqlToCTestSupport.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/Conversions/QrvSqlToCConverter.h"
 
 #include <cmath>
@@ -18,8 +19,8 @@ TEST(SqlToCFunctorTest, HolderKeepsTheLastPostOnly)
     EXPECT_EQ(nullptr, holder.GetResult());
     holder.Post(ConversionResult::MAKE_STRING_RIGHT_TRUNCATION());
     holder.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_BELOW));
-    std::unique_ptr<ConversionResult> result = holder.TakeResult();
-    EXPECT_EQ(OutOfRange(1), Describe(result.get()));
+    Quarn::Support::AutoPtr<ConversionResult> result = holder.TakeResult();
+    EXPECT_EQ(OutOfRange(1), Describe(result.Get()));
     EXPECT_EQ(nullptr, holder.GetResult());
 }
 

@@ -10,11 +10,11 @@
 #include <sqlext.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "../../PlatformAbstraction/PlatformTestSupport.h"
+#include "Support/AutoPtr.h"
 #include "Support/IWarningListener.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlToCFunctor.h"
@@ -176,7 +176,7 @@ protected:
     ConverterFixture() : m_sqlMetaFactory(ENC_UTF8, ENC_UTF16_LE)
     {
         SqlConverterFactory::RegisterSqlToCTableBuilder(&InitSqlToCTable);
-        m_converterFactory = std::make_unique<SqlConverterFactory>();
+        m_converterFactory = MakeAutoPtr<SqlConverterFactory>();
     }
 
     // A value of the SQL type holding the bytes (a character value in the
@@ -189,7 +189,7 @@ protected:
         {
             m_sqlMetas.back()->SetEncoding(in_encoding);
         }
-        m_sources.emplace_back(m_sqlDataFactory.CreateNewSqlData(m_sqlMetas.back().get()).Detach());
+        m_sources.emplace_back(m_sqlDataFactory.CreateNewSqlData(m_sqlMetas.back().Get()).Detach());
         SqlData& source = *m_sources.back();
         source.SetLength(in_length);
         if (nullptr != in_bytes)
@@ -204,7 +204,7 @@ protected:
     SqlCData& MakeTarget(quarn_int16 in_cType, void* in_buffer, quarn_uint32 in_octetLength = 0,
                          EncodingType in_encoding = ENC_INVALID)
     {
-        m_targets.emplace_back(std::make_unique<SqlCData>(&m_cMetaFactory, in_cType));
+        m_targets.emplace_back(MakeAutoPtr<SqlCData>(&m_cMetaFactory, in_cType));
         SqlCData& target = *m_targets.back();
         target.SetDataPointer(in_buffer);
         target.SetBufferValid(nullptr != in_buffer);
@@ -224,18 +224,18 @@ protected:
     // Converts once; the returned result description and the record's length.
     Posted Convert(ISqlToCConverter& io_converter, SqlData& in_source, SqlCData& io_target)
     {
-        std::unique_ptr<ConversionResult> result = io_converter.Convert(in_source, io_target);
-        return Describe(result.get());
+        AutoPtr<ConversionResult> result = io_converter.Convert(in_source, io_target);
+        return Describe(result.Get());
     }
 
     platform_test::PlatformScope m_platform;
     SqlTypeMetadataFactory m_sqlMetaFactory;
     SqlDataFactory m_sqlDataFactory;
     SqlCTypeMetadataFactory m_cMetaFactory;
-    std::unique_ptr<SqlConverterFactory> m_converterFactory;
-    std::vector<std::unique_ptr<SqlTypeMetadata>> m_sqlMetas;
-    std::vector<std::unique_ptr<SqlData>> m_sources;
-    std::vector<std::unique_ptr<SqlCData>> m_targets;
+    AutoPtr<SqlConverterFactory> m_converterFactory;
+    std::vector<AutoPtr<SqlTypeMetadata>> m_sqlMetas;
+    std::vector<AutoPtr<SqlData>> m_sources;
+    std::vector<AutoPtr<SqlCData>> m_targets;
     NullWarningListener m_warnings;
 };
 }

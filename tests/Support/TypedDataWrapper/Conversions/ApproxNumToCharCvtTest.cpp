@@ -139,11 +139,11 @@ TEST_F(ApproxNumToCharCvtTest, TheApplicationEntryEndsTheTextWithAZeroUnit)
     SqlCData value(&cFactory, SQL_C_FLOAT);
     quarn_double32 number = -2.5f;
     value.SetDataPointer(&number);
-    EXPECT_EQ(NOTHING, Describe(fromApplication->Convert(value, text).get()));
+    EXPECT_EQ(NOTHING, Describe(fromApplication->Convert(value, text).Get()));
     EXPECT_EQ(std::string("-\0" "2\0.\0" "5\0\0\0", 10), BytesOf(text));
     EXPECT_EQ(8, text.GetConvertedLength());
     value.SetNull(true);
-    EXPECT_EQ(NOTHING, Describe(fromApplication->Convert(value, text).get()));
+    EXPECT_EQ(NOTHING, Describe(fromApplication->Convert(value, text).Get()));
     EXPECT_TRUE(text.IsNull());
 }
 }

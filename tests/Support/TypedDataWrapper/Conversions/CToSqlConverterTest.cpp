@@ -4,6 +4,7 @@
 // the last result returned, the length the ODBC layer never lets through).
 #include "CToSqlTestSupport.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 
 #include <sqltypes.h>
@@ -185,7 +186,7 @@ struct ScriptedFrame
     ScriptedFrame()
         : m_metaFactory(ENC_UTF8, ENC_UTF16_LE),
           m_meta(m_metaFactory.CreateNewSqlTypeMetadata(SQL_VARCHAR)),
-          m_target(m_dataFactory.CreateNewSqlData(m_meta.get()).Detach()),
+          m_target(m_dataFactory.CreateNewSqlData(m_meta.Get()).Detach()),
           m_source(&m_cMetaFactory, SQL_C_CHAR),
           m_converter(*m_source.GetMetadata(), *m_meta, nullptr),
           m_functor(const_cast<ScriptedFunctor&>(m_converter.GetFunctor()))
@@ -198,8 +199,8 @@ struct ScriptedFrame
     SqlTypeMetadataFactory m_metaFactory;
     SqlDataFactory m_dataFactory;
     SqlCTypeMetadataFactory m_cMetaFactory;
-    std::unique_ptr<SqlTypeMetadata> m_meta;
-    std::unique_ptr<SqlData> m_target;
+    Quarn::Support::AutoPtr<SqlTypeMetadata> m_meta;
+    Quarn::Support::AutoPtr<SqlData> m_target;
     char m_byte = 'x';
     SqlCData m_source;
     QrvCToSqlConverter<ScriptedFunctor> m_converter;
@@ -262,14 +263,14 @@ TEST(CToSqlFrameTest, NullsResultsAndAttachedTargets)
     source.SetNull(false);
     functor.m_posts = { &ConversionResult::MAKE_STRING_RIGHT_TRUNCATION(),
                         &ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_BELOW) };
-    EXPECT_EQ(OutOfRange(CONV_INFO_BELOW), Describe(frame.m_converter.Convert(source, target).get()));
+    EXPECT_EQ(OutOfRange(CONV_INFO_BELOW), Describe(frame.m_converter.Convert(source, target).Get()));
     EXPECT_FALSE(target.IsNull());
 
     // A target over a caller's buffer cannot be sized.
     char caller[8];
-    std::unique_ptr<SqlTypeMetadata> attachedMeta(frame.m_metaFactory.CreateNewSqlTypeMetadata(SQL_VARCHAR));
+    Quarn::Support::AutoPtr<SqlTypeMetadata> attachedMeta(frame.m_metaFactory.CreateNewSqlTypeMetadata(SQL_VARCHAR));
     attachedMeta->SetBufferOwnership(TDW_BUFFER_ATTACHED);
-    std::unique_ptr<SqlData> attached(frame.m_dataFactory.CreateNewSqlData(attachedMeta.get()).Detach());
+    Quarn::Support::AutoPtr<SqlData> attached(frame.m_dataFactory.CreateNewSqlData(attachedMeta.Get()).Detach());
     attached->AttachBuffer(caller, sizeof(caller));
     functor.m_posts.clear();
     EXPECT_ANY_THROW(frame.m_converter.Convert(source, *attached));

@@ -5,6 +5,7 @@
 
 #include "SqlToSqlTestSupport.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CCharToSqlFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CNumericToSqlFunctor.h"
@@ -18,7 +19,6 @@
 #include <cstring>
 #include <deque>
 #include <limits>
-#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -49,7 +49,7 @@ class CToSqlFixture : public ::testing::Test
 protected:
     CToSqlFixture() : m_sqlMetaFactory(ENC_UTF8, ENC_UTF16_LE)
     {
-        m_factory = std::make_unique<SqlConverterFactory>();
+        m_factory = MakeAutoPtr<SqlConverterFactory>();
         m_factory->SetConversionSettings(&m_settings);
     }
 
@@ -82,7 +82,7 @@ protected:
                          EncodingType in_encoding = ENC_INVALID)
     {
         m_bytes.emplace_back(static_cast<const char*>(in_bytes), static_cast<quarn_size_t>(in_length));
-        m_sources.emplace_back(std::make_unique<SqlCData>(&m_cMetaFactory, in_cType));
+        m_sources.emplace_back(MakeAutoPtr<SqlCData>(&m_cMetaFactory, in_cType));
         SqlCData& source = *m_sources.back();
         source.SetDataPointer(m_bytes.back().data());
         source.SetDataLength(in_length);
@@ -109,7 +109,7 @@ protected:
 
     Posted Convert(ICToSqlConverter& io_converter, SqlCData& in_source, SqlData& io_target)
     {
-        return Describe(io_converter.Convert(in_source, io_target).get());
+        return Describe(io_converter.Convert(in_source, io_target).Get());
     }
 
     // Makes the converter of the pair and converts once.
@@ -205,11 +205,11 @@ protected:
     SqlTypeMetadataFactory m_sqlMetaFactory;
     SqlDataFactory m_dataFactory;
     SqlCTypeMetadataFactory m_cMetaFactory;
-    std::unique_ptr<SqlConverterFactory> m_factory;
-    std::vector<std::unique_ptr<SqlTypeMetadata>> m_sqlMetas;
-    std::vector<std::unique_ptr<SqlData>> m_targets;
+    AutoPtr<SqlConverterFactory> m_factory;
+    std::vector<AutoPtr<SqlTypeMetadata>> m_sqlMetas;
+    std::vector<AutoPtr<SqlData>> m_targets;
     std::deque<std::string> m_bytes;  // stable addresses for the sources
-    std::vector<std::unique_ptr<SqlCData>> m_sources;
+    std::vector<AutoPtr<SqlCData>> m_sources;
     NullWarningListener m_warnings;
 };
 

@@ -197,17 +197,17 @@ TEST_F(CharBinaryGuidCvtTest, TextIntoGuidAsAnApplicationParameter)
     SqlCData value(&cFactory, SQL_C_CHAR);
     value.SetDataPointer(text.data());
     value.SetDataLength(static_cast<quarn_signed_native>(text.size()));
-    EXPECT_EQ(NOTHING, Describe(narrowC->Convert(value, guid).get()));
+    EXPECT_EQ(NOTHING, Describe(narrowC->Convert(value, guid).Get()));
     EXPECT_TRUE(ValueOf<TDWGuid>(guid).IsValid());
     // An application's text that is no GUID is an invalid character value.
     std::string bad = "not a guid";
     value.SetDataPointer(bad.data());
     value.SetDataLength(static_cast<quarn_signed_native>(bad.size()));
-    EXPECT_EQ(INVALID_CHAR, Describe(narrowC->Convert(value, guid).get()));
+    EXPECT_EQ(INVALID_CHAR, Describe(narrowC->Convert(value, guid).Get()));
     value.SetDataLength(0);
-    EXPECT_EQ(INVALID_CHAR, Describe(narrowC->Convert(value, guid).get()));
+    EXPECT_EQ(INVALID_CHAR, Describe(narrowC->Convert(value, guid).Get()));
     value.SetNull(true);
-    EXPECT_EQ(NOTHING, Describe(narrowC->Convert(value, guid).get()));
+    EXPECT_EQ(NOTHING, Describe(narrowC->Convert(value, guid).Get()));
     EXPECT_TRUE(guid.IsNull());
 
     // Wide application text is in the driver manager's encoding.
@@ -219,7 +219,7 @@ TEST_F(CharBinaryGuidCvtTest, TextIntoGuidAsAnApplicationParameter)
     SqlCData wideValue(&cFactory, SQL_C_WCHAR);
     wideValue.SetDataPointer(wideText.data());
     wideValue.SetDataLength(static_cast<quarn_signed_native>(2 * wideText.size()));
-    EXPECT_EQ(NOTHING, Describe(wideC->Convert(wideValue, guid).get()));
+    EXPECT_EQ(NOTHING, Describe(wideC->Convert(wideValue, guid).Get()));
     EXPECT_FALSE(guid.IsNull());
     EXPECT_EQ("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9", ValueOf<TDWGuid>(guid).ToString());
 }

@@ -204,9 +204,9 @@ TEST_F(STSIntervalCvtTest, WideTextAndTheSettingOfTheMoment)
     AutoPtr<ISqlToSqlConverter> padding = MakeConverter(month, text);
     m_settings.m_padLeadingField = false;
     AutoPtr<ISqlToSqlConverter> plain = MakeConverter(month, text);
-    EXPECT_EQ(NOTHING, Describe(padding->Convert(month, text).get()));
+    EXPECT_EQ(NOTHING, Describe(padding->Convert(month, text).Get()));
     EXPECT_EQ("007", BytesOf(text));
-    EXPECT_EQ(NOTHING, Describe(plain->Convert(month, text).get()));
+    EXPECT_EQ(NOTHING, Describe(plain->Convert(month, text).Get()));
     EXPECT_EQ("7", BytesOf(text));
 
     // Number targets never read the setting.

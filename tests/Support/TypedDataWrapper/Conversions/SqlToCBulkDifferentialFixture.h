@@ -18,6 +18,7 @@
 #include "../ConversionFunctors/SqlToCTestSupport.h"
 #include "SqlToCBulkValues.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/BulkSourceBlock.h"
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
@@ -124,7 +125,7 @@ protected:
         std::vector<RowOutcome> rows;
         for (const Value& value : in_values)
         {
-            std::unique_ptr<SqlData> source(m_sqlDataFactory.CreateNewSqlData(&in_sourceMeta).Detach());
+            Quarn::Support::AutoPtr<SqlData> source(m_sqlDataFactory.CreateNewSqlData(&in_sourceMeta).Detach());
             std::string element(static_cast<size_t>(in_elementLength), static_cast<char>(PATTERN));
             SqlCData target(&m_cMetaFactory, &in_targetMeta);
             target.SetDataPointer(element.data());
@@ -141,8 +142,8 @@ protected:
                 std::memcpy(source->GetBuffer(), value->data(), value->size());
                 try
                 {
-                    std::unique_ptr<ConversionResult> result = converter->Convert(*source, target);
-                    row.m_posted = Describe(result.get());
+                    Quarn::Support::AutoPtr<ConversionResult> result = converter->Convert(*source, target);
+                    row.m_posted = Describe(result.Get());
                     const quarn_signed_native length = target.GetConvertedLength();
                     row.m_length = (length < 0) ? SQLLEN{ SQL_NO_TOTAL } : SQLLEN{ length };
                 }
@@ -301,7 +302,7 @@ protected:
     /// The source descriptions of the pair: intervals at the leading
     /// precisions 2 and 9, and the types with a seconds fraction at the
     /// fractional precisions 0, 3 and 9.
-    std::vector<std::unique_ptr<SqlTypeMetadata>> SourcesOf(int in_sqlType)
+    std::vector<Quarn::Support::AutoPtr<SqlTypeMetadata>> SourcesOf(int in_sqlType)
     {
         const bool interval =
             (in_sqlType >= TDW_SQL_INTERVAL_DAY) && (in_sqlType <= TDW_SQL_INTERVAL_YEAR_TO_MONTH);
@@ -310,7 +311,7 @@ protected:
                               (TDW_SQL_INTERVAL_DAY_TO_SECOND == in_sqlType) ||
                               (TDW_SQL_INTERVAL_HOUR_TO_SECOND == in_sqlType) ||
                               (TDW_SQL_INTERVAL_MINUTE_TO_SECOND == in_sqlType);
-        std::vector<std::unique_ptr<SqlTypeMetadata>> sources;
+        std::vector<Quarn::Support::AutoPtr<SqlTypeMetadata>> sources;
         for (const quarn_uint32 leading : interval ? std::vector<quarn_uint32>{ 2, 9 } : std::vector<quarn_uint32>{ 0 })
         {
             for (const quarn_int16 precision :
@@ -348,7 +349,7 @@ protected:
         }
         const std::vector<SQLLEN> rooms =
             text ? std::vector<SQLLEN>{ 0, 1, 2, 3, 4, 5, 7, 9, 13, 16, 24, 36, 37, 64 } : std::vector<SQLLEN>{ -1 };
-        for (const std::unique_ptr<SqlTypeMetadata>& sourceMeta : SourcesOf(S))
+        for (const Quarn::Support::AutoPtr<SqlTypeMetadata>& sourceMeta : SourcesOf(S))
         {
             for (Switches& switches : SwitchesOf(S))
             {

@@ -21,7 +21,7 @@ protected:
                                 (TDW_SQL_UINTEGER == in_tdwType) || (TDW_SQL_UBIGINT == in_tdwType);
         m_sqlMetas.emplace_back(
             m_sqlMetaFactory.CreateNewSqlTypeMetadata(SqlCodeOf(in_tdwType), isUnsigned));
-        m_sources.emplace_back(m_sqlDataFactory.CreateNewSqlData(m_sqlMetas.back().get()).Detach());
+        m_sources.emplace_back(m_sqlDataFactory.CreateNewSqlData(m_sqlMetas.back().Get()).Detach());
         return *m_sources.back();
     }
 };

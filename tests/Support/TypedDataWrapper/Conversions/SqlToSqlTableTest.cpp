@@ -141,9 +141,9 @@ TEST_F(SqlToSqlTableTest, NumberTextSettingsAreCopiedWhenTheConverterIsMade)
     m_settings.m_keepLeadingZero = false;
     AutoPtr<ISqlToSqlConverter> after = MakeConverter(half, text);
 
-    EXPECT_EQ(NOTHING, Describe(before->Convert(half, text).get()));
+    EXPECT_EQ(NOTHING, Describe(before->Convert(half, text).Get()));
     EXPECT_EQ("0.50", BytesOf(text));
-    EXPECT_EQ(NOTHING, Describe(after->Convert(half, text).get()));
+    EXPECT_EQ(NOTHING, Describe(after->Convert(half, text).Get()));
     EXPECT_EQ(".50", BytesOf(text));
 
     // Without settings every switch reads as false.

@@ -5,12 +5,12 @@
 
 #include "../ConversionFunctors/SqlToCTestSupport.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlTable.h"
 #include "Support/TypedDataWrapper/IConversionSettings.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,7 +50,7 @@ protected:
     SqlToSqlFixture() : m_sqlMetaFactory(ENC_UTF8, ENC_UTF16_LE)
     {
         SqlConverterFactory::RegisterSqlToSqlTableBuilder(&InitSqlToSqlTable);
-        m_factory = std::make_unique<SqlConverterFactory>();
+        m_factory = MakeAutoPtr<SqlConverterFactory>();
         m_factory->SetConversionSettings(&m_settings);
     }
 
@@ -65,7 +65,7 @@ protected:
         {
             m_metas.back()->SetEncoding(in_encoding);
         }
-        m_values.emplace_back(m_dataFactory.CreateNewSqlData(m_metas.back().get()).Detach());
+        m_values.emplace_back(m_dataFactory.CreateNewSqlData(m_metas.back().Get()).Detach());
         return *m_values.back();
     }
 
@@ -119,8 +119,8 @@ protected:
     Posted Convert(SqlData& in_source, SqlData& io_target)
     {
         AutoPtr<ISqlToSqlConverter> converter = MakeConverter(in_source, io_target);
-        std::unique_ptr<ConversionResult> result = converter->Convert(in_source, io_target);
-        return Describe(result.get());
+        AutoPtr<ConversionResult> result = converter->Convert(in_source, io_target);
+        return Describe(result.Get());
     }
 
     template <typename T>
@@ -198,9 +198,9 @@ protected:
     TestSettings m_settings;
     SqlTypeMetadataFactory m_sqlMetaFactory;
     SqlDataFactory m_dataFactory;
-    std::unique_ptr<SqlConverterFactory> m_factory;
-    std::vector<std::unique_ptr<SqlTypeMetadata>> m_metas;
-    std::vector<std::unique_ptr<SqlData>> m_values;
+    AutoPtr<SqlConverterFactory> m_factory;
+    std::vector<AutoPtr<SqlTypeMetadata>> m_metas;
+    std::vector<AutoPtr<SqlData>> m_values;
     sql_to_c_test::NullWarningListener m_warnings;
 };
 }

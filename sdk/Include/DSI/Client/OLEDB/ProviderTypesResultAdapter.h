@@ -7,9 +7,9 @@
 #pragma once
 
 #include "DSI/Client/OLEDB/SchemaResultAdapter.h"
+#include "Support/AutoArrayPtr.h"
 
 #include <map>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -65,7 +65,7 @@ namespace DSI
         struct Cell
         {
             quarn_uint32 m_length = 0;
-            std::unique_ptr<quarn_uint8[]> m_buffer;
+            Support::AutoArrayPtr<quarn_uint8> m_buffer;
         };
 
         typedef std::vector<Cell> Row;

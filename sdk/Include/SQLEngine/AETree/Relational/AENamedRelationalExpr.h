@@ -3,12 +3,12 @@
 // rules by which a qualified column reference is matched and resolved.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "SQLEngine/AETree/Relational/AEColumnAlias.h"
 #include "SQLEngine/AETree/AEQColumnName.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -68,7 +68,7 @@ namespace SQLEngine
 
     private:
         quarn_wstring m_corName;
-        std::vector<std::unique_ptr<AEColumnAlias>> m_columnAliases;
+        std::vector<Support::AutoPtr<AEColumnAlias>> m_columnAliases;
         // The names of the source's aliases, kept by the copy constructor
         // until the subclass part exists.
         std::vector<quarn_wstring> m_copiedAliasNames;

@@ -2,7 +2,6 @@
 // table, with the values passed into it from the SQL side.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "DSI/Core/IColumns.h"
@@ -10,6 +9,7 @@
 #include "SQLEngine/Core/AESqlTypeMetadataList.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Core/DSIExtNativeResultSet.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -25,7 +25,7 @@ namespace SQLEngine
                                Support::SharedPtr<AEValueList> in_paramList,
                                AESqlTypeMetadataList& io_paramMetadata,
                                const std::vector<quarn_wstring>& in_paramNames,
-                               std::unique_ptr<DSI::IColumns> in_resultColumns);
+                               Support::AutoPtr<DSI::IColumns> in_resultColumns);
 
         ~AENativeRelationalExpr() override;
 
@@ -66,7 +66,7 @@ namespace SQLEngine
         Support::SharedPtr<AEValueList> m_paramList;
         Support::SharedPtr<DSIExtNativeResultSet> m_nativeResultSet;
         AESqlTypeMetadataList m_paramMetadata;
-        std::unique_ptr<DSI::IColumns> m_resultColumns;
+        Support::AutoPtr<DSI::IColumns> m_resultColumns;
         std::vector<quarn_wstring> m_paramNames;
         std::vector<bool> m_dataNeededCols;
         bool m_fetchColumnsFromResultSet = false;

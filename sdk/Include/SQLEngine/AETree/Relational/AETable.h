@@ -3,13 +3,13 @@
 // and sort order recorded for the materializer.
 #pragma once
 
-#include <memory>
 #include <set>
 #include <vector>
 
 #include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
 #include "SQLEngine/AETree/AETerminalExprT.h"
 #include "SQLEngine/Core/DSIExtResultSet.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -88,7 +88,7 @@ namespace SQLEngine
         void InitializeColumns();
 
         Support::SharedPtr<DSIExtResultSet> m_table;
-        std::vector<std::unique_ptr<AEColumnHolder>> m_columns;
+        std::vector<Support::AutoPtr<AEColumnHolder>> m_columns;
         std::set<quarn_uint16> m_updatedColumns;
         quarn_uint32 m_dmlIntent = DML_NONE;
         AETableSortInfo m_sortInfo;

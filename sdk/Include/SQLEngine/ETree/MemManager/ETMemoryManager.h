@@ -14,9 +14,9 @@
 
 #include <list>
 #include <map>
-#include <memory>
 #include <vector>
 
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 
 namespace Quarn
@@ -87,7 +87,7 @@ namespace SQLEngine
         /// Copies the consumer list, makes one agent per consumer and hands it
         /// over, and takes the nested managers over.  The consumers are not owned.
         MemScopeManager(const std::vector<MemManagerConsumer*>& in_consumers,
-                        std::vector<std::unique_ptr<MemScopeManager>> in_childScopes);
+                        std::vector<Support::AutoPtr<MemScopeManager>> in_childScopes);
         virtual ~MemScopeManager();
 
         MemScopeManager(const MemScopeManager&) = delete;
@@ -99,7 +99,7 @@ namespace SQLEngine
 
         const std::vector<MemManagerConsumer*>& GetConsumers() const { return m_consumers; }
         quarn_size_t GetChildCount() const { return m_childScopes.size(); }
-        MemScopeManager* GetChild(quarn_size_t in_index) const { return m_childScopes.at(in_index).get(); }
+        MemScopeManager* GetChild(quarn_size_t in_index) const { return m_childScopes.at(in_index).Get(); }
 
         quarn_uint64 GetTotal() const { return m_total; }
         quarn_uint64 GetAvailable() const { return m_available; }
@@ -140,11 +140,11 @@ namespace SQLEngine
         std::vector<MemManagerConsumer*> m_consumers;
         PendingList m_pendingConsumers;
         std::map<const MemManagerAgent*, MemManagerConsumer*> m_agentConsumerMap;
-        std::vector<std::unique_ptr<MemManagerAgent>> m_agents;
+        std::vector<Support::AutoPtr<MemManagerAgent>> m_agents;
         quarn_uint64 m_total;
         quarn_uint64 m_available;
         PendingList::iterator m_nextPending;
-        std::vector<std::unique_ptr<MemScopeManager>> m_childScopes;
+        std::vector<Support::AutoPtr<MemScopeManager>> m_childScopes;
     };
 
     /// The memory manager of one execution tree.
@@ -153,12 +153,12 @@ namespace SQLEngine
     public:
         /// Reserves for the executor context's memory context, through the
         /// process's memory manager.
-        ETMemoryManager(DSIExtExecutorContext* in_context, std::unique_ptr<MemScopeManager> in_root);
+        ETMemoryManager(DSIExtExecutorContext* in_context, Support::AutoPtr<MemScopeManager> in_root);
 
         /// Reserves for the given memory context through the given memory
         /// manager (the process's when null); neither is owned.
         ETMemoryManager(DSI::IMemoryContext* in_memoryContext,
-                        std::unique_ptr<MemScopeManager> in_root,
+                        Support::AutoPtr<MemScopeManager> in_root,
                         DSI::MemoryManager* in_memoryManager);
 
         /// Releases the token (and so whatever it still holds).
@@ -177,7 +177,7 @@ namespace SQLEngine
 
         quarn_uint64 GetAllocated() const { return m_allocated; }
         DSIExtExecutorContext* GetExecutorContext() const { return m_context; }
-        MemScopeManager* GetRootScope() const { return m_root.get(); }
+        MemScopeManager* GetRootScope() const { return m_root.Get(); }
 
     private:
         DSI::IMemoryContext* GetMemoryContext() const;
@@ -187,7 +187,7 @@ namespace SQLEngine
         DSI::MemoryManager* m_memoryManager;
         quarn_uint32 m_token;
         quarn_uint64 m_allocated;
-        std::unique_ptr<MemScopeManager> m_root;
+        Support::AutoPtr<MemScopeManager> m_root;
     };
 }
 }

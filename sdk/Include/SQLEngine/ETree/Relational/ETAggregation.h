@@ -7,7 +7,6 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 #include <vector>
 
 #include "SQLEngine/ETree/ETBinaryExprT.h"
@@ -125,7 +124,7 @@ namespace SQLEngine
         quarn_uint16 m_keyColumnCount;
         Support::AutoPtr<DSI::IColumns> m_columns;
         std::vector<ETHashAggrFnWrapper*> m_aggregateFunctions;
-        std::unique_ptr<ETHashAggWrapper> m_engine;
+        Support::AutoPtr<ETHashAggWrapper> m_engine;
     };
 }
 }

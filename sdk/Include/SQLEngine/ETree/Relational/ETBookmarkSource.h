@@ -7,8 +7,6 @@
 // never looks inside a bookmark, it only compares two of them.
 #pragma once
 
-#include <memory>
-
 #include "SQLEngine/Core/DSIExtBookmarkSource.h"
 #include "SQLEngine/ETree/ETNode.h"
 #include "Support/AutoPtr.h"
@@ -60,7 +58,7 @@ namespace SQLEngine
         /// Takes the index and the predicate (may be null). The index's
         /// data-store index must give table bookmarks, else the
         /// invalid-argument error.
-        ETIndexBookmarkSource(std::unique_ptr<ETIndex> in_index, std::unique_ptr<ETScreeningPredicate> in_predicate,
+        ETIndexBookmarkSource(Support::AutoPtr<ETIndex> in_index, Support::AutoPtr<ETScreeningPredicate> in_predicate,
                               bool in_flag);
         ~ETIndexBookmarkSource() override;
 
@@ -81,12 +79,12 @@ namespace SQLEngine
         /// outer row the predicate reads moved.
         bool Reset() override;
 
-        ETIndex* GetIndex() const { return m_index.get(); }
+        ETIndex* GetIndex() const { return m_index.Get(); }
 
     private:
-        std::unique_ptr<ETIndex> m_index;
+        Support::AutoPtr<ETIndex> m_index;
         bool m_flag;
-        std::unique_ptr<ETScreeningPredicate> m_predicate;
+        Support::AutoPtr<ETScreeningPredicate> m_predicate;
     };
 
     /// Reads every bookmark of its source once, on Open, into a one-column
@@ -96,7 +94,7 @@ namespace SQLEngine
     {
     public:
         /// Takes the source; a null source or context is the invalid-argument error.
-        ETCachedBookmarkSource(DSIExtExecutorContext* in_context, std::unique_ptr<ETBookmarkSource> in_source,
+        ETCachedBookmarkSource(DSIExtExecutorContext* in_context, Support::AutoPtr<ETBookmarkSource> in_source,
                                bool in_compress);
         ~ETCachedBookmarkSource() override;
 
@@ -120,11 +118,11 @@ namespace SQLEngine
     protected:
         void RetrieveAndCache();
 
-        std::unique_ptr<ETBookmarkSource> m_uncachedBookmarkSource;
+        Support::AutoPtr<ETBookmarkSource> m_uncachedBookmarkSource;
         quarn_uint16 m_bookmarkColumn = 0;
         Support::AutoPtr<DSI::SwapManager> m_swapManager;
         DSI::RowBlock* m_readBlock = nullptr;
-        std::unique_ptr<DSI::DSIResultSetColumns> m_columns;
+        Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
         quarn_uint32 m_currentRow = 0;
         bool m_isBeforeFirst = true;
         quarn_uint32 m_bookmarkLength = 0;
@@ -136,7 +134,7 @@ namespace SQLEngine
     {
     public:
         /// The source must not be sorted already (an assertion).
-        ETSortedBookmarkSource(DSIExtExecutorContext* in_context, std::unique_ptr<ETBookmarkSource> in_source,
+        ETSortedBookmarkSource(DSIExtExecutorContext* in_context, Support::AutoPtr<ETBookmarkSource> in_source,
                                bool in_compress);
         ~ETSortedBookmarkSource() override;
 
@@ -153,7 +151,7 @@ namespace SQLEngine
         void Sort();
 
         DSIExtExecutorContext* m_executorContext;
-        std::unique_ptr<ETKeySet> m_keySet;
+        Support::AutoPtr<ETKeySet> m_keySet;
     };
 
     /// Two sorted sources walked side by side; the subclass says which
@@ -175,8 +173,8 @@ namespace SQLEngine
         /// Takes both sources; a null one, or two of different bookmark
         /// lengths, is the invalid-argument error. An unsorted source is
         /// read through an ETSortedBookmarkSource.
-        ETBookmarkSourceSetOperation(std::unique_ptr<ETBookmarkSource> in_first,
-                                     std::unique_ptr<ETBookmarkSource> in_second, DSIExtExecutorContext* in_context,
+        ETBookmarkSourceSetOperation(Support::AutoPtr<ETBookmarkSource> in_first,
+                                     Support::AutoPtr<ETBookmarkSource> in_second, DSIExtExecutorContext* in_context,
                                      bool in_compress);
         ~ETBookmarkSourceSetOperation() override;
 
@@ -185,9 +183,9 @@ namespace SQLEngine
         void MoveFirstSource();
         void MoveSecondSource();
 
-        std::unique_ptr<ETBookmarkSource> m_firstSource;
+        Support::AutoPtr<ETBookmarkSource> m_firstSource;
         bool m_firstHasBookmark = false;
-        std::unique_ptr<ETBookmarkSource> m_secondSource;
+        Support::AutoPtr<ETBookmarkSource> m_secondSource;
         bool m_secondHasBookmark = false;
         quarn_int32 m_returnedSide = 2;
     };
@@ -197,8 +195,8 @@ namespace SQLEngine
     class ETBookmarkSourceIntersection final : public ETBookmarkSourceSetOperation
     {
     public:
-        ETBookmarkSourceIntersection(std::unique_ptr<ETBookmarkSource> in_first,
-                                     std::unique_ptr<ETBookmarkSource> in_second, DSIExtExecutorContext* in_context,
+        ETBookmarkSourceIntersection(Support::AutoPtr<ETBookmarkSource> in_first,
+                                     Support::AutoPtr<ETBookmarkSource> in_second, DSIExtExecutorContext* in_context,
                                      bool in_compress);
         ~ETBookmarkSourceIntersection() override;
 

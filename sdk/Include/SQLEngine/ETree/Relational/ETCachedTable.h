@@ -5,9 +5,9 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 
 #include "SQLEngine/ETree/Relational/ETTable.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -46,7 +46,7 @@ namespace SQLEngine
         /// What makes the cache: (executor context, the cached columns, the
         /// reader that feeds it, compress).  Block-size hint 2 MiB, swap
         /// block limit 16.
-        typedef std::function<std::unique_ptr<ETTableCache>(
+        typedef std::function<Support::AutoPtr<ETTableCache>(
             DSIExtExecutorContext*, DSI::DSIColumnsView*, ETRelationalExpr*, bool)>
             CacheFactory;
 
@@ -99,9 +99,9 @@ namespace SQLEngine
         void FreeCache();
 
         DSIExtExecutorContext* m_executorContext;
-        std::unique_ptr<ETTableCache> m_cache;
-        std::unique_ptr<ETTable> m_reader;
-        std::unique_ptr<DSI::DSIColumnsView> m_cachedColumns;
+        Support::AutoPtr<ETTableCache> m_cache;
+        Support::AutoPtr<ETTable> m_reader;
+        Support::AutoPtr<DSI::DSIColumnsView> m_cachedColumns;
         std::map<quarn_uint16, quarn_uint16> m_columnMap;
         quarn_int32 m_currentRow;
         quarn_int32 m_rowsSeen;

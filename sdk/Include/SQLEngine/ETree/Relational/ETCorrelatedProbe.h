@@ -24,7 +24,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "SQLEngine/ETree/Boolean/ETInLookup.h"
@@ -128,7 +127,7 @@ namespace SQLEngine
 
         /// Hashes the keys of in_list into out_hash; false when a key is
         /// NULL, true with io_whole cleared when a key could not be read whole.
-        bool HashKeys(ETValueList& in_list, std::vector<std::unique_ptr<ETDataRequest>>& io_requests,
+        bool HashKeys(ETValueList& in_list, std::vector<Support::AutoPtr<ETDataRequest>>& io_requests,
                       quarn_uint64& out_hash, bool& io_whole);
 
         /// Reads the table once and files its rows; on a failure that the
@@ -145,8 +144,8 @@ namespace SQLEngine
         Support::AutoPtr<ETValueList> m_outerKeys;
         std::vector<Key> m_keys;
         Support::AutoPtr<ETBooleanExpr> m_filter;
-        std::vector<std::unique_ptr<ETDataRequest>> m_innerRequests;
-        std::vector<std::unique_ptr<ETDataRequest>> m_outerRequests;
+        std::vector<Support::AutoPtr<ETDataRequest>> m_innerRequests;
+        std::vector<Support::AutoPtr<ETDataRequest>> m_outerRequests;
         const std::atomic<bool>* m_cancelFlag;
         DSI::MemoryManager* m_memoryManager;
         DSI::IMemoryContext* m_memoryRequester;

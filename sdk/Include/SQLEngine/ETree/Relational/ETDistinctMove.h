@@ -6,7 +6,6 @@
 // two row caches and compared with a row comparator.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -111,7 +110,7 @@ namespace SQLEngine
 
         /// Per operand column, its key position, or -1 for a column no key reads.
         std::vector<quarn_int32> m_keyPositions;
-        std::unique_ptr<ETKeySet> m_keySet;
+        Support::AutoPtr<ETKeySet> m_keySet;
         ETRowComparator m_comparator;
         bool m_toggle = false;
         bool m_hasMoreRows = true;

@@ -6,13 +6,13 @@
 // touches the index not at all.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "SQLEngine/Core/DSIExtIndex.h"
 #include "SQLEngine/Core/DSIExtSimpleResultSet.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/Value/ETSeekConditionGenerator.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -23,8 +23,8 @@ namespace SQLEngine
     public:
         /// Takes the index and the generator (which may be null: every entry
         /// is read); the table and the index must not be null.
-        ETIndex(Support::SharedPtr<DSIExtSimpleResultSet> in_table, std::unique_ptr<DSIExtIndex> in_index,
-                std::unique_ptr<ETSeekConditionGenerator> in_generator, bool in_outerJoin);
+        ETIndex(Support::SharedPtr<DSIExtSimpleResultSet> in_table, Support::AutoPtr<DSIExtIndex> in_index,
+                Support::AutoPtr<ETSeekConditionGenerator> in_generator, bool in_outerJoin);
         ~ETIndex() override;
 
         void AcceptVisitor(ETNodeVisitor* in_visitor) override;
@@ -59,7 +59,7 @@ namespace SQLEngine
         // The writes of UPDATE and DELETE through the index.
         void AppendRow();
         void DeleteRow();
-        void OnFinishDMLBatch(std::unique_ptr<DSI::IResult>& out_result);
+        void OnFinishDMLBatch(Support::AutoPtr<DSI::IResult>& out_result);
         void OnFinishRowUpdate();
         void OnStartDMLBatch(quarn_int32 in_kind, quarn_signed_native in_rowCount,
                              const std::vector<quarn_uint16>& in_requestedColumns);
@@ -79,7 +79,7 @@ namespace SQLEngine
         bool MoveToNextRow();
 
         DSIExtIndex* GetIndex() const;
-        ETSeekConditionGenerator* GetGenerator() const { return m_generator.get(); }
+        ETSeekConditionGenerator* GetGenerator() const { return m_generator.Get(); }
         DSIExtSimpleResultSet* GetTable() const { return m_table.Get(); }
 
     protected:
@@ -92,8 +92,8 @@ namespace SQLEngine
         bool m_hasCurrentRow = false;
         bool m_isExhausted = false;
         Support::SharedPtr<DSIExtSimpleResultSet> m_table;
-        std::unique_ptr<DSIExtIndex> m_index;
-        std::unique_ptr<ETSeekConditionGenerator> m_generator;
+        Support::AutoPtr<DSIExtIndex> m_index;
+        Support::AutoPtr<ETSeekConditionGenerator> m_generator;
         std::vector<quarn_uint16> m_columnMap;
     };
 }

@@ -4,9 +4,8 @@
 // table by the first move after Open, and taken back by Close.
 #pragma once
 
-#include <memory>
-
 #include "SQLEngine/ETree/Relational/ETTable.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -19,7 +18,7 @@ namespace SQLEngine
     public:
         /// Takes the source; a null one is the invalid-argument error.
         ETIndexedTable(Support::SharedPtr<DSIExtSimpleResultSet> in_table,
-                       std::unique_ptr<ETBookmarkSource> in_bookmarkSource, bool in_outerJoin);
+                       Support::AutoPtr<ETBookmarkSource> in_bookmarkSource, bool in_outerJoin);
         ~ETIndexedTable() override;
 
         void AcceptVisitor(ETNodeVisitor* in_visitor) override;
@@ -36,13 +35,13 @@ namespace SQLEngine
         bool GetRowCount(quarn_uint64&) override { return false; }
         bool IsOffsetSupported() const override { return false; }
 
-        ETBookmarkSource* GetBookmarkSource() const { return m_bookmarkSource.get(); }
+        ETBookmarkSource* GetBookmarkSource() const { return m_bookmarkSource.Get(); }
 
     protected:
         bool DoMove(const ETMoveRequest& in_request) override;
 
     private:
-        std::unique_ptr<ETBookmarkSource> m_bookmarkSource;
+        Support::AutoPtr<ETBookmarkSource> m_bookmarkSource;
         bool m_isAttached = false;
     };
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "SQLEngine/ETree/Relational/ETSubQuery.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -75,8 +76,8 @@ namespace SQLEngine
 
         Support::AutoPtr<ETRelationalExpr> m_operand;
         /// The requester of a cache made outside a statement; outlives it.
-        std::unique_ptr<ETStandaloneMemoryContext> m_ownContext;
-        std::unique_ptr<ETTemporaryTable> m_cache;
+        Support::AutoPtr<ETStandaloneMemoryContext> m_ownContext;
+        Support::AutoPtr<ETTemporaryTable> m_cache;
         Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
         DSI::MemoryManager* m_memoryManager;
         DSI::IMemoryContext* m_memoryRequester;

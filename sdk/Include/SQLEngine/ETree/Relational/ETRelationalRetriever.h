@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
 namespace Quarn
@@ -55,7 +55,7 @@ namespace SQLEngine
         /// values again, else (or when it has none) a long-data cache table
         /// keeps them. The statement (may be null) gives the factories of the
         /// cache; a null memory manager is the process's.
-        static std::unique_ptr<ETTemporaryTable> CreateTable(DSI::IStatement* in_statement,
+        static Support::AutoPtr<ETTemporaryTable> CreateTable(DSI::IStatement* in_statement,
                                                              DSI::IMemoryContext* in_memoryContext,
                                                              DSI::IColumns* in_columns, ETRelationalExpr* in_source,
                                                              bool in_compress, quarn_uint64 in_blockSizeHint,
@@ -77,7 +77,7 @@ namespace SQLEngine
         /// (DSI_CONN_NULL_COLLATION; NULLs low when the connection has none).
         /// Long values beyond the row's prefix are kept whole in the table's
         /// long-data cache. in_isCanceled is the statement's cancel flag.
-        static std::unique_ptr<ETSortedTemporaryTable> CreateTable(DSIExtDataEngineContext* in_context,
+        static Support::AutoPtr<ETSortedTemporaryTable> CreateTable(DSIExtDataEngineContext* in_context,
                                                                    const ETSortSpecs& in_sortSpecs,
                                                                    DSI::IColumns* in_columns,
                                                                    ETRelationalExpr* in_operand,
@@ -90,7 +90,7 @@ namespace SQLEngine
         /// in_rowProperties, the first in in_sortSpecs order; with
         /// in_isExactCount the limit is the operand's own row count. Null
         /// collation and engine services from in_context (not null).
-        static std::unique_ptr<ETHeapTable> CreateHeapTable(DSIExtDataEngineContext* in_context,
+        static Support::AutoPtr<ETHeapTable> CreateHeapTable(DSIExtDataEngineContext* in_context,
                                                             const ETSortSpecs& in_sortSpecs,
                                                             DSI::IColumns* in_columns, ETRelationalExpr* in_operand,
                                                             quarn_uint32 in_rowLimit, bool in_isExactCount,

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
@@ -76,7 +75,7 @@ namespace SQLEngine
         Support::AutoPtr<ETRelationalExpr> m_operand;
         ETCacheInvalidationListener m_listener;
         Support::AutoPtr<DSI::IColumns> m_columns;
-        std::unique_ptr<SortedTemporaryTableWrapper> m_tempTable;
+        Support::AutoPtr<SortedTemporaryTableWrapper> m_tempTable;
         quarn_uint16 m_restrictedColCount;
         const std::atomic<bool>* m_cancelFlag;
         quarn_int32 m_cursorType = 0;

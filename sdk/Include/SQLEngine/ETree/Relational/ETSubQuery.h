@@ -5,7 +5,6 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "Support/AutoPtr.h"

@@ -4,11 +4,11 @@
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <vector>
 
 #include "SQLEngine/Core/DSIExtSimpleResultSet.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
+#include "Support/AutoPtr.h"
 #include "Support/ThreadSafeSharedObject.h"
 
 namespace Quarn
@@ -63,7 +63,7 @@ namespace SQLEngine
         // The writes of INSERT, UPDATE and DELETE, forwarded to the table.
         virtual void AppendRow();
         virtual void DeleteRow();
-        virtual void OnFinishDMLBatch(std::unique_ptr<DSI::IResult>& out_result);
+        virtual void OnFinishDMLBatch(Support::AutoPtr<DSI::IResult>& out_result);
         virtual void OnFinishRowUpdate();
         virtual void OnStartDMLBatch(quarn_int32 in_kind,
                                      quarn_signed_native in_rowCount,

@@ -8,9 +8,10 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 
 #include "SQLEngine/ETree/Relational/ETCachedTable.h"
+#include "SQLEngine/ETree/Relational/ETTable.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -58,8 +59,8 @@ namespace SQLEngine
     private:
         DSI::MemoryManager* m_memoryManager;
         /// Outlives the table that counts under it.
-        std::unique_ptr<ETStandaloneMemoryContext> m_ownContext;
-        std::unique_ptr<ETTemporaryTable> m_table;
+        Support::AutoPtr<ETStandaloneMemoryContext> m_ownContext;
+        Support::AutoPtr<ETTemporaryTable> m_table;
         ETRelationalExpr* m_reader;
         const std::atomic<bool>* m_isCanceled;
     };

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 #include <vector>
 
 #include "SQLEngine/Core/ETDataRequest.h"
@@ -63,7 +62,7 @@ namespace SQLEngine
         Support::SharedPtr<TableSpecification> m_tableSpecification;
         Support::AutoPtr<ETRelationalExpr> m_relExp;
         /// One per column, reused for every row.
-        std::vector<std::unique_ptr<ETDataRequest>> m_dataRequests;
+        std::vector<Support::AutoPtr<ETDataRequest>> m_dataRequests;
         quarn_uint64 m_rowCount = 0;
         const std::atomic<bool>* m_cancelFlag;
         Support::AutoPtr<ETMemoryManager> m_memoryManager;

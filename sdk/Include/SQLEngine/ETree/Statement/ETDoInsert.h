@@ -6,13 +6,13 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 #include <vector>
 
 #include "DSI/Core/IColumns.h"
 #include "SQLEngine/ETree/Statement/ETDMLExecutor.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -81,7 +81,7 @@ namespace SQLEngine
         Support::AutoPtr<ETRelationalExpr> m_relExprOperand;
         Support::AutoPtr<ETMemoryManager> m_memoryManager;
         /// One per table column; null where the source does not feed the column.
-        std::vector<std::unique_ptr<InsertRequest>> m_dataRequests;
+        std::vector<Support::AutoPtr<InsertRequest>> m_dataRequests;
         const std::atomic<bool>* m_cancelFlag;
     };
 }

@@ -6,13 +6,13 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 #include <vector>
 
 #include "DSI/Core/IColumns.h"
 #include "SQLEngine/ETree/Statement/ETSearchedDMLExecutor.h"
 #include "SQLEngine/ETree/Statement/ETSetClause.h"
 #include "SQLEngine/ETree/Statement/ETSetClauseList.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -61,7 +61,7 @@ namespace SQLEngine
 
         Support::AutoPtr<ETSetClauseList> m_setClauses;
         /// One per table column; present only for the columns a clause names.
-        std::vector<std::unique_ptr<ETDataRequest>> m_dataRequests;
+        std::vector<Support::AutoPtr<ETDataRequest>> m_dataRequests;
         /// The table columns that no clause names, ascending.
         std::vector<quarn_uint16> m_unsetColumns;
         bool m_isUpsert;

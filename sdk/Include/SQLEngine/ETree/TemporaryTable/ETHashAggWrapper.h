@@ -56,7 +56,7 @@ namespace SQLEngine
         /// operand). The map's memory is counted for in_memoryContext, else
         /// the context's memory context, else a context of its own, against
         /// in_memoryManager (null: the process's).
-        static std::unique_ptr<ETHashAggWrapper> Create(quarn_uint16 in_keyColumnCnt, quarn_uint16 in_aggregateColumnCnt,
+        static Support::AutoPtr<ETHashAggWrapper> Create(quarn_uint16 in_keyColumnCnt, quarn_uint16 in_aggregateColumnCnt,
                                                         DSI::IColumns* in_columns, DSIExtDataEngineContext* in_context,
                                                         ETRelationalExpr* in_operand,
                                                         const std::vector<ETHashAggrFnWrapper*>* in_aggregateFunctions,
@@ -90,7 +90,7 @@ namespace SQLEngine
                          DSI::IMemoryContext* in_memoryContext, DSI::MemoryManager* in_memoryManager);
 
         /// Folds the operand's current row into its group.
-        virtual void FillEntryValsForCurrRow(std::vector<std::unique_ptr<ETDataRequest>>& io_requests);
+        virtual void FillEntryValsForCurrRow(std::vector<Support::AutoPtr<ETDataRequest>>& io_requests);
 
         /// Aggregate column in_column of the current group.
         virtual bool RetrieveAggregateData(quarn_uint16 in_column, ETDataRequest& io_request) = 0;
@@ -99,7 +99,7 @@ namespace SQLEngine
         virtual void PrepareAggregateDataRequests() = 0;
 
         /// Each aggregate's state column, for the merger.
-        std::unique_ptr<ETHashMapEntryMerger> MakeEntryMerger();
+        Support::AutoPtr<ETHashMapEntryMerger> MakeEntryMerger();
 
         bool RetrieveAggregateFrom(IAggStateAllocator& in_allocator, quarn_uint16 in_column, ETDataRequest& io_request);
 
@@ -111,7 +111,7 @@ namespace SQLEngine
         DSI::IColumns* m_columns;
         quarn_uint16 m_aggregateColumnCnt;
         std::unique_ptr<rowform, RowFormDeleter> m_rowForm;
-        std::unique_ptr<ETHashMap> m_hashMap;
+        Support::AutoPtr<ETHashMap> m_hashMap;
         const std::vector<ETHashAggrFnWrapper*>* m_aggregateFunctions;
         quarn_uint32 m_maxAlignment;
         ETAggStateAllocator m_allocator;
@@ -158,7 +158,7 @@ namespace SQLEngine
                                         DSI::MemoryManager* in_memoryManager = nullptr);
 
     protected:
-        void FillEntryValsForCurrRow(std::vector<std::unique_ptr<ETDataRequest>>& io_requests) override;
+        void FillEntryValsForCurrRow(std::vector<Support::AutoPtr<ETDataRequest>>& io_requests) override;
         bool RetrieveAggregateData(quarn_uint16 in_column, ETDataRequest& io_request) override;
         void PrepareAggregateDataRequests() override;
     };

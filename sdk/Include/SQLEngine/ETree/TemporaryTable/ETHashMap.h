@@ -15,9 +15,9 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 #include <vector>
 
+#include "Support/AutoArrayPtr.h"
 #include "Support/AutoPtr.h"
 #include "Support/IFile.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
@@ -69,7 +69,7 @@ namespace SQLEngine
         /// process's). "HashAggInsufficientMemory" when the manager refuses
         /// the first buffer.
         ETHashMap(const rowform* in_rowForm, quarn_uint32 in_alignment,
-                  std::unique_ptr<ETHashMapEntryMerger> in_entryMerger, ETAggStateAllocator* in_allocator,
+                  Support::AutoPtr<ETHashMapEntryMerger> in_entryMerger, ETAggStateAllocator* in_allocator,
                   DSI::IMemoryContext* in_requester, DSI::MemoryManager* in_manager = nullptr);
         virtual ~ETHashMap();
 
@@ -170,7 +170,7 @@ namespace SQLEngine
         /// for the merger).
         void FreeRowBuffer();
 
-        const quarn_uint8* RowAt(quarn_uint32 in_offset) const { return m_buffer.get() + in_offset; }
+        const quarn_uint8* RowAt(quarn_uint32 in_offset) const { return m_buffer.Get() + in_offset; }
         static quarn_size_t RowLength(const rowform* in_form, const quarn_uint8* in_row);
 
         DSI::MemoryManager* Manager() const { return m_manager; }
@@ -186,8 +186,8 @@ namespace SQLEngine
         quarn_uint32 m_averageRecordLength;
         const rowform* m_rowForm;
         quarn_uint32 m_alignment;
-        std::unique_ptr<ETSortedHashMapMerger> m_merger;
-        std::unique_ptr<ETHashMapEntryMerger> m_entryMerger;
+        Support::AutoPtr<ETSortedHashMapMerger> m_merger;
+        Support::AutoPtr<ETHashMapEntryMerger> m_entryMerger;
         quarn_uint32 m_columnCount;
         ETAggStateAllocator* m_allocator;
 
@@ -197,7 +197,7 @@ namespace SQLEngine
         bool MaintainLoadFactor();
         void CompactEntries();
 
-        std::unique_ptr<quarn_uint8[]> m_buffer;
+        Support::AutoArrayPtr<quarn_uint8> m_buffer;
         quarn_uint64 m_bufferSize;
         quarn_uint64 m_writeOffset;
         // In-memory iteration walks the row buffer in write order.
@@ -208,7 +208,7 @@ namespace SQLEngine
         ETHashMapRow m_existing;
         ETHashMapRow m_building;
         /// The requester of a map made outside a statement.
-        std::unique_ptr<ETStandaloneMemoryContext> m_ownContext;
+        Support::AutoPtr<ETStandaloneMemoryContext> m_ownContext;
         DSI::IMemoryContext* m_requester;
         DSI::MemoryManager* m_manager;
         const std::atomic<bool>* m_cancelFlag = nullptr;

@@ -10,6 +10,7 @@
 
 #include "SQLEngine/ETree/TemporaryTable/ETAggStateAllocator.h"
 #include "SQLEngine/ETree/TemporaryTable/ETHashMap.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -30,7 +31,7 @@ namespace SQLEngine
         /// refused.
         ETHashMapVarLengAggState(const rowform* in_rowForm, quarn_uint32 in_alignment,
                                  const std::vector<quarn_uint32>& in_varLengColumns,
-                                 std::unique_ptr<ETHashMapEntryMerger> in_entryMerger, ETAggStateAllocator* in_allocator,
+                                 Support::AutoPtr<ETHashMapEntryMerger> in_entryMerger, ETAggStateAllocator* in_allocator,
                                  DSI::IMemoryContext* in_requester, DSI::MemoryManager* in_manager = nullptr);
         ~ETHashMapVarLengAggState() override;
 

@@ -9,11 +9,11 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 #include <vector>
 
 #include "DSI/TemporaryTable/ITemporaryTable.h"
 #include "DSI/TemporaryTable/RowProperties.h"
+#include "Support/AutoArrayPtr.h"
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
@@ -98,7 +98,7 @@ namespace SQLEngine
         quarn_uint64 GetCurrentRow() const;
 
     private:
-        static std::unique_ptr<ETKeySet> MakeKeySet(const ETSortSpecs& in_sortSpecs, DSI::IColumns* in_columns,
+        static Support::AutoPtr<ETKeySet> MakeKeySet(const ETSortSpecs& in_sortSpecs, DSI::IColumns* in_columns,
                                                     DSIExtEngineServices* in_provider, quarn_uint32 in_nullCollation);
 
         /// Whether the source has a next row (the move tells its listeners).
@@ -110,12 +110,12 @@ namespace SQLEngine
         quarn_uint32 m_size;
         bool m_isExactCount;
         DSI::IColumns* m_columns;
-        std::unique_ptr<ETKeySet> m_keySet;
+        Support::AutoPtr<ETKeySet> m_keySet;
         DSI::RowProperties m_rowProperties;
         ETRowComparator m_rowComparator;
         ETRelationalExpr* m_srcRelExpr;
         quarn_uint64 m_rowLength;
-        std::unique_ptr<quarn_uint8[]> m_rowBuffer;
+        Support::AutoArrayPtr<quarn_uint8> m_rowBuffer;
         std::vector<quarn_uint8*> m_rows;
         /// One value per column while the table fills.
         std::vector<Support::AutoPtr<Support::SqlData>> m_scratch;

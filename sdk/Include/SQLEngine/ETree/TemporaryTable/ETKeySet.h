@@ -203,13 +203,17 @@ namespace SQLEngine
     /// One key of a key set.
     struct ETColumnKey
     {
-        /// A null comparator throws the invalid-argument error.
-        ETColumnKey(quarn_uint16 in_column, ETCellComparator* in_comparator, bool in_ownsComparator,
-                    bool in_isAscending, bool in_nullsFirst);
+        /// A null comparator throws the invalid-argument error. The key owns
+        /// the comparator.
+        ETColumnKey(quarn_uint16 in_column, Support::AutoPtr<ETCellComparator> in_comparator, bool in_isAscending,
+                    bool in_nullsFirst);
+        /// Over a comparator the caller keeps.
+        ETColumnKey(quarn_uint16 in_column, ETCellComparator* in_comparator, bool in_isAscending, bool in_nullsFirst);
 
         quarn_uint16 m_column;
         ETCellComparator* m_cellComparator;
-        bool m_ownsComparator;
+        /// Null when the caller keeps the comparator.
+        Support::AutoPtr<ETCellComparator> m_ownedComparator;
         bool m_isAscending;
         bool m_nullsFirst;
     };
@@ -229,8 +233,6 @@ namespace SQLEngine
 
         /// One ascending key, NULLs first, over a comparator the caller keeps.
         ETKeySet(ETCellComparator* in_comparator, quarn_uint16 in_column);
-
-        ~ETKeySet();
 
         ETKeySet(const ETKeySet&) = delete;
         ETKeySet& operator=(const ETKeySet&) = delete;

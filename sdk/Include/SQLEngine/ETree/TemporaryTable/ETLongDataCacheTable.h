@@ -3,9 +3,8 @@
 // node or the data store result the served table is filled from.
 #pragma once
 
-#include <memory>
-
 #include "DSI/TemporaryTable/LongDataCacheTable.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -24,14 +23,14 @@ namespace SQLEngine
         /// the table). The connection (may be null: the process's) gives the
         /// factories of the cache's values.
         ETLongDataCacheTable(DSI::IConnection* in_connection, DSI::IMemoryContext* in_memoryContext,
-                             std::unique_ptr<DSI::LongDataColumnMapping> in_mapping,
+                             Support::AutoPtr<DSI::LongDataColumnMapping> in_mapping,
                              Support::AutoPtr<DSI::TemporaryTableInfo> in_info, ETRelationalExpr* in_source,
                              quarn_uint64 in_hintBlockSize, Support::AutoPtr<DSI::ISwapAssistant> in_swapAssistant,
                              bool in_useCompression, DSI::MemoryManager* in_memoryManager = nullptr);
 
         /// Values come from the result (not owned; it outlives the table).
         ETLongDataCacheTable(DSI::IConnection* in_connection, DSI::IMemoryContext* in_memoryContext,
-                             std::unique_ptr<DSI::LongDataColumnMapping> in_mapping,
+                             Support::AutoPtr<DSI::LongDataColumnMapping> in_mapping,
                              Support::AutoPtr<DSI::TemporaryTableInfo> in_info, DSI::IResult* in_source,
                              quarn_uint64 in_hintBlockSize, Support::AutoPtr<DSI::ISwapAssistant> in_swapAssistant,
                              bool in_useCompression, DSI::MemoryManager* in_memoryManager = nullptr);

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 #include <vector>
 
 #include "DSI/TemporaryTable/SwapManager.h"
@@ -70,8 +69,8 @@ namespace SQLEngine
         ETRowComparator& m_comparator;
         /// The first key has order codes: rows are compared on them first.
         bool m_useCodes;
-        std::vector<std::unique_ptr<Chunk>> m_mergeChunkHeap;
-        std::unique_ptr<ChunkComparator> m_chunkComparator;
+        std::vector<Support::AutoPtr<Chunk>> m_mergeChunkHeap;
+        Support::AutoPtr<ChunkComparator> m_chunkComparator;
         std::vector<quarn_uint64> m_runCounts;
         /// Scratch: the row order of the block being put in order.
         std::vector<quarn_uint64> m_order;

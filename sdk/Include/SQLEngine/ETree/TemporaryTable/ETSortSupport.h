@@ -60,7 +60,7 @@ namespace SQLEngine
         ETSortTableColumns(DSI::IColumns* in_columns, const ETSortSpecs& in_sortSpecs);
         ~ETSortTableColumns();
 
-        DSI::IColumns* GetColumns() const { return m_columns.get(); }
+        DSI::IColumns* GetColumns() const { return m_columns.Get(); }
         const ETSortSpecs& GetSortSpecs() const { return m_sortSpecs; }
 
         /// Whether the source's column is kept as long data though it is none.
@@ -80,7 +80,7 @@ namespace SQLEngine
         void Build();
 
         DSI::IColumns* m_source;
-        std::unique_ptr<DSI::DSIResultSetColumns> m_columns;
+        Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
         ETSortSpecs m_sortSpecs;
         std::vector<bool> m_keptAsLongData;
         /// The cell length (characters or bytes) of a column; 0 as declared.

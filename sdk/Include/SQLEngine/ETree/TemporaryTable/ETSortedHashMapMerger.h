@@ -7,11 +7,12 @@
 // last runs are merged as the groups are read.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "SQLEngine/ETree/TemporaryTable/ETAggStateAllocator.h"
 #include "SQLEngine/ETree/TemporaryTable/ETHashMap.h"
+#include "Support/AutoArrayPtr.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -95,7 +96,7 @@ namespace SQLEngine
             quarn_uint8* m_currentRow = nullptr;
             quarn_uint32 m_currentHash = 0;
             rowval m_currentKey{nullptr, 0};
-            std::unique_ptr<quarn_uint8[]> m_buffer;
+            Support::AutoArrayPtr<quarn_uint8> m_buffer;
             quarn_uint64 m_capacity = 0;
             quarn_uint64 m_cursor = 0;
             quarn_uint64 m_loaded = 0;
@@ -111,7 +112,7 @@ namespace SQLEngine
         void Start();
 
         /// A reader with its buffer size and its share of state memory.
-        virtual std::unique_ptr<HeapElement> MakeReader(quarn_uint64 in_runsLimit);
+        virtual Support::AutoPtr<HeapElement> MakeReader(quarn_uint64 in_runsLimit);
 
         /// Appends the current reader's row as a record.
         virtual void WriteRow();
@@ -130,7 +131,7 @@ namespace SQLEngine
         ETHashMapRow m_currentValues;
         std::vector<ETHashMapRun> m_runs;
         std::vector<HeapElement*> m_heap;
-        std::vector<std::unique_ptr<HeapElement>> m_readers;
+        std::vector<Support::AutoPtr<HeapElement>> m_readers;
         quarn_uint32 m_averageRecordLength;
         quarn_uint64 m_memoryBudget;
         ETHashMapRow m_otherValues;
@@ -175,7 +176,7 @@ namespace SQLEngine
                                              const std::atomic<bool>* in_cancelFlag = nullptr);
 
     protected:
-        std::unique_ptr<HeapElement> MakeReader(quarn_uint64 in_runsLimit) override;
+        Support::AutoPtr<HeapElement> MakeReader(quarn_uint64 in_runsLimit) override;
         void WriteRow() override;
 
     private:

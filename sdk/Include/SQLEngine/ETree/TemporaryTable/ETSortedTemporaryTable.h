@@ -6,12 +6,12 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/ETree/TemporaryTable/ETRowComparator.h"
 #include "SQLEngine/ETree/TemporaryTable/ETTemporaryTable.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -73,7 +73,7 @@ namespace SQLEngine
         DSI::RowBlock* m_prevBlock;
         quarn_uint32 m_moveMode;
         quarn_uint32 m_maxBlocks;
-        std::unique_ptr<ETKeySet> m_keySet;
+        Support::AutoPtr<ETKeySet> m_keySet;
         ETRowComparator m_rowComparator;
         const std::atomic<bool>* m_cancelFlag;
         bool m_isMoved;

@@ -12,7 +12,6 @@
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
-#include <memory>
 #include <vector>
 
 namespace Quarn
@@ -69,7 +68,7 @@ namespace SQLEngine
         ETRelationalExpr* m_source;
         std::vector<quarn_uint16> m_storedColumns;
         std::vector<quarn_uint16> m_columnMap;
-        std::unique_ptr<DSI::DSIColumnsView> m_storedView;
+        Support::AutoPtr<DSI::DSIColumnsView> m_storedView;
         std::vector<ETDataRequest> m_dataRequests;
         quarn_uint64 m_cachedBlocks;
         quarn_uint64 m_cachedRows;

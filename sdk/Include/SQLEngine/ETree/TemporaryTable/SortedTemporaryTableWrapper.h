@@ -9,10 +9,10 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -72,7 +72,7 @@ namespace SQLEngine
         bool IsHeapMode() const { return m_isHeapMode; }
 
         /// The sorted table, when that is the buffer (for inspection).
-        ETSortedTemporaryTable* GetSortedTable() const { return m_sortedTable.get(); }
+        ETSortedTemporaryTable* GetSortedTable() const { return m_sortedTable.Get(); }
 
     protected:
         /// The buffer's current row, whatever its size.
@@ -88,9 +88,9 @@ namespace SQLEngine
         bool FillSortedTable();
 
         /// The sorted table's columns and keys; they outlive the table.
-        std::unique_ptr<ETSortTableColumns> m_tableColumns;
-        std::unique_ptr<ETHeapTable> m_heapTable;
-        std::unique_ptr<ETSortedTemporaryTable> m_sortedTable;
+        Support::AutoPtr<ETSortTableColumns> m_tableColumns;
+        Support::AutoPtr<ETHeapTable> m_heapTable;
+        Support::AutoPtr<ETSortedTemporaryTable> m_sortedTable;
         DSIExtDataEngineContext* m_context;
         ETRelationalExpr* m_operand;
         DSI::IColumns* m_columns;

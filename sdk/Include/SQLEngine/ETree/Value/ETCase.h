@@ -6,7 +6,6 @@
 // nodes already converted to the CASE's type.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "SQLEngine/Core/ETDataRequest.h"
@@ -68,7 +67,7 @@ namespace SQLEngine
         bool RetrieveFromCache(ETDataRequest& io_request);
         bool IsSameType(const Support::SqlTypeMetadata* in_type) const;
 
-        std::unique_ptr<ETDataRequest> m_data;
+        Support::AutoPtr<ETDataRequest> m_data;
         bool m_isCached;
         bool m_hasMoreData;
         quarn_int64 m_lastRetrievedOffset;

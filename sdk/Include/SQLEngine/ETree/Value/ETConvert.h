@@ -8,7 +8,6 @@
 // hexadecimal text.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "SQLEngine/Core/ETDataRequest.h"
@@ -62,7 +61,7 @@ namespace SQLEngine
 
         /// Keeps the value, the more-data flag and the result (which is posted:
         /// a warning goes to the listener, an error is raised).
-        void Set(bool in_hasMoreData, std::unique_ptr<Support::ConversionResult> in_result,
+        void Set(bool in_hasMoreData, Support::AutoPtr<Support::ConversionResult> in_result,
                  const Support::SqlData& in_value);
 
         /// The whole kept value into the output (its result posted again);
@@ -73,7 +72,7 @@ namespace SQLEngine
 
     private:
         std::vector<char> m_bytes;
-        std::unique_ptr<Support::ConversionResult> m_result;
+        Support::AutoPtr<Support::ConversionResult> m_result;
         Support::IWarningListener* m_warningListener;
         bool m_isNull = true;
         bool m_hasBeenEvaluated = false;
@@ -125,7 +124,7 @@ namespace SQLEngine
     private:
         bool ConversionStep(quarn_int64 in_offset, bool in_operandDone, Support::SqlData& io_output);
         bool Stream(ETDataRequest& io_request);
-        std::unique_ptr<Support::ConversionResult> ConvertBetweenCharBinary(Support::SqlData& io_source,
+        Support::AutoPtr<Support::ConversionResult> ConvertBetweenCharBinary(Support::SqlData& io_source,
                                                                             Support::SqlData& io_target);
         static void ConvertBinaryToChar(const Support::SqlData& in_source, Support::SqlData& io_target);
         Support::ISqlToSqlConverter* GetConverter(Support::SqlData& io_target);

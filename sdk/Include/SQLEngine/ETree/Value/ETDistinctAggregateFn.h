@@ -10,13 +10,13 @@
 #include <atomic>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 
 #include "SQLEngine/ETree/TemporaryTable/ETAggStateAllocator.h"
 #include "SQLEngine/ETree/Value/ETHashAggregateFn.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryReservation.h"
 #include "SQLEngine/ETree/ETNode.h"
+#include "Support/AutoArrayPtr.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ICU/RightTrimmer.h"
 #include "Support/TypedDataWrapper/SortKeyGetters.h"
@@ -103,8 +103,8 @@ namespace SQLEngine
         /// The longest key and value gathered so far, for the table's columns.
         quarn_uint32 m_longestKey;
         quarn_uint32 m_longestValue;
-        std::unique_ptr<DSI::DSIResultSetColumns> m_columns;
-        std::unique_ptr<ETSortedTemporaryTable> m_table;
+        Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
+        Support::AutoPtr<ETSortedTemporaryTable> m_table;
         Support::AutoPtr<Support::SqlData> m_keyData;
         Support::AutoPtr<Support::SqlData> m_valueData;
     };
@@ -115,7 +115,7 @@ namespace SQLEngine
         /// The function is the plain form of the aggregate, fed the distinct
         /// values; the cancel flag may be null. The values count against the
         /// process's memory budget for in_memoryContext (null: not counted).
-        ETDistinctAggregateFn(std::unique_ptr<ETHashAggregateFn> in_function, Support::SharedPtr<ETValueExpr> in_operand,
+        ETDistinctAggregateFn(Support::AutoPtr<ETHashAggregateFn> in_function, Support::SharedPtr<ETValueExpr> in_operand,
                               Support::AutoPtr<Support::ISortKeyGetter> in_sortKeyGetter,
                               const std::atomic<bool>* in_cancelFlag,
                               DSI::IMemoryContext* in_memoryContext = nullptr);
@@ -149,14 +149,14 @@ namespace SQLEngine
     private:
         class Feed;
 
-        std::unique_ptr<ETHashAggregateFn> m_function;
+        Support::AutoPtr<ETHashAggregateFn> m_function;
         Support::SharedPtr<ETValueExpr> m_operand;
-        std::unique_ptr<ETDataRequest> m_request;
+        Support::AutoPtr<ETDataRequest> m_request;
         ETDistinctValueStore m_distinctValues;
         Feed* m_feed;
-        std::unique_ptr<ETAggrFnStateManager> m_stateManager;
-        std::unique_ptr<ETAggrFnStateUpdater> m_stateUpdater;
-        std::unique_ptr<quarn_uint64[]> m_state;
+        Support::AutoPtr<ETAggrFnStateManager> m_stateManager;
+        Support::AutoPtr<ETAggrFnStateUpdater> m_stateUpdater;
+        Support::AutoArrayPtr<quarn_uint64> m_state;
         ETExtremeCharAllocator m_allocator;
         const std::atomic<bool>* m_cancelFlag;
         bool m_hasCachedValue;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 
 #include "Support/AutoPtr.h"
 #include "Support/ThreadSafeSharedObject.h"
@@ -31,7 +30,7 @@ namespace SQLEngine
         /// throws the invalid-argument error (the algebraic node refuses
         /// those first); interval arguments of SUM and AVG, which this build
         /// does not add up, refuse as an engine stage not available.
-        static std::unique_ptr<ETHashAggregateFn> MakeNewHashAggrFn(AEAggrFunction* in_node,
+        static Support::AutoPtr<ETHashAggregateFn> MakeNewHashAggrFn(AEAggrFunction* in_node,
                                                                     const std::atomic<bool>* in_cancelFlag,
                                                                     DSIExtExecutorContext* in_context);
     };

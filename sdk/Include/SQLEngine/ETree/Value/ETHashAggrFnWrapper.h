@@ -4,11 +4,11 @@
 // manager and updater out of it and keeps its states itself.
 #pragma once
 
-#include <memory>
-
 #include "SQLEngine/ETree/TemporaryTable/ETAggStateAllocator.h"
 #include "SQLEngine/ETree/Value/ETHashAggregateFn.h"
 #include "SQLEngine/ETree/ETNode.h"
+#include "Support/AutoArrayPtr.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -18,7 +18,7 @@ namespace SQLEngine
     {
     public:
         /// Takes the function over; the operand is null for COUNT(*).
-        ETHashAggrFnWrapper(std::unique_ptr<ETHashAggregateFn> in_function, Support::SharedPtr<ETValueExpr> in_operand);
+        ETHashAggrFnWrapper(Support::AutoPtr<ETHashAggregateFn> in_function, Support::SharedPtr<ETValueExpr> in_operand);
         ~ETHashAggrFnWrapper() override;
 
         void AcceptVisitor(ETNodeVisitor* in_visitor) override;
@@ -46,19 +46,19 @@ namespace SQLEngine
         quarn_int32 GetSetQuantifier() const { return m_hashAggrFn->GetSetQuantifier(); }
         quarn_int32 GetAggrFnId() const { return m_hashAggrFn->GetFunctionID(); }
 
-        ETHashAggregateFn* GetHashAggrFn() const { return m_hashAggrFn.get(); }
-        ETAggrFnStateManager* GetStateManager() const { return m_stateManager.get(); }
-        ETAggrFnStateUpdater* GetStateUpdater() const { return m_stateUpdater.get(); }
+        ETHashAggregateFn* GetHashAggrFn() const { return m_hashAggrFn.Get(); }
+        ETAggrFnStateManager* GetStateManager() const { return m_stateManager.Get(); }
+        ETAggrFnStateUpdater* GetStateUpdater() const { return m_stateUpdater.Get(); }
 
         /// The initialised state, which the hash aggregation copies into
         /// every new group.
-        const quarn_uint8* GetState() const { return m_state.get(); }
+        const quarn_uint8* GetState() const { return m_state.Get(); }
 
     private:
-        std::unique_ptr<ETHashAggregateFn> m_hashAggrFn;
-        std::unique_ptr<ETAggrFnStateManager> m_stateManager;
-        std::unique_ptr<ETAggrFnStateUpdater> m_stateUpdater;
-        std::unique_ptr<quarn_uint8[]> m_state;
+        Support::AutoPtr<ETHashAggregateFn> m_hashAggrFn;
+        Support::AutoPtr<ETAggrFnStateManager> m_stateManager;
+        Support::AutoPtr<ETAggrFnStateUpdater> m_stateUpdater;
+        Support::AutoArrayPtr<quarn_uint8> m_state;
         ETExtremeCharAllocator m_allocator;
     };
 }

@@ -88,7 +88,7 @@ namespace SQLEngine
         virtual ETValueExpr* GetOperand() const { return m_operand.Get(); }
 
         /// The argument's request; a caller may renew its buffer.
-        ETDataRequest* GetRequest() const { return m_request.get(); }
+        ETDataRequest* GetRequest() const { return m_request.Get(); }
 
     protected:
         /// The first steps of every Update: clear the null flag, read the
@@ -97,7 +97,7 @@ namespace SQLEngine
 
         Support::SharedPtr<ETValueExpr> m_operand;
         Support::SqlTypeMetadata* m_metadata;
-        std::unique_ptr<ETDataRequest> m_request;
+        Support::AutoPtr<ETDataRequest> m_request;
     };
 
     /// The node of one aggregate function: the size and alignment of its

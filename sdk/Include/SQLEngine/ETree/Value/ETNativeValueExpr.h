@@ -3,7 +3,6 @@
 // compute the value, which RetrieveData then delivers.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "SQLEngine/Core/AESqlTypeMetadataList.h"
@@ -60,7 +59,7 @@ namespace SQLEngine
         Support::AutoPtr<ETValueList> m_arguments;
         std::vector<quarn_wstring> m_paramNames;
         Support::AutoPtr<Support::SqlTypeMetadata> m_nativeMetadata;
-        std::unique_ptr<DSIExtNativeValueResult> m_nativeResult;
+        Support::AutoPtr<DSIExtNativeValueResult> m_nativeResult;
         bool m_isOpen = false;
     };
 }

@@ -7,7 +7,6 @@
 // last one or return nothing.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "SQLEngine/Core/DSIExtSeekCondition.h"
@@ -32,7 +31,7 @@ namespace SQLEngine
 
     /// The data sources of the equality segments, in key order; a null entry
     /// stands for a segment that seeks NULL.
-    using ETSeekConditionDataSources = std::vector<std::unique_ptr<ETSeekConditionDataSource>>;
+    using ETSeekConditionDataSources = std::vector<Support::AutoPtr<ETSeekConditionDataSource>>;
 
     class ETSeekConditionGenerator : public ETNode
     {
@@ -40,7 +39,7 @@ namespace SQLEngine
         /// More than 65535 data sources is a broken invariant; in_lastCondition
         /// (may be null) is a condition on the next key column that never changes.
         ETSeekConditionGenerator(DSIExtIndexMetadata* in_index, ETSeekConditionDataSources in_dataSources,
-                                 std::unique_ptr<DSIExtColumnCondition> in_lastCondition);
+                                 Support::AutoPtr<DSIExtColumnCondition> in_lastCondition);
         ~ETSeekConditionGenerator() override;
 
         void AcceptVisitor(ETNodeVisitor* in_visitor) override;
@@ -109,26 +108,26 @@ namespace SQLEngine
         /// one, and an index that cannot take a range on the column, are the
         /// invalid-argument error.
         ETRangeSCG(DSIExtIndexMetadata* in_index, ETSeekConditionDataSources in_dataSources,
-                   DSIExtBoundKind in_minimumType, std::unique_ptr<ETSeekConditionDataSource> in_minimum,
-                   DSIExtBoundKind in_maximumType, std::unique_ptr<ETSeekConditionDataSource> in_maximum);
+                   DSIExtBoundKind in_minimumType, Support::AutoPtr<ETSeekConditionDataSource> in_minimum,
+                   DSIExtBoundKind in_maximumType, Support::AutoPtr<ETSeekConditionDataSource> in_maximum);
         ~ETRangeSCG() override;
 
     protected:
         ETSeekConditionStatus UpdateLastColumnConditionData() override;
 
     private:
-        ETRangeSCG(DSIExtIndexMetadata* in_index, std::unique_ptr<DSIExtColumnCondition> in_rangeCondition,
+        ETRangeSCG(DSIExtIndexMetadata* in_index, Support::AutoPtr<DSIExtColumnCondition> in_rangeCondition,
                    ETSeekConditionDataSources&& in_dataSources, DSIExtBoundKind in_minimumType,
-                   std::unique_ptr<ETSeekConditionDataSource> in_minimum, DSIExtBoundKind in_maximumType,
-                   std::unique_ptr<ETSeekConditionDataSource> in_maximum);
+                   Support::AutoPtr<ETSeekConditionDataSource> in_minimum, DSIExtBoundKind in_maximumType,
+                   Support::AutoPtr<ETSeekConditionDataSource> in_maximum);
 
         DSIExtBoundKind m_minimumType;
-        std::unique_ptr<ETSeekConditionDataSource> m_minimumDataSource;
+        Support::AutoPtr<ETSeekConditionDataSource> m_minimumDataSource;
         DSIExtBoundKind m_maximumType;
-        std::unique_ptr<ETSeekConditionDataSource> m_maximumDataSource;
+        Support::AutoPtr<ETSeekConditionDataSource> m_maximumDataSource;
         /// Whichever of the two is not installed in the seek condition.
-        std::unique_ptr<DSIExtColumnCondition> m_notNullCondition;
-        std::unique_ptr<DSIExtColumnCondition> m_rangeCondition;
+        Support::AutoPtr<DSIExtColumnCondition> m_notNullCondition;
+        Support::AutoPtr<DSIExtColumnCondition> m_rangeCondition;
     };
 }
 }

@@ -14,6 +14,7 @@
 // where the in/out length holds the room of this call on entry.
 #pragma once
 
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
@@ -21,7 +22,6 @@
 
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <type_traits>
 
 namespace Quarn
@@ -51,13 +51,13 @@ namespace Support
 
         void Post(const ConversionResult& in_result) override { m_result = in_result.Clone(); }
 
-        const ConversionResult* GetResult() const { return m_result.get(); }
+        const ConversionResult* GetResult() const { return m_result.Get(); }
 
         /// Hands the held result over; the holder is empty afterwards.
-        std::unique_ptr<ConversionResult> TakeResult() { return std::move(m_result); }
+        AutoPtr<ConversionResult> TakeResult() { return std::move(m_result); }
 
     private:
-        std::unique_ptr<ConversionResult> m_result;
+        AutoPtr<ConversionResult> m_result;
     };
 
     namespace SqlToCDetail

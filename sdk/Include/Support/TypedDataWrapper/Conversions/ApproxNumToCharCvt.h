@@ -10,6 +10,7 @@
 // for which the text is followed by a zero code unit.
 #pragma once
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlConverter.h"
 
 namespace Quarn
@@ -21,7 +22,7 @@ namespace Support
     namespace SqlToSqlDetail
     {
         template <typename T>
-        std::unique_ptr<ConversionResult> WriteApproxNumberText(T in_value, SqlData& io_target, bool in_wide,
+        AutoPtr<ConversionResult> WriteApproxNumberText(T in_value, SqlData& io_target, bool in_wide,
                                                                 bool in_terminate);
 
         /// The value of an application's buffer (T at its data address).
@@ -37,12 +38,12 @@ namespace Support
     public:
         using SqlToSqlCvt<ApproxNumToTextCvt<T, Wide>>::Convert;
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             return SqlToSqlDetail::WriteApproxNumberText(SqlToSqlDetail::Load<T>(in_source), io_target, Wide, false);
         }
 
-        std::unique_ptr<ConversionResult> Convert(SqlCData& in_source, SqlData& io_target) override
+        AutoPtr<ConversionResult> Convert(SqlCData& in_source, SqlData& io_target) override
         {
             if (SqlToSqlDetail::IsApplicationNull(in_source, io_target))
             {

@@ -5,6 +5,7 @@
 // 10 bytes).
 #pragma once
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlConverter.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWDayHourInterval.h"
@@ -35,8 +36,8 @@ namespace Support
 
     namespace SqlToSqlDetail
     {
-        std::unique_ptr<ConversionResult> WriteHexText(SqlData& in_source, SqlData& io_target, bool in_wide);
-        std::unique_ptr<ConversionResult> ReadHexText(SqlData& in_source, SqlData& io_target, bool in_wide);
+        AutoPtr<ConversionResult> WriteHexText(SqlData& in_source, SqlData& io_target, bool in_wide);
+        AutoPtr<ConversionResult> ReadHexText(SqlData& in_source, SqlData& io_target, bool in_wide);
 
         /// The size of the binary image of T and the writer of its bytes.
         template <typename T, typename Enable = void>
@@ -101,7 +102,7 @@ namespace Support
             return in_source.IsBinaryType() && (WIDE ? in_target.IsWideCharacterType() : in_target.IsCharacterType());
         }
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             return SqlToSqlDetail::WriteHexText(in_source, io_target, WIDE);
         }
@@ -121,7 +122,7 @@ namespace Support
             return (WIDE ? in_source.IsWideCharacterType() : in_source.IsCharacterType()) && in_target.IsBinaryType();
         }
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             return SqlToSqlDetail::ReadHexText(in_source, io_target, WIDE);
         }
@@ -137,7 +138,7 @@ namespace Support
             return in_target.IsBinaryType();
         }
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             constexpr quarn_int32 size = SqlToSqlDetail::BinaryImage<T>::SIZE;
             io_target.SetLength(static_cast<quarn_uint32>(size));

@@ -7,6 +7,7 @@
 // NumToCharCvt and NumToWCharCvt write the decimal text of an integer.
 #pragma once
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/Conversions/ExactNumCvt.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlConverter.h"
@@ -21,13 +22,13 @@ namespace Support
     namespace SqlToSqlDetail
     {
         /// The bit as the one character "0" or "1" of a narrow or wide target.
-        std::unique_ptr<ConversionResult> WriteBitText(quarn_uint8 in_bit, SqlData& io_target, bool in_wide);
+        AutoPtr<ConversionResult> WriteBitText(quarn_uint8 in_bit, SqlData& io_target, bool in_wide);
 
         /// The bit as one byte of a binary target.
         void WriteBitByte(quarn_uint8 in_bit, SqlData& io_target);
 
         /// A double into BIT (nothing written for an error).
-        std::unique_ptr<ConversionResult> WriteApproxBit(quarn_double64 in_value, SqlData& io_target);
+        AutoPtr<ConversionResult> WriteApproxBit(quarn_double64 in_value, SqlData& io_target);
     }
 
     template <typename T>
@@ -58,7 +59,7 @@ namespace Support
             }
         }
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             // The byte is taken as stored.
             const quarn_uint8 bit = SqlToSqlDetail::Load<quarn_uint8>(in_source);
@@ -95,7 +96,7 @@ namespace Support
             return in_source.IsIntegerType() || in_source.IsExactNumericType();
         }
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             io_target.SetConvertedLength(1);
             if constexpr (std::is_same_v<S, TDWExactNumericType>)
@@ -135,7 +136,7 @@ namespace Support
             return in_source.IsApproximateNumericType() && (TDW_SQL_BIT == in_target.GetTDWType());
         }
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             return SqlToSqlDetail::WriteApproxBit(static_cast<quarn_double64>(SqlToSqlDetail::Load<S>(in_source)),
                                                   io_target);
@@ -148,7 +149,7 @@ namespace Support
     class IntegerToTextCvt final : public SqlToSqlCvt<IntegerToTextCvt<S, Wide>>
     {
     public:
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             char text[21];
             const quarn_int32 length = ConversionUtilities::FormatInteger(SqlToSqlDetail::Load<S>(in_source), text);

@@ -8,6 +8,7 @@
 // text silently.
 #pragma once
 
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ICU/IWideStreamConverter.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlConverter.h"
 
@@ -21,7 +22,7 @@ namespace Support
     {
         /// The source text in the target's encoding, through the cached
         /// converter (made strict, or replaced when made for another pair).
-        std::unique_ptr<ConversionResult> Reencode(SqlData& in_source, SqlData& io_target,
+        AutoPtr<ConversionResult> Reencode(SqlData& in_source, SqlData& io_target,
                                                    AutoPtr<IWideStreamConverter>& io_converter);
     }
 
@@ -29,7 +30,7 @@ namespace Support
     class VarLenCopyCvt final : public SqlToSqlCvt<VarLenCopyCvt>
     {
     public:
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target);
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target);
     };
 
     /// Text into another encoding. `unsigned char *`: the source is narrow;
@@ -47,7 +48,7 @@ namespace Support
             return in_source.IsCharacterType() && in_target.IsAnyCharacterType();
         }
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             return SqlToSqlDetail::Reencode(in_source, io_target, m_converter);
         }

@@ -6,6 +6,7 @@
 // every direction.
 #pragma once
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlConverter.h"
@@ -20,7 +21,7 @@ namespace Support
     namespace SqlToSqlDetail
     {
         /// Text into an exact number fitted to the target.
-        std::unique_ptr<ConversionResult> ParseExactNumber(const char* in_text, quarn_int32 in_length,
+        AutoPtr<ConversionResult> ParseExactNumber(const char* in_text, quarn_int32 in_length,
                                                            SqlData& io_target);
     }
 
@@ -35,7 +36,7 @@ namespace Support
                    in_target.IsIntegerType();
         }
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             io_target.SetConvertedLength(static_cast<quarn_int32>(sizeof(T)));
             return SqlToSqlDetail::ParseText<Wide>(in_source, [&](const char* in_text, quarn_int32 in_length) {
@@ -68,7 +69,7 @@ namespace Support
                    in_target.IsExactNumericType();
         }
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             io_target.SetConvertedLength(static_cast<quarn_int32>(sizeof(TDWExactNumericType)));
             return SqlToSqlDetail::ParseText<WIDE>(in_source, [&](const char* in_text, quarn_int32 in_length) {
@@ -88,7 +89,7 @@ namespace Support
                    in_target.IsApproximateNumericType();
         }
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             io_target.SetConvertedLength(static_cast<quarn_int32>(sizeof(T)));
             return SqlToSqlDetail::ParseText<Wide>(in_source, [&](const char* in_text, quarn_int32 in_length) {
@@ -119,7 +120,7 @@ namespace Support
                    (TDW_SQL_BIT == in_target.GetTDWType());
         }
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             io_target.SetConvertedLength(1);
             return SqlToSqlDetail::ParseText<WIDE>(in_source, [&](const char* in_text, quarn_int32 in_length) {

@@ -7,6 +7,7 @@
 // wide text, or the value structure of the target.
 #pragma once
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlConverter.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWTime.h"
@@ -25,13 +26,13 @@ namespace Support
 
         /// The fraction cut to in_precision digits; FractionalTrunc (1) when
         /// non-zero digits went.
-        std::unique_ptr<ConversionResult> AdjustPrecision(quarn_uint32& io_fraction, quarn_int16 in_precision);
+        AutoPtr<ConversionResult> AdjustPrecision(quarn_uint32& io_fraction, quarn_int16 in_precision);
 
         /// The text of a value into a narrow or wide target.
-        std::unique_ptr<ConversionResult> WriteDateText(const TDWDate& in_value, SqlData& io_target, bool in_wide);
-        std::unique_ptr<ConversionResult> WriteTimeText(const TDWTime& in_value, quarn_int16 in_precision,
+        AutoPtr<ConversionResult> WriteDateText(const TDWDate& in_value, SqlData& io_target, bool in_wide);
+        AutoPtr<ConversionResult> WriteTimeText(const TDWTime& in_value, quarn_int16 in_precision,
                                                         bool in_keepFractionZero, SqlData& io_target, bool in_wide);
-        std::unique_ptr<ConversionResult> WriteTimestampText(const TDWTimestamp& in_value, quarn_int16 in_precision,
+        AutoPtr<ConversionResult> WriteTimestampText(const TDWTimestamp& in_value, quarn_int16 in_precision,
                                                              bool in_keepFractionZero, SqlData& io_target,
                                                              bool in_wide);
 
@@ -39,7 +40,7 @@ namespace Support
         void PutLocalDate(TDWTimestamp& io_value);
 
         /// Text into the value structure of the target (Kind: the target type id).
-        std::unique_ptr<ConversionResult> ParseDateTime(int in_kind, const char* in_text, quarn_int32 in_length,
+        AutoPtr<ConversionResult> ParseDateTime(int in_kind, const char* in_text, quarn_int32 in_length,
                                                         SqlData& io_target);
     }
 
@@ -60,7 +61,7 @@ namespace Support
             return std::is_same_v<Tag, wchar_t*> ? in_target.IsWideCharacterType() : in_target.IsCharacterType();
         }
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             const TDWDate date = SqlToSqlDetail::Load<TDWDate>(in_source);
             if (!date.IsValid())
@@ -116,7 +117,7 @@ namespace Support
             return std::is_same_v<Tag, wchar_t*> ? in_target.IsWideCharacterType() : in_target.IsCharacterType();
         }
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             const TDWTime time = SqlToSqlDetail::Load<TDWTime>(in_source);
             if (!time.IsValid())
@@ -139,7 +140,7 @@ namespace Support
                 value.Minute = time.Minute;
                 value.Second = time.Second;
                 value.Fraction = time.Fraction;
-                std::unique_ptr<ConversionResult> result =
+                AutoPtr<ConversionResult> result =
                     SqlToSqlDetail::AdjustPrecision(value.Fraction, io_target.GetMetadata()->GetPrecision());
                 SqlToSqlDetail::Store(io_target, value);
                 io_target.SetConvertedLength(static_cast<quarn_int32>(sizeof(Tag)));
@@ -178,7 +179,7 @@ namespace Support
             return true;
         }
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             const TDWTimestamp timestamp = SqlToSqlDetail::Load<TDWTimestamp>(in_source);
             if (!timestamp.IsValid())
@@ -217,7 +218,7 @@ namespace Support
                     value.Second = timestamp.Second;
                     value.Fraction = timestamp.Fraction;
                 }
-                std::unique_ptr<ConversionResult> result =
+                AutoPtr<ConversionResult> result =
                     SqlToSqlDetail::AdjustPrecision(value.Fraction, io_target.GetMetadata()->GetPrecision());
                 SqlToSqlDetail::Store(io_target, value);
                 io_target.SetConvertedLength(static_cast<quarn_int32>(sizeof(Tag)));
@@ -244,11 +245,11 @@ namespace Support
                    (Kind == in_target.GetTDWType());
         }
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target);
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target);
     };
 
     template <typename Tag, int Kind>
-    std::unique_ptr<ConversionResult> CharToDateTimeCvt<Tag, Kind>::ConvertValue(SqlData& in_source,
+    AutoPtr<ConversionResult> CharToDateTimeCvt<Tag, Kind>::ConvertValue(SqlData& in_source,
                                                                                  SqlData& io_target)
     {
         constexpr quarn_int32 size = (TDW_SQL_TYPE_DATE == Kind)   ? static_cast<quarn_int32>(sizeof(TDWDate))

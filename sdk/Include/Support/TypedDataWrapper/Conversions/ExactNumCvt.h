@@ -4,6 +4,7 @@
 // into plain decimal text.
 #pragma once
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlConverter.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
@@ -17,18 +18,18 @@ namespace Support
     namespace SqlToSqlDetail
     {
         /// An exact number fitted to the target's precision and scale.
-        std::unique_ptr<ConversionResult> WriteExactNumber(const TDWExactNumericType& in_value, SqlData& io_target);
+        AutoPtr<ConversionResult> WriteExactNumber(const TDWExactNumericType& in_value, SqlData& io_target);
 
         /// The plain decimal text into a narrow or wide target.
-        std::unique_ptr<ConversionResult> WriteExactNumericText(const TDWExactNumericType& in_value,
+        AutoPtr<ConversionResult> WriteExactNumericText(const TDWExactNumericType& in_value,
                                                                 SqlData& io_target, bool in_wide,
                                                                 bool in_keepLeadingZero, bool in_truncateZero);
     }
 
     /// A floating value (float or double) into the exact target, fitted to
     /// its scale and precision; NaN and the infinities are out of range.
-    std::unique_ptr<ConversionResult> ApproxNumToNumeric(const quarn_double32* in_value, SqlData& io_target);
-    std::unique_ptr<ConversionResult> ApproxNumToNumeric(const quarn_double64* in_value, SqlData& io_target);
+    AutoPtr<ConversionResult> ApproxNumToNumeric(const quarn_double32* in_value, SqlData& io_target);
+    AutoPtr<ConversionResult> ApproxNumToNumeric(const quarn_double64* in_value, SqlData& io_target);
 
     class QRVExactNumToQRVExactNumCvt final : public SqlToSqlCvt<QRVExactNumToQRVExactNumCvt>
     {
@@ -38,13 +39,13 @@ namespace Support
             return in_source.IsExactNumericType() && in_target.IsExactNumericType();
         }
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target);
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target);
 
         /// The source value rescaled to the target type's scale (cut toward
         /// zero: FractionalTrunc), and for NUMERIC within its precision
         /// (NumericValOutOfRange by the source's sign); an overflowing rescale
         /// is out of range too. The source precision is not used.
-        static std::unique_ptr<ConversionResult> ConvertNumeric(const TDWExactNumericType* in_sourceData,
+        static AutoPtr<ConversionResult> ConvertNumeric(const TDWExactNumericType* in_sourceData,
                                                                 quarn_uint16 in_sourcePrecision,
                                                                 TDWExactNumericType* io_targetData,
                                                                 const SqlTypeMetadata* in_targetMeta);
@@ -60,7 +61,7 @@ namespace Support
                    in_target.IsExactNumericType();
         }
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             const T value = SqlToSqlDetail::Load<T>(in_source);
             if constexpr (std::is_floating_point_v<T>)
@@ -79,11 +80,11 @@ namespace Support
         /// The exact value into an integer of type T (nothing meaningful is
         /// written when it is out of range).
         template <typename T>
-        std::unique_ptr<ConversionResult> ExactNumericToInteger(const TDWExactNumericType& in_value, T& out_value);
+        AutoPtr<ConversionResult> ExactNumericToInteger(const TDWExactNumericType& in_value, T& out_value);
 
-        std::unique_ptr<ConversionResult> ExactNumericToFloating(const TDWExactNumericType& in_value,
+        AutoPtr<ConversionResult> ExactNumericToFloating(const TDWExactNumericType& in_value,
                                                                  quarn_double32& out_value);
-        std::unique_ptr<ConversionResult> ExactNumericToFloating(const TDWExactNumericType& in_value,
+        AutoPtr<ConversionResult> ExactNumericToFloating(const TDWExactNumericType& in_value,
                                                                  quarn_double64& out_value);
     }
 
@@ -97,12 +98,12 @@ namespace Support
                    (in_target.IsIntegerType() || in_target.IsApproximateNumericType());
         }
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             io_target.SetConvertedLength(static_cast<quarn_int32>(sizeof(T)));
             const TDWExactNumericType& value = *static_cast<const TDWExactNumericType*>(in_source.GetBuffer());
             T converted{};
-            std::unique_ptr<ConversionResult> result;
+            AutoPtr<ConversionResult> result;
             if constexpr (std::is_floating_point_v<T>)
             {
                 result = SqlToSqlDetail::ExactNumericToFloating(value, converted);
@@ -137,7 +138,7 @@ namespace Support
                    (Wide ? in_target.IsWideCharacterType() : in_target.IsCharacterType());
         }
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             return SqlToSqlDetail::WriteExactNumericText(*static_cast<const TDWExactNumericType*>(in_source.GetBuffer()),
                                                          io_target, Wide, m_keepLeadingZero, m_truncateZero);

@@ -3,6 +3,7 @@
 // no GUID is an invalid character value rather than a value out of range.
 #pragma once
 
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ICU/EncodingType.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlConverter.h"
 
@@ -19,16 +20,16 @@ namespace Support
         /// The GUID of the text, optionally in the escape "{guid '...'}";
         /// NumericValOutOfRange/2 for no GUID, or InvalidCharValForCast with
         /// in_invalidIsError.
-        std::unique_ptr<ConversionResult> TextToGuid(const void* in_text, quarn_int32 in_length, bool in_wide,
+        AutoPtr<ConversionResult> TextToGuid(const void* in_text, quarn_int32 in_length, bool in_wide,
                                                      EncodingType in_encoding, bool in_invalidIsError,
                                                      SqlData& io_target);
 
         /// The C-to-SQL entry: the application's value, checked as a parameter.
-        std::unique_ptr<ConversionResult> ApplicationTextToGuid(SqlCData& in_source, SqlData& io_target,
+        AutoPtr<ConversionResult> ApplicationTextToGuid(SqlCData& in_source, SqlData& io_target,
                                                                 bool in_wide);
 
         /// The 36 upper-case characters of the GUID.
-        std::unique_ptr<ConversionResult> WriteGuidText(SqlData& in_source, SqlData& io_target, bool in_wide);
+        AutoPtr<ConversionResult> WriteGuidText(SqlData& in_source, SqlData& io_target, bool in_wide);
     }
 
     /// Text into GUID (`char *` narrow, `wchar_t *` wide).
@@ -46,14 +47,14 @@ namespace Support
 
         using SqlToSqlCvt<CharToGuidCvt<Tag>>::Convert;
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             return SqlToSqlDetail::TextToGuid(in_source.GetBuffer(), static_cast<quarn_int32>(in_source.GetLength()),
                                               WIDE, in_source.GetMetadata()->GetEncoding(), false, io_target);
         }
 
         /// An application's text: wide text is in the driver manager's encoding.
-        std::unique_ptr<ConversionResult> Convert(SqlCData& in_source, SqlData& io_target) override
+        AutoPtr<ConversionResult> Convert(SqlCData& in_source, SqlData& io_target) override
         {
             return SqlToSqlDetail::ApplicationTextToGuid(in_source, io_target, WIDE);
         }
@@ -72,7 +73,7 @@ namespace Support
                    (WIDE ? in_target.IsWideCharacterType() : in_target.IsCharacterType());
         }
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             return SqlToSqlDetail::WriteGuidText(in_source, io_target, WIDE);
         }

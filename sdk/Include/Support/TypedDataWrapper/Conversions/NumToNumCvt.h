@@ -5,6 +5,7 @@
 // into REAL.
 #pragma once
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlConverter.h"
 
 #include <cmath>
@@ -21,7 +22,7 @@ namespace Support
     class FixedCopyCvt final : public SqlToSqlCvt<FixedCopyCvt<T>>
     {
     public:
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             std::memcpy(io_target.GetBuffer(), in_source.GetBuffer(), sizeof(T));
             io_target.SetConvertedLength(static_cast<quarn_int32>(sizeof(T)));
@@ -55,7 +56,7 @@ namespace Support
             return in_source.IsIntegerType() && in_target.IsIntegerType();
         }
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             const S value = SqlToSqlDetail::Load<S>(in_source);
             io_target.SetConvertedLength(static_cast<quarn_int32>(sizeof(T)));
@@ -125,7 +126,7 @@ namespace Support
     /// fraction is a truncation (0 below zero, 1 above); the value is cut
     /// toward zero. Nothing is written for an out-of-range value.
     template <typename S, typename T>
-    std::unique_ptr<ConversionResult> ApproxNumToInteger(S in_value, SqlData& io_target)
+    AutoPtr<ConversionResult> ApproxNumToInteger(S in_value, SqlData& io_target)
     {
         if (std::isnan(in_value))
         {
@@ -158,7 +159,7 @@ namespace Support
             return in_source.IsApproximateNumericType() && in_target.IsIntegerType();
         }
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             io_target.SetConvertedLength(static_cast<quarn_int32>(sizeof(T)));
             return ApproxNumToInteger<S, T>(SqlToSqlDetail::Load<S>(in_source), io_target);
@@ -177,7 +178,7 @@ namespace Support
                    (TDW_SQL_REAL == in_target.GetTDWType());
         }
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target);
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target);
     };
 }
 }

@@ -19,7 +19,6 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <limits>
-#include <memory>
 
 namespace Quarn
 {
@@ -35,7 +34,7 @@ namespace Support
         {
         }
 
-        std::unique_ptr<ConversionResult> Convert(SqlCData& in_source, SqlData& io_target) override
+        AutoPtr<ConversionResult> Convert(SqlCData& in_source, SqlData& io_target) override
         {
             QUARN_ASSERT(in_source.GetMetadata());
             QUARN_ASSERT(io_target.GetMetadata());

@@ -38,7 +38,7 @@ namespace Support
         {
         }
 
-        std::unique_ptr<ConversionResult> Convert(SqlData& in_source, SqlCData& in_target) override
+        AutoPtr<ConversionResult> Convert(SqlData& in_source, SqlCData& in_target) override
         {
             QUARN_ASSERT(!in_target.IsBufferValid() || in_target.GetBufferAtOffset());
             QUARN_ASSERT(in_source.GetMetadata());

@@ -9,6 +9,7 @@
 // `wchar_t *` wide text, an integer type or TDWExactNumericType.
 #pragma once
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/Conversions/IntervalFields.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlConverter.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
@@ -29,11 +30,11 @@ namespace Support
         /// wider than the source's leading precision an invalid leading
         /// precision; a fraction wider than its precision cannot be written
         /// and throws NumToStrConvFailed.
-        std::unique_ptr<ConversionResult> WriteIntervalText(SqlData& in_source, SqlData& io_target, bool in_pad,
+        AutoPtr<ConversionResult> WriteIntervalText(SqlData& in_source, SqlData& io_target, bool in_pad,
                                                             bool in_wide, bool in_checkFields);
 
         /// A single-field or SECOND value into NUMERIC or DECIMAL.
-        std::unique_ptr<ConversionResult> IntervalToExactNumber(SqlData& in_source, SqlData& io_target);
+        AutoPtr<ConversionResult> IntervalToExactNumber(SqlData& in_source, SqlData& io_target);
     }
 
     template <typename S, typename Tag>
@@ -52,7 +53,7 @@ namespace Support
         {
         }
 
-        std::unique_ptr<ConversionResult> Convert(SqlData& in_source, SqlData& io_target) override
+        AutoPtr<ConversionResult> Convert(SqlData& in_source, SqlData& io_target) override
         {
             QUARN_ASSERT(in_source.GetMetadata());
             QUARN_ASSERT(io_target.GetMetadata());
@@ -111,7 +112,7 @@ namespace Support
         bool PadsLeadingField() const { return m_padLeadingField; }
 
     private:
-        static std::unique_ptr<ConversionResult> ToInteger(SqlData& in_source, SqlData& io_target)
+        static AutoPtr<ConversionResult> ToInteger(SqlData& in_source, SqlData& io_target)
         {
             io_target.SetConvertedLength(static_cast<quarn_int32>(sizeof(Tag)));
             const S value = SqlToSqlDetail::Load<S>(in_source);

@@ -9,6 +9,7 @@
 // drivers are instantiated per pair from the shapes of the two types.
 #pragma once
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/Conversions/IntervalFields.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlConverter.h"
 #include "Support/quarn_pow.h"
@@ -32,13 +33,13 @@ namespace Support
             }
         };
 
-        inline std::unique_ptr<ConversionResult> IntervalOverflowBySign(bool in_isNegative)
+        inline AutoPtr<ConversionResult> IntervalOverflowBySign(bool in_isNegative)
         {
             return ConversionResult::MAKE_INTERVAL_FIELD_OVERFLOW_COPY(in_isNegative ? CONV_INFO_BELOW
                                                                                      : CONV_INFO_ABOVE);
         }
 
-        inline std::unique_ptr<ConversionResult> IntervalCutBySign(bool in_isNegative)
+        inline AutoPtr<ConversionResult> IntervalCutBySign(bool in_isNegative)
         {
             return ConversionResult::MAKE_FRACTIONAL_TRUNCATION_COPY(in_isNegative ? CONV_INFO_ABOVE
                                                                                    : CONV_INFO_BELOW);
@@ -52,7 +53,7 @@ namespace Support
         /// The driver of the pairs where one side has no seconds. The target
         /// keeps its value when its leading field does not fit.
         template <int S, int T, typename Functor>
-        std::unique_ptr<ConversionResult> ConvertInterval(const void* in_sourceData, SqlData& io_target,
+        AutoPtr<ConversionResult> ConvertInterval(const void* in_sourceData, SqlData& io_target,
                                                           void* io_targetData, Functor in_functor)
         {
             QUARN_ASSERT(in_sourceData);
@@ -75,7 +76,7 @@ namespace Support
         /// fraction moves from the source's fractional precision to the
         /// target's.
         template <int S, int T, typename Functor>
-        std::unique_ptr<ConversionResult> ConvertIntervalWithSeconds(SqlData& in_source, SqlData& io_target,
+        AutoPtr<ConversionResult> ConvertIntervalWithSeconds(SqlData& in_source, SqlData& io_target,
                                                                      void* io_targetData, Functor in_functor)
         {
             QUARN_ASSERT(io_targetData);
@@ -85,7 +86,7 @@ namespace Support
             IntervalFields target;
             // Every part of the source has a place here.
             in_functor(source, target);
-            std::unique_ptr<ConversionResult> pending;
+            AutoPtr<ConversionResult> pending;
             const quarn_int32 sourcePrecision = ClampFractionalPrecision(in_source.GetMetadata()->GetPrecision());
             const quarn_int32 targetPrecision = ClampFractionalPrecision(io_target.GetMetadata()->GetPrecision());
             if (sourcePrecision > targetPrecision)
@@ -133,7 +134,7 @@ namespace Support
             return (S == in_source.GetTDWType()) && (N == in_target.GetTDWType());
         }
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             using namespace SqlToSqlDetail;
             if constexpr (ShapeOf(S).seconds && ShapeOf(N).seconds)

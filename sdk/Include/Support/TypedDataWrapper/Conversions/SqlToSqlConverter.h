@@ -19,7 +19,6 @@
 #include "Support/TypedDataWrapper/TDWType.h"
 
 #include <cstring>
-#include <memory>
 #include <type_traits>
 
 namespace Quarn
@@ -129,7 +128,7 @@ namespace Support
         /// Runs in_parse(text, length) on the source's text as single bytes;
         /// an InvalidCharValForCast result when wide text does not narrow.
         template <bool Wide, typename Parser>
-        std::unique_ptr<ConversionResult> ParseText(SqlData& in_source, Parser&& in_parse)
+        AutoPtr<ConversionResult> ParseText(SqlData& in_source, Parser&& in_parse)
         {
             const char* text = static_cast<const char*>(in_source.GetBuffer());
             const quarn_int32 length = static_cast<quarn_int32>(in_source.GetLength());
@@ -152,7 +151,7 @@ namespace Support
         /// ASCII text into a narrow target as it is, or into a wide one as
         /// code units of its encoding; the target is sized for it.
         /// NumericValOutOfRange/2 when the target cannot take it.
-        std::unique_ptr<ConversionResult> WriteAsciiText(const char* in_text, quarn_int32 in_length,
+        AutoPtr<ConversionResult> WriteAsciiText(const char* in_text, quarn_int32 in_length,
                                                          SqlData& io_target, bool in_wide);
 
         /// The settings switch, false without settings.
@@ -167,7 +166,7 @@ namespace Support
     class SqlToSqlCvt : public ISqlToSqlConverter
     {
     public:
-        std::unique_ptr<ConversionResult> Convert(SqlData& in_source, SqlData& io_target) override
+        AutoPtr<ConversionResult> Convert(SqlData& in_source, SqlData& io_target) override
         {
             QUARN_ASSERT(in_source.GetMetadata());
             QUARN_ASSERT(io_target.GetMetadata());

@@ -6,6 +6,7 @@
 // interval text into each of the thirteen interval types.
 #pragma once
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlConverter.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
@@ -19,24 +20,24 @@ namespace Support
     {
         /// An integer of the sign and magnitude into the single-field or
         /// SECOND target.
-        std::unique_ptr<ConversionResult> IntegerToInterval(bool in_isNegative, quarn_uint64 in_magnitude,
+        AutoPtr<ConversionResult> IntegerToInterval(bool in_isNegative, quarn_uint64 in_magnitude,
                                                             SqlData& io_target, bool in_second);
 
         /// An exact number into the single-field or SECOND target; the
         /// fraction is cut to the target's fractional precision.
-        std::unique_ptr<ConversionResult> ExactToInterval(const TDWExactNumericType& in_value, SqlData& io_target,
+        AutoPtr<ConversionResult> ExactToInterval(const TDWExactNumericType& in_value, SqlData& io_target,
                                                           bool in_second);
 
         /// A REAL (single precision throughout) or a FLOAT or DOUBLE value
         /// into the single-field or SECOND target.
-        std::unique_ptr<ConversionResult> ApproxToInterval(quarn_double32 in_value, SqlData& io_target,
+        AutoPtr<ConversionResult> ApproxToInterval(quarn_double32 in_value, SqlData& io_target,
                                                            bool in_second);
-        std::unique_ptr<ConversionResult> ApproxToInterval(quarn_double64 in_value, SqlData& io_target,
+        AutoPtr<ConversionResult> ApproxToInterval(quarn_double64 in_value, SqlData& io_target,
                                                            bool in_second);
 
         /// Bare interval text (an optional sign and the fields) into the
         /// interval type in_target (65 to 77).
-        std::unique_ptr<ConversionResult> ParseIntervalText(int in_target, const char* in_text,
+        AutoPtr<ConversionResult> ParseIntervalText(int in_target, const char* in_text,
                                                             quarn_int32 in_length, SqlData& io_target);
     }
 
@@ -56,7 +57,7 @@ namespace Support
                    ((TDW_SQL_INTERVAL_SECOND == in_target.GetTDWType()) == Second);
         }
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             QUARN_ASSERT(io_target.GetBuffer());
             if constexpr (std::is_same_v<S, TDWExactNumericType>)
@@ -97,7 +98,7 @@ namespace Support
                    ((TDW_SQL_INTERVAL_SECOND == in_target.GetTDWType()) == Second);
         }
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             QUARN_ASSERT(io_target.GetBuffer());
             return SqlToSqlDetail::ApproxToInterval(SqlToSqlDetail::Load<S>(in_source), io_target, Second);
@@ -115,7 +116,7 @@ namespace Support
     class NumToIntervalCvt final : public ISqlToSqlConverter
     {
     public:
-        std::unique_ptr<ConversionResult> Convert(SqlData& in_source, SqlData& io_target) override
+        AutoPtr<ConversionResult> Convert(SqlData& in_source, SqlData& io_target) override
         {
             QUARN_ASSERT(in_source.GetMetadata());
             QUARN_ASSERT(io_target.GetMetadata());
@@ -141,7 +142,7 @@ namespace Support
                    (N == in_target.GetTDWType());
         }
 
-        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             QUARN_ASSERT(io_target.GetBuffer());
             return SqlToSqlDetail::ParseText<WIDE>(in_source, [&](const char* in_text, quarn_int32 in_length) {

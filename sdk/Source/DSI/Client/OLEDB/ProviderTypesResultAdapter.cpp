@@ -139,10 +139,10 @@ ProviderTypesResultAdapter::Rows ProviderTypesResultAdapter::LoadRows(IResult* i
     const auto makeCell = [](const void* in_bytes, quarn_uint32 in_length) {
         Cell cell;
         cell.m_length = in_length;
-        cell.m_buffer.reset(new quarn_uint8[std::max<quarn_uint32>(in_length, 1)]);
+        cell.m_buffer.Reset(new quarn_uint8[std::max<quarn_uint32>(in_length, 1)]);
         if (0 < in_length)
         {
-            std::memcpy(cell.m_buffer.get(), in_bytes, in_length);
+            std::memcpy(cell.m_buffer.Get(), in_bytes, in_length);
         }
         return cell;
     };
@@ -377,7 +377,7 @@ bool ProviderTypesResultAdapter::RetrieveData(quarn_uint16 in_column, Support::S
     const Cell& cell = row[in_column];
     // A NULL cell has no buffer; a piece after the first starts at its offset
     // also when it takes all that remains.
-    return DSITypeUtilities::OutputVarBinaryData(cell.m_buffer.get(), cell.m_length, io_data, in_offset,
+    return DSITypeUtilities::OutputVarBinaryData(cell.m_buffer.Get(), cell.m_length, io_data, in_offset,
                                                  static_cast<quarn_signed_native>(in_maxSize));
 }
 }

@@ -123,7 +123,7 @@ namespace SQLEngine
         Support::AutoPtr<AEBooleanExpr>& root = *m_expression;
         if (clause == root.Get())
         {
-            out_removed = Support::AutoPtr<AEBooleanExpr>(root.Detach());
+            out_removed = std::move(root);
             return;
         }
         AEAnd* parent = AsAnd(clause->GetParent());

@@ -39,7 +39,7 @@ namespace SQLEngine
                     auto* in = static_cast<AEInPredicate*>(parent->GetAsBooleanExpr());
                     QUARN_ASSERT(in->GetRightOperand() == in_subQuery);
                     Support::AutoPtr<AENode> old = in->TakeRightOperand();
-                    in->SetRightOperand(Support::AutoPtr<AENode>(in_table.Detach()));
+                    in->SetRightOperand(std::move(in_table));
                     return old;
                 }
                 case AE_NT_BX_QUANTIFIEDCOMPARISON:

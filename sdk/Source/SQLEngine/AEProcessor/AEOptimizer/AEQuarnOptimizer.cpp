@@ -1,7 +1,6 @@
 // The optimizer driver.
 #include "SQLEngine/AEOptimizer/AEQuarnOptimizer.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/Passdown/DSIExtOperationHandlerFactory.h"
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -72,24 +72,24 @@ namespace SQLEngine
         const bool rewrite = IsYes(m_context->GetProperty(DSIEXT_DATAENGINE_OPTIMIZE), true);
         const Support::AttributeData* dumpProperty = m_context->GetProperty(DSIEXT_DATAENGINE_DEBUG_DUMPS);
         const quarn_uint32 dumps = (nullptr == dumpProperty) ? 0 : dumpProperty->GetUInt32Value();
-        std::unique_ptr<AETreeLog> log;
+        Support::AutoPtr<AETreeLog> log;
         if (0 != dumps)
         {
-            log = std::make_unique<AETreeLog>(quarn_wstring(u"AETree.log"));
+            log = Support::MakeAutoPtr<AETreeLog>(quarn_wstring(u"AETree.log"));
         }
 
         if (rewrite)
         {
             AEDeMorgansProcessor(m_context, io_node);
-            Dump(log.get(), dumps, AE_DUMP_POST_DEMORGAN, "Post-DeMorgan's ", 58, u"AETreePostDeMorgan.dot", io_node);
+            Dump(log.Get(), dumps, AE_DUMP_POST_DEMORGAN, "Post-DeMorgan's ", 58, u"AETreePostDeMorgan.dot", io_node);
             if (AE_NT_STMT_QUERY == io_node->GetNodeType())
             {
                 AEReorderer(m_context).Optimize(io_node);
-                Dump(log.get(), dumps, AE_DUMP_POST_REORDER, "Post-ReOrder ", 58, u"AETreePostReOrder.dot", io_node);
+                Dump(log.Get(), dumps, AE_DUMP_POST_REORDER, "Post-ReOrder ", 58, u"AETreePostReOrder.dot", io_node);
                 AEFilterOptimizer(m_context, m_passdownInfo).Optimize(io_node);
-                Dump(log.get(), dumps, AE_DUMP_POST_OPTIMIZE, "Post-Optimize ", 58, u"AETreePostOptimize.dot", io_node);
+                Dump(log.Get(), dumps, AE_DUMP_POST_OPTIMIZE, "Post-Optimize ", 58, u"AETreePostOptimize.dot", io_node);
                 AEValueExprSimplifier::Optimize(io_node);
-                Dump(log.get(), dumps, AE_DUMP_POST_SIMPLIFY, "Post-Simplify ", 58, u"AETreePostSimplify.dot", io_node);
+                Dump(log.Get(), dumps, AE_DUMP_POST_SIMPLIFY, "Post-Simplify ", 58, u"AETreePostSimplify.dot", io_node);
             }
         }
 
@@ -97,7 +97,7 @@ namespace SQLEngine
         {
             m_opHandlerFactory->SetParameterSetCount(m_parameterSetCount);
             AEPassdownOpOptimizer(m_opHandlerFactory).Optimize(io_node);
-            Dump(log.get(), dumps, AE_DUMP_POST_PASSDOWN, "Post-Passdown ", 58, u"AETreePostPassdown.dot", io_node);
+            Dump(log.Get(), dumps, AE_DUMP_POST_PASSDOWN, "Post-Passdown ", 58, u"AETreePostPassdown.dot", io_node);
         }
 
         // Every PIVOT left, the last of the walk first: one nested in another,
@@ -116,7 +116,7 @@ namespace SQLEngine
         {
             AETreeManipulator::ConvertPivot(*pivot, m_opHandlerFactory);
         }
-        Dump(log.get(), dumps, ~0u, "Post-Transformations ", 55, u"AETreePostTransformations.dot", io_node);
+        Dump(log.Get(), dumps, ~0u, "Post-Transformations ", 55, u"AETreePostTransformations.dot", io_node);
 
         if (IsYes(m_context->GetProperty(DSIEXT_DATAENGINE_TABLE_CACHING), false))
         {

@@ -243,7 +243,7 @@ namespace SQLEngine
             new AESubQuery(std::move(aggregate), in_pivot->GetCorrelationName(), false, AE_QS_PIVOT));
         AEUpdateColumns(in_pivot, subQuery.Get());
         AESubQuery* rewritten = subQuery.Get();
-        ReplaceNodeWithExpression(Support::AutoPtr<AERelationalExpr>(subQuery.Detach()), in_pivot);
+        ReplaceNodeWithExpression(std::move(subQuery), in_pivot);
 
         if (nullptr != in_opHandlerFactory)
         {

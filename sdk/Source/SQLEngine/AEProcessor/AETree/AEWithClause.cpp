@@ -4,6 +4,7 @@
 #include "SQLEngine/AETree/Relational/AECommonTableExprScope.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -20,16 +21,16 @@ namespace SQLEngine
     }
 
     AEWithClause::AEWithClause(const AEWithClause& in_other)
-        : AENodeListT<AENode, AENamedRelationalExpr, std::unique_ptr<AENamedRelationalExpr>>(in_other),
+        : AENodeListT<AENode, AENamedRelationalExpr, Support::AutoPtr<AENamedRelationalExpr>>(in_other),
           m_origin(const_cast<AEWithClause*>(&in_other))
     {
         m_nodes.reserve(in_other.m_nodes.size());
-        for (const std::unique_ptr<AENamedRelationalExpr>& expression : in_other.m_nodes)
+        for (const Support::AutoPtr<AENamedRelationalExpr>& expression : in_other.m_nodes)
         {
-            std::unique_ptr<AENode> copy(expression->Clone());
+            Support::AutoPtr<AENode> copy(expression->Clone());
             AENamedRelationalExpr* named = copy->GetAsRelationalExpr()->GetAsNamedRelationalExpr();
-            copy.release();
-            AddNode(std::unique_ptr<AENamedRelationalExpr>(named));
+            copy.Detach();
+            AddNode(Support::AutoPtr<AENamedRelationalExpr>(named));
         }
     }
 
@@ -47,7 +48,7 @@ namespace SQLEngine
         {
             QR_THROW_INVALID_ARGUMENT();
         }
-        return m_nodes[in_index].get();
+        return m_nodes[in_index].Get();
     }
 
     quarn_uint32 AEWithClause::FindName(const quarn_wstring& in_name, bool in_caseSensitive, quarn_uint32 in_start) const
@@ -65,7 +66,7 @@ namespace SQLEngine
         return count;
     }
 
-    void AEWithClause::AddCommonTableExpression(std::unique_ptr<AENamedRelationalExpr> in_expression)
+    void AEWithClause::AddCommonTableExpression(Support::AutoPtr<AENamedRelationalExpr> in_expression)
     {
         if (!in_expression)
         {

@@ -31,6 +31,7 @@
 #include "SQLEngine/Indexes/AEInIndexablePredicate.h"
 #include "SQLEngine/Indexes/AEPrefixPredicate.h"
 #include "SQLEngine/Indexes/AERangePredicate.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/LocalizableString.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -166,7 +167,7 @@ namespace
             std::optional<Bound> upper = isLower ? partner->second : bound;
             partners.erase(partner);
             io_state.m_output.push_back(
-                std::make_unique<AERangePredicate>(io_state.m_relation, in_column, lower, upper));
+                Support::MakeAutoPtr<AERangePredicate>(io_state.m_relation, in_column, lower, upper));
             return;
         }
         // A second bound on the same side waits for nothing: the first stays
@@ -209,7 +210,7 @@ namespace
         {
             case QR_COMP_EQ:
                 io_state.m_output.push_back(
-                    std::make_unique<AEEqualityPredicate>(in_comparison, io_state.m_relation, column, value));
+                    Support::MakeAutoPtr<AEEqualityPredicate>(in_comparison, io_state.m_relation, column, value));
                 return;
             case QR_COMP_GT:
             case QR_COMP_GE:
@@ -253,7 +254,7 @@ namespace
                 return;
             }
         }
-        io_state.m_output.push_back(std::make_unique<AEInIndexablePredicate>(in_in, io_state.m_relation, column));
+        io_state.m_output.push_back(Support::MakeAutoPtr<AEInIndexablePredicate>(in_in, io_state.m_relation, column));
     }
 
     void ProcessNullPredicate(Extraction& io_state, AEBooleanExpr* in_source, AENullPredicate* in_null, bool in_isNull)
@@ -287,7 +288,7 @@ namespace
         {
             return;
         }
-        io_state.m_output.push_back(std::make_unique<AEIndexablePredicate>(
+        io_state.m_output.push_back(Support::MakeAutoPtr<AEIndexablePredicate>(
             in_isNull ? AE_IDXPRED_IS_NULL : AE_IDXPRED_IS_NOT_NULL, in_source, io_state.m_relation, column));
     }
 
@@ -406,12 +407,12 @@ namespace
             {
                 // Only percent signs: every non-null value matches.
                 io_state.m_output.push_back(
-                    std::make_unique<AEIndexablePredicate>(AE_IDXPRED_IS_NOT_NULL, in_like, io_state.m_relation, column));
+                    Support::MakeAutoPtr<AEIndexablePredicate>(AE_IDXPRED_IS_NOT_NULL, in_like, io_state.m_relation, column));
             }
             return;
         }
         io_state.m_output.push_back(
-            std::make_unique<AEPrefixPredicate>(in_like, io_state.m_relation, column, quarn_wstring(prefix), exact));
+            Support::MakeAutoPtr<AEPrefixPredicate>(in_like, io_state.m_relation, column, quarn_wstring(prefix), exact));
     }
 
     /// The least significant field of an interval type and its family
@@ -500,12 +501,12 @@ namespace
                 QR_THROW_INVALID_OPERATION("ExtractIndexablePredicates");
             }
             io_predicates.push_back(
-                std::make_unique<AERangePredicate>(in_relation, pending.first.second, pending.second, std::nullopt));
+                Support::MakeAutoPtr<AERangePredicate>(in_relation, pending.first.second, pending.second, std::nullopt));
         }
         for (const auto& pending : state.m_upper)
         {
             io_predicates.push_back(
-                std::make_unique<AERangePredicate>(in_relation, pending.first.second, std::nullopt, pending.second));
+                Support::MakeAutoPtr<AERangePredicate>(in_relation, pending.first.second, std::nullopt, pending.second));
         }
     }
 

@@ -185,7 +185,7 @@ namespace SQLEngine
     {
         m_current.reset();
         m_parameters = nullptr;
-        m_parameterType.reset();
+        m_parameterType.Reset();
         m_results = nullptr;
         m_currentResult = nullptr;
         m_columns = nullptr;
@@ -194,7 +194,7 @@ namespace SQLEngine
     bool DSIExtProcedureColumnsMetadataSource::GetNextProcedure()
     {
         m_parameters = nullptr;
-        m_parameterType.reset();
+        m_parameterType.Reset();
         m_results = nullptr;
         m_currentResult = nullptr;
         m_columns = nullptr;
@@ -217,7 +217,7 @@ namespace SQLEngine
     void DSIExtProcedureColumnsMetadataSource::DescribeCurrentParameter()
     {
         const DSIExtParameterMetadata* parameter = (*m_parameters)[m_currentParameter];
-        m_parameterType.reset(
+        m_parameterType.Reset(
             Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
                 parameter->GetSqlType(), parameter->IsUnsigned(), Support::TDW_BUFFER_OWNED));
     }
@@ -325,7 +325,7 @@ namespace SQLEngine
         QUARN_ASSERT(isParameter ? (nullptr != m_parameters) && m_parameterType : (nullptr != m_columns));
         const DSIExtParameterMetadata* parameter = isParameter ? (*m_parameters)[m_currentParameter] : nullptr;
         DSI::IColumn* column = isParameter ? nullptr : m_columns->GetColumn(m_currentResultColumn);
-        const Support::SqlTypeMetadata* type = isParameter ? m_parameterType.get() : column->GetMetadata();
+        const Support::SqlTypeMetadata* type = isParameter ? m_parameterType.Get() : column->GetMetadata();
         const bool isReturnValue = isParameter && (DSI_PARAM_RETURN_VALUE == parameter->GetParameterType());
         // The size in code units that the octet lengths start from.
         const auto lengthInUnits = [&] {

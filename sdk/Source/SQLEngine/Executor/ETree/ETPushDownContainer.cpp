@@ -110,7 +110,7 @@ namespace SQLEngine
         {
             QR_THROW_INVALID_ARGUMENT();
         }
-        m_accepted.reset(new ETSortSpecs(in_offered));
+        m_accepted.Reset(new ETSortSpecs(in_offered));
     }
 
     bool ETPushDownSort::IsSortSatisfied() const { return m_accepted && IsPrefixOf(m_requested, *m_accepted); }

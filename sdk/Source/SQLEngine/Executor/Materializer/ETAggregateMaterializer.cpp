@@ -310,7 +310,7 @@ namespace
         ETMaterializerUtils::UpdateProxyColRefs(aggrList, operand, scope);
         Support::AutoPtr<DSI::DSIResultSetColumns> keyColumns = AEMetadataUtils::CreateColumnsFromIndexes(operand, keys);
         return Support::AutoPtr<ETRelationalExpr>(new ETDistinctMove(std::move(etOperand),
-                                                                     Support::AutoPtr<DSI::IColumns>(keyColumns.Detach()),
+                                                                     std::move(keyColumns),
                                                                      keys, context->GetDataEngineContext(), sortable));
     }
 
@@ -326,7 +326,7 @@ namespace
             new ETAggregation(std::move(input), std::move(aggregates), aggrList,
                               m_materializer->GetExecutorContext()->GetCancelFlag(), true));
         move->SetRowListener(aggregation->GetRowListener());
-        return Support::AutoPtr<ETRelationalExpr>(aggregation.Detach());
+        return aggregation;
     }
 
     Support::AutoPtr<ETRelationalExpr> ETAggregateMaterializer::CreateETHashAggregation(AEAggregate* in_node)
@@ -348,7 +348,7 @@ namespace
         Support::AutoPtr<DSI::DSIResultSetColumns> columns = AEMetadataUtils::CreateRelationalColumnMetadata(operand);
         DSIExtExecutorContext* context = m_materializer->GetExecutorContext();
         return Support::AutoPtr<ETRelationalExpr>(new ETHashAggregation(
-            std::move(etOperand), std::move(aggregates), aggrList, Support::AutoPtr<DSI::IColumns>(columns.Detach()),
+            std::move(etOperand), std::move(aggregates), aggrList, std::move(columns),
             context->GetCancelFlag(), context->GetDataEngineContext(), static_cast<quarn_uint16>(keyCount)));
     }
 }

@@ -20,6 +20,7 @@
 #include "SQLEngine/ETree/Statement/ETDdlStatements.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/Materializer/ETMaterializerContext.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
@@ -53,7 +54,7 @@ namespace SQLEngine
                 columns->AddColumn(Support::AutoPtr<DSI::DSIColumn>(
                     new DSI::DSIResultSetColumn(std::move(type), std::move(metadata))));
             }
-            return Support::AutoPtr<DSI::IColumns>(columns.Detach());
+            return columns;
         }
     }
 
@@ -102,16 +103,16 @@ namespace SQLEngine
         Support::AutoPtr<ETRelationalExpr> query = m_materializer->MaterializeRelationalExpr(queryNode, nullptr);
         ETMaterializerContext* context = m_materializer->GetMaterializerContext();
         QUARN_ASSERT(context);
-        std::unique_ptr<ETMemoryManager> manager = context->BuildETreeMemManager();
+        Support::AutoPtr<ETMemoryManager> manager = context->BuildETreeMemManager();
 
-        std::vector<std::unique_ptr<TableConstraint>> noConstraints;
+        std::vector<Support::AutoPtr<TableConstraint>> noConstraints;
         Support::SharedPtr<TableSpecification> specification(
             new TableSpecification(in_node->GetCatalogName(), in_node->GetSchemaName(), in_node->GetTableName(),
                                    noConstraints, NewTableColumns(*query, in_node->GetColumnNames())));
         DSIExtExecutorContext* executorContext = m_materializer->GetExecutorContext();
         m_etDdlStatement.Reset(new ETCreateTableAsSelectStatement(
             executorContext->GetDataEngineContext(), std::move(specification), std::move(query),
-            Support::AutoPtr<ETMemoryManager>(manager.release()), executorContext->GetCancelFlag()));
+            std::move(manager), executorContext->GetCancelFlag()));
     }
 
     void ETDdlMaterializer::VisitDropIndex(AEDropIndex* in_node)

@@ -3,7 +3,6 @@
 // and the SET clauses of UPDATE and UPSERT.
 #include "SQLEngine/Materializer/ETDmlMaterializer.h"
 
-#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -51,6 +50,7 @@
 #include "SQLEngine/Materializer/ETMaterializerContext.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
@@ -78,7 +78,7 @@ namespace
 
     Support::AutoPtr<DSI::IColumns> ColumnsOf(AEQueryOperation* in_operation)
     {
-        return Support::AutoPtr<DSI::IColumns>(AEMetadataUtils::CreateRelationalColumnMetadata(in_operation).Detach());
+        return AEMetadataUtils::CreateRelationalColumnMetadata(in_operation);
     }
 
     /// The WHERE conjuncts, each offered to the target as a push-down filter.
@@ -87,13 +87,13 @@ namespace
         explicit WhereFilters(AEBooleanExpr* in_condition) : m_container(nullptr)
         {
             ETMaterializerUtils::SplitFilterForPushDown(in_condition, m_filters);
-            for (const std::unique_ptr<ETPushDownFilter>& filter : m_filters)
+            for (const Support::AutoPtr<ETPushDownFilter>& filter : m_filters)
             {
-                m_container.AddFilter(filter.get());
+                m_container.AddFilter(filter.Get());
             }
         }
 
-        std::vector<std::unique_ptr<ETPushDownFilter>> m_filters;
+        std::vector<Support::AutoPtr<ETPushDownFilter>> m_filters;
         ETPushDownContainer m_container;
     };
 
@@ -131,16 +131,16 @@ namespace
         return Support::AutoPtr<ETTable>(table);
     }
 
-    std::unique_ptr<ETMemoryManager> BuildMemoryManager(ETMaterializer* in_materializer)
+    Support::AutoPtr<ETMemoryManager> BuildMemoryManager(ETMaterializer* in_materializer)
     {
         ETMaterializerContext* context = in_materializer->GetMaterializerContext();
         QUARN_ASSERT(context);
         return context->BuildETreeMemManager();
     }
 
-    Support::AutoPtr<ETMemoryManager> Owned(std::unique_ptr<ETMemoryManager> in_manager)
+    Support::AutoPtr<ETMemoryManager> Owned(Support::AutoPtr<ETMemoryManager> in_manager)
     {
-        return Support::AutoPtr<ETMemoryManager>(in_manager.release());
+        return in_manager;
     }
 
     /// The modified-rows forms coalesce the sets' rows into one result when

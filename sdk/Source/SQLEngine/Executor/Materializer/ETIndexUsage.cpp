@@ -40,6 +40,7 @@
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
@@ -211,7 +212,7 @@ namespace
     {
         const OrderApplicablePredicates better(in_satisfied);
         AEIndexablePredicate* best = nullptr;
-        for (const std::unique_ptr<AEIndexablePredicate>& curr : in_predicates)
+        for (const Support::AutoPtr<AEIndexablePredicate>& curr : in_predicates)
         {
             QUARN_ASSERT(curr);
             const AEIndexablePredicateType kind = curr->GetPredicateType();
@@ -225,13 +226,13 @@ namespace
                 continue;
             }
             if ((AE_IDXPRED_RANGE == kind) && (0 == (AE_IDXPRED_IS_NOT_NULL & in_allowedKinds)) &&
-                !IsRangeEligible(in_table, curr.get(), in_column))
+                !IsRangeEligible(in_table, curr.Get(), in_column))
             {
                 continue;
             }
-            if ((nullptr == best) || better(curr.get(), best))
+            if ((nullptr == best) || better(curr.Get(), best))
             {
-                best = curr.get();
+                best = curr.Get();
             }
         }
         return best;
@@ -303,12 +304,12 @@ namespace
             m_boolExprToFilterMap[expr] = curr;
         }
         AEIndexUtilities::ExtractIndexablePredicates(in_table, m_pushedDownBooleanExprs, m_indexablePredicates);
-        for (const std::unique_ptr<AEIndexablePredicate>& predicate : m_indexablePredicates)
+        for (const Support::AutoPtr<AEIndexablePredicate>& predicate : m_indexablePredicates)
         {
             for (AEBooleanExpr* expr : predicate->GetBooleanExprs())
             {
                 QUARN_ASSERT(m_boolExprToIndexablePredMap.end() == m_boolExprToIndexablePredMap.find(expr));
-                m_boolExprToIndexablePredMap[expr] = predicate.get();
+                m_boolExprToIndexablePredMap[expr] = predicate.Get();
             }
         }
     }
@@ -667,7 +668,7 @@ namespace
         }
     }
 
-    std::unique_ptr<ETSeekConditionGenerator> ETIndexUsage::CreateSeekConditionGenerator(
+    Support::AutoPtr<ETSeekConditionGenerator> ETIndexUsage::CreateSeekConditionGenerator(
         AETable* in_table, DSIExtIndexMetadata* in_index, const ETIndexUsagePlan& in_plan,
         ETMaterializer* in_materializer)
     {
@@ -702,8 +703,8 @@ namespace
             switch (kind)
             {
                 case AE_IDXPRED_IS_NOT_NULL:
-                    return std::make_unique<ETSeekConditionGenerator>(in_index, std::move(sources),
-                                                                      std::make_unique<DSIExtSimpleColumnCondition>());
+                    return Support::MakeAutoPtr<ETSeekConditionGenerator>(in_index, std::move(sources),
+                                                                      Support::MakeAutoPtr<DSIExtSimpleColumnCondition>());
                 case AE_IDXPRED_IN:
                 {
                     ETSeekConditionDataSources inList;
@@ -712,21 +713,21 @@ namespace
                         inList.push_back(CreateSeekConditionDataSource(in_table, column, value, in_materializer));
                     }
                     const quarn_uint16 count = static_cast<quarn_uint16>(sources.size());
-                    return std::make_unique<ETInSCG>(
+                    return Support::MakeAutoPtr<ETInSCG>(
                         in_index, std::move(sources), count, std::move(inList),
                         in_materializer->GetExecutorContext()->GetDataEngineContext()->GetEngineServices());
                 }
                 case AE_IDXPRED_PREFIX:
-                    return std::make_unique<ETSeekConditionGenerator>(
+                    return Support::MakeAutoPtr<ETSeekConditionGenerator>(
                         in_index, std::move(sources),
-                        std::make_unique<DSIExtColumnPrefixCondition>(curr->GetAsPrefixPredicate()->GetPrefix()));
+                        Support::MakeAutoPtr<DSIExtColumnPrefixCondition>(curr->GetAsPrefixPredicate()->GetPrefix()));
                 case AE_IDXPRED_RANGE:
                 {
                     const AERangePredicate* range = curr->GetAsRangePredicate();
                     DSIExtBoundKind lowerKind = DSIEXT_BOUND_NONE;
                     DSIExtBoundKind upperKind = DSIEXT_BOUND_NONE;
-                    std::unique_ptr<ETSeekConditionDataSource> lower;
-                    std::unique_ptr<ETSeekConditionDataSource> upper;
+                    Support::AutoPtr<ETSeekConditionDataSource> lower;
+                    Support::AutoPtr<ETSeekConditionDataSource> upper;
                     if (const AERangePredicate::Bound* bound = range->GetLowerBound())
                     {
                         lowerKind = bound->m_inclusive ? DSIEXT_BOUND_INCLUSIVE : DSIEXT_BOUND_EXCLUSIVE;
@@ -737,17 +738,17 @@ namespace
                         upperKind = bound->m_inclusive ? DSIEXT_BOUND_INCLUSIVE : DSIEXT_BOUND_EXCLUSIVE;
                         upper = CreateSeekConditionDataSource(in_table, column, bound->m_value, in_materializer);
                     }
-                    return std::make_unique<ETRangeSCG>(in_index, std::move(sources), lowerKind, std::move(lower),
+                    return Support::MakeAutoPtr<ETRangeSCG>(in_index, std::move(sources), lowerKind, std::move(lower),
                                                         upperKind, std::move(upper));
                 }
                 default:
                     QR_THROW_LOGIC_ERROR();
             }
         }
-        return std::make_unique<ETSeekConditionGenerator>(in_index, std::move(sources), nullptr);
+        return Support::MakeAutoPtr<ETSeekConditionGenerator>(in_index, std::move(sources), nullptr);
     }
 
-    std::unique_ptr<ETSeekConditionDataSource> ETIndexUsage::CreateSeekConditionDataSource(
+    Support::AutoPtr<ETSeekConditionDataSource> ETIndexUsage::CreateSeekConditionDataSource(
         AETable* in_table, quarn_uint16 in_column, AEValueExpr* in_value, ETMaterializer* in_materializer)
     {
         QUARN_ASSERT(in_table);
@@ -766,13 +767,13 @@ namespace
         DSIExtExecutorContext* executor = in_materializer->GetExecutorContext();
         const bool option = IsExactlyYes(executor->GetDataEngineContext(), DSIEXT_DATAENGINE_MATERIALIZER_NULL_COMPARISONS);
 
-        std::unique_ptr<ETSeekConditionDataSource> source;
+        Support::AutoPtr<ETSeekConditionDataSource> source;
         // The key's bytes are compared as the column's: a value of another
         // signedness is converted like one of another type.
         if (ETMaterializerUtils::TypesMatch(columnType, valueType, false) &&
             (columnType->IsUnsigned() == valueType->IsUnsigned()))
         {
-            source = std::make_unique<ETPlainSeekConditionDataSource>(value, valueType, option);
+            source = Support::MakeAutoPtr<ETPlainSeekConditionDataSource>(value, valueType, option);
         }
         else
         {
@@ -780,7 +781,7 @@ namespace
             {
                 QR_THROW_LOGIC_ERROR();
             }
-            source = std::make_unique<ETConvertingSeekConditionDataSource>(
+            source = Support::MakeAutoPtr<ETConvertingSeekConditionDataSource>(
                 value, valueType, valueType->GetLengthOrIntervalPrecision(), columnType, executor->GetWarningListener(),
                 option, in_materializer->GetParentConnection());
         }

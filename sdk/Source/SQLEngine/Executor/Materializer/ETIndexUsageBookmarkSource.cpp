@@ -23,6 +23,7 @@
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -41,8 +42,8 @@ namespace SQLEngine
                                                                            : value->GetUInt32Value());
     }
 
-    std::unique_ptr<ETBookmarkSource> ETIndexUsage::CreateIndexBookmarkSource(
-        AETable* in_table, std::unique_ptr<ETIndex> in_index, const std::vector<AEBooleanExpr*>& in_screening,
+    Support::AutoPtr<ETBookmarkSource> ETIndexUsage::CreateIndexBookmarkSource(
+        AETable* in_table, Support::AutoPtr<ETIndex> in_index, const std::vector<AEBooleanExpr*>& in_screening,
         ETMaterializer* in_materializer, bool in_keyUpdate)
     {
         QUARN_ASSERT(in_table && "in_indexedTable");
@@ -54,25 +55,25 @@ namespace SQLEngine
         DSIExtExecutorContext* executor = in_materializer->GetExecutorContext();
         const bool compress = ShouldCompress(executor->GetDataEngineContext());
 
-        std::unique_ptr<ETScreeningPredicate> predicate;
+        Support::AutoPtr<ETScreeningPredicate> predicate;
         if (!in_screening.empty())
         {
-            predicate = MaterializeScreeningPredicates(in_table, in_index.get(), in_screening, in_materializer);
+            predicate = MaterializeScreeningPredicates(in_table, in_index.Get(), in_screening, in_materializer);
         }
-        std::unique_ptr<ETBookmarkSource> source =
-            std::make_unique<ETIndexBookmarkSource>(std::move(in_index), std::move(predicate), false);
+        Support::AutoPtr<ETBookmarkSource> source =
+            Support::MakeAutoPtr<ETIndexBookmarkSource>(std::move(in_index), std::move(predicate), false);
         if (sortNeeded)
         {
-            return std::make_unique<ETSortedBookmarkSource>(executor, std::move(source), compress);
+            return Support::MakeAutoPtr<ETSortedBookmarkSource>(executor, std::move(source), compress);
         }
         if (in_keyUpdate)
         {
-            return std::make_unique<ETCachedBookmarkSource>(executor, std::move(source), compress);
+            return Support::MakeAutoPtr<ETCachedBookmarkSource>(executor, std::move(source), compress);
         }
         return source;
     }
 
-    std::unique_ptr<ETScreeningPredicate> ETIndexUsage::MaterializeScreeningPredicates(
+    Support::AutoPtr<ETScreeningPredicate> ETIndexUsage::MaterializeScreeningPredicates(
         AETable* in_table, ETIndex* in_index, const std::vector<AEBooleanExpr*>& in_screening,
         ETMaterializer* in_materializer)
     {
@@ -134,8 +135,8 @@ namespace SQLEngine
                 combined.Reset(new ETAnd(std::move(materialized), std::move(combined)));
             }
         }
-        auto predicate = std::make_unique<ETScreeningPredicate>(std::move(combined));
-        RegisterCacheInvalidationListener(predicate.get(), outsideRelations);
+        auto predicate = Support::MakeAutoPtr<ETScreeningPredicate>(std::move(combined));
+        RegisterCacheInvalidationListener(predicate.Get(), outsideRelations);
         return predicate;
     }
 

@@ -2,7 +2,6 @@
 // and the choice of the join node and algorithm.
 #include "SQLEngine/Materializer/ETJoinMaterializer.h"
 
-#include <memory>
 #include <set>
 #include <vector>
 
@@ -32,6 +31,7 @@
 #include "SQLEngine/ETree/Statement/ETValueList.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HybridHashJoinAlgorithm.h"
 #include "DSI/Client/DSIColumnMetadata.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/Materializer/ETMaterializerContext.h"
@@ -92,7 +92,7 @@ namespace
         {
             AE_THROW_INVALID_AET();
         }
-        std::vector<std::unique_ptr<ETPushDownFilter>> wrappers;
+        std::vector<Support::AutoPtr<ETPushDownFilter>> wrappers;
         if (nullptr != in_condition)
         {
             ETMaterializerUtils::SplitFilterForPushDown(in_condition, wrappers);
@@ -124,9 +124,9 @@ namespace
         ETPushDownContainer innerContainer(in_container, in_innerRelations);
         ETPushDownContainer outerContainer(in_container, in_outerRelations);
         std::vector<ETPushDownFilter*> filters;
-        for (const std::unique_ptr<ETPushDownFilter>& wrapper : wrappers)
+        for (const Support::AutoPtr<ETPushDownFilter>& wrapper : wrappers)
         {
-            filters.push_back(wrapper.get());
+            filters.push_back(wrapper.Get());
         }
         if (AE_INNER_JOIN == in_joinType)
         {
@@ -140,7 +140,7 @@ namespace
         out_operands.m_outer = in_materializer->MaterializeRelationalExpr(in_outer, &outerContainer);
         out_operands.m_inner = in_materializer->MaterializeRelationalExpr(in_inner, &innerContainer);
 
-        for (const std::unique_ptr<ETPushDownFilter>& wrapper : wrappers)
+        for (const Support::AutoPtr<ETPushDownFilter>& wrapper : wrappers)
         {
             (wrapper->WasPushedDown() ? out_operands.m_handled : out_operands.m_unhandled).insert(wrapper->GetFilter());
         }
@@ -222,7 +222,7 @@ namespace
         QUARN_ASSERT(!in_right.IsNull());
         DSIExtExecutorContext* executor = in_materializer->GetExecutorContext();
         const std::atomic<bool>* cancelFlag = executor->GetCancelFlag();
-        std::unique_ptr<IJoinAlgorithm> algorithm(
+        Support::AutoPtr<IJoinAlgorithm> algorithm(
             new NBJoinAlgorithm(executor->GetDataEngineContext(), executor->GetDataEngineContext(), in_left.Get(),
                                 in_right.Get(), static_cast<quarn_uint32>(in_joinType), cancelFlag));
         Support::AutoPtr<ETConditionedJoin> join(new ETConditionedJoin(
@@ -249,7 +249,7 @@ namespace
         }
         DSIExtExecutorContext* executor = in_materializer->GetExecutorContext();
         DSIExtDataEngineContext* context = executor->GetDataEngineContext();
-        std::unique_ptr<IJoinAlgorithm> algorithm(new CBJoinAlgorithm(
+        Support::AutoPtr<IJoinAlgorithm> algorithm(new CBJoinAlgorithm(
             (nullptr == context) ? nullptr : context->GetStatement(), context, io_left.Get(), io_right.Get()));
         Support::AutoPtr<ETConditionedJoin> join(new ETConditionedJoin(Support::AutoPtr<ETBooleanExpr>(),
                                                                        std::move(io_left), std::move(io_right),
@@ -336,7 +336,7 @@ namespace
         QUARN_ASSERT(!in_right.IsNull());
         DSIExtExecutorContext* executor = in_materializer->GetExecutorContext();
         const std::atomic<bool>* cancelFlag = executor->GetCancelFlag();
-        std::unique_ptr<IJoinAlgorithm> algorithm(new HybridHashJoinAlgorithm(
+        Support::AutoPtr<IJoinAlgorithm> algorithm(new HybridHashJoinAlgorithm(
             executor, in_left.Get(), in_right.Get(), std::move(in_leftKeys), std::move(in_rightKeys),
             static_cast<quarn_uint32>(in_joinType), std::move(io_keys.m_compSqlTypeMeta),
             std::move(io_keys.m_compColMeta), static_cast<void*>(executor->GetWarningListener()),
@@ -462,7 +462,7 @@ namespace
         }
         join->SetJoinCondition(m_materializer->MaterializeBooleanExpr(condition, remaining));
         RegisterJoinMemory(m_materializer, join.Get());
-        return Support::AutoPtr<ETRelationalExpr>(join.Detach());
+        return join;
     }
 
     Support::AutoPtr<ETRelationalExpr> ETJoinMaterializer::MaterializeCrossJoin(AECrossJoin* in_node,
@@ -497,7 +497,7 @@ namespace
                                         std::move(operands.m_inner));
         }
         RegisterJoinMemory(m_materializer, join.Get());
-        result.Reset(join.Detach());
+        result = std::move(join);
         return result;
     }
 }

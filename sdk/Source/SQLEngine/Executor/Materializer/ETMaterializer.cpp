@@ -39,6 +39,7 @@
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "DSI/Core/IStatement.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -69,8 +70,8 @@ namespace SQLEngine
         // statement materializer; the running statement keeps its context.
         if (nullptr == GetExecutorContext()->GetCurrentlyMaterializingStatement())
         {
-            m_materializerContext.reset();
-            m_materializerContext.reset(new ETMaterializerContext(m_executorContext));
+            m_materializerContext.Reset();
+            m_materializerContext.Reset(new ETMaterializerContext(m_executorContext));
         }
         ETStatementMaterializer materializer(this);
         return materializer.Materialize(in_statement);
@@ -88,9 +89,9 @@ namespace SQLEngine
         Support::AutoPtr<ETRelationalExpr> root = MaterializeRelationalExpr(operation->GetAsRelationalExpr(), nullptr);
         // The memory manager covers every node, so it comes after the whole tree.
         QUARN_ASSERT(m_materializerContext);
-        std::unique_ptr<ETMemoryManager> manager = m_materializerContext->BuildETreeMemManager();
+        Support::AutoPtr<ETMemoryManager> manager = m_materializerContext->BuildETreeMemManager();
         return Support::AutoPtr<ETStatement>(
-            new ETQuery(std::move(root), Support::AutoPtr<ETMemoryManager>(manager.release())));
+            new ETQuery(std::move(root), std::move(manager)));
     }
 
     Support::AutoPtr<ETValueList> ETMaterializer::MaterializeValueList(AEValueList* in_list)
@@ -149,9 +150,9 @@ namespace SQLEngine
         {
             return;
         }
-        if (m_materializerContext.get() == in_other.m_materializerContext.get())
+        if (m_materializerContext.Get() == in_other.m_materializerContext.Get())
         {
-            in_other.m_materializerContext.release();
+            in_other.m_materializerContext.Detach();
             return;
         }
         m_materializerContext = std::move(in_other.m_materializerContext);

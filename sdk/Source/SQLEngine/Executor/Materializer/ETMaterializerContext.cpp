@@ -1,6 +1,7 @@
 // ETMaterializerContext: the scopes of one materialization.
 #include "SQLEngine/Materializer/ETMaterializerContext.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -13,21 +14,21 @@ namespace SQLEngine
         {
             return;
         }
-        std::vector<std::unique_ptr<MemScopeManager>> children;
+        std::vector<Support::AutoPtr<MemScopeManager>> children;
         children.reserve(m_children.size());
-        for (const std::unique_ptr<ETMaterializerScope>& child : m_children)
+        for (const Support::AutoPtr<ETMaterializerScope>& child : m_children)
         {
             // Every child was closed, and so built, by the operation that opened it.
             child->Build();
             children.push_back(child->TakeManager());
         }
-        m_manager.reset(new MemScopeManager(m_consumers, std::move(children)));
+        m_manager.Reset(new MemScopeManager(m_consumers, std::move(children)));
     }
 
     ETMaterializerContext::ETMaterializerContext(DSIExtExecutorContext* in_context) :
         m_executorContext(in_context), m_rootScope(new ETMaterializerScope())
     {
-        m_scopeStack.push_back(m_rootScope.get());
+        m_scopeStack.push_back(m_rootScope.Get());
     }
 
     ETMaterializerContext::~ETMaterializerContext() = default;
@@ -37,7 +38,7 @@ namespace SQLEngine
         QUARN_ASSERT(!m_scopeStack.empty());
         ETMaterializerScope* current = m_scopeStack.back();
         current->m_children.emplace_back(new ETMaterializerScope());
-        m_scopeStack.push_back(current->m_children.back().get());
+        m_scopeStack.push_back(current->m_children.back().Get());
     }
 
     void ETMaterializerContext::AddMemoryConsumer(MemManagerConsumer* in_consumer)
@@ -56,13 +57,13 @@ namespace SQLEngine
         return current->GetManager();
     }
 
-    std::unique_ptr<ETMemoryManager> ETMaterializerContext::BuildETreeMemManager()
+    Support::AutoPtr<ETMemoryManager> ETMaterializerContext::BuildETreeMemManager()
     {
         QUARN_ASSERT(1 == m_scopeStack.size());
         m_rootScope->Build();
-        std::unique_ptr<MemScopeManager> root = m_rootScope->TakeManager();
+        Support::AutoPtr<MemScopeManager> root = m_rootScope->TakeManager();
         m_scopeStack.pop_back();
-        return std::unique_ptr<ETMemoryManager>(new ETMemoryManager(m_executorContext, std::move(root)));
+        return Support::AutoPtr<ETMemoryManager>(new ETMemoryManager(m_executorContext, std::move(root)));
     }
 }
 }

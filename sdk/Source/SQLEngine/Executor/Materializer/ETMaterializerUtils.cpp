@@ -20,6 +20,7 @@
 #include "SQLEngine/ETree/ETRelationalConvert.h"
 #include "DSI/Core/IColumn.h"
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <map>
@@ -73,7 +74,7 @@ namespace SQLEngine
     }
 
     void ETMaterializerUtils::SplitFilterForPushDown(AEBooleanExpr* in_filter,
-                                                     std::vector<std::unique_ptr<ETPushDownFilter>>& out_filters)
+                                                     std::vector<Support::AutoPtr<ETPushDownFilter>>& out_filters)
     {
         QUARN_ASSERT(in_filter);
         // A long AND chain nests as deep as it is long: walk it with a stack
@@ -91,7 +92,7 @@ namespace SQLEngine
                 pending.push_back(conjunction->GetLeftOperand());
                 continue;
             }
-            out_filters.push_back(std::make_unique<ETPushDownFilter>(current));
+            out_filters.push_back(Support::MakeAutoPtr<ETPushDownFilter>(current));
         }
     }
 
@@ -240,7 +241,7 @@ namespace
 
     /// The outer conjunct rewritten over the projection's select list: every
     /// column of the sub-query becomes a copy of the value it names.
-    std::unique_ptr<ETPushDownFilter> RemoveProjections(AEStatement* in_parentStatement, AESubQuery* in_subquery,
+    Support::AutoPtr<ETPushDownFilter> RemoveProjections(AEStatement* in_parentStatement, AESubQuery* in_subquery,
                                                         AEValueList* in_projectionNode,
                                                         ETPushDownFilter* in_pushDownFilter)
     {
@@ -281,7 +282,7 @@ namespace
                 break;
             }
         }
-        return std::make_unique<RewrittenPushDownFilter>(in_pushDownFilter, std::move(copy));
+        return Support::MakeAutoPtr<RewrittenPushDownFilter>(in_pushDownFilter, std::move(copy));
     }
 }
 
@@ -325,7 +326,7 @@ namespace
     void ETMaterializerUtils::PushDownThroughSubquery(ETMaterializer* in_materializer, AESubQuery* in_subQueryNode,
                                                       const IPushDownContainer* in_parent,
                                                       ETPushDownContainer* in_subContainer,
-                                                      std::vector<std::unique_ptr<ETPushDownFilter>>& io_owned)
+                                                      std::vector<Support::AutoPtr<ETPushDownFilter>>& io_owned)
     {
         QUARN_ASSERT(in_subQueryNode);
         QUARN_ASSERT(in_subContainer);
@@ -379,7 +380,7 @@ namespace
                 if (IsRelationReferenced(in_subQueryNode, filter->GetCondition()))
                 {
                     io_owned.push_back(RemoveProjections(statement, in_subQueryNode, selectList, filter));
-                    in_subContainer->AddFilter(io_owned.back().get());
+                    in_subContainer->AddFilter(io_owned.back().Get());
                 }
                 else
                 {

@@ -16,6 +16,7 @@
 #include "SQLEngine/ETree/Value/ETHashAggrFnFactory.h"
 #include "SQLEngine/ETree/Value/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
 #include "Support/QuarnAssert.h"
 
@@ -48,7 +49,7 @@ namespace SQLEngine
     Support::AutoPtr<ETValueExpr> ETQuarnMaterializer::MaterializeCountStarAggrFunction(AECountStarAggrFunction* in_node)
     {
         QUARN_ASSERT(in_node);
-        std::unique_ptr<ETHashAggregateFn> fn(new ETCountHashAggrFn(nullptr, ET_AGGR_FN_COUNT_STAR, QR_SQ_ALL));
+        Support::AutoPtr<ETHashAggregateFn> fn(new ETCountHashAggrFn(nullptr, ET_AGGR_FN_COUNT_STAR, QR_SQ_ALL));
         return Support::AutoPtr<ETValueExpr>(new ETHashAggrFnWrapper(std::move(fn), Support::SharedPtr<ETValueExpr>()));
     }
 

@@ -92,7 +92,7 @@ namespace
         std::vector<const DSI::DSIColumnMetadata*> collations;
         for (quarn_size_t i = 0; i < count; ++i)
         {
-            comparisonTypes.push_back(types[i].get());
+            comparisonTypes.push_back(types[i].Get());
             collations.push_back(columns[i].Get());
         }
         // The operand and each WHEN value meet in one comparison type.

@@ -13,6 +13,7 @@
 #include "SQLEngine/ETree/Value/ETNativeValueExpr.h"
 #include "SQLEngine/ETree/ETRelationalConvert.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
@@ -25,9 +26,9 @@ namespace
     {
         std::vector<const Support::SqlTypeMetadata*> types;
         types.reserve(in_list.size());
-        for (const std::unique_ptr<Support::SqlTypeMetadata>& type : in_list)
+        for (const Support::AutoPtr<Support::SqlTypeMetadata>& type : in_list)
         {
-            types.push_back(type.get());
+            types.push_back(type.Get());
         }
         return types;
     }
@@ -62,7 +63,7 @@ namespace
         Support::AutoPtr<ETNativeRelationalExpr> native(new ETNativeRelationalExpr(in_node, std::move(parameters)));
         if (!native->NeedsConversion())
         {
-            return Support::AutoPtr<ETRelationalExpr>(native.Detach());
+            return native;
         }
         // The conversion node takes its own copies of the source types.
         std::vector<Support::AutoPtr<Support::SqlTypeMetadata>> sources;
@@ -71,7 +72,7 @@ namespace
             sources.emplace_back(type.IsNull() ? nullptr : type->Clone());
         }
         return Support::AutoPtr<ETRelationalExpr>(
-            new ETRelationalConvert(std::move(sources), Support::AutoPtr<ETRelationalExpr>(native.Detach()),
+            new ETRelationalConvert(std::move(sources), std::move(native),
                                     GetExecutorContext()->GetWarningListener(), GetParentConnection()));
     }
 
@@ -99,12 +100,12 @@ namespace
         if (native->ProvidesMetadata(expected) && !IsSameTypeIgnoringLength(native->GetNativeMetadata(), expected))
         {
             const Support::SqlTypeMetadata* source = native->GetNativeMetadata();
-            Support::AutoPtr<ETValueExpr> operand(native.Detach());
+            Support::AutoPtr<ETValueExpr> operand(std::move(native));
             return Support::AutoPtr<ETValueExpr>(new ETConvert(source, std::move(operand), expected,
                                                                GetExecutorContext()->GetWarningListener(),
                                                                GetParentConnection()));
         }
-        return Support::AutoPtr<ETValueExpr>(native.Detach());
+        return native;
     }
 }
 }

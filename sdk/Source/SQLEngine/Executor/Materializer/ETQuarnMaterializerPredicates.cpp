@@ -41,7 +41,7 @@ namespace
         Support::AutoPtr<ETLiteral> literal = ETLiteralFactory::MakeNewLiteral(in_text, text.Get());
         QUARN_ASSERT(!literal.IsNull());
         return Support::AutoPtr<ETValueExpr>(
-            new ETConvert(text.Get(), Support::AutoPtr<ETValueExpr>(literal.Detach()), in_type,
+            new ETConvert(text.Get(), std::move(literal), in_type,
                           in_materializer->GetExecutorContext()->GetWarningListener(),
                           in_materializer->GetParentConnection()));
     }
@@ -55,7 +55,7 @@ namespace
         {
             return ConvertedTextLiteral(in_materializer, in_text, in_type);
         }
-        return Support::AutoPtr<ETValueExpr>(literal.Detach());
+        return literal;
     }
 }
 

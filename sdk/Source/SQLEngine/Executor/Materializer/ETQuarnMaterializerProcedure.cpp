@@ -48,7 +48,7 @@ namespace SQLEngine
                 if (!isMarkerOrDefault && !isReturnMarker && (position < expected.size()) &&
                     (nullptr != expected[position]))
                 {
-                    ETMaterializerUtils::AddConversionNode(argument, expected[position].get(), value, listener, false,
+                    ETMaterializerUtils::AddConversionNode(argument, expected[position].Get(), value, listener, false,
                                                            connection);
                 }
                 arguments->AppendNode(Support::SharedPtr<ETValueExpr>(value.Detach()));

@@ -55,6 +55,7 @@
 #include "SQLEngine/ETree/Relational/ETSelect.h"
 #include "SQLEngine/Materializer/ETTableMaterializer.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -398,11 +399,11 @@ namespace
             }
             ETMaterializerUtils::InheritFilters(in_container, &local);
         }
-        std::vector<std::unique_ptr<ETPushDownFilter>> own;
+        std::vector<Support::AutoPtr<ETPushDownFilter>> own;
         ETMaterializerUtils::SplitFilterForPushDown(in_node->GetSelectCond(), own);
-        for (const std::unique_ptr<ETPushDownFilter>& filter : own)
+        for (const Support::AutoPtr<ETPushDownFilter>& filter : own)
         {
-            local.AddFilter(filter.get());
+            local.AddFilter(filter.Get());
         }
         Support::AutoPtr<ETRelationalExpr> operand = MaterializeRelationalExpr(in_node->GetOperand(), &local);
         std::set<AEBooleanExpr*> remaining;

@@ -13,6 +13,7 @@
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETScalarFnFactory.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -30,7 +31,7 @@ namespace SQLEngine
             Support::AutoPtr<ETValueExpr> value = MaterializeValueExpr(argument);
             // The argument itself when it already has the target type, lengths
             // included: a CAST to a shorter character type must cut the value.
-            ETMaterializerUtils::AddConversionNode(argument, argTypes[0].get(), value,
+            ETMaterializerUtils::AddConversionNode(argument, argTypes[0].Get(), value,
                                                    GetExecutorContext()->GetWarningListener(), true,
                                                    GetParentConnection());
             return value;
@@ -40,9 +41,9 @@ namespace SQLEngine
         {
             std::vector<const Support::SqlTypeMetadata*> targets;
             targets.reserve(argTypes.size());
-            for (const std::unique_ptr<Support::SqlTypeMetadata>& type : argTypes)
+            for (const Support::AutoPtr<Support::SqlTypeMetadata>& type : argTypes)
             {
-                targets.push_back(type.get());
+                targets.push_back(type.Get());
             }
             arguments = ETMaterializerUtils::MaterializeConvertedValueList(this, in_node->GetArguments(), targets);
         }

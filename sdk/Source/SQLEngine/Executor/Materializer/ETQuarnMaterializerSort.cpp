@@ -62,7 +62,7 @@ namespace
 
     Support::AutoPtr<DSI::IColumns> ColumnsOf(AEQueryOperation* in_operation)
     {
-        return Support::AutoPtr<DSI::IColumns>(AEMetadataUtils::CreateRelationalColumnMetadata(in_operation).Detach());
+        return AEMetadataUtils::CreateRelationalColumnMetadata(in_operation);
     }
 
     Support::AutoPtr<ETRelationalExpr> MaterializeUnionAllHelper(ETMaterializer* in_materializer,

@@ -2,7 +2,6 @@
 // sub-queries used as values.
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 
-#include <memory>
 #include <vector>
 
 #include "DSI/Core/DSIConnProperties.h"
@@ -23,6 +22,7 @@
 #include "SQLEngine/ETree/Relational/ETRelationalCache.h"
 #include "SQLEngine/ETree/Value/ETValueSubQuery.h"
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -71,7 +71,7 @@ namespace
         {
             context->PushScope();
         }
-        std::vector<std::unique_ptr<ETPushDownFilter>> owned;
+        std::vector<Support::AutoPtr<ETPushDownFilter>> owned;
         ETPushDownContainer local(in_container);
         ETMaterializerUtils::PushDownThroughSubquery(this, in_node, in_container, &local, owned);
         Support::AutoPtr<ETRelationalExpr> child;

@@ -22,6 +22,7 @@
 #include "SQLEngine/ETree/Relational/ETCachedTable.h"
 #include "SQLEngine/Materializer/ETIndexUsage.h"
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
@@ -71,10 +72,10 @@ namespace
     }
 
     /// A data engine that lists an index must open it.
-    std::unique_ptr<DSIExtIndex> OpenIndex(DSIExtSimpleResultSet& in_table, DSIExtIndexMetadata* in_index,
+    Support::AutoPtr<DSIExtIndex> OpenIndex(DSIExtSimpleResultSet& in_table, DSIExtIndexMetadata* in_index,
                                            bool in_sorted, bool in_forBookmarks)
     {
-        std::unique_ptr<DSIExtIndex> opened;
+        Support::AutoPtr<DSIExtIndex> opened;
         in_table.OpenIndex(opened, in_index, in_sorted, in_forBookmarks);
         if (!opened)
         {
@@ -189,7 +190,7 @@ namespace
                                  in_node->IsMarkedForUpsert();
         const bool compress = ETIndexUsage::ShouldCompress(engine);
         DSIExtExecutorContext* executor = m_materializer->GetExecutorContext();
-        std::unique_ptr<ETBookmarkSource> bookmarkSource;
+        Support::AutoPtr<ETBookmarkSource> bookmarkSource;
         for (size_t position = 0; position < usable.size(); ++position)
         {
             const ProspectiveIndexUsageInfo& curr = usable[position];
@@ -217,12 +218,12 @@ namespace
                     // The executor writes through a table node.
                     return {};
                 }
-                std::unique_ptr<ETSeekConditionGenerator> generator;
+                Support::AutoPtr<ETSeekConditionGenerator> generator;
                 if (!plan.empty())
                 {
                     generator = ETIndexUsage::CreateSeekConditionGenerator(in_node, index, plan, m_materializer);
                 }
-                std::unique_ptr<DSIExtIndex> opened = OpenIndex(*table, index, false, false);
+                Support::AutoPtr<DSIExtIndex> opened = OpenIndex(*table, index, false, false);
                 Support::AutoPtr<ETRelationalExpr> result(
                     new ETIndex(table, std::move(opened), std::move(generator), in_node->IsOuterJoinOperand()));
                 manager.UpdateSatisfiedIndexablePredicates(plan);
@@ -242,13 +243,13 @@ namespace
                 continue;
             }
 
-            std::unique_ptr<ETSeekConditionGenerator> generator =
+            Support::AutoPtr<ETSeekConditionGenerator> generator =
                 ETIndexUsage::CreateSeekConditionGenerator(in_node, index, plan, m_materializer);
-            std::unique_ptr<DSIExtIndex> opened = OpenIndex(*table, index, index->CanProduceSortedBookmarks(), true);
-            auto indexRead = std::make_unique<ETIndex>(table, std::move(opened), std::move(generator),
+            Support::AutoPtr<DSIExtIndex> opened = OpenIndex(*table, index, index->CanProduceSortedBookmarks(), true);
+            auto indexRead = Support::MakeAutoPtr<ETIndex>(table, std::move(opened), std::move(generator),
                                                        in_node->IsOuterJoinOperand());
             const std::vector<AEBooleanExpr*> screening = ScreeningList(curr, plan);
-            std::unique_ptr<ETBookmarkSource> source = ETIndexUsage::CreateIndexBookmarkSource(
+            Support::AutoPtr<ETBookmarkSource> source = ETIndexUsage::CreateIndexBookmarkSource(
                 in_node, std::move(indexRead), screening, m_materializer, keyUpdate);
             manager.UpdateSatisfiedIndexablePredicates(plan);
             manager.UpdateSatisfiedBooleanExpressions(screening);
@@ -258,7 +259,7 @@ namespace
             }
             else
             {
-                bookmarkSource = std::make_unique<ETBookmarkSourceIntersection>(
+                bookmarkSource = Support::MakeAutoPtr<ETBookmarkSourceIntersection>(
                     std::move(source), std::move(bookmarkSource), executor, compress);
             }
         }

@@ -100,7 +100,7 @@ namespace SQLEngine
             }
             for (Entry& entry : m_resultSets)
             {
-                io_results.AddResult(Support::AutoPtr<DSI::IResult>(entry.m_result.Detach()), entry.m_paramSet);
+                io_results.AddResult(std::move(entry.m_result), entry.m_paramSet);
             }
             m_resultSets.clear();
         }
@@ -141,8 +141,7 @@ namespace SQLEngine
         {
             return {};
         }
-        return Support::AutoPtr<DSI::IColumns>(
-            AEMetadataUtils::CreateRelationalColumnMetadata(m_call->GetOperand()).Detach());
+        return AEMetadataUtils::CreateRelationalColumnMetadata(m_call->GetOperand());
     }
 
     Support::quarn_wstring ETProcedureResultFactory::GetETreeLog()

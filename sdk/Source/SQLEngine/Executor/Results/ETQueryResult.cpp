@@ -73,7 +73,7 @@ namespace
         }
         for (Entry& entry : in_result->m_results)
         {
-            io_results.AddResult(Support::AutoPtr<DSI::IResult>(entry.m_resultSet.Detach()), entry.m_paramSet);
+            io_results.AddResult(std::move(entry.m_resultSet), entry.m_paramSet);
         }
         in_result->m_results.clear();
     }

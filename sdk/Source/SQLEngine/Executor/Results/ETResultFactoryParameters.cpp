@@ -262,7 +262,7 @@ namespace
             {
                 QUARN_ASSERT(source->IsPushedValue());
                 QUARN_ASSERT(1 == pushed->second.size());
-                bytes = pushed->second.front().m_data.get();
+                bytes = pushed->second.front().m_data.Get();
                 length = pushed->second.front().m_length;
             }
             else

@@ -15,6 +15,7 @@
 #include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 #include "SQLEngine/ETree/Statement/ETQuery.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -24,7 +25,10 @@ namespace Quarn
 namespace SQLEngine
 {
     ETResultSet::ETResultSet(AEQuery* in_aeQuery, bool in_ownsQuery, Support::SharedPtr<ETQuery> in_etQuery) :
-        m_aeQuery(in_aeQuery), m_ownsQuery(in_ownsQuery), m_etQuery(std::move(in_etQuery)), m_etRelExpr(nullptr)
+        m_ownedQuery(in_ownsQuery ? in_aeQuery : nullptr),
+        m_aeQuery(in_aeQuery),
+        m_etQuery(std::move(in_etQuery)),
+        m_etRelExpr(nullptr)
     {
         QUARN_ASSERT(in_aeQuery);
         QUARN_ASSERT(!m_etQuery.IsNull());
@@ -38,10 +42,6 @@ namespace SQLEngine
         m_columns.Reset();
         m_etRelExpr = nullptr;
         m_etQuery.Reset();
-        if (m_ownsQuery)
-        {
-            delete m_aeQuery;
-        }
     }
 
     void ETResultSet::SetCursorType(quarn_int32)
@@ -103,7 +103,7 @@ namespace SQLEngine
         }
         if (!m_blockFiller)
         {
-            m_blockFiller = std::make_unique<DSI::DSIStagedBlockFiller>(this);
+            m_blockFiller = Support::MakeAutoPtr<DSI::DSIStagedBlockFiller>(this);
         }
         return m_blockFiller->Fill(in_rowsetSize, in_bindings, [this]() { return Move(DSI::DSI_DIR_NEXT, 0); });
     }

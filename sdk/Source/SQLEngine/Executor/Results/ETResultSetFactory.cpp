@@ -103,7 +103,7 @@ namespace SQLEngine
 
     Support::AutoPtr<DSI::IColumns> ETResultSetFactory::CreatePreparedResultMetadata()
     {
-        return Support::AutoPtr<DSI::IColumns>(AEMetadataUtils::CreateRelationalColumnMetadata(m_query->GetOperand()).Detach());
+        return AEMetadataUtils::CreateRelationalColumnMetadata(m_query->GetOperand());
     }
 
     Support::quarn_wstring ETResultSetFactory::GetETreeLog()

@@ -272,8 +272,8 @@ namespace Support
         }
         else
         {
-            m_heap.reset(new char[in_size]);
-            m_text = m_heap.get();
+            m_heap.Reset(new char[in_size]);
+            m_text = m_heap.Get();
         }
         m_length = 0;
         return m_text;

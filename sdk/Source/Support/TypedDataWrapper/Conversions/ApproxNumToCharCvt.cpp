@@ -3,6 +3,7 @@
 // buffers, written into a target sized for the whole text.
 #include "Support/TypedDataWrapper/Conversions/ApproxNumToCharCvt.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/quarn_strtod.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlApproxNumericToCFunctor.h"
@@ -16,7 +17,7 @@ namespace Quarn
 namespace Support
 {
     template <typename T>
-    std::unique_ptr<ConversionResult> SqlToSqlDetail::WriteApproxNumberText(T in_value, SqlData& io_target,
+    AutoPtr<ConversionResult> SqlToSqlDetail::WriteApproxNumberText(T in_value, SqlData& io_target,
                                                                             bool in_wide, bool in_terminate)
     {
         constexpr quarn_uint16 digits = std::is_same_v<T, quarn_double32> ? 7 : 15;
@@ -51,10 +52,10 @@ namespace Support
         return holder.TakeResult();
     }
 
-    template std::unique_ptr<ConversionResult> SqlToSqlDetail::WriteApproxNumberText<quarn_double32>(quarn_double32,
+    template AutoPtr<ConversionResult> SqlToSqlDetail::WriteApproxNumberText<quarn_double32>(quarn_double32,
                                                                                                    SqlData&, bool,
                                                                                                    bool);
-    template std::unique_ptr<ConversionResult> SqlToSqlDetail::WriteApproxNumberText<quarn_double64>(quarn_double64,
+    template AutoPtr<ConversionResult> SqlToSqlDetail::WriteApproxNumberText<quarn_double64>(quarn_double64,
                                                                                                    SqlData&, bool,
                                                                                                    bool);
 

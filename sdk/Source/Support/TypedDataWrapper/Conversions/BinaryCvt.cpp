@@ -2,6 +2,7 @@
 // fixed-size values.
 #include "Support/TypedDataWrapper/Conversions/BinaryCvt.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/PlatformHelpers.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlBinaryToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlIntervalToCFunctor.h"
@@ -30,7 +31,7 @@ namespace Support
             return -1;
         }
 
-        std::unique_ptr<ConversionResult> DecodeHex(const char* in_text, quarn_int32 in_length, SqlData& io_target)
+        AutoPtr<ConversionResult> DecodeHex(const char* in_text, quarn_int32 in_length, SqlData& io_target)
         {
             const quarn_uint32 bytes = static_cast<quarn_uint32>(in_length / 2);
             io_target.SetLength(bytes);
@@ -67,7 +68,7 @@ namespace Support
 
     using namespace BinaryCvtDetail;
 
-    std::unique_ptr<ConversionResult> SqlToSqlDetail::WriteHexText(SqlData& in_source, SqlData& io_target,
+    AutoPtr<ConversionResult> SqlToSqlDetail::WriteHexText(SqlData& in_source, SqlData& io_target,
                                                                    bool in_wide)
     {
         const quarn_uint32 bytes = in_source.GetLength();
@@ -92,7 +93,7 @@ namespace Support
         return nullptr;
     }
 
-    std::unique_ptr<ConversionResult> SqlToSqlDetail::ReadHexText(SqlData& in_source, SqlData& io_target,
+    AutoPtr<ConversionResult> SqlToSqlDetail::ReadHexText(SqlData& in_source, SqlData& io_target,
                                                                   bool in_wide)
     {
         const char* text = static_cast<const char*>(in_source.GetBuffer());

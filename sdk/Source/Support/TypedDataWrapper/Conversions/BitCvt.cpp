@@ -3,6 +3,7 @@
 // SQL-to-SQL text converter uses.
 #include "Support/TypedDataWrapper/Conversions/BitCvt.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/TypedDataWrapper/Conversions/NumToNumCvt.h"
 
@@ -27,7 +28,7 @@ namespace Support
 
     namespace SqlToSqlDetail
     {
-        std::unique_ptr<ConversionResult> WriteAsciiText(const char* in_text, quarn_int32 in_length,
+        AutoPtr<ConversionResult> WriteAsciiText(const char* in_text, quarn_int32 in_length,
                                                            SqlData& io_target, bool in_wide)
         {
             if (in_wide)
@@ -50,7 +51,7 @@ namespace Support
             return nullptr;
         }
 
-        std::unique_ptr<ConversionResult> WriteBitText(quarn_uint8 in_bit, SqlData& io_target, bool in_wide)
+        AutoPtr<ConversionResult> WriteBitText(quarn_uint8 in_bit, SqlData& io_target, bool in_wide)
         {
             const char digit = (0 != in_bit) ? '1' : '0';
             return WriteAsciiText(&digit, 1, io_target, in_wide);
@@ -66,7 +67,7 @@ namespace Support
             }
         }
 
-        std::unique_ptr<ConversionResult> WriteApproxBit(quarn_double64 in_value, SqlData& io_target)
+        AutoPtr<ConversionResult> WriteApproxBit(quarn_double64 in_value, SqlData& io_target)
         {
             io_target.SetConvertedLength(1);
             ConversionResultHolder holder;
@@ -80,7 +81,7 @@ namespace Support
         }
     }
 
-    std::unique_ptr<ConversionResult> DoubleToSingleCvt::ConvertValue(SqlData& in_source, SqlData& io_target)
+    AutoPtr<ConversionResult> DoubleToSingleCvt::ConvertValue(SqlData& in_source, SqlData& io_target)
     {
         constexpr quarn_double64 largest = std::numeric_limits<quarn_double32>::max();
         // Half a unit in the last place of the largest REAL: values below it

@@ -1,6 +1,7 @@
 // The character copy and re-encoding converters.
 #include "Support/TypedDataWrapper/Conversions/CharToCharCvt.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/ICU/StreamConverterFactory.h"
 #include "Support/PlatformAbstraction/Platform.h"
@@ -10,7 +11,7 @@ namespace Quarn
 {
 namespace Support
 {
-    std::unique_ptr<ConversionResult> VarLenCopyCvt::ConvertValue(SqlData& in_source, SqlData& io_target)
+    AutoPtr<ConversionResult> VarLenCopyCvt::ConvertValue(SqlData& in_source, SqlData& io_target)
     {
         const quarn_uint32 length = in_source.GetLength();
         io_target.SetLength(length);
@@ -23,7 +24,7 @@ namespace Support
         return nullptr;
     }
 
-    std::unique_ptr<ConversionResult> SqlToSqlDetail::Reencode(SqlData& in_source, SqlData& io_target,
+    AutoPtr<ConversionResult> SqlToSqlDetail::Reencode(SqlData& in_source, SqlData& io_target,
                                                                AutoPtr<IWideStreamConverter>& io_converter)
     {
         const EncodingType sourceEncoding = in_source.GetMetadata()->GetEncoding();

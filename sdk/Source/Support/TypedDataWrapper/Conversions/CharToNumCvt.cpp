@@ -1,5 +1,6 @@
 // Text into NUMERIC and DECIMAL: the shared parser, then the fitting to the
 // target's precision and scale.
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/Conversions/CharToNumCvt.h"
 
 #include "Support/TypedDataWrapper/Conversions/ExactNumCvt.h"
@@ -8,7 +9,7 @@ namespace Quarn
 {
 namespace Support
 {
-    std::unique_ptr<ConversionResult> SqlToSqlDetail::ParseExactNumber(const char* in_text, quarn_int32 in_length,
+    AutoPtr<ConversionResult> SqlToSqlDetail::ParseExactNumber(const char* in_text, quarn_int32 in_length,
                                                                        SqlData& io_target)
     {
         QUARN_ASSERT(io_target.GetBuffer());

@@ -3,6 +3,7 @@
 // a precision, and today's local date.
 #include "Support/TypedDataWrapper/Conversions/DateTimeCvt.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
 #include "Support/quarn_pow.h"
 
@@ -23,16 +24,16 @@ namespace Support
 
         /// The text of a writer that succeeded into the target; an error
         /// the writer posted otherwise (a cut fraction is reported apart).
-        std::unique_ptr<ConversionResult> Finish(bool in_written, const char* in_text, quarn_int32 in_length,
+        AutoPtr<ConversionResult> Finish(bool in_written, const char* in_text, quarn_int32 in_length,
                                                  ConversionResultHolder& io_holder, SqlData& io_target, bool in_wide,
-                                                 std::unique_ptr<ConversionResult> in_cut)
+                                                 AutoPtr<ConversionResult> in_cut)
         {
             const ConversionResult* posted = io_holder.GetResult();
             if (!in_written || ((nullptr != posted) && (CONV_STRING_RIGHT_TRUNCATION != posted->GetConversionState())))
             {
                 return io_holder.TakeResult();
             }
-            std::unique_ptr<ConversionResult> failed = SqlToSqlDetail::WriteAsciiText(in_text, in_length, io_target,
+            AutoPtr<ConversionResult> failed = SqlToSqlDetail::WriteAsciiText(in_text, in_length, io_target,
                                                                                       in_wide);
             return failed ? std::move(failed) : std::move(in_cut);
         }
@@ -40,7 +41,7 @@ namespace Support
 
     using namespace DateTimeCvtDetail;
 
-    std::unique_ptr<ConversionResult> SqlToSqlDetail::AdjustPrecision(quarn_uint32& io_fraction,
+    AutoPtr<ConversionResult> SqlToSqlDetail::AdjustPrecision(quarn_uint32& io_fraction,
                                                                       quarn_int16 in_precision)
     {
         QUARN_ASSERT(io_fraction <= 999999999u);
@@ -55,7 +56,7 @@ namespace Support
         return ConversionResult::MAKE_FRACTIONAL_TRUNCATION_COPY(CONV_INFO_BELOW);
     }
 
-    std::unique_ptr<ConversionResult> SqlToSqlDetail::WriteDateText(const TDWDate& in_value, SqlData& io_target,
+    AutoPtr<ConversionResult> SqlToSqlDetail::WriteDateText(const TDWDate& in_value, SqlData& io_target,
                                                                     bool in_wide)
     {
         char text[TEXT_ROOM];
@@ -66,13 +67,13 @@ namespace Support
         return Finish(written, text, length, holder, io_target, in_wide, nullptr);
     }
 
-    std::unique_ptr<ConversionResult> SqlToSqlDetail::WriteTimeText(const TDWTime& in_value, quarn_int16 in_precision,
+    AutoPtr<ConversionResult> SqlToSqlDetail::WriteTimeText(const TDWTime& in_value, quarn_int16 in_precision,
                                                                     bool in_keepFractionZero, SqlData& io_target,
                                                                     bool in_wide)
     {
         const quarn_int16 precision = ClampPrecision(in_precision);
         quarn_uint32 fraction = in_value.Fraction;
-        std::unique_ptr<ConversionResult> cut = AdjustPrecision(fraction, precision);
+        AutoPtr<ConversionResult> cut = AdjustPrecision(fraction, precision);
         char text[TEXT_ROOM];
         quarn_int32 length = TEXT_ROOM;
         ConversionResultHolder holder;
@@ -83,14 +84,14 @@ namespace Support
         return Finish(true, text, length, holder, io_target, in_wide, std::move(cut));
     }
 
-    std::unique_ptr<ConversionResult> SqlToSqlDetail::WriteTimestampText(const TDWTimestamp& in_value,
+    AutoPtr<ConversionResult> SqlToSqlDetail::WriteTimestampText(const TDWTimestamp& in_value,
                                                                          quarn_int16 in_precision,
                                                                          bool in_keepFractionZero, SqlData& io_target,
                                                                          bool in_wide)
     {
         const quarn_int16 precision = ClampPrecision(in_precision);
         quarn_uint32 fraction = in_value.Fraction;
-        std::unique_ptr<ConversionResult> cut = AdjustPrecision(fraction, precision);
+        AutoPtr<ConversionResult> cut = AdjustPrecision(fraction, precision);
         char text[TEXT_ROOM];
         quarn_int32 length = TEXT_ROOM;
         ConversionResultHolder holder;
@@ -110,7 +111,7 @@ namespace Support
         io_value.Day = static_cast<quarn_uint16>(local.tm_mday);
     }
 
-    std::unique_ptr<ConversionResult> SqlToSqlDetail::ParseDateTime(int in_kind, const char* in_text,
+    AutoPtr<ConversionResult> SqlToSqlDetail::ParseDateTime(int in_kind, const char* in_text,
                                                                     quarn_int32 in_length, SqlData& io_target)
     {
         ConversionResultHolder holder;

@@ -3,6 +3,7 @@
 // integers, floating point and text.
 #include "Support/TypedDataWrapper/Conversions/ExactNumCvt.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlNumericToCFunctor.h"
@@ -20,7 +21,7 @@ namespace Support
     {
         constexpr quarn_int32 EXACT_LENGTH = static_cast<quarn_int32>(sizeof(TDWExactNumericType));
 
-        std::unique_ptr<ConversionResult> OutOfRangeBySign(bool in_isPositive)
+        AutoPtr<ConversionResult> OutOfRangeBySign(bool in_isPositive)
         {
             return ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE_COPY(in_isPositive ? CONV_INFO_ABOVE
                                                                                   : CONV_INFO_BELOW);
@@ -28,12 +29,12 @@ namespace Support
 
         /// The value at the target's scale and, when asked, within its
         /// precision; the target keeps the rescaled value.
-        std::unique_ptr<ConversionResult> Fit(const TDWExactNumericType& in_value, TDWExactNumericType& io_target,
+        AutoPtr<ConversionResult> Fit(const TDWExactNumericType& in_value, TDWExactNumericType& io_target,
                                               const SqlTypeMetadata& in_targetMeta, bool in_checkPrecision)
         {
             const bool sourceIsPositive = in_value.IsPositive();
             io_target = in_value;
-            std::unique_ptr<ConversionResult> pending;
+            AutoPtr<ConversionResult> pending;
             const quarn_int16 scale = in_targetMeta.GetScale();
             if (io_target.GetScale() != scale)
             {
@@ -59,7 +60,7 @@ namespace Support
         }
 
         template <typename F>
-        std::unique_ptr<ConversionResult> FloatingToNumeric(F in_value, SqlData& io_target)
+        AutoPtr<ConversionResult> FloatingToNumeric(F in_value, SqlData& io_target)
         {
             QUARN_ASSERT(io_target.GetMetadata()->IsExactNumericType());
             io_target.SetConvertedLength(EXACT_LENGTH);
@@ -80,17 +81,17 @@ namespace Support
 
     using namespace ExactNumCvtDetail;
 
-    std::unique_ptr<ConversionResult> ApproxNumToNumeric(const quarn_double32* in_value, SqlData& io_target)
+    AutoPtr<ConversionResult> ApproxNumToNumeric(const quarn_double32* in_value, SqlData& io_target)
     {
         return FloatingToNumeric(*in_value, io_target);
     }
 
-    std::unique_ptr<ConversionResult> ApproxNumToNumeric(const quarn_double64* in_value, SqlData& io_target)
+    AutoPtr<ConversionResult> ApproxNumToNumeric(const quarn_double64* in_value, SqlData& io_target)
     {
         return FloatingToNumeric(*in_value, io_target);
     }
 
-    std::unique_ptr<ConversionResult> QRVExactNumToQRVExactNumCvt::ConvertNumeric(
+    AutoPtr<ConversionResult> QRVExactNumToQRVExactNumCvt::ConvertNumeric(
         const TDWExactNumericType* in_sourceData, quarn_uint16, TDWExactNumericType* io_targetData,
         const SqlTypeMetadata* in_targetMeta)
     {
@@ -102,7 +103,7 @@ namespace Support
         return Fit(*in_sourceData, *io_targetData, *in_targetMeta, SQL_DECIMAL != in_targetMeta->GetSqlType());
     }
 
-    std::unique_ptr<ConversionResult> QRVExactNumToQRVExactNumCvt::ConvertValue(SqlData& in_source,
+    AutoPtr<ConversionResult> QRVExactNumToQRVExactNumCvt::ConvertValue(SqlData& in_source,
                                                                                 SqlData& io_target)
     {
         QUARN_ASSERT(in_source.GetBuffer());
@@ -115,7 +116,7 @@ namespace Support
 
     namespace SqlToSqlDetail
     {
-        std::unique_ptr<ConversionResult> WriteExactNumber(const TDWExactNumericType& in_value, SqlData& io_target)
+        AutoPtr<ConversionResult> WriteExactNumber(const TDWExactNumericType& in_value, SqlData& io_target)
         {
             QUARN_ASSERT(io_target.GetMetadata()->IsExactNumericType());
             io_target.SetConvertedLength(EXACT_LENGTH);
@@ -124,7 +125,7 @@ namespace Support
         }
 
         template <typename T>
-        std::unique_ptr<ConversionResult> ExactNumericToInteger(const TDWExactNumericType& in_value, T& out_value)
+        AutoPtr<ConversionResult> ExactNumericToInteger(const TDWExactNumericType& in_value, T& out_value)
         {
             bool overflow = false;
             out_value = SqlToCDetail::ReadExactNumeric<T>(in_value, overflow);
@@ -141,24 +142,24 @@ namespace Support
             return nullptr;
         }
 
-        template std::unique_ptr<ConversionResult> ExactNumericToInteger<quarn_int8>(const TDWExactNumericType&,
+        template AutoPtr<ConversionResult> ExactNumericToInteger<quarn_int8>(const TDWExactNumericType&,
                                                                                      quarn_int8&);
-        template std::unique_ptr<ConversionResult> ExactNumericToInteger<quarn_uint8>(const TDWExactNumericType&,
+        template AutoPtr<ConversionResult> ExactNumericToInteger<quarn_uint8>(const TDWExactNumericType&,
                                                                                       quarn_uint8&);
-        template std::unique_ptr<ConversionResult> ExactNumericToInteger<quarn_int16>(const TDWExactNumericType&,
+        template AutoPtr<ConversionResult> ExactNumericToInteger<quarn_int16>(const TDWExactNumericType&,
                                                                                       quarn_int16&);
-        template std::unique_ptr<ConversionResult> ExactNumericToInteger<quarn_uint16>(const TDWExactNumericType&,
+        template AutoPtr<ConversionResult> ExactNumericToInteger<quarn_uint16>(const TDWExactNumericType&,
                                                                                        quarn_uint16&);
-        template std::unique_ptr<ConversionResult> ExactNumericToInteger<quarn_int32>(const TDWExactNumericType&,
+        template AutoPtr<ConversionResult> ExactNumericToInteger<quarn_int32>(const TDWExactNumericType&,
                                                                                       quarn_int32&);
-        template std::unique_ptr<ConversionResult> ExactNumericToInteger<quarn_uint32>(const TDWExactNumericType&,
+        template AutoPtr<ConversionResult> ExactNumericToInteger<quarn_uint32>(const TDWExactNumericType&,
                                                                                        quarn_uint32&);
-        template std::unique_ptr<ConversionResult> ExactNumericToInteger<quarn_int64>(const TDWExactNumericType&,
+        template AutoPtr<ConversionResult> ExactNumericToInteger<quarn_int64>(const TDWExactNumericType&,
                                                                                       quarn_int64&);
-        template std::unique_ptr<ConversionResult> ExactNumericToInteger<quarn_uint64>(const TDWExactNumericType&,
+        template AutoPtr<ConversionResult> ExactNumericToInteger<quarn_uint64>(const TDWExactNumericType&,
                                                                                        quarn_uint64&);
 
-        std::unique_ptr<ConversionResult> ExactNumericToFloating(const TDWExactNumericType& in_value,
+        AutoPtr<ConversionResult> ExactNumericToFloating(const TDWExactNumericType& in_value,
                                                                  quarn_double32& out_value)
         {
             bool overflow = false;
@@ -178,7 +179,7 @@ namespace Support
             return nullptr;
         }
 
-        std::unique_ptr<ConversionResult> ExactNumericToFloating(const TDWExactNumericType& in_value,
+        AutoPtr<ConversionResult> ExactNumericToFloating(const TDWExactNumericType& in_value,
                                                                  quarn_double64& out_value)
         {
             bool overflow = false;
@@ -190,7 +191,7 @@ namespace Support
             return nullptr;
         }
 
-        std::unique_ptr<ConversionResult> WriteExactNumericText(const TDWExactNumericType& in_value,
+        AutoPtr<ConversionResult> WriteExactNumericText(const TDWExactNumericType& in_value,
                                                                 SqlData& io_target, bool in_wide,
                                                                 bool in_keepLeadingZero, bool in_truncateZero)
         {

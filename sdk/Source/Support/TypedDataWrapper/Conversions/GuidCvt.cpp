@@ -1,6 +1,7 @@
 // Text into GUID and GUID into text.
 #include "Support/TypedDataWrapper/Conversions/GuidCvt.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
@@ -10,7 +11,7 @@ namespace Quarn
 {
 namespace Support
 {
-    std::unique_ptr<ConversionResult> SqlToSqlDetail::TextToGuid(const void* in_text, quarn_int32 in_length,
+    AutoPtr<ConversionResult> SqlToSqlDetail::TextToGuid(const void* in_text, quarn_int32 in_length,
                                                                  bool in_wide, EncodingType in_encoding,
                                                                  bool in_invalidIsError, SqlData& io_target)
     {
@@ -37,7 +38,7 @@ namespace Support
         return in_invalidIsError ? ConversionResult::MAKE_INVALID_CHAR_VAL_FOR_CAST_COPY() : holder.TakeResult();
     }
 
-    std::unique_ptr<ConversionResult> SqlToSqlDetail::ApplicationTextToGuid(SqlCData& in_source, SqlData& io_target,
+    AutoPtr<ConversionResult> SqlToSqlDetail::ApplicationTextToGuid(SqlCData& in_source, SqlData& io_target,
                                                                             bool in_wide)
     {
         QUARN_ASSERT(in_source.GetMetadata());
@@ -55,7 +56,7 @@ namespace Support
                           quarn_wstring::GetDriverManagerEncoding(), true, io_target);
     }
 
-    std::unique_ptr<ConversionResult> SqlToSqlDetail::WriteGuidText(SqlData& in_source, SqlData& io_target,
+    AutoPtr<ConversionResult> SqlToSqlDetail::WriteGuidText(SqlData& in_source, SqlData& io_target,
                                                                     bool in_wide)
     {
         constexpr quarn_int32 textLength = static_cast<quarn_int32>(TDWGuid::TEXT_LENGTH);

@@ -3,6 +3,7 @@
 // too, built in a buffer on the stack and copied once into the target.
 #include "Support/TypedDataWrapper/Conversions/STSIntervalCvt.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/NumberConversionException.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlIntervalToCFunctor.h"
 #include "Support/TypedDataWrapper/Conversions/ExactNumCvt.h"
@@ -46,7 +47,7 @@ namespace Support
 
     using namespace STSIntervalCvtDetail;
 
-    std::unique_ptr<ConversionResult> SqlToSqlDetail::WriteIntervalText(SqlData& in_source, SqlData& io_target,
+    AutoPtr<ConversionResult> SqlToSqlDetail::WriteIntervalText(SqlData& in_source, SqlData& io_target,
                                                                         bool in_pad, bool in_wide, bool in_checkFields)
     {
         const int type = in_source.GetMetadata()->GetTDWType();
@@ -74,7 +75,7 @@ namespace Support
         return WriteAsciiText(text, length, io_target, in_wide);
     }
 
-    std::unique_ptr<ConversionResult> SqlToSqlDetail::IntervalToExactNumber(SqlData& in_source, SqlData& io_target)
+    AutoPtr<ConversionResult> SqlToSqlDetail::IntervalToExactNumber(SqlData& in_source, SqlData& io_target)
     {
         io_target.SetConvertedLength(static_cast<quarn_int32>(sizeof(TDWExactNumericType)));
         const IntervalShape shape = ShapeOf(in_source.GetMetadata()->GetTDWType());

@@ -3,6 +3,7 @@
 // stored in its 32-bit field.
 #include "Support/TypedDataWrapper/Conversions/ToIntervalCvt.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/Conversions/IntervalFields.h"
@@ -20,13 +21,13 @@ namespace Support
 
         constexpr quarn_uint32 LARGEST_FIELD = 999999999u;
 
-        std::unique_ptr<ConversionResult> OverflowBySign(bool in_isNegative)
+        AutoPtr<ConversionResult> OverflowBySign(bool in_isNegative)
         {
             return ConversionResult::MAKE_INTERVAL_FIELD_OVERFLOW_COPY(in_isNegative ? CONV_INFO_BELOW
                                                                                      : CONV_INFO_ABOVE);
         }
 
-        std::unique_ptr<ConversionResult> CutBySign(bool in_isNegative)
+        AutoPtr<ConversionResult> CutBySign(bool in_isNegative)
         {
             return ConversionResult::MAKE_FRACTIONAL_TRUNCATION_COPY(in_isNegative ? CONV_INFO_ABOVE
                                                                                    : CONV_INFO_BELOW);
@@ -62,7 +63,7 @@ namespace Support
         }
 
         template <typename F>
-        std::unique_ptr<ConversionResult> FloatingToInterval(F in_value, SqlData& io_target, bool in_second)
+        AutoPtr<ConversionResult> FloatingToInterval(F in_value, SqlData& io_target, bool in_second)
         {
             io_target.SetConvertedLength(in_second ? 12 : 8);
             // NaN has no interval value: refused before anything is cast.
@@ -107,7 +108,7 @@ namespace Support
 
         /// Up to in_maxDigits digits at io_at into out_value. Invalid when no
         /// digit stands there; io_at stops after the digits read.
-        std::unique_ptr<ConversionResult> ConvertDigitStringToNum(const char*& io_at, const char* in_end,
+        AutoPtr<ConversionResult> ConvertDigitStringToNum(const char*& io_at, const char* in_end,
                                                                   int in_maxDigits, quarn_uint64& out_value)
         {
             QUARN_ASSERT(io_at);
@@ -126,7 +127,7 @@ namespace Support
         }
 
         /// The leading field: one to nine digits, a tenth an overflow by sign.
-        std::unique_ptr<ConversionResult> ReadLeadingField(const char*& io_at, const char* in_end, bool in_isNegative,
+        AutoPtr<ConversionResult> ReadLeadingField(const char*& io_at, const char* in_end, bool in_isNegative,
                                                            quarn_uint64& out_value)
         {
             const char* digits = io_at;
@@ -192,9 +193,9 @@ namespace Support
         }
 
         /// A later field of one or two digits; a third digit is invalid.
-        std::unique_ptr<ConversionResult> ReadSmallField(const char*& io_at, const char* in_end, quarn_uint64& out_value)
+        AutoPtr<ConversionResult> ReadSmallField(const char*& io_at, const char* in_end, quarn_uint64& out_value)
         {
-            std::unique_ptr<ConversionResult> failed = ConvertDigitStringToNum(io_at, in_end, 2, out_value);
+            AutoPtr<ConversionResult> failed = ConvertDigitStringToNum(io_at, in_end, 2, out_value);
             if (!failed && (io_at != in_end) && IsIntervalDigit(*io_at))
             {
                 return ConversionResult::MAKE_INVALID_CHAR_VAL_FOR_CAST_COPY();
@@ -202,7 +203,7 @@ namespace Support
             return failed;
         }
 
-        std::unique_ptr<ConversionResult> CharToDayTimeInterval(const char* in_text, quarn_int32 in_length,
+        AutoPtr<ConversionResult> CharToDayTimeInterval(const char* in_text, quarn_int32 in_length,
                                                                 DayTime& out_fields, quarn_int16 in_fractionalPrecision)
         {
             QUARN_ASSERT(in_text);
@@ -249,7 +250,7 @@ namespace Support
             const char separators[] = { ' ', ':', ':', '.' };
             int unit = static_cast<int>(shape);
             int count = 0;
-            std::unique_ptr<ConversionResult> leading = ReadLeadingField(at, end, out_fields.isNegative, *order[unit]);
+            AutoPtr<ConversionResult> leading = ReadLeadingField(at, end, out_fields.isNegative, *order[unit]);
             if (leading)
             {
                 return leading;
@@ -298,7 +299,7 @@ namespace Support
                     break;
                 }
                 ++unit;
-                std::unique_ptr<ConversionResult> failed = ReadSmallField(at, end, *order[unit]);
+                AutoPtr<ConversionResult> failed = ReadSmallField(at, end, *order[unit]);
                 if (failed)
                 {
                     return failed;
@@ -311,7 +312,7 @@ namespace Support
         }
 
         /// The year-month text: Y or Y-M.
-        std::unique_ptr<ConversionResult> CharToYearMonthInterval(const char* in_text, quarn_int32 in_length,
+        AutoPtr<ConversionResult> CharToYearMonthInterval(const char* in_text, quarn_int32 in_length,
                                                                   quarn_uint64& out_year, quarn_uint64& out_month,
                                                                   bool& out_oneNumber, bool& out_isNegative)
         {
@@ -322,7 +323,7 @@ namespace Support
             {
                 return ConversionResult::MAKE_INVALID_CHAR_VAL_FOR_CAST_COPY();
             }
-            std::unique_ptr<ConversionResult> failed = ReadLeadingField(at, end, out_isNegative, out_year);
+            AutoPtr<ConversionResult> failed = ReadLeadingField(at, end, out_isNegative, out_year);
             if (failed)
             {
                 return failed;
@@ -499,7 +500,7 @@ namespace Support
 
     using namespace ToIntervalCvtDetail;
 
-    std::unique_ptr<ConversionResult> SqlToSqlDetail::IntegerToInterval(bool in_isNegative, quarn_uint64 in_magnitude,
+    AutoPtr<ConversionResult> SqlToSqlDetail::IntegerToInterval(bool in_isNegative, quarn_uint64 in_magnitude,
                                                                         SqlData& io_target, bool in_second)
     {
         io_target.SetConvertedLength(in_second ? 12 : 8);
@@ -511,7 +512,7 @@ namespace Support
         return nullptr;
     }
 
-    std::unique_ptr<ConversionResult> SqlToSqlDetail::ExactToInterval(const TDWExactNumericType& in_value,
+    AutoPtr<ConversionResult> SqlToSqlDetail::ExactToInterval(const TDWExactNumericType& in_value,
                                                                       SqlData& io_target, bool in_second)
     {
         io_target.SetConvertedLength(in_second ? 12 : 8);
@@ -550,19 +551,19 @@ namespace Support
         return ((magnitude.GetScale() > precision) || dropped || fractionOverflow) ? CutBySign(isNegative) : nullptr;
     }
 
-    std::unique_ptr<ConversionResult> SqlToSqlDetail::ApproxToInterval(quarn_double32 in_value, SqlData& io_target,
+    AutoPtr<ConversionResult> SqlToSqlDetail::ApproxToInterval(quarn_double32 in_value, SqlData& io_target,
                                                                        bool in_second)
     {
         return FloatingToInterval(in_value, io_target, in_second);
     }
 
-    std::unique_ptr<ConversionResult> SqlToSqlDetail::ApproxToInterval(quarn_double64 in_value, SqlData& io_target,
+    AutoPtr<ConversionResult> SqlToSqlDetail::ApproxToInterval(quarn_double64 in_value, SqlData& io_target,
                                                                        bool in_second)
     {
         return FloatingToInterval(in_value, io_target, in_second);
     }
 
-    std::unique_ptr<ConversionResult> SqlToSqlDetail::ParseIntervalText(int in_target, const char* in_text,
+    AutoPtr<ConversionResult> SqlToSqlDetail::ParseIntervalText(int in_target, const char* in_text,
                                                                         quarn_int32 in_length, SqlData& io_target)
     {
         const IntervalShape shape = ShapeOf(in_target);
@@ -575,7 +576,7 @@ namespace Support
             quarn_uint64 year = 0;
             quarn_uint64 month = 0;
             bool oneNumber = false;
-            std::unique_ptr<ConversionResult> failed =
+            AutoPtr<ConversionResult> failed =
                 CharToYearMonthInterval(in_text, in_length, year, month, oneNumber, fields.isNegative);
             if (failed)
             {
@@ -602,7 +603,7 @@ namespace Support
         else
         {
             DayTime text;
-            std::unique_ptr<ConversionResult> failed = CharToDayTimeInterval(in_text, in_length, text, precision);
+            AutoPtr<ConversionResult> failed = CharToDayTimeInterval(in_text, in_length, text, precision);
             if (failed)
             {
                 return failed;
@@ -623,7 +624,7 @@ namespace Support
         {
             return ConversionResult::MAKE_INVALID_CHAR_VAL_FOR_CAST_COPY();
         }
-        std::unique_ptr<ConversionResult> result;
+        AutoPtr<ConversionResult> result;
         if (shape.seconds && (0 != fields.fraction) && (fractionDigits > precision))
         {
             // The extra digits are dropped, never rounded.

@@ -10,9 +10,8 @@
 // manager.  A reset walks the cached blocks again without reading the inputs.
 #pragma once
 
-#include <memory>
-
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETJoinAlgorithm.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -72,12 +71,12 @@ namespace SQLEngine
         bool LoadBlock(quarn_uint32 in_dimension, quarn_uint32 in_block);
 
         quarn_uint32 m_hintBlockSize;
-        std::unique_ptr<DSI::DSIResultSetColumns> m_leftColumns;
-        std::unique_ptr<DSI::DSIResultSetColumns> m_rightColumns;
-        std::unique_ptr<ETTableInRowlist> m_leftTable;
-        std::unique_ptr<ETTableInRowlist> m_rightTable;
-        std::unique_ptr<Cursor> m_masterUnit;
-        std::unique_ptr<Cursor> m_slaveUnit;
+        Support::AutoPtr<DSI::DSIResultSetColumns> m_leftColumns;
+        Support::AutoPtr<DSI::DSIResultSetColumns> m_rightColumns;
+        Support::AutoPtr<ETTableInRowlist> m_leftTable;
+        Support::AutoPtr<ETTableInRowlist> m_rightTable;
+        Support::AutoPtr<Cursor> m_masterUnit;
+        Support::AutoPtr<Cursor> m_slaveUnit;
         chilbert* m_curve;
         /// Per dimension (0 master, 1 slave), kept across a reset: the caches
         /// still hold the same blocks.

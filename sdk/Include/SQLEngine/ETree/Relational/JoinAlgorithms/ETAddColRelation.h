@@ -7,9 +7,8 @@
 // current row (the key comparisons of a fallback join read through it).
 #pragma once
 
-#include <memory>
-
 #include "SQLEngine/ETree/ETRelationalExpr.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -29,7 +28,7 @@ namespace SQLEngine
         /// per value, in order) are taken over; in_tag is kept unchanged.
         ETAddColRelation(ETRelationalExpr* in_input,
                          ETValueList* in_values,
-                         std::unique_ptr<DSI::DSIResultSetColumns> in_addedColumns,
+                         Support::AutoPtr<DSI::DSIResultSetColumns> in_addedColumns,
                          void* in_tag);
         ~ETAddColRelation() override;
 
@@ -75,10 +74,10 @@ namespace SQLEngine
     private:
         ETRelationalExpr* m_input;
         ETValueList* m_values;
-        std::unique_ptr<DSI::DSIResultSetColumns> m_addedColumns;
+        Support::AutoPtr<DSI::DSIResultSetColumns> m_addedColumns;
         quarn_uint16 m_colCount;
         void* m_tag;
-        std::unique_ptr<DSI::DSIResultSetColumns> m_columnCache;
+        Support::AutoPtr<DSI::DSIResultSetColumns> m_columnCache;
     };
 
     class ETJoinedUnitWrapper : public ETRelationalExpr

@@ -6,10 +6,10 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 
 #include "SQLEngine/ETree/Relational/ETJoin.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETJoinAlgorithm.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -24,7 +24,7 @@ namespace SQLEngine
         ETConditionedJoin(Support::AutoPtr<ETBooleanExpr> in_condition,
                           Support::AutoPtr<ETRelationalExpr> in_left,
                           Support::AutoPtr<ETRelationalExpr> in_right,
-                          std::unique_ptr<IJoinAlgorithm> in_algorithm,
+                          Support::AutoPtr<IJoinAlgorithm> in_algorithm,
                           const std::atomic<bool>* in_cancelFlag);
 
         /// The algorithm goes first: it works on the operands until it is gone.
@@ -43,7 +43,7 @@ namespace SQLEngine
         void SetCondition(Support::AutoPtr<ETBooleanExpr> in_condition);
         void SetJoinCondition(Support::AutoPtr<ETBooleanExpr> in_condition) { SetCondition(std::move(in_condition)); }
         ETBooleanExpr* GetCondition() const { return m_condition.Get(); }
-        IJoinAlgorithm* GetAlgorithm() const { return m_joinAlgorithm.get(); }
+        IJoinAlgorithm* GetAlgorithm() const { return m_joinAlgorithm.Get(); }
 
         void Open(const Context& in_context) override;
         void Close() override;
@@ -84,7 +84,7 @@ namespace SQLEngine
         void ReleaseUnits();
 
         Support::AutoPtr<ETBooleanExpr> m_condition;
-        std::unique_ptr<IJoinAlgorithm> m_joinAlgorithm;
+        Support::AutoPtr<IJoinAlgorithm> m_joinAlgorithm;
         JoinUnit* m_leftUnit;
         JoinUnit* m_rightUnit;
         bool m_isOpen;

@@ -8,11 +8,11 @@
 // record of the join's files widens a stored row.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "SQLEngine/ETree/Value/ETConvert.h"
 #include "SQLEngine/Core/ETDataRequest.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -53,7 +53,7 @@ namespace SQLEngine
 
     private:
         Support::AutoPtr<Support::SqlTypeMetadata> m_keyType;
-        std::unique_ptr<ETDataRequest> m_request;
+        Support::AutoPtr<ETDataRequest> m_request;
         Support::AutoPtr<Support::IHasher> m_hasher;
         std::vector<quarn_uint8> m_value;
     };

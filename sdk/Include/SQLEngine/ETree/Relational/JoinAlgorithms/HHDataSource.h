@@ -17,7 +17,6 @@
 #pragma once
 
 #include <map>
-#include <memory>
 #include <vector>
 
 #include "SQLEngine/Core/ETDataRequest.h"
@@ -145,7 +144,7 @@ namespace SQLEngine
         /// The raw cells of the columns with an inline limit, mark included.
         Support::AutoPtr<Support::SqlTypeMetadata> m_markedCellType;
         /// A locator read from behind a mark.
-        std::unique_ptr<ETDataRequest> m_locatorRequest;
+        Support::AutoPtr<ETDataRequest> m_locatorRequest;
         std::vector<ETDataRequest> m_dataRequests;
         bool m_isOpen;
         Support::SharedPtr<PartitionFile> m_partitionFile;

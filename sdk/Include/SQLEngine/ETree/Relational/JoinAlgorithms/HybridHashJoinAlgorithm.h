@@ -16,7 +16,6 @@
 #include <atomic>
 #include <deque>
 #include <map>
-#include <memory>
 #include <random>
 #include <vector>
 
@@ -65,8 +64,8 @@ namespace SQLEngine
         HHDataSource::DataNeededMap rightColumnMap;
         HHDataSource::InlineLimits leftInlineLimits;
         HHDataSource::InlineLimits rightInlineLimits;
-        std::unique_ptr<JoinLongDataCache> leftLongDataCache;
-        std::unique_ptr<JoinLongDataCache> rightLongDataCache;
+        Support::AutoPtr<JoinLongDataCache> leftLongDataCache;
+        Support::AutoPtr<JoinLongDataCache> rightLongDataCache;
     };
 
     /// The slave unit of a one-sided pair: it has no rows.
@@ -101,8 +100,8 @@ namespace SQLEngine
         /// Two partitions of one pair; either may be null (a one-sided pair), never both.
         struct PartitionPair
         {
-            std::unique_ptr<Partition> left;
-            std::unique_ptr<Partition> right;
+            Support::AutoPtr<Partition> left;
+            Support::AutoPtr<Partition> right;
         };
 
         /// The inputs are borrowed (the join node owns them); the key lists
@@ -158,8 +157,8 @@ namespace SQLEngine
         quarn_uint64 GetHeldMemory() const { return m_heldMemory; }
         bool IsKeepingPartitions() const { return m_keepPartitions; }
         PartitionFile* GetPartitionFile() const { return m_partitionFile.Get(); }
-        ETAddColRelation* GetLeftInput() const { return m_leftInput.get(); }
-        ETAddColRelation* GetRightInput() const { return m_rightInput.get(); }
+        ETAddColRelation* GetLeftInput() const { return m_leftInput.Get(); }
+        ETAddColRelation* GetRightInput() const { return m_rightInput.Get(); }
 
         /// Counts since construction: pairs joined in memory, pairs split,
         /// one-sided pairs, pairs given to the fallback, and the deepest
@@ -178,14 +177,14 @@ namespace SQLEngine
         bool LoadMasterSlave(SlaveUnit*& out_slave, MasterUnit*& out_master) override;
 
     private:
-        std::unique_ptr<ETAddColRelation> CreateKeyColumnRelation(ETRelationalExpr* in_relation, ETValueList* in_exprs,
+        Support::AutoPtr<ETAddColRelation> CreateKeyColumnRelation(ETRelationalExpr* in_relation, ETValueList* in_exprs,
                                                                   void* in_columnTag);
         void CheckJoinOnLongData();
         void InitializeRowLayout();
         void InitializeSideLayout(ETAddColRelation& in_input, const std::vector<quarn_uint16>& in_keyColumns,
                                   HHDataSource::DataNeededMap& out_map, HHDataSource::InlineLimits& out_inlineLimits,
                                   quarn_uint16& out_storedColumnCount, quarn_uint64& out_rowSize,
-                                  std::unique_ptr<JoinLongDataCache>& io_longDataCache);
+                                  Support::AutoPtr<JoinLongDataCache>& io_longDataCache);
         void EnsureEnoughSpaceReserved();
         void CreateHashColComparator();
         void CreateInitialPartitions();
@@ -197,8 +196,8 @@ namespace SQLEngine
         void RecycleBlocks(quarn_uint64 in_blocksToRecycle, bool in_fromSlave);
         void RecycleMemory(quarn_uint64 in_newRequired);
         void DestroyBlocks();
-        std::unique_ptr<NBFallBackJoinAlgorithm> CreateFallBack(Partition& in_left, Partition& in_right);
-        void ReleaseStatePair(std::unique_ptr<Partition>& io_left, std::unique_ptr<Partition>& io_right);
+        Support::AutoPtr<NBFallBackJoinAlgorithm> CreateFallBack(Partition& in_left, Partition& in_right);
+        void ReleaseStatePair(Support::AutoPtr<Partition>& io_left, Support::AutoPtr<Partition>& io_right);
         void ReleaseStates();
         static void ClearPartitionPairs(std::deque<PartitionPair>& io_pairs);
         void CloseInputs();
@@ -213,30 +212,30 @@ namespace SQLEngine
         Support::AutoPtr<ETValueList> m_rightExprs;
         std::vector<Support::AutoPtr<Support::SqlTypeMetadata>> m_compSqlTypeMeta;
         std::vector<Support::AutoPtr<DSI::DSIColumnMetadata>> m_compColMeta;
-        std::unique_ptr<ETAddColRelation> m_leftInput;
-        std::unique_ptr<ETAddColRelation> m_rightInput;
-        std::unique_ptr<ETKeySet> m_keySet;
-        std::unique_ptr<ETRowComparator> m_hashColComparator;
+        Support::AutoPtr<ETAddColRelation> m_leftInput;
+        Support::AutoPtr<ETAddColRelation> m_rightInput;
+        Support::AutoPtr<ETKeySet> m_keySet;
+        Support::AutoPtr<ETRowComparator> m_hashColComparator;
         bool m_pairLoaded;
         bool m_leftIsMaster;
         HHJoinProperty m_property;
-        std::unique_ptr<NBFallBackJoinAlgorithm> m_fallBack;
+        Support::AutoPtr<NBFallBackJoinAlgorithm> m_fallBack;
         bool m_keepPartitions;
         DSIExtDataEngineContext* m_context;
         DSIExtCustomObjectFactory* m_comparisonContext;
         std::deque<PartitionPair> m_finishedPairs;
         std::deque<PartitionPair> m_pendingPairs;
         PartitionPair m_currentPair;
-        std::unique_ptr<Partition> m_leftState;
-        std::unique_ptr<Partition> m_rightState;
-        std::unique_ptr<DummySlaveUnit> m_dummySlave;
+        Support::AutoPtr<Partition> m_leftState;
+        Support::AutoPtr<Partition> m_rightState;
+        Support::AutoPtr<DummySlaveUnit> m_dummySlave;
         Support::SharedPtr<PartitionFile> m_partitionFile;
         quarn_uint64 m_availableBlocks;
         quarn_uint64 m_blocksForSlave;
         quarn_uint64 m_blocksForMaster;
         bool m_acceptMemory;
         MemManagerAgent* m_memoryAgent;
-        std::unique_ptr<NullMemoryAgent> m_fallBackAgent;
+        Support::AutoPtr<NullMemoryAgent> m_fallBackAgent;
         quarn_uint64 m_heldMemory;
         /// The long-data caches' memory: negative while not wholly taken.
         quarn_int64 m_longDataReservation;

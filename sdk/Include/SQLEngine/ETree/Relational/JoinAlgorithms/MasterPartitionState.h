@@ -11,11 +11,11 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 #include <vector>
 
 #include "SQLEngine/ETree/JoinUnit.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/SlavePartitionState.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -46,7 +46,7 @@ namespace SQLEngine
     protected:
         bool MoveSource();
 
-        std::unique_ptr<MemBlock> m_readBlock;
+        Support::AutoPtr<MemBlock> m_readBlock;
     };
 
     class MasterRepartitionState : public MasterPartitionState
@@ -75,17 +75,17 @@ namespace SQLEngine
         void AppendRowToBucket(quarn_uint32 in_bucket, HashRowView& io_row);
         void FlushBucket(quarn_uint32 in_bucket, MemBlock& io_block);
 
-        std::vector<std::unique_ptr<MemBlock>> m_allBlocks;
+        std::vector<Support::AutoPtr<MemBlock>> m_allBlocks;
         const std::atomic<bool>* m_cancelFlag;
         bool m_keepPartitions;
         bool m_preserveUnmatched;
-        std::vector<std::unique_ptr<Partition>> m_partitions;
-        std::vector<std::unique_ptr<Partition>> m_keptPartitions;
+        std::vector<Support::AutoPtr<Partition>> m_partitions;
+        std::vector<Support::AutoPtr<Partition>> m_keptPartitions;
         std::vector<MemBlock*> m_bucketBlocks;
         bool m_started;
         bool m_removalMarked;
-        std::unique_ptr<IndexRowView> m_flushRowView;
-        std::unique_ptr<HashRowView> m_rowView;
+        Support::AutoPtr<IndexRowView> m_flushRowView;
+        Support::AutoPtr<HashRowView> m_rowView;
     };
 }
 }

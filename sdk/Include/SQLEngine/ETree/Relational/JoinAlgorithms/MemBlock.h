@@ -5,8 +5,7 @@
 // blocks of a sequence of block pointers one after the other.
 #pragma once
 
-#include <memory>
-
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 
 namespace Quarn
@@ -93,7 +92,7 @@ namespace SQLEngine
     protected:
         void RequireRowStore() const;
 
-        std::unique_ptr<RowStore> m_rowStore;
+        Support::AutoPtr<RowStore> m_rowStore;
         quarn_uint64 m_allocatedMemory;
         quarn_uint64 m_rowSize;
         quarn_uint16 m_columnCount;

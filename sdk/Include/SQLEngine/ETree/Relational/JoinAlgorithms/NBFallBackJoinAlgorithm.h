@@ -7,7 +7,6 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 #include <vector>
 
 #include "SQLEngine/Core/QRUtils.h"
@@ -74,16 +73,16 @@ namespace SQLEngine
         void Reset() override;
 
     private:
-        std::unique_ptr<ETJoinedUnitWrapper> m_leftWrapper;
-        std::unique_ptr<ETJoinedUnitWrapper> m_rightWrapper;
+        Support::AutoPtr<ETJoinedUnitWrapper> m_leftWrapper;
+        Support::AutoPtr<ETJoinedUnitWrapper> m_rightWrapper;
         HHDataSource* m_leftSource;
         HHDataSource* m_rightSource;
         std::vector<Support::AutoPtr<ETBooleanExpr>> m_filters;
-        std::unique_ptr<NBJoinAlgorithm> m_joiner;
+        Support::AutoPtr<NBJoinAlgorithm> m_joiner;
         DSIExtDataEngineContext* m_statementContext;
         DSIExtCustomObjectFactory* m_comparisonContext;
         quarn_uint32 m_blockSize;
-        std::vector<std::unique_ptr<MemBlock>> m_blocks;
+        std::vector<Support::AutoPtr<MemBlock>> m_blocks;
         quarn_uint64 m_leftRowSize;
         quarn_uint64 m_rightRowSize;
         quarn_uint16 m_numBlocksAvailable;

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETJoinAlgorithm.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -47,8 +47,8 @@ namespace SQLEngine
         bool MoveSlaveRelation();
 
         ETRelationalExpr* m_slaveRelation;
-        std::unique_ptr<InMemJoinUnit> m_slave;
-        std::unique_ptr<RelationWrapperJoinUnit> m_master;
+        Support::AutoPtr<InMemJoinUnit> m_slave;
+        Support::AutoPtr<RelationWrapperJoinUnit> m_master;
         bool m_swapped;
         bool m_slaveHasRows;
         bool m_unitsLoaded;

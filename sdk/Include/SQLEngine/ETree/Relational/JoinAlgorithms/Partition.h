@@ -3,12 +3,12 @@
 // whether and how it is split further. The partition states derive from it.
 #pragma once
 
-#include <memory>
 #include <random>
 #include <vector>
 
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HHDataSource.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/RowView.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -87,8 +87,8 @@ namespace SQLEngine
         void CloseSource();
 
         const std::vector<quarn_uint64>& GetHistogram() const { return m_hashHistogram; }
-        RowHasher* GetRepartitionHasher() const { return m_repartitionHasher.get(); }
-        HHDataSource* GetDataSource() const { return m_dataSource.get(); }
+        RowHasher* GetRepartitionHasher() const { return m_repartitionHasher.Get(); }
+        HHDataSource* GetDataSource() const { return m_dataSource.Get(); }
         quarn_uint64 GetPartitionNumber() const { return m_partitionNum; }
         quarn_uint64 GetRowSize() const { return m_rowSize; }
         quarn_uint32 GetBlockSize() const { return m_blockSize; }
@@ -98,7 +98,7 @@ namespace SQLEngine
         std::mt19937* GetRandomEngine() const { return m_randomEngine; }
 
     protected:
-        std::unique_ptr<RowHasher> NewRepartitionHasher() const;
+        Support::AutoPtr<RowHasher> NewRepartitionHasher() const;
 
         /// The blocks granted, which the partition no longer holds.
         quarn_uint64 TakeAssignedBlocks()
@@ -110,7 +110,7 @@ namespace SQLEngine
 
         quarn_uint32 m_kind;
         Partition* m_pairedPartion;
-        std::unique_ptr<HHDataSource> m_dataSource;
+        Support::AutoPtr<HHDataSource> m_dataSource;
         quarn_uint64 m_numOfAssignedMemBlocks;
         quarn_uint64 m_rowSize;
         quarn_uint32 m_blockSize;
@@ -119,7 +119,7 @@ namespace SQLEngine
         std::mt19937* m_randomEngine;
         quarn_uint64 m_partitionNum;
         std::vector<quarn_uint64> m_hashHistogram;
-        std::unique_ptr<RowHasher> m_repartitionHasher;
+        Support::AutoPtr<RowHasher> m_repartitionHasher;
         quarn_uint64 m_totalBytes;
         quarn_uint64 m_blockCount;
         quarn_uint8 m_remainingHashBits;

@@ -4,8 +4,7 @@
 // Pages are written only when evicted; a page never written reads as zeros.
 #pragma once
 
-#include <memory>
-
+#include "Support/AutoArrayPtr.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 
@@ -52,7 +51,7 @@ namespace SQLEngine
         void WriteBuffer(quarn_uint64 in_page);
 
         quarn_uint32 m_pageSize;
-        std::unique_ptr<quarn_uint8[]> m_page;
+        Support::AutoArrayPtr<quarn_uint8> m_page;
         quarn_uint64 m_currentPage;
         quarn_int64 m_lastStoredPage;
         bool m_dirty;

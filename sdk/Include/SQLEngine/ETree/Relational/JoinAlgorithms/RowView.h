@@ -6,7 +6,6 @@
 // key columns with seeded per-type hashers and turns the hash into a bucket.
 #pragma once
 
-#include <memory>
 #include <random>
 #include <vector>
 
@@ -154,7 +153,7 @@ namespace SQLEngine
         void InitHashers(HashRowView& in_view);
 
         std::vector<quarn_uint64> m_hashBuffer;
-        std::vector<std::unique_ptr<Support::IHasher>> m_hashers;
+        std::vector<Support::AutoPtr<Support::IHasher>> m_hashers;
         std::mt19937* m_randomEngine;
         quarn_uint32 m_mask;
         quarn_uint8 m_shift;

@@ -17,12 +17,12 @@
 
 #include <atomic>
 #include <map>
-#include <memory>
 #include <utility>
 #include <vector>
 
 #include "SQLEngine/ETree/JoinUnit.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/Partition.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -35,7 +35,7 @@ namespace SQLEngine
     class ETRowComparator;
 
     /// Partitions handed on, by sub-partition or bucket index.
-    using PartitionMap = std::map<quarn_uint32, std::unique_ptr<Partition>>;
+    using PartitionMap = std::map<quarn_uint32, Support::AutoPtr<Partition>>;
 
     class SlavePartitionState : public Partition, public SlaveUnit
     {
@@ -77,7 +77,7 @@ namespace SQLEngine
         }
         bool IsStoringHashInBlock() const { return m_storeHashInBlock; }
         bool IsKeepingKeysInline() const { return m_inlineKeys; }
-        const RowHasher* GetTableHasher() const { return m_hasher.get(); }
+        const RowHasher* GetTableHasher() const { return m_hasher.Get(); }
         quarn_uint8 GetTableShift() const { return m_tableShift; }
         quarn_uint64 GetRowCount() const { return m_rowCount; }
 
@@ -104,13 +104,13 @@ namespace SQLEngine
         /// The master partition's data source (the master row).
         HHDataSource* GetMasterSource() const;
 
-        std::unique_ptr<MemBlock> NewBlock() const;
+        Support::AutoPtr<MemBlock> NewBlock() const;
 
-        std::unique_ptr<MemBlock> m_cacheBlock;
-        std::vector<std::unique_ptr<MemBlock>> m_memBlocks;
-        std::unique_ptr<IndexRowView> m_indexRowView;
-        std::unique_ptr<HashRowView> m_buildRowView;
-        std::unique_ptr<HashRowView> m_probeRowView;
+        Support::AutoPtr<MemBlock> m_cacheBlock;
+        std::vector<Support::AutoPtr<MemBlock>> m_memBlocks;
+        Support::AutoPtr<IndexRowView> m_indexRowView;
+        Support::AutoPtr<HashRowView> m_buildRowView;
+        Support::AutoPtr<HashRowView> m_probeRowView;
         /// The table: the entries of bucket b are those from m_bucketStarts[b]
         /// up to m_bucketStarts[b + 1], in load order.
         std::vector<quarn_uint32> m_bucketStarts;
@@ -134,7 +134,7 @@ namespace SQLEngine
         bool m_probeKeysRead;
         quarn_uint32 m_matchBlock;
         quarn_uint32 m_matchRow;
-        std::unique_ptr<RowHasher> m_hasher;
+        Support::AutoPtr<RowHasher> m_hasher;
         RowView* m_probeRow;
         /// One matched flag per row, the rows of block b from m_blockFirstRow[b] on.
         std::vector<bool> m_matchedFlags;
@@ -194,7 +194,7 @@ namespace SQLEngine
         bool HasKeptPartition(quarn_uint32 in_index) const { return nullptr != m_keptPartitions.at(in_index); }
 
         /// The hasher by which the master side splits its rows alike.
-        RowHasher* GetRepartitionHasher() const { return m_subPartitionHasher.get(); }
+        RowHasher* GetRepartitionHasher() const { return m_subPartitionHasher.Get(); }
 
         /// Blocks ever created; never more than the grant less the read block.
         quarn_uint64 GetCreatedBlockCount() const { return m_blocksCreated; }
@@ -212,16 +212,16 @@ namespace SQLEngine
 
         quarn_uint64 m_numFreeBlocks;
         BlockList m_recycledBlocks;
-        std::vector<std::unique_ptr<MemBlock>> m_createdBlocks;
-        std::unique_ptr<RowHasher> m_subPartitionHasher;
+        std::vector<Support::AutoPtr<MemBlock>> m_createdBlocks;
+        Support::AutoPtr<RowHasher> m_subPartitionHasher;
         bool m_keepPartitions;
         const std::atomic<bool>* m_cancelFlag;
         bool m_nothingSpilled;
-        std::vector<std::unique_ptr<Partition>> m_spilledPartitions;
-        std::vector<std::unique_ptr<Partition>> m_keptPartitions;
+        std::vector<Support::AutoPtr<Partition>> m_spilledPartitions;
+        std::vector<Support::AutoPtr<Partition>> m_keptPartitions;
         std::vector<BlockList> m_memoryBlocks;
         std::vector<BlockList> m_retainedBlocks;
-        std::unique_ptr<IndexRowView> m_flushRowView;
+        Support::AutoPtr<IndexRowView> m_flushRowView;
         quarn_uint64 m_blocksCreated;
     };
 }

@@ -5,12 +5,12 @@
 // compute at the first piece of every value, and passes the result through.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "SQLEngine/Core/DSIExtCustomScalarFn.h"
 #include "SQLEngine/ETree/Value/DSIExtInputParameterValue.h"
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETScalarFn.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -44,7 +44,7 @@ namespace SQLEngine
     private:
         Support::SharedPtr<DSIExtCustomScalarFn> m_scalarFn;
         Support::AutoPtr<ETValueList> m_arguments;
-        std::vector<std::unique_ptr<DSIExtInputParameterValue>> m_parameters;
+        std::vector<Support::AutoPtr<DSIExtInputParameterValue>> m_parameters;
 
         /// The same values as Execute takes them, made once.
         std::vector<DSIExtInputParameterValue*> m_parameterPointers;

@@ -7,7 +7,6 @@
 // classes are defined: the factory (ETScalarFnFactory.h) is what others use.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
@@ -107,7 +106,7 @@ namespace SQLEngine
             for (quarn_size_t i = 0; i < N; ++i)
             {
                 m_argNode[i] = nullptr;
-                m_argRequest[i].reset(new ETDataRequest(in_argTypes[i], true));
+                m_argRequest[i].Reset(new ETDataRequest(in_argTypes[i], true));
                 m_argRequest[i]->SetMaxSize(-1);
             }
         }
@@ -153,7 +152,7 @@ namespace SQLEngine
 
         Support::AutoPtr<ETValueList> m_arguments;
         ETValueExpr* m_argNode[N];
-        std::unique_ptr<ETDataRequest> m_argRequest[N];
+        Support::AutoPtr<ETDataRequest> m_argRequest[N];
     };
 
     template <typename T1>

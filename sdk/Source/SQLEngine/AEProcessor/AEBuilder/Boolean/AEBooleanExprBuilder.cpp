@@ -31,7 +31,7 @@ namespace SQLEngine
         Support::AutoPtr<AEBooleanExpr> BuildWith(const Support::SharedPtr<AEQueryScope>& in_scope, PSParseNode* in_node)
         {
             B builder(in_scope);
-            return Support::AutoPtr<AEBooleanExpr>(builder.Build(in_node).Detach());
+            return builder.Build(in_node);
         }
     }
 

@@ -17,6 +17,7 @@
 #include "SQLEngine/Context/DSIExtDataSource.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSParseNodeTypes.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
@@ -60,10 +61,10 @@ namespace SQLEngine
             Support::SharedPtr<AEValueExpr> value = values.Build(definition->GetChild(1));
 
             PSParseNode* type = definition->GetChild(2);
-            std::unique_ptr<Support::SqlTypeMetadata> metadata;
+            Support::AutoPtr<Support::SqlTypeMetadata> metadata;
             if (IsNull(type))
             {
-                metadata.reset(AEUtils::CloneMetadata(value->GetMetadata()).Detach());
+                metadata.Reset(AEUtils::CloneMetadata(value->GetMetadata()).Detach());
             }
             else if (NativeIsNonTerminalOf(type, PS_NT_DATA_TYPE) && (0 < type->GetChildCount()) &&
                      (PS_DT_IDENTIFIER == type->GetChild(0)->GetDataType()))
@@ -76,7 +77,7 @@ namespace SQLEngine
                         QR_ERR_INVALID_SQL_TYPE_SPECIFIED,
                         Support::LocalizableStringVecBuilder(1).AddParameter(type->GetChild(0)->ToString()).GetParameters()));
                 }
-                metadata.reset(context->GetSqlTypeMetadataFactory()->CreateNewSqlTypeMetadata(sqlType));
+                metadata.Reset(context->GetSqlTypeMetadataFactory()->CreateNewSqlTypeMetadata(sqlType));
             }
             else
             {
@@ -110,7 +111,7 @@ namespace SQLEngine
         quarn_wstring text;
         GetIdentifier(in_node.GetChild(0), text);
 
-        std::unique_ptr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
+        Support::AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
         PSParseNode* definitions = in_node.GetChild(2);
         if (!IsNull(definitions))
         {
@@ -139,7 +140,7 @@ namespace SQLEngine
                                                      Support::LocalizableStringVecBuilder(1).AddParameter(name).GetParameters()));
                     }
                 }
-                columns->AddColumn(Support::AutoPtr<DSI::DSIColumn>(column.Detach()));
+                columns->AddColumn(std::move(column));
             }
             if (0 == columns->GetColumnCount())
             {

@@ -94,7 +94,7 @@ namespace SQLEngine
             pivot->OverrideColumnNames(PivotRenamedColumnNames(aliases));
         }
         GetQueryScope()->AddTable(pivot.Get());
-        m_nodePtr = Support::AutoPtr<AERelationalExpr>(pivot.Detach());
+        m_nodePtr = std::move(pivot);
     }
 
     void AEPivotBuilder::ProcessAggregationList(PSParseNode* in_node)

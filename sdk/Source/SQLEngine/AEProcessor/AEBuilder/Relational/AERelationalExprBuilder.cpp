@@ -15,8 +15,8 @@
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Context/DSIExtDataSource.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+#include "Support/AutoPtr.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,7 +55,7 @@ namespace SQLEngine
         /// One WITH element: its query in a child scope of in_scope, named
         /// after the element.  It is built before it joins the clause, so it
         /// sees only the elements before it.
-        std::unique_ptr<AESubQuery> BuildWithClauseElement(PSParseNode* in_node, const Support::SharedPtr<AEQueryScope>& in_scope)
+        Support::AutoPtr<AESubQuery> BuildWithClauseElement(PSParseNode* in_node, const Support::SharedPtr<AEQueryScope>& in_scope)
         {
             if (!IsRelationalNodeOfKind(in_node, PS_NT_COMMON_TABLE_EXPRESSION) || (4 != in_node->GetChildCount()) ||
                 (PS_DT_IDENTIFIER != in_node->GetChild(1)->GetDataType()))
@@ -73,7 +73,7 @@ namespace SQLEngine
             }
             AERelationalExprBuilder builder(in_scope, true);
             Support::AutoPtr<AERelationalExpr> query = builder.Build(in_node->GetChild(0));
-            std::unique_ptr<AESubQuery> element(
+            Support::AutoPtr<AESubQuery> element(
                 new AESubQuery(std::move(query), in_node->GetChild(1)->ToString(), builder.IsCorrelated(), -1));
             PSParseNode* columns = in_node->GetChild(2);
             if (!IsNull(columns))
@@ -211,7 +211,7 @@ namespace SQLEngine
         AERelationalExprBuilder builder(childScope, false);
         Support::AutoPtr<AERelationalExpr> query = builder.Build(select);
         m_isCorrelated = childScope->IsCorrelated();
-        m_nodePtr = Support::AutoPtr<AERelationalExpr>(BuildTopNSortNode(select->GetChild(1), std::move(query), childScope).Detach());
+        m_nodePtr = BuildTopNSortNode(select->GetChild(1), std::move(query), childScope);
     }
 
     void AERelationalExprBuilder::BuildCommonTableExprScope(PSNonTerminalParseNode& in_node)
@@ -238,7 +238,7 @@ namespace SQLEngine
             PSParseNode* elements = in_node.GetChild(0);
             for (quarn_uint32 i = 0; i < elements->GetChildCount(); ++i)
             {
-                std::unique_ptr<AESubQuery> element = BuildWithClauseElement(elements->GetChild(i), childScope);
+                Support::AutoPtr<AESubQuery> element = BuildWithClauseElement(elements->GetChild(i), childScope);
                 if (element->IsCorrelated())
                 {
                     m_isCorrelated = true;

@@ -91,7 +91,7 @@ namespace SQLEngine
         Support::AutoPtr<AEUnpivot> unpivot(new AEUnpivot(std::move(source), m_measureNames, m_unpivotNames,
                                                           std::move(m_groups), coercion, m_includeNulls, correlationName));
         GetQueryScope()->AddTable(unpivot.Get());
-        m_nodePtr = Support::AutoPtr<AERelationalExpr>(unpivot.Detach());
+        m_nodePtr = std::move(unpivot);
     }
 
     void AEUnpivotBuilder::ProcessNullsOpt(PSParseNode* in_node)

@@ -27,6 +27,7 @@
 #include "SQLEngine/Parser/PSIntervalDataTypeParseNode.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSParseNodeTypes.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
@@ -228,10 +229,10 @@ namespace SQLEngine
                     DdlThrow(QR_ERR_NON_UNIQUE_COL_REF, name);
                 }
             }
-            columns->AddColumn(Support::AutoPtr<DSI::DSIColumn>(column.Detach()));
+            columns->AddColumn(std::move(column));
         }
 
-        std::vector<std::unique_ptr<TableConstraint>> constraints;
+        std::vector<Support::AutoPtr<TableConstraint>> constraints;
         PSParseNode* constraintList = in_node.GetChild(2);
         if (!IsNull(constraintList))
         {
@@ -248,7 +249,7 @@ namespace SQLEngine
         }
 
         Support::SharedPtr<TableSpecification> tableSpec(new TableSpecification(
-            table.m_catalog, table.m_schema, table.m_table, constraints, Support::AutoPtr<DSI::IColumns>(columns.Detach())));
+            table.m_catalog, table.m_schema, table.m_table, constraints, std::move(columns)));
         m_nodePtr = Support::AutoPtr<AEStatement>(new AECreateTable(tableSpec));
     }
 
@@ -323,7 +324,7 @@ namespace SQLEngine
         return column;
     }
 
-    std::unique_ptr<TableConstraint> AEDdlStatementBuilder::CreateTableConstraint(
+    Support::AutoPtr<TableConstraint> AEDdlStatementBuilder::CreateTableConstraint(
         PSParseNode* in_constraint, DSI::DSIResultSetColumns* in_columns, bool in_caseSensitive)
     {
         QUARN_ASSERT(in_constraint && in_columns);
@@ -371,8 +372,8 @@ namespace SQLEngine
         }
         switch (kind->GetFlagValue())
         {
-            case PS_FLAG_UNIQUE: return std::make_unique<UniqueConstraint>(std::move(indexes));
-            case PS_FLAG_PRIMARY_KEY: return std::make_unique<PrimaryKeyConstraint>(std::move(indexes));
+            case PS_FLAG_UNIQUE: return Support::MakeAutoPtr<UniqueConstraint>(std::move(indexes));
+            case PS_FLAG_PRIMARY_KEY: return Support::MakeAutoPtr<PrimaryKeyConstraint>(std::move(indexes));
             default: QR_THROW_INVALID_PARSE_TREE();
         }
     }

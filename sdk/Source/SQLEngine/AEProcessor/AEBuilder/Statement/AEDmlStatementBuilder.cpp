@@ -622,13 +622,13 @@ namespace SQLEngine
         }
         QUARN_ASSERT(!m_nodePtr.IsNull() && !functor.Columns.IsNull() && updatedTable);
 
-        Support::AutoPtr<AEStatement> innerStatement(m_nodePtr.Detach());
+        Support::AutoPtr<AEStatement> innerStatement(std::move(m_nodePtr));
         Support::AutoPtr<AEModifiedRows> modifiedRows(new AEModifiedRows(std::move(functor.Columns), std::move(innerStatement)));
         if (enforceRowIds)
         {
             CheckColumnsInBestRowID(GetDataEngine(), modifiedRows->GetColumns(), updatedTable);
         }
-        m_nodePtr.Reset(modifiedRows.Detach());
+        m_nodePtr = std::move(modifiedRows);
     }
 }
 }

@@ -91,7 +91,7 @@ namespace SQLEngine
             AERelationalExprBuilder builder(scope, true);
             query = builder.Build(&in_node);
         }
-        m_nodePtr = Support::AutoPtr<AEStatement>(new AEQuery(Support::AutoPtr<AEQueryOperation>(query.Detach())));
+        m_nodePtr = Support::AutoPtr<AEStatement>(new AEQuery(std::move(query)));
         QUARN_ASSERT(!m_nodePtr.IsNull());
     }
 
@@ -123,8 +123,7 @@ namespace SQLEngine
         if ((PS_DT_PARENT == queryNode->GetDataType()) && (PS_NT_SELECT_STATEMENT == queryNode->GetNonTerminalType()) &&
             (1 < queryNode->GetChildCount()) && !IsNull(queryNode->GetChild(1)))
         {
-            return Support::AutoPtr<AERelationalExpr>(
-                BuildTopNSortNode(queryNode->GetChild(1), std::move(query), io_queryScope).Detach());
+            return BuildTopNSortNode(queryNode->GetChild(1), std::move(query), io_queryScope);
         }
         if (!io_queryScope->HasSortSpec())
         {

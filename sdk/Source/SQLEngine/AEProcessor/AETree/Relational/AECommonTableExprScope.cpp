@@ -3,6 +3,7 @@
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 
 namespace Quarn
@@ -22,8 +23,8 @@ namespace SQLEngine
     {
         m_leftOperand.Reset(in_other.GetLeftOperand()->Clone());
         m_leftOperand->SetParent(this);
-        std::unique_ptr<AENode> query(in_other.GetRightOperand()->Clone());
-        m_rightOperand.Reset(query.release()->GetAsRelationalExpr());
+        Support::AutoPtr<AENode> query(in_other.GetRightOperand()->Clone());
+        m_rightOperand.Reset(query.Detach()->GetAsRelationalExpr());
         m_rightOperand->SetParent(this);
     }
 

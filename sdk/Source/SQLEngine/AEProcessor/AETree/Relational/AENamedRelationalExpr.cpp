@@ -5,6 +5,7 @@
 #include "SQLEngine/AETree/Value/AEColumnInfo.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 
 namespace Quarn
@@ -15,7 +16,7 @@ namespace SQLEngine
         : AERelationalExpr(in_other), m_corName(in_other.m_corName)
     {
         m_copiedAliasNames.reserve(in_other.m_columnAliases.size());
-        for (const std::unique_ptr<AEColumnAlias>& alias : in_other.m_columnAliases)
+        for (const Support::AutoPtr<AEColumnAlias>& alias : in_other.m_columnAliases)
         {
             m_copiedAliasNames.push_back(alias->GetAliasName());
         }
@@ -32,7 +33,7 @@ namespace SQLEngine
         for (size_t i = 0; i < m_copiedAliasNames.size(); ++i)
         {
             m_columnAliases.push_back(
-                std::make_unique<AEColumnAlias>(this, static_cast<quarn_uint16>(i), m_copiedAliasNames[i]));
+                Support::MakeAutoPtr<AEColumnAlias>(this, static_cast<quarn_uint16>(i), m_copiedAliasNames[i]));
         }
         m_copiedAliasNames.clear();
     }
@@ -45,7 +46,7 @@ namespace SQLEngine
         }
         if (in_column < m_columnAliases.size())
         {
-            return m_columnAliases[in_column].get();
+            return m_columnAliases[in_column].Get();
         }
         QR_THROW_INVALID_ARGUMENT();
     }
@@ -53,7 +54,7 @@ namespace SQLEngine
     void AENamedRelationalExpr::GetColumnNames(std::vector<quarn_wstring>& out_names) const
     {
         out_names.clear();
-        for (const std::unique_ptr<AEColumnAlias>& alias : m_columnAliases)
+        for (const Support::AutoPtr<AEColumnAlias>& alias : m_columnAliases)
         {
             out_names.push_back(alias->GetAliasName());
         }
@@ -141,11 +142,11 @@ namespace SQLEngine
                     .AddParameter(Support::NumberConverter::ConvertUInt64ToWString(in_names.size()))
                     .GetParameters()));
         }
-        std::vector<std::unique_ptr<AEColumnAlias>> aliases;
+        std::vector<Support::AutoPtr<AEColumnAlias>> aliases;
         aliases.reserve(count);
         for (quarn_uint16 i = 0; i < count; ++i)
         {
-            aliases.push_back(std::make_unique<AEColumnAlias>(this, i, in_names[i]));
+            aliases.push_back(Support::MakeAutoPtr<AEColumnAlias>(this, i, in_names[i]));
         }
         m_columnAliases.swap(aliases);
     }
@@ -178,7 +179,7 @@ namespace SQLEngine
             {
                 QR_THROW_INVALID_ARGUMENT();
             }
-            m_columnAliases.push_back(std::make_unique<AEColumnAlias>(
+            m_columnAliases.push_back(Support::MakeAutoPtr<AEColumnAlias>(
                 this, static_cast<quarn_uint16>(i), in_other->m_columnAliases[source]->GetAliasName()));
         }
     }

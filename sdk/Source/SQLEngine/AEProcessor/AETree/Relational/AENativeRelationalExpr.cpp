@@ -7,6 +7,7 @@
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -16,13 +17,13 @@ namespace SQLEngine
 namespace
 {
     /// A column list of its own with copies of every column's descriptions.
-    std::unique_ptr<DSI::IColumns> CopyNativeColumns(DSI::IColumns* in_columns)
+    Support::AutoPtr<DSI::IColumns> CopyNativeColumns(DSI::IColumns* in_columns)
     {
         if (nullptr == in_columns)
         {
             return nullptr;
         }
-        std::unique_ptr<DSI::DSIResultSetColumns> copy(new DSI::DSIResultSetColumns(true));
+        Support::AutoPtr<DSI::DSIResultSetColumns> copy(new DSI::DSIResultSetColumns(true));
         const quarn_uint16 count = in_columns->GetColumnCount();
         for (quarn_uint16 i = 0; i < count; ++i)
         {
@@ -39,7 +40,7 @@ namespace
                                                    Support::SharedPtr<AEValueList> in_paramList,
                                                    AESqlTypeMetadataList& io_paramMetadata,
                                                    const std::vector<quarn_wstring>& in_paramNames,
-                                                   std::unique_ptr<DSI::IColumns> in_resultColumns)
+                                                   Support::AutoPtr<DSI::IColumns> in_resultColumns)
         : m_paramList(std::move(in_paramList)),
           m_nativeResultSet(std::move(in_nativeResultSet)),
           m_resultColumns(std::move(in_resultColumns)),
@@ -65,7 +66,7 @@ namespace
         : AERelationalExpr(in_other),
           m_nativeResultSet(in_other.m_nativeResultSet),
           m_paramMetadata(CloneMetadataList(in_other.m_paramMetadata)),
-          m_resultColumns(CopyNativeColumns(in_other.m_resultColumns.get())),
+          m_resultColumns(CopyNativeColumns(in_other.m_resultColumns.Get())),
           m_paramNames(in_other.m_paramNames),
           m_dataNeededCols(in_other.m_dataNeededCols),
           m_fetchColumnsFromResultSet(in_other.m_fetchColumnsFromResultSet)
@@ -123,7 +124,7 @@ namespace
         {
             AE_THROW_INVALID_AET();
         }
-        return m_resultColumns.get();
+        return m_resultColumns.Get();
     }
 
     quarn_uint16 AENativeRelationalExpr::GetColumnCount() { return GetResultColumns()->GetColumnCount(); }
@@ -143,7 +144,7 @@ namespace
             return;
         }
         const quarn_uint16 previous = m_resultColumns ? m_resultColumns->GetColumnCount() : 0;
-        m_resultColumns.reset(GetNativeResultSet()->GetResultColumns(m_paramList.Get()));
+        m_resultColumns.Reset(GetNativeResultSet()->GetResultColumns(m_paramList.Get()));
         if (!m_resultColumns || ((0 != previous) && (m_resultColumns->GetColumnCount() != previous)))
         {
             QR_THROW_LOGIC_ERROR();

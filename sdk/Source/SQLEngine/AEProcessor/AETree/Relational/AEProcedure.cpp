@@ -9,6 +9,7 @@
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/QuarnAssert.h"
 #include "Support/SingletonWrapperT.h"
@@ -147,7 +148,7 @@ namespace
             {
                 ThrowProcedureError(QR_ERR_INVALID_DEFAULT_PARAM, number);
             }
-            std::unique_ptr<Support::SqlTypeMetadata> type(
+            Support::AutoPtr<Support::SqlTypeMetadata> type(
                 Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
                     description->GetSqlType(), description->IsUnsigned(), Support::TDW_BUFFER_OWNED));
             if ((DSI_PARAM_RETURN_VALUE == kind) && (0 != number))

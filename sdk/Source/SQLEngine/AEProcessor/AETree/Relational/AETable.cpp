@@ -6,6 +6,7 @@
 #include "DSI/Client/DSIColumn.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -50,12 +51,12 @@ namespace SQLEngine
         {
             AE_THROW_INVALID_AET();
         }
-        std::vector<std::unique_ptr<AEColumnHolder>> holders;
+        std::vector<Support::AutoPtr<AEColumnHolder>> holders;
         const quarn_uint16 count = columns->GetColumnCount();
         holders.reserve(count);
         for (quarn_uint16 i = 0; i < count; ++i)
         {
-            holders.push_back(std::make_unique<AEColumnHolder>(columns->GetColumn(i)));
+            holders.push_back(Support::MakeAutoPtr<AEColumnHolder>(columns->GetColumn(i)));
         }
         m_columns.swap(holders);
     }
@@ -167,7 +168,7 @@ namespace SQLEngine
         {
             QR_THROW_INVALID_ARGUMENT();
         }
-        return m_columns[in_column].get();
+        return m_columns[in_column].Get();
     }
 
     void AETable::SetTable(Support::SharedPtr<DSIExtResultSet> in_table)

@@ -9,6 +9,7 @@
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "Support/AutoPtr.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
@@ -165,7 +166,7 @@ namespace
         for (size_t k = 0; k < m_unpivotNames.size(); ++k)
         {
             std::vector<DSI::IColumn*> feeding;
-            std::vector<std::unique_ptr<DSI::DSIColumn>> nameColumns;
+            std::vector<Support::AutoPtr<DSI::DSIColumn>> nameColumns;
             DSI::IColumn* lastNull = nullptr;
             for (quarn_uint32 g = 0; g < groupCount; ++g)
             {
@@ -193,8 +194,8 @@ namespace
                 type->SetLengthOrIntervalPrecision(length);
                 Support::AutoPtr<DSI::DSIColumnMetadata> description(new DSI::DSIColumnMetadata());
                 description->m_columnLength = length;
-                nameColumns.push_back(std::make_unique<DSI::DSIColumn>(std::move(type), std::move(description)));
-                feeding.push_back(nameColumns.back().get());
+                nameColumns.push_back(Support::MakeAutoPtr<DSI::DSIColumn>(std::move(type), std::move(description)));
+                feeding.push_back(nameColumns.back().Get());
             }
             if (feeding.empty())
             {

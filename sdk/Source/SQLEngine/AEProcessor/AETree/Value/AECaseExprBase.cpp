@@ -256,7 +256,7 @@ namespace
                 QR_THROW_INVALID_OPERATION("GetMetadata");
             }
             DeriveComparison(i, whenValue);
-            clause->SetComparisonMetadata(m_whenComparisonMetadata[i].get());
+            clause->SetComparisonMetadata(m_whenComparisonMetadata[i].Get());
         }
         DeriveResultType();
     }
@@ -285,7 +285,7 @@ namespace
         AEMetadataUtils::CoerceNullabilityAndSearchability(QR_OP_COMPARISON, type->GetSqlType(), !type->IsUnsigned(),
                                                            operandColumn, whenColumn, column.Get());
         m_whenComparisonColumnMetadata[in_index] = std::move(column);
-        m_whenComparisonMetadata[in_index].reset(type.Detach());
+        m_whenComparisonMetadata[in_index] = std::move(type);
     }
 
     Support::SqlTypeMetadata* AESimpleCase::GetCaseOperandMetadata()

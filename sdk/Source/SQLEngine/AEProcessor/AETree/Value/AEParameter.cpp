@@ -263,7 +263,7 @@ namespace
             else
             {
                 const AESqlTypeMetadataList& arguments = function->GetAsScalarFn()->GetArgsMetadata();
-                declared = (position < arguments.size()) ? arguments[position].get() : nullptr;
+                declared = (position < arguments.size()) ? arguments[position].Get() : nullptr;
             }
             if (nullptr == declared)
             {
@@ -318,7 +318,7 @@ namespace
         {
             QR_THROW_LOGIC_ERROR();
         }
-        const Support::SqlTypeMetadata* type = expected[position].get();
+        const Support::SqlTypeMetadata* type = expected[position].Get();
         AdoptType(type, type->GetLengthOrIntervalPrecision(), type->GetOctetLength(), false);
         const DSIExtParameterMetadata* description = (*declared)[position];
         m_hasDefault = description->HasDefaultValue();

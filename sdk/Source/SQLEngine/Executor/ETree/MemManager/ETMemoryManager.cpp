@@ -5,6 +5,7 @@
 #include "DSI/MemoryManager/MemoryManager.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/QuarnAssert.h"
 
@@ -12,14 +13,14 @@ namespace Quarn
 {
 namespace SQLEngine
 {
-    ETMemoryManager::ETMemoryManager(DSIExtExecutorContext* in_context, std::unique_ptr<MemScopeManager> in_root) :
+    ETMemoryManager::ETMemoryManager(DSIExtExecutorContext* in_context, Support::AutoPtr<MemScopeManager> in_root) :
         ETMemoryManager(nullptr, std::move(in_root), nullptr)
     {
         m_context = in_context;
     }
 
     ETMemoryManager::ETMemoryManager(DSI::IMemoryContext* in_memoryContext,
-                                     std::unique_ptr<MemScopeManager> in_root,
+                                     Support::AutoPtr<MemScopeManager> in_root,
                                      DSI::MemoryManager* in_memoryManager) :
         m_context(nullptr),
         m_memoryContext(in_memoryContext),
@@ -35,7 +36,7 @@ namespace SQLEngine
     ETMemoryManager::~ETMemoryManager()
     {
         m_memoryManager->ReleaseMemoryToken(m_token);
-        m_root.reset();
+        m_root.Reset();
     }
 
     DSI::IMemoryContext* ETMemoryManager::GetMemoryContext() const

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -19,7 +20,7 @@ namespace SQLEngine
     quarn_uint64 MemManagerAgentImpl::Require(quarn_uint64 in_bytes) { return m_manager.OnRequire(this, in_bytes); }
 
     MemScopeManager::MemScopeManager(const std::vector<MemManagerConsumer*>& in_consumers,
-                                     std::vector<std::unique_ptr<MemScopeManager>> in_childScopes) :
+                                     std::vector<Support::AutoPtr<MemScopeManager>> in_childScopes) :
         m_consumers(in_consumers),
         m_total(0),
         m_available(0),
@@ -29,12 +30,12 @@ namespace SQLEngine
         for (MemManagerConsumer* consumer : m_consumers)
         {
             QUARN_ASSERT(consumer);
-            m_agents.push_back(std::unique_ptr<MemManagerAgent>(new MemManagerAgentImpl(*this)));
-            MemManagerAgent* agent = m_agents.back().get();
+            m_agents.push_back(Support::AutoPtr<MemManagerAgent>(new MemManagerAgentImpl(*this)));
+            MemManagerAgent* agent = m_agents.back().Get();
             m_agentConsumerMap[agent] = consumer;
             consumer->SetMemManagerAgent(agent);
         }
-        for (std::unique_ptr<MemScopeManager>& child : in_childScopes)
+        for (Support::AutoPtr<MemScopeManager>& child : in_childScopes)
         {
             m_childScopes.push_back(std::move(child));
         }
@@ -61,7 +62,7 @@ namespace SQLEngine
     quarn_uint64 MemScopeManager::GetTotalMinimum() const
     {
         quarn_uint64 minimum = GetMinimum();
-        for (const std::unique_ptr<MemScopeManager>& child : m_childScopes)
+        for (const Support::AutoPtr<MemScopeManager>& child : m_childScopes)
         {
             minimum += child->GetTotalMinimum();
         }
@@ -71,7 +72,7 @@ namespace SQLEngine
     quarn_uint64 MemScopeManager::CountConsumers() const
     {
         quarn_uint64 count = m_consumers.size();
-        for (const std::unique_ptr<MemScopeManager>& child : m_childScopes)
+        for (const Support::AutoPtr<MemScopeManager>& child : m_childScopes)
         {
             count += child->CountConsumers();
         }
@@ -84,7 +85,7 @@ namespace SQLEngine
         m_available = m_total;
         m_pendingConsumers.clear();
         m_nextPending = m_pendingConsumers.end();
-        for (const std::unique_ptr<MemScopeManager>& child : m_childScopes)
+        for (const Support::AutoPtr<MemScopeManager>& child : m_childScopes)
         {
             child->AssignBudget(in_perConsumer);
         }
@@ -96,7 +97,7 @@ namespace SQLEngine
         m_available = 0;
         m_pendingConsumers.clear();
         m_nextPending = m_pendingConsumers.end();
-        for (const std::unique_ptr<MemScopeManager>& child : m_childScopes)
+        for (const Support::AutoPtr<MemScopeManager>& child : m_childScopes)
         {
             child->ClearBudget();
         }

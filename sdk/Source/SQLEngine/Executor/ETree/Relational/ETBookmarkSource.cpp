@@ -22,6 +22,7 @@
 #include "SQLEngine/ETree/TemporaryTable/ETMSSwapAssistant.h"
 #include "SQLEngine/ETree/TemporaryTable/ETMergeSort.h"
 #include "SQLEngine/ETree/TemporaryTable/ETRowComparator.h"
+#include "Support/AutoPtr.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -80,9 +81,9 @@ namespace
 
     // ---------------------------------------------------------------- ETIndexBookmarkSource
 
-    ETIndexBookmarkSource::ETIndexBookmarkSource(std::unique_ptr<ETIndex> in_index,
-                                                 std::unique_ptr<ETScreeningPredicate> in_predicate, bool in_flag) :
-        ETBookmarkSource(GetBookmarkComparatorHelper(in_index.get())),
+    ETIndexBookmarkSource::ETIndexBookmarkSource(Support::AutoPtr<ETIndex> in_index,
+                                                 Support::AutoPtr<ETScreeningPredicate> in_predicate, bool in_flag) :
+        ETBookmarkSource(GetBookmarkComparatorHelper(in_index.Get())),
         m_index(std::move(in_index)),
         m_flag(in_flag),
         m_predicate(std::move(in_predicate))
@@ -97,8 +98,8 @@ namespace
     ETIndexBookmarkSource::~ETIndexBookmarkSource()
     {
         // The predicate first: its condition may read the index.
-        m_predicate.reset();
-        m_index.reset();
+        m_predicate.Reset();
+        m_index.Reset();
     }
 
     void ETIndexBookmarkSource::AcceptVisitor(ETNodeVisitor* in_visitor)
@@ -114,7 +115,7 @@ namespace
         if (0 == in_index)
         {
             QUARN_ASSERT(m_index);
-            return m_index.get();
+            return m_index.Get();
         }
         if ((1 == in_index) && m_predicate)
         {
@@ -186,8 +187,8 @@ namespace
     // ---------------------------------------------------------------- ETCachedBookmarkSource
 
     ETCachedBookmarkSource::ETCachedBookmarkSource(DSIExtExecutorContext* in_context,
-                                                   std::unique_ptr<ETBookmarkSource> in_source, bool in_compress) :
-        ETBookmarkSource(GetBookmarkComparatorHelper(in_source.get())),
+                                                   Support::AutoPtr<ETBookmarkSource> in_source, bool in_compress) :
+        ETBookmarkSource(GetBookmarkComparatorHelper(in_source.Get())),
         m_uncachedBookmarkSource(std::move(in_source))
     {
         m_bookmarkLength = GetBookmarkComparator()->GetBookmarkLength();
@@ -197,13 +198,13 @@ namespace
         type->SetLengthOrIntervalPrecision(m_bookmarkLength);
         Support::AutoPtr<DSI::DSIColumnMetadata> metadata(new DSI::DSIColumnMetadata());
         metadata->m_columnLength = m_bookmarkLength;
-        m_columns = std::make_unique<DSI::DSIResultSetColumns>(true);
+        m_columns = Support::MakeAutoPtr<DSI::DSIResultSetColumns>(true);
         m_columns->AddColumn(
             Support::AutoPtr<DSI::DSIColumn>(new DSI::DSIResultSetColumn(std::move(type), std::move(metadata))));
 
         Support::AutoPtr<DSI::ISwapAssistant> assistant(
             new ETMSSwapAssistant(ETMSSwapAssistant::GetBlockLimit(CACHE_BLOCK_COUNT)));
-        m_swapManager.Reset(new DSI::SwapManager(MemoryContextOf(in_context), CACHE_BLOCK_SIZE_HINT, m_columns.get(),
+        m_swapManager.Reset(new DSI::SwapManager(MemoryContextOf(in_context), CACHE_BLOCK_SIZE_HINT, m_columns.Get(),
                                                  nullptr, CACHE_MAX_CACHED_LOB_SIZE, CACHE_MIN_BLOCKS,
                                                  std::move(assistant), in_compress));
     }
@@ -217,8 +218,8 @@ namespace
         }
         // The swap manager reads the column list: it goes first.
         m_swapManager.Reset();
-        m_columns.reset();
-        m_uncachedBookmarkSource.reset();
+        m_columns.Reset();
+        m_uncachedBookmarkSource.Reset();
     }
 
     void ETCachedBookmarkSource::AcceptVisitor(ETNodeVisitor* in_visitor)
@@ -234,7 +235,7 @@ namespace
             QR_THROW_INVALID_ARGUMENT();
         }
         QUARN_ASSERT(m_uncachedBookmarkSource);
-        return m_uncachedBookmarkSource.get();
+        return m_uncachedBookmarkSource.Get();
     }
 
     void ETCachedBookmarkSource::Open()
@@ -340,11 +341,11 @@ namespace
     // ---------------------------------------------------------------- ETSortedBookmarkSource
 
     ETSortedBookmarkSource::ETSortedBookmarkSource(DSIExtExecutorContext* in_context,
-                                                   std::unique_ptr<ETBookmarkSource> in_source, bool in_compress) :
+                                                   Support::AutoPtr<ETBookmarkSource> in_source, bool in_compress) :
         ETCachedBookmarkSource(in_context, std::move(in_source), in_compress), m_executorContext(in_context)
     {
         QUARN_ASSERT(!m_uncachedBookmarkSource->IsSorted() && "!m_uncachedBookmarkSource->IsSorted()");
-        m_keySet = std::make_unique<ETKeySet>(GetBookmarkComparator(), m_bookmarkColumn);
+        m_keySet = Support::MakeAutoPtr<ETKeySet>(GetBookmarkComparator(), m_bookmarkColumn);
     }
 
     ETSortedBookmarkSource::~ETSortedBookmarkSource() = default;
@@ -374,7 +375,7 @@ namespace
     void ETSortedBookmarkSource::Sort()
     {
         QUARN_ASSERT(!m_swapManager.IsNull());
-        ETRowComparator comparator(m_keySet.get());
+        ETRowComparator comparator(m_keySet.Get());
         ETMergeSort sort(SORT_MAX_BLOCKS, comparator);
         try
         {
@@ -393,10 +394,10 @@ namespace
 
     // ---------------------------------------------------------------- ETBookmarkSourceSetOperation
 
-    ETBookmarkSourceSetOperation::ETBookmarkSourceSetOperation(std::unique_ptr<ETBookmarkSource> in_first,
-                                                               std::unique_ptr<ETBookmarkSource> in_second,
+    ETBookmarkSourceSetOperation::ETBookmarkSourceSetOperation(Support::AutoPtr<ETBookmarkSource> in_first,
+                                                               Support::AutoPtr<ETBookmarkSource> in_second,
                                                                DSIExtExecutorContext* in_context, bool in_compress) :
-        ETBookmarkSource(GetBookmarkComparatorHelper(in_first.get()))
+        ETBookmarkSource(GetBookmarkComparatorHelper(in_first.Get()))
     {
         if (!in_second)
         {
@@ -412,16 +413,16 @@ namespace
         }
         m_firstSource = in_first->IsSorted()
                             ? std::move(in_first)
-                            : std::make_unique<ETSortedBookmarkSource>(in_context, std::move(in_first), in_compress);
+                            : Support::MakeAutoPtr<ETSortedBookmarkSource>(in_context, std::move(in_first), in_compress);
         m_secondSource = in_second->IsSorted()
                              ? std::move(in_second)
-                             : std::make_unique<ETSortedBookmarkSource>(in_context, std::move(in_second), in_compress);
+                             : Support::MakeAutoPtr<ETSortedBookmarkSource>(in_context, std::move(in_second), in_compress);
     }
 
     ETBookmarkSourceSetOperation::~ETBookmarkSourceSetOperation()
     {
-        m_secondSource.reset();
-        m_firstSource.reset();
+        m_secondSource.Reset();
+        m_firstSource.Reset();
     }
 
     ETNode* ETBookmarkSourceSetOperation::GetChild(quarn_size_t in_index) const
@@ -429,12 +430,12 @@ namespace
         if (0 == in_index)
         {
             QUARN_ASSERT(m_firstSource);
-            return m_firstSource.get();
+            return m_firstSource.Get();
         }
         if (1 == in_index)
         {
             QUARN_ASSERT(m_secondSource);
-            return m_secondSource.get();
+            return m_secondSource.Get();
         }
         QR_THROW_INVALID_ARGUMENT();
     }
@@ -509,8 +510,8 @@ namespace
 
     // ---------------------------------------------------------------- ETBookmarkSourceIntersection
 
-    ETBookmarkSourceIntersection::ETBookmarkSourceIntersection(std::unique_ptr<ETBookmarkSource> in_first,
-                                                               std::unique_ptr<ETBookmarkSource> in_second,
+    ETBookmarkSourceIntersection::ETBookmarkSourceIntersection(Support::AutoPtr<ETBookmarkSource> in_first,
+                                                               Support::AutoPtr<ETBookmarkSource> in_second,
                                                                DSIExtExecutorContext* in_context, bool in_compress) :
         ETBookmarkSourceSetOperation(std::move(in_first), std::move(in_second), in_context, in_compress)
     {

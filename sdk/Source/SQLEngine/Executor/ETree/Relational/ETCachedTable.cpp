@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <memory>
 
 #include "DSI/Client/DSIColumn.h"
 #include "DSI/TemporaryTable/DSIColumnsView.h"
@@ -18,6 +17,7 @@
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/ETree/Relational/ETTemporaryTableCache.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
@@ -32,7 +32,7 @@ namespace SQLEngine
 
         /// The process's caches are executor temporary tables until another
         /// factory is set.
-        std::unique_ptr<ETTableCache> MakeTemporaryTableCache(DSIExtExecutorContext* in_executorContext,
+        Support::AutoPtr<ETTableCache> MakeTemporaryTableCache(DSIExtExecutorContext* in_executorContext,
                                                               DSI::DSIColumnsView* in_columns,
                                                               ETRelationalExpr* in_reader,
                                                               bool in_compress)
@@ -41,7 +41,7 @@ namespace SQLEngine
                 (nullptr == in_executorContext) ? nullptr : in_executorContext->GetCancelFlag();
             DSIExtDataEngineContext* engine =
                 (nullptr == in_executorContext) ? nullptr : in_executorContext->GetDataEngineContext();
-            return std::make_unique<ETTemporaryTableCache>((nullptr == engine) ? nullptr : engine->GetStatement(),
+            return Support::MakeAutoPtr<ETTemporaryTableCache>((nullptr == engine) ? nullptr : engine->GetStatement(),
                                                            ETMemoryReservation::ContextFor(nullptr, engine), in_columns,
                                                            in_reader, in_compress, isCanceled);
         }
@@ -85,8 +85,8 @@ namespace SQLEngine
     // The cache reads through the reader: the cache goes first.
     ETCachedTable::~ETCachedTable()
     {
-        m_cache.reset();
-        m_reader.reset();
+        m_cache.Reset();
+        m_reader.Reset();
     }
 
     void ETCachedTable::AcceptVisitor(ETNodeVisitor* in_visitor)
@@ -116,7 +116,7 @@ namespace SQLEngine
                 cached.push_back(column);
             }
         }
-        m_cachedColumns.reset(new DSI::DSIColumnsView(cached, columns));
+        m_cachedColumns.Reset(new DSI::DSIColumnsView(cached, columns));
         if (0 == m_cachedColumns->GetColumnCount())
         {
             m_isCountOnly = true;
@@ -128,8 +128,8 @@ namespace SQLEngine
         {
             QR_THROW_INVALID_OPERATION("CreateTable");
         }
-        m_reader.reset(new ETTable(m_deiTable, m_isOuterJoin));
-        m_cache = factory(m_executorContext, m_cachedColumns.get(), m_reader.get(), m_compress);
+        m_reader.Reset(new ETTable(m_deiTable, m_isOuterJoin));
+        m_cache = factory(m_executorContext, m_cachedColumns.Get(), m_reader.Get(), m_compress);
         QUARN_ASSERT(m_cache);
         for (const auto& entry : m_columnMap)
         {
@@ -139,8 +139,8 @@ namespace SQLEngine
 
     void ETCachedTable::FreeCache()
     {
-        m_cache.reset();
-        m_reader.reset();
+        m_cache.Reset();
+        m_reader.Reset();
         // The data store was read part of the way, or to its end: the next
         // pass must start from its first row again.  Close left the cursor
         // of a table read part of the way open for the reader.
@@ -222,7 +222,7 @@ namespace SQLEngine
             if (!m_cache->Fill())
             {
                 m_isExhausted = true;
-                m_reader.reset();
+                m_reader.Reset();
             }
         }
         m_hasCurrentRow = (0 == m_currentRow) ? m_cache->Move(TABLE_DIR_FIRST, 0) : m_cache->Move(DSI::DSI_DIR_NEXT, 1);

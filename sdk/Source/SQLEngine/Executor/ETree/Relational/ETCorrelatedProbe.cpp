@@ -14,6 +14,7 @@
 #include "SQLEngine/ETree/Relational/ETTable.h"
 #include "SQLEngine/ETree/Relational/ETCachedTable.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
@@ -151,7 +152,7 @@ namespace
         m_state = State::UNBUILT;
     }
 
-    bool ETCorrelatedProbe::HashKeys(ETValueList& in_list, std::vector<std::unique_ptr<ETDataRequest>>& io_requests,
+    bool ETCorrelatedProbe::HashKeys(ETValueList& in_list, std::vector<Support::AutoPtr<ETDataRequest>>& io_requests,
                                      quarn_uint64& out_hash, bool& io_whole)
     {
         quarn_uint64 hash = 0;

@@ -11,6 +11,7 @@
 #include "SQLEngine/ETree/TemporaryTable/ETRowComparator.h"
 #include "SQLEngine/ETree/TemporaryTable/ETSortSupport.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -100,9 +101,9 @@ namespace
             DSI::IColumn* column = m_distinctCols->GetColumn(key);
             keys.emplace_back(key, column->GetMetadata(), column->GetCollation(), true);
         }
-        m_keySet = std::make_unique<ETKeySet>(
+        m_keySet = Support::MakeAutoPtr<ETKeySet>(
             keys, (nullptr == in_context) ? nullptr : in_context->GetEngineServices(), GetNullCollation(in_context));
-        m_comparator.SetKeySet(m_keySet.get());
+        m_comparator.SetKeySet(m_keySet.Get());
     }
 
     void ETDistinctMove::AcceptVisitor(ETNodeVisitor* in_visitor)

@@ -10,6 +10,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
@@ -17,8 +18,8 @@ namespace Quarn
 {
 namespace SQLEngine
 {
-    ETIndex::ETIndex(Support::SharedPtr<DSIExtSimpleResultSet> in_table, std::unique_ptr<DSIExtIndex> in_index,
-                     std::unique_ptr<ETSeekConditionGenerator> in_generator, bool in_outerJoin) :
+    ETIndex::ETIndex(Support::SharedPtr<DSIExtSimpleResultSet> in_table, Support::AutoPtr<DSIExtIndex> in_index,
+                     Support::AutoPtr<ETSeekConditionGenerator> in_generator, bool in_outerJoin) :
         m_isOuterJoin(in_outerJoin),
         m_table(std::move(in_table)),
         m_index(std::move(in_index)),
@@ -55,7 +56,7 @@ namespace SQLEngine
         {
             QR_THROW_INVALID_ARGUMENT();
         }
-        return m_generator.get();
+        return m_generator.Get();
     }
 
     void ETIndex::Open(const Context& in_context)
@@ -150,7 +151,7 @@ namespace SQLEngine
         m_index->DeleteRow();
     }
 
-    void ETIndex::OnFinishDMLBatch(std::unique_ptr<DSI::IResult>& out_result)
+    void ETIndex::OnFinishDMLBatch(Support::AutoPtr<DSI::IResult>& out_result)
     {
         m_index->OnFinishDMLBatch(out_result);
     }
@@ -192,7 +193,7 @@ namespace SQLEngine
     DSIExtIndex* ETIndex::GetIndex() const
     {
         QUARN_ASSERT(m_index);
-        return m_index.get();
+        return m_index.Get();
     }
 
     bool ETIndex::Seek()

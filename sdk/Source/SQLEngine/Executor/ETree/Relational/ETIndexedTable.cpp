@@ -4,6 +4,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/Relational/ETBookmarkSource.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -11,7 +12,7 @@ namespace Quarn
 namespace SQLEngine
 {
     ETIndexedTable::ETIndexedTable(Support::SharedPtr<DSIExtSimpleResultSet> in_table,
-                                   std::unique_ptr<ETBookmarkSource> in_bookmarkSource, bool in_outerJoin) :
+                                   Support::AutoPtr<ETBookmarkSource> in_bookmarkSource, bool in_outerJoin) :
         ETTable(std::move(in_table), in_outerJoin), m_bookmarkSource(std::move(in_bookmarkSource))
     {
         if (!m_bookmarkSource)
@@ -42,7 +43,7 @@ namespace SQLEngine
             QR_THROW_INVALID_ARGUMENT();
         }
         QUARN_ASSERT(m_bookmarkSource && "!m_bookmarkSource.IsNull()");
-        return m_bookmarkSource.get();
+        return m_bookmarkSource.Get();
     }
 
     void ETIndexedTable::Open(const Context& in_context)
@@ -81,7 +82,7 @@ namespace SQLEngine
             // whose Open failed half way (a cache is emptied then).
             m_isAttached = true;
             m_bookmarkSource->Open();
-            m_deiTable->SetBookmarkSource(m_bookmarkSource.get());
+            m_deiTable->SetBookmarkSource(m_bookmarkSource.Get());
         }
         return ETTable::DoMove(in_request);
     }

@@ -1,8 +1,6 @@
 // ETNativeRelationalExpr: a native query's rows, read from the data engine's result.
 #include "SQLEngine/ETree/Relational/ETNativeRelationalExpr.h"
 
-#include <memory>
-
 #include "DSI/Core/IColumn.h"
 #include "DSI/Core/IColumns.h"
 #include "SQLEngine/AETree/Relational/AENativeRelationalExpr.h"
@@ -12,6 +10,7 @@
 #include "SQLEngine/Core/DSIExtResultSet.h"
 #include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
@@ -61,17 +60,17 @@ namespace SQLEngine
         QUARN_ASSERT(!m_params.IsNull() && "!m_params.IsNull()");
         const AESqlTypeMetadataList& metadata = m_nativeNode->GetParamMetadata();
         const std::vector<quarn_wstring>& names = m_nativeNode->GetParamNames();
-        std::vector<std::unique_ptr<DSIExtNamedInputParameterValue>> values;
+        std::vector<Support::AutoPtr<DSIExtNamedInputParameterValue>> values;
         values.reserve(metadata.size());
         for (quarn_size_t i = 0; i < metadata.size(); ++i)
         {
-            values.emplace_back(new DSIExtNamedInputParameterValue(names.at(i), metadata[i].get(), m_params->GetChild(i)));
+            values.emplace_back(new DSIExtNamedInputParameterValue(names.at(i), metadata[i].Get(), m_params->GetChild(i)));
         }
         std::vector<DSIExtNamedInputParameterValue*> view;
         view.reserve(values.size());
-        for (const std::unique_ptr<DSIExtNamedInputParameterValue>& value : values)
+        for (const Support::AutoPtr<DSIExtNamedInputParameterValue>& value : values)
         {
-            view.push_back(value.get());
+            view.push_back(value.Get());
         }
 
         m_nativeResult = m_nativeNode->GetNativeResultSet()->Execute(view);

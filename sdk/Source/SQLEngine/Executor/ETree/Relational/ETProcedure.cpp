@@ -1,7 +1,6 @@
 // ETProcedure: a procedure call as a relation.
 #include "SQLEngine/ETree/Relational/ETProcedure.h"
 
-#include <memory>
 #include <vector>
 
 #include "DSI/Core/IColumns.h"
@@ -13,6 +12,7 @@
 #include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/Value/ETParameter.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
 namespace Quarn
@@ -122,7 +122,7 @@ namespace SQLEngine
     {
         const quarn_size_t expected = m_expectedParameters.size();
         const quarn_size_t argumentCount = m_arguments->GetChildCount();
-        std::vector<std::unique_ptr<DSIExtInputParameterValue>> inputs;
+        std::vector<Support::AutoPtr<DSIExtInputParameterValue>> inputs;
         inputs.reserve(expected);
 
         const bool hasReturnValue = m_procedure->HasReturnValue();
@@ -135,7 +135,7 @@ namespace SQLEngine
             {
                 QR_THROW_INVALID_ARGUMENT();
             }
-            const Support::SqlTypeMetadata* metadata = m_expectedParameters[0].get();
+            const Support::SqlTypeMetadata* metadata = m_expectedParameters[0].Get();
             if (nullptr == metadata)
             {
                 QR_THROW_INVALID_ARGUMENT();
@@ -169,7 +169,7 @@ namespace SQLEngine
                 // More arguments than the procedure declares.
                 QR_THROW_INVALID_ARGUMENT();
             }
-            const Support::SqlTypeMetadata* metadata = m_expectedParameters[position].get();
+            const Support::SqlTypeMetadata* metadata = m_expectedParameters[position].Get();
             if (nullptr == metadata)
             {
                 QR_THROW_INVALID_ARGUMENT();
@@ -186,9 +186,9 @@ namespace SQLEngine
 
         std::vector<DSIExtInputParameterValue*> view;
         view.reserve(inputs.size());
-        for (const std::unique_ptr<DSIExtInputParameterValue>& input : inputs)
+        for (const Support::AutoPtr<DSIExtInputParameterValue>& input : inputs)
         {
-            view.push_back(input.get());
+            view.push_back(input.Get());
         }
         m_procedure->Execute(view);
 

@@ -4,7 +4,6 @@
 
 #include "SQLEngine/ETree/Relational/ETProcedure.h"
 
-#include <memory>
 #include <vector>
 
 #include "DSI/Core/IColumns.h"

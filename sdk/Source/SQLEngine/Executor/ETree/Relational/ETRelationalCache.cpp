@@ -15,6 +15,7 @@
 #include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 #include "SQLEngine/ETree/TemporaryTable/ETTemporaryTable.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -59,8 +60,8 @@ namespace
         DSI::IMemoryContext* memoryContext = (nullptr == engine) ? nullptr : engine->GetMemoryContext();
         if (nullptr == memoryContext)
         {
-            m_ownContext = std::make_unique<ETStandaloneMemoryContext>();
-            memoryContext = m_ownContext.get();
+            m_ownContext = Support::MakeAutoPtr<ETStandaloneMemoryContext>();
+            memoryContext = m_ownContext.Get();
         }
         m_memoryRequester = memoryContext;
         // A long value beyond the row's prefix is found again through the
@@ -73,10 +74,10 @@ namespace
 
     ETRelationalCache::~ETRelationalCache()
     {
-        m_cache.reset();
+        m_cache.Reset();
         if (m_ownContext)
         {
-            m_memoryManager->CleanupMemoryRecords(m_ownContext.get());
+            m_memoryManager->CleanupMemoryRecords(m_ownContext.Get());
         }
     }
 
@@ -105,7 +106,7 @@ namespace
             m_operand->Open(Context::ForCursorType(DSI::DSI_FORWARD_ONLY));
             const std::atomic<bool>* canceled =
                 (nullptr == m_executorContext) ? nullptr : m_executorContext->GetCancelFlag();
-            ETRelationalRetriever::RetrieveAll(m_columns.Get(), m_operand.Get(), m_cache.get(),
+            ETRelationalRetriever::RetrieveAll(m_columns.Get(), m_operand.Get(), m_cache.Get(),
                                                (nullptr == canceled) ? &s_cacheNeverCanceled : canceled);
             m_isFilled = true;
             ++m_fillCount;

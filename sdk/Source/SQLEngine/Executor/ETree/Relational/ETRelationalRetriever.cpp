@@ -16,6 +16,7 @@
 #include "SQLEngine/ETree/TemporaryTable/ETSortedTemporaryTable.h"
 #include "SQLEngine/ETree/TemporaryTable/ETTemporaryTable.h"
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -39,7 +40,7 @@ namespace SQLEngine
                                                                            : value->GetUInt32Value());
     }
 
-    std::unique_ptr<ETTemporaryTable> ETRelationalRetriever::CreateTable(
+    Support::AutoPtr<ETTemporaryTable> ETRelationalRetriever::CreateTable(
         DSI::IStatement* in_statement, DSI::IMemoryContext* in_memoryContext, DSI::IColumns* in_columns,
         ETRelationalExpr* in_source, bool in_compress, quarn_uint64 in_blockSizeHint, quarn_uint64 in_swapBlocks,
         size_t in_minBlocks, bool in_useSourceBookmarks, DSI::MemoryManager* in_memoryManager)
@@ -49,11 +50,11 @@ namespace SQLEngine
             in_statement, in_memoryContext, in_compress, in_columns, in_source, !in_useSourceBookmarks, in_memoryManager));
         Support::AutoPtr<DSI::ISwapAssistant> assistant(
             new ETMSSwapAssistant(ETMSSwapAssistant::GetBlockLimit(in_swapBlocks, in_memoryManager), in_memoryManager));
-        return std::make_unique<ETTemporaryTable>(in_memoryContext, std::move(info), in_source, in_blockSizeHint,
+        return Support::MakeAutoPtr<ETTemporaryTable>(in_memoryContext, std::move(info), in_source, in_blockSizeHint,
                                                   in_minBlocks, std::move(assistant), in_compress, in_memoryManager);
     }
 
-    std::unique_ptr<ETSortedTemporaryTable> ETRelationalRetriever::CreateTable(
+    Support::AutoPtr<ETSortedTemporaryTable> ETRelationalRetriever::CreateTable(
         DSIExtDataEngineContext* in_context, const ETSortSpecs& in_sortSpecs, DSI::IColumns* in_columns,
         ETRelationalExpr* in_operand, quarn_uint64 in_blockSizeHint, quarn_uint32 in_maxBlocks,
         const std::atomic<bool>* in_isCanceled, DSI::MemoryManager* in_memoryManager)
@@ -66,13 +67,13 @@ namespace SQLEngine
         Support::AutoPtr<ETTemporaryTableInfo> info(new ETTemporaryTableInfo(
             in_context->GetStatement(), in_context->GetMemoryContext(), compress, in_columns, in_operand, true,
             in_memoryManager));
-        return std::make_unique<ETSortedTemporaryTable>(in_context->GetMemoryContext(), in_sortSpecs, std::move(info),
+        return Support::MakeAutoPtr<ETSortedTemporaryTable>(in_context->GetMemoryContext(), in_sortSpecs, std::move(info),
                                                         in_operand, in_blockSizeHint, in_maxBlocks, in_isCanceled,
                                                         in_context->GetEngineServices(), GetNullCollation(in_context),
                                                         compress, in_memoryManager);
     }
 
-    std::unique_ptr<ETHeapTable> ETRelationalRetriever::CreateHeapTable(DSIExtDataEngineContext* in_context,
+    Support::AutoPtr<ETHeapTable> ETRelationalRetriever::CreateHeapTable(DSIExtDataEngineContext* in_context,
                                                                         const ETSortSpecs& in_sortSpecs,
                                                                         DSI::IColumns* in_columns,
                                                                         ETRelationalExpr* in_operand,
@@ -81,7 +82,7 @@ namespace SQLEngine
     {
         QUARN_ASSERT(in_context);
         QUARN_ASSERT(in_columns);
-        return std::make_unique<ETHeapTable>(in_columns, in_context->GetEngineServices(), in_sortSpecs,
+        return Support::MakeAutoPtr<ETHeapTable>(in_columns, in_context->GetEngineServices(), in_sortSpecs,
                                              GetNullCollation(in_context), in_operand, in_rowLimit, in_isExactCount,
                                              in_rowProperties, in_context);
     }

@@ -10,6 +10,7 @@
 #include "SQLEngine/ETree/TemporaryTable/SortedTemporaryTableWrapper.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -57,7 +58,7 @@ namespace
         // The sorted table reads the operand once; what lies below need not
         // keep rows for a second pass.
         m_operand->TryDisableCaching();
-        m_tempTable = std::make_unique<SortedTemporaryTableWrapper>(in_dataEngineContext, m_operand.Get(), m_columns.Get(),
+        m_tempTable = Support::MakeAutoPtr<SortedTemporaryTableWrapper>(in_dataEngineContext, m_operand.Get(), m_columns.Get(),
                                                                     in_sortSpecs, in_cancelFlag);
     }
 

@@ -14,6 +14,7 @@
 #include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 #include "SQLEngine/ETree/TemporaryTable/ETTemporaryTable.h"
 #include "Support/TypedDataWrapper/SqlData.h"

@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <memory>
 
 #include "DSI/Client/DSIColumn.h"
 #include "DSI/TemporaryTable/DSIColumnsView.h"
@@ -15,6 +14,7 @@
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/ETree/Relational/ETTemporaryTableCache.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
@@ -191,7 +191,7 @@ namespace SQLEngine
         m_deiTable->DeleteRow();
     }
 
-    void ETTable::OnFinishDMLBatch(std::unique_ptr<DSI::IResult>& out_result)
+    void ETTable::OnFinishDMLBatch(Support::AutoPtr<DSI::IResult>& out_result)
     {
         QUARN_ASSERT(!m_deiTable.IsNull());
         m_deiTable->OnFinishDMLBatch(out_result);

@@ -7,6 +7,7 @@
 #include "SQLEngine/ETree/TemporaryTable/ETStandaloneMemoryContext.h"
 #include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"
 #include "SQLEngine/ETree/TemporaryTable/ETTemporaryTable.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -25,8 +26,8 @@ namespace SQLEngine
         DSI::IMemoryContext* context = in_memoryContext;
         if (nullptr == context)
         {
-            m_ownContext = std::make_unique<ETStandaloneMemoryContext>();
-            context = m_ownContext.get();
+            m_ownContext = Support::MakeAutoPtr<ETStandaloneMemoryContext>();
+            context = m_ownContext.Get();
         }
         // Long values are kept in the table's long-data cache: a cached
         // table's reader has no bookmarks to find them again by.
@@ -36,10 +37,10 @@ namespace SQLEngine
 
     ETTemporaryTableCache::~ETTemporaryTableCache()
     {
-        m_table.reset();
+        m_table.Reset();
         if (m_ownContext)
         {
-            m_memoryManager->CleanupMemoryRecords(m_ownContext.get());
+            m_memoryManager->CleanupMemoryRecords(m_ownContext.Get());
         }
     }
 

@@ -14,6 +14,7 @@
 #include "SQLEngine/ETree/Statement/ETDMLExecutor.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
 
 namespace Quarn
@@ -71,7 +72,7 @@ namespace SQLEngine
             Support::SqlTypeMetadata* metadata = m_relExp->GetColumn(column)->GetMetadata();
             QUARN_ASSERT(ETConversionRules::IsMetadataEqual(metadata, tableSpecColumns->GetColumn(column)->GetMetadata()) &&
                          "ETConversionRules::IsMetadataEqual");
-            std::unique_ptr<ETDataRequest> request(new ETDataRequest(metadata, false));
+            Support::AutoPtr<ETDataRequest> request(new ETDataRequest(metadata, false));
             request->SetMaxSize(DMLPieceSizeFor(metadata));
             m_dataRequests.push_back(std::move(request));
         }
@@ -98,7 +99,7 @@ namespace SQLEngine
         {
             ThrowDdlNameError(QR_ERR_TABLE_OR_VIEW_ALREADY_EXISTS, table);
         }
-        std::unique_ptr<DSIExtTableWriter> writer = engine->BeginCreateTable(m_tableSpecification.Get());
+        Support::AutoPtr<DSIExtTableWriter> writer = engine->BeginCreateTable(m_tableSpecification.Get());
         if (!writer)
         {
             ThrowDdlNameError(QR_ERR_CANNOT_CREATE_TABLE, QualifiedTableName(m_deContext, definition));

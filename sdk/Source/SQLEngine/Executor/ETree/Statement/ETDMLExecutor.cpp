@@ -2,12 +2,11 @@
 // executors share, and their helpers for pieces, estimates and cancels.
 #include "SQLEngine/ETree/Statement/ETDMLExecutor.h"
 
-#include <memory>
-
 #include "DSI/Startup/DSIDriverSingleton.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
@@ -134,10 +133,10 @@ namespace SQLEngine
 
     void ETDMLExecutor::FinishBatch(Support::AutoPtr<DSI::IResult>& out_result)
     {
-        std::unique_ptr<DSI::IResult> result;
+        Support::AutoPtr<DSI::IResult> result;
         m_tableOperand->OnFinishDMLBatch(result);
         QUARN_ASSERT((!result == m_requestedColumns.empty()) && "result.IsNull() == m_requestedColumns.empty()");
-        out_result.Reset(result.release());
+        out_result = std::move(result);
     }
 }
 }

@@ -6,6 +6,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETCloseOnExit.h"
 #include "SQLEngine/ETree/Value/ETColumnRef.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -46,7 +47,7 @@ namespace SQLEngine
             {
                 QR_THROW_INVALID_ARGUMENT();
             }
-            std::unique_ptr<InsertRequest> request(new InsertRequest(
+            Support::AutoPtr<InsertRequest> request(new InsertRequest(
                 m_tableColumns->GetColumn(column)->GetMetadata(), static_cast<quarn_uint16>(position)));
             request->m_request.SetMaxSize(DMLPieceSizeFor(request->m_request.GetMetadata()));
             m_dataRequests[column] = std::move(request);
@@ -136,7 +137,7 @@ namespace SQLEngine
             table.AppendRow();
             for (quarn_uint16 column = 0; column < numColumns; ++column)
             {
-                InsertRequest* request = m_dataRequests[column].get();
+                InsertRequest* request = m_dataRequests[column].Get();
                 if (nullptr == request)
                 {
                     table.WriteData(column, nullptr, 0, true);

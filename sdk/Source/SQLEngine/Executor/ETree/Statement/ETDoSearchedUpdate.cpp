@@ -6,6 +6,7 @@
 
 #include "DSI/Client/DSIColumn.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -90,7 +91,7 @@ namespace SQLEngine
                 QR_THROW_INVALID_ARGUMENT();
             }
             // The request keeps a copy of the type: the column list goes with the record.
-            std::unique_ptr<ETDataRequest> request(new ETDataRequest(in_columns.GetColumn(column)->GetMetadata(), true));
+            Support::AutoPtr<ETDataRequest> request(new ETDataRequest(in_columns.GetColumn(column)->GetMetadata(), true));
             request->SetMaxSize(DMLPieceSizeFor(request->GetMetadata()));
             m_dataRequests[column] = std::move(request);
         }

@@ -19,6 +19,7 @@
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/TemporaryTable/ETHashMapEntryMerger.h"
 #include "SQLEngine/ETree/TemporaryTable/ETHashMapVarLengAggState.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -47,7 +48,7 @@ namespace
     }
 }
 
-    std::unique_ptr<ETHashAggWrapper> ETHashAggWrapper::Create(
+    Support::AutoPtr<ETHashAggWrapper> ETHashAggWrapper::Create(
         quarn_uint16 in_keyColumnCnt, quarn_uint16 in_aggregateColumnCnt, DSI::IColumns* in_columns,
         DSIExtDataEngineContext* in_context, ETRelationalExpr* in_operand,
         const std::vector<ETHashAggrFnWrapper*>* in_aggregateFunctions, DSI::IMemoryContext* in_memoryContext,
@@ -55,11 +56,11 @@ namespace
     {
         if (AnyVariableLength(Checked(in_aggregateFunctions)))
         {
-            return std::make_unique<ETHashAggWrapperVarLengAggState>(in_keyColumnCnt, in_aggregateColumnCnt, in_columns,
+            return Support::MakeAutoPtr<ETHashAggWrapperVarLengAggState>(in_keyColumnCnt, in_aggregateColumnCnt, in_columns,
                                                                      in_context, in_operand, in_aggregateFunctions,
                                                                      in_memoryContext, in_memoryManager);
         }
-        return std::make_unique<ETHashAggWrapperFixedLengAggState>(in_keyColumnCnt, in_aggregateColumnCnt, in_columns,
+        return Support::MakeAutoPtr<ETHashAggWrapperFixedLengAggState>(in_keyColumnCnt, in_aggregateColumnCnt, in_columns,
                                                                    in_context, in_operand, in_aggregateFunctions,
                                                                    in_memoryContext, in_memoryManager);
     }
@@ -125,20 +126,20 @@ namespace
     ETHashAggWrapper::~ETHashAggWrapper()
     {
         // The map refers to the row form and the allocator.
-        m_hashMap.reset();
+        m_hashMap.Reset();
     }
 
-    std::unique_ptr<ETHashMapEntryMerger> ETHashAggWrapper::MakeEntryMerger()
+    Support::AutoPtr<ETHashMapEntryMerger> ETHashAggWrapper::MakeEntryMerger()
     {
-        return std::make_unique<ETHashMapEntryMerger>(m_aggregateFunctions, &m_allocator);
+        return Support::MakeAutoPtr<ETHashMapEntryMerger>(m_aggregateFunctions, &m_allocator);
     }
 
     void ETHashAggWrapper::BuildGroups()
     {
-        std::vector<std::unique_ptr<ETDataRequest>> requests;
+        std::vector<Support::AutoPtr<ETDataRequest>> requests;
         for (quarn_uint16 j = 0; j < m_keyColumnCnt; ++j)
         {
-            requests.push_back(std::make_unique<ETDataRequest>(m_columns->GetColumn(j)->GetMetadata(), false));
+            requests.push_back(Support::MakeAutoPtr<ETDataRequest>(m_columns->GetColumn(j)->GetMetadata(), false));
             requests.back()->SetMaxSize(-1);
         }
         PrepareAggregateDataRequests();
@@ -158,7 +159,7 @@ namespace
         }
     }
 
-    void ETHashAggWrapper::FillEntryValsForCurrRow(std::vector<std::unique_ptr<ETDataRequest>>& io_requests)
+    void ETHashAggWrapper::FillEntryValsForCurrRow(std::vector<Support::AutoPtr<ETDataRequest>>& io_requests)
     {
         m_keyBuffer.clear();
         for (quarn_uint16 j = 0; j < m_keyColumnCnt; ++j)
@@ -279,7 +280,7 @@ namespace
         ETHashAggWrapper(in_keyColumnCnt, in_aggregateColumnCnt, in_columns, in_context, in_operand,
                          in_aggregateFunctions, in_memoryContext, in_memoryManager)
     {
-        m_hashMap = std::make_unique<ETHashMapFixedLengAggState>(m_rowForm.get(), m_maxAlignment, MakeEntryMerger(),
+        m_hashMap = Support::MakeAutoPtr<ETHashMapFixedLengAggState>(m_rowForm.get(), m_maxAlignment, MakeEntryMerger(),
                                                                  &m_allocator, m_memoryContext, m_memoryManager);
     }
 
@@ -304,12 +305,12 @@ namespace
                 varLengColumns.push_back(a + 1u);
             }
         }
-        m_hashMap = std::make_unique<ETHashMapVarLengAggState>(m_rowForm.get(), m_maxAlignment, varLengColumns,
+        m_hashMap = Support::MakeAutoPtr<ETHashMapVarLengAggState>(m_rowForm.get(), m_maxAlignment, varLengColumns,
                                                                MakeEntryMerger(), &m_allocator, m_memoryContext,
                                                                m_memoryManager);
     }
 
-    void ETHashAggWrapperVarLengAggState::FillEntryValsForCurrRow(std::vector<std::unique_ptr<ETDataRequest>>& io_requests)
+    void ETHashAggWrapperVarLengAggState::FillEntryValsForCurrRow(std::vector<Support::AutoPtr<ETDataRequest>>& io_requests)
     {
         ETHashAggWrapper::FillEntryValsForCurrRow(io_requests);
         // No entry values are held here: the map may spill.

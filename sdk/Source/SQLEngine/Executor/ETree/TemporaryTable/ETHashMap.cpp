@@ -15,6 +15,8 @@
 #include "SQLEngine/ETree/TemporaryTable/ETStandaloneMemoryContext.h"
 #include "SQLEngine/ETree/TemporaryTable/ETHashMapEntryMerger.h"
 #include "SQLEngine/ETree/TemporaryTable/ETSortedHashMapMerger.h"
+#include "Support/AutoArrayPtr.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 #include "ETHashMapRecords.h"
 #include "quarn_trace.h"
@@ -45,7 +47,7 @@ namespace
 }
 
     ETHashMap::ETHashMap(const rowform* in_rowForm, quarn_uint32 in_alignment,
-                         std::unique_ptr<ETHashMapEntryMerger> in_entryMerger, ETAggStateAllocator* in_allocator,
+                         Support::AutoPtr<ETHashMapEntryMerger> in_entryMerger, ETAggStateAllocator* in_allocator,
                          DSI::IMemoryContext* in_requester, DSI::MemoryManager* in_manager) :
         m_buckets(INITIAL_BUCKET_COUNT, Bucket{0, 0}),
         m_entryCount(0),
@@ -72,8 +74,8 @@ namespace
         m_columnCount = rowform_colcount(m_rowForm);
         if (nullptr == m_requester)
         {
-            m_ownContext = std::make_unique<ETStandaloneMemoryContext>();
-            m_requester = m_ownContext.get();
+            m_ownContext = Support::MakeAutoPtr<ETStandaloneMemoryContext>();
+            m_requester = m_ownContext.Get();
         }
         m_token = DSI::MemoryManager::GetUniqueMemoryToken();
         if (!m_manager->TryAllocateBlocks(m_requester, m_token, INITIAL_BUFFER_SIZE))
@@ -82,18 +84,18 @@ namespace
             QR_THROW(QRSqlErrorException(QR_ERR_HASHAGG_INSUFFICIENT_MEMORY));
         }
         m_reservedBytes = INITIAL_BUFFER_SIZE;
-        m_buffer.reset(new quarn_uint8[INITIAL_BUFFER_SIZE]);
+        m_buffer.Reset(new quarn_uint8[INITIAL_BUFFER_SIZE]);
         m_existing.assign(m_columnCount, rowval{nullptr, -1});
         m_building.assign(m_columnCount, rowval{nullptr, -1});
     }
 
     ETHashMap::~ETHashMap()
     {
-        m_merger.reset();
+        m_merger.Reset();
         m_manager->ReleaseMemoryToken(m_token);
         if (m_ownContext)
         {
-            m_manager->CleanupMemoryRecords(m_ownContext.get());
+            m_manager->CleanupMemoryRecords(m_ownContext.Get());
         }
     }
 
@@ -220,12 +222,12 @@ namespace
         }
         const quarn_uint64 offset = HashMapRecords::AlignUp(m_writeOffset, m_alignment);
         QUARN_ASSERT(offset + rowSize <= m_bufferSize);
-        const rowval destination{m_buffer.get() + offset, static_cast<int64_t>(rowSize)};
+        const rowval destination{m_buffer.Get() + offset, static_cast<int64_t>(rowSize)};
         rowform_put(m_rowForm, m_building.data(), &destination);
         m_buckets[in_bucket] = Bucket{in_hash, static_cast<quarn_uint32>(offset)};
         m_writeOffset = offset + rowSize;
         ++m_entryCount;
-        rowform_get_all(m_rowForm, io_values.data(), m_buffer.get() + offset);
+        rowform_get_all(m_rowForm, io_values.data(), m_buffer.Get() + offset);
         QUARN_TRACE(3, "Size hash map [%u]", m_entryCount);
     }
 
@@ -276,7 +278,7 @@ namespace
         {
             return false;
         }
-        std::unique_ptr<quarn_uint8[]> grown(new (std::nothrow) quarn_uint8[newSize]);
+        Support::AutoArrayPtr<quarn_uint8> grown(new (std::nothrow) quarn_uint8[newSize]);
         if (!grown)
         {
             QUARN_TRACE(1, "std::bad_alloc on alloc of %llu", static_cast<unsigned long long>(newSize));
@@ -286,7 +288,7 @@ namespace
             }
             return false;
         }
-        std::memcpy(grown.get(), m_buffer.get(), m_writeOffset);
+        std::memcpy(grown.Get(), m_buffer.Get(), m_writeOffset);
         m_buffer = std::move(grown);
         m_bufferSize = newSize;
         m_reservedBytes += extra;
@@ -464,7 +466,7 @@ namespace
         m_buckets.assign(m_buckets.size(), Bucket{0, 0});
     }
 
-    void ETHashMap::FreeRowBuffer() { m_buffer.reset(); }
+    void ETHashMap::FreeRowBuffer() { m_buffer.Reset(); }
 
     bool ETHashMap::MoveToNextRow()
     {
@@ -521,7 +523,7 @@ namespace
 
     void ETHashMap::Reset()
     {
-        m_merger.reset();
+        m_merger.Reset();
         ResetEntries();
         if (!m_flushFile.IsNull())
         {
@@ -533,7 +535,7 @@ namespace
         if (!m_buffer)
         {
             // The merger had it back; its bytes are still reserved.
-            m_buffer.reset(new quarn_uint8[m_bufferSize]);
+            m_buffer.Reset(new quarn_uint8[m_bufferSize]);
         }
         OnReset();
     }
@@ -543,9 +545,9 @@ namespace
     void ETHashMapFixedLengAggState::CreateMerger()
     {
         FreeRowBuffer();
-        m_merger.reset();
-        m_merger = std::make_unique<ETSortedHashMapMergerFixedLengAggState>(
-            m_rowForm, m_alignment, m_averageRecordLength, m_runs, m_entryMerger.get(), m_flushFile.Get(),
+        m_merger.Reset();
+        m_merger = Support::MakeAutoPtr<ETSortedHashMapMergerFixedLengAggState>(
+            m_rowForm, m_alignment, m_averageRecordLength, m_runs, m_entryMerger.Get(), m_flushFile.Get(),
             GetReservedBytes(), m_allocator, CancelFlag());
     }
 }

@@ -9,6 +9,7 @@
 #include "SQLEngine/Core/QRSqlErrorType.h"
 #include "SQLEngine/ETree/TemporaryTable/ETHashMapEntryMerger.h"
 #include "SQLEngine/ETree/TemporaryTable/ETSortedHashMapMerger.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 #include "quarn_trace.h"
 
@@ -18,7 +19,7 @@ namespace SQLEngine
 {
     ETHashMapVarLengAggState::ETHashMapVarLengAggState(const rowform* in_rowForm, quarn_uint32 in_alignment,
                                                        const std::vector<quarn_uint32>& in_varLengColumns,
-                                                       std::unique_ptr<ETHashMapEntryMerger> in_entryMerger,
+                                                       Support::AutoPtr<ETHashMapEntryMerger> in_entryMerger,
                                                        ETAggStateAllocator* in_allocator,
                                                        DSI::IMemoryContext* in_requester,
                                                        DSI::MemoryManager* in_manager) :
@@ -41,7 +42,7 @@ namespace SQLEngine
     ETHashMapVarLengAggState::~ETHashMapVarLengAggState()
     {
         // The states go with their memory.
-        m_merger.reset();
+        m_merger.Reset();
         m_allocator->SetAllocationListener(nullptr, 0);
         Manager()->ReleaseMemoryToken(m_stateToken);
     }
@@ -151,10 +152,10 @@ namespace SQLEngine
     void ETHashMapVarLengAggState::CreateMerger()
     {
         FreeRowBuffer();
-        m_merger.reset();
+        m_merger.Reset();
         m_allocator->SetAllocationListener(nullptr, 0);
-        m_merger = std::make_unique<ETSortedHashMapMergerVarLengAggState>(
-            m_rowForm, m_alignment, m_averageRecordLength, m_runs, m_entryMerger.get(), m_flushFile.Get(),
+        m_merger = Support::MakeAutoPtr<ETSortedHashMapMergerVarLengAggState>(
+            m_rowForm, m_alignment, m_averageRecordLength, m_runs, m_entryMerger.Get(), m_flushFile.Get(),
             GetReservedBytes(), m_stateLimit, m_varLengColumns, m_allocator, CancelFlag());
     }
 }

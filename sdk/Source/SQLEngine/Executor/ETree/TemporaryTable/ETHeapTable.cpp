@@ -16,6 +16,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/TemporaryTable/ETSortSupport.h"
+#include "Support/AutoPtr.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -62,13 +63,13 @@ namespace ETHeapTableDetail
         QUARN_ASSERT(m_srcRelExpr);
         QUARN_ASSERT(!m_rowProperties.UseCompression());
         // One allocation for every slot: N kept rows and the one being read.
-        m_rowBuffer.reset(new quarn_uint8[(static_cast<quarn_uint64>(m_heapSize) + 1) * m_rowLength]);
-        m_rowComparator.SetKeySet(m_keySet.get());
+        m_rowBuffer.Reset(new quarn_uint8[(static_cast<quarn_uint64>(m_heapSize) + 1) * m_rowLength]);
+        m_rowComparator.SetKeySet(m_keySet.Get());
     }
 
     ETHeapTable::~ETHeapTable() = default;
 
-    std::unique_ptr<ETKeySet> ETHeapTable::MakeKeySet(const ETSortSpecs& in_sortSpecs, DSI::IColumns* in_columns,
+    Support::AutoPtr<ETKeySet> ETHeapTable::MakeKeySet(const ETSortSpecs& in_sortSpecs, DSI::IColumns* in_columns,
                                                       DSIExtEngineServices* in_provider,
                                                       quarn_uint32 in_nullCollation)
     {
@@ -82,7 +83,7 @@ namespace ETHeapTableDetail
             QUARN_ASSERT(column);
             keys.emplace_back(spec.m_column, column->GetMetadata(), column->GetCollation(), spec.m_isAscending);
         }
-        return std::make_unique<ETKeySet>(keys, in_provider, in_nullCollation);
+        return Support::MakeAutoPtr<ETKeySet>(keys, in_provider, in_nullCollation);
     }
 
     quarn_unsigned_native ETHeapTable::BulkFetch(quarn_unsigned_native, DSI::IBulkBindings*)
@@ -209,7 +210,7 @@ namespace ETHeapTableDetail
         }
 
         m_rows.reserve(m_heapSize);
-        quarn_uint8* slots = m_rowBuffer.get();
+        quarn_uint8* slots = m_rowBuffer.Get();
         while ((m_rows.size() < m_heapSize) && MoveSource())
         {
             quarn_uint8* slot = slots + m_rows.size() * m_rowLength;

@@ -223,11 +223,17 @@ namespace
         }
     }
 
-    ETColumnKey::ETColumnKey(quarn_uint16 in_column, ETCellComparator* in_comparator, bool in_ownsComparator,
+    ETColumnKey::ETColumnKey(quarn_uint16 in_column, Support::AutoPtr<ETCellComparator> in_comparator,
                              bool in_isAscending, bool in_nullsFirst) :
+        ETColumnKey(in_column, in_comparator.Get(), in_isAscending, in_nullsFirst)
+    {
+        m_ownedComparator = std::move(in_comparator);
+    }
+
+    ETColumnKey::ETColumnKey(quarn_uint16 in_column, ETCellComparator* in_comparator, bool in_isAscending,
+                             bool in_nullsFirst) :
         m_column(in_column),
         m_cellComparator(in_comparator),
-        m_ownsComparator(in_ownsComparator),
         m_isAscending(in_isAscending),
         m_nullsFirst(in_nullsFirst)
     {
@@ -244,34 +250,12 @@ namespace
         {
             QR_THROW_INVALID_ARGUMENT();
         }
-        try
-        {
-            PrepareCellComparators(in_keyInfos, in_provider, in_nullCollation);
-        }
-        catch (...)
-        {
-            for (ETColumnKey& key : m_keys)
-            {
-                delete key.m_cellComparator;
-            }
-            throw;
-        }
+        PrepareCellComparators(in_keyInfos, in_provider, in_nullCollation);
     }
 
     ETKeySet::ETKeySet(ETCellComparator* in_comparator, quarn_uint16 in_column)
     {
-        m_keys.emplace_back(in_column, in_comparator, false, true, true);
-    }
-
-    ETKeySet::~ETKeySet()
-    {
-        for (ETColumnKey& key : m_keys)
-        {
-            if (key.m_ownsComparator)
-            {
-                delete key.m_cellComparator;
-            }
-        }
+        m_keys.emplace_back(in_column, in_comparator, true, true);
     }
 
     bool ETKeySet::NullsFirst(quarn_uint32 in_nullCollation, bool in_isAscending)
@@ -306,9 +290,8 @@ namespace
             {
                 comparator = CreateKeyCellComparator(info.m_metadata, info.m_collation.Get());
             }
-            m_keys.emplace_back(info.m_column, comparator.Get(), true, info.m_isAscending,
+            m_keys.emplace_back(info.m_column, std::move(comparator), info.m_isAscending,
                                 NullsFirst(in_nullCollation, info.m_isAscending));
-            comparator.Detach();
         }
     }
 }

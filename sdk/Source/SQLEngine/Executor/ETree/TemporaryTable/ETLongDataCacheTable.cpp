@@ -5,6 +5,7 @@
 #include "DSI/Core/IResult.h"
 #include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -12,7 +13,7 @@ namespace Quarn
 namespace SQLEngine
 {
     ETLongDataCacheTable::ETLongDataCacheTable(DSI::IConnection* in_connection, DSI::IMemoryContext* in_memoryContext,
-                                               std::unique_ptr<DSI::LongDataColumnMapping> in_mapping,
+                                               Support::AutoPtr<DSI::LongDataColumnMapping> in_mapping,
                                                Support::AutoPtr<DSI::TemporaryTableInfo> in_info,
                                                ETRelationalExpr* in_source, quarn_uint64 in_hintBlockSize,
                                                Support::AutoPtr<DSI::ISwapAssistant> in_swapAssistant,
@@ -25,7 +26,7 @@ namespace SQLEngine
     }
 
     ETLongDataCacheTable::ETLongDataCacheTable(DSI::IConnection* in_connection, DSI::IMemoryContext* in_memoryContext,
-                                               std::unique_ptr<DSI::LongDataColumnMapping> in_mapping,
+                                               Support::AutoPtr<DSI::LongDataColumnMapping> in_mapping,
                                                Support::AutoPtr<DSI::TemporaryTableInfo> in_info,
                                                DSI::IResult* in_source, quarn_uint64 in_hintBlockSize,
                                                Support::AutoPtr<DSI::ISwapAssistant> in_swapAssistant,

@@ -15,6 +15,7 @@
 #include "DSI/TemporaryTable/RowBlock.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
 #include "SQLEngine/ETree/TemporaryTable/ETRowComparator.h"
+#include "Support/AutoPtr.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
 
@@ -112,7 +113,7 @@ namespace
         {
         }
 
-        bool operator()(const std::unique_ptr<Chunk>& in_chunk1, const std::unique_ptr<Chunk>& in_chunk2) const
+        bool operator()(const Support::AutoPtr<Chunk>& in_chunk1, const Support::AutoPtr<Chunk>& in_chunk2) const
         {
             QUARN_ASSERT(in_chunk1 && in_chunk2);
             if (m_useCodes && !(in_chunk1->m_code == in_chunk2->m_code))
@@ -141,7 +142,7 @@ namespace
     ETMergeSort::~ETMergeSort()
     {
         m_mergeChunkHeap.clear();
-        m_chunkComparator.reset();
+        m_chunkComparator.Reset();
         m_dstSwapMgr.Reset();
         m_srcSwapMgr.Reset();
     }
@@ -185,7 +186,7 @@ namespace
 
     void ETMergeSort::DropChunks()
     {
-        for (std::unique_ptr<Chunk>& chunk : m_mergeChunkHeap)
+        for (Support::AutoPtr<Chunk>& chunk : m_mergeChunkHeap)
         {
             if ((nullptr != chunk->m_curBlock) && !m_srcSwapMgr.IsNull())
             {
@@ -365,7 +366,7 @@ namespace
         for (quarn_uint64 k = 0; k < io_context.m_chunkCount; ++k)
         {
             CheckAndThrowIfCanceled(*io_context.m_isCanceled);
-            std::unique_ptr<Chunk> chunk(new Chunk());
+            Support::AutoPtr<Chunk> chunk(new Chunk());
             if (io_context.m_useRanges)
             {
                 chunk->m_curRow = io_context.m_runRanges.at(in_firstRun + k).first;

@@ -16,6 +16,7 @@
 #include "DSI/TemporaryTable/RowProperties.h"
 #include "DSI/TemporaryTable/TemporaryTable.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "Support/AutoPtr.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "DSI/Core/DSITypeUtilities.h"
@@ -132,7 +133,7 @@ namespace ETSortSupportDetail
 
     void ETSortTableColumns::Build()
     {
-        m_columns = std::make_unique<DSI::DSIResultSetColumns>(true);
+        m_columns = Support::MakeAutoPtr<DSI::DSIResultSetColumns>(true);
         for (quarn_uint16 index = 0; index < m_ordinalColumn; ++index)
         {
             DSI::IColumn* column = m_source->GetColumn(index);

@@ -10,6 +10,7 @@
 #include "SQLEngine/Core/QRSqlErrorType.h"
 #include "SQLEngine/ETree/TemporaryTable/ETHashMapEntryMerger.h"
 #include "SQLEngine/ETree/TemporaryTable/ETHashMapVarLengAggState.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
 #include "Support/QuarnAssert.h"
 #include "ETHashMapRecords.h"
@@ -43,7 +44,7 @@ namespace SQLEngine
     void ETSortedHashMapMerger::HeapElement::GrowBuffer(quarn_uint64 in_size)
     {
         // Exactly the size asked, so that nothing may run past it unseen.
-        m_buffer.reset(new quarn_uint8[static_cast<quarn_size_t>(in_size)]);
+        m_buffer.Reset(new quarn_uint8[static_cast<quarn_size_t>(in_size)]);
         m_capacity = in_size;
         m_cursor = 0;
         m_loaded = 0;
@@ -81,9 +82,9 @@ namespace SQLEngine
             }
         }
         const quarn_uint64 hashOffset = HashMapRecords::AlignUp(m_cursor, 4);
-        std::memcpy(&m_currentHash, m_buffer.get() + hashOffset, 4);
+        std::memcpy(&m_currentHash, m_buffer.Get() + hashOffset, 4);
         const quarn_uint64 rowOffset = HashMapRecords::AlignUp(hashOffset + 4, m_merger->m_alignment);
-        m_currentRow = m_buffer.get() + rowOffset;
+        m_currentRow = m_buffer.Get() + rowOffset;
         m_currentKey = rowform_get(m_merger->m_rowForm, m_currentRow, 0);
         m_cursor = rowOffset + rowform_length(m_merger->m_rowForm, m_currentRow, 0);
         return true;
@@ -109,8 +110,8 @@ namespace SQLEngine
         const quarn_uint64 hashOffset = HashMapRecords::AlignUp(m_loaded, 4);
         const quarn_uint64 rowOffset = HashMapRecords::AlignUp(hashOffset + 4, m_merger->m_alignment);
         QUARN_ASSERT(rowOffset + in_rowLength <= m_capacity);
-        Read(m_buffer.get() + hashOffset, 4);
-        Read(m_buffer.get() + rowOffset, in_rowLength);
+        Read(m_buffer.Get() + hashOffset, 4);
+        Read(m_buffer.Get() + rowOffset, in_rowLength);
         m_loaded = rowOffset + in_rowLength;
         return rowOffset;
     }
@@ -218,7 +219,7 @@ namespace SQLEngine
             m_readers.back()->Assign(m_runs[static_cast<quarn_size_t>(i)]);
             if (m_readers.back()->SetBufferAndFetch(bufferSize))
             {
-                Push(m_readers.back().get());
+                Push(m_readers.back().Get());
             }
         }
         m_runs.erase(m_runs.begin(), m_runs.begin() + static_cast<std::ptrdiff_t>(m_runsLimit));
@@ -238,9 +239,9 @@ namespace SQLEngine
         m_currentReader = nullptr;
     }
 
-    std::unique_ptr<ETSortedHashMapMerger::HeapElement> ETSortedHashMapMerger::MakeReader(quarn_uint64)
+    Support::AutoPtr<ETSortedHashMapMerger::HeapElement> ETSortedHashMapMerger::MakeReader(quarn_uint64)
     {
-        return std::make_unique<HeapElement>(m_flushFile, this);
+        return Support::MakeAutoPtr<HeapElement>(m_flushFile, this);
     }
 
     void ETSortedHashMapMerger::Push(HeapElement* in_reader)
@@ -298,14 +299,14 @@ namespace SQLEngine
         if (in_count < in_previous)
         {
             m_readers.resize(static_cast<quarn_size_t>(in_count));
-            for (std::unique_ptr<HeapElement>& reader : m_readers)
+            for (Support::AutoPtr<HeapElement>& reader : m_readers)
             {
                 reader->GrowBuffer(m_memoryBudget / in_count);
             }
         }
         for (quarn_uint64 i = 0; i < in_count; ++i)
         {
-            HeapElement* reader = m_readers[static_cast<quarn_size_t>(i)].get();
+            HeapElement* reader = m_readers[static_cast<quarn_size_t>(i)].Get();
             reader->Assign(m_runs[static_cast<quarn_size_t>(i)]);
             if (reader->FetchNextRow())
             {
@@ -444,7 +445,7 @@ namespace SQLEngine
             {
                 // Hash, row length, row: the row length is read between the two.
                 const quarn_uint64 hashOffset = HashMapRecords::AlignUp(m_loaded, 4);
-                Read(m_buffer.get() + hashOffset, 4);
+                Read(m_buffer.Get() + hashOffset, 4);
                 const quarn_uint32 rowLength = ReadUInt32();
                 if (8 + static_cast<quarn_uint64>(rowLength) > recordLength)
                 {
@@ -452,7 +453,7 @@ namespace SQLEngine
                 }
                 const quarn_uint64 rowOffset = HashMapRecords::AlignUp(hashOffset + 4, m_owner->m_alignment);
                 QUARN_ASSERT(rowOffset + rowLength <= m_capacity);
-                quarn_uint8* row = m_buffer.get() + rowOffset;
+                quarn_uint8* row = m_buffer.Get() + rowOffset;
                 Read(row, rowLength);
                 m_loaded = rowOffset + rowLength;
                 quarn_uint64 remaining = recordLength - 8 - static_cast<quarn_uint64>(rowLength);
@@ -508,10 +509,10 @@ namespace SQLEngine
         Start();
     }
 
-    std::unique_ptr<ETSortedHashMapMerger::HeapElement> ETSortedHashMapMergerVarLengAggState::MakeReader(
+    Support::AutoPtr<ETSortedHashMapMerger::HeapElement> ETSortedHashMapMergerVarLengAggState::MakeReader(
         quarn_uint64 in_runsLimit)
     {
-        return std::make_unique<VarLengReader>(m_flushFile, this, m_stateLimit / std::max<quarn_uint64>(in_runsLimit, 1));
+        return Support::MakeAutoPtr<VarLengReader>(m_flushFile, this, m_stateLimit / std::max<quarn_uint64>(in_runsLimit, 1));
     }
 
     void ETSortedHashMapMergerVarLengAggState::WriteRow()

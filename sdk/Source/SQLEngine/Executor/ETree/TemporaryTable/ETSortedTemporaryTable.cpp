@@ -9,6 +9,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/TemporaryTable/ETMSSwapAssistant.h"
 #include "SQLEngine/ETree/TemporaryTable/ETMergeSort.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -66,8 +67,8 @@ namespace ETSortedTemporaryTableDetail
             DSI::IColumn* column = columns->GetColumn(spec.m_column);
             keys.emplace_back(spec.m_column, column->GetMetadata(), column->GetCollation(), spec.m_isAscending);
         }
-        m_keySet = std::make_unique<ETKeySet>(keys, in_provider, in_nullCollation);
-        m_rowComparator.SetKeySet(m_keySet.get());
+        m_keySet = Support::MakeAutoPtr<ETKeySet>(keys, in_provider, in_nullCollation);
+        m_rowComparator.SetKeySet(m_keySet.Get());
     }
 
     void ETSortedTemporaryTable::SetMoveMode(quarn_uint32 in_mode)

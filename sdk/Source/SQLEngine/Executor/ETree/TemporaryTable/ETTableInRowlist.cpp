@@ -13,6 +13,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -49,7 +50,7 @@ namespace SQLEngine
     ETTableInRowlist::~ETTableInRowlist()
     {
         m_dataRequests.clear();
-        m_storedView.reset();
+        m_storedView.Reset();
     }
 
     bool ETTableInRowlist::RetrieveData(quarn_uint16 in_column, Support::SqlData* io_data, quarn_signed_native in_offset,
@@ -81,8 +82,8 @@ namespace SQLEngine
         }
         if (m_dataRequests.empty() && !m_storedColumns.empty())
         {
-            m_storedView = std::make_unique<DSI::DSIColumnsView>(m_storedColumns, GetInfo().m_columns);
-            ETRelationalRetriever::InitDataRequests(m_storedView.get(), m_dataRequests);
+            m_storedView = Support::MakeAutoPtr<DSI::DSIColumnsView>(m_storedColumns, GetInfo().m_columns);
+            ETRelationalRetriever::InitDataRequests(m_storedView.Get(), m_dataRequests);
         }
         const bool hadRows = View(in_block) > 0;
         const bool keepBookmark = !GetInfo().m_keyBuffer.IsNull() && GetInfo().m_longDataCacheTable.IsNull();

@@ -27,7 +27,7 @@ namespace
                                        quarn_uint64 in_hintBlockSize, size_t in_minBlocks,
                                        Support::AutoPtr<DSI::ISwapAssistant> in_swapAssistant, bool in_useCompression,
                                        DSI::MemoryManager* in_memoryManager) :
-        DSI::TemporaryTable(in_memoryContext, Support::AutoPtr<DSI::TemporaryTableInfo>(in_info.Detach()),
+        DSI::TemporaryTable(in_memoryContext, std::move(in_info),
                             s_maxCachedLOBSize, in_hintBlockSize, in_minBlocks, std::move(in_swapAssistant),
                             in_useCompression, in_memoryManager),
         m_source(in_source),

@@ -9,6 +9,7 @@
 #include "SQLEngine/ETree/TemporaryTable/ETLongDataCacheTable.h"
 #include "SQLEngine/ETree/TemporaryTable/ETMSSwapAssistant.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -91,8 +92,8 @@ namespace SQLEngine
             quarn_uint32 keyLength = m_isRelationalSource ? in_source.m_relational->GetBookmarkSize() : 0;
             if (!m_isRelationalSource || in_source.m_forceCache || (0 == keyLength))
             {
-                std::unique_ptr<DSI::LongDataColumnMapping> mapping = DSI::LongDataCacheTable::Prepare(m_columns);
-                Support::AutoPtr<DSI::TemporaryTableInfo> cacheInfo(new DSI::TemporaryTableInfo(mapping->m_columns.get()));
+                Support::AutoPtr<DSI::LongDataColumnMapping> mapping = DSI::LongDataCacheTable::Prepare(m_columns);
+                Support::AutoPtr<DSI::TemporaryTableInfo> cacheInfo(new DSI::TemporaryTableInfo(mapping->m_columns.Get()));
                 Support::AutoPtr<DSI::ISwapAssistant> assistant(new ETMSSwapAssistant(
                     ETMSSwapAssistant::GetBlockLimit(CACHE_BLOCK_COUNT, in_source.m_memoryManager),
                     in_source.m_memoryManager));

@@ -19,6 +19,7 @@
 #include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/ETree/TemporaryTable/ETSortSupport.h"
 #include "SQLEngine/ETree/TemporaryTable/ETSortedTemporaryTable.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -64,7 +65,7 @@ namespace SortedWrapperDetail
         // A bad null collation is refused when the sort is made, not at its
         // first execution.
         (void)ETKeySet::NullsFirst(GetNullCollation(m_context), true);
-        m_tableColumns = std::make_unique<ETSortTableColumns>(m_columns, m_sortSpecs);
+        m_tableColumns = Support::MakeAutoPtr<ETSortTableColumns>(m_columns, m_sortSpecs);
     }
 
     SortedTemporaryTableWrapper::~SortedTemporaryTableWrapper() = default;
@@ -93,8 +94,8 @@ namespace SortedWrapperDetail
         }
         QUARN_ASSERT(m_operand->IsOpen());
 
-        m_heapTable.reset();
-        m_sortedTable.reset();
+        m_heapTable.Reset();
+        m_sortedTable.Reset();
         if (m_isHeapMode)
         {
             m_heapTable = ETRelationalRetriever::CreateHeapTable(m_context, m_sortSpecs, m_columns, m_operand,
@@ -187,7 +188,7 @@ namespace SortedWrapperDetail
             // A value longer than its column's size, which the heap table
             // cannot hold: the operand is read again into the sorted table,
             // which keeps such values whole.
-            m_heapTable.reset();
+            m_heapTable.Reset();
             m_isHeapMode = false;
             m_operand->Reset();
             MakeSortedTable();
@@ -196,7 +197,7 @@ namespace SortedWrapperDetail
         // with room for it, and the operand read again from its start.
         while (!FillSortedTable())
         {
-            m_sortedTable.reset();
+            m_sortedTable.Reset();
             m_operand->Reset();
             MakeSortedTable();
         }

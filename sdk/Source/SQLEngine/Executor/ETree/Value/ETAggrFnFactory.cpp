@@ -2,8 +2,6 @@
 // the same kind made by the hash aggregate factory.
 #include "SQLEngine/ETree/Value/ETAggrFnFactory.h"
 
-#include <memory>
-
 #include "SQLEngine/AETree/Value/AEAggrFunction.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Context/DSIExtEngineServices.h"
@@ -12,6 +10,7 @@
 #include "SQLEngine/Core/QRUtils.h"
 #include "SQLEngine/ETree/Value/ETDistinctAggregateFn.h"
 #include "SQLEngine/ETree/Value/ETHashAggrFnFactory.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -27,7 +26,7 @@ namespace SQLEngine
         QUARN_ASSERT(in_context);
         QUARN_ASSERT(QR_SQ_DISTINCT == in_node->GetSetQuantifier());
         QUARN_ASSERT((QR_FUNCT_MAX != in_node->GetAggrFnID()) && (QR_FUNCT_MIN != in_node->GetAggrFnID()));
-        std::unique_ptr<ETHashAggregateFn> fn = ETHashAggrFnFactory::MakeNewHashAggrFn(in_node, in_cancelFlag, in_context);
+        Support::AutoPtr<ETHashAggregateFn> fn = ETHashAggrFnFactory::MakeNewHashAggrFn(in_node, in_cancelFlag, in_context);
         DSIExtSortKeyGetterFactory fallback;
         DSIExtSortKeyGetterFactory* factory = &fallback;
         DSIExtDataEngineContext* engine = in_context->GetDataEngineContext();

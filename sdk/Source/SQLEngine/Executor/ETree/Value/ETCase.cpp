@@ -72,7 +72,7 @@ namespace SQLEngine
             Support::SqlTypeMetadata* readerType = io_request.GetSqlData()->GetMetadata();
             if ((m_data == nullptr) || !IsSameType(readerType))
             {
-                m_data.reset(new ETDataRequest(readerType, true));
+                m_data.Reset(new ETDataRequest(readerType, true));
             }
             Support::SqlData* data = m_data->GetSqlData();
             data->SetNull(false);

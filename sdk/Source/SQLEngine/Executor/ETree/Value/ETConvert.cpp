@@ -8,6 +8,7 @@
 #include "DSI/Core/IConnection.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ICU/IWideStreamConverter.h"
 #include "Support/PlatformAbstraction/ICU/StreamConverterFactory.h"
 #include "Support/PlatformAbstraction/Platform.h"
@@ -122,7 +123,7 @@ namespace SQLEngine
 
     ETConvertCacheInfo::~ETConvertCacheInfo() = default;
 
-    void ETConvertCacheInfo::Set(bool in_hasMoreData, std::unique_ptr<ConversionResult> in_result,
+    void ETConvertCacheInfo::Set(bool in_hasMoreData, Support::AutoPtr<ConversionResult> in_result,
                                  const SqlData& in_value)
     {
         m_hasBeenEvaluated = true;
@@ -138,7 +139,7 @@ namespace SQLEngine
         m_result = std::move(in_result);
         if (m_result)
         {
-            ConversionUtilities::CheckConversionResultUnsafe(m_warningListener, m_result.get(), 0, -1);
+            ConversionUtilities::CheckConversionResultUnsafe(m_warningListener, m_result.Get(), 0, -1);
         }
     }
 
@@ -147,7 +148,7 @@ namespace SQLEngine
         QUARN_ASSERT(m_hasBeenEvaluated);
         if (m_result)
         {
-            ConversionUtilities::CheckConversionResultUnsafe(m_warningListener, m_result.get(), 0, -1);
+            ConversionUtilities::CheckConversionResultUnsafe(m_warningListener, m_result.Get(), 0, -1);
         }
         if (m_isNull)
         {
@@ -249,14 +250,14 @@ namespace SQLEngine
         {
             hasMoreData = m_operand->RetrieveData(m_operandRequest);
         }
-        std::unique_ptr<ConversionResult> result = GetConverter(io_output)->Convert(*m_operandRequest.GetSqlData(), io_output);
+        Support::AutoPtr<ConversionResult> result = GetConverter(io_output)->Convert(*m_operandRequest.GetSqlData(), io_output);
         if (m_useCache && !m_cacheInfo.HasBeenEvaluated())
         {
             m_cacheInfo.Set(hasMoreData, std::move(result), io_output);
         }
         else
         {
-            Post(result.get());
+            Post(result.Get());
         }
         m_streamOffset += io_output.GetLength();
         return hasMoreData;
@@ -327,8 +328,8 @@ namespace SQLEngine
             {
                 // A warning is posted and the value still delivered, piece by
                 // piece like any other; an error is raised.
-                std::unique_ptr<ConversionResult> result = ConvertBetweenCharBinary(operandValue, output);
-                Post(result.get());
+                Support::AutoPtr<ConversionResult> result = ConvertBetweenCharBinary(operandValue, output);
+                Post(result.Get());
                 m_streamConverter->SetTarget(output.GetBuffer(), static_cast<quarn_int32>(pieceSize));
             }
             m_streamConverter->SetSource(operandValue.GetBuffer(), static_cast<quarn_int32>(operandValue.GetLength()));
@@ -343,11 +344,11 @@ namespace SQLEngine
         return hasMore;
     }
 
-    std::unique_ptr<ConversionResult> ETConvert::ConvertBetweenCharBinary(SqlData& io_source, SqlData& io_target)
+    Support::AutoPtr<ConversionResult> ETConvert::ConvertBetweenCharBinary(SqlData& io_source, SqlData& io_target)
     {
         QUARN_ASSERT(IsCharBinaryPair(io_source, io_target));
         const quarn_uint32 targetLength = io_target.GetLength();
-        std::unique_ptr<ConversionResult> result;
+        Support::AutoPtr<ConversionResult> result;
         if (io_source.GetMetadata()->IsBinaryType())
         {
             ConvertBinaryToChar(io_source, io_target);

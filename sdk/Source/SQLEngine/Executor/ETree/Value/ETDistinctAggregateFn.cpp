@@ -24,6 +24,7 @@
 #include "SQLEngine/Core/QROperationCanceledException.h"
 #include "SQLEngine/ETree/TemporaryTable/ETSortedTemporaryTable.h"
 #include "SQLEngine/ETree/TemporaryTable/ETTemporaryTableInfo.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -100,7 +101,7 @@ namespace SQLEngine
     ETDistinctValueStore::~ETDistinctValueStore()
     {
         // The table describes its cells by the columns: it goes first.
-        m_table.reset();
+        m_table.Reset();
     }
 
     void ETDistinctValueStore::Add(const void* in_bytes, quarn_uint32 in_length, bool in_isApproximate)
@@ -163,26 +164,26 @@ namespace SQLEngine
     {
         m_values.clear();
         m_reservation.Clear();
-        m_table.reset();
+        m_table.Reset();
         m_keyData.Reset();
         m_valueData.Reset();
-        m_columns.reset();
+        m_columns.Reset();
         m_longestKey = 0;
         m_longestValue = 0;
     }
 
     void ETDistinctValueStore::MakeTable()
     {
-        m_columns = std::make_unique<DSI::DSIResultSetColumns>(true);
+        m_columns = Support::MakeAutoPtr<DSI::DSIResultSetColumns>(true);
         AddBinaryColumn(*m_columns, u"DISTINCT_KEY", DeclaredSize(m_longestKey));
         AddBinaryColumn(*m_columns, u"DISTINCT_VALUE", DeclaredSize(m_longestValue));
         Support::AutoPtr<ETTemporaryTableInfo> info(new ETTemporaryTableInfo(
-            nullptr, m_memoryContext, false, m_columns.get(), static_cast<ETRelationalExpr*>(nullptr), false,
+            nullptr, m_memoryContext, false, m_columns.Get(), static_cast<ETRelationalExpr*>(nullptr), false,
             m_memoryManager));
         AESortSpec byKey;
         byKey.m_column = 0;
         byKey.m_isAscending = true;
-        m_table = std::make_unique<ETSortedTemporaryTable>(m_memoryContext, ETSortSpecs{byKey}, std::move(info), nullptr,
+        m_table = Support::MakeAutoPtr<ETSortedTemporaryTable>(m_memoryContext, ETSortSpecs{byKey}, std::move(info), nullptr,
                                                            DISTINCT_TABLE_BLOCK_SIZE, DISTINCT_TABLE_BLOCKS, m_cancelFlag,
                                                            nullptr, 0, false, m_memoryManager);
         Support::SqlDataFactory factory;
@@ -274,14 +275,14 @@ namespace SQLEngine
         quarn_uint32 m_length = 0;
     };
 
-    ETDistinctAggregateFn::ETDistinctAggregateFn(std::unique_ptr<ETHashAggregateFn> in_function,
+    ETDistinctAggregateFn::ETDistinctAggregateFn(Support::AutoPtr<ETHashAggregateFn> in_function,
                                                  Support::SharedPtr<ETValueExpr> in_operand,
                                                  Support::AutoPtr<Support::ISortKeyGetter> in_sortKeyGetter,
                                                  const std::atomic<bool>* in_cancelFlag,
                                                  DSI::IMemoryContext* in_memoryContext) :
         m_function(std::move(in_function)),
         m_operand(std::move(in_operand)),
-        m_distinctValues(std::move(in_sortKeyGetter), CharacterTrimmer(m_function.get()), in_memoryContext, nullptr,
+        m_distinctValues(std::move(in_sortKeyGetter), CharacterTrimmer(m_function.Get()), in_memoryContext, nullptr,
                          in_cancelFlag),
         m_feed(new Feed()),
         m_cancelFlag(in_cancelFlag),
@@ -292,18 +293,18 @@ namespace SQLEngine
         {
             QR_THROW_INVALID_ARGUMENT();
         }
-        m_request = std::make_unique<ETDataRequest>(m_function->GetArgumentMetadata(), false);
+        m_request = Support::MakeAutoPtr<ETDataRequest>(m_function->GetArgumentMetadata(), false);
         m_request->SetMaxSize(-1);
-        m_stateManager.reset(m_function->CreateStateManager());
-        m_stateUpdater.reset(m_function->CreateStateUpdater(feed));
-        m_state.reset(new quarn_uint64[(m_function->GetStateSize() + 7) / 8 + 1]());
-        m_stateManager->InitializeState(m_state.get());
+        m_stateManager.Reset(m_function->CreateStateManager());
+        m_stateUpdater.Reset(m_function->CreateStateUpdater(feed));
+        m_state.Reset(new quarn_uint64[(m_function->GetStateSize() + 7) / 8 + 1]());
+        m_stateManager->InitializeState(m_state.Get());
     }
 
     ETDistinctAggregateFn::~ETDistinctAggregateFn()
     {
-        m_stateUpdater.reset();
-        m_stateManager.reset();
+        m_stateUpdater.Reset();
+        m_stateManager.Reset();
     }
 
     void ETDistinctAggregateFn::AcceptVisitor(ETNodeVisitor* in_visitor)
@@ -335,7 +336,7 @@ namespace SQLEngine
     void ETDistinctAggregateFn::Reset()
     {
         m_distinctValues.Reset();
-        m_stateManager->ResetState(m_allocator, m_state.get());
+        m_stateManager->ResetState(m_allocator, m_state.Get());
         m_hasCachedValue = false;
     }
 
@@ -361,16 +362,16 @@ namespace SQLEngine
             {
                 CheckAndThrowIfCanceled(*m_cancelFlag);
             }
-            m_stateManager->ResetState(m_allocator, m_state.get());
+            m_stateManager->ResetState(m_allocator, m_state.Get());
             m_distinctValues.ForEachValue([this](const void* in_value, quarn_uint32 in_length) {
                 m_feed->m_value = in_value;
                 m_feed->m_length = in_length;
-                m_stateUpdater->Update(m_allocator, m_state.get());
+                m_stateUpdater->Update(m_allocator, m_state.Get());
             });
             m_feed->m_value = nullptr;
             m_hasCachedValue = true;
         }
-        m_stateManager->RetrieveDataFromState(m_allocator, io_request, m_state.get());
+        m_stateManager->RetrieveDataFromState(m_allocator, io_request, m_state.Get());
         return false;
     }
 }

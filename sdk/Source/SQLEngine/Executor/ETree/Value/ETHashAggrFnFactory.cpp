@@ -12,6 +12,7 @@
 #include "SQLEngine/Core/QRUtils.h"
 #include "SQLEngine/ETree/Value/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETHashAggrFunctions.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWDayHourInterval.h"
@@ -34,7 +35,7 @@ namespace SQLEngine
 {
 namespace
 {
-    using FnPtr = std::unique_ptr<ETHashAggregateFn>;
+    using FnPtr = Support::AutoPtr<ETHashAggregateFn>;
 
     /// The numeric argument types of SUM, AVG, MIN, MAX, VAR and STDDEV:
     /// the maker's instance for the type's representation; null for any
@@ -180,7 +181,7 @@ namespace
     }
 }
 
-    std::unique_ptr<ETHashAggregateFn> ETHashAggrFnFactory::MakeNewHashAggrFn(AEAggrFunction* in_node,
+    Support::AutoPtr<ETHashAggregateFn> ETHashAggrFnFactory::MakeNewHashAggrFn(AEAggrFunction* in_node,
                                                                              const std::atomic<bool>*,
                                                                              DSIExtExecutorContext* in_context)
     {
@@ -214,7 +215,7 @@ namespace
                                                                      const std::atomic<bool>* in_cancelFlag,
                                                                      DSIExtExecutorContext* in_context)
     {
-        std::unique_ptr<ETHashAggregateFn> fn = MakeNewHashAggrFn(in_node, in_cancelFlag, in_context);
+        Support::AutoPtr<ETHashAggregateFn> fn = MakeNewHashAggrFn(in_node, in_cancelFlag, in_context);
         return Support::AutoPtr<ETValueExpr>(new ETHashAggrFnWrapper(std::move(fn), std::move(in_operand)));
     }
 }

@@ -5,6 +5,8 @@
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "Support/AutoArrayPtr.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -15,14 +17,14 @@ namespace
 {
     /// States are records of at most 8-byte alignment; new[] of this unit
     /// gives at least that.
-    std::unique_ptr<quarn_uint8[]> NewState(quarn_uint32 in_size)
+    Support::AutoArrayPtr<quarn_uint8> NewState(quarn_uint32 in_size)
     {
         static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 8);
-        return std::unique_ptr<quarn_uint8[]>(new quarn_uint8[(0 == in_size) ? 1 : in_size]());
+        return Support::AutoArrayPtr<quarn_uint8>(new quarn_uint8[(0 == in_size) ? 1 : in_size]());
     }
 }
 
-    ETHashAggrFnWrapper::ETHashAggrFnWrapper(std::unique_ptr<ETHashAggregateFn> in_function,
+    ETHashAggrFnWrapper::ETHashAggrFnWrapper(Support::AutoPtr<ETHashAggregateFn> in_function,
                                              Support::SharedPtr<ETValueExpr> in_operand) :
         m_hashAggrFn(std::move(in_function))
     {
@@ -31,18 +33,18 @@ namespace
             QR_THROW_INVALID_ARGUMENT();
         }
         QUARN_ASSERT(m_hashAggrFn->GetStateAlignment() <= 8);
-        m_stateManager.reset(m_hashAggrFn->CreateStateManager());
-        m_stateUpdater.reset(m_hashAggrFn->CreateStateUpdater(std::move(in_operand)));
+        m_stateManager.Reset(m_hashAggrFn->CreateStateManager());
+        m_stateUpdater.Reset(m_hashAggrFn->CreateStateUpdater(std::move(in_operand)));
         m_state = NewState(m_hashAggrFn->GetStateSize());
-        m_stateManager->InitializeState(m_state.get());
+        m_stateManager->InitializeState(m_state.Get());
     }
 
     ETHashAggrFnWrapper::~ETHashAggrFnWrapper()
     {
         // The allocator's buffer goes with it; the state is not released.
-        m_stateUpdater.reset();
-        m_stateManager.reset();
-        m_hashAggrFn.reset();
+        m_stateUpdater.Reset();
+        m_stateManager.Reset();
+        m_hashAggrFn.Reset();
     }
 
     void ETHashAggrFnWrapper::AcceptVisitor(ETNodeVisitor* in_visitor)
@@ -77,13 +79,13 @@ namespace
 
     bool ETHashAggrFnWrapper::IsConstant() const { return m_stateUpdater->GetOperand()->IsConstant(); }
 
-    void ETHashAggrFnWrapper::Reset() { m_stateManager->ResetState(m_allocator, m_state.get()); }
+    void ETHashAggrFnWrapper::Reset() { m_stateManager->ResetState(m_allocator, m_state.Get()); }
 
     bool ETHashAggrFnWrapper::RetrieveData(ETDataRequest& io_request)
     {
-        return m_stateManager->RetrieveDataFromState(m_allocator, io_request, m_state.get());
+        return m_stateManager->RetrieveDataFromState(m_allocator, io_request, m_state.Get());
     }
 
-    void ETHashAggrFnWrapper::Update() { m_stateUpdater->Update(m_allocator, m_state.get()); }
+    void ETHashAggrFnWrapper::Update() { m_stateUpdater->Update(m_allocator, m_state.Get()); }
 }
 }

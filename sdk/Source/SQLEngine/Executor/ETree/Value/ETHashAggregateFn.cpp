@@ -6,6 +6,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/Value/ETNull.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
@@ -19,7 +20,7 @@ namespace SQLEngine
     {
         if (nullptr != m_metadata)
         {
-            m_request = std::make_unique<ETDataRequest>(m_metadata, false);
+            m_request = Support::MakeAutoPtr<ETDataRequest>(m_metadata, false);
             m_request->SetMaxSize(-1);
         }
     }

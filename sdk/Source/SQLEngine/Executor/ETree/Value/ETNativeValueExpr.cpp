@@ -4,6 +4,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/Value/DSIExtInputParameterValue.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
@@ -41,15 +42,15 @@ namespace SQLEngine
             QR_THROW_LOGIC_ERROR();
         }
         m_arguments->Open();
-        std::vector<std::unique_ptr<DSIExtNamedInputParameterValue>> values;
+        std::vector<Support::AutoPtr<DSIExtNamedInputParameterValue>> values;
         values.reserve(m_paramMetadata.size());
         std::vector<DSIExtNamedInputParameterValue*> view;
         view.reserve(m_paramMetadata.size());
         for (quarn_size_t i = 0; i < m_paramMetadata.size(); ++i)
         {
             values.emplace_back(
-                new DSIExtNamedInputParameterValue(m_paramNames[i], m_paramMetadata[i].get(), m_arguments->GetChild(i)));
-            view.push_back(values.back().get());
+                new DSIExtNamedInputParameterValue(m_paramNames[i], m_paramMetadata[i].Get(), m_arguments->GetChild(i)));
+            view.push_back(values.back().Get());
         }
         try
         {

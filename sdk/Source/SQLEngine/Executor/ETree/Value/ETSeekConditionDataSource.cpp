@@ -9,6 +9,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/Value/ETConvert.h"
 #include "SQLEngine/Indexes/AEIndexUtilities.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
@@ -213,7 +214,7 @@ namespace
             return false;
         }
         Support::SqlData& value = Retrieve();
-        std::unique_ptr<Support::ConversionResult> result;
+        Support::AutoPtr<Support::ConversionResult> result;
         if (value.IsNull())
         {
             m_convertedValue->SetNull(true);
@@ -234,7 +235,7 @@ namespace
                 status = ByDirection(result->GetOverflowInfo(), ET_SEEK_DATA_ABOVE_RANGE, ET_SEEK_DATA_BELOW_RANGE);
                 if (ET_SEEK_DATA_EXACT == status)
                 {
-                    Support::ConversionUtilities::CheckConversionResultUnsafe(m_warningListener, result.get(), 0, -1);
+                    Support::ConversionUtilities::CheckConversionResultUnsafe(m_warningListener, result.Get(), 0, -1);
                     QR_THROW_INVALID_OPERATION("UpdateData");
                 }
             }
@@ -249,7 +250,7 @@ namespace
             }
             else
             {
-                Support::ConversionUtilities::CheckConversionResultUnsafe(m_warningListener, result.get(), 0, -1);
+                Support::ConversionUtilities::CheckConversionResultUnsafe(m_warningListener, result.Get(), 0, -1);
                 QR_THROW_INVALID_OPERATION("UpdateData");
             }
         }

@@ -11,6 +11,7 @@
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/TemporaryTable/ETIndexComparator.h"
 #include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -32,7 +33,7 @@ namespace
         return columns[in_position];
     }
 
-    std::unique_ptr<DSIExtColumnCondition> CreateRangeCondition(DSIExtIndexMetadata* in_index, size_t in_column,
+    Support::AutoPtr<DSIExtColumnCondition> CreateRangeCondition(DSIExtIndexMetadata* in_index, size_t in_column,
                                                                 DSIExtBoundKind in_minimumType,
                                                                 DSIExtBoundKind in_maximumType)
     {
@@ -43,13 +44,13 @@ namespace
         const DSIExtIndexColumn& column = KeyColumnAt(in_index, in_column);
         Support::SqlTypeMetadata* metadata = const_cast<DSIExtIndexColumn&>(column).GetMetadata();
         QUARN_ASSERT(metadata);
-        return std::make_unique<DSIExtColumnRangeCondition>(metadata, in_minimumType, in_maximumType);
+        return Support::MakeAutoPtr<DSIExtColumnRangeCondition>(metadata, in_minimumType, in_maximumType);
     }
 
-    std::unique_ptr<DSIExtColumnCondition> CreateInCondition(DSIExtIndexMetadata* in_index, size_t in_column)
+    Support::AutoPtr<DSIExtColumnCondition> CreateInCondition(DSIExtIndexMetadata* in_index, size_t in_column)
     {
         const DSIExtIndexColumn& column = KeyColumnAt(in_index, in_column);
-        return std::make_unique<DSIExtColumnInSetCondition>(const_cast<DSIExtIndexColumn&>(column).GetMetadata());
+        return Support::MakeAutoPtr<DSIExtColumnInSetCondition>(const_cast<DSIExtIndexColumn&>(column).GetMetadata());
     }
 
     /// Reads one bound of a range. A bound whose value lies beyond every
@@ -94,17 +95,17 @@ namespace
 
     ETSeekConditionGenerator::ETSeekConditionGenerator(DSIExtIndexMetadata* in_index,
                                                        ETSeekConditionDataSources in_dataSources,
-                                                       std::unique_ptr<DSIExtColumnCondition> in_lastCondition) :
+                                                       Support::AutoPtr<DSIExtColumnCondition> in_lastCondition) :
         m_seekCondition(in_index, static_cast<quarn_uint16>(std::min(in_dataSources.size(), MAX_DATA_SOURCES)),
                         std::move(in_lastCondition)),
         m_dataSources(std::move(in_dataSources))
     {
         QUARN_ASSERT(m_dataSources.size() <= MAX_DATA_SOURCES);
-        for (const std::unique_ptr<ETSeekConditionDataSource>& source : m_dataSources)
+        for (const Support::AutoPtr<ETSeekConditionDataSource>& source : m_dataSources)
         {
             if (source)
             {
-                AddChild(source.get());
+                AddChild(source.Get());
             }
         }
     }
@@ -173,7 +174,7 @@ namespace
         const quarn_uint16 count = static_cast<quarn_uint16>(m_dataSources.size());
         for (quarn_uint16 i = 0; i < count; ++i)
         {
-            ETSeekConditionDataSource* source = m_dataSources[i].get();
+            ETSeekConditionDataSource* source = m_dataSources[i].Get();
             if (nullptr == source)
             {
                 continue;
@@ -232,10 +233,10 @@ namespace
         }
         QUARN_ASSERT(in_numEqualityColumns == GetDataSourceCount());
         m_inListSources = std::move(in_inListSources);
-        for (const std::unique_ptr<ETSeekConditionDataSource>& source : m_inListSources)
+        for (const Support::AutoPtr<ETSeekConditionDataSource>& source : m_inListSources)
         {
             QUARN_ASSERT(source);
-            AddChild(source.get());
+            AddChild(source.Get());
         }
         m_segments.reserve(m_inListSources.size());
     }
@@ -246,7 +247,7 @@ namespace
     {
         m_segments.clear();
         bool changed = false;
-        for (const std::unique_ptr<ETSeekConditionDataSource>& source : m_inListSources)
+        for (const Support::AutoPtr<ETSeekConditionDataSource>& source : m_inListSources)
         {
             ETSeekDataStatus status = ET_SEEK_DATA_EXACT;
             changed |= source->UpdateData(status);
@@ -288,24 +289,24 @@ namespace
     }
 
     ETRangeSCG::ETRangeSCG(DSIExtIndexMetadata* in_index, ETSeekConditionDataSources in_dataSources,
-                           DSIExtBoundKind in_minimumType, std::unique_ptr<ETSeekConditionDataSource> in_minimum,
-                           DSIExtBoundKind in_maximumType, std::unique_ptr<ETSeekConditionDataSource> in_maximum) :
+                           DSIExtBoundKind in_minimumType, Support::AutoPtr<ETSeekConditionDataSource> in_minimum,
+                           DSIExtBoundKind in_maximumType, Support::AutoPtr<ETSeekConditionDataSource> in_maximum) :
         ETRangeSCG(in_index, CreateRangeCondition(in_index, in_dataSources.size(), in_minimumType, in_maximumType),
                    std::move(in_dataSources), in_minimumType, std::move(in_minimum), in_maximumType,
                    std::move(in_maximum))
     {
     }
 
-    ETRangeSCG::ETRangeSCG(DSIExtIndexMetadata* in_index, std::unique_ptr<DSIExtColumnCondition> in_rangeCondition,
+    ETRangeSCG::ETRangeSCG(DSIExtIndexMetadata* in_index, Support::AutoPtr<DSIExtColumnCondition> in_rangeCondition,
                            ETSeekConditionDataSources&& in_dataSources, DSIExtBoundKind in_minimumType,
-                           std::unique_ptr<ETSeekConditionDataSource> in_minimum, DSIExtBoundKind in_maximumType,
-                           std::unique_ptr<ETSeekConditionDataSource> in_maximum) :
+                           Support::AutoPtr<ETSeekConditionDataSource> in_minimum, DSIExtBoundKind in_maximumType,
+                           Support::AutoPtr<ETSeekConditionDataSource> in_maximum) :
         ETSeekConditionGenerator(in_index, std::move(in_dataSources), std::move(in_rangeCondition)),
         m_minimumType(in_minimumType),
         m_minimumDataSource(std::move(in_minimum)),
         m_maximumType(in_maximumType),
         m_maximumDataSource(std::move(in_maximum)),
-        m_notNullCondition(std::make_unique<DSIExtSimpleColumnCondition>())
+        m_notNullCondition(Support::MakeAutoPtr<DSIExtSimpleColumnCondition>())
     {
         if ((DSIEXT_BOUND_NONE != m_minimumType) != static_cast<bool>(m_minimumDataSource))
         {
@@ -317,11 +318,11 @@ namespace
         }
         if (DSIEXT_BOUND_NONE != m_minimumType)
         {
-            AddChild(m_minimumDataSource.get());
+            AddChild(m_minimumDataSource.Get());
         }
         if (DSIEXT_BOUND_NONE != m_maximumType)
         {
-            AddChild(m_maximumDataSource.get());
+            AddChild(m_maximumDataSource.Get());
         }
     }
 
@@ -331,7 +332,7 @@ namespace
     {
         if (m_seekCondition.HasLastColumnCondition())
         {
-            std::unique_ptr<DSIExtColumnCondition> installed = m_seekCondition.TakeLastColumnCondition();
+            Support::AutoPtr<DSIExtColumnCondition> installed = m_seekCondition.TakeLastColumnCondition();
             QUARN_ASSERT(installed);
             switch (installed->GetKind())
             {
@@ -350,7 +351,7 @@ namespace
         bool minInclusive = (DSIEXT_BOUND_INCLUSIVE == m_minimumType);
         bool minChanged = false;
         DSIExtKeySegment minValue;
-        if (hasMin && !ReadBound(m_minimumDataSource.get(), true, hasMin, minInclusive, minValue, minChanged))
+        if (hasMin && !ReadBound(m_minimumDataSource.Get(), true, hasMin, minInclusive, minValue, minChanged))
         {
             return ET_SEEK_CONDITION_NO_MATCH;
         }
@@ -358,7 +359,7 @@ namespace
         bool maxInclusive = (DSIEXT_BOUND_INCLUSIVE == m_maximumType);
         bool maxChanged = false;
         DSIExtKeySegment maxValue;
-        if (hasMax && !ReadBound(m_maximumDataSource.get(), false, hasMax, maxInclusive, maxValue, maxChanged))
+        if (hasMax && !ReadBound(m_maximumDataSource.Get(), false, hasMax, maxInclusive, maxValue, maxChanged))
         {
             return ET_SEEK_CONDITION_NO_MATCH;
         }

@@ -15,6 +15,7 @@
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/TemporaryTable/ETTableInRowlist.h"
 #include "SQLEngine/ETree/TemporaryTable/ETTemporaryTableInfo.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
@@ -30,9 +31,9 @@ namespace
     /// The block size when the processor reports no L2 cache.
     const quarn_int32 DEFAULT_L2_CACHE_SIZE = 262144;
 
-    std::unique_ptr<DSI::DSIResultSetColumns> ColumnsOf(ETRelationalExpr* in_operand)
+    Support::AutoPtr<DSI::DSIResultSetColumns> ColumnsOf(ETRelationalExpr* in_operand)
     {
-        std::unique_ptr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
+        Support::AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
         const quarn_uint16 count = in_operand->GetColumnCount();
         for (quarn_uint16 column = 0; column < count; ++column)
         {
@@ -44,7 +45,7 @@ namespace
         return columns;
     }
 
-    std::unique_ptr<ETTableInRowlist> CacheOf(DSI::IStatement* in_statement, DSIExtDataEngineContext* in_context,
+    Support::AutoPtr<ETTableInRowlist> CacheOf(DSI::IStatement* in_statement, DSIExtDataEngineContext* in_context,
                                               DSI::DSIResultSetColumns* in_columns, ETRelationalExpr* in_operand,
                                               quarn_uint32 in_hintBlockSize)
     {
@@ -52,7 +53,7 @@ namespace
         // table: the blocks are read again in any order.
         Support::AutoPtr<DSI::TemporaryTableInfo> info(
             new ETTemporaryTableInfo(in_statement, in_context, false, in_columns, in_operand, true));
-        return std::make_unique<ETTableInRowlist>(std::move(info), in_operand, in_hintBlockSize);
+        return Support::MakeAutoPtr<ETTableInRowlist>(std::move(info), in_operand, in_hintBlockSize);
     }
 }
 
@@ -104,10 +105,10 @@ namespace
         QUARN_TRACE(1, "hint block size: %zu", static_cast<size_t>(m_hintBlockSize));
         m_leftColumns = ColumnsOf(in_left);
         m_rightColumns = ColumnsOf(in_right);
-        m_leftTable = CacheOf(in_statement, in_dataEngineContext, m_leftColumns.get(), in_left, m_hintBlockSize);
-        m_rightTable = CacheOf(in_statement, in_dataEngineContext, m_rightColumns.get(), in_right, m_hintBlockSize);
-        m_masterUnit = std::make_unique<Cursor>(m_leftTable.get());
-        m_slaveUnit = std::make_unique<Cursor>(m_rightTable.get());
+        m_leftTable = CacheOf(in_statement, in_dataEngineContext, m_leftColumns.Get(), in_left, m_hintBlockSize);
+        m_rightTable = CacheOf(in_statement, in_dataEngineContext, m_rightColumns.Get(), in_right, m_hintBlockSize);
+        m_masterUnit = Support::MakeAutoPtr<Cursor>(m_leftTable.Get());
+        m_slaveUnit = Support::MakeAutoPtr<Cursor>(m_rightTable.Get());
         m_curve = chilbert_create(2);
         if (nullptr == m_curve)
         {
@@ -118,11 +119,11 @@ namespace
     CBJoinAlgorithm::~CBJoinAlgorithm()
     {
         chilbert_destroy(m_curve);
-        m_masterUnit.reset();
-        m_slaveUnit.reset();
+        m_masterUnit.Reset();
+        m_slaveUnit.Reset();
         // The caches refer to the column lists.
-        m_leftTable.reset();
-        m_rightTable.reset();
+        m_leftTable.Reset();
+        m_rightTable.Reset();
     }
 
     bool CBJoinAlgorithm::LoadBlock(quarn_uint32 in_dimension, quarn_uint32 in_block)
@@ -191,8 +192,8 @@ namespace
                 continue;
             }
             QUARN_TRACE(3, "ChilbertB load units: %d, %d", static_cast<int>(point[0]), static_cast<int>(point[1]));
-            out_leftUnit = m_masterUnit.get();
-            out_rightUnit = m_slaveUnit.get();
+            out_leftUnit = m_masterUnit.Get();
+            out_rightUnit = m_slaveUnit.Get();
             return true;
         }
     }

@@ -8,6 +8,7 @@
 #include "SQLEngine/ETree/Statement/ETValueList.h"
 #include "SQLEngine/ETree/JoinUnit.h"
 #include "JoinValues.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
@@ -26,7 +27,7 @@ namespace JoinValues
 
     ETAddColRelation::ETAddColRelation(ETRelationalExpr* in_input,
                                        ETValueList* in_values,
-                                       std::unique_ptr<DSI::DSIResultSetColumns> in_addedColumns,
+                                       Support::AutoPtr<DSI::DSIResultSetColumns> in_addedColumns,
                                        void* in_tag) :
         m_input(in_input), m_values(in_values), m_addedColumns(std::move(in_addedColumns)), m_colCount(0), m_tag(in_tag)
     {
@@ -102,14 +103,14 @@ namespace JoinValues
     {
         if (nullptr == m_columnCache)
         {
-            std::unique_ptr<DSI::DSIResultSetColumns> cache(new DSI::DSIResultSetColumns(true));
+            Support::AutoPtr<DSI::DSIResultSetColumns> cache(new DSI::DSIResultSetColumns(true));
             for (quarn_uint16 column = 0; column < m_colCount; ++column)
             {
                 cache->AddColumn(JoinValues::CopyOfJoinColumn(GetColumn(column)));
             }
             m_columnCache = std::move(cache);
         }
-        return m_columnCache.get();
+        return m_columnCache.Get();
     }
 
     bool ETAddColRelation::GetDataNeeded(quarn_uint16 in_column)

@@ -5,6 +5,7 @@
 #include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
 namespace Quarn
@@ -21,7 +22,7 @@ namespace
     ETConditionedJoin::ETConditionedJoin(Support::AutoPtr<ETBooleanExpr> in_condition,
                                          Support::AutoPtr<ETRelationalExpr> in_left,
                                          Support::AutoPtr<ETRelationalExpr> in_right,
-                                         std::unique_ptr<IJoinAlgorithm> in_algorithm,
+                                         Support::AutoPtr<IJoinAlgorithm> in_algorithm,
                                          const std::atomic<bool>* in_cancelFlag) :
         ETRelationalOperands(std::move(in_left), std::move(in_right)),
         m_condition(std::move(in_condition)),
@@ -42,7 +43,7 @@ namespace
 
     ETConditionedJoin::~ETConditionedJoin()
     {
-        m_joinAlgorithm.reset();
+        m_joinAlgorithm.Reset();
         m_condition.Reset();
     }
 

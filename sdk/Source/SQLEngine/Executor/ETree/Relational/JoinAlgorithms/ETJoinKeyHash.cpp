@@ -8,6 +8,7 @@
 #include "DSI/Client/DSIColumnMetadata.h"
 #include "DSI/Client/ICollation.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "Support/AutoPtr.h"
 #include "Support/Hashing/DSIBinaryHasher.h"
 #include "Support/Hashing/IHasher.h"
 #include "Support/SingletonWrapperT.h"
@@ -34,7 +35,7 @@ namespace
             QR_THROW_INVALID_ARGUMENT();
         }
         m_keyType.Reset(in_keyType->Clone());
-        m_request = std::make_unique<ETDataRequest>(m_keyType.Get(), false);
+        m_request = Support::MakeAutoPtr<ETDataRequest>(m_keyType.Get(), false);
         // Text hashes by its collation, so that values the collation finds
         // equal hash alike, whatever type of its own the data source gives
         // the column; else the hasher of the key's type.
@@ -62,7 +63,7 @@ namespace
     ETJoinKeyHash::~ETJoinKeyHash()
     {
         // The request refers to the type.
-        m_request.reset();
+        m_request.Reset();
     }
 
     void ETJoinKeyHash::AcceptVisitor(ETNodeVisitor* in_visitor) { in_visitor->DefaultVisit(this); }

@@ -17,6 +17,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETNodeType.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/JoinLongDataCache.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -86,7 +87,7 @@ namespace
         }
         if (nullptr != in_other.m_locatorRequest)
         {
-            m_locatorRequest = std::make_unique<ETDataRequest>(m_referenceType.Get(), false);
+            m_locatorRequest = Support::MakeAutoPtr<ETDataRequest>(m_referenceType.Get(), false);
         }
         // Requests of the copy's own, typed alike (the reference and hash
         // types being the copy's clones).
@@ -116,7 +117,7 @@ namespace
     {
         // The requests refer to the types: they go first.
         m_dataRequests.clear();
-        m_locatorRequest.reset();
+        m_locatorRequest.Reset();
     }
 
     void HHDataSource::PrepareRequests(DSI::IColumns* in_columns, quarn_int64 in_locatorMaxSize)
@@ -152,7 +153,7 @@ namespace
                 }
                 if (nullptr == m_locatorRequest)
                 {
-                    m_locatorRequest = std::make_unique<ETDataRequest>(m_referenceType.Get(), false);
+                    m_locatorRequest = Support::MakeAutoPtr<ETDataRequest>(m_referenceType.Get(), false);
                 }
                 type = m_markedCellType.Get();
             }

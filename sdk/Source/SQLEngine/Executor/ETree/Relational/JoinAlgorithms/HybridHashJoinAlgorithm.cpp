@@ -22,6 +22,7 @@
 #include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/ETree/TemporaryTable/ETRowComparator.h"
 #include "SQLEngine/ETree/TemporaryTable/ETSortSupport.h"
+#include "Support/AutoPtr.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -147,20 +148,20 @@ namespace
     HybridHashJoinAlgorithm::~HybridHashJoinAlgorithm()
     {
         // The states and partitions read through the inputs and the file.
-        m_fallBack.reset();
-        m_leftState.reset();
-        m_rightState.reset();
+        m_fallBack.Reset();
+        m_leftState.Reset();
+        m_rightState.Reset();
         m_currentPair = PartitionPair();
-        m_dummySlave.reset();
+        m_dummySlave.Reset();
         m_pendingPairs.clear();
         m_finishedPairs.clear();
     }
 
-    std::unique_ptr<ETAddColRelation> HybridHashJoinAlgorithm::CreateKeyColumnRelation(ETRelationalExpr* in_relation,
+    Support::AutoPtr<ETAddColRelation> HybridHashJoinAlgorithm::CreateKeyColumnRelation(ETRelationalExpr* in_relation,
                                                                                        ETValueList* in_exprs,
                                                                                        void* in_columnTag)
     {
-        std::unique_ptr<DSI::DSIResultSetColumns> columns = std::make_unique<DSI::DSIResultSetColumns>(true);
+        Support::AutoPtr<DSI::DSIResultSetColumns> columns = Support::MakeAutoPtr<DSI::DSIResultSetColumns>(true);
         for (size_t i = 0; i < m_compSqlTypeMeta.size(); ++i)
         {
             QUARN_ASSERT(!m_compSqlTypeMeta[i].IsNull() && !m_compColMeta[i].IsNull());
@@ -168,7 +169,7 @@ namespace
                 Support::AutoPtr<Support::SqlTypeMetadata>(m_compSqlTypeMeta[i]->Clone()),
                 Support::AutoPtr<DSI::DSIColumnMetadata>(m_compColMeta[i]->Clone()))));
         }
-        return std::make_unique<ETAddColRelation>(in_relation, in_exprs, std::move(columns), in_columnTag);
+        return Support::MakeAutoPtr<ETAddColRelation>(in_relation, in_exprs, std::move(columns), in_columnTag);
     }
 
     void HybridHashJoinAlgorithm::CheckJoinOnLongData()
@@ -188,7 +189,7 @@ namespace
                                                        HHDataSource::DataNeededMap& out_map,
                                                        HHDataSource::InlineLimits& out_inlineLimits,
                                                        quarn_uint16& out_storedColumnCount, quarn_uint64& out_rowSize,
-                                                       std::unique_ptr<JoinLongDataCache>& io_longDataCache)
+                                                       Support::AutoPtr<JoinLongDataCache>& io_longDataCache)
     {
         const quarn_uint16 count = in_input.GetColumnCount();
         out_rowSize = 0;
@@ -218,7 +219,7 @@ namespace
             }
             if ((nullptr == io_longDataCache) && (type->IsLOBType() || (0 != inlineLimit)))
             {
-                io_longDataCache = std::make_unique<JoinLongDataCache>(&in_input);
+                io_longDataCache = Support::MakeAutoPtr<JoinLongDataCache>(&in_input);
                 if (0 == m_longDataReservation)
                 {
                     m_longDataReservation = -static_cast<quarn_int64>(io_longDataCache->GetSize());
@@ -265,8 +266,8 @@ namespace
             keys.emplace_back(static_cast<quarn_uint16>(i), m_compSqlTypeMeta[i].Get(), m_compColMeta[i]->m_collation,
                               true);
         }
-        m_keySet = std::make_unique<ETKeySet>(keys, m_context->GetEngineServices(), GetNullCollation(m_context));
-        m_hashColComparator = std::make_unique<ETRowComparator>(m_keySet.get());
+        m_keySet = Support::MakeAutoPtr<ETKeySet>(keys, m_context->GetEngineServices(), GetNullCollation(m_context));
+        m_hashColComparator = Support::MakeAutoPtr<ETRowComparator>(m_keySet.Get());
     }
 
     // Memory.
@@ -368,7 +369,7 @@ namespace
         {
             for (const PartitionPair& pair : *list)
             {
-                most = std::max(most, std::min(GetRequiredBlocks(pair.left.get()), GetRequiredBlocks(pair.right.get())));
+                most = std::max(most, std::min(GetRequiredBlocks(pair.left.Get()), GetRequiredBlocks(pair.right.Get())));
             }
         }
         return most;
@@ -406,11 +407,11 @@ namespace
         }
         if (nullptr != m_property.leftLongDataCache)
         {
-            m_property.leftLongDataCache = std::make_unique<JoinLongDataCache>(m_leftInput.get());
+            m_property.leftLongDataCache = Support::MakeAutoPtr<JoinLongDataCache>(m_leftInput.Get());
         }
         if (nullptr != m_property.rightLongDataCache)
         {
-            m_property.rightLongDataCache = std::make_unique<JoinLongDataCache>(m_rightInput.get());
+            m_property.rightLongDataCache = Support::MakeAutoPtr<JoinLongDataCache>(m_rightInput.Get());
         }
         m_pairLoaded = false;
         // Nothing is left of a pass before (Close emptied the lists); what a
@@ -424,15 +425,15 @@ namespace
     {
         m_levels.clear();
         PartitionPair pair;
-        pair.left = std::make_unique<Partition>(
+        pair.left = Support::MakeAutoPtr<Partition>(
             m_partitionFile->GetNewPartitionNumber(),
-            new HHRelationalDataSource(m_leftInput.get(), m_property.leftLongDataCache.get(), &m_property.leftColumnMap,
+            new HHRelationalDataSource(m_leftInput.Get(), m_property.leftLongDataCache.Get(), &m_property.leftColumnMap,
                                        m_property.leftStoredColumnCount, m_partitionFile, &m_property.leftInlineLimits),
             &m_property.leftKeyColumns, m_property.leftRowSize, m_property.memoryBlockSize, &m_randomEngine);
         pair.left->SetSizeUnknown();
-        pair.right = std::make_unique<Partition>(
+        pair.right = Support::MakeAutoPtr<Partition>(
             m_partitionFile->GetNewPartitionNumber(),
-            new HHRelationalDataSource(m_rightInput.get(), m_property.rightLongDataCache.get(),
+            new HHRelationalDataSource(m_rightInput.Get(), m_property.rightLongDataCache.Get(),
                                        &m_property.rightColumnMap, m_property.rightStoredColumnCount, m_partitionFile,
                                        &m_property.rightInlineLimits),
             &m_property.rightKeyColumns, m_property.rightRowSize, m_property.memoryBlockSize, &m_randomEngine);
@@ -457,7 +458,7 @@ namespace
         if (nullptr != m_fallBack)
         {
             m_fallBack->Close();
-            m_fallBack.reset();
+            m_fallBack.Reset();
         }
         CloseInputs();
         ClearPartitionPairs(m_finishedPairs);
@@ -493,7 +494,7 @@ namespace
             if (nullptr != m_fallBack)
             {
                 m_fallBack->Close();
-                m_fallBack.reset();
+                m_fallBack.Reset();
             }
             ClearPartitionPairs(m_finishedPairs);
             ClearPartitionPairs(m_pendingPairs);
@@ -520,7 +521,7 @@ namespace
         if (nullptr != m_fallBack)
         {
             m_fallBack->Close();
-            m_fallBack.reset();
+            m_fallBack.Reset();
         }
         CollectPartitions();
         while (!m_finishedPairs.empty())
@@ -536,30 +537,30 @@ namespace
     {
         for (PartitionPair& pair : io_pairs)
         {
-            for (std::unique_ptr<Partition>* partition : {&pair.left, &pair.right})
+            for (Support::AutoPtr<Partition>* partition : {&pair.left, &pair.right})
             {
                 if (nullptr != *partition)
                 {
                     (*partition)->CloseSource();
-                    partition->reset();
+                    partition->Reset();
                 }
             }
         }
         io_pairs.clear();
     }
 
-    void HybridHashJoinAlgorithm::ReleaseStatePair(std::unique_ptr<Partition>& io_left,
-                                                   std::unique_ptr<Partition>& io_right)
+    void HybridHashJoinAlgorithm::ReleaseStatePair(Support::AutoPtr<Partition>& io_left,
+                                                   Support::AutoPtr<Partition>& io_right)
     {
         if (nullptr != io_left)
         {
             RecycleBlocks(io_left->ReleaseMemory(), !m_leftIsMaster);
-            io_left.reset();
+            io_left.Reset();
         }
         if (nullptr != io_right)
         {
             RecycleBlocks(io_right->ReleaseMemory(), m_leftIsMaster);
-            io_right.reset();
+            io_right.Reset();
         }
     }
 
@@ -567,7 +568,7 @@ namespace
     {
         ReleaseStatePair(m_leftState, m_rightState);
         ReleaseStatePair(m_currentPair.left, m_currentPair.right);
-        m_dummySlave.reset();
+        m_dummySlave.Reset();
     }
 
     // Pairs.
@@ -603,7 +604,7 @@ namespace
                 continue;
             }
             CheckPairListLength(io_target);
-            for (const Partition* partition : {pair.left.get(), pair.right.get()})
+            for (const Partition* partition : {pair.left.Get(), pair.right.Get()})
             {
                 if (nullptr != partition)
                 {
@@ -673,20 +674,20 @@ namespace
         m_pairLoaded = true;
     }
 
-    std::unique_ptr<NBFallBackJoinAlgorithm> HybridHashJoinAlgorithm::CreateFallBack(Partition& in_left,
+    Support::AutoPtr<NBFallBackJoinAlgorithm> HybridHashJoinAlgorithm::CreateFallBack(Partition& in_left,
                                                                                      Partition& in_right)
     {
         DSIExtDataEngineContext* engineContext =
             (nullptr == m_contextHandle) ? m_context : m_contextHandle->GetDataEngineContext();
-        std::unique_ptr<NBFallBackJoinAlgorithm> fallBack = std::make_unique<NBFallBackJoinAlgorithm>(
+        Support::AutoPtr<NBFallBackJoinAlgorithm> fallBack = Support::MakeAutoPtr<NBFallBackJoinAlgorithm>(
             engineContext, in_left.GetDataSource(), in_right.GetDataSource(), m_joinKind, m_property.leftRowSize,
             m_property.rightRowSize, m_property.memoryBlockSize, m_context, m_comparisonContext, m_cancelFlag);
         for (size_t i = 0; i < m_property.leftKeyColumns.size(); ++i)
         {
             fallBack->AddFilter(m_property.leftKeyColumns[i], m_property.rightKeyColumns[i], QR_COMP_EQ);
         }
-        m_fallBackAgent = std::make_unique<NullMemoryAgent>();
-        fallBack->SetMemManagerAgent(m_fallBackAgent.get());
+        m_fallBackAgent = Support::MakeAutoPtr<NullMemoryAgent>();
+        fallBack->SetMemManagerAgent(m_fallBackAgent.Get());
         const quarn_uint64 required = fallBack->GetMinimumMemory();
         quarn_uint64 have = m_availableBlocks * m_property.memoryBlockSize + m_heldMemory;
         if (required > have)
@@ -715,7 +716,7 @@ namespace
                 return true;
             }
             m_fallBack->Close();
-            m_fallBack.reset();
+            m_fallBack.Reset();
         }
         return ETJoinAlgorithm::LoadNextJoinUnit(out_leftUnit, out_rightUnit);
     }
@@ -745,8 +746,8 @@ namespace
         }
         m_currentPair = std::move(m_pendingPairs.front());
         m_pendingPairs.pop_front();
-        Partition* left = m_currentPair.left.get();
-        Partition* right = m_currentPair.right.get();
+        Partition* left = m_currentPair.left.Get();
+        Partition* right = m_currentPair.right.Get();
         QUARN_ASSERT(left || right);
         m_currentLevel = GetLevel((nullptr != left) ? *left : *right);
 
@@ -755,16 +756,16 @@ namespace
             ++m_statistics.oneSidedPairs;
             m_leftIsMaster = (nullptr == right);
             Partition& present = m_leftIsMaster ? *left : *right;
-            std::unique_ptr<MasterPartitionState> master =
-                std::make_unique<MasterPartitionState>(present, nullptr, 1, false);
-            MasterUnit* masterUnit = master.get();
+            Support::AutoPtr<MasterPartitionState> master =
+                Support::MakeAutoPtr<MasterPartitionState>(present, nullptr, 1, false);
+            MasterUnit* masterUnit = master.Get();
             (m_leftIsMaster ? m_leftState : m_rightState) = std::move(master);
             CheckPairListLength(m_finishedPairs);
             m_finishedPairs.push_back(std::move(m_currentPair));
             m_currentPair = PartitionPair();
             AssignBlocks(1, false);
-            m_dummySlave = std::make_unique<DummySlaveUnit>();
-            out_slave = m_dummySlave.get();
+            m_dummySlave = Support::MakeAutoPtr<DummySlaveUnit>();
+            out_slave = m_dummySlave.Get();
             out_master = masterUnit;
             return true;
         }
@@ -832,7 +833,7 @@ namespace
                                  static_cast<unsigned long long>(left->GetBlockCount()),
                                  static_cast<unsigned long long>(right->GetBlockCount()),
                                  static_cast<unsigned long long>(m_availableBlocks), m_currentLevel);
-            m_fallBack.reset();
+            m_fallBack.Reset();
             m_fallBack = CreateFallBack(*left, *right);
             CheckPairListLength(m_finishedPairs);
             m_finishedPairs.push_back(std::move(m_currentPair));
@@ -843,7 +844,7 @@ namespace
             {
                 // Nothing to join in this pair: on to the next one.
                 m_fallBack->Close();
-                m_fallBack.reset();
+                m_fallBack.Reset();
                 return LoadMasterSlave(out_slave, out_master);
             }
             JoinUnit* slave = m_fallBack->IsSwapped() ? rightUnit : leftUnit;
@@ -856,20 +857,20 @@ namespace
         m_leftIsMaster = !slaveIsLeft;
         Partition& slavePartition = slaveIsLeft ? *left : *right;
         Partition& masterPartition = slaveIsLeft ? *right : *left;
-        std::unique_ptr<Partition> slaveState;
-        std::unique_ptr<Partition> masterState;
+        Support::AutoPtr<Partition> slaveState;
+        Support::AutoPtr<Partition> masterState;
         SlaveUnit* slaveUnit = nullptr;
         MasterUnit* masterUnit = nullptr;
         if (PLAIN == plan)
         {
             ++m_statistics.plainPairs;
-            std::unique_ptr<MasterPartitionState> master =
-                std::make_unique<MasterPartitionState>(masterPartition, &slavePartition, 1, false);
-            std::unique_ptr<SlavePartitionState> slave = std::make_unique<SlavePartitionState>(
-                slavePartition, &masterPartition, m_hashColComparator.get(), m_availableBlocks - 1, false);
-            slave->SetPairedPartition(master.get());
-            slaveUnit = slave.get();
-            masterUnit = master.get();
+            Support::AutoPtr<MasterPartitionState> master =
+                Support::MakeAutoPtr<MasterPartitionState>(masterPartition, &slavePartition, 1, false);
+            Support::AutoPtr<SlavePartitionState> slave = Support::MakeAutoPtr<SlavePartitionState>(
+                slavePartition, &masterPartition, m_hashColComparator.Get(), m_availableBlocks - 1, false);
+            slave->SetPairedPartition(master.Get());
+            slaveUnit = slave.Get();
+            masterUnit = master.Get();
             slaveState = std::move(slave);
             masterState = std::move(master);
             CheckPairListLength(m_finishedPairs);
@@ -887,15 +888,15 @@ namespace
                                                  ((ET_JOIN_RIGHT_OUTER == m_joinKind) && !m_leftIsMaster);
             // The slave splits while it is made: it must exist before the
             // master state, which follows its hasher.
-            std::unique_ptr<SlaveRepartitionState> slave = std::make_unique<SlaveRepartitionState>(
-                slavePartition, &masterPartition, m_hashColComparator.get(), m_availableBlocks - buckets - 1,
+            Support::AutoPtr<SlaveRepartitionState> slave = Support::MakeAutoPtr<SlaveRepartitionState>(
+                slavePartition, &masterPartition, m_hashColComparator.Get(), m_availableBlocks - buckets - 1,
                 m_keepPartitions, buckets, m_cancelFlag);
-            std::unique_ptr<MasterRepartitionState> master = std::make_unique<MasterRepartitionState>(
-                masterPartition, slave.get(), buckets + 1, buckets, m_cancelFlag, m_keepPartitions,
+            Support::AutoPtr<MasterRepartitionState> master = Support::MakeAutoPtr<MasterRepartitionState>(
+                masterPartition, slave.Get(), buckets + 1, buckets, m_cancelFlag, m_keepPartitions,
                 preserveUnmatchedMaster);
-            slave->SetPairedPartition(master.get());
-            slaveUnit = slave.get();
-            masterUnit = master.get();
+            slave->SetPairedPartition(master.Get());
+            slaveUnit = slave.Get();
+            masterUnit = master.Get();
             slaveState = std::move(slave);
             masterState = std::move(master);
             AssignBlocks(buckets + 1, true);

@@ -22,6 +22,7 @@
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/JoinLongDataCache.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/RowTracker.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
+#include "Support/AutoPtr.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
@@ -163,11 +164,11 @@ using namespace JoinValues;
             const bool isLong = metadata->IsLOBType();
             if (isLong && (nullptr == m_longDataCache))
             {
-                m_longDataCache = std::make_unique<JoinLongDataCache>(in_input);
+                m_longDataCache = Support::MakeAutoPtr<JoinLongDataCache>(in_input);
                 m_referenceType.Reset(Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()
                                           ->CreateNewSqlTypeMetadata(SQL_BINARY));
                 m_referenceType->SetLengthOrIntervalPrecision(DSI::LongDataCache::LOCATOR_LENGTH);
-                m_referenceValue = std::make_unique<ETDataRequest>(m_referenceType.Get(), false);
+                m_referenceValue = Support::MakeAutoPtr<ETDataRequest>(m_referenceType.Get(), false);
             }
             m_columnIndexMap[column] = static_cast<quarn_uint16>(m_columnBuffers.size());
             m_columnBuffers.emplace_back(metadata, false);
@@ -177,11 +178,11 @@ using namespace JoinValues;
         }
         if (m_columnBuffers.empty())
         {
-            m_block = std::make_unique<DummyMemBlock>(m_inputColumnCount);
+            m_block = Support::MakeAutoPtr<DummyMemBlock>(m_inputColumnCount);
         }
         else
         {
-            m_block = std::make_unique<MemBlock>(static_cast<quarn_uint16>(m_columnBuffers.size()), rowSize);
+            m_block = Support::MakeAutoPtr<MemBlock>(static_cast<quarn_uint16>(m_columnBuffers.size()), rowSize);
         }
         if (nullptr != m_longDataCache)
         {
@@ -327,8 +328,8 @@ using namespace JoinValues;
         {
             // The values of the rows forgotten go with their cache's file.
             ETRelationalExpr* source = m_longDataCache->GetSource();
-            m_longDataCache.reset();
-            m_longDataCache = std::make_unique<JoinLongDataCache>(source);
+            m_longDataCache.Reset();
+            m_longDataCache = Support::MakeAutoPtr<JoinLongDataCache>(source);
         }
     }
 
@@ -401,7 +402,7 @@ using namespace JoinValues;
         if (m_tracking)
         {
             const quarn_uint16 count = in_input->GetColumnCount();
-            m_copiedColumnList = std::make_unique<DSI::DSIResultSetColumns>(true);
+            m_copiedColumnList = Support::MakeAutoPtr<DSI::DSIResultSetColumns>(true);
             for (quarn_uint16 column = 0; column < count; ++column)
             {
                 if (in_input->GetDataNeeded(column))
@@ -413,18 +414,18 @@ using namespace JoinValues;
             }
             if (!m_copiedColumns.empty() && (nullptr == m_memoryContext))
             {
-                m_ownContext = std::make_unique<ETStandaloneMemoryContext>();
-                m_memoryContext = m_ownContext.get();
+                m_ownContext = Support::MakeAutoPtr<ETStandaloneMemoryContext>();
+                m_memoryContext = m_ownContext.Get();
             }
         }
     }
 
     RelationWrapperJoinUnit::~RelationWrapperJoinUnit()
     {
-        m_copiedRows.reset();
+        m_copiedRows.Reset();
         if (m_ownContext)
         {
-            m_memoryManager->CleanupMemoryRecords(m_ownContext.get());
+            m_memoryManager->CleanupMemoryRecords(m_ownContext.Get());
         }
     }
 
@@ -437,7 +438,7 @@ using namespace JoinValues;
             {
                 m_tracker->ReleaseFile();
             }
-            m_tracker = std::make_unique<RowTracker>(JOIN_TRACKER_PAGE);
+            m_tracker = Support::MakeAutoPtr<RowTracker>(JOIN_TRACKER_PAGE);
             if (!m_copiedColumns.empty())
             {
                 CopyInput();
@@ -452,10 +453,10 @@ using namespace JoinValues;
         // The table keeps the needed columns densely numbered; a long value
         // beyond the row's prefix is found again by the input's bookmark,
         // or kept in the table's cache when the input has none.
-        m_copiedRows.reset();
+        m_copiedRows.Reset();
         DSI::IStatement* statement = (nullptr == m_statementContext) ? nullptr : m_statementContext->GetStatement();
         m_copiedRows = ETRelationalRetriever::CreateTable(
-            statement, m_memoryContext, m_copiedColumnList.get(), m_relation,
+            statement, m_memoryContext, m_copiedColumnList.Get(), m_relation,
             ETRelationalRetriever::ShouldCompress(m_statementContext), JOIN_COPY_BLOCK_SIZE, JOIN_COPY_SWAP_BLOCKS,
             JOIN_COPY_MIN_BLOCKS, true, m_memoryManager);
         for (size_t i = 0; i < m_copiedColumns.size(); ++i)
@@ -563,8 +564,8 @@ using namespace JoinValues;
         {
             m_relation->Close();
         }
-        m_tracker.reset();
-        m_copiedRows.reset();
+        m_tracker.Reset();
+        m_copiedRows.Reset();
     }
 
     quarn_uint64 RelationWrapperJoinUnit::AssignMemory(quarn_uint64 in_bytes)

@@ -7,6 +7,7 @@
 
 #include "SQLEngine/Core/QROperationCanceledException.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -28,7 +29,7 @@ namespace SQLEngine
         else
         {
             // A streamed row is copied only when it is written or kept.
-            static_cast<HHRelationalDataSource*>(m_dataSource.get())->SetDeferRowCopy(true);
+            static_cast<HHRelationalDataSource*>(m_dataSource.Get())->SetDeferRowCopy(true);
         }
         if (!in_repartitioning)
         {
@@ -36,7 +37,7 @@ namespace SQLEngine
             QUARN_ASSERT(1 == in_numMemBlocks);
             m_numOfAssignedMemBlocks = 1;
             m_readBlock = PartitionWrites::NewBlock(*m_dataSource, m_rowSize, m_blockSize);
-            m_dataSource->SetCache(m_readBlock.get());
+            m_dataSource->SetCache(m_readBlock.Get());
         }
     }
 
@@ -66,7 +67,7 @@ namespace SQLEngine
     quarn_uint64 MasterPartitionState::ReleaseMemory()
     {
         m_dataSource->ReleaseMemBlock();
-        m_readBlock.reset();
+        m_readBlock.Reset();
         return TakeAssignedBlocks();
     }
 
@@ -90,8 +91,8 @@ namespace SQLEngine
         m_bucketBlocks.assign(in_numPartitions, nullptr);
         QUARN_ASSERT(m_numOfAssignedMemBlocks == static_cast<quarn_uint64>(in_numPartitions) + 1);
         m_allBlocks.push_back(PartitionWrites::NewBlock(*m_dataSource, m_rowSize, m_blockSize));
-        m_dataSource->SetCache(m_allBlocks.front().get());
-        m_rowView = std::make_unique<HashRowView>(m_dataSource.get(), m_keyColumns);
+        m_dataSource->SetCache(m_allBlocks.front().Get());
+        m_rowView = Support::MakeAutoPtr<HashRowView>(m_dataSource.Get(), m_keyColumns);
     }
 
     MasterRepartitionState::~MasterRepartitionState() = default;
@@ -137,9 +138,9 @@ namespace SQLEngine
                     }
                 }
                 SetComputeHashFlag(false);
-                for (std::vector<std::unique_ptr<Partition>>* partitions : {&m_partitions, &m_keptPartitions})
+                for (std::vector<Support::AutoPtr<Partition>>* partitions : {&m_partitions, &m_keptPartitions})
                 {
-                    for (std::unique_ptr<Partition>& partition : *partitions)
+                    for (Support::AutoPtr<Partition>& partition : *partitions)
                     {
                         if (nullptr != partition)
                         {
@@ -178,7 +179,7 @@ namespace SQLEngine
         if (nullptr == block)
         {
             m_allBlocks.push_back(PartitionWrites::NewBlock(*m_dataSource, m_rowSize, m_blockSize));
-            block = m_allBlocks.back().get();
+            block = m_allBlocks.back().Get();
             block->Reserve(m_rowsPerBlock);
             m_bucketBlocks[in_bucket] = block;
         }
@@ -196,7 +197,7 @@ namespace SQLEngine
 
     void MasterRepartitionState::FlushBucket(quarn_uint32 in_bucket, MemBlock& io_block)
     {
-        std::unique_ptr<Partition>& partition = m_partitions[in_bucket];
+        Support::AutoPtr<Partition>& partition = m_partitions[in_bucket];
         if (nullptr == partition)
         {
             const RowHasher* hasher = static_cast<SlaveRepartitionState*>(m_pairedPartion)->GetRepartitionHasher();
@@ -205,7 +206,7 @@ namespace SQLEngine
         }
         if (nullptr == m_flushRowView)
         {
-            m_flushRowView = std::make_unique<IndexRowView>(&io_block, m_dataSource->GetColumns(),
+            m_flushRowView = Support::MakeAutoPtr<IndexRowView>(&io_block, m_dataSource->GetColumns(),
                                                             m_dataSource->GetDataNeededMap(),
                                                             m_dataSource->GetNumColumns(),
                                                             m_dataSource->GetInlineLimits());

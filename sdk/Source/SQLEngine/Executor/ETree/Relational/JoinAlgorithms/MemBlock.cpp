@@ -5,6 +5,7 @@
 
 #include "RowStore.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
 namespace Quarn
@@ -16,9 +17,9 @@ namespace
     /// What a block costs beside its cells.
     const quarn_uint64 MEM_BLOCK_OVERHEAD = 40;
 
-    std::unique_ptr<RowStore> NewRowStore(quarn_uint16 in_columnCount)
+    Support::AutoPtr<RowStore> NewRowStore(quarn_uint16 in_columnCount)
     {
-        return std::make_unique<RowStore>(in_columnCount, nullptr, 0);
+        return Support::MakeAutoPtr<RowStore>(in_columnCount, nullptr, 0);
     }
 }
 
@@ -180,7 +181,7 @@ namespace
                 QR_THROW_INVALID_OPERATION("Load");
             }
         }
-        std::unique_ptr<RowStore> loaded = NewRowStore(m_columnCount);
+        Support::AutoPtr<RowStore> loaded = NewRowStore(m_columnCount);
         if (loaded->Load(in_buffer, static_cast<size_t>(in_length)) != in_length)
         {
             QR_THROW_INVALID_OPERATION("Load");

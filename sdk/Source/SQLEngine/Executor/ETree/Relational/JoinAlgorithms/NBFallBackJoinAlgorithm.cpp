@@ -9,6 +9,7 @@
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HHDataSource.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/NBJoinAlgorithm.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -35,9 +36,9 @@ namespace SQLEngine
         {
             QR_THROW_INVALID_ARGUMENT();
         }
-        m_leftWrapper = std::make_unique<ETJoinedUnitWrapper>(in_leftSource);
-        m_rightWrapper = std::make_unique<ETJoinedUnitWrapper>(in_rightSource);
-        m_joiner = std::make_unique<NBJoinAlgorithm>(in_dataEngineContext, in_statementContext, in_leftSource,
+        m_leftWrapper = Support::MakeAutoPtr<ETJoinedUnitWrapper>(in_leftSource);
+        m_rightWrapper = Support::MakeAutoPtr<ETJoinedUnitWrapper>(in_rightSource);
+        m_joiner = Support::MakeAutoPtr<NBJoinAlgorithm>(in_dataEngineContext, in_statementContext, in_leftSource,
                                                      in_rightSource, in_joinKind, in_cancelFlag);
     }
 
@@ -46,7 +47,7 @@ namespace SQLEngine
         // The filters read through the wrappers; the sources must not keep
         // blocks that go with this join.
         m_filters.clear();
-        m_joiner.reset();
+        m_joiner.Reset();
         if (!m_blocks.empty())
         {
             m_leftSource->ReleaseMemBlock();
@@ -61,8 +62,8 @@ namespace SQLEngine
         {
             QR_THROW_INVALID_ARGUMENT();
         }
-        Support::SharedPtr<ETValueExpr> left(new ETColumnRef(m_leftWrapper.get(), in_leftColumn, false));
-        Support::SharedPtr<ETValueExpr> right(new ETColumnRef(m_rightWrapper.get(), in_rightColumn, false));
+        Support::SharedPtr<ETValueExpr> left(new ETColumnRef(m_leftWrapper.Get(), in_leftColumn, false));
+        Support::SharedPtr<ETValueExpr> right(new ETColumnRef(m_rightWrapper.Get(), in_rightColumn, false));
         DSI::IColumn* column = m_leftWrapper->GetColumn(in_leftColumn);
         const bool emptyIsNull = (nullptr != m_statementContext) && m_statementContext->GetProperty0Flag();
         Support::AutoPtr<ETBooleanExpr> filter =
@@ -97,14 +98,14 @@ namespace SQLEngine
         if (m_blocks.empty())
         {
             QUARN_ASSERT(2 == m_numBlocksAvailable);
-            m_blocks.push_back(std::make_unique<MemBlock>(m_leftSource->GetNumColumns(), m_leftRowSize));
+            m_blocks.push_back(Support::MakeAutoPtr<MemBlock>(m_leftSource->GetNumColumns(), m_leftRowSize));
             m_blocks.back()->AddAllocatedMemory(m_blockSize);
-            m_blocks.push_back(std::make_unique<MemBlock>(m_rightSource->GetNumColumns(), m_rightRowSize));
+            m_blocks.push_back(Support::MakeAutoPtr<MemBlock>(m_rightSource->GetNumColumns(), m_rightRowSize));
             m_blocks.back()->AddAllocatedMemory(m_blockSize);
         }
         QUARN_ASSERT(2 == m_blocks.size());
-        m_leftSource->SetCache(m_blocks[0].get());
-        m_rightSource->SetCache(m_blocks[1].get());
+        m_leftSource->SetCache(m_blocks[0].Get());
+        m_rightSource->SetCache(m_blocks[1].Get());
         for (Support::AutoPtr<ETBooleanExpr>& filter : m_filters)
         {
             filter->Open();

@@ -5,6 +5,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -31,8 +32,8 @@ namespace SQLEngine
         }
         m_slaveRelation = m_swapped ? in_right : in_left;
         ETRelationalExpr* masterRelation = m_swapped ? in_left : in_right;
-        m_slave = std::make_unique<InMemJoinUnit>(m_slaveRelation);
-        m_master = std::make_unique<RelationWrapperJoinUnit>(in_dataEngineContext, in_statementContext, masterRelation,
+        m_slave = Support::MakeAutoPtr<InMemJoinUnit>(m_slaveRelation);
+        m_master = Support::MakeAutoPtr<RelationWrapperJoinUnit>(in_dataEngineContext, in_statementContext, masterRelation,
                                                              ET_JOIN_FULL_OUTER == in_joinKind, in_cancelFlag);
     }
 
@@ -146,8 +147,8 @@ namespace SQLEngine
             }
         }
         m_unitsLoaded = true;
-        out_slave = m_slave.get();
-        out_master = m_master.get();
+        out_slave = m_slave.Get();
+        out_master = m_master.Get();
         return true;
     }
 

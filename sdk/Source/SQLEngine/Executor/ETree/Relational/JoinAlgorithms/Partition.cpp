@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -48,7 +49,7 @@ namespace SQLEngine
     {
         if (nullptr != in_other.m_repartitionHasher)
         {
-            m_repartitionHasher = std::make_unique<RowHasher>(
+            m_repartitionHasher = Support::MakeAutoPtr<RowHasher>(
                 static_cast<quarn_uint32>(m_hashHistogram.size()),
                 static_cast<quarn_uint8>(64 - m_remainingHashBits), m_randomEngine, false);
         }
@@ -89,9 +90,9 @@ namespace SQLEngine
         return largest < limit;
     }
 
-    std::unique_ptr<RowHasher> Partition::NewRepartitionHasher() const
+    Support::AutoPtr<RowHasher> Partition::NewRepartitionHasher() const
     {
-        return std::make_unique<RowHasher>(REPARTITION_FANOUT, static_cast<quarn_uint8>(64 - m_remainingHashBits),
+        return Support::MakeAutoPtr<RowHasher>(REPARTITION_FANOUT, static_cast<quarn_uint8>(64 - m_remainingHashBits),
                                            m_randomEngine, false);
     }
 

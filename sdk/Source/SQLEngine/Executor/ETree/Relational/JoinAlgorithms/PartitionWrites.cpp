@@ -5,6 +5,7 @@
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HHDataSource.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -91,18 +92,18 @@ namespace
         io_rowsPerBlock = std::max(io_rowsPerBlock, io_block.GetNumRows());
     }
 
-    std::unique_ptr<MemBlock> NewBlock(HHDataSource& in_source, quarn_uint64 in_rowSize, quarn_uint32 in_blockSize)
+    Support::AutoPtr<MemBlock> NewBlock(HHDataSource& in_source, quarn_uint64 in_rowSize, quarn_uint32 in_blockSize)
     {
-        std::unique_ptr<MemBlock> block = std::make_unique<MemBlock>(in_source.GetNumColumns(), in_rowSize);
+        Support::AutoPtr<MemBlock> block = Support::MakeAutoPtr<MemBlock>(in_source.GetNumColumns(), in_rowSize);
         block->AddAllocatedMemory(in_blockSize);
         return block;
     }
 
-    std::unique_ptr<Partition> NewBucketPartition(HHDataSource& in_source, const Partition& in_parent,
+    Support::AutoPtr<Partition> NewBucketPartition(HHDataSource& in_source, const Partition& in_parent,
                                                   quarn_uint8 in_remainingBits)
     {
         const quarn_uint64 number = in_source.GetPartitionFile()->GetNewPartitionNumber();
-        std::unique_ptr<Partition> partition = std::make_unique<Partition>(
+        Support::AutoPtr<Partition> partition = Support::MakeAutoPtr<Partition>(
             number, new HHFileDataSource(in_source, number), in_parent.GetKeyColumns(), in_parent.GetRowSize(),
             in_parent.GetBlockSize(), in_parent.GetRandomEngine());
         // Made while the partition has all 64 bits: the histogram's hasher
@@ -141,7 +142,7 @@ namespace
         io_partition.GetDataSource()->WriteBlock(&in_block);
     }
 
-    PartitionMap TakePartitions(std::vector<std::unique_ptr<Partition>>& io_partitions)
+    PartitionMap TakePartitions(std::vector<Support::AutoPtr<Partition>>& io_partitions)
     {
         PartitionMap taken;
         for (quarn_uint32 index = 0; index < io_partitions.size(); ++index)

@@ -4,9 +4,8 @@
 // file, and a block written to such a partition with its histogram.
 #pragma once
 
-#include <memory>
-
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/SlavePartitionState.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -27,12 +26,12 @@ namespace PartitionWrites
     void WriteRowToBlock(HHDataSource& in_source, RowView& in_row, MemBlock& io_block, quarn_uint32& io_rowsPerBlock);
 
     /// A block of the source's layout with in_blockSize bytes allocated.
-    std::unique_ptr<MemBlock> NewBlock(HHDataSource& in_source, quarn_uint64 in_rowSize, quarn_uint32 in_blockSize);
+    Support::AutoPtr<MemBlock> NewBlock(HHDataSource& in_source, quarn_uint64 in_rowSize, quarn_uint32 in_blockSize);
 
     /// A new partition of the file with the parent's keys, sizes and engine:
     /// its 16-way hasher reads the lowest 4 bits of the hash, its rows carry
     /// their hash, and in_remainingBits of the hash are left to it.
-    std::unique_ptr<Partition> NewBucketPartition(HHDataSource& in_source, const Partition& in_parent,
+    Support::AutoPtr<Partition> NewBucketPartition(HHDataSource& in_source, const Partition& in_parent,
                                                   quarn_uint8 in_remainingBits);
 
     /// Counts the block in the partition, adds each row's saved bytes to the
@@ -42,7 +41,7 @@ namespace PartitionWrites
                                const std::vector<quarn_uint16>* in_keyColumns);
 
     /// The partitions present, each rewound, by index; their entries become null.
-    PartitionMap TakePartitions(std::vector<std::unique_ptr<Partition>>& io_partitions);
+    PartitionMap TakePartitions(std::vector<Support::AutoPtr<Partition>>& io_partitions);
 }
 }
 }

@@ -19,7 +19,7 @@ namespace SQLEngine
         m_lastStoredPage(-1),
         m_dirty(true)
     {
-        std::memset(m_page.get(), 0, m_pageSize);
+        std::memset(m_page.Get(), 0, m_pageSize);
     }
 
     RowTracker::~RowTracker() = default;
@@ -48,7 +48,7 @@ namespace SQLEngine
 
     void RowTracker::ClearAll()
     {
-        std::memset(m_page.get(), 0, m_pageSize);
+        std::memset(m_page.Get(), 0, m_pageSize);
         m_currentPage = 0;
         m_lastStoredPage = -1;
         m_dirty = true;
@@ -66,7 +66,7 @@ namespace SQLEngine
     void RowTracker::WriteBuffer(quarn_uint64 in_page)
     {
         m_file->Seek(static_cast<quarn_int64>(in_page * m_pageSize), Support::DIRECTION_FROM_START);
-        m_file->Write(m_page.get(), static_cast<quarn_int64>(m_pageSize));
+        m_file->Write(m_page.Get(), static_cast<quarn_int64>(m_pageSize));
         m_lastStoredPage = std::max(m_lastStoredPage, static_cast<quarn_int64>(in_page));
     }
 
@@ -89,11 +89,11 @@ namespace SQLEngine
         if (static_cast<quarn_int64>(in_page) <= m_lastStoredPage)
         {
             m_file->Seek(static_cast<quarn_int64>(in_page * m_pageSize), Support::DIRECTION_FROM_START);
-            m_file->ReadFully(m_page.get(), static_cast<quarn_int64>(m_pageSize));
+            m_file->ReadFully(m_page.Get(), static_cast<quarn_int64>(m_pageSize));
             m_dirty = false;
             return;
         }
-        std::memset(m_page.get(), 0, m_pageSize);
+        std::memset(m_page.Get(), 0, m_pageSize);
         m_dirty = true;
         // The pages between the last stored one and this one are stored as
         // zeros, so that every page below the last stored one can be read.

@@ -12,6 +12,7 @@
 #include "DSI/Core/IColumn.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/TemporaryTable/ETRowComparator.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -127,13 +128,13 @@ namespace
         QUARN_ASSERT(m_dataSource);
         m_pairedPartion = in_masterPartition;
         m_numOfAssignedMemBlocks = in_numMemBlocks;
-        m_cacheBlock = std::make_unique<MemBlock>(m_dataSource->GetNumColumns(), m_rowSize);
+        m_cacheBlock = Support::MakeAutoPtr<MemBlock>(m_dataSource->GetNumColumns(), m_rowSize);
         if (m_dataSource->IsFileDataSource())
         {
             m_dataSource->Reset();
         }
         m_cacheBlock->AddAllocatedMemory(m_blockSize);
-        m_dataSource->SetCache(m_cacheBlock.get());
+        m_dataSource->SetCache(m_cacheBlock.Get());
         if (!in_deferLoading)
         {
             m_kind = SLAVE_PARTITION;
@@ -143,9 +144,9 @@ namespace
 
     SlavePartitionState::~SlavePartitionState() = default;
 
-    std::unique_ptr<MemBlock> SlavePartitionState::NewBlock() const
+    Support::AutoPtr<MemBlock> SlavePartitionState::NewBlock() const
     {
-        std::unique_ptr<MemBlock> block = std::make_unique<MemBlock>(m_dataSource->GetNumColumns(), m_rowSize);
+        Support::AutoPtr<MemBlock> block = Support::MakeAutoPtr<MemBlock>(m_dataSource->GetNumColumns(), m_rowSize);
         block->AddAllocatedMemory(m_blockSize);
         return block;
     }
@@ -159,7 +160,7 @@ namespace
     void SlavePartitionState::LoadData()
     {
         QUARN_ASSERT(m_dataSource->IsFileDataSource());
-        HHFileDataSource* source = static_cast<HHFileDataSource*>(m_dataSource.get());
+        HHFileDataSource* source = static_cast<HHFileDataSource*>(m_dataSource.Get());
         // A partition of which nothing was written has no rows.
         if (source->GetPartitionFile()->HasPartition(source->GetPartitionNumber()))
         {
@@ -175,7 +176,7 @@ namespace
                 }
                 m_memBlocks.push_back(NewBlock());
                 --remaining;
-                moreRecords = m_dataSource->LoadBlock(m_memBlocks.back().get());
+                moreRecords = m_dataSource->LoadBlock(m_memBlocks.back().Get());
             }
         }
         BuildHashTable(nullptr);
@@ -184,19 +185,19 @@ namespace
     quarn_uint64 SlavePartitionState::InitializeRowViews()
     {
         std::vector<MemBlock*> blocks;
-        for (const std::unique_ptr<MemBlock>& block : m_memBlocks)
+        for (const Support::AutoPtr<MemBlock>& block : m_memBlocks)
         {
-            blocks.push_back(block.get());
+            blocks.push_back(block.Get());
         }
-        m_indexRowView = std::make_unique<IndexRowView>(std::move(blocks), m_dataSource->GetColumns(),
+        m_indexRowView = Support::MakeAutoPtr<IndexRowView>(std::move(blocks), m_dataSource->GetColumns(),
                                                         m_dataSource->GetDataNeededMap(), m_dataSource->GetNumColumns(),
                                                         m_dataSource->GetInlineLimits());
-        m_buildRowView = std::make_unique<HashRowView>(m_indexRowView.get(), m_keyColumns);
+        m_buildRowView = Support::MakeAutoPtr<HashRowView>(m_indexRowView.Get(), m_keyColumns);
         QUARN_ASSERT(m_pairedPartion);
-        m_probeRowView = std::make_unique<HashRowView>(nullptr, m_pairedPartion->GetKeyColumns());
+        m_probeRowView = Support::MakeAutoPtr<HashRowView>(nullptr, m_pairedPartion->GetKeyColumns());
         quarn_uint64 rows = 0;
         m_blockFirstRow.clear();
-        for (const std::unique_ptr<MemBlock>& block : m_memBlocks)
+        for (const Support::AutoPtr<MemBlock>& block : m_memBlocks)
         {
             m_blockFirstRow.push_back(static_cast<quarn_uint32>(rows));
             rows += block->GetNumRows();
@@ -239,7 +240,7 @@ namespace
             shift = in_parent->GetShift() + in_parent->GetNumBits();
             available = 64 - shift;
         }
-        m_hasher = std::make_unique<RowHasher>(static_cast<quarn_uint32>(buckets), static_cast<quarn_uint8>(shift),
+        m_hasher = Support::MakeAutoPtr<RowHasher>(static_cast<quarn_uint32>(buckets), static_cast<quarn_uint8>(shift),
                                                m_randomEngine, compute);
         if (available < m_hasher->GetNumBits())
         {
@@ -260,7 +261,7 @@ namespace
         rowBuckets.reserve(static_cast<size_t>(m_rowCount));
         std::vector<quarn_uint64> entries(static_cast<size_t>(m_rowCount) * m_stride, 0);
         m_bucketStarts.assign(static_cast<size_t>(buckets) + 1, 0);
-        HashRowView view(m_indexRowView.get(), m_keyColumns);
+        HashRowView view(m_indexRowView.Get(), m_keyColumns);
         size_t at = 0;
         for (quarn_uint32 block = 0; block < m_memBlocks.size(); ++block)
         {
@@ -530,7 +531,7 @@ namespace
     quarn_uint64 SlavePartitionState::ReleaseMemory()
     {
         m_dataSource->ReleaseMemBlock();
-        m_cacheBlock.reset();
+        m_cacheBlock.Reset();
         m_memBlocks.clear();
         return TakeAssignedBlocks();
     }

@@ -8,6 +8,7 @@
 
 #include "SQLEngine/Core/QROperationCanceledException.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -27,7 +28,7 @@ namespace SQLEngine
     {
         QUARN_ASSERT((0 != in_numPartitions) && (0 == (in_numPartitions & (in_numPartitions - 1))));
         const int remaining = m_remainingHashBits;
-        m_subPartitionHasher = std::make_unique<RowHasher>(
+        m_subPartitionHasher = Support::MakeAutoPtr<RowHasher>(
             in_numPartitions, static_cast<quarn_uint8>(64 + REPARTITION_HASH_BITS - remaining), m_randomEngine,
             m_computeHash);
         SetComputeHashFlag(false);
@@ -53,7 +54,7 @@ namespace SQLEngine
 
     void SlaveRepartitionState::Repartition()
     {
-        HashRowView row(m_dataSource.get(), m_keyColumns);
+        HashRowView row(m_dataSource.Get(), m_keyColumns);
         if (m_dataSource->IsFileDataSource())
         {
             // The records are released as they are read.
@@ -79,9 +80,9 @@ namespace SQLEngine
                 }
             }
         }
-        for (std::vector<std::unique_ptr<Partition>>* partitions : {&m_spilledPartitions, &m_keptPartitions})
+        for (std::vector<Support::AutoPtr<Partition>>* partitions : {&m_spilledPartitions, &m_keptPartitions})
         {
-            for (std::unique_ptr<Partition>& partition : *partitions)
+            for (Support::AutoPtr<Partition>& partition : *partitions)
             {
                 if (nullptr != partition)
                 {
@@ -90,16 +91,16 @@ namespace SQLEngine
             }
         }
         // The blocks never written stay in memory, in the order of creation.
-        for (std::unique_ptr<MemBlock>& block : m_createdBlocks)
+        for (Support::AutoPtr<MemBlock>& block : m_createdBlocks)
         {
-            if (m_recycledBlocks.end() == std::find(m_recycledBlocks.begin(), m_recycledBlocks.end(), block.get()))
+            if (m_recycledBlocks.end() == std::find(m_recycledBlocks.begin(), m_recycledBlocks.end(), block.Get()))
             {
                 m_memBlocks.push_back(std::move(block));
             }
         }
         m_recycledBlocks.clear();
         m_createdBlocks.clear();
-        BuildHashTable(m_subPartitionHasher.get());
+        BuildHashTable(m_subPartitionHasher.Get());
     }
 
     void SlaveRepartitionState::RepartitionRow(HashRowView& io_row)
@@ -134,7 +135,7 @@ namespace SQLEngine
             m_createdBlocks.push_back(PartitionWrites::NewBlock(*m_dataSource, m_rowSize, m_blockSize));
             --m_numFreeBlocks;
             ++m_blocksCreated;
-            block = m_createdBlocks.back().get();
+            block = m_createdBlocks.back().Get();
             block->Reserve(m_rowsPerBlock);
         }
         (nullptr == m_spilledPartitions[index] ? m_memoryBlocks[index] : m_retainedBlocks[index]).push_back(block);
@@ -201,7 +202,7 @@ namespace SQLEngine
         Partition* partition = GetSubPartition(in_index);
         if (nullptr == m_flushRowView)
         {
-            m_flushRowView = std::make_unique<IndexRowView>(io_blocks.front(), m_dataSource->GetColumns(),
+            m_flushRowView = Support::MakeAutoPtr<IndexRowView>(io_blocks.front(), m_dataSource->GetColumns(),
                                                             m_dataSource->GetDataNeededMap(),
                                                             m_dataSource->GetNumColumns(),
                                                             m_dataSource->GetInlineLimits());
@@ -242,14 +243,14 @@ namespace SQLEngine
 
     Partition* SlaveRepartitionState::GetSubPartition(quarn_uint32 in_index)
     {
-        std::unique_ptr<Partition>& entry = m_spilledPartitions.at(in_index);
+        Support::AutoPtr<Partition>& entry = m_spilledPartitions.at(in_index);
         if (nullptr == entry)
         {
             const int left = 64 - (m_subPartitionHasher->GetShift() + m_subPartitionHasher->GetNumBits());
             entry = PartitionWrites::NewBucketPartition(*m_dataSource, *this,
                                                         static_cast<quarn_uint8>(std::max(0, left)));
         }
-        return entry.get();
+        return entry.Get();
     }
 
     PartitionMap SlaveRepartitionState::TakeSpilledPartitions() { return PartitionWrites::TakePartitions(m_spilledPartitions); }

@@ -2,6 +2,7 @@
 // object.
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETCustomFn.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
@@ -19,9 +20,9 @@ namespace SQLEngine
         m_parameterPointers.reserve(inputs.size());
         for (quarn_size_t i = 0; i < inputs.size(); ++i)
         {
-            m_parameters.push_back(std::make_unique<DSIExtInputParameterValue>(
+            m_parameters.push_back(Support::MakeAutoPtr<DSIExtInputParameterValue>(
                 inputs[i], m_arguments->GetChild(i), false, static_cast<quarn_uint32>(i)));
-            m_parameterPointers.push_back(m_parameters.back().get());
+            m_parameterPointers.push_back(m_parameters.back().Get());
         }
     }
 

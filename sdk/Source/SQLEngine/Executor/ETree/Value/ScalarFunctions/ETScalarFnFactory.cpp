@@ -10,6 +10,7 @@
 #include "SQLEngine/Core/QREngineStage.h"
 #include "SQLEngine/ETree/ETComparisonTypeDispatch.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
@@ -37,9 +38,9 @@ namespace SQLEngine
         choice.m_node = in_node;
         choice.m_context = in_context;
         choice.m_resultType = in_node->GetMetadata();
-        for (const std::unique_ptr<Support::SqlTypeMetadata>& type : in_node->GetArgsMetadata())
+        for (const Support::AutoPtr<Support::SqlTypeMetadata>& type : in_node->GetArgsMetadata())
         {
-            choice.m_argTypes.push_back(type.get());
+            choice.m_argTypes.push_back(type.Get());
         }
         if (in_arguments.IsNull())
         {
