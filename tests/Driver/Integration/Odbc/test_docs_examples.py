@@ -259,8 +259,16 @@ class Run:
         plain = f"{driver};Host={env['QUARN_TEST_CASSANDRA_HOST']};Port={env['QUARN_TEST_CASSANDRA_PORT']}"
         # The other variants' strings name only their own node: localise()
         # moves the documents' Host and Port to it.
+        # A CA file that is not a certificate is refused before any node is
+        # asked, so the plain variant shows it.
+        not_a_cert = os.path.join(self.scratch, "not-a-cert.pem")
+        with open(not_a_cert, "w") as f:
+            f.write("not a certificate\n")
         causes = {"plain": [
             ("the settings {[AuthMech]} are missing", lambda: pyodbc.connect(plain, autocommit=True)),
+            ("it holds no PEM certificate",
+             lambda: pyodbc.connect(f"{driver};AuthMech=0;Host=127.0.0.1;Port=1;SSLMode=1;"
+                                    f"SSLTrustedCertsPath={not_a_cert}", autocommit=True)),
             ("Connection refused (os error 111)",
              lambda: pyodbc.connect(f"DRIVER={{{DRIVER}}};AuthMech=0;Host=127.0.0.1;Port=1", autocommit=True)),
             ("(1019) The data source does not support transactions.",
@@ -293,6 +301,13 @@ class Run:
             ("Failed to deserialize frame",
              lambda: pyodbc.connect(self.localise(driver + ";AuthMech=0;Host=127.0.0.1;Port=9042", "tls"),
                                     autocommit=True)),
+        ], "mtls": [
+            ("the password does not decrypt it",
+             lambda: pyodbc.connect(self.localise(driver + ";AuthMech=0;SSLMode=2;Host=127.0.0.1;Port=9042;"
+                                                  "SSLTrustedCertsPath=/etc/quarn/ca.pem;"
+                                                  "SSLUserCertsPath=/etc/quarn/client-protected.pem;"
+                                                  "SSLUserKeyPath=/etc/quarn/client-protected.key;"
+                                                  "SSLUserKeyPWD=not-the-password", "mtls"), autocommit=True)),
         ]}
         table = "\n".join(row[0] for row in examples.table("troubleshooting"))
         for fragment, provoke in causes.get(self.variant, []):
