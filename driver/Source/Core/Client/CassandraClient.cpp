@@ -1104,7 +1104,10 @@ namespace ZizedovirIROZ
             keyspace = ClientUtf8(m_defaultKeyspace);
             if (keyspace.empty())
             {
-                ThrowCOError("CONullKeyspace");
+                // Not a failure of the driver: the statement names no
+                // keyspace and the connection has none to lend it.
+                throw ErrorException(Support::DIAG_INVALID_CATALOG_NAME, CO_MESSAGE_COMPONENT,
+                                     quarn_wstring(u"CONullKeyspace"));
             }
         }
         else

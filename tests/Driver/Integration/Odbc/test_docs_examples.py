@@ -251,6 +251,16 @@ class Run:
             if not logs or os.path.getsize(logs[0]) == 0:
                 self.fail(f"{name}, driver-wide settings", "no driver log in the LogPath folder")
 
+    @staticmethod
+    def state_and_native(provoke):
+        """The error of provoke() as the table's "STATE ... (native)" form."""
+        import pyodbc
+        try:
+            provoke()
+        except pyodbc.Error as error:
+            native = re.search(r"\((\d+)\)", str(error.args[1]))
+            raise pyodbc.Error(f"{error.args[0]} ... ({native.group(1) if native else '?'})") from error
+
     def troubleshooting(self, examples):
         """Each message of the troubleshooting table is what its cause gives."""
         import pyodbc
@@ -275,6 +285,8 @@ class Run:
              lambda: pyodbc.connect(plain + ";AuthMech=0")),
             ("(101012) No keyspace was given and the connection has no default keyspace.",
              lambda: self.connect("DefaultKeyspace=no_such_keyspace").execute("SELECT * FROM customers")),
+            ("3D000 ... (101012)", lambda: self.state_and_native(
+                lambda: self.connect("DefaultKeyspace=no_such_keyspace").execute("SELECT * FROM customers"))),
             ("No keyspace has been specified",
              lambda: self.connect("DefaultKeyspace=no_such_keyspace", 1).execute("SELECT * FROM customers")),
             ("Syntax error in the statement", lambda: self.connect().execute("SELECT * FROM customers ALLOW FILTERING")),
