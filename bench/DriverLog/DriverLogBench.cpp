@@ -57,23 +57,15 @@ void ReadAllRows(benchmark::State& state) {
   }
   size_t rows = 0;
   for (auto _ : state) {
-    SQLHSTMT stmt;
-    SQLAllocHandle(SQL_HANDLE_STMT, odbc.dbc, &stmt);
-    std::string query = Select();
-    if (!SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS))) {
-      state.SkipWithError(DriverSqlOdbc::Diagnostic(stmt).c_str());
-      SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    long long sum = 0;
+    std::string error;
+    const long long read = GetDataReadAll(odbc.dbc, Select(), sum, error);
+    if (read < 0) {
+      state.SkipWithError(error.c_str());
       return;
     }
-    long long sum = 0;
-    SQLRETURN rc;
-    while (SQL_SUCCEEDED(rc = SQLFetch(stmt))) {
-      sum += GetDataRow(stmt);
-      ++rows;
-    }
-    if (rc != SQL_NO_DATA) state.SkipWithError(DriverSqlOdbc::Diagnostic(stmt).c_str());
+    rows += static_cast<size_t>(read);
     benchmark::DoNotOptimize(sum);
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
   }
   state.counters["rows_per_second"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
 }
