@@ -8,6 +8,7 @@
 #include "DriverBenchReads.h"
 #include "DriverBenchTable.h"
 #include "DriverBlockFetch.h"
+#include "DriverGetDataLoop.h"
 
 #include <benchmark/benchmark.h>
 #include <cass.h>
@@ -85,24 +86,7 @@ Odbc& Connection() {
 // Every value of every row through SQLGetData, one row per SQLFetch.
 void OdbcGetData(benchmark::State& state) {
   Odbc& odbc = Connection();
-  if (!Connect() || !odbc.connected) {
-    state.SkipWithError("no connection (is ODBCSYSINI set to the tests' configuration?)");
-    return;
-  }
-  size_t rows = 0;
-  for (auto _ : state) {
-    long long sum = 0;
-    std::string error;
-    const long long read = GetDataReadAll(odbc.dbc, Select(), sum, error);
-    if (read < 0) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    rows += static_cast<size_t>(read);
-    benchmark::DoNotOptimize(sum);
-  }
-  state.counters["rows_per_second"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
-  state.counters["peak_rss_mib"] = PeakRssMiB();
+  if (DriverGetDataLoop::Run(state, odbc.dbc, odbc.connected)) state.counters["peak_rss_mib"] = PeakRssMiB();
 }
 
 // Every column bound, state.range(0) rows per SQLFetch.

@@ -3,8 +3,8 @@
 // SQL engine (0), on a connection whose log is off against one at trace whose
 // folder cannot be made.  The second one's lines go nowhere, so it should
 // cost what the first does: a line that is dropped is not built.
-#include "DriverBenchReads.h"
 #include "DriverBenchTable.h"
+#include "DriverGetDataLoop.h"
 #include "DriverSqlOdbc.h"
 
 #include <benchmark/benchmark.h>
@@ -20,7 +20,6 @@
 namespace DriverLogBench {
 
 using namespace DriverBenchTable;
-using namespace DriverBenchReads;
 using DriverSqlOdbc::Odbc;
 
 // A scratch folder holding a plain file: a log folder below it cannot be made.
@@ -51,23 +50,7 @@ Odbc& Connection(int in_mode, bool in_trace) {
 // state.range(0): the query mode; state.range(1): 1 for the log at trace.
 void ReadAllRows(benchmark::State& state) {
   Odbc& odbc = Connection(static_cast<int>(state.range(0)), 0 != state.range(1));
-  if (!Connect() || !odbc.connected) {
-    state.SkipWithError("no connection (is ODBCSYSINI set to the tests' configuration?)");
-    return;
-  }
-  size_t rows = 0;
-  for (auto _ : state) {
-    long long sum = 0;
-    std::string error;
-    const long long read = GetDataReadAll(odbc.dbc, Select(), sum, error);
-    if (read < 0) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    rows += static_cast<size_t>(read);
-    benchmark::DoNotOptimize(sum);
-  }
-  state.counters["rows_per_second"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+  DriverGetDataLoop::Run(state, odbc.dbc, odbc.connected);
 }
 
 BENCHMARK(ReadAllRows)
