@@ -107,6 +107,36 @@ inline long long GetDataRow(SQLHSTMT stmt) {
   return sum + i32 + b + static_cast<long long>(d + fl) + ts.second + guid.Data1 + ind;
 }
 
+// The first diagnostic of a handle as "STATE message".
+inline std::string DiagnosticOf(SQLSMALLINT type, SQLHANDLE handle) {
+  SQLCHAR state[6] = {0}, message[512] = {0};
+  SQLINTEGER native = 0;
+  SQLSMALLINT length = 0;
+  SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof(message), &length);
+  return std::string(reinterpret_cast<char*>(state)) + " " + reinterpret_cast<char*>(message);
+}
+
+// The query on a statement of its own, every value of every row through
+// SQLGetData (GetDataRow); the rows read, or -1 with the diagnostic.
+inline long long GetDataReadAll(SQLHDBC dbc, std::string query, long long& io_sum, std::string& out_error) {
+  SQLHSTMT stmt;
+  SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+  long long rows = 0;
+  SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS);
+  if (SQL_SUCCEEDED(rc)) {
+    while (SQL_SUCCEEDED(rc = SQLFetch(stmt))) {
+      io_sum += GetDataRow(stmt);
+      ++rows;
+    }
+  }
+  if (rc != SQL_NO_DATA) {
+    out_error = DiagnosticOf(SQL_HANDLE_STMT, stmt);
+    rows = -1;
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+  return rows;
+}
+
 // The bound buffers of one rowset, column-wise.
 struct Rowset {
   explicit Rowset(SQLULEN size)

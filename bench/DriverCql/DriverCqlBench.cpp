@@ -8,6 +8,7 @@
 #include "DriverBenchReads.h"
 #include "DriverBenchTable.h"
 #include "DriverBlockFetch.h"
+#include "DriverGetDataLoop.h"
 
 #include <benchmark/benchmark.h>
 #include <cass.h>
@@ -82,43 +83,10 @@ Odbc& Connection() {
   return *s_odbc;
 }
 
-std::string Diagnostic(SQLSMALLINT type, SQLHANDLE handle) {
-  SQLCHAR state[6] = {0}, message[512] = {0};
-  SQLINTEGER native = 0;
-  SQLSMALLINT length = 0;
-  SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof(message), &length);
-  return std::string(reinterpret_cast<char*>(state)) + " " + reinterpret_cast<char*>(message);
-}
-
 // Every value of every row through SQLGetData, one row per SQLFetch.
 void OdbcGetData(benchmark::State& state) {
   Odbc& odbc = Connection();
-  if (!Connect() || !odbc.connected) {
-    state.SkipWithError("no connection (is ODBCSYSINI set to the tests' configuration?)");
-    return;
-  }
-  size_t rows = 0;
-  for (auto _ : state) {
-    SQLHSTMT stmt;
-    SQLAllocHandle(SQL_HANDLE_STMT, odbc.dbc, &stmt);
-    std::string query = Select();
-    if (!SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS))) {
-      state.SkipWithError(Diagnostic(SQL_HANDLE_STMT, stmt).c_str());
-      SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-      return;
-    }
-    long long sum = 0;
-    SQLRETURN rc;
-    while (SQL_SUCCEEDED(rc = SQLFetch(stmt))) {
-      sum += GetDataRow(stmt);
-      ++rows;
-    }
-    if (rc != SQL_NO_DATA) state.SkipWithError(Diagnostic(SQL_HANDLE_STMT, stmt).c_str());
-    benchmark::DoNotOptimize(sum);
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-  }
-  state.counters["rows_per_second"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
-  state.counters["peak_rss_mib"] = PeakRssMiB();
+  if (DriverGetDataLoop::Run(state, odbc.dbc, odbc.connected)) state.counters["peak_rss_mib"] = PeakRssMiB();
 }
 
 // Every column bound, state.range(0) rows per SQLFetch.
@@ -143,7 +111,7 @@ void OdbcBindCol(benchmark::State& state) {
     rowset.Bind(stmt, &fetched);
     std::string query = Select();
     if (!SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS))) {
-      state.SkipWithError(Diagnostic(SQL_HANDLE_STMT, stmt).c_str());
+      state.SkipWithError(DiagnosticOf(SQL_HANDLE_STMT, stmt).c_str());
       SQLFreeHandle(SQL_HANDLE_STMT, stmt);
       return;
     }
@@ -153,7 +121,7 @@ void OdbcBindCol(benchmark::State& state) {
       sum += rowset.Sum(fetched);
       rows += fetched;
     }
-    if (rc != SQL_NO_DATA) state.SkipWithError(Diagnostic(SQL_HANDLE_STMT, stmt).c_str());
+    if (rc != SQL_NO_DATA) state.SkipWithError(DiagnosticOf(SQL_HANDLE_STMT, stmt).c_str());
     benchmark::DoNotOptimize(sum);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
   }

@@ -326,6 +326,9 @@ CassError cass_ssl_set_cert_n(CassSsl* ssl, const char* cert, size_t cert_length
 CassError cass_ssl_set_private_key(CassSsl* ssl, const char* key, const char* password);
 CassError cass_ssl_set_private_key_n(CassSsl* ssl, const char* key, size_t key_length, const char* password,
                                      size_t password_length);
+/* Why the last certificate or key given was refused, in words ("" after one
+   that was taken); valid until the next call on the context. */
+void cass_ssl_refusal_message(CassSsl* ssl, const char** message, size_t* message_length);
 /* PEER_CERT verifies the chain only; PEER_IDENTITY also the node's address. */
 void cass_ssl_set_verify_flags(CassSsl* ssl, int flags);
 

@@ -26,6 +26,9 @@ struct Config {
     chain: Vec<X509>,
     key: Option<PKey<Private>>,
     verify: u32,
+    /// Why the last certificate or key given was refused, in words (empty
+    /// after one that was taken).
+    refusal: String,
 }
 
 #[repr(C)]
@@ -116,15 +119,73 @@ pub unsafe extern "C" fn cass_ssl_free(ssl: *mut CassSsl) {
     ffi::guard((), || ffi::release_any(ssl as *mut c_void))
 }
 
+/// The reasons OpenSSL gives, without its codes and routine names.
+fn reasons(e: &openssl::error::ErrorStack) -> String {
+    let mut texts: Vec<String> = Vec::new();
+    for error in e.errors() {
+        let text = error.reason().map(str::to_string).unwrap_or_else(|| error.to_string());
+        if !texts.contains(&text) {
+            texts.push(text);
+        }
+    }
+    if texts.is_empty() {
+        "no reason given".to_string()
+    } else {
+        texts.join(", ")
+    }
+}
+
+fn contains(text: &[u8], part: &[u8]) -> bool {
+    text.windows(part.len()).any(|w| w == part)
+}
+
+/// The certificates of a PEM text, or why there are none.
+fn certificates(pem: &[u8]) -> Result<Vec<X509>, String> {
+    match X509::stack_from_pem(pem) {
+        Ok(certs) if !certs.is_empty() => Ok(certs),
+        Ok(_) => Err("it holds no PEM certificate (no -----BEGIN CERTIFICATE----- line)".to_string()),
+        Err(e) => Err(format!("a certificate in it cannot be read ({})", reasons(&e))),
+    }
+}
+
+/// The private key of a PEM text, or why it cannot be had.  The password
+/// goes through a callback always: without one OpenSSL would ask for it on
+/// the process's terminal.
+fn private_key(pem: &[u8], password: &[u8]) -> Result<PKey<Private>, String> {
+    let encrypted = contains(pem, b"ENCRYPTED");
+    let read = PKey::private_key_from_pem_callback(pem, |buffer| {
+        if password.len() > buffer.len() {
+            return Err(openssl::error::ErrorStack::get());
+        }
+        buffer[..password.len()].copy_from_slice(password);
+        Ok(password.len())
+    });
+    read.map_err(|e| {
+        if encrypted && password.is_empty() {
+            "it is encrypted and no password was given".to_string()
+        } else if encrypted {
+            "the password does not decrypt it".to_string()
+        } else if !contains(pem, b"-----BEGIN") {
+            "it holds no PEM private key (no -----BEGIN ... PRIVATE KEY----- line)".to_string()
+        } else {
+            format!("it cannot be read as a private key ({})", reasons(&e))
+        }
+    })
+}
+
 /// Adds every certificate of a PEM text to the trusted ones.
 #[no_mangle]
 pub unsafe extern "C" fn cass_ssl_add_trusted_cert_n(ssl: *mut CassSsl, cert: *const c_char, cert_length: usize) -> CassError {
-    with(ssl, |c| match X509::stack_from_pem(ffi::bytes_n(cert, cert_length)) {
-        Ok(certs) if !certs.is_empty() => {
+    with(ssl, |c| match certificates(ffi::bytes_n(cert, cert_length)) {
+        Ok(certs) => {
             c.trusted.extend(certs);
+            c.refusal.clear();
             CASS_OK
         }
-        _ => CASS_ERROR_SSL_INVALID_CERT,
+        Err(why) => {
+            c.refusal = why;
+            CASS_ERROR_SSL_INVALID_CERT
+        }
     })
 }
 
@@ -136,12 +197,16 @@ pub unsafe extern "C" fn cass_ssl_add_trusted_cert(ssl: *mut CassSsl, cert: *con
 /// The client's certificate (and the rest of its chain) as PEM.
 #[no_mangle]
 pub unsafe extern "C" fn cass_ssl_set_cert_n(ssl: *mut CassSsl, cert: *const c_char, cert_length: usize) -> CassError {
-    with(ssl, |c| match X509::stack_from_pem(ffi::bytes_n(cert, cert_length)) {
-        Ok(certs) if !certs.is_empty() => {
+    with(ssl, |c| match certificates(ffi::bytes_n(cert, cert_length)) {
+        Ok(certs) => {
             c.chain = certs;
+            c.refusal.clear();
             CASS_OK
         }
-        _ => CASS_ERROR_SSL_INVALID_CERT,
+        Err(why) => {
+            c.refusal = why;
+            CASS_ERROR_SSL_INVALID_CERT
+        }
     })
 }
 
@@ -159,17 +224,32 @@ pub unsafe extern "C" fn cass_ssl_set_private_key_n(
     password: *const c_char,
     password_length: usize,
 ) -> CassError {
-    with(ssl, |c| {
-        let pem = ffi::bytes_n(key, key_length);
-        let pass = ffi::bytes_n(password, password_length);
-        let k = if pass.is_empty() { PKey::private_key_from_pem(pem) } else { PKey::private_key_from_pem_passphrase(pem, pass) };
-        match k {
-            Ok(k) => {
-                c.key = Some(k);
-                CASS_OK
-            }
-            Err(_) => CASS_ERROR_SSL_INVALID_PRIVATE_KEY,
+    with(ssl, |c| match private_key(ffi::bytes_n(key, key_length), ffi::bytes_n(password, password_length)) {
+        Ok(k) => {
+            c.key = Some(k);
+            c.refusal.clear();
+            CASS_OK
         }
+        Err(why) => {
+            c.refusal = why;
+            CASS_ERROR_SSL_INVALID_PRIVATE_KEY
+        }
+    })
+}
+
+/// Why the last certificate or private key given to this context was
+/// refused, in words; the empty text after one that was taken.  The text
+/// stays valid until the next call on the context.
+#[no_mangle]
+pub unsafe extern "C" fn cass_ssl_refusal_message(ssl: *mut CassSsl, message: *mut *const c_char, message_length: *mut usize) {
+    ffi::guard((), || {
+        let Some(s) = ffi::handle(ssl as *const CassSsl, TAG_SSL) else {
+            ffi::out_text(b"", message, message_length);
+            return;
+        };
+        let c = s.config.lock().unwrap_or_else(|e| e.into_inner());
+        // The text lives in the context, which the caller holds.
+        ffi::out_text(c.refusal.as_bytes(), message, message_length);
     })
 }
 

@@ -8,6 +8,7 @@ mod getters;
 mod handles;
 mod items;
 mod page;
+mod ssl;
 
 use std::sync::Arc;
 

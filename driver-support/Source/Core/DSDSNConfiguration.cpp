@@ -340,7 +340,13 @@ namespace DriverSupport
                     throw DSSetupException(DS_SETUP_REQUEST_FAILED);
                 }
             }
-            SaveLoggingProperties();
+            // The logging values are driver-wide: the defaults a DSN's
+            // set-up loads are not the user's choice, and the machine-wide
+            // file is not the DSN's to write.
+            if (m_areLoggingPropertiesSaved)
+            {
+                SaveLoggingProperties();
+            }
         }
         OnSaved();
     }

@@ -2,7 +2,8 @@
 // their moves between the places a DSN lives: the ODBC data-source store
 // (odbc.ini through the installer), the attribute list ConfigDSN receives,
 // the settings of a connection that prompts for what is missing, the
-// driver-wide logging settings, the test connection's string and the export
+// driver-wide logging settings (written only when the user saved them in the
+// logging dialog), the test connection's string and the export
 // file of the logging dialog.  A driver derives from it and supplies its keys
 // and their defaults.
 #pragma once
@@ -66,8 +67,14 @@ namespace DriverSupport
         void ParseDSNAttribute(const quarn_wstring& in_attributes);
         void ApplyKeyAliases();
 
-        /// Writes the DSN to the store and the logging values to the driver-wide settings.
+        /// Writes the DSN to the store; the logging values go to the
+        /// driver-wide settings only once the user saved them
+        /// (MarkLoggingPropertiesSaved): a DSN's set-up writes the DSN alone.
         void Save();
+        /// The user saved the logging values (the logging dialog's OK): the
+        /// next Save writes them to the driver-wide settings as well.
+        void MarkLoggingPropertiesSaved() { m_areLoggingPropertiesSaved = true; }
+        bool AreLoggingPropertiesSaved() const { return m_areLoggingPropertiesSaved; }
         void SaveLoggingProperties();
         void SetDriverRegistryValue(const quarn_wstring& in_key, const quarn_wstring& in_value);
 
@@ -128,6 +135,7 @@ namespace DriverSupport
         quarn_uint32 m_requestType;
         bool m_isFromConnection;
         bool m_isEditable;
+        bool m_areLoggingPropertiesSaved = false;
     };
 }
 }

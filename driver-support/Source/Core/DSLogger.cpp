@@ -76,6 +76,12 @@ namespace DriverSupport
         else if (m_fileLogger)
         {
             m_fileLogger->WriteLine(in_level, in_namespace, in_className, in_functionName, in_format, in_args);
+            // A file that failed takes nothing more: from now on the macros
+            // drop each line at their compare, before it is built.
+            if (m_fileLogger->AreLinesDropped())
+            {
+                SetLinesDropped(true);
+            }
         }
     }
 
@@ -105,6 +111,7 @@ namespace DriverSupport
             m_etwLogger->SetLogLevel(level);
             m_useETW = true;
             m_fileLogger.Reset();
+            SetLinesDropped(false);
             DSProductHelper::LogProductInfo(this);
             return;
         }
@@ -137,6 +144,8 @@ namespace DriverSupport
                                                       static_cast<quarn_uint32>(count));
         m_useETW = false;
         m_etwLogger.Reset();
+        // A new file: its lines are built again until it fails in turn.
+        SetLinesDropped(false);
         DSProductHelper::LogProductInfo(this);
     }
 

@@ -2,7 +2,9 @@
 // size-rotated log file or to the event log, chosen when it is made (from the
 // driver-wide LogType) and again whenever a connection configures it from its
 // settings; every line, reconfiguration and activity id runs under the
-// logger's own lock, so a switch never interleaves with a line.
+// logger's own lock, so a switch never interleaves with a line.  Once its
+// file fails, the logger drops its lines (and answers LOG_OFF) until a
+// reconfiguration gives it a new destination.
 #pragma once
 
 #include "Core/DSFileLogger.h"

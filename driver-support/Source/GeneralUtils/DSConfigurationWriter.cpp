@@ -167,7 +167,10 @@ namespace DriverSupport
                 }
                 done += static_cast<std::size_t>(count);
             }
-            if ((0 != ::fsync(fd)) | (0 != ::close(fd)) || (0 != ::rename(temporary.c_str(), in_path.c_str())))
+            // The descriptor is closed whether or not the flush worked.
+            const bool flushed = (0 == ::fsync(fd));
+            const bool closed = (0 == ::close(fd));
+            if (!flushed || !closed || (0 != ::rename(temporary.c_str(), in_path.c_str())))
             {
                 out_error = errno;
                 ::unlink(temporary.c_str());

@@ -13,6 +13,7 @@
 #include "DSI/Logging/ETWLogger.h"
 #include "MessageTestSupport.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/Logging/QuarnLog.h"
 
 using namespace Quarn::DSI;
 using namespace QuarnDsiTest;
@@ -183,6 +184,50 @@ TEST_F(LoggerTest, AFileLoggerWhoseFolderCannotBeMadeFailsOnceAndDropsItsLines)
     written.LogError("NS", "C", "M", "kept");
     EXPECT_FALSE(written.TakeWriteFailure(failedPath, reason));
     EXPECT_NE(std::string::npos, ReadFile(m_dir + "/written.log").find("NS::C::M: kept"));
+}
+
+// A message the log would drop is not built: after its file failed, a
+// logger at trace answers LOG_OFF and the macro does not even evaluate its
+// arguments; a level set meanwhile does not bring the lines back.
+TEST_F(LoggerTest, ALoggerWhoseFileFailedBuildsNoMoreLines)
+{
+    Write("plain", "");
+    g_events.clear();
+    ETWLogger::SetEventWriter(&RecordEvent);
+    DSIFileLogger logger(W(m_dir + "/plain/x.log"), Quarn::Support::LOG_TRACE, "", 1000, 2);
+    int built = 0;
+    const auto argument = [&built]() { ++built; return "text"; };
+    QUARN_LOG_TRACE(&logger, "NS", "C", "M", "first %s", argument());
+    EXPECT_EQ(1, built);
+    EXPECT_TRUE(logger.AreLinesDropped());
+    EXPECT_EQ(Quarn::Support::LOG_OFF, logger.GetLogLevel());
+    EXPECT_EQ(Quarn::Support::LOG_OFF, logger.GetPublishedLogLevel());
+    QUARN_LOG_TRACE(&logger, "NS", "C", "M", "second %s", argument());
+    QUARN_LOG_FATAL(&logger, "NS", "C", "M", "third %s", argument());
+    logger.SetLogLevel(Quarn::Support::LOG_DEBUG);
+    QUARN_LOG_ERROR(&logger, "NS", "C", "M", "fourth %s", argument());
+    EXPECT_EQ(1, built);
+    EXPECT_EQ(Quarn::Support::LOG_OFF, logger.GetPublishedLogLevel());
+    ETWLogger::SetEventWriter(nullptr);
+    EXPECT_EQ(1u, g_events.size());
+    quarn_wstring failedPath;
+    quarn_wstring reason;
+    EXPECT_TRUE(logger.TakeWriteFailure(failedPath, reason));
+
+    // The debug dump without its folder drops its lines the same way, and
+    // takes them again once it has a file.
+    UseSettings("LogPath=" + m_dir + "/missing\nLogLevel=6\n");
+    ETWLogger::SetEventWriter(&RecordEvent);
+    DSILog dump(quarn_wstring(u"dump.log"));
+    ETWLogger::SetEventWriter(nullptr);
+    EXPECT_EQ(Quarn::Support::LOG_OFF, dump.GetPublishedLogLevel());
+    QUARN_LOG_TRACE(&dump, "NS", "C", "M", "dropped %s", argument());
+    EXPECT_EQ(1, built);
+    dump.SetLogFileName(W(m_dir + "/dump.log"));
+    EXPECT_EQ(Quarn::Support::LOG_TRACE, dump.GetPublishedLogLevel());
+    QUARN_LOG_TRACE(&dump, "NS", "C", "M", "kept %s", argument());
+    EXPECT_EQ(2, built);
+    EXPECT_NE(std::string::npos, ReadFile(m_dir + "/dump.log").find("NS::C::M: kept text"));
 }
 
 TEST_F(LoggerTest, TheDebugDumpAppendsAndClosesAtOff)

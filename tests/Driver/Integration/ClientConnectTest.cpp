@@ -3,6 +3,9 @@
 #include "ClientTestSupport.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -108,7 +111,8 @@ namespace
                  s.SSLMode = 1;
                  s.SSLTrustedCertsPath = "/nonexistent/ca.pem";
              },
-             "The SSL is enabled, couldn't open the Trusted Certificate file"},
+             "The SSL is enabled, couldn't open the Trusted Certificate file (SSLTrustedCertsPath) "
+             "\"/nonexistent/ca.pem\": No such file or directory"},
         };
         for (const FailCase& c : cases)
         {
@@ -174,6 +178,81 @@ namespace
                       }
                   }));
         EXPECT_EQ(Quarn::Support::DIAG_INVALID_AUTH_SPEC, state);
+    }
+
+    // The certificates and the key are read and handed to the client before
+    // any node is asked: the port here is closed, and each refusal names the
+    // file, its setting and the reason, never the client's number.  The key
+    // cases need the openssl program to make an encrypted key.
+    TEST_F(ClientConnectTest, RefusedTlsFilesAreNamedWithTheirReasonBeforeAnyNode)
+    {
+        const std::string folder =
+            (std::filesystem::current_path() / ("client-tls-load-" + std::to_string(::getpid()))).string();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/not-a-cert.pem") << "not a certificate\n";
+        const std::string make = "openssl req -x509 -newkey rsa:2048 -days 1 -subj /CN=quarn-test -passout pass:right "
+                                 "-keyout '" + folder + "/key.pem' -out '" + folder + "/cert.pem' >/dev/null 2>&1";
+        const bool haveKey = (0 == std::system(make.c_str()));
+        struct LoadCase
+        {
+            const char* m_name;
+            const char* m_trusted;
+            const char* m_password;
+            const char* m_cause;
+            const char* m_file;
+            bool m_needsKey;
+        };
+        const LoadCase cases[] = {
+            {"a CA file that is not a certificate", "not-a-cert.pem", nullptr,
+             "Unable to load the trusted certificates (SSLTrustedCertsPath) \"", "not-a-cert.pem\": it holds no PEM "
+             "certificate", false},
+            {"a CA file that is not there", "absent.pem", nullptr,
+             "couldn't open the Trusted Certificate file (SSLTrustedCertsPath) \"", "absent.pem\": No such file",
+             false},
+            {"a wrong key password", "cert.pem", "wrong",
+             "Unable to load the client key (SSLUserKeyPath, its password SSLUserKeyPWD) \"",
+             "key.pem\": the password does not decrypt it", true},
+            {"an encrypted key without its password", "cert.pem", "",
+             "Unable to load the client key (SSLUserKeyPath, its password SSLUserKeyPWD) \"",
+             "key.pem\": it is encrypted and no password was given", true},
+        };
+        for (const LoadCase& c : cases)
+        {
+            if (c.m_needsKey && !haveKey)
+            {
+                ADD_FAILURE() << c.m_name << ": the openssl program could not make a key";
+                continue;
+            }
+            COConnectionSettings settings = PlainSettings();
+            settings.Port = 1;
+            settings.SSLMode = (nullptr == c.m_password) ? 1 : 2;
+            settings.SSLTrustedCertsPath = folder + "/" + c.m_trusted;
+            settings.SSLUserCertsPath = folder + "/cert.pem";
+            settings.SSLUserKeyPath = folder + "/key.pem";
+            settings.SSLUserKeyPWD = (nullptr == c.m_password) ? "" : c.m_password;
+            LineLogger log;
+            std::string cause;
+            const std::string key = ErrorKeyOf([&] {
+                try
+                {
+                    CassandraClient client(&settings, u"", u"", quarn_wstring(), &log);
+                }
+                catch (const ErrorException& e)
+                {
+                    cause = e.GetParameterTexts().at(2).GetAsAnsiString(ENC_UTF8);
+                    throw;
+                }
+            });
+            EXPECT_EQ("CQLNativeError", key) << c.m_name;
+            EXPECT_NE(std::string::npos, cause.find(c.m_cause)) << c.m_name << ": " << cause;
+            EXPECT_NE(std::string::npos, cause.find(folder + "/" + c.m_file)) << c.m_name << ": " << cause;
+            for (const char* never : {"Connection refused", "client error", "50331", "right", "wrong"})
+            {
+                EXPECT_EQ(std::string::npos, cause.find(never)) << c.m_name << ": " << cause;
+            }
+        }
+        std::filesystem::remove_all(folder);
     }
 
     struct TlsCase
@@ -258,6 +337,7 @@ namespace
         {
             text = e.GetParameterTexts().at(2).GetAsAnsiString(ENC_UTF8);
         }
-        EXPECT_NE(std::string::npos, text.find("Unable to load private key")) << text;
+        EXPECT_NE(std::string::npos, text.find("the password does not decrypt it")) << text;
+        EXPECT_NE(std::string::npos, text.find(settings.SSLUserKeyPath)) << text;
     }
 }

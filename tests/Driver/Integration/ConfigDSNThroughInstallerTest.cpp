@@ -61,6 +61,25 @@ namespace QuarnDriverIntegrationTest
             return text.str();
         }
 
+        /// The machine-wide settings file as this process finds it: whether
+        /// its folder and it exist, its time of change and its text.
+        static std::string MachineWideSettings()
+        {
+            const std::filesystem::path folder("/etc/quarn");
+            const std::filesystem::path file = folder / "quarn.ini";
+            std::error_code error;
+            std::string state = std::filesystem::exists(folder, error) ? "folder" : "no folder";
+            if (!std::filesystem::exists(file, error))
+            {
+                return state + ", no file";
+            }
+            const auto changed = std::filesystem::last_write_time(file, error).time_since_epoch().count();
+            std::ifstream in(file);
+            std::stringstream text;
+            text << in.rdbuf();
+            return state + ", changed " + std::to_string(changed) + ":\n" + text.str();
+        }
+
         static std::pair<DWORD, std::string> LastError()
         {
             DWORD code = 0;
@@ -77,8 +96,12 @@ namespace QuarnDriverIntegrationTest
         QuarnTestSupport::SavedEnvironment m_environment;
     };
 
+    // A DSN's set-up writes the DSN alone: the driver-wide (machine-wide)
+    // settings are the user's to save, even when the attributes name a
+    // logging key, so the machine's file stays as it was.
     TEST_F(ConfigDSNThroughInstallerTest, AddConfigureAndRemoveWithoutAWindow)
     {
+        const std::string machineWide = MachineWideSettings();
         ASSERT_TRUE(Config(ODBC_ADD_DSN, "DSN=quarn_setup|Host=127.0.0.1|DefaultKeyspace=ks")) << LastError().second;
         std::string ini = UserIni();
         EXPECT_NE(std::string::npos, ini.find("[quarn_setup]")) << ini;
@@ -87,13 +110,16 @@ namespace QuarnDriverIntegrationTest
         EXPECT_NE(std::string::npos, ini.find("EnableNullInsert=1")) << ini;
         EXPECT_NE(std::string::npos, ini.find("Driver=Quarn Setup Test")) << ini;
 
-        ASSERT_TRUE(Config(ODBC_CONFIG_DSN, "DSN=quarn_setup|Port=9043"));
+        ASSERT_TRUE(Config(ODBC_CONFIG_DSN, "DSN=quarn_setup|Port=9043|LogLevel=6"));
         ini = UserIni();
         EXPECT_NE(std::string::npos, ini.find("Port=9043")) << ini;
         EXPECT_NE(std::string::npos, ini.find("DefaultKeyspace=ks")) << ini;
+        EXPECT_EQ(std::string::npos, ini.find("LogLevel")) << ini;
 
         ASSERT_TRUE(Config(ODBC_REMOVE_DSN, "DSN=quarn_setup"));
         EXPECT_EQ(std::string::npos, UserIni().find("quarn_setup"));
+        EXPECT_EQ(machineWide, MachineWideSettings());
+        EXPECT_FALSE(std::filesystem::exists(m_dir + "/xdg/quarn"));
     }
 
     TEST_F(ConfigDSNThroughInstallerTest, BadRequestsComeBackAsInstallerErrors)

@@ -423,6 +423,16 @@ namespace
         EXPECT_EQ("CONullKeyspace", ErrorKeyOf([&] {
                       without->HasTable(quarn_wstring(), quarn_wstring(), u"all_types", map, columns, table, true);
                   }));
+        // The statement is at fault, not the driver: 3D000, not HY000.
+        try
+        {
+            without->HasTable(quarn_wstring(), quarn_wstring(), u"all_types", map, columns, table, true);
+            ADD_FAILURE() << "an unqualified table was found without a keyspace";
+        }
+        catch (const ErrorException& e)
+        {
+            EXPECT_EQ(Quarn::Support::DIAG_INVALID_CATALOG_NAME, e.GetDiagState());
+        }
         ConnectedClient with(PlainSettings(), u"quarn_fixture");
         EXPECT_TRUE(with->HasTable(quarn_wstring(), quarn_wstring(), u"all_types", map, columns, table, true));
         EXPECT_EQ("quarn_fixture", table.GetSchemaName());

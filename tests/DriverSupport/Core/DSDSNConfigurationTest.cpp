@@ -3,6 +3,8 @@
 // test connection's string, the checked setters and the setup's error codes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "../DSNSetupTestObjects.h"
 #include "Core/DSDSNConfiguration.h"
 #include "Core/DSSetupException.h"
@@ -128,6 +130,7 @@ namespace QuarnDriverSupportTest
             configuration.LoadDefaults();
             configuration.SetDSN(W("Sized"));
             configuration.SetLogFileSize(W(saved.first));
+            configuration.MarkLoggingPropertiesSaved();
             configuration.Save();
             EXPECT_NE(std::string::npos, MachineWide().find(saved.second)) << MachineWide();
         }
@@ -179,7 +182,9 @@ namespace QuarnDriverSupportTest
         {
             EXPECT_EQ("<none>", Stored("Saved", key)) << key;
         }
-        EXPECT_NE(std::string::npos, MachineWide().find("LogFileCount=50"));
+        // The driver-wide settings are not the DSN's: the defaults it loaded
+        // are not written, and no file or folder is made for them.
+        EXPECT_FALSE(std::filesystem::exists(m_dir + "/root/etc"));
 
         // Saved again without the key: the section is written anew.
         TwoKeyConfiguration again;
@@ -188,6 +193,15 @@ namespace QuarnDriverSupportTest
         again.Save();
         EXPECT_EQ("<none>", Stored("Saved", "Empty"));
         EXPECT_EQ("h1", Stored("Saved", "Host"));
+        EXPECT_FALSE(std::filesystem::exists(m_dir + "/root/etc"));
+
+        // Once the user saved the logging values, they go driver-wide.
+        again.SetLogLevel(W("4"));
+        again.MarkLoggingPropertiesSaved();
+        again.Save();
+        EXPECT_NE(std::string::npos, MachineWide().find("LogLevel=4")) << MachineWide();
+        EXPECT_NE(std::string::npos, MachineWide().find("LogFileCount=50")) << MachineWide();
+        EXPECT_EQ("<none>", Stored("Saved", "LogLevel"));
     }
 
     TEST_F(DSDSNConfigurationTest, AFailedDriverWideWriteIsDroppedOnlyForAUserDSN)
@@ -197,6 +211,7 @@ namespace QuarnDriverSupportTest
         TwoKeyConfiguration user;
         user.LoadDefaults();
         user.SetDSN(W("UserDsn"));
+        user.MarkLoggingPropertiesSaved();
         EXPECT_NO_THROW(user.Save());
         EXPECT_EQ("D", Stored("UserDsn", "Driver"));
 
@@ -204,6 +219,7 @@ namespace QuarnDriverSupportTest
         TwoKeyConfiguration system;
         system.LoadDefaults();
         system.SetDSN(W("SystemDsn"));
+        system.MarkLoggingPropertiesSaved();
         const quarn_uint32 code = CodeOf([&] { system.Save(); });
         SQLSetConfigMode(ODBC_USER_DSN);
         EXPECT_EQ(6u, code);

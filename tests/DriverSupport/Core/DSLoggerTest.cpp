@@ -10,6 +10,7 @@
 #include "DriverSupportTestObjects.h"
 #include "DSI/Logging/ETWLogger.h"
 #include "Support/AutoPtr.h"
+#include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/Platform.h"
 
 namespace QuarnDriverSupportTest
@@ -108,6 +109,32 @@ namespace QuarnDriverSupportTest
         DSLogger unfiltered(W("all.log"));
         unfiltered.ConfigureFromSettings(Settings({{"LogLevel", "trace"}, {"LogPath", m_dir}}));
         EXPECT_NE(std::string::npos, ReadFile(m_dir + "/all.log").find("Vendor name: "));
+    }
+
+    // The logger the macros see is the outer one: once its file failed it
+    // answers LOG_OFF, so that a line for nowhere is not built, until a
+    // reconfiguration gives it a file it can write.
+    TEST_F(DSLoggerTest, AFailedFileDropsTheLinesUntilANewFolder)
+    {
+        std::ofstream(m_dir + "/plain") << "";
+        DSLogger logger(W("conn.log"));
+        logger.ConfigureFromSettings(Settings({{"LogLevel", "trace"}, {"LogPath", m_dir + "/plain"}}));
+        EXPECT_EQ(Quarn::Support::LOG_OFF, logger.GetPublishedLogLevel());
+        EXPECT_EQ(Quarn::Support::LOG_OFF, logger.GetLogLevel());
+        int built = 0;
+        const auto argument = [&built]() { ++built; return "text"; };
+        QUARN_LOG_TRACE(&logger, "NS", "C", "M", "dropped %s", argument());
+        EXPECT_EQ(0, built);
+        quarn_wstring path;
+        quarn_wstring reason;
+        EXPECT_TRUE(logger.TakeWriteFailure(path, reason));
+        EXPECT_EQ(1u, s_events.size());
+
+        logger.ConfigureFromSettings(Settings({{"LogLevel", "trace"}, {"LogPath", m_dir}}));
+        EXPECT_EQ(Quarn::Support::LOG_TRACE, logger.GetPublishedLogLevel());
+        QUARN_LOG_TRACE(&logger, "NS", "C", "M", "kept %s", argument());
+        EXPECT_EQ(1, built);
+        EXPECT_NE(std::string::npos, ReadFile(m_dir + "/conn.log").find("NS::C::M: kept text"));
     }
 
     TEST_F(DSLoggerTest, UseLogPrefixIsKeptUntilSwitchedOff)

@@ -167,6 +167,7 @@ namespace DriverSupport
         m_configuration.SetLogPath(GetDlgItemString(form, ID_LOG_PATH));
         m_configuration.SetLogFileSize(GetDlgItemString(form, ID_MAX_SIZE));
         m_configuration.SetLogFileCount(GetDlgItemString(form, ID_MAX_FILES));
+        m_configuration.MarkLoggingPropertiesSaved();
         EndDialog(1);
     }
 

@@ -22,9 +22,11 @@
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "quarn_format.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -498,41 +500,50 @@ namespace ZizedovirIROZ
         CassSslHandle ssl(cass_ssl_new());
         std::vector<char> buffer;
 
-        if (!ReadWholeFile(settings.SSLTrustedCertsPath, buffer))
-        {
-            ThrowConnectError(u"The SSL is enabled, couldn't open the Trusted Certificate file");
-        }
-        CassError rc = cass_ssl_add_trusted_cert_n(ssl.Get(), buffer.data(), buffer.size() - 1);
-        if (CASS_OK != rc)
-        {
-            ThrowConnectError(ClientDecimalText(rc));
-        }
+        // Each file is read here and handed to the client, before any node
+        // is asked: a refusal names the file, its setting and why.
+        const auto read = [&buffer](const char* in_opening, const quarn_string& in_path) {
+            if (!ReadWholeFile(in_path, buffer))
+            {
+                const int failure = errno;
+                ThrowConnectError(quarn_wstring(in_opening) + quarn_wstring(" \"") + ClientWide(in_path) +
+                                  quarn_wstring("\": ") + ClientWide(quarn_strerror(failure)));
+            }
+        };
+        const auto check = [&ssl](CassError in_rc, const char* in_what, const quarn_string& in_path) {
+            if (CASS_OK == in_rc)
+            {
+                return;
+            }
+            const char* text = nullptr;
+            size_t length = 0;
+            cass_ssl_refusal_message(ssl.Get(), &text, &length);
+            const quarn_string reason = (0 == length) ? quarn_string("the client refused it")
+                                                      : quarn_string(text, length);
+            ThrowConnectError(quarn_wstring("Unable to load ") + quarn_wstring(in_what) + quarn_wstring(" \"") +
+                              ClientWide(in_path) + quarn_wstring("\": ") + ClientWide(reason));
+        };
+
+        read("The SSL is enabled, couldn't open the Trusted Certificate file (SSLTrustedCertsPath)",
+             settings.SSLTrustedCertsPath);
+        check(cass_ssl_add_trusted_cert_n(ssl.Get(), buffer.data(), buffer.size() - 1),
+              "the trusted certificates (SSLTrustedCertsPath)", settings.SSLTrustedCertsPath);
 
         if (2 == settings.SSLMode)
         {
-            if (!ReadWholeFile(settings.SSLUserCertsPath, buffer))
-            {
-                ThrowConnectError(
-                    u"The Client-side SSL verification is enabled, couldn't open the ClientCertificate file");
-            }
-            rc = cass_ssl_set_cert_n(ssl.Get(), buffer.data(), buffer.size() - 1);
-            if (CASS_OK != rc)
-            {
-                ThrowConnectError(ClientDecimalText(rc));
-            }
-            if (!ReadWholeFile(settings.SSLUserKeyPath, buffer))
-            {
-                ThrowConnectError(u"The Client-side SSL verification is enabled, couldn't open the Clientkey file");
-            }
+            read("The Client-side SSL verification is enabled, couldn't open the ClientCertificate file "
+                 "(SSLUserCertsPath)",
+                 settings.SSLUserCertsPath);
+            check(cass_ssl_set_cert_n(ssl.Get(), buffer.data(), buffer.size() - 1),
+                  "the client certificate (SSLUserCertsPath)", settings.SSLUserCertsPath);
+            read("The Client-side SSL verification is enabled, couldn't open the Clientkey file (SSLUserKeyPath)",
+                 settings.SSLUserKeyPath);
             const quarn_string& keyPassword = settings.SSLUserKeyPWD;
-            rc = keyPassword.empty()
-                     ? cass_ssl_set_private_key_n(ssl.Get(), buffer.data(), buffer.size() - 1, nullptr, 0)
-                     : cass_ssl_set_private_key_n(ssl.Get(), buffer.data(), buffer.size() - 1, keyPassword.data(),
-                                                  keyPassword.size());
-            if (CASS_OK != rc)
-            {
-                ThrowConnectError(ClientDecimalText(rc));
-            }
+            check(keyPassword.empty()
+                      ? cass_ssl_set_private_key_n(ssl.Get(), buffer.data(), buffer.size() - 1, nullptr, 0)
+                      : cass_ssl_set_private_key_n(ssl.Get(), buffer.data(), buffer.size() - 1, keyPassword.data(),
+                                                   keyPassword.size()),
+                  "the client key (SSLUserKeyPath, its password SSLUserKeyPWD)", settings.SSLUserKeyPath);
         }
 
         // The server's certificate is always checked against the trusted
@@ -1093,7 +1104,10 @@ namespace ZizedovirIROZ
             keyspace = ClientUtf8(m_defaultKeyspace);
             if (keyspace.empty())
             {
-                ThrowCOError("CONullKeyspace");
+                // Not a failure of the driver: the statement names no
+                // keyspace and the connection has none to lend it.
+                throw ErrorException(Support::DIAG_INVALID_CATALOG_NAME, CO_MESSAGE_COMPONENT,
+                                     quarn_wstring(u"CONullKeyspace"));
             }
         }
         else

@@ -41,26 +41,36 @@ namespace ZizedovirIROZ
         {
             return;
         }
-        Support::ILogger* log = static_cast<Support::ILogger*>(in_userData);
-        const std::string line = MaskLibraryLine(in_message->message);
-        static constexpr const char* NS = "Quarn::ZizedovirIROZ";
-        static constexpr const char* CLASS = "CassandraClient";
-        static constexpr const char* METHOD = "CassandraLoggingCallback";
+        // The macro level (fatal 0, error 1, info 3, debug 4) and its word;
+        // warnings and finer go to debug.
+        int macroLevel = 4;
+        const char* word = "debug";
         switch (in_message->severity)
         {
         case CASS_LOG_CRITICAL:
-            QUARN_LOG_FATAL(log, NS, CLASS, METHOD, "cpp-driver logged fatal: %s", line.c_str());
+            macroLevel = 0;
+            word = "fatal";
             break;
         case CASS_LOG_ERROR:
-            QUARN_LOG_ERROR(log, NS, CLASS, METHOD, "cpp-driver logged error: %s", line.c_str());
+            macroLevel = 1;
+            word = "error";
             break;
         case CASS_LOG_INFO:
-            QUARN_LOG_INFO(log, NS, CLASS, METHOD, "cpp-driver logged info: %s", line.c_str());
+            macroLevel = 3;
+            word = "info";
             break;
         default:
-            QUARN_LOG_DEBUG(log, NS, CLASS, METHOD, "cpp-driver logged debug: %s", line.c_str());
             break;
         }
+        Support::ILogger* log = static_cast<Support::ILogger*>(in_userData);
+        // The masking copies the line: a line the log drops is not copied.
+        if (!Support::Impl::IsLogOrTraceOn(macroLevel, log))
+        {
+            return;
+        }
+        const std::string line = MaskLibraryLine(in_message->message);
+        QUARN_LOG_IMPL(macroLevel, log, "Quarn::ZizedovirIROZ", "CassandraClient", "CassandraLoggingCallback",
+                       "cpp-driver logged %s: %s", word, line.c_str());
     }
 }
 }

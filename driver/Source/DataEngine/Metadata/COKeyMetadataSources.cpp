@@ -201,7 +201,7 @@ namespace ZizedovirIROZ
         {
             if (in_defaultKeyspace.IsNull() || (0 == in_defaultKeyspace.GetLength()))
             {
-                throw Support::ErrorException(Support::DIAG_GENERAL_ERROR, CO_MESSAGE_COMPONENT,
+                throw Support::ErrorException(Support::DIAG_INVALID_CATALOG_NAME, CO_MESSAGE_COMPONENT,
                                               Support::quarn_wstring(u"CONullKeyspace"));
             }
             pkSchema = in_defaultKeyspace;

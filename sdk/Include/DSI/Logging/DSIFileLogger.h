@@ -1,8 +1,8 @@
 // DSIFileLogger: writes each log line, with its time stamp, level, thread and
 // calling function, to a size-rotated log file.  A file that cannot be opened
 // or written fails once: that is announced in the system log, kept for the
-// owner to report (TakeWriteFailure), and the lines are dropped; they never
-// go to the application's standard streams.  The driver's log and the
+// owner to report (TakeWriteFailure), and the lines are dropped (the logger
+// then answers LOG_OFF); they never go to the application's standard streams.  The driver's log and the
 // connection logs are file loggers.
 #pragma once
 

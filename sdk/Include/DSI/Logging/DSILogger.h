@@ -2,9 +2,12 @@
 // the namespace filter and the locale, decides whether a call is written (one
 // level compare and one prefix test, before any formatting), and leaves the
 // writing of one line to the derived class.  It also fixes the text forms of
-// the log levels that every logger shares.
+// the log levels that every logger shares.  A logger whose destination failed
+// drops its lines: it then answers LOG_OFF, so that the logging macros skip
+// each message at their one compare instead of building a line for nothing.
 #pragma once
 
+#include <atomic>
 #include <cstdarg>
 #include <string>
 
@@ -28,6 +31,7 @@ namespace DSI
         ~DSILogger() override;
 
         quarn_string GetLocale() override;
+        /// The level set, or LOG_OFF while the lines are dropped.
         Support::LogLevel GetLogLevel() override;
 
         void LogDebug(const char* in_namespace, const char* in_className, const char* in_functionName,
@@ -48,7 +52,8 @@ namespace DSI
                         const char* in_format, ...) override __attribute__((format(printf, 5, 6)));
 
         void SetLocale(const quarn_string& in_locale) override;
-        /// Stored unchecked.
+        /// Stored unchecked; while the lines are dropped it takes effect once
+        /// they are taken again.
         void SetLogLevel(Support::LogLevel in_level) override;
         void SetLogNamespace(const std::string& in_namespaceFilter);
 
@@ -59,7 +64,17 @@ namespace DSI
         /// The five-character name of a level ("UNKWN" outside 0..6).
         static const char* GetLogLevelName(int in_level);
 
+        /// Whether the lines go nowhere (their destination failed).
+        bool AreLinesDropped() const { return m_linesDropped.load(std::memory_order_relaxed); }
+
     protected:
+        /// Drops every line from now on, or takes lines again (a new
+        /// destination), and publishes the level that follows.
+        void SetLinesDropped(bool in_dropped);
+
+        /// The level set, whether or not the lines are dropped.
+        Support::LogLevel GetConfiguredLogLevel() const { return m_level; }
+
         /// Writes one line that passed the level and the filter.
         virtual void LogLine(Support::LogLevel in_level, const char* in_namespace, const char* in_className,
                              const char* in_functionName, const char* in_format, va_list in_args) = 0;
@@ -85,6 +100,7 @@ namespace DSI
                        const char* in_functionName, const char* in_format, ...) __attribute__((format(printf, 6, 7)));
 
         Support::LogLevel m_level;
+        std::atomic<bool> m_linesDropped{false};
         std::string m_namespaceFilter;
         quarn_string m_locale;
     };

@@ -134,6 +134,11 @@ void DSIFileLogger::AppendMessagePrefix(Support::LogLevel in_level, const char* 
 void DSIFileLogger::LogLine(Support::LogLevel in_level, const char* in_namespace, const char* in_className,
                             const char* in_functionName, const char* in_format, va_list in_args)
 {
+    // The owner of an inner logger hands lines past the level test.
+    if (AreLinesDropped())
+    {
+        return;
+    }
     std::string line;
     line.reserve(256);
     AppendMessagePrefix(in_level, in_namespace, in_className, in_functionName, in_format, line);
@@ -149,11 +154,18 @@ void DSIFileLogger::LogLine(Support::LogLevel in_level, const char* in_namespace
     }
     // The application's own streams are not the log's: a line the file does
     // not take is dropped, and the failure is announced once.
-    if (!written && !m_failureAnnounced.exchange(true))
+    if (written)
+    {
+        return;
+    }
+    if (!m_failureAnnounced.exchange(true))
     {
         ETWLogger::AnnounceUnwritableLog(m_filePath.GetAsAnsiString(Support::ENC_UTF8),
                                          FailureOf(*m_fileHandler).GetAsAnsiString(Support::ENC_UTF8));
     }
+    // The handler writes nothing more once it failed: the lines to come are
+    // not even built.
+    SetLinesDropped(true);
 }
 
 bool DSIFileLogger::TakeWriteFailure(quarn_wstring& out_path, quarn_wstring& out_reason)

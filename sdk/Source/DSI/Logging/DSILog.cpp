@@ -40,7 +40,7 @@ DSILog::~DSILog()
 
 void DSILog::PrepareStream()
 {
-    QUARN_ASSERT(Support::LOG_OFF != GetLogLevel());
+    QUARN_ASSERT(Support::LOG_OFF != GetConfiguredLogLevel());
     if (nullptr != m_stream)
     {
         return;
@@ -63,12 +63,15 @@ void DSILog::PrepareStream()
     if (nullptr != file)
     {
         m_stream = file;
+        SetLinesDropped(false);
         return;
     }
     // The dumps are not the application's output: without their file they
-    // are dropped, and that is announced once.
+    // are dropped, and that is announced once.  A dump that goes nowhere is
+    // not built either: the log answers LOG_OFF until it has a stream.
     const std::string reason = name.empty() ? std::string("no file name") : quarn_strerror(failure);
     ETWLogger::AnnounceUnwritableLog(name, reason);
+    SetLinesDropped(true);
 }
 
 void DSILog::CloseStream()
@@ -88,6 +91,7 @@ void DSILog::SetLogLevel(Support::LogLevel in_level)
     if (Support::LOG_OFF == in_level)
     {
         CloseStream();
+        SetLinesDropped(false);
     }
     else
     {
@@ -100,7 +104,7 @@ void DSILog::SetLogFileName(const quarn_wstring& in_fileName)
     Support::CriticalSectionLock lock(m_streamLock);
     CloseStream();
     m_fileName = in_fileName;
-    if (Support::LOG_OFF != GetLogLevel())
+    if (Support::LOG_OFF != GetConfiguredLogLevel())
     {
         PrepareStream();
     }

@@ -49,18 +49,24 @@ DSILogger::DSILogger(Support::LogLevel in_level, const std::string& in_namespace
 DSILogger::~DSILogger() = default;
 
 quarn_string DSILogger::GetLocale() { return m_locale; }
-Support::LogLevel DSILogger::GetLogLevel() { return m_level; }
+Support::LogLevel DSILogger::GetLogLevel() { return AreLinesDropped() ? Support::LOG_OFF : m_level; }
 void DSILogger::SetLocale(const quarn_string& in_locale) { m_locale = in_locale; }
 void DSILogger::SetLogLevel(Support::LogLevel in_level)
 {
     m_level = in_level;
-    PublishLogLevel(in_level);
+    PublishLogLevel(GetLogLevel());
+}
+
+void DSILogger::SetLinesDropped(bool in_dropped)
+{
+    m_linesDropped.store(in_dropped, std::memory_order_relaxed);
+    PublishLogLevel(GetLogLevel());
 }
 void DSILogger::SetLogNamespace(const std::string& in_namespaceFilter) { m_namespaceFilter = in_namespaceFilter; }
 
 bool DSILogger::ShouldWrite(Support::LogLevel in_level, const char* in_namespace) const
 {
-    if (m_level < in_level)
+    if ((m_level < in_level) || AreLinesDropped())
     {
         return false;
     }

@@ -2,13 +2,14 @@
 connection reports about the server, refused settings, a replaced setting's
 warning in the connection log, the names of the connection logs, and the
 failures of the connect: no node on the port, a wrong password, a TLS
-mismatch, each with its SQLSTATE and a message that names the host and port
+mismatch, TLS files refused as they are read, each with its SQLSTATE and a message that names the host and port
 tried and the client's reason, and nothing of the exception's inner form."""
 import ctypes
 import glob
 import os
 import re
 import socket
+import subprocess
 import sys
 import tempfile
 
@@ -44,12 +45,47 @@ def unused_port():
         return probe.getsockname()[1]
 
 
-def connect_failures(failures):
+def tls_file_cases(folder, port):
+    """Certificates and keys the driver refuses as it reads them, before any
+    node is asked (the port is closed): each message names the file, its
+    setting and the reason.  The key cases take an encrypted key that the
+    openssl program makes here, and the TLS variant's own protected key."""
+    base = f"DRIVER={{{DRIVER}}};AuthMech=0;Host=127.0.0.1;Port={port};"
+    not_a_cert = os.path.join(folder, "not-a-cert.pem")
+    with open(not_a_cert, "w") as out:
+        out.write("not a certificate\n")
+    # No number of the client, no attempt to connect, no password.
+    never = ["client error", "Connection refused", "not-the-password"]
+    cases = [("a CA file that is not a certificate", f"{base}SSLMode=1;SSLTrustedCertsPath={not_a_cert}", "08001",
+              ["(SSLTrustedCertsPath)", f'"{not_a_cert}": it holds no PEM certificate'], never)]
+    keys = []
+    cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
+    made = subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-days", "1", "-subj", "/CN=quarn-test",
+                           "-passout", "pass:right", "-keyout", key, "-out", cert], capture_output=True)
+    if made.returncode == 0:
+        keys.append(("a made key", cert, cert, key))
+    env = os.environ
+    if env.get("QUARN_TEST_TLS_PROTECTED_KEY"):
+        keys.append(("the TLS variant's key", env["QUARN_TEST_TLS_CA"], env["QUARN_TEST_TLS_PROTECTED_CERT"],
+                     env["QUARN_TEST_TLS_PROTECTED_KEY"]))
+    for name, ca, client_cert, client_key in keys:
+        text = (f"{base}SSLMode=2;SSLTrustedCertsPath={ca};SSLUserCertsPath={client_cert};"
+                f"SSLUserKeyPath={client_key}")
+        cases.append((f"{name} with a wrong password", text + ";SSLUserKeyPWD=not-the-password", "08001",
+                      ["(SSLUserKeyPath, its password SSLUserKeyPWD)", f'"{client_key}": the password does not decrypt it'],
+                      never))
+        cases.append((f"{name} without its password", text, "08001",
+                      [f'"{client_key}": it is encrypted and no password was given'], never))
+    return cases
+
+
+def connect_failures(failures, folder):
     """(name, connection string, SQLSTATE, fragments of the message)."""
     env = os.environ
     port = unused_port()
     cases = [("no node on the port", f"DRIVER={{{DRIVER}}};AuthMech=0;Host=127.0.0.1;Port={port}",
               "08001", ["127.0.0.1", f"port {port}", "Connection refused", "(101005)"])]
+    cases += tls_file_cases(folder, port)
     if env.get("QUARN_TEST_AUTH_HOST"):
         host, auth_port = env["QUARN_TEST_AUTH_HOST"], env["QUARN_TEST_AUTH_PORT"]
         cases.append(("wrong password",
@@ -65,7 +101,8 @@ def connect_failures(failures):
                           f"DRIVER={{{DRIVER}}};AuthMech=0;Host={host};Port={tls_port};SSLMode=1;"
                           f"SSLTrustedCertsPath={env['QUARN_TEST_TLS_ROGUE_CA']}",
                           "08001", [host, f"port {tls_port}", "certificate verify failed"]))
-    for name, text, state, fragments in cases:
+    for name, text, state, fragments, *rest in cases:
+        never = tuple(rest[0]) if rest else ()
         try:
             pyodbc.connect(text, autocommit=True, timeout=20).close()
             failures.append(f"{name}: connected")
@@ -77,7 +114,7 @@ def connect_failures(failures):
         for fragment in fragments:
             if fragment not in message:
                 failures.append(f"{name}: {fragment!r} is not in {message!r}")
-        for inner in INNER_FORMS:
+        for inner in INNER_FORMS + never:
             if inner in message:
                 failures.append(f"{name}: the message shows {inner!r}: {message!r}")
 
@@ -107,7 +144,8 @@ def main(library):
     if os.environ.get("QUARN_TEST_AUTH_HOST"):
         if refused("DSN=QuarnCassAuthDSN") is None:
             failures.append("AuthMech=1 without UID connected")
-    connect_failures(failures)
+    with tempfile.TemporaryDirectory() as folder:
+        connect_failures(failures, folder)
 
     with tempfile.TemporaryDirectory() as logs:
         for _ in range(2):

@@ -251,6 +251,16 @@ class Run:
             if not logs or os.path.getsize(logs[0]) == 0:
                 self.fail(f"{name}, driver-wide settings", "no driver log in the LogPath folder")
 
+    @staticmethod
+    def state_and_native(provoke):
+        """The error of provoke() as the table's "STATE ... (native)" form."""
+        import pyodbc
+        try:
+            provoke()
+        except pyodbc.Error as error:
+            native = re.search(r"\((\d+)\)", str(error.args[1]))
+            raise pyodbc.Error(f"{error.args[0]} ... ({native.group(1) if native else '?'})") from error
+
     def troubleshooting(self, examples):
         """Each message of the troubleshooting table is what its cause gives."""
         import pyodbc
@@ -259,14 +269,24 @@ class Run:
         plain = f"{driver};Host={env['QUARN_TEST_CASSANDRA_HOST']};Port={env['QUARN_TEST_CASSANDRA_PORT']}"
         # The other variants' strings name only their own node: localise()
         # moves the documents' Host and Port to it.
+        # A CA file that is not a certificate is refused before any node is
+        # asked, so the plain variant shows it.
+        not_a_cert = os.path.join(self.scratch, "not-a-cert.pem")
+        with open(not_a_cert, "w") as f:
+            f.write("not a certificate\n")
         causes = {"plain": [
             ("the settings {[AuthMech]} are missing", lambda: pyodbc.connect(plain, autocommit=True)),
+            ("it holds no PEM certificate",
+             lambda: pyodbc.connect(f"{driver};AuthMech=0;Host=127.0.0.1;Port=1;SSLMode=1;"
+                                    f"SSLTrustedCertsPath={not_a_cert}", autocommit=True)),
             ("Connection refused (os error 111)",
              lambda: pyodbc.connect(f"DRIVER={{{DRIVER}}};AuthMech=0;Host=127.0.0.1;Port=1", autocommit=True)),
             ("(1019) The data source does not support transactions.",
              lambda: pyodbc.connect(plain + ";AuthMech=0")),
             ("(101012) No keyspace was given and the connection has no default keyspace.",
              lambda: self.connect("DefaultKeyspace=no_such_keyspace").execute("SELECT * FROM customers")),
+            ("3D000 ... (101012)", lambda: self.state_and_native(
+                lambda: self.connect("DefaultKeyspace=no_such_keyspace").execute("SELECT * FROM customers"))),
             ("No keyspace has been specified",
              lambda: self.connect("DefaultKeyspace=no_such_keyspace", 1).execute("SELECT * FROM customers")),
             ("Syntax error in the statement", lambda: self.connect().execute("SELECT * FROM customers ALLOW FILTERING")),
@@ -293,6 +313,13 @@ class Run:
             ("Failed to deserialize frame",
              lambda: pyodbc.connect(self.localise(driver + ";AuthMech=0;Host=127.0.0.1;Port=9042", "tls"),
                                     autocommit=True)),
+        ], "mtls": [
+            ("the password does not decrypt it",
+             lambda: pyodbc.connect(self.localise(driver + ";AuthMech=0;SSLMode=2;Host=127.0.0.1;Port=9042;"
+                                                  "SSLTrustedCertsPath=/etc/quarn/ca.pem;"
+                                                  "SSLUserCertsPath=/etc/quarn/client-protected.pem;"
+                                                  "SSLUserKeyPath=/etc/quarn/client-protected.key;"
+                                                  "SSLUserKeyPWD=not-the-password", "mtls"), autocommit=True)),
         ]}
         table = "\n".join(row[0] for row in examples.table("troubleshooting"))
         for fragment, provoke in causes.get(self.variant, []):

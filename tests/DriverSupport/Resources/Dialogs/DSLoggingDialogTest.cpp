@@ -53,6 +53,7 @@ namespace QuarnDriverSupportTest
             EXPECT_TRUE(d.IsEnabled(DS_ID_OK));
             d.Click(DS_ID_CANCEL);
         }));
+        EXPECT_FALSE(m_configuration.AreLoggingPropertiesSaved());
     }
 
     TEST_F(DSLoggingDialogTest, OkNeedsPathCountAndSizeOnceLogging)
@@ -72,6 +73,7 @@ namespace QuarnDriverSupportTest
         EXPECT_EQ("/tmp/logs", N(m_configuration.GetLogPath()));
         EXPECT_EQ("7", N(m_configuration.GetLogFileSize()));
         EXPECT_EQ("5", N(m_configuration.GetLogFileCount()));
+        EXPECT_TRUE(m_configuration.AreLoggingPropertiesSaved());
     }
 
     TEST_F(DSLoggingDialogTest, ARefusedSizeKeepsTheDialogOpenAndTheValuesSetBeforeIt)
@@ -91,6 +93,7 @@ namespace QuarnDriverSupportTest
         EXPECT_EQ("6", N(m_configuration.GetLogLevel()));
         EXPECT_EQ("/p", N(m_configuration.GetLogPath()));
         EXPECT_EQ("20", N(m_configuration.GetLogFileSize()));
+        EXPECT_FALSE(m_configuration.AreLoggingPropertiesSaved());
     }
 
     TEST_F(DSLoggingDialogTest, APromptShowsTheValuesReadOnlyAndWithoutTransferButtons)

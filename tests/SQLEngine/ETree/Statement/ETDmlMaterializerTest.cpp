@@ -12,6 +12,7 @@
 #include "DSI/Core/DSIResultSetColumns.h"
 #include "DSI/Core/DSIReturnEscapeClause.h"
 #include "SQLEngine/ETree/ETNodeType.h"
+#include "SQLEngine/ETree/Statement/ETModifiedRowsStatement.h"
 #include "SQLEngine/ETree/Statement/ETRowCountStatement.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
