@@ -6,6 +6,8 @@
 
 #include "Core/DSI/COError.h"
 #include "Core/Collections/PrimaryKeyToCollectionMap.h"
+#include "DataEngine/CODataEngine.h"
+#include "DataEngine/CQLRequestErrors.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/Logging/QuarnLog.h"
@@ -49,6 +51,15 @@ namespace ZizedovirIROZ
         m_copyTypeStore.clear();
         m_copyTypes.assign(m_rowValues.size(), nullptr);
         m_copyTypeSources.assign(m_rowValues.size(), nullptr);
+        // The statement's query timeout bounds every request of the write
+        // (the prepare, each batch, each window of asynchronous writes) and
+        // its cancel ends the wait for them, as for reads.  Taken as the
+        // write starts: the application may set them after the prepare.
+        if (nullptr != m_dataEngine)
+        {
+            m_writeContext.m_canceled = m_dataEngine->GetContext()->GetCancelFlag();
+            m_writeContext.m_queryTimeout = StatementQueryTimeout(m_dataEngine->GetParentStatement());
+        }
         if (m_settings->EnableAsynchronousWrites)
         {
             m_client->StartAsync(m_writeContext);
