@@ -6,6 +6,7 @@
 #include "Core/Conversion/CODataConverter.h"
 #include "DataEngine/SourceColumnRecord.h"
 
+#include "Support/Exceptions/DiagState.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
@@ -16,6 +17,7 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <atomic>
 #include <functional>
 
 namespace
@@ -567,9 +569,46 @@ namespace
                 writes.Add(id, true, (3 == id) || (15 == id));
             }
             const auto parameters = ErrorParametersOf([&] { client->ExecuteCurrentAsyncBatch(writes.m_context); });
-            ASSERT_EQ(2u, parameters.size());
+            ASSERT_EQ(3u, parameters.size());
             EXPECT_EQ(std::to_string(CASS_ERROR_SERVER_INVALID_QUERY), parameters[0]);
+            EXPECT_EQ("Invalid query", parameters[2]);
             EXPECT_EQ(18, writes.Count());
         }
+    }
+
+    TEST_F(WriteStatementTest, ACancelledFlushSendsNoMoreAndEndsAsCancelled)
+    {
+        // The statement's cancel flag, set before the flush: no window goes
+        // out, and the flush ends as cancelled (HY008), not as done.
+        COConnectionSettings settings = PlainSettings();
+        settings.EnableAsynchronousWrites = true;
+        settings.NumConcurrentRequests = 4;
+        ConnectedClient client(settings);
+        ScratchKeyspace keyspace(client, "cdw_asynccancel");
+        client.Run("DROP TABLE IF EXISTS \"" + keyspace.m_name + "\".q");
+        QueuedWrites writes(client, keyspace.m_name);
+        std::atomic<bool> canceled{true};
+        writes.m_context.m_canceled = &canceled;
+        writes.m_context.m_queryTimeout = 30;
+        client->StartAsync(writes.m_context);
+        for (quarn_int32 id = 0; id < 20; ++id)
+        {
+            writes.Add(id, true);
+        }
+        try
+        {
+            client->ExecuteCurrentAsyncBatch(writes.m_context);
+            FAIL() << "the cancelled flush succeeded";
+        }
+        catch (const ErrorException& e)
+        {
+            EXPECT_EQ(Quarn::Support::DIAG_OPER_CANCELED, e.GetDiagState());
+        }
+        EXPECT_EQ(0, writes.Count());
+
+        // Without the flag the same queue goes out whole, within its timeout.
+        canceled = false;
+        client->ExecuteCurrentAsyncBatch(writes.m_context);
+        EXPECT_EQ(20, writes.Count());
     }
 }
