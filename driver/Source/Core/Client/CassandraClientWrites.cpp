@@ -4,10 +4,8 @@
 #include "Core/Client/CassandraClient.h"
 
 #include "Core/Client/ClientErrors.h"
-
-#include "Core/Conversion/CODataConverter.h"
-#include "Core/DSI/COError.h"
 #include "Core/Client/ThreadSession_.h"
+#include "Core/Conversion/CODataConverter.h"
 
 #include "DSI/MemoryManager/MemoryManager.h"
 #include "Support/AutoPtr.h"
