@@ -548,6 +548,36 @@ namespace
         }
     }
 
+    // A connection with asynchronous writes, four at a time per thread, and
+    // a queue of writes into a new table of a scratch keyspace.
+    struct AsyncQueue
+    {
+        AsyncQueue(quarn_uint32 in_timeoutHandling, const std::string& in_prefix) :
+            m_client(Settings(in_timeoutHandling)), m_keyspace(m_client, in_prefix), m_writes(Fresh(), m_keyspace.m_name)
+        {
+            m_client->StartAsync(m_writes.m_context);
+        }
+
+        static COConnectionSettings Settings(quarn_uint32 in_timeoutHandling)
+        {
+            COConnectionSettings settings = PlainSettings();
+            settings.EnableAsynchronousWrites = true;
+            settings.AsyncWriteTimeoutHandling = in_timeoutHandling;
+            settings.NumConcurrentRequests = 4;
+            return settings;
+        }
+
+        ConnectedClient& Fresh()
+        {
+            m_client.Run("DROP TABLE IF EXISTS \"" + m_keyspace.m_name + "\".q");
+            return m_client;
+        }
+
+        ConnectedClient m_client;
+        ScratchKeyspace m_keyspace;
+        QueuedWrites m_writes;
+    };
+
     TEST_F(WriteStatementTest, FailedAsynchronousWritesFailTheFlushAfterEveryWriteWasSent)
     {
         // Whatever AsyncWriteTimeoutHandling says, an error other than a
@@ -555,15 +585,9 @@ namespace
         for (const quarn_uint32 handling : {0u, 1u, 2u})
         {
             SCOPED_TRACE(handling);
-            COConnectionSettings settings = PlainSettings();
-            settings.EnableAsynchronousWrites = true;
-            settings.AsyncWriteTimeoutHandling = handling;
-            settings.NumConcurrentRequests = 4;
-            ConnectedClient client(settings);
-            ScratchKeyspace keyspace(client, "cdw_asyncfail");
-            client.Run("DROP TABLE IF EXISTS \"" + keyspace.m_name + "\".q");
-            QueuedWrites writes(client, keyspace.m_name);
-            client->StartAsync(writes.m_context);
+            AsyncQueue queue(handling, "cdw_asyncfail");
+            ConnectedClient& client = queue.m_client;
+            QueuedWrites& writes = queue.m_writes;
             for (quarn_int32 id = 0; id < 20; ++id)
             {
                 writes.Add(id, true, (3 == id) || (15 == id));
@@ -580,17 +604,12 @@ namespace
     {
         // The statement's cancel flag, set before the flush: no window goes
         // out, and the flush ends as cancelled (HY008), not as done.
-        COConnectionSettings settings = PlainSettings();
-        settings.EnableAsynchronousWrites = true;
-        settings.NumConcurrentRequests = 4;
-        ConnectedClient client(settings);
-        ScratchKeyspace keyspace(client, "cdw_asynccancel");
-        client.Run("DROP TABLE IF EXISTS \"" + keyspace.m_name + "\".q");
-        QueuedWrites writes(client, keyspace.m_name);
+        AsyncQueue queue(2, "cdw_asynccancel");
+        ConnectedClient& client = queue.m_client;
+        QueuedWrites& writes = queue.m_writes;
         std::atomic<bool> canceled{true};
         writes.m_context.m_canceled = &canceled;
         writes.m_context.m_queryTimeout = 30;
-        client->StartAsync(writes.m_context);
         for (quarn_int32 id = 0; id < 20; ++id)
         {
             writes.Add(id, true);
