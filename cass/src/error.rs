@@ -78,11 +78,19 @@ pub const CASS_ERROR_SERVER_UNPREPARED: CassError = server(0x2500);
 pub struct Failure {
     pub code: CassError,
     pub message: String,
+    /// The request never left: no node had a connection to take it (so it
+    /// may be sent again without being applied twice).
+    pub unsent: bool,
 }
 
 impl Failure {
     pub fn new(code: CassError, message: impl Into<String>) -> Self {
-        Failure { code, message: message.into() }
+        Failure { code, message: message.into(), unsent: false }
+    }
+
+    fn unsent(mut self) -> Self {
+        self.unsent = true;
+        self
     }
 }
 
@@ -184,7 +192,7 @@ fn pool_failure(e: &ConnectionPoolError) -> Failure {
 pub fn prepare_failure(e: &PrepareError) -> Failure {
     match e {
         PrepareError::AllAttemptsFailed { first_attempt } => attempt_failure(first_attempt),
-        PrepareError::ConnectionPoolError(p) => pool_failure(p),
+        PrepareError::ConnectionPoolError(p) => pool_failure(p).unsent(),
         _ => Failure::new(CASS_ERROR_LIB_UNEXPECTED_RESPONSE, e.to_string()),
     }
 }
@@ -195,8 +203,8 @@ pub fn execution_failure(e: &ExecutionError) -> Failure {
         ExecutionError::BadQuery(scylla::errors::BadQuery::SerializationError(s)) => serialization_failure(s),
         ExecutionError::BadQuery(_) => Failure::new(CASS_ERROR_LIB_MESSAGE_ENCODE, e.to_string()),
         ExecutionError::PrepareError(p) => prepare_failure(p),
-        ExecutionError::ConnectionPoolError(p) => pool_failure(p),
-        ExecutionError::EmptyPlan => Failure::new(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, e.to_string()),
+        ExecutionError::ConnectionPoolError(p) => pool_failure(p).unsent(),
+        ExecutionError::EmptyPlan => Failure::new(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, e.to_string()).unsent(),
         ExecutionError::RequestTimeout(_) => Failure::new(CASS_ERROR_LIB_REQUEST_TIMED_OUT, e.to_string()),
         ExecutionError::UseKeyspaceError(_) => Failure::new(CASS_ERROR_LIB_UNABLE_TO_SET_KEYSPACE, e.to_string()),
         _ => Failure::new(CASS_ERROR_LIB_UNEXPECTED_RESPONSE, e.to_string()),

@@ -35,6 +35,9 @@ struct State {
     /// The last snapshot and the cluster state it was made from.
     /// (Holding the state keeps its address from being reused by a newer one.)
     schema: Option<(Arc<scylla::cluster::ClusterState>, Arc<CassSchemaMeta>)>,
+    /// What the session connected with, to connect again (see `reconnect`).
+    config: Option<ClusterConfig>,
+    tls: Option<openssl::ssl::SslContext>,
 }
 
 /// What the session's requests share with it.
@@ -46,6 +49,9 @@ struct Shared {
     in_flight: Mutex<usize>,
     idle: Condvar,
     pid: u32,
+    /// One reconnect at a time; the requests that wait for it take its
+    /// session.
+    reconnect: tokio::sync::Mutex<()>,
 }
 
 impl Shared {
@@ -145,6 +151,7 @@ pub extern "C" fn cass_session_new() -> *mut CassSession {
                 in_flight: Mutex::new(0),
                 idle: Condvar::new(),
                 pid: runtime::current_pid(),
+                reconnect: tokio::sync::Mutex::new(()),
             }),
         }))
     })
@@ -238,7 +245,7 @@ pub unsafe extern "C" fn cass_session_connect(s: *mut CassSession, c: *const Cas
         let shared = s.shared.clone();
         let rt2 = rt.clone();
         spawn(&rt, guard, async move {
-            let r = connect(&config, tls).await;
+            let r = connect(&config, tls.clone()).await;
             let mut st = shared.lock();
             st.connecting = false;
             match r {
@@ -246,6 +253,8 @@ pub unsafe extern "C" fn cass_session_connect(s: *mut CassSession, c: *const Cas
                     st.session = Some(Arc::new(sess));
                     st.runtime = Some(rt2);
                     st.queue_size = config.queue_size_io;
+                    st.config = Some(config);
+                    st.tls = tls;
                     Ok(Outcome::Empty)
                 }
                 Err(f) => {
@@ -313,6 +322,64 @@ async fn connect(config: &ClusterConfig, tls: Option<openssl::ssl::SslContext>) 
     Ok(session)
 }
 
+/// Runs `attempt` on the session; when it could not be sent because no node
+/// had a connection, connects again and runs it once more on the new
+/// session.  The crate's pools reconnect by themselves, but after a node was
+/// away for a while their next try is seconds off, and every request until
+/// then would fail although the node answers; a request that finds no
+/// connection makes one instead (a node that is still away refuses the new
+/// connection at once, and the request fails as before).
+async fn with_reconnect<T, F, Fut>(shared: &Arc<Shared>, sess: Arc<Session>, attempt: F) -> Result<T, Failure>
+where
+    F: Fn(Arc<Session>) -> Fut,
+    Fut: std::future::Future<Output = Result<T, Failure>>,
+{
+    match attempt(sess.clone()).await {
+        Err(f) if f.unsent => match reconnect(shared, &sess).await {
+            Some(again) => attempt(again).await,
+            None => Err(f),
+        },
+        r => r,
+    }
+}
+
+/// A session that reaches a node: the current one when another request
+/// reconnected meanwhile or its pools are back, else a new one made with
+/// the same settings and keyspace, which replaces the old one for every
+/// later request.  None when no node can be reached.
+async fn reconnect(shared: &Arc<Shared>, old: &Arc<Session>) -> Option<Arc<Session>> {
+    let _turn = shared.reconnect.lock().await;
+    let (current, config, tls) = {
+        let st = shared.lock();
+        (st.session.clone()?, st.config.clone()?, st.tls.clone())
+    };
+    if !Arc::ptr_eq(&current, old) || current.get_cluster_state().get_nodes_info().iter().any(|n| n.is_connected()) {
+        return Some(current);
+    }
+    let new = match connect(&config, tls).await {
+        Ok(n) => n,
+        Err(f) => {
+            log::emit(log::CASS_LOG_DEBUG, &format!("Reconnect failed: {}", f.message));
+            return None;
+        }
+    };
+    if let Some(keyspace) = old.get_keyspace() {
+        if let Err(e) = new.use_keyspace(keyspace.as_str(), true).await {
+            log::emit(log::CASS_LOG_WARN, &format!("Reconnected, but the keyspace could not be set: {e}"));
+            return None;
+        }
+    }
+    let new = Arc::new(new);
+    let mut st = shared.lock();
+    if st.session.as_ref().is_some_and(|s| Arc::ptr_eq(s, old)) {
+        st.session = Some(new.clone());
+        // A snapshot of the old session's state is never current again.
+        st.schema = None;
+    }
+    log::emit(log::CASS_LOG_INFO, "Reconnected to the cluster");
+    Some(new)
+}
+
 /// Runs one statement and decodes its page.
 pub async fn run_request(session: &Session, req: &Request) -> Result<Arc<CassResult>, Failure> {
     let values = BoundRow(&req.values);
@@ -347,8 +414,16 @@ pub unsafe extern "C" fn cass_session_execute(s: *mut CassSession, st: *const Ca
             Ok(x) => x,
             Err(f) => return f,
         };
-        let req = st.request.clone();
-        spawn(&rt, guard, async move { run_request(&sess, &req).await.map(Outcome::Result) })
+        let req = Arc::new(st.request.clone());
+        let shared = guard.0.clone();
+        spawn(&rt, guard, async move {
+            with_reconnect(&shared, sess, move |sess| {
+                let req = req.clone();
+                async move { run_request(&sess, &req).await }
+            })
+            .await
+            .map(Outcome::Result)
+        })
     })
 }
 
@@ -361,11 +436,20 @@ pub unsafe extern "C" fn cass_session_execute_batch(s: *mut CassSession, b: *con
             Ok(x) => x,
             Err(f) => return f,
         };
-        let (scylla_batch, values) = b.build();
+        let built = Arc::new(b.build());
+        let shared = guard.0.clone();
         spawn(&rt, guard, async move {
-            let rows: Vec<BoundRow> = values.iter().map(|v| BoundRow(v)).collect();
-            let qr = sess.batch(&scylla_batch, rows).await.map_err(|e| execution_failure(&e))?;
-            CassResult::from_query(qr, PagingStateResponse::NoMorePages).map(Outcome::Result)
+            with_reconnect(&shared, sess, move |sess| {
+                let built = built.clone();
+                async move {
+                    let (scylla_batch, values) = &*built;
+                    let rows: Vec<BoundRow> = values.iter().map(|v| BoundRow(v)).collect();
+                    let qr = sess.batch(scylla_batch, rows).await.map_err(|e| execution_failure(&e))?;
+                    CassResult::from_query(qr, PagingStateResponse::NoMorePages)
+                }
+            })
+            .await
+            .map(Outcome::Result)
         })
     })
 }
@@ -379,8 +463,13 @@ pub unsafe extern "C" fn cass_session_prepare_n(s: *mut CassSession, query: *con
             Ok(x) => x,
             Err(f) => return f,
         };
+        let shared = guard.0.clone();
         spawn(&rt, guard, async move {
-            let ps = sess.prepare(Statement::new(text)).await.map_err(|e| prepare_failure(&e))?;
+            let ps = with_reconnect(&shared, sess, move |sess| {
+                let text = text.clone();
+                async move { sess.prepare(Statement::new(text)).await.map_err(|e| prepare_failure(&e)) }
+            })
+            .await?;
             Ok(Outcome::Prepared(CassPrepared::new(ps)))
         })
     })

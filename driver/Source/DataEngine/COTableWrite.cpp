@@ -6,6 +6,8 @@
 
 #include "Core/DSI/COError.h"
 #include "Core/Collections/PrimaryKeyToCollectionMap.h"
+#include "DataEngine/CODataEngine.h"
+#include "DataEngine/CQLRequestErrors.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/Logging/QuarnLog.h"
@@ -49,6 +51,15 @@ namespace ZizedovirIROZ
         m_copyTypeStore.clear();
         m_copyTypes.assign(m_rowValues.size(), nullptr);
         m_copyTypeSources.assign(m_rowValues.size(), nullptr);
+        // The statement's query timeout bounds every request of the write
+        // (the prepare, each batch, each window of asynchronous writes) and
+        // its cancel ends the wait for them, as for reads.  Taken as the
+        // write starts: the application may set them after the prepare.
+        if (nullptr != m_dataEngine)
+        {
+            m_writeContext.m_canceled = m_dataEngine->GetContext()->GetCancelFlag();
+            m_writeContext.m_queryTimeout = StatementQueryTimeout(m_dataEngine->GetParentStatement());
+        }
         if (m_settings->EnableAsynchronousWrites)
         {
             m_client->StartAsync(m_writeContext);
@@ -324,34 +335,53 @@ namespace ZizedovirIROZ
         {
             return;
         }
-        bool first = true;
-        for (const std::vector<Support::SqlData*>& row : m_cachedRows)
+        try
         {
-            std::vector<quarn_uint8> written = m_writtenFlags;
-            std::vector<quarn_uint8> readBack = m_readBackFlags;
-            for (size_t c = 0; (c < row.size()) && (c < m_nonNullFlags.size()); ++c)
+            bool first = true;
+            for (const std::vector<Support::SqlData*>& row : m_cachedRows)
             {
-                if (0 == m_nonNullFlags[c])
+                std::vector<quarn_uint8> written = m_writtenFlags;
+                std::vector<quarn_uint8> readBack = m_readBackFlags;
+                for (size_t c = 0; (c < row.size()) && (c < m_nonNullFlags.size()); ++c)
                 {
-                    // Null in every cached row: left out, so Cassandra
-                    // stores no null for it.
-                    if (c < written.size())
+                    if (0 == m_nonNullFlags[c])
                     {
-                        written[c] = 0;
-                    }
-                    if (c < readBack.size())
-                    {
-                        readBack[c] = 0;
+                        // Null in every cached row: left out, so Cassandra
+                        // stores no null for it.
+                        if (c < written.size())
+                        {
+                            written[c] = 0;
+                        }
+                        if (c < readBack.size())
+                        {
+                            readBack[c] = 0;
+                        }
                     }
                 }
+                if (first)
+                {
+                    m_client->PrepareUpsertOperation(m_schemaName, m_sourceTableName, written, m_writeDescriptors,
+                                                     m_writeContext, m_isAppend);
+                    first = false;
+                }
+                BindCurrentRow(written, readBack, row);
             }
-            if (first)
-            {
-                m_client->PrepareUpsertOperation(m_schemaName, m_sourceTableName, written, m_writeDescriptors,
-                                                 m_writeContext, m_isAppend);
-                first = false;
-            }
-            BindCurrentRow(written, readBack, row);
+        }
+        catch (...)
+        {
+            // The cached rows failed with their prepare (a lost node, a
+            // timeout, a cancel): they are dropped, as the rows of a failed
+            // send are, never kept for the next execution, whose values
+            // they point into.
+            m_cachedRows.clear();
+            std::fill(m_nonNullFlags.begin(), m_nonNullFlags.end(), 0);
+            m_writeContext.ClearBatch();
+            m_writeContext.ClearAsyncQueue();
+            ClearHeldValues();
+            m_batchedWriteCount = 0;
+            m_asyncWriteCount = 0;
+            ++m_droppedChangeCount;
+            throw;
         }
         m_cachedRows.clear();
         std::fill(m_nonNullFlags.begin(), m_nonNullFlags.end(), 0);

@@ -54,6 +54,8 @@ namespace ZizedovirIROZ
         if (m_isNonQuery)
         {
             m_context.m_session = m_client->GetSession();
+            // The prepare is a request too: the query timeout bounds it.
+            m_context.m_queryTimeout = StatementQueryTimeout(m_statement);
             RunClientRequest([&]() { m_client->PrepareStatement(m_cql, m_context); });
         }
         else

@@ -1,6 +1,7 @@
 // The diagnostic states of failed CQL requests.
 #include "DataEngine/CQLRequestErrors.h"
 
+#include "Core/Client/ClientErrors.h"
 #include "Core/DSI/COError.h"
 #include "DSI/Core/DSIStmtProperties.h"
 #include "Support/AttributeData.h"
@@ -14,30 +15,23 @@ namespace Quarn
 {
 namespace ZizedovirIROZ
 {
-    namespace
-    {
-        // The client library's code that the client put first, or CASS_OK.
-        CassError RequestErrorCode(const Support::ErrorException& in_error)
-        {
-            return static_cast<CassError>(ClientErrorCodeOf(in_error));
-        }
-    }
-
     Support::ErrorException WithRequestState(const Support::ErrorException& in_error)
     {
-        switch (RequestErrorCode(in_error))
+        const CassError code = static_cast<CassError>(ClientErrorCodeOf(in_error));
+        if (CASS_OK == code)
         {
-            case CASS_ERROR_LIB_REQUEST_TIMED_OUT:
-                return Support::ErrorException(Support::DIAG_TIMEOUT_EXPIRED, in_error.GetLocalizableDiagnostic(),
-                                               in_error.GetRowNumber(), in_error.GetColumnNumber());
-            case CASS_ERROR_LIB_NO_HOSTS_AVAILABLE:
-            case CASS_ERROR_LIB_UNABLE_TO_CONNECT:
-            case CASS_ERROR_LIB_WRITE_ERROR:
-                return Support::ErrorException(Support::DIAG_COMM_LINK_FAILURE, in_error.GetLocalizableDiagnostic(),
-                                               in_error.GetRowNumber(), in_error.GetColumnNumber());
-            default:
-                return in_error;
+            return in_error;
         }
+        const std::vector<Support::quarn_wstring>& parameters = in_error.GetParameterTexts();
+        const Support::quarn_string message =
+            (parameters.size() >= 2) ? parameters[1].GetAsAnsiString(Support::ENC_UTF8) : Support::quarn_string();
+        const Support::DiagState state = ClientErrorState(code, message);
+        if ((state == in_error.GetDiagState()) || (Support::DIAG_GENERAL_ERROR == state))
+        {
+            return in_error;
+        }
+        return Support::ErrorException(state, in_error.GetLocalizableDiagnostic(), in_error.GetRowNumber(),
+                                       in_error.GetColumnNumber());
     }
 
     quarn_uint32 StatementQueryTimeout(DSI::IStatement* in_statement)

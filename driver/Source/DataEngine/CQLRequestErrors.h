@@ -1,7 +1,7 @@
-// The diagnostic states of failed CQL requests.  The client reports every
-// failed request as a general error with the client library's code as its
-// first parameter; an application that set a query timeout, or whose node
-// went away, expects the standard states for those two cases.
+// The diagnostic states of failed CQL requests.  The client raises its
+// failures with the state of their client-library code already
+// (Core/Client/ClientErrors.h); a failure made elsewhere with a code as its
+// first parameter takes the same state here, so that every road gives one.
 #pragma once
 
 #include "DSI/Core/IStatement.h"
@@ -11,9 +11,9 @@ namespace Quarn
 {
 namespace ZizedovirIROZ
 {
-    // The error with the state that its client-library code stands for:
-    // timeout expired for a request that timed out, communication link
-    // failure when no node could be reached; any other error unchanged.
+    // The error with the state that its client-library code stands for
+    // (ClientErrorState); an error without a code, or whose code stands for
+    // no better state than a general error, unchanged.
     Support::ErrorException WithRequestState(const Support::ErrorException& in_error);
 
     // The statement's query timeout (SQL_ATTR_QUERY_TIMEOUT) in seconds; 0

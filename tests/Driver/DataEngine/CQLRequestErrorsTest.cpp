@@ -35,9 +35,11 @@ TEST(CQLRequestErrorsTest, TimeoutsAndLostNodesTakeTheirStates)
         {"COPrepareFailed", CASS_ERROR_LIB_REQUEST_TIMED_OUT, Support::DIAG_TIMEOUT_EXPIRED},
         {"COExecutionFailed", CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, Support::DIAG_COMM_LINK_FAILURE},
         {"COExecutionFailed", CASS_ERROR_LIB_UNABLE_TO_CONNECT, Support::DIAG_COMM_LINK_FAILURE},
-        // A timeout the node reports is the node's error, not the query timeout.
-        {"COExecutionFailed", CASS_ERROR_SERVER_READ_TIMEOUT, Support::DIAG_GENERAL_ERROR},
-        {"COExecutionFailed", CASS_ERROR_SERVER_SYNTAX_ERROR, Support::DIAG_GENERAL_ERROR},
+        // A time-out the node reports is a time-out too; a refusal of the
+        // statement is the statement's fault.
+        {"COExecutionFailed", CASS_ERROR_SERVER_READ_TIMEOUT, Support::DIAG_TIMEOUT_EXPIRED},
+        {"COExecutionFailed", CASS_ERROR_SERVER_SYNTAX_ERROR, Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION},
+        {"COExecutionFailed", CASS_ERROR_SERVER_CONFIG_ERROR, Support::DIAG_GENERAL_ERROR},
         // Other failures of the client keep theirs, whatever their parameters.
         {"COConnectionFailed", CASS_ERROR_LIB_REQUEST_TIMED_OUT, Support::DIAG_GENERAL_ERROR},
     };

@@ -181,9 +181,11 @@ namespace
 
         const std::vector<std::string> parameters =
             ErrorParametersOf([&] { client->ExecuteStatementDirect("SELECT nothing FROM nowhere.at_all", context); });
-        ASSERT_EQ(2u, parameters.size());
+        // The code for the driver, the node's text, the cause in words.
+        ASSERT_EQ(3u, parameters.size());
         EXPECT_EQ(std::to_string(CASS_ERROR_SERVER_INVALID_QUERY), parameters[0]);
         EXPECT_FALSE(parameters[1].empty());
+        EXPECT_EQ("Invalid query", parameters[2]);
         EXPECT_EQ(previous, context.m_result.Get());
         EXPECT_FALSE(context.m_statement);
 

@@ -6,6 +6,7 @@
 #include "Core/Conversion/CODataConverter.h"
 #include "DataEngine/SourceColumnRecord.h"
 
+#include "Support/Exceptions/DiagState.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
@@ -16,6 +17,7 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <atomic>
 #include <functional>
 
 namespace
@@ -546,6 +548,36 @@ namespace
         }
     }
 
+    // A connection with asynchronous writes, four at a time per thread, and
+    // a queue of writes into a new table of a scratch keyspace.
+    struct AsyncQueue
+    {
+        AsyncQueue(quarn_uint32 in_timeoutHandling, const std::string& in_prefix) :
+            m_client(Settings(in_timeoutHandling)), m_keyspace(m_client, in_prefix), m_writes(Fresh(), m_keyspace.m_name)
+        {
+            m_client->StartAsync(m_writes.m_context);
+        }
+
+        static COConnectionSettings Settings(quarn_uint32 in_timeoutHandling)
+        {
+            COConnectionSettings settings = PlainSettings();
+            settings.EnableAsynchronousWrites = true;
+            settings.AsyncWriteTimeoutHandling = in_timeoutHandling;
+            settings.NumConcurrentRequests = 4;
+            return settings;
+        }
+
+        ConnectedClient& Fresh()
+        {
+            m_client.Run("DROP TABLE IF EXISTS \"" + m_keyspace.m_name + "\".q");
+            return m_client;
+        }
+
+        ConnectedClient m_client;
+        ScratchKeyspace m_keyspace;
+        QueuedWrites m_writes;
+    };
+
     TEST_F(WriteStatementTest, FailedAsynchronousWritesFailTheFlushAfterEveryWriteWasSent)
     {
         // Whatever AsyncWriteTimeoutHandling says, an error other than a
@@ -553,23 +585,49 @@ namespace
         for (const quarn_uint32 handling : {0u, 1u, 2u})
         {
             SCOPED_TRACE(handling);
-            COConnectionSettings settings = PlainSettings();
-            settings.EnableAsynchronousWrites = true;
-            settings.AsyncWriteTimeoutHandling = handling;
-            settings.NumConcurrentRequests = 4;
-            ConnectedClient client(settings);
-            ScratchKeyspace keyspace(client, "cdw_asyncfail");
-            client.Run("DROP TABLE IF EXISTS \"" + keyspace.m_name + "\".q");
-            QueuedWrites writes(client, keyspace.m_name);
-            client->StartAsync(writes.m_context);
+            AsyncQueue queue(handling, "cdw_asyncfail");
+            ConnectedClient& client = queue.m_client;
+            QueuedWrites& writes = queue.m_writes;
             for (quarn_int32 id = 0; id < 20; ++id)
             {
                 writes.Add(id, true, (3 == id) || (15 == id));
             }
             const auto parameters = ErrorParametersOf([&] { client->ExecuteCurrentAsyncBatch(writes.m_context); });
-            ASSERT_EQ(2u, parameters.size());
+            ASSERT_EQ(3u, parameters.size());
             EXPECT_EQ(std::to_string(CASS_ERROR_SERVER_INVALID_QUERY), parameters[0]);
+            EXPECT_EQ("Invalid query", parameters[2]);
             EXPECT_EQ(18, writes.Count());
         }
+    }
+
+    TEST_F(WriteStatementTest, ACancelledFlushSendsNoMoreAndEndsAsCancelled)
+    {
+        // The statement's cancel flag, set before the flush: no window goes
+        // out, and the flush ends as cancelled (HY008), not as done.
+        AsyncQueue queue(2, "cdw_asynccancel");
+        ConnectedClient& client = queue.m_client;
+        QueuedWrites& writes = queue.m_writes;
+        std::atomic<bool> canceled{true};
+        writes.m_context.m_canceled = &canceled;
+        writes.m_context.m_queryTimeout = 30;
+        for (quarn_int32 id = 0; id < 20; ++id)
+        {
+            writes.Add(id, true);
+        }
+        try
+        {
+            client->ExecuteCurrentAsyncBatch(writes.m_context);
+            FAIL() << "the cancelled flush succeeded";
+        }
+        catch (const ErrorException& e)
+        {
+            EXPECT_EQ(Quarn::Support::DIAG_OPER_CANCELED, e.GetDiagState());
+        }
+        EXPECT_EQ(0, writes.Count());
+
+        // Without the flag the same queue goes out whole, within its timeout.
+        canceled = false;
+        client->ExecuteCurrentAsyncBatch(writes.m_context);
+        EXPECT_EQ(20, writes.Count());
     }
 }

@@ -4,6 +4,7 @@
 // queries.
 #include "Core/Client/CassandraClient.h"
 
+#include "Core/Client/ClientErrors.h"
 #include "Core/Conversion/CODataConverter.h"
 #include "Core/DSI/COError.h"
 #include "Core/Schema/COTableDescriptionCache.h"
@@ -28,6 +29,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -257,24 +259,35 @@ namespace ZizedovirIROZ
         const quarn_wstring text = (nullptr == message)
                                        ? quarn_wstring(cass_error_desc(code))
                                        : ClientWide(PlainClientMessage(message, length));
-        ThrowCOError(in_messageKey, {ClientDecimalText(static_cast<quarn_int64>(code)), text});
+        ThrowClientError(in_messageKey, code, text);
     }
 
-    void WaitForAnswer(CassFuture* in_future, const std::atomic<bool>* in_canceled)
+    void WaitForAnswer(CassFuture* in_future, const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds)
     {
-        if (nullptr == in_canceled)
+        if ((nullptr == in_canceled) && (0 == in_timeoutSeconds))
         {
             cass_future_wait(in_future);
             return;
         }
-        // A tenth of a second between looks at the flag: soon enough for a
-        // user's cancel, rare enough to cost nothing beside the wait.
+        // A tenth of a second between looks at the flag and the clock: soon
+        // enough for a user's cancel, rare enough to cost nothing beside the
+        // wait.
         constexpr cass_duration_t WAIT_SLICE_US = 100000;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(in_timeoutSeconds);
         while (!cass_future_wait_timed(in_future, WAIT_SLICE_US))
         {
-            if (in_canceled->load(std::memory_order_acquire))
+            if ((nullptr != in_canceled) && in_canceled->load(std::memory_order_acquire))
             {
                 throw DSI::OperationCanceledException(Support::ODBC_ERROR, quarn_wstring(u"OperationCanceled"));
+            }
+            // The library ends a request that has a request timeout itself;
+            // this bounds those that have none (a prepare) or wait for their
+            // turn, so that the query timeout holds for every request.
+            if ((0 != in_timeoutSeconds) && (std::chrono::steady_clock::now() >= deadline))
+            {
+                ThrowClientError("COExecutionFailed", CASS_ERROR_LIB_REQUEST_TIMED_OUT,
+                                 quarn_wstring("No answer from Cassandra within the query timeout of ") +
+                                     ClientDecimalText(in_timeoutSeconds) + quarn_wstring(" s"));
             }
         }
     }
@@ -611,7 +624,7 @@ namespace ZizedovirIROZ
             }
             future.Reset(cass_session_execute(m_session.Get(), statement));
         }
-        WaitForAnswer(future.Get(), in_prepareOnly ? nullptr : io_context.m_canceled);
+        WaitForAnswer(future.Get(), io_context.m_canceled, io_context.m_queryTimeout);
         if (CASS_OK != cass_future_error_code(future.Get()))
         {
             io_context.m_statement.Reset();
@@ -650,7 +663,7 @@ namespace ZizedovirIROZ
         CassStatement* statement = io_context.m_statement.Get();
         if (nullptr == statement)
         {
-            ThrowCOError("COExecutionFailed", {ClientDecimalText(CASS_ERROR_LIB_BAD_PARAMS), u"No statement to execute"});
+            ThrowClientError("COExecutionFailed", CASS_ERROR_LIB_BAD_PARAMS, u"No statement to execute");
         }
         if (m_settings->EnablePaging)
         {
@@ -662,7 +675,7 @@ namespace ZizedovirIROZ
         }
         io_context.m_nextPage.Reset();
         CassFutureHandle future(cass_session_execute(m_session.Get(), statement));
-        WaitForAnswer(future.Get(), io_context.m_canceled);
+        WaitForAnswer(future.Get(), io_context.m_canceled, io_context.m_queryTimeout);
         if (CASS_OK != cass_future_error_code(future.Get()))
         {
             ThrowFutureError(future.Get(), "COExecutionFailed");

@@ -221,9 +221,10 @@ namespace ZizedovirIROZ
     // Raises the future's error with the message key: code, then message.
     [[noreturn]] void ThrowFutureError(CassFuture* in_future, const char* in_messageKey);
 
-    // Waits for the future; with a cancel flag, in slices, raising
-    // "OperationCanceled" once the flag is set.  The request itself goes on
-    // in the client library and its answer is dropped.
-    void WaitForAnswer(CassFuture* in_future, const std::atomic<bool>* in_canceled);
+    // Waits for the future; with a cancel flag or a timeout (seconds, 0: none),
+    // in slices, raising "OperationCanceled" once the flag is set and a
+    // time-out (HYT00) once the timeout has passed.  The request itself goes
+    // on in the client library and its answer is dropped.
+    void WaitForAnswer(CassFuture* in_future, const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds = 0);
 }
 }

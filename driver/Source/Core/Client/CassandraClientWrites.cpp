@@ -3,10 +3,11 @@
 // threads of asynchronous writes.
 #include "Core/Client/CassandraClient.h"
 
-#include "Core/Conversion/CODataConverter.h"
-#include "Core/DSI/COError.h"
+#include "Core/Client/ClientErrors.h"
 #include "Core/Client/ThreadSession_.h"
+#include "Core/Conversion/CODataConverter.h"
 
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "Support/AutoPtr.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
@@ -14,7 +15,9 @@
 #include <uv.h>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
+#include <optional>
 
 namespace Quarn
 {
@@ -71,13 +74,18 @@ namespace ZizedovirIROZ
             io_context.m_statement.Reset();
             io_context.m_parameterCount = in_markers;
             CassFutureHandle future(cass_session_prepare_n(in_session, in_text.data(), in_text.size()));
-            cass_future_wait(future.Get());
+            WaitForAnswer(future.Get(), io_context.m_canceled, io_context.m_queryTimeout);
             if (CASS_OK != cass_future_error_code(future.Get()))
             {
                 io_context.m_prepared.Reset();
                 ThrowFutureError(future.Get(), in_failureKey);
             }
             io_context.m_prepared.Reset(cass_future_get_prepared(future.Get()));
+        }
+
+        cass_uint64_t RequestTimeoutMs(const StatementContext& in_context)
+        {
+            return static_cast<cass_uint64_t>(in_context.m_queryTimeout) * 1000;
         }
 
         // Range i of n positions split over T threads: floor(n / T) each, the
@@ -206,9 +214,8 @@ namespace ZizedovirIROZ
         }
         if (CASS_OK != cass_batch_add_statement(io_context.m_batch.Get(), io_context.m_statement.Get()))
         {
-            ThrowCOError("COExecutionFailed",
-                         {Support::NumberConverter::ConvertInt64ToWString(CASS_ERROR_LIB_BAD_PARAMS),
-                          quarn_wstring("The statement could not be added to the batch")});
+            ThrowClientError("COExecutionFailed", CASS_ERROR_LIB_BAD_PARAMS,
+                             quarn_wstring("The statement could not be added to the batch"));
         }
         io_context.m_batchStatements.push_back(std::move(io_context.m_statement));
     }
@@ -217,14 +224,17 @@ namespace ZizedovirIROZ
     {
         if (!io_context.m_batch)
         {
-            ThrowCOError("COExecutionFailed", {Support::NumberConverter::ConvertInt64ToWString(CASS_ERROR_LIB_BAD_PARAMS),
-                                               quarn_wstring("No batch to execute")});
+            ThrowClientError("COExecutionFailed", CASS_ERROR_LIB_BAD_PARAMS, quarn_wstring("No batch to execute"));
         }
         cass_batch_set_consistency(io_context.m_batch.Get(),
                                    static_cast<CassConsistency>(m_settings->TunableConsistency));
+        if (0 != io_context.m_queryTimeout)
+        {
+            cass_batch_set_request_timeout(io_context.m_batch.Get(), RequestTimeoutMs(io_context));
+        }
         io_context.m_nextPage.Reset();
         CassFutureHandle future(cass_session_execute_batch(m_session.Get(), io_context.m_batch.Get()));
-        cass_future_wait(future.Get());
+        WaitForAnswer(future.Get(), io_context.m_canceled, io_context.m_queryTimeout);
         if (CASS_OK != cass_future_error_code(future.Get()))
         {
             ThrowFutureError(future.Get(), "COExecutionFailed");
@@ -269,6 +279,11 @@ namespace ZizedovirIROZ
         io_context.m_threads.assign(threads, uv_thread_t{});
 
         std::mutex warningLock;
+        // One query timeout for the whole flush, as for one request.
+        const std::optional<std::chrono::steady_clock::time_point> deadline =
+                (0 == io_context.m_queryTimeout)
+                        ? std::nullopt
+                        : std::optional(std::chrono::steady_clock::now() + std::chrono::seconds(io_context.m_queryTimeout));
         std::vector<Support::AutoPtr<ThreadSession_>> sessions;
         sessions.reserve(threads);
         quarn_uint32 started = 0;
@@ -279,13 +294,20 @@ namespace ZizedovirIROZ
             statements.reserve(range.second - range.first + 1);
             for (quarn_uint32 p = range.first; p <= range.second; ++p)
             {
-                statements.push_back(io_context.m_asyncStatements[p].Get());
+                CassStatement* statement = io_context.m_asyncStatements[p].Get();
+                if (0 != io_context.m_queryTimeout)
+                {
+                    cass_statement_set_request_timeout(statement, RequestTimeoutMs(io_context));
+                }
+                statements.push_back(statement);
             }
             sessions.push_back(Support::MakeAutoPtr<ThreadSession_>(range.first, range.second,
                                                                 io_context.m_requestsPerThread, m_session.Get(),
                                                                 std::move(statements), m_settings, m_log,
                                                                 io_context.m_warningListener));
             sessions.back()->m_warningLock = &warningLock;
+            sessions.back()->m_canceled = io_context.m_canceled;
+            sessions.back()->m_deadline = deadline;
             startFailure = uv_thread_create(&io_context.m_threads[started], &ThreadSession_::Run, sessions.back().Get());
             if (0 != startFailure)
             {
@@ -302,16 +324,29 @@ namespace ZizedovirIROZ
         io_context.m_threads.clear();
         if (0 != startFailure)
         {
-            ThrowCOError("COExecutionFailed", {Support::NumberConverter::ConvertInt64ToWString(startFailure),
-                                               quarn_wstring(uv_strerror(startFailure))});
+            ThrowClientError("COExecutionFailed", CASS_ERROR_LIB_NO_AVAILABLE_IO_THREAD,
+                             quarn_wstring("An insertion thread could not start: ") + quarn_wstring(uv_strerror(startFailure)));
         }
         for (const auto& session : sessions)
         {
+            if (ThreadSession_::Stop::CANCELED == session->m_stopped)
+            {
+                throw DSI::OperationCanceledException(Support::ODBC_ERROR, quarn_wstring(u"OperationCanceled"));
+            }
+        }
+        for (const auto& session : sessions)
+        {
+            if (ThreadSession_::Stop::TIMED_OUT == session->m_stopped)
+            {
+                ThrowClientError("COExecutionFailed", CASS_ERROR_LIB_REQUEST_TIMED_OUT,
+                                 quarn_wstring("The writes did not end within the query timeout of ") +
+                                         Support::NumberConverter::ConvertInt64ToWString(io_context.m_queryTimeout) +
+                                         quarn_wstring(" s"));
+            }
             if (session->m_failed)
             {
-                ThrowCOError("COExecutionFailed",
-                             {Support::NumberConverter::ConvertInt64ToWString(session->m_errorCode),
-                              quarn_wstring(session->m_errorMessage)});
+                ThrowClientError("COExecutionFailed", static_cast<CassError>(session->m_errorCode),
+                                 quarn_wstring(session->m_errorMessage));
             }
         }
     }

@@ -15,6 +15,22 @@ namespace ZizedovirIROZ
     namespace
     {
         constexpr const char* INSERTION_NS = "Quarn::ZizedovirIROZ";
+        // Between looks at the cancel flag and the clock while a window is
+        // in flight.
+        constexpr quarn_uint64 WAIT_SLICE_NS = 100000000;
+
+        ThreadSession_::Stop StopReason(const ThreadSession_& in_session)
+        {
+            if ((nullptr != in_session.m_canceled) && in_session.m_canceled->load(std::memory_order_acquire))
+            {
+                return ThreadSession_::Stop::CANCELED;
+            }
+            if (in_session.m_deadline && (std::chrono::steady_clock::now() >= *in_session.m_deadline))
+            {
+                return ThreadSession_::Stop::TIMED_OUT;
+            }
+            return ThreadSession_::Stop::NO;
+        }
     }
 
     ThreadSession_::ThreadSession_(quarn_uint32 in_first, quarn_uint32 in_last, quarn_uint32 in_window,
@@ -50,6 +66,11 @@ namespace ZizedovirIROZ
         quarn_uint32 position = 0;
         while (position < count)
         {
+            session.m_stopped = StopReason(session);
+            if (Stop::NO != session.m_stopped)
+            {
+                break;
+            }
             uv_mutex_lock(&session.m_mutex);
             session.m_completed = 0;
             uv_mutex_unlock(&session.m_mutex);
@@ -66,9 +87,24 @@ namespace ZizedovirIROZ
             }
 
             uv_mutex_lock(&session.m_mutex);
+            const bool watched = (nullptr != session.m_canceled) || session.m_deadline.has_value();
             while (session.m_completed < sent)
             {
-                uv_cond_wait(&session.m_condition, &session.m_mutex);
+                if (!watched)
+                {
+                    uv_cond_wait(&session.m_condition, &session.m_mutex);
+                }
+                else if (UV_ETIMEDOUT == uv_cond_timedwait(&session.m_condition, &session.m_mutex, WAIT_SLICE_NS))
+                {
+                    // Nothing more is sent once the statement is cancelled
+                    // or out of time; what is in flight is still waited for.
+                    const Stop reason = StopReason(session);
+                    if (Stop::NO != reason)
+                    {
+                        session.m_stopped = reason;
+                        position = count;
+                    }
+                }
             }
             uv_cond_signal(&session.m_condition);
             uv_mutex_unlock(&session.m_mutex);

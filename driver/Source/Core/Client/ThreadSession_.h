@@ -14,7 +14,10 @@
 
 #include <uv.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace Quarn
@@ -35,6 +38,17 @@ namespace ZizedovirIROZ
         // The thread's body; in_session is the ThreadSession_.
         static void Run(void* in_session);
 
+        // Why the thread sent no more: it did not stop early, the
+        // statement's cancel flag was set, or the flush's deadline passed.
+        // The window in flight is always waited for (its callbacks use this
+        // object); its requests end by their own request timeout.
+        enum class Stop
+        {
+            NO,
+            CANCELED,
+            TIMED_OUT
+        };
+
         uv_cond_t m_condition;
         quarn_uint32 m_completed = 0;
         quarn_int32 m_errorCode = 0;
@@ -52,6 +66,9 @@ namespace ZizedovirIROZ
         // Shared by the threads of one flush: completions of several threads
         // may post at once, and a listener is used by one thread at a time.
         std::mutex* m_warningLock = nullptr;
+        const std::atomic<bool>* m_canceled = nullptr;
+        std::optional<std::chrono::steady_clock::time_point> m_deadline;
+        Stop m_stopped = Stop::NO;
     };
 }
 }

@@ -5,7 +5,11 @@ once the query timeout passes; SQLCancel from another thread ends a fetch
 that waits for a page with HY008 (both in CQL mode and in the engine's reads
 of a table in SQL mode); a node stopped in the middle of a paged
 fetch gives the fetch a communication link failure (08S01), never a hang,
-and the connection still closes.
+and the connection still closes.  The engine's writes (SQL mode) alike: an
+INSERT on a frozen node ends with HYT00 within its query timeout and with
+HY008 on SQLCancel; on a stopped node an INSERT and a SELECT give 08S01; and
+connections made before the node was stopped run their first statement
+once it is back.
 
 Arguments: the repository root and a folder for the node's files."""
 import os
@@ -156,16 +160,95 @@ def stopped_node_fails_fetch(node):
     connection.close()
 
 
+WRITES = "quarn_paging.fault_writes"
+INSERT = f"INSERT INTO {WRITES} (id, v) VALUES (?, ?)"
+
+
+def state_and_seconds(action):
+    """Runs a statement that must fail: its SQLSTATE and how long it took."""
+    start = time.monotonic()
+    try:
+        action()
+    except pyodbc.Error as error:
+        return state_of(error), time.monotonic() - start, error.args
+    return None, time.monotonic() - start, ()
+
+
+def frozen_node_write_ends(node):
+    connection = connect(node, 0)
+    connection.timeout = 3
+    cursor = connection.cursor()
+    cursor.execute(INSERT, 1, "before the freeze")
+    node.signal(signal.SIGSTOP)
+    try:
+        state, seconds, args = state_and_seconds(lambda: cursor.execute(INSERT, 2, "frozen"))
+        check(state == "HYT00", f"INSERT on a frozen node with a 3 s timeout: {state} {args}")
+        check(seconds < 6, f"INSERT on a frozen node with a 3 s timeout took {seconds:.1f} s")
+        # Without a query timeout, SQLCancel from another thread ends it.
+        connection.timeout = 0
+        canceller = threading.Timer(1.5, cursor.cancel)
+        canceller.start()
+        state, seconds, args = state_and_seconds(lambda: cursor.execute(INSERT, 3, "cancelled"))
+        canceller.join()
+        check(state == "HY008", f"cancelled INSERT on a frozen node: {state} {args}")
+        check(seconds < 5, f"cancelled INSERT on a frozen node took {seconds:.1f} s")
+    finally:
+        node.signal(signal.SIGCONT)
+    cursor.execute(INSERT, 4, "after the freeze")
+    cursor.execute(f"SELECT v FROM {WRITES} WHERE id = 4")
+    check([tuple(r) for r in cursor.fetchall()] == [("after the freeze",)], "the INSERT after the freeze")
+    connection.close()
+
+
+def stopped_node_fails_writes(node, connections):
+    """Connections made before the node was stopped: an engine INSERT and the
+    first engine SELECT give 08S01, CQL too."""
+    writer, reader, cql = (c.cursor() for c in connections)
+    state, seconds, args = state_and_seconds(lambda: writer.execute(INSERT, 10, "stopped"))
+    check(state == "08S01", f"INSERT on a stopped node: {state} {args}")
+    state, _, args = state_and_seconds(lambda: reader.execute(f"SELECT COUNT(*) FROM {WRITES}").fetchall())
+    check(state == "08S01", f"SELECT (mode 0) on a stopped node: {state} {args}")
+    state, _, args = state_and_seconds(lambda: cql.execute(f"SELECT id FROM {WRITES}").fetchall())
+    check(state == "08S01", f"SELECT (mode 1) on a stopped node: {state} {args}")
+
+
+def back_node_answers_old_connections(connections):
+    """The first statement of each connection runs once the node is back."""
+    writer, reader, cql = (c.cursor() for c in connections)
+    start = time.monotonic()
+    try:
+        writer.execute(INSERT, 11, "back")
+        reader.execute(f"SELECT v FROM {WRITES} WHERE id = 11")
+        check([tuple(r) for r in reader.fetchall()] == [("back",)], "the INSERT after the restart")
+        cql.execute(f"SELECT COUNT(*) FROM {WRITES}")
+        check(cql.fetchone()[0] >= 3, "the CQL count after the restart")
+    except pyodbc.Error as error:
+        failures.append(f"a connection made before the restart failed after it: {error.args}")
+    check(time.monotonic() - start < 5, f"the first statements after the restart took {time.monotonic() - start:.1f} s")
+    for connection in connections:
+        connection.close()
+
+
 def main(root, folder):
     node = OwnNode(root, folder)
     node.run("start")
     try:
         node.run("load", "quarn_paging")
+        setup = connect(node)
+        setup.cursor().execute(f"CREATE TABLE IF NOT EXISTS {WRITES} (id int PRIMARY KEY, v text)")
+        setup.close()
         # CQL mode, then the engine's own reads of a table (SQL mode).
         for mode in (1, 0):
             frozen_node_times_out(node, mode)
             cancel_ends_waiting_fetch(node, mode)
+        frozen_node_write_ends(node)
+        # Connections that have run a statement before the node goes away.
+        kept = [connect(node, 0), connect(node, 0), connect(node, 1)]
+        kept[1].cursor().execute(f"SELECT COUNT(*) FROM {WRITES}").fetchall()
         stopped_node_fails_fetch(node)
+        stopped_node_fails_writes(node, kept)
+        node.run("start")
+        back_node_answers_old_connections(kept)
     finally:
         try:
             os.kill(node.pid(), signal.SIGCONT)

@@ -156,6 +156,52 @@ def writes_and_executions(cursor, direct):
         check(SQLSTATE.match(error.state), f"prepare error without SQLSTATE: {error}")
 
 
+# The client library's raw error codes ((source << 24) | code): never part of
+# a message a user reads.
+RAW_CLIENT_CODE = re.compile(r"Error code|\b(1677|3355|3356)[0-9]{4}\b")
+
+
+def refusals_take_their_states():
+    """The node's own refusals in modes 1 and 2: the state of their class
+    first and the cause in words.  Mode 2 tries the engine first, which
+    refuses these texts with the same class."""
+    cases = (
+        ("SELEC * FROM quarn_demo.customers", "42000"),
+        ("SELECT * FROM quarn_demo.customers WHERE", "42000"),
+        ("SELECT * FROM nosuchks.t", "42S02"),
+        ("SELECT * FROM quarn_demo.nosuchtable", "42S02"),
+    )
+    for mode in (1, 2):
+        connection = pyodbc.connect(plain_string().replace("QueryMode=1", f"QueryMode={mode}"), autocommit=True)
+        cursor = connection.cursor()
+        for text, expected in cases:
+            try:
+                cursor.execute(text).fetchall()
+                failures.append(f"mode {mode}: {text!r} ran")
+            except pyodbc.Error as error:
+                state = next((a for a in error.args if isinstance(a, str) and SQLSTATE.match(a)), None)
+                check(state == expected, f"mode {mode}: {text!r} gave {state}, not {expected}: {error.args}")
+                check(not RAW_CLIENT_CODE.search(str(error)), f"mode {mode}: {text!r}: a raw client code: {error}")
+        connection.close()
+    # The same classes for CQL only the node knows (mode 1), and on the
+    # prepare, which is another request.
+    connection = pyodbc.connect(plain_string(), autocommit=True)
+    cursor = connection.cursor()
+    for text, expected in (("SELECT nosuchcol FROM quarn_demo.customers", "42S22"),
+                           ("CREATE TABLE quarn_demo.customers (a int PRIMARY KEY)", "42S01")):
+        check(expect_error(cursor, text) == expected, f"{text!r}: not {expected}")
+    connection.close()
+    direct = Direct(plain_string())
+    try:
+        direct.prepare("UPDATE nosuchks.t SET v = 1 WHERE k = 1")
+        failures.append("a prepared UPDATE of a missing keyspace was accepted")
+    except OdbcError as error:
+        check(error.state == "42S02", f"prepare of a missing keyspace: {error}")
+        check(not RAW_CLIENT_CODE.search(str(error)), f"prepare: a raw client code: {error}")
+    finally:
+        direct.close()
+
+
 def auth_node():
     host, port = os.environ.get("QUARN_TEST_AUTH_HOST"), os.environ.get("QUARN_TEST_AUTH_PORT")
     user, password = os.environ.get("QUARN_TEST_AUTH_USER"), os.environ.get("QUARN_TEST_AUTH_PASSWORD")
@@ -199,6 +245,7 @@ def main():
         direct.close()
         cursor.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
         connection.close()
+    refusals_take_their_states()
     auth_node()
 
     for failure in failures:

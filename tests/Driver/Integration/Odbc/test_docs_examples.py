@@ -292,6 +292,10 @@ class Run:
             ("Syntax error in the statement", lambda: self.connect().execute("SELECT * FROM customers ALLOW FILTERING")),
             ("The table or view ..mixedcase does not exist.",
              lambda: self.connect("DefaultKeyspace=quarn_fixture").execute("SELECT * FROM mixedcase")),
+            ("The query failed to execute (Syntax error): line 1:0 no viable alternative at input 'SELEC'",
+             lambda: self.connect(mode=1).execute("SELEC * FROM quarn_demo.customers")),
+            ("The query failed to execute (Invalid query): keyspace nosuchks does not exist",
+             lambda: self.connect(mode=1).execute("SELECT * FROM nosuchks.t")),
         ], "auth": [
             ("The credentials [UID] are required to connect.",
              lambda: pyodbc.connect(self.localise(driver + ";AuthMech=1;Host=127.0.0.1;Port=9042", "auth"),

@@ -1,0 +1,115 @@
+// The states and texts of the client library's failed requests.
+#include "Core/Client/ClientErrors.h"
+
+#include "Core/DSI/COError.h"
+
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <initializer_list>
+
+namespace Quarn
+{
+namespace ZizedovirIROZ
+{
+    namespace
+    {
+        bool ContainsIgnoringCase(const Support::quarn_string& in_text, const char* in_part)
+        {
+            const Support::quarn_string part(in_part);
+            const auto found = std::search(in_text.begin(), in_text.end(), part.begin(), part.end(),
+                                           [](char in_left, char in_right) {
+                                               return std::tolower(static_cast<unsigned char>(in_left)) ==
+                                                      std::tolower(static_cast<unsigned char>(in_right));
+                                           });
+            return found != in_text.end();
+        }
+
+        bool ContainsAny(const Support::quarn_string& in_text, std::initializer_list<const char*> in_parts)
+        {
+            return std::any_of(in_parts.begin(), in_parts.end(),
+                               [&](const char* in_part) { return ContainsIgnoringCase(in_text, in_part); });
+        }
+
+        bool StartsWithIgnoringCase(const Support::quarn_string& in_text, const char* in_start)
+        {
+            const Support::quarn_string start(in_start);
+            return (in_text.size() >= start.size()) && ContainsIgnoringCase(in_text.substr(0, start.size()), in_start);
+        }
+
+        // The node refuses a statement that names a missing keyspace, table
+        // or column with the one invalid-query code; the words of its
+        // message (those of the node's releases since 3.0) say which.
+        Support::DiagState InvalidQueryState(const Support::quarn_string& in_message)
+        {
+            const bool missingTable = ContainsIgnoringCase(in_message, "unconfigured table") ||
+                                      (ContainsIgnoringCase(in_message, "does not exist") &&
+                                       (StartsWithIgnoringCase(in_message, "keyspace ") ||
+                                        StartsWithIgnoringCase(in_message, "table ")));
+            if (missingTable)
+            {
+                return Support::DIAG_TABLE_NOT_FOUND;
+            }
+            if (ContainsAny(in_message, {"undefined column", "undefined name"}))
+            {
+                return Support::DIAG_COLUMN_NOT_FOUND;
+            }
+            return Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION;
+        }
+    }
+
+    Support::DiagState ClientErrorState(CassError in_code, const Support::quarn_string& in_message)
+    {
+        switch (in_code)
+        {
+            case CASS_ERROR_LIB_REQUEST_TIMED_OUT:
+            case CASS_ERROR_SERVER_READ_TIMEOUT:
+            case CASS_ERROR_SERVER_WRITE_TIMEOUT:
+                return Support::DIAG_TIMEOUT_EXPIRED;
+            case CASS_ERROR_LIB_NO_HOSTS_AVAILABLE:
+            case CASS_ERROR_LIB_UNABLE_TO_CONNECT:
+            case CASS_ERROR_LIB_WRITE_ERROR:
+            case CASS_ERROR_LIB_HOST_RESOLUTION:
+            case CASS_ERROR_SERVER_UNAVAILABLE:
+            case CASS_ERROR_SERVER_OVERLOADED:
+            case CASS_ERROR_SERVER_IS_BOOTSTRAPPING:
+                return Support::DIAG_COMM_LINK_FAILURE;
+            case CASS_ERROR_SERVER_SYNTAX_ERROR:
+            case CASS_ERROR_SERVER_UNAUTHORIZED:
+                return Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION;
+            case CASS_ERROR_SERVER_INVALID_QUERY:
+                return InvalidQueryState(in_message);
+            case CASS_ERROR_SERVER_ALREADY_EXISTS:
+                // A keyspace that exists has no state of its own.
+                return ContainsIgnoringCase(in_message, "table") ? Support::DIAG_TABLE_EXISTS
+                                                                 : Support::DIAG_GENERAL_ERROR;
+            case CASS_ERROR_SERVER_BAD_CREDENTIALS:
+                return Support::DIAG_INVALID_AUTH_SPEC;
+            default:
+                return Support::DIAG_GENERAL_ERROR;
+        }
+    }
+
+    Support::quarn_wstring ClientErrorCause(CassError in_code)
+    {
+        const char* description = cass_error_desc(in_code);
+        if ((nullptr == description) || ('\0' == *description))
+        {
+            return Support::quarn_wstring(u"Cassandra refused the request");
+        }
+        return Support::quarn_wstring(description);
+    }
+
+    void ThrowClientError(const char* in_messageKey, CassError in_code, const Support::quarn_wstring& in_text)
+    {
+        const Support::quarn_wstring cause = ClientErrorCause(in_code);
+        const Support::quarn_wstring text = (in_text.IsNull() || (0 == in_text.GetLength())) ? cause : in_text;
+        throw Support::ErrorException(ClientErrorState(in_code, text.GetAsAnsiString(Support::ENC_UTF8)),
+                                      CO_MESSAGE_COMPONENT, Support::quarn_wstring(in_messageKey),
+                                      {Support::NumberConverter::ConvertInt64ToWString(static_cast<quarn_int64>(in_code)),
+                                       text, cause});
+    }
+}
+}

@@ -1,0 +1,38 @@
+// The failed requests of the client library as the application sees them:
+// the diagnostic state each failure stands for, so that an application can
+// tell a lost node (retry elsewhere or later) from a time-out (retry with more
+// time) from a refused statement (fix it), and the cause in words instead of
+// the library's number.  Every road to Cassandra raises its failures here, so
+// reads, writes, metadata and catalog requests all answer alike.
+#pragma once
+
+#include "Support/Exceptions/DiagState.h"
+#include "Support/PlatformAbstraction/quarn_string.h"
+#include "Support/PlatformAbstraction/quarn_wstring.h"
+
+#include "cass.h"
+
+namespace Quarn
+{
+namespace ZizedovirIROZ
+{
+    // The state of a failed request: 08S01 when the node could not be
+    // reached or the connection broke, HYT00 when the request ran out of
+    // time (on the client or on the node), 42000 / 42S02 / 42S22 / 42S01 for
+    // the node's refusals of the statement, 28000 for refused credentials,
+    // HY000 for the rest.  The node's invalid-query refusals share one code;
+    // their message says which object was missing.
+    Support::DiagState ClientErrorState(CassError in_code, const Support::quarn_string& in_message);
+
+    // The cause of a failure in words: the client library's description of
+    // its code.
+    Support::quarn_wstring ClientErrorCause(CassError in_code);
+
+    // Raises the failure under the message key ("COExecutionFailed" or
+    // "COPrepareFailed") with the state of ClientErrorState; its parameters
+    // are the code (for the driver's own use, never shown), the text and
+    // the cause in words.
+    [[noreturn]] void ThrowClientError(const char* in_messageKey, CassError in_code,
+                                       const Support::quarn_wstring& in_text);
+}
+}
