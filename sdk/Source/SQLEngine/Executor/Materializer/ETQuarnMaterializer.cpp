@@ -1,5 +1,6 @@
 // ETQuarnMaterializer: the kinds without execution nodes in this build refuse,
-// EXCEPT and INTERSECT always do, so does a read of a common table expression, and the kinds that one materializer builds
+// EXCEPT and INTERSECT always do, so does a read of a common table expression
+// (when the statement is prepared), and the kinds that one materializer builds
 // whole go to it: joins to the join materializer, the arithmetic (with the
 // arithmetic nested below it) to the arithmetic expression materializer,
 // UNPIVOT to its own and SET clauses to the DML materializer.  The kinds
