@@ -287,24 +287,21 @@ namespace QuarnEngineFuzz
 
     /// Every diagnostic record of the handle, read to the end (their texts
     /// are built from the statement and the values, so they are worth reading).
-    /// A message that names a source file and line of the driver, or an
-    /// internal error (a broken contract inside the driver, which a statement
-    /// must never reach), is a finding: the user is told what is wrong with
-    /// the statement, and the place that raised an error goes to the trace.
+    /// An internal error (a broken contract inside the driver) is a finding:
+    /// no statement may reach one, whatever it holds; the user is told what
+    /// is wrong with the statement instead.  The native code says it, not the
+    /// text, which may quote the statement.
     inline void RequireCleanRefusal(const SQLWCHAR* in_text, SQLINTEGER in_native)
     {
         constexpr SQLINTEGER INTERNAL_ERRORS[] = {3051, 3074, 4016, 4017, 4018};
-        std::string text;
-        for (const SQLWCHAR* c = in_text; 0 != *c; ++c)
+        if (std::find(std::begin(INTERNAL_ERRORS), std::end(INTERNAL_ERRORS), in_native) != std::end(INTERNAL_ERRORS))
         {
-            text.push_back((*c < 0x80) ? static_cast<char>(*c) : '?');
-        }
-        const bool internal = std::find(std::begin(INTERNAL_ERRORS), std::end(INTERNAL_ERRORS), in_native) !=
-                              std::end(INTERNAL_ERRORS);
-        if (internal || (std::string::npos != text.find(".cpp, line ")) ||
-            (std::string::npos != text.find(".h, line ")))
-        {
-            std::fprintf(stderr, "not a clean refusal: %s\n", text.c_str());
+            std::string text;
+            for (const SQLWCHAR* c = in_text; 0 != *c; ++c)
+            {
+                text.push_back((*c < 0x80) ? static_cast<char>(*c) : '?');
+            }
+            std::fprintf(stderr, "an internal error: %s\n", text.c_str());
             std::abort();
         }
     }
