@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -285,9 +287,28 @@ namespace QuarnEngineFuzz
 
     /// Every diagnostic record of the handle, read to the end (their texts
     /// are built from the statement and the values, so they are worth reading).
+    /// An internal error (a broken contract inside the driver) is a finding:
+    /// no statement may reach one, whatever it holds; the user is told what
+    /// is wrong with the statement instead.  The native code says it, not the
+    /// text, which may quote the statement.
+    inline void RequireCleanRefusal(const SQLWCHAR* in_text, SQLINTEGER in_native)
+    {
+        constexpr SQLINTEGER INTERNAL_ERRORS[] = {3051, 3074, 4016, 4017, 4018};
+        if (std::find(std::begin(INTERNAL_ERRORS), std::end(INTERNAL_ERRORS), in_native) != std::end(INTERNAL_ERRORS))
+        {
+            std::string text;
+            for (const SQLWCHAR* c = in_text; 0 != *c; ++c)
+            {
+                text.push_back((*c < 0x80) ? static_cast<char>(*c) : '?');
+            }
+            std::fprintf(stderr, "an internal error: %s\n", text.c_str());
+            std::abort();
+        }
+    }
+
     inline void ReadDiagnostics(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
     {
-        constexpr SQLSMALLINT TEXT_CHARS = 256;
+        constexpr SQLSMALLINT TEXT_CHARS = 1024;
         constexpr SQLSMALLINT MAX_RECORDS = 64;
         for (SQLSMALLINT record = 1; record <= MAX_RECORDS; ++record)
         {
@@ -300,6 +321,7 @@ namespace QuarnEngineFuzz
             {
                 return;
             }
+            RequireCleanRefusal(text, native);
         }
     }
 

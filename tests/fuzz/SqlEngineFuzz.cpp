@@ -1,8 +1,8 @@
 // SQL text through the whole engine: prepared and executed directly on a
 // statement of the ODBC layer over the typed in-memory tables, every result
 // described, every row fetched and every value read, then the diagnostics.
-// A refusal of the engine is a clean answer; only a crash, an assertion, a
-// sanitizer report, a hang or a leak is a finding.
+// A refusal of the engine is a clean answer; a crash, an assertion, a
+// sanitizer report, a hang, a leak or an internal error is a finding.
 #include "EngineFuzzSupport.h"
 #include "FuzzSupport.h"
 

@@ -225,6 +225,9 @@ TEST_F(StatementReExecutionTest, MistakesInTheStatementAreRefusedWithTextsThatNa
         {"SELECT 1 FROM quarn_demo.INCLUDE", "INCLUDE does not exist"},
         {"INSERT INTO INCLUDE.items (id) VALUES (1)", "INCLUDE.items does not exist"},
         {"SELECT NULLS", "NULLS"},
+        {"WITH c AS (SELECT customer_id FROM quarn_demo.customers) SELECT COUNT(*) FROM c",
+         "does not read the common table expressions of a WITH clause: c"},
+        {"SELECT customer_id FROM quarn_demo.customers WHERE customer_id = :id", "Named parameters such as :id"},
     };
     for (const auto& c : cases)
     {

@@ -32,7 +32,9 @@ namespace SQLEngine
         Support::AutoPtr<ETSetClause> MaterializeSetClause(AESetClause* in_node) override;
 
         /// Raises "SqlEngineStageNotAvailable", naming the kind, when the tree
-        /// holds a node whose execution node this build does not carry.
+        /// holds a node whose execution node this build does not carry, and
+        /// "CommonTableExprNotSupported" (42000), naming it, when it reads a
+        /// common table expression of a WITH clause.
         static void CheckExecutable(AENode* in_root);
 
     private:

@@ -113,13 +113,11 @@ namespace
             }
         }
 
-        // A query that needs an execution node this build does not carry stops
-        // here, where the fallback mode can still run its text as CQL, instead
-        // of at its first execution.
-        if (AE_NT_STMT_QUERY == algebra->GetNodeType())
-        {
-            ETQuarnMaterializer::CheckExecutable(algebra.get());
-        }
+        // A statement that needs an execution node this build does not carry
+        // (or reads a common table expression, in a query or in the query of
+        // a write) stops here, where the fallback mode can still run its text
+        // as CQL, instead of at its first execution.
+        ETQuarnMaterializer::CheckExecutable(algebra.get());
 
         Support::AutoPtr<AEStatements> statements(new AEStatements());
         statements->AddStatement(std::move(algebra));

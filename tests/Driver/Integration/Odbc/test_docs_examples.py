@@ -290,6 +290,8 @@ class Run:
             ("No keyspace has been specified",
              lambda: self.connect("DefaultKeyspace=no_such_keyspace", 1).execute("SELECT * FROM customers")),
             ("Syntax error in the statement", lambda: self.connect().execute("SELECT * FROM customers ALLOW FILTERING")),
+            ("(4337) The SQL engine does not read the common table expressions of a WITH clause: c.",
+             lambda: self.connect().execute("WITH c AS (SELECT customer_id FROM customers) SELECT COUNT(*) FROM c")),
             ("The table or view ..mixedcase does not exist.",
              lambda: self.connect("DefaultKeyspace=quarn_fixture").execute("SELECT * FROM mixedcase")),
             ("The query failed to execute (Syntax error): line 1:0 no viable alternative at input 'SELEC'",

@@ -1,5 +1,6 @@
 // ETQuarnMaterializer: the kinds without execution nodes in this build refuse,
-// EXCEPT and INTERSECT always do, and the kinds that one materializer builds
+// EXCEPT and INTERSECT always do, so does a read of a common table expression
+// (when the statement is prepared), and the kinds that one materializer builds
 // whole go to it: joins to the join materializer, the arithmetic (with the
 // arithmetic nested below it) to the arithmetic expression materializer,
 // UNPIVOT to its own and SET clauses to the DML materializer.  The kinds
@@ -10,7 +11,9 @@
 #include "SQLEngine/AETree/AENode.h"
 #include "SQLEngine/AETree/AENodeDeclarations.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/AEWithClause.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/AETree/Relational/AECommonTableExpr.h"
 #include "SQLEngine/AETree/Relational/AECrossJoin.h"
 #include "SQLEngine/AETree/Relational/AEJoin.h"
 #include "SQLEngine/AETree/Value/AEBinaryValueExpr.h"
@@ -28,6 +31,7 @@
 #include "SQLEngine/Materializer/ETDmlMaterializer.h"
 #include "SQLEngine/Materializer/ETJoinMaterializer.h"
 #include "SQLEngine/Materializer/ETUnpivotMaterializer.h"
+#include "Support/Exceptions/LocalizableStringVecBuilder.h"
 
 namespace Quarn
 {
@@ -81,11 +85,36 @@ namespace
         QUARN_ET_KINDS_NOT_BUILT(QUARN_ET_FIND)
 #undef QUARN_ET_FIND
 
+        // The first reference to a common table expression: no execution node
+        // reads one (the scope above it is transparent, its references are
+        // not), so the statement is refused while it is prepared.
+        void VisitCommonTableExpr(AECommonTableExpr* in_node) override
+        {
+            if (nullptr == m_commonTableExpr)
+            {
+                m_commonTableExpr = in_node;
+            }
+        }
+
         // Every other kind is one this build executes.
         void DefaultVisit(AENode*) override {}
 
+        bool Found() const { return (nullptr != m_kind) || (nullptr != m_commonTableExpr); }
+
         const char16_t* m_kind = nullptr;
+        AECommonTableExpr* m_commonTableExpr = nullptr;
     };
+
+    [[noreturn]] void RefuseCommonTableExpr(AECommonTableExpr* in_node)
+    {
+        // The name the WITH clause gives it, not a correlation name of the read.
+        const AEWithClause::CTERef& reference = in_node->GetReference();
+        Support::quarn_wstring name;
+        reference.m_withClause->GetCommonTableExpression(reference.m_index)->GetTableName(name);
+        QR_THROW(QRSqlEngineException(Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION,
+                                      Support::quarn_wstring(u"CommonTableExprNotSupported"),
+                                      Support::LocalizableStringVecBuilder(1).AddParameter(name).GetParameters()));
+    }
 }
 
     void ETQuarnMaterializer::CheckExecutable(AENode* in_root)
@@ -94,10 +123,14 @@ namespace
         KindNotBuiltFinder finder;
         // EXCEPT and INTERSECT are left to the materializer: they run when the
         // data engine takes them over during optimization.
-        for (AETreeWalker walker(in_root); walker.HasMore() && (nullptr == finder.m_kind);)
+        for (AETreeWalker walker(in_root); walker.HasMore() && !finder.Found();)
         {
             AENode* node = walker.GetNext();
             node->AcceptVisitor(finder);
+        }
+        if (nullptr != finder.m_commonTableExpr)
+        {
+            RefuseCommonTableExpr(finder.m_commonTableExpr);
         }
         if (nullptr != finder.m_kind)
         {

@@ -27,6 +27,7 @@
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/AETree/Value/AEValueSubQuery.h"
 #include "SQLEngine/Core/QREngineStage.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/CustomBehaviorProvider.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Context/DSIExtDataSource.h"
@@ -37,6 +38,7 @@
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSParameterParseNode.h"
 #include "DSI/Client/DSIColumnMetadata.h"
+#include "Support/Exceptions/LocalizableStringVecBuilder.h"
 
 #include "SQLEngine/AETree/Value/AEBooleanValueExpr.h"
 
@@ -246,6 +248,19 @@ namespace SQLEngine
             case PS_NT_LESS_THAN_OR_EQUALS_OP:
                 BuildBooleanValue(&in_node);
                 return;
+            case PS_NT_PARAMETER:
+            {
+                // The grammar reads ":name", but a parameter is bound by its
+                // position alone: refused when prepared, naming the word.
+                PSParseNode* name = (1 == in_node.GetChildCount()) ? in_node.GetChild(0) : nullptr;
+                if (IsNull(name))
+                {
+                    QR_THROW_INVALID_PARSE_TREE();
+                }
+                QR_THROW(QRSqlEngineException(
+                    Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, quarn_wstring(u"NamedParameterNotSupported"),
+                    Support::LocalizableStringVecBuilder(1).AddParameter(name->ToString()).GetParameters()));
+            }
             default:
                 QR_THROW_INVALID_PARSE_TREE();
         }
