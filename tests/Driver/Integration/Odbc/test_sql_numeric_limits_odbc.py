@@ -22,7 +22,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from odbc_columns import SQL_NTS, OdbcError, Statement  # noqa: E402
-from sql_modes import SKIP, connection_string  # noqa: E402
+from sql_modes import SKIP, connection_string, report  # noqa: E402
 
 SQL_C_NUMERIC, SQL_DECIMAL, SQL_DOUBLE = 2, 3, 8
 SQL_ATTR_APP_ROW_DESC = 10010
@@ -174,10 +174,7 @@ def main():
     check_decimal_types()
     check_count_quotient()
     check_widths()
-    for failure in failures:
-        print("FAIL:", failure)
-    print("ok" if not failures else f"{len(failures)} failures")
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":
