@@ -56,7 +56,14 @@ GROUPS = {
     "random_groupby": (["random/groupby/slt_good_0.test"], (0,)),
     "random_select": (["random/select/slt_good_0.test"], (0,)),
     "index_between": (["index/between/1/slt_good_0.test"], (0,)),
+    # The repository's own scripts (scripts/ beside this file), written in
+    # the same format with SQLite's answers, for faults the public scripts
+    # do not reach.
+    "own": (["own/numeric.test"], (0, 2)),
 }
+# The prefix of a script of the repository's own (scripts/ beside this file).
+OWN_PREFIX = "own/"
+
 
 # The engine's documented rules, and the runner's own reasons for not
 # comparing a record.  Each is in docs/sql.md with the records it covers.
@@ -189,7 +196,9 @@ class Script:
 
     def __init__(self, path, folder, mode, session, worker_factory, timeout, reuse, own_keyspace=False):
         self.path, self.mode = path, mode
-        with open(os.path.join(folder, path), encoding="utf-8") as f:
+        on_disk = (os.path.join(HERE, "scripts", path[len(OWN_PREFIX):]) if path.startswith(OWN_PREFIX)
+                   else os.path.join(folder, path))
+        with open(on_disk, encoding="utf-8") as f:
             self.records, self.skipped = slt.parse(f.read())
         self.session = session
         self.timeout = timeout

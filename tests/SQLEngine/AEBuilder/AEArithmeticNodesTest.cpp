@@ -91,8 +91,13 @@ TEST_F(ArithmeticTest, ExactNumericResultsFollowThePrecisionAndScaleRulesWithThe
         {"-", 10, 2, 5, 4, 13, 4},
         {"*", 10, 2, 5, 4, 16, 6},
         {"/", 10, 2, 5, 4, 20, 8},
-        {"*", 100, 0, 100, 0, 134, 0},   // the precision stops at 134
-        {"/", 38, 10, 38, 5, 82, 37},    // the scale stops at 37; the precision used the uncapped 49
+        // No result is wider than 38 digits, the precision SQLGetTypeInfo gives.
+        {"*", 100, 0, 100, 0, 38, 0},
+        {"+", 38, 10, 38, 10, 38, 10},   // d + d
+        {"*", 38, 10, 38, 10, 38, 6},    // d * d
+        {"+", 38, 10, 1, 0, 38, 10},     // c_decimal + 1
+        {"/", 38, 10, 38, 5, 38, 6},
+        {"/", 10, 2, 1, 0, 14, 6},
     };
     for (const DecimalCase& c : cases)
     {

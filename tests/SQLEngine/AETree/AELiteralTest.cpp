@@ -38,12 +38,15 @@ namespace
             {PS_LITERAL_USINT, u"65535", true, SQL_INTEGER, 10, 0, 0},
             {PS_LITERAL_USINT, u"9223372036854775807", false, SQL_BIGINT, 19, 0, 0},
             // Above the largest signed 64-bit value no integer type holds it.
-            {PS_LITERAL_USINT, u"9223372036854775808", false, SQL_DECIMAL, 38, 0, 0},
-            {PS_LITERAL_USINT, u"18446744073709551615", true, SQL_DECIMAL, 38, 0, 0},
-            {PS_LITERAL_DECNUM, u"1.50", false, SQL_DECIMAL, 38, 2, 0},
-            {PS_LITERAL_DECNUM, u"0.00001", false, SQL_DECIMAL, 38, 5, 0},
-            {PS_LITERAL_APPROX_NUM, u"1E5", false, SQL_DECIMAL, 38, 0, 0},
-            {PS_LITERAL_APPROX_NUM, u"1E133", false, SQL_DECIMAL, 134, 0, 0},
+            {PS_LITERAL_USINT, u"9223372036854775808", false, SQL_DECIMAL, 20, 0, 0},
+            {PS_LITERAL_USINT, u"18446744073709551615", true, SQL_DECIMAL, 20, 0, 0},
+            {PS_LITERAL_DECNUM, u"1.50", false, SQL_DECIMAL, 3, 2, 0},
+            {PS_LITERAL_DECNUM, u"0.00001", false, SQL_DECIMAL, 5, 5, 0},
+            {PS_LITERAL_DECNUM, u"0", false, SQL_DECIMAL, 1, 0, 0},
+            {PS_LITERAL_APPROX_NUM, u"1E5", false, SQL_DECIMAL, 6, 0, 0},
+            // A decimal is as wide as its digits, and never wider than 38.
+            {PS_LITERAL_APPROX_NUM, u"1E37", false, SQL_DECIMAL, 38, 0, 0},
+            {PS_LITERAL_APPROX_NUM, u"1E38", false, SQL_DOUBLE, 15, 0, 0},
             {PS_LITERAL_APPROX_NUM, u"1E134", false, SQL_DOUBLE, 15, 0, 0},
             {PS_LITERAL_CHAR_STR, u"'abc'", false, SQL_CHAR, 0, 0, 3},
             {PS_LITERAL_CHAR_STR, u"'", false, SQL_CHAR, 0, 0, 0},
@@ -164,7 +167,7 @@ namespace
         AELiteral number(PS_LITERAL_CHAR_STR, u"'12.345  '", false, false);
         number.UpdateSqlType(SQL_NUMERIC);
         EXPECT_EQ(PS_LITERAL_DECNUM, number.GetLiteralType());
-        EXPECT_EQ(38, number.GetMetadata()->GetPrecision());
+        EXPECT_EQ(5, number.GetMetadata()->GetPrecision());
         EXPECT_EQ(3, number.GetMetadata()->GetScale());
 
         AELiteral stamp(PS_LITERAL_CHAR_STR, u"'2024-01-01 00:00:00.12'", false, false);

@@ -78,20 +78,32 @@ namespace
             {QR_ARITH_DIVISION, 2, 0, 1, 0, 8, 6},  // s1 + p2 + 1 below 6
             {QR_OP_UNION, 10, 2, 5, 4, 12, 4},
             {QR_OP_INTERSECT, 10, 2, 5, 4, 12, 4},
-            {QR_ARITH_MULTIPLICATION, 100, 0, 100, 0, 134, 0},
-            {QR_ARITH_MULTIPLICATION, 20, 20, 20, 20, 41, 37},
+            // Wider than 38 digits: 38, the integer digits keep their room.
+            {QR_ARITH_ADDITION, 38, 10, 38, 10, 38, 10},      // d + d; a carry overflows at run time
+            {QR_ARITH_SUBTRACTION, 38, 10, 1, 0, 38, 10},     // c_decimal - 1
+            {QR_ARITH_ADDITION, 38, 0, 38, 37, 38, 0},        // no room left for the scale
+            {QR_ARITH_MULTIPLICATION, 38, 10, 38, 10, 38, 6}, // d * d keeps six digits of scale
+            {QR_ARITH_MULTIPLICATION, 38, 10, 1, 0, 38, 8},   // c_decimal * 2
+            {QR_ARITH_MULTIPLICATION, 38, 2, 38, 2, 38, 4},   // a scale below six stays whole
+            {QR_ARITH_MULTIPLICATION, 20, 20, 20, 20, 38, 37},
+            {QR_ARITH_DIVISION, 38, 10, 38, 10, 38, 6},       // d / d
+            {QR_ARITH_DIVISION, 38, 10, 1, 0, 38, 10},        // c_decimal / 3
+            {QR_OP_UNION, 38, 10, 38, 0, 38, 0},
+            {QR_ARITH_MULTIPLICATION, 100, 0, 100, 0, 38, 0},
             // Sums beyond 16 bits still cap instead of wrapping negative.
-            {QR_ARITH_MULTIPLICATION, 32000, 0, 32000, 0, 134, 0},
+            {QR_ARITH_MULTIPLICATION, 32000, 0, 32000, 0, 38, 0},
         };
         for (const Case& c : cases)
         {
             SCOPED_TRACE(testing::Message() << "operator " << c.m_operator << " (" << c.m_p1 << "," << c.m_s1 << ") ("
                                             << c.m_p2 << "," << c.m_s2 << ")");
-            EXPECT_EQ(c.m_precision, AEMetadataUtils::CalcPrecision(c.m_operator, c.m_p1, c.m_p2, c.m_s1, c.m_s2));
-            EXPECT_EQ(c.m_scale, AEMetadataUtils::CalcScale(c.m_operator, c.m_p1, c.m_p2, c.m_s1, c.m_s2));
+            const AEMetadataUtils::ExactResultType type =
+                AEMetadataUtils::CalcExactResultType(c.m_operator, c.m_p1, c.m_p2, c.m_s1, c.m_s2);
+            EXPECT_EQ(c.m_precision, type.m_precision);
+            EXPECT_EQ(c.m_scale, type.m_scale);
         }
-        EXPECT_THROW(AEMetadataUtils::CalcPrecision(QR_ARITH_NEGATION, 1, 1, 0, 0), QRInvalidArgumentException);
-        EXPECT_THROW(AEMetadataUtils::CalcScale(7, 1, 1, 0, 0), QRInvalidArgumentException);
+        EXPECT_THROW(AEMetadataUtils::CalcExactResultType(QR_ARITH_NEGATION, 1, 1, 0, 0), QRInvalidArgumentException);
+        EXPECT_THROW(AEMetadataUtils::CalcExactResultType(7, 1, 1, 0, 0), QRInvalidArgumentException);
 
         EXPECT_EQ(134, AEMetadataUtils::CalcMaxPrecision(SQL_DECIMAL, 140, 3));
         EXPECT_EQ(140, AEMetadataUtils::CalcMaxPrecision(SQL_CHAR, 140, 3));

@@ -50,7 +50,13 @@ namespace
             // Unsigned operands are widened only next to a signed one.
             {AE_LTC_BOOLEAN_OP, SQL_INTEGER, false, SQL_INTEGER, true, SQL_BIGINT},
             {AE_LTC_BOOLEAN_OP, SQL_INTEGER, true, SQL_INTEGER, true, SQL_INTEGER},
-            {AE_LTC_BINARY_PLUS, SQL_BIGINT, false, SQL_BIGINT, true, SQL_DECIMAL},
+            // but not in arithmetic over two integers, which is DOUBLE whatever the signs
+            // (COUNT(DISTINCT x) / -3 as COUNT(*) / -3)
+            {AE_LTC_BINARY_PLUS, SQL_BIGINT, false, SQL_BIGINT, true, SQL_DOUBLE},
+            {AE_LTC_DIVIDE, SQL_BIGINT, true, SQL_SMALLINT, false, SQL_DOUBLE},
+            {AE_LTC_MULTIPLY, SQL_BIT, false, SQL_BIGINT, true, SQL_DOUBLE},
+            {AE_LTC_BINARY_MINUS, SQL_BIGINT, true, SQL_DECIMAL, false, SQL_DECIMAL},
+            {AE_LTC_UNION, SQL_BIGINT, false, SQL_BIGINT, true, SQL_DECIMAL},
             {AE_LTC_BOOLEAN_OP, SQL_TINYINT, true, SQL_TINYINT, false, SQL_SMALLINT},
             // Older date and time codes look up as the current ones.
             {AE_LTC_BINARY_MINUS, SQL_TIMESTAMP, false, SQL_TIMESTAMP, false, SQL_DOUBLE},

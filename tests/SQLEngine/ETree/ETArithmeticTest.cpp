@@ -165,7 +165,7 @@ namespace
         EXPECT_EQ(0, *Compute<quarn_int64>(div, SQL_BIGINT, false, 0, 5));
     }
 
-    TEST_F(ETArithmeticTest, FloatingPointFollowsIeeeAndDividesByAnythingAboveItsEpsilon)
+    TEST_F(ETArithmeticTest, FloatingPointFollowsIeeeAndDividesByAnythingButZero)
     {
         EXPECT_TRUE(std::isinf(*Compute<double>(QR_ARITH_ADDITION, SQL_DOUBLE, false, 1e308, 1e308)));
         EXPECT_TRUE(std::isnan(*Compute<double>(QR_ARITH_SUBTRACTION, SQL_DOUBLE, false, std::nan(""), 1.0)));
@@ -173,6 +173,10 @@ namespace
         EXPECT_NEAR(5.0e6, *Compute<float>(QR_ARITH_DIVISION, SQL_REAL, false, 1.0f, 2.0e-7f), 1.0);
         EXPECT_TRUE(std::isnan(*Compute<double>(QR_ARITH_DIVISION, SQL_DOUBLE, false, 1.0, std::nan(""))));
         EXPECT_NEAR(1.0 / 3.0e-16, *Compute<double>(QR_ARITH_DIVISION, SQL_DOUBLE, false, 1.0, 3.0e-16), 1e4);
+        // Divisors below the machine epsilon are no zero: 1.0 / 1e-20 is 1e20.
+        EXPECT_DOUBLE_EQ(1.0e20, *Compute<double>(QR_ARITH_DIVISION, SQL_DOUBLE, false, 1.0, 1.0e-20));
+        EXPECT_FLOAT_EQ(1.0e8f, *Compute<float>(QR_ARITH_DIVISION, SQL_REAL, false, 1.0f, 1.0e-8f));
+        EXPECT_TRUE(std::isinf(*Compute<double>(QR_ARITH_DIVISION, SQL_DOUBLE, false, 1.0, 4.9e-324)));
     }
 
     TEST_F(ETArithmeticTest, DivisionByZeroIsAnSqlErrorUnlessAnOperandIsNull)
@@ -180,8 +184,8 @@ namespace
         const std::string zero = "DivisionByZero";
         EXPECT_EQ(zero, KeyOf([] { Compute<quarn_int32>(QR_ARITH_DIVISION, SQL_INTEGER, false, 7, 0); }));
         EXPECT_EQ(zero, KeyOf([] { Compute<quarn_uint8>(QR_ARITH_DIVISION, SQL_TINYINT, true, 7, 0); }));
-        EXPECT_EQ(zero, KeyOf([] { Compute<float>(QR_ARITH_DIVISION, SQL_REAL, false, 1.0f, 1.0e-8f); }));
-        EXPECT_EQ(zero, KeyOf([] { Compute<double>(QR_ARITH_DIVISION, SQL_DOUBLE, false, 1.0, 1.0e-17); }));
+        EXPECT_EQ(zero, KeyOf([] { Compute<float>(QR_ARITH_DIVISION, SQL_REAL, false, 1.0f, 0.0f); }));
+        EXPECT_EQ(zero, KeyOf([] { Compute<double>(QR_ARITH_DIVISION, SQL_DOUBLE, false, 1.0, 0.0); }));
         EXPECT_EQ(zero, KeyOf([] { Compute<double>(QR_ARITH_DIVISION, SQL_DOUBLE, false, 1.0, -0.0); }));
         AutoPtr<SqlTypeMetadata> numeric = Typed(SQL_NUMERIC, 10, 2);
         EXPECT_EQ(zero, KeyOf([&] { ExactRow(QR_ARITH_DIVISION, numeric.Get(), "1", "0.000"); }));
@@ -213,7 +217,7 @@ namespace
         EXPECT_EQ(42, *static_cast<quarn_int32*>(request.GetSqlData()->GetBuffer()));
     }
 
-    TEST_F(ETArithmeticTest, ExactResultsAreRoundedOrTruncatedToTheScaleAndHeldToANumericPrecision)
+    TEST_F(ETArithmeticTest, ExactResultsAreRoundedToTheScaleAndHeldToThePrecision)
     {
         AutoPtr<SqlTypeMetadata> numeric52 = Typed(SQL_NUMERIC, 5, 2);
         AutoPtr<SqlTypeMetadata> decimal52 = Typed(SQL_DECIMAL, 5, 2);
@@ -221,7 +225,17 @@ namespace
         EXPECT_EQ((std::vector<std::string>{"5", "2", "6"}), ParametersOf<QRSqlErrorException>([&] {
                       ExactRow(QR_ARITH_ADDITION, numeric52.Get(), "999.99", "0.01");
                   }));
-        EXPECT_EQ("1000.00", ExactRow(QR_ARITH_ADDITION, decimal52.Get(), "999.99", "0.01"));
+        // DECIMAL too: a type capped at 38 digits overflows rather than
+        // handing out a value wider than its description.
+        EXPECT_EQ((std::vector<std::string>{"5", "2", "6"}), ParametersOf<QRSqlErrorException>([&] {
+                      ExactRow(QR_ARITH_ADDITION, decimal52.Get(), "999.99", "0.01");
+                  }));
+        AutoPtr<SqlTypeMetadata> decimal3810 = Typed(SQL_DECIMAL, 38, 10);
+        const char* widest = "9999999999999999999999999999.9999999999";
+        EXPECT_EQ("ArithmeticOverflowError",
+                  KeyOf([&] { ExactRow(QR_ARITH_ADDITION, decimal3810.Get(), widest, "0.0000000001"); }));
+        EXPECT_EQ(widest, ExactRow(QR_ARITH_ADDITION, decimal3810.Get(), "9999999999999999999999999999.9999999998",
+                                   "0.0000000001"));
 
         // Rounding happens before the digits are counted: 99.995 needs five.
         AutoPtr<SqlTypeMetadata> numeric42 = Typed(SQL_NUMERIC, 4, 2);
@@ -230,13 +244,16 @@ namespace
                   }));
         EXPECT_EQ("99.99", ExactRow(QR_ARITH_SUBTRACTION, numeric42.Get(), "99.994", "0"));
 
-        // Products round half away from zero, quotients truncate.
+        // Products and quotients round half away from zero.
         AutoPtr<SqlTypeMetadata> scale1 = Typed(SQL_NUMERIC, 10, 1);
         AutoPtr<SqlTypeMetadata> scale2 = Typed(SQL_NUMERIC, 10, 2);
         EXPECT_EQ("0.5", ExactRow(QR_ARITH_MULTIPLICATION, scale1.Get(), "0.7", "0.7"));
         EXPECT_EQ("-0.3", ExactRow(QR_ARITH_MULTIPLICATION, scale1.Get(), "-0.5", "0.5"));
-        EXPECT_EQ("0.6", ExactRow(QR_ARITH_DIVISION, scale1.Get(), "2", "3"));
+        EXPECT_EQ("0.7", ExactRow(QR_ARITH_DIVISION, scale1.Get(), "2", "3"));
         EXPECT_EQ("-0.33", ExactRow(QR_ARITH_DIVISION, scale2.Get(), "-1", "3"));
+        EXPECT_EQ("-0.67", ExactRow(QR_ARITH_DIVISION, scale2.Get(), "-2", "3"));
+        EXPECT_EQ("0.25", ExactRow(QR_ARITH_DIVISION, scale2.Get(), "1", "4"));
+        EXPECT_EQ("-0.13", ExactRow(QR_ARITH_DIVISION, scale2.Get(), "1", "-8"));  // a half goes away from zero
     }
 
     TEST_F(ETArithmeticTest, NegationRefusesTheSmallestSignedValueAndUnsignedTypes)

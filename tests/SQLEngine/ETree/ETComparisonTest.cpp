@@ -246,8 +246,10 @@ namespace
         }
     }
 
-    TEST_F(ETComparisonTest, ApproximateEqualityIsSymmetricAndInequalityIsItsNegation)
+    TEST_F(ETComparisonTest, ApproximateEqualityIsExactAndInequalityIsItsNegation)
     {
+        // One notion of equality, the one DISTINCT and GROUP BY keep too: no
+        // tolerance, so that = agrees with < and with the groups.
         const double eps = std::numeric_limits<double>::epsilon();
         const double inf = std::numeric_limits<double>::infinity();
         const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -258,17 +260,17 @@ namespace
             bool m_equal;
         };
         const Case cases[] = {
-            { 1.0, 1.0 + eps, true },       // within one epsilon
-            { 1.0 + eps, 1.0, true },       // either way round
-            { 2.0, 2.0 + 2 * eps, true },   // one step above 2: within eps x 2
-            { 1e300, 1e300 * (1 + eps), true }, // the tolerance scales with the values
-            { 1.0, 1.0 + 4 * eps, false },  // beyond it
-            { 1e-20, 0.0, false },          // no absolute tolerance around zero
+            { 1.0, 1.0, true },
+            { 1.0, 1.0 + eps, false },      // one step apart
+            { 87.0, 87.00000000000001, false },
+            { 1e300, 1e300 * (1 + eps), false },
+            { 1e-20, 0.0, false },
             { 0.0, -0.0, true },
             { inf, inf, true },
             { inf, -inf, false },
             { inf, 1e308, false },
-            { nan, nan, true },             // the same bit pattern
+            { nan, nan, true },             // NaNs group together, as in DISTINCT
+            { nan, -nan, true },
             { nan, 1.0, false },
         };
         for (const Case& c : cases)
@@ -280,9 +282,9 @@ namespace
             EXPECT_EQ(eq, Compare(QR_COMP_EQ, SQL_DOUBLE, false, c.m_right, c.m_left)) << "swapped";
         }
         const float feps = std::numeric_limits<float>::epsilon();
-        EXPECT_EQ(ET_TRUE, Compare(QR_COMP_EQ, SQL_REAL, false, 1.0f, 1.0f + feps));
-        EXPECT_EQ(ET_FALSE, Compare(QR_COMP_NE, SQL_REAL, false, 1.0f + feps, 1.0f));
-        EXPECT_EQ(ET_FALSE, Compare(QR_COMP_EQ, SQL_REAL, false, 1.0f, 1.0f + 4 * feps));
+        EXPECT_EQ(ET_FALSE, Compare(QR_COMP_EQ, SQL_REAL, false, 1.0f, 1.0f + feps));
+        EXPECT_EQ(ET_TRUE, Compare(QR_COMP_NE, SQL_REAL, false, 1.0f + feps, 1.0f));
+        EXPECT_EQ(ET_TRUE, Compare(QR_COMP_EQ, SQL_REAL, false, -0.0f, 0.0f));
 
         // The orderings are exact IEEE comparisons.
         EXPECT_EQ(ET_TRUE, Compare(QR_COMP_GE, SQL_DOUBLE, false, 0.0, -0.0));

@@ -112,7 +112,7 @@ namespace
              false,
              {ValueBytes<quarn_int64>(std::numeric_limits<quarn_int64>::min()), ValueBytes<quarn_int64>(1)},
              {ValueBytes<quarn_int64>(std::numeric_limits<quarn_int64>::min()), ValueBytes<quarn_int64>(2)}},
-            {"double tolerance",
+            {"double, near values",
              SQL_DOUBLE,
              false,
              {ValueBytes(1.0), ValueBytes(-0.0), ValueBytes(1e300), ValueBytes(-2.5), ValueBytes(4.9e-324)},
@@ -125,7 +125,7 @@ namespace
              {ValueBytes(nan), ValueBytes(inf), ValueBytes(std::numeric_limits<double>::max()), NUL},
              {ValueBytes(nan), ValueBytes(-nan), ValueBytes(inf), ValueBytes(-inf),
               ValueBytes(std::numeric_limits<double>::max()), ValueBytes(0.0)}},
-            {"real tolerance",
+            {"real, near values",
              SQL_REAL,
              false,
              {ValueBytes(1.0f), ValueBytes(3.0f)},
@@ -159,7 +159,7 @@ namespace
 
     TEST_F(ETInLookupTest, ManyRowsGiveThePassAnswers)
     {
-        // Random values with duplicates, NULLs and near-equal doubles: the
+        // Random values with duplicates, NULLs and doubles one step apart: the
         // copy is sorted and searched, the pass reads every row.
         std::mt19937 random(7);
         std::vector<Bytes> ints, doubles, texts;
@@ -174,7 +174,8 @@ namespace
         for (int value = -2100; value < 2100; value += 7)
         {
             intProbes.push_back(Int(value));
-            doubleProbes.push_back(ValueBytes(value * 0.1 * (1 + std::numeric_limits<double>::epsilon())));
+            doubleProbes.push_back(ValueBytes(value * 0.1));
+            doubleProbes.push_back(ValueBytes(std::nextafter(value * 0.1, 1e9)));
             textProbes.push_back(Bytes(std::to_string(value)));
         }
         Pair intPair = MakePair(SQL_INTEGER, ints, false);

@@ -116,9 +116,10 @@ namespace
 
     TEST_F(ETInPredicateTest, ElementTypesFollowTheCoercedType)
     {
-        // Equality of DOUBLE allows one epsilon, not only identical bits.
-        EXPECT_EQ(ET_TRUE, In(SQL_DOUBLE, ValueBytes(1.0), {ValueBytes(1.0 + 2.220446049250313e-16)}));
-        EXPECT_EQ(ET_TRUE, In(SQL_REAL, ValueBytes(1.0f), {ValueBytes(1.0f + 1.1920928955078125e-07f)}));
+        // Equality of DOUBLE is exact, as for =: one step apart is unequal.
+        EXPECT_EQ(ET_FALSE, In(SQL_DOUBLE, ValueBytes(1.0), {ValueBytes(1.0 + 2.220446049250313e-16)}));
+        EXPECT_EQ(ET_FALSE, In(SQL_REAL, ValueBytes(1.0f), {ValueBytes(1.0f + 1.1920928955078125e-07f)}));
+        EXPECT_EQ(ET_TRUE, In(SQL_DOUBLE, ValueBytes(-0.0), {ValueBytes(0.0)}));
         EXPECT_EQ(ET_FALSE, In(SQL_DOUBLE, ValueBytes(1.0), {ValueBytes(1.001)}));
         EXPECT_EQ(ET_TRUE, In(SQL_BIGINT, ValueBytes<quarn_int64>(-1), {ValueBytes<quarn_uint64>(~0ull)}));
         EXPECT_EQ(ET_TRUE, In(SQL_BIT, ValueBytes<quarn_uint8>(1), {ValueBytes<quarn_uint8>(1)}));

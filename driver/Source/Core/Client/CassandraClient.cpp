@@ -14,6 +14,7 @@
 #include "DataEngine/COTypeMapper.h"
 
 #include "DSI/Core/DSIResultSetColumns.h"
+#include "DSI/Core/IColumns.h"
 #include "DSI/MemoryManager/MemoryManager.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ICU/ODBCStringConverter.h"
@@ -692,6 +693,14 @@ namespace ZizedovirIROZ
             return;
         }
         const size_t count = cass_result_column_count(result);
+        if (count > DSI::DSI_MAX_RESULT_COLUMNS)
+        {
+            // The node answers any width; ODBC cannot count past the limit.
+            throw Support::ErrorException(
+                Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, CO_MESSAGE_COMPONENT, Support::quarn_wstring(u"COTooManyResultColumns"),
+                {Support::NumberConverter::ConvertUInt64ToWString(count),
+                 Support::NumberConverter::ConvertUInt32ToWString(DSI::DSI_MAX_RESULT_COLUMNS)});
+        }
         for (size_t i = 0; i < count; ++i)
         {
             const char* name = nullptr;

@@ -19,6 +19,11 @@ namespace DSI
 
     class DSIColumn;
 
+    /// The most columns a result may have: ODBC counts them in an SQLSMALLINT
+    /// (SQLNumResultCols, SQLDescribeCol), so a wider result is refused when
+    /// it is described rather than counted negative.
+    constexpr quarn_uint16 DSI_MAX_RESULT_COLUMNS = 32767;
+
     class IColumns
     {
     public:

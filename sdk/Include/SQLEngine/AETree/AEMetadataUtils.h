@@ -42,10 +42,21 @@ namespace SQLEngine
     public:
         AEMetadataUtils() = delete;
 
-        static quarn_int16 CalcPrecision(quarn_int32 in_operatorId, quarn_int16 in_p1, quarn_int16 in_p2, quarn_int16 in_s1,
-                                         quarn_int16 in_s2);
-        static quarn_int16 CalcScale(quarn_int32 in_operatorId, quarn_int16 in_p1, quarn_int16 in_p2, quarn_int16 in_s1,
-                                     quarn_int16 in_s2);
+        struct ExactResultType
+        {
+            quarn_int16 m_precision;
+            quarn_int16 m_scale;
+        };
+
+        /// The precision and scale of an exact result of two exact operands
+        /// (p1, s1 the left one's), at most 38 digits: the type the operands
+        /// need, and when that is wider than 38 digits, 38 digits of which the
+        /// integer part keeps its room and the scale takes the rest (at least
+        /// six digits, or its whole scale when smaller, for a product or a
+        /// quotient). A value that then does not fit overflows at run time.
+        static ExactResultType CalcExactResultType(quarn_int32 in_operatorId, quarn_int16 in_p1, quarn_int16 in_p2,
+                                                   quarn_int16 in_s1, quarn_int16 in_s2);
+
         static quarn_int16 CalcMaxPrecision(quarn_int16 in_sqlType, quarn_int16 in_p1, quarn_int16 in_p2);
         static quarn_int16 CalcMaxScale(quarn_int16 in_sqlType, quarn_int16 in_precision, quarn_int16 in_s1, quarn_int16 in_s2);
 

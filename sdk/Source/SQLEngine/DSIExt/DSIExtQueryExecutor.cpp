@@ -2,6 +2,7 @@
 // context per Execute, pushed parameter data in both modes, and cancel.
 #include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
 
+#include "DSI/Core/IColumns.h"
 #include "DSI/Core/IConnection.h"
 #include "DSI/Core/IStatement.h"
 #include "DSI/MemoryManager/MemoryManager.h"
@@ -14,6 +15,8 @@
 #include "SQLEngine/Core/QROperationCanceledException.h"
 #include "Support/AutoPtr.h"
 #include "Support/Logging/QuarnLog.h"
+#include "Support/Exceptions/LocalizableStringVecBuilder.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 
@@ -89,6 +92,17 @@ namespace
         m_resultFactory = CreateResultFactory(m_aeStatements->GetStatement(0));
         QUARN_ASSERT(!m_resultFactory.IsNull());
         m_prepareMetadata = m_resultFactory->CreatePreparedResultMetadata();
+        // The engine names up to 65534 columns of a relation, ODBC counts
+        // fewer of a result: a wider select list is refused here, when it is
+        // prepared, rather than described with a negative count.
+        if (!m_prepareMetadata.IsNull() && (m_prepareMetadata->GetColumnCount() > DSI::DSI_MAX_RESULT_COLUMNS))
+        {
+            QR_THROW(QRSqlErrorException(QR_ERR_MAX_COLUMNS_IN_SELECT_EXCEEDED,
+                                         Support::LocalizableStringVecBuilder(1)
+                                             .AddParameter(Support::NumberConverter::ConvertUInt32ToWString(
+                                                 DSI::DSI_MAX_RESULT_COLUMNS))
+                                             .GetParameters()));
+        }
     }
 
     Support::AutoPtr<ETResultFactory> DSIExtQueryExecutor::CreateResultFactory(AEStatement* in_statement)

@@ -22,17 +22,18 @@ def quarter_sql():
     return join_sql("inner", f" WHERE a.id < {N // 4} AND b.id < {N // 4}")
 
 
-# The checksum in SQL: whole numbers only, so that both clients and both
-# modes agree to the last digit.
+# The checksum in SQL: whole numbers only, and exact ones (a product of two
+# integers is a DOUBLE, of a DECIMAL and an integer a DECIMAL), so that both
+# clients and both modes agree to the last digit.
 def aggregate_sql(in_kind):
-    return (f"SELECT COUNT(*), SUM(COALESCE(a.id, -1) * 1000003 + COALESCE(b.id, -1)) "
+    return (f"SELECT COUNT(*), SUM(CAST(COALESCE(a.id, -1) AS DECIMAL(19,0)) * 1000003 + COALESCE(b.id, -1)) "
             f"FROM {KS}.a a {KINDS[in_kind]} {KS}.b b ON a.j = b.j")
 
 
 # 1,000 rows of one key on each side: a million pairs of equal keys. The keys
 # are expressions, which the key search leaves to the nested-block join; the
 # hash join's fallback on a skewed key is in hash_join_skew_common.py.
-SKEW_SQL = (f"SELECT COUNT(*), SUM(a.id * 1000003 + b.id) FROM {KS}.a a JOIN {KS}.b b ON a.g * 0 = b.w * 0 "
+SKEW_SQL = (f"SELECT COUNT(*), SUM(CAST(a.id AS DECIMAL(19,0)) * 1000003 + b.id) FROM {KS}.a a JOIN {KS}.b b ON a.g * 0 = b.w * 0 "
             f"WHERE a.id < 1000 AND b.id < 1000")
 # A join, then groups in order.
 GROUP_SQL = (f"SELECT a.g, COUNT(*), SUM(b.w), MIN(b.id) FROM {KS}.a a JOIN {KS}.b b ON a.j = b.j "

@@ -9,15 +9,12 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
-#include <limits>
 #include <type_traits>
 #include <vector>
 
 #include "DSI/Client/ICollation.h"
-#include "SQLEngine/ETree/ComparisonAlgorithms/ETTypedFunctorBaseT.h"
+#include "Support/PlatformAbstraction/QuarnTypes.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWTime.h"
@@ -34,8 +31,7 @@ namespace SQLEngine
 {
     /// The element types whose order agrees with their equality, so that a
     /// sorted copy finds exactly the values the equality functor accepts.
-    /// REAL and DOUBLE are searched within their tolerance. The interval and
-    /// GUID types keep the row-by-row pass.
+    /// The interval and GUID types keep the row-by-row pass.
     template <typename T>
     inline constexpr bool ETInLookupSupportedV =
         std::is_arithmetic_v<T> || std::is_same_v<T, Support::TDWExactNumericType> ||
@@ -79,7 +75,7 @@ namespace SQLEngine
         void Clear()
         {
             std::vector<T>().swap(m_values);
-            std::vector<T>().swap(m_nans);
+            m_hasNaN = false;
         }
 
         void Add(const T& in_value)
@@ -88,24 +84,20 @@ namespace SQLEngine
             {
                 if (std::isnan(in_value))
                 {
-                    m_nans.push_back(in_value);
+                    m_hasNaN = true;
                     return;
                 }
             }
             m_values.push_back(in_value);
         }
 
-        /// Sorts and drops duplicates; then Contains may be asked.
+        /// Sorts and drops duplicates; then Contains may be asked. -0.0 and
+        /// +0.0 are one value to the order, as to the equality functor.
         void Finish()
         {
             std::sort(m_values.begin(), m_values.end());
             m_values.erase(std::unique(m_values.begin(), m_values.end()), m_values.end());
             m_values.shrink_to_fit();
-            if constexpr (std::is_floating_point_v<T>)
-            {
-                std::sort(m_nans.begin(), m_nans.end(), BitsLess);
-                m_nans.erase(std::unique(m_nans.begin(), m_nans.end(), BitsEqual), m_nans.end());
-            }
         }
 
         /// Whether a value equal to in_value, as the equality functor of T
@@ -116,63 +108,23 @@ namespace SQLEngine
             {
                 if (std::isnan(in_value))
                 {
-                    // A NaN equals its own bit pattern only.
-                    return std::binary_search(m_nans.begin(), m_nans.end(), in_value, BitsLess);
+                    // Every NaN equals every other NaN.
+                    return m_hasNaN;
                 }
-                if (std::isinf(in_value))
-                {
-                    return std::binary_search(m_values.begin(), m_values.end(), in_value);
-                }
-                // A value equal within the tolerance lies closer than twice
-                // epsilon times the value's magnitude; four leaves room for
-                // the rounding of the bounds. Each candidate is then judged
-                // by the functor's own test.
-                const T width = std::max(std::fabs(in_value) * (4 * std::numeric_limits<T>::epsilon()),
-                                         std::numeric_limits<T>::denorm_min());
-                auto at = std::lower_bound(m_values.begin(), m_values.end(), in_value - width);
-                for (; (at != m_values.end()) && !(in_value + width < *at); ++at)
-                {
-                    if (ETApproximatelyEqual(in_value, *at))
-                    {
-                        return true;
-                    }
-                }
-                return false;
             }
-            else
-            {
-                const auto at = std::lower_bound(m_values.begin(), m_values.end(), in_value);
-                return (at != m_values.end()) && (*at == in_value);
-            }
+            const auto at = std::lower_bound(m_values.begin(), m_values.end(), in_value);
+            return (at != m_values.end()) && (*at == in_value);
         }
 
         /// The bytes the values take now.
-        quarn_uint64 GetBytes() const { return (m_values.capacity() + m_nans.capacity()) * sizeof(T); }
+        quarn_uint64 GetBytes() const { return m_values.capacity() * sizeof(T); }
 
-        quarn_size_t GetCount() const { return m_values.size() + m_nans.size(); }
+        quarn_size_t GetCount() const { return m_values.size() + (m_hasNaN ? 1 : 0); }
 
     private:
-        static bool BitsLess(const T& in_left, const T& in_right)
-        {
-            using Bits = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
-            if constexpr (std::is_floating_point_v<T>)
-            {
-                return std::bit_cast<Bits>(in_left) < std::bit_cast<Bits>(in_right);
-            }
-            else
-            {
-                return in_left < in_right;
-            }
-        }
-
-        static bool BitsEqual(const T& in_left, const T& in_right)
-        {
-            return !BitsLess(in_left, in_right) && !BitsLess(in_right, in_left);
-        }
-
         std::vector<T> m_values;
-        /// REAL and DOUBLE only: the NaN values, by bit pattern.
-        std::vector<T> m_nans;
+        /// REAL and DOUBLE only: whether a NaN was added.
+        bool m_hasNaN = false;
     };
 
     /// The sorted character values of a sub-query, ordered by a collator

@@ -20,7 +20,7 @@ namespace SQLEngine
             const T& right = *this->m_rightBuffer;
             if constexpr (std::is_floating_point_v<T>)
             {
-                return ETToBoolean(!ETApproximatelyEqual(left, right));
+                return ETToBoolean(!ETFloatEqual(left, right));
             }
             else
             {

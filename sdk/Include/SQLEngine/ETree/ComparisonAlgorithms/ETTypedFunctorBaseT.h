@@ -3,15 +3,14 @@
 // value types are fixed-size, so their values live inside the SqlData
 // objects and the buffers never move while the owner lives.
 //
-// REAL and DOUBLE equality allows a difference of one machine epsilon
-// relative to the larger of the two magnitudes, so it does not depend on
-// which side a value is on; inequality is exactly its negation.
+// REAL and DOUBLE equality is exact, the one the sorts, DISTINCT, GROUP BY
+// and the IN lookup apply too: -0.0 equals +0.0 and every NaN equals every
+// other NaN. A tolerance could not be the same everywhere, since it is not
+// transitive and no hash or order respects it; inequality is exactly the
+// negation of equality.
 #pragma once
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
-#include <limits>
 #include <type_traits>
 
 #include "SQLEngine/ETree/ETBoolean.h"
@@ -25,26 +24,15 @@ namespace SQLEngine
 {
     inline ETBoolean ETToBoolean(bool in_value) { return in_value ? ET_TRUE : ET_FALSE; }
 
-    /// Approximate equality of two REAL or DOUBLE values: identical bit
-    /// patterns are equal (an infinity equals itself, a NaN only its own bit
-    /// pattern); otherwise an infinity equals nothing, and finite values are
-    /// equal when they differ by at most epsilon times the larger magnitude.
-    /// A NaN fails the last test.
+    /// Equality of two REAL or DOUBLE values: the ordinary IEEE equality
+    /// (so -0.0 equals +0.0 and an infinity only itself), except that two
+    /// NaNs are equal whatever their bits, as the key sets of DISTINCT and
+    /// GROUP BY group them.
     template <typename T>
-    inline bool ETApproximatelyEqual(T in_left, T in_right)
+    inline bool ETFloatEqual(T in_left, T in_right)
     {
         static_assert(std::is_floating_point_v<T>);
-        using Bits = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
-        if (std::bit_cast<Bits>(in_left) == std::bit_cast<Bits>(in_right))
-        {
-            return true;
-        }
-        if (std::isinf(in_left) || std::isinf(in_right))
-        {
-            return false;
-        }
-        const T magnitude = std::fabs(in_left) < std::fabs(in_right) ? std::fabs(in_right) : std::fabs(in_left);
-        return std::fabs(in_left - in_right) <= magnitude * std::numeric_limits<T>::epsilon();
+        return (in_left == in_right) || (std::isnan(in_left) && std::isnan(in_right));
     }
 
     template <typename T>

@@ -35,6 +35,9 @@ namespace
 {
     constexpr quarn_int32 META_MAX_PRECISION = 134;
     constexpr quarn_int32 META_MAX_SCALE = 37;
+    // The largest precision an exact result is described with, the one
+    // SQLGetTypeInfo reports for DECIMAL and NUMERIC.
+    constexpr quarn_int32 META_MAX_RESULT_PRECISION = 38;
     constexpr quarn_uint32 META_MAX_SIZE = std::numeric_limits<quarn_uint32>::max();
 
     Support::SqlDataTypeUtilities* MetaTypes() { return Support::GetProcessSqlDataTypeUtilities(); }
@@ -57,13 +60,6 @@ namespace
     {
         return (in_value > META_MAX_SIZE) ? META_MAX_SIZE : static_cast<quarn_uint32>(in_value);
     }
-
-    quarn_int16 MetaCapPrecision(quarn_int32 in_precision)
-    {
-        return static_cast<quarn_int16>(std::min(in_precision, META_MAX_PRECISION));
-    }
-
-    quarn_int16 MetaCapScale(quarn_int32 in_scale) { return static_cast<quarn_int16>(std::min(in_scale, META_MAX_SCALE)); }
 
     /// The single-field interval of an interval's leading field.
     quarn_int16 MetaLeadingIntervalType(quarn_int16 in_sqlType)
@@ -146,39 +142,64 @@ namespace
     }
 }
 
-    quarn_int16 AEMetadataUtils::CalcPrecision(quarn_int32 in_operatorId, quarn_int16 in_p1, quarn_int16 in_p2,
-                                               quarn_int16 in_s1, quarn_int16 in_s2)
+    AEMetadataUtils::ExactResultType AEMetadataUtils::CalcExactResultType(quarn_int32 in_operatorId, quarn_int16 in_p1,
+                                                                          quarn_int16 in_p2, quarn_int16 in_s1,
+                                                                          quarn_int16 in_s2)
     {
+        // In 32 bits: sums of 16-bit precisions never wrap.
         const quarn_int32 p1 = in_p1, p2 = in_p2, s1 = in_s1, s2 = in_s2;
-        switch (in_operatorId)
-        {
-            case QR_ARITH_ADDITION:
-            case QR_ARITH_SUBTRACTION: return MetaCapPrecision(std::max(p1 - s1, p2 - s2) + std::max(s1, s2) + 1);
-            case QR_ARITH_MULTIPLICATION: return MetaCapPrecision(p1 + p2 + 1);
-            case QR_ARITH_DIVISION: return MetaCapPrecision(p1 - s1 + s2 + std::max(6, s1 + p2 + 1));
-            case QR_OP_UNION:
-            case QR_OP_EXCEPT:
-            case QR_OP_INTERSECT: return MetaCapPrecision(std::max(p1 - s1, p2 - s2) + std::max(s1, s2));
-            default: QR_THROW_INVALID_ARGUMENT();
-        }
-    }
-
-    quarn_int16 AEMetadataUtils::CalcScale(quarn_int32 in_operatorId, quarn_int16 in_p1, quarn_int16 in_p2,
-                                           quarn_int16 in_s1, quarn_int16 in_s2)
-    {
-        const quarn_int32 p2 = in_p2, s1 = in_s1, s2 = in_s2;
-        (void)in_p1;
+        quarn_int32 precision = 0;
+        quarn_int32 scale = 0;
+        // The integer digits the fitted type keeps room for first.
+        quarn_int32 integerDigits = 0;
+        bool keepsSixDigits = false;
         switch (in_operatorId)
         {
             case QR_ARITH_ADDITION:
             case QR_ARITH_SUBTRACTION:
+                scale = std::max(s1, s2);
+                integerDigits = std::max(p1 - s1, p2 - s2);
+                // One digit more for the carry; a capped type leaves it to the
+                // value, which overflows at run time when it needs it.
+                precision = integerDigits + scale + 1;
+                break;
+            case QR_ARITH_MULTIPLICATION:
+                precision = p1 + p2 + 1;
+                scale = s1 + s2;
+                integerDigits = precision - scale;
+                keepsSixDigits = true;
+                break;
+            case QR_ARITH_DIVISION:
+                scale = std::max(6, s1 + p2 + 1);
+                precision = p1 - s1 + s2 + scale;
+                integerDigits = precision - scale;
+                keepsSixDigits = true;
+                break;
             case QR_OP_UNION:
             case QR_OP_EXCEPT:
-            case QR_OP_INTERSECT: return MetaCapScale(std::max(s1, s2));
-            case QR_ARITH_MULTIPLICATION: return MetaCapScale(s1 + s2);
-            case QR_ARITH_DIVISION: return MetaCapScale(std::max(6, s1 + p2 + 1));
+            case QR_OP_INTERSECT:
+                scale = std::max(s1, s2);
+                integerDigits = std::max(p1 - s1, p2 - s2);
+                precision = integerDigits + scale;
+                break;
             default: QR_THROW_INVALID_ARGUMENT();
         }
+        scale = std::min(scale, META_MAX_SCALE);
+        if (precision > META_MAX_RESULT_PRECISION)
+        {
+            // The integer digits keep their room and the scale what is left;
+            // a product or quotient keeps at least six digits of scale (or its
+            // whole scale when smaller), so that a wide factor does not make
+            // it an integer.
+            quarn_int32 fitted = std::max(META_MAX_RESULT_PRECISION - integerDigits, 0);
+            if (keepsSixDigits)
+            {
+                fitted = std::max(fitted, std::min(scale, 6));
+            }
+            scale = std::min(scale, fitted);
+            precision = META_MAX_RESULT_PRECISION;
+        }
+        return ExactResultType{static_cast<quarn_int16>(precision), static_cast<quarn_int16>(scale)};
     }
 
     quarn_int16 AEMetadataUtils::CalcMaxPrecision(quarn_int16 in_sqlType, quarn_int16 in_p1, quarn_int16 in_p2)
@@ -509,10 +530,10 @@ namespace
         quarn_int16 scale = 0;
         if (isExact)
         {
-            precision = CalcPrecision(operatorId, in_left->GetPrecision(), in_right->GetPrecision(), in_left->GetScale(),
-                                      in_right->GetScale());
-            scale = CalcScale(operatorId, in_left->GetPrecision(), in_right->GetPrecision(), in_left->GetScale(),
-                              in_right->GetScale());
+            const ExactResultType fitted = CalcExactResultType(operatorId, in_left->GetPrecision(), in_right->GetPrecision(),
+                                                               in_left->GetScale(), in_right->GetScale());
+            precision = fitted.m_precision;
+            scale = fitted.m_scale;
         }
         else if (isCharacterOrBinary || hasFraction)
         {

@@ -384,7 +384,13 @@ namespace
         quarn_int16 in_rightType,
         bool in_rightUnsigned)
     {
-        if (in_leftUnsigned != in_rightUnsigned)
+        // Arithmetic over two integers is DOUBLE whatever their signs, so an
+        // unsigned operand is not widened there: its widening of BIGINT to
+        // DECIMAL would make the result an exact quotient.
+        const bool isArithmetic = (AE_LTC_BINARY_PLUS <= in_code) && (in_code <= AE_LTC_MULTIPLY);
+        const bool bothIntegers = ((SQL_BIT == in_leftType) || LutIsInteger(in_leftType)) &&
+                                  ((SQL_BIT == in_rightType) || LutIsInteger(in_rightType));
+        if ((in_leftUnsigned != in_rightUnsigned) && !(isArithmetic && bothIntegers))
         {
             in_leftType = in_leftUnsigned ? PromoteUnsignedType(in_leftType) : in_leftType;
             in_rightType = in_rightUnsigned ? PromoteUnsignedType(in_rightType) : in_rightType;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/ICoercionHandler.h"
@@ -31,6 +30,7 @@ namespace
     // The precision and divisor of the statistical functions over exact numerics.
     constexpr quarn_int16 AGGR_STAT_PRECISION = 38;
     constexpr quarn_int16 AGGR_STAT_DIVISOR_PRECISION = 10;
+    constexpr quarn_int16 AGGR_STAT_MAX_SCALE = 37;
     // The character size of a COUNT result.
     constexpr quarn_uint32 AGGR_COUNT_COLUMN_LENGTH = 20;
 
@@ -223,9 +223,13 @@ namespace
                 case QR_FUNCT_VAR_POP:
                     if (types->IsExactNumericType(type))
                     {
-                        m_typeMetadata = NewDecimal(
-                            AGGR_STAT_PRECISION, AEMetadataUtils::CalcScale(QR_ARITH_DIVISION, AGGR_STAT_PRECISION,
-                                                                            AGGR_STAT_DIVISOR_PRECISION, s, 0));
+                        // The scale of a quotient by a divisor of that many
+                        // digits, before any fitting to 38 digits: the value is
+                        // a root or a mean of squares, whose integer part is
+                        // far smaller than its type's.
+                        const quarn_int16 scale = static_cast<quarn_int16>(std::min<quarn_int32>(
+                            std::max<quarn_int32>(6, s + AGGR_STAT_DIVISOR_PRECISION + 1), AGGR_STAT_MAX_SCALE));
+                        m_typeMetadata = NewDecimal(AGGR_STAT_PRECISION, scale);
                     }
                     else
                     {

@@ -279,10 +279,10 @@ namespace SQLEngine
             quarn_uint32 length = 0;
             if (probe->IsExactNumericType())
             {
-                precision = AEMetadataUtils::CalcPrecision(operatorId, l->GetPrecision(), r->GetPrecision(), l->GetScale(),
-                                                           r->GetScale());
-                scale = AEMetadataUtils::CalcScale(operatorId, l->GetPrecision(), r->GetPrecision(), l->GetScale(),
-                                                   r->GetScale());
+                const AEMetadataUtils::ExactResultType fitted = AEMetadataUtils::CalcExactResultType(
+                    operatorId, l->GetPrecision(), r->GetPrecision(), l->GetScale(), r->GetScale());
+                precision = fitted.m_precision;
+                scale = fitted.m_scale;
                 QUARN_ASSERT(precision >= 0);
                 length = static_cast<quarn_uint32>(precision);
             }

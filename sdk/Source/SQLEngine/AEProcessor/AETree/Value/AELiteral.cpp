@@ -29,7 +29,11 @@ namespace SQLEngine
 namespace
 {
     constexpr quarn_int32 LITERAL_MAX_EXACT_PRECISION = 134;
-    constexpr quarn_int16 LITERAL_MIN_DECIMAL_PRECISION = 38;
+    // A decimal literal is as wide as its digits: a wider type would give
+    // the arithmetic over it integer digits it never has, and the precision
+    // cap of exact results would take them from the scale.
+    constexpr quarn_int16 LITERAL_MIN_DECIMAL_PRECISION = 1;
+    constexpr quarn_int32 LITERAL_MAX_DECIMAL_PRECISION = 38;
 
     /// The exact decimal value of a numeric text; a magnitude the decimal
     /// type cannot hold is the SQL error of an exceeded precision.
@@ -139,7 +143,9 @@ namespace
                 const Support::TDWExactNumericType value = ParseLiteralNumber(in_value);
                 const quarn_int32 precision = value.GetPrecision();
                 out_scale = LiteralScale(value);
-                if (precision > LITERAL_MAX_EXACT_PRECISION)
+                // A number of more digits than a DECIMAL is described with is
+                // approximate, as the engine's results are never wider.
+                if (precision > LITERAL_MAX_DECIMAL_PRECISION)
                 {
                     return SQL_DOUBLE;
                 }

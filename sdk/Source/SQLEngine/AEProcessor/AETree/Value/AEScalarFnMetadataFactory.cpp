@@ -670,12 +670,10 @@ namespace
             out_result->SetUnsigned(left->IsUnsigned() && right->IsUnsigned());
             if ((SQL_NUMERIC == type) || (SQL_DECIMAL == type))
             {
-                out_result->SetPrecision(AEMetadataUtils::CalcPrecision(QR_OP_MOD_PRECISION, left->GetPrecision(),
-                                                                        right->GetPrecision(), left->GetScale(),
-                                                                        right->GetScale()));
-                out_result->SetScale(AEMetadataUtils::CalcScale(QR_OP_MOD_PRECISION, left->GetPrecision(),
-                                                                right->GetPrecision(), left->GetScale(),
-                                                                right->GetScale()));
+                const AEMetadataUtils::ExactResultType fitted = AEMetadataUtils::CalcExactResultType(
+                    QR_OP_MOD_PRECISION, left->GetPrecision(), right->GetPrecision(), left->GetScale(), right->GetScale());
+                out_result->SetPrecision(fitted.m_precision);
+                out_result->SetScale(fitted.m_scale);
             }
         }
         out_args.emplace_back(out_result->Clone());

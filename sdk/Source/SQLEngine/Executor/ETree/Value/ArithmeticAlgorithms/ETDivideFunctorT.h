@@ -1,16 +1,14 @@
 // ETDivideFunctorT<Result, Left, Right>: the quotient of two numbers of one
-// type. A divisor that counts as zero raises "DivisionByZero" before the
-// output is touched: an integer 0, a float or double below the type's machine
-// epsilon in magnitude (a NaN is not), an exact numeric of zero magnitude.
-// Integers truncate toward zero; exact quotients are truncated to the
-// result's scale and held to its precision. An interval divided by a number
+// type. A divisor that is zero raises "DivisionByZero" before the output is
+// touched: an integer 0, a float or double equal to 0.0 of either sign (a NaN
+// is not; a tiny divisor gives a large or infinite quotient, as IEEE 754
+// has it), an exact numeric of zero magnitude. Integers truncate toward zero;
+// exact quotients are rounded to the result's scale (halves away from zero)
+// and held to its precision. An interval divided by a number
 // of any type: a floating divisor counts as zero only when it is 0.0; the
 // quotient is the interval structure's (with seconds at the left operand's
 // fractional precision).
 #pragma once
-
-#include <cmath>
-#include <limits>
 
 #include "ETOperatorUtils.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -69,7 +67,7 @@ namespace SQLEngine
                 R* out = Base::template OutputOf<R>(io_dataRequest);
                 *out = *this->m_leftBuffer / divisor;
                 ETOperatorUtils::CoerceExactNumericResult(*out, *io_dataRequest.GetSqlData()->GetMetadata(),
-                                                          &Support::TDWExactNumericType::Truncate);
+                                                          &Support::TDWExactNumericType::Round);
             }
             else if constexpr (ETIsIntegerV<Rt>)
             {
@@ -81,7 +79,7 @@ namespace SQLEngine
             }
             else
             {
-                if (std::fabs(divisor) < std::numeric_limits<Rt>::epsilon())
+                if (static_cast<Rt>(0) == divisor)
                 {
                     ETOperatorUtils::ThrowDivisionByZero();
                 }

@@ -5,8 +5,6 @@
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
-#include <sql.h>
-
 namespace Quarn
 {
 namespace SQLEngine
@@ -19,10 +17,6 @@ namespace SQLEngine
         const quarn_int16 expectedPrec = in_medadata.GetPrecision();
         const quarn_int16 expectedScale = in_medadata.GetScale();
         (io_value.*in_round)(expectedScale);
-        if (SQL_DECIMAL == in_medadata.GetSqlType())
-        {
-            return;
-        }
         const quarn_int16 actualPrec = static_cast<quarn_int16>(io_value.GetPrecision());
         if (actualPrec > expectedPrec)
         {

@@ -26,9 +26,10 @@ namespace SQLEngine
         using ExactRounding = void (Support::TDWExactNumericType::*)(quarn_int16);
 
         /// Brings io_value to the scale of in_medadata with in_round, then
-        /// refuses a NUMERIC result with more digits than its precision
-        /// ("ArithmeticOverflowError": precision, scale, digits found). A
-        /// DECIMAL result is never refused for its digits.
+        /// refuses a result with more digits than its precision
+        /// ("ArithmeticOverflowError": precision, scale, digits found), DECIMAL
+        /// as NUMERIC: the type described is the one an application sizes its
+        /// buffers by, and it is never wider than 38 digits.
         static void CoerceExactNumericResult(Support::TDWExactNumericType& io_value,
                                              const Support::SqlTypeMetadata& in_medadata, ExactRounding in_round);
 
