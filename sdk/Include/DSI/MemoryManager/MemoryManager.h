@@ -123,6 +123,11 @@ namespace DSI
             IMemoryContext* in_targetRequester,
             quarn_uint64 in_bytesToTransfer);
         void CleanupMemoryRecords(const void* in_queryID);
+
+        /// When nothing is counted any more and much was given back since
+        /// the last time, hands the heap's free pages back to the system
+        /// (outside the lock); called when a statement's memory is gone.
+        void ReturnMemoryIfIdle();
         quarn_uint64 GetAvailableMemory();
 
         /// The query's bytes (0 when it has no status); for callers that report.
@@ -174,6 +179,7 @@ namespace DSI
         quarn_uint64 m_lowMemoryThreshold;
         quarn_uint64 m_allocatedMemorySize;
         quarn_uint64 m_swapDiskLimit;
+        quarn_uint64 m_releasedSinceReturn;
         std::map<MemoryToken, MemoryRecord> m_memoryUsageMap;
         std::map<const void*, Status> m_statusMap;
     };

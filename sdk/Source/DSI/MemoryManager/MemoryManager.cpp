@@ -18,6 +18,7 @@
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/ICU/ODBCStringConverter.h"
+#include "Support/PlatformAbstraction/ProcessHeap.h"
 #include "Support/PlatformAbstraction/SwapFile.h"
 #include "Support/QuarnAssert.h"
 
@@ -31,6 +32,9 @@ namespace MemoryManagerDetail
     const quarn_uint64 BLOCK_OVERHEAD = 16;
     /// ReserveMax gives one statement at most this part of the budget.
     const quarn_uint64 RESERVE_MAX_BUDGET_SHARE = 8;
+    /// The heap's free pages go back to the system once this much came back
+    /// to an idle budget: small statements do not pay for it.
+    const quarn_uint64 RETURN_AFTER_BYTES = 16 * MIB;
 
     struct ProcessState
     {
@@ -139,6 +143,7 @@ MemoryManager* MemoryManager::GetInstance()
         // A limit below the swap space in use is refused here, before any
         // manager exists.
         Support::SwapFile::SetSwapFileLimit(settings.m_swapDiskLimit);
+        Support::ProcessHeap::KeepLargeBlocksReturnable();
         process.m_strategy.store(settings.m_strategy, std::memory_order_relaxed);
         process.m_instance = new MemoryManager(settings);
     }
@@ -149,7 +154,8 @@ MemoryManager::MemoryManager(const MemoryManagerSettings& in_settings)
     : m_maximumMemorySize(in_settings.m_maximumMemorySize),
       m_lowMemoryThreshold(in_settings.m_lowMemoryThreshold),
       m_allocatedMemorySize(0),
-      m_swapDiskLimit(in_settings.m_swapDiskLimit)
+      m_swapDiskLimit(in_settings.m_swapDiskLimit),
+      m_releasedSinceReturn(0)
 {
     Process().m_strategy.store(in_settings.m_strategy, std::memory_order_relaxed);
 }
@@ -457,6 +463,7 @@ void MemoryManager::ReleaseBlock(MemoryToken in_token, quarn_uint64 in_size)
     found->second.usedMemory -= in_size;
     status->second -= in_size;
     m_allocatedMemorySize -= in_size;
+    m_releasedSinceReturn += in_size;
     memoryLock.NotifyAll();
 }
 
@@ -469,6 +476,7 @@ void MemoryManager::DropRecord(MemoryToken in_token)
     }
     const quarn_uint64 held = found->second.reservedMemory + found->second.usedMemory;
     m_allocatedMemorySize -= held;
+    m_releasedSinceReturn += held;
     Status& status = GetOrCreateStatus(found->second.queryID);
     status -= held;
     status.Users().erase(in_token);
@@ -539,6 +547,20 @@ void MemoryManager::CleanupMemoryRecords(const void* in_queryID)
     m_statusMap.erase(status);
 }
 
+void MemoryManager::ReturnMemoryIfIdle()
+{
+    {
+        Support::CriticalSectionLock lock(MemoryLock());
+        if ((0 != m_allocatedMemorySize) || (m_releasedSinceReturn < RETURN_AFTER_BYTES))
+        {
+            return;
+        }
+        m_releasedSinceReturn = 0;
+    }
+    QUARN_MEM_TRACE(2, "%s", "Returning the heap's free pages to the system");
+    Support::ProcessHeap::ReturnFreePages();
+}
+
 MemoryFileBlock* MemoryManager::AllocateMemoryFileBlock(quarn_uint32 in_blockSize)
 {
     if (0 == in_blockSize)
@@ -583,6 +605,7 @@ bool MemoryManager::ReleaseMemoryFileBlock(MemoryFileBlock* in_block)
     Support::ConditionVariable& memoryLock = MemoryLock();
     Support::CriticalSectionLock lock(memoryLock);
     m_allocatedMemorySize -= static_cast<quarn_uint64>(in_block->m_blockSize) + BLOCK_OVERHEAD;
+    m_releasedSinceReturn += static_cast<quarn_uint64>(in_block->m_blockSize) + BLOCK_OVERHEAD;
     delete in_block;
     memoryLock.NotifyAll();
     return true;
