@@ -84,11 +84,12 @@ def concurrent_joins(pyodbc, failures):
 def wait_then_timeout(pyodbc, failures):
     """Cursors holding their groups fill the small budget; the next waits."""
     connection = pyodbc.connect(connection_string(), autocommit=True)
+    # The query timeout of every statement of the connection.
+    connection.timeout = TIMEOUT_S
     holders = []
     waited = None
     for _ in range(2 * SMALL_BUDGET_MIB):
         cursor = connection.cursor()
-        cursor.timeout = TIMEOUT_S
         began = time.monotonic()
         try:
             cursor.execute(HOLDING)
