@@ -163,6 +163,30 @@ TEST_F(SwapFileTest, ShortWriteGivesTheUnusedPartBack)
     EXPECT_EQ(60u, SwapFile::GetUsedSwapDiskSize());
 }
 
+// The system refuses a write (here the file size limit, in use a full disk):
+// the error names the swap folder and gives the system's reason.
+TEST_F(SwapFileTest, ARefusedWriteIsTheSwapFoldersErrorWithTheSystemsReason)
+{
+    SwapFile f(Dir(), nullptr);
+    f.SetErrorMode(ERRORMODE_THROW);
+    setvbuf(f.GetStream(), nullptr, _IONBF, 0);
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit small = saved;
+    small.rlim_cur = 60;
+    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const std::string bytes(60, 's');
+    const quarn_int64 written = f.Write(ConstBytes{bytes.data(), bytes.size()});
+    const std::vector<std::string> caught = CaughtError([&] { f.Write(ConstBytes{bytes.data(), 10}); });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+    EXPECT_EQ(60, written);
+    EXPECT_EQ((std::vector<std::string>{"SwapFolderIOErr", m_dir.Dir(), "written", "File too large"}), caught);
+    EXPECT_EQ(60u, f.GetReservedSize());
+    EXPECT_EQ(60u, SwapFile::GetUsedSwapDiskSize());
+}
+
 TEST_F(SwapFileTest, PrivateRandomNames)
 {
     quarn_wstring first;
