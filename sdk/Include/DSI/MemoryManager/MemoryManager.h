@@ -172,6 +172,11 @@ namespace DSI
         /// them.  Throws with nothing counted on a statement over the budget,
         /// at the timeout and on a cancel.
         Status& WaitForRoom(IMemoryContext* in_requester, MemoryToken in_token, quarn_uint64 in_bytes);
+
+        /// Waits for in_bytes as WaitForRoom does, then counts them in the
+        /// token's record field in_count (reserved or used).
+        void WaitAndCount(IMemoryContext* in_requester, MemoryToken in_token, quarn_uint64 in_bytes,
+                          quarn_uint64 MemoryRecord::*in_count);
         Status& GetOrCreateStatus(const void* in_queryID, quarn_uint32 in_timeout = 0);
         void DropRecord(MemoryToken in_token);
 

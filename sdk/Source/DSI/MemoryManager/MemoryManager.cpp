@@ -374,31 +374,8 @@ MemoryManager::Status& MemoryManager::WaitForRoom(IMemoryContext* in_requester, 
     }
 }
 
-void MemoryManager::ReserveBlocks(
-    IMemoryContext* in_requester,
-    MemoryToken in_token,
-    quarn_uint32 in_blockCount,
-    quarn_uint64 in_blockSize)
-{
-    QUARN_ASSERT(in_token);
-    const quarn_uint64 requested = static_cast<quarn_uint64>(in_blockCount) * in_blockSize;
-    Support::CriticalSectionLock lock(MemoryLock());
-    Status& status = WaitForRoom(in_requester, in_token, requested);
-    try
-    {
-        MemoryRecord& record = GetOrCreateRecord(in_token, in_requester);
-        status.Users().insert(in_token);
-        m_allocatedMemorySize += requested;
-        record.reservedMemory += requested;
-    }
-    catch (...)
-    {
-        status -= requested;
-        throw;
-    }
-}
-
-void MemoryManager::AllocateBlocksWaiting(IMemoryContext* in_requester, MemoryToken in_token, quarn_uint64 in_bytes)
+void MemoryManager::WaitAndCount(IMemoryContext* in_requester, MemoryToken in_token, quarn_uint64 in_bytes,
+                                 quarn_uint64 MemoryRecord::*in_count)
 {
     QUARN_ASSERT(in_token);
     Support::CriticalSectionLock lock(MemoryLock());
@@ -408,13 +385,28 @@ void MemoryManager::AllocateBlocksWaiting(IMemoryContext* in_requester, MemoryTo
         MemoryRecord& record = GetOrCreateRecord(in_token, in_requester);
         status.Users().insert(in_token);
         m_allocatedMemorySize += in_bytes;
-        record.usedMemory += in_bytes;
+        record.*in_count += in_bytes;
     }
     catch (...)
     {
         status -= in_bytes;
         throw;
     }
+}
+
+void MemoryManager::ReserveBlocks(
+    IMemoryContext* in_requester,
+    MemoryToken in_token,
+    quarn_uint32 in_blockCount,
+    quarn_uint64 in_blockSize)
+{
+    WaitAndCount(in_requester, in_token, static_cast<quarn_uint64>(in_blockCount) * in_blockSize,
+                 &MemoryRecord::reservedMemory);
+}
+
+void MemoryManager::AllocateBlocksWaiting(IMemoryContext* in_requester, MemoryToken in_token, quarn_uint64 in_bytes)
+{
+    WaitAndCount(in_requester, in_token, in_bytes, &MemoryRecord::usedMemory);
 }
 
 quarn_uint64 MemoryManager::ReserveMax(MemoryToken in_token)
