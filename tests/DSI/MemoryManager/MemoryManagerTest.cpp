@@ -3,8 +3,10 @@
 // blocks of in-memory files.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "Core/DSITestObjects.h"
 #include "DSI/Startup/DSIDriverSingleton.h"
@@ -272,24 +274,81 @@ TEST_F(MemoryManagerTest, AllocationsFromTheReserve)
     manager.CleanupMemoryRecords(&context);
 }
 
-TEST_F(MemoryManagerTest, ReserveMaxTakesAThirdOfWhatIsFree)
+TEST_F(MemoryManagerTest, ReserveMaxTakesAShareOfWhatIsFreeBelowTheThreshold)
 {
-    MemoryManager manager(Settings(4 * MIB, 4 * MIB));
-    TestContext context;
-    const MemoryManager::MemoryToken token = MemoryManager::GetUniqueMemoryToken();
-    EXPECT_EQ("DSIMemAllocErr", ErrorKeyOf([&] { manager.ReserveMax(token); }));
-    manager.ReserveBlocks(&context, token, 1, MIB);
-    EXPECT_EQ(MIB, manager.ReserveMax(token));
-    EXPECT_EQ(2 * MIB, manager.GetQueryMemoryUsage(&context));
-    manager.ReleaseMemoryToken(token);
+    const struct
+    {
+        quarn_uint64 m_maximum;
+        quarn_uint64 m_threshold;
+        quarn_uint64 m_reserved;
+        quarn_uint64 m_share;
+    } cases[] = {
+        {24 * MIB, 24 * MIB, 18 * MIB, 2 * MIB},  // a third of the 6 MiB free
+        {24 * MIB, 24 * MIB, 3 * MIB, 3 * MIB},   // a third of 21 MiB passes an eighth of the budget
+        {24 * MIB, 12 * MIB, 9 * MIB, MIB},       // only what is free below the threshold counts
+        {24 * MIB, 12 * MIB, 12 * MIB, 0},        // at the threshold nothing, though 12 MiB are free
+        {12, 12, 10, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_reserved);
+        MemoryManager manager(Settings(c.m_maximum, c.m_threshold));
+        TestContext context;
+        const MemoryManager::MemoryToken token = MemoryManager::GetUniqueMemoryToken();
+        EXPECT_EQ("DSIMemAllocErr", ErrorKeyOf([&] { manager.ReserveMax(token); }));
+        manager.ReserveBlocks(&context, token, 1, c.m_reserved);
+        EXPECT_EQ(c.m_share, manager.ReserveMax(token));
+        EXPECT_EQ(c.m_reserved + c.m_share, manager.GetQueryMemoryUsage(&context));
+        EXPECT_EQ(c.m_reserved + c.m_share, manager.GetAllocatedMemorySize());
+        manager.ReleaseMemoryToken(token);
+        EXPECT_EQ(0u, manager.GetAllocatedMemorySize());
+        manager.CleanupMemoryRecords(&context);
+    }
+}
 
-    MemoryManager tight(Settings(12, 12));
-    const MemoryManager::MemoryToken other = MemoryManager::GetUniqueMemoryToken();
-    tight.ReserveBlocks(&context, other, 10, 1);
-    EXPECT_EQ(0u, tight.ReserveMax(other));
-    tight.ReleaseMemoryToken(other);
-    manager.CleanupMemoryRecords(&context);
-    tight.CleanupMemoryRecords(&context);
+// Sixteen statements at once, each as an execution tree and a hash
+// aggregation take their memory: a minimum reserved, the tree's share, then
+// a buffer the aggregation cannot do without.  However the shares fall, the
+// buffers come from above the threshold or wait for a statement to end:
+// every statement runs, and all memory comes back.
+TEST_F(MemoryManagerTest, ConcurrentStatementsWaitForTheMemoryTheyNeedAndAllRun)
+{
+    MemoryManager manager(Settings(64 * MIB, 64 * MIB * 80 / 100));
+    constexpr int STATEMENTS = 16;
+    constexpr int ROUNDS = 3;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int s = 0; s < STATEMENTS; ++s)
+    {
+        threads.emplace_back([&] {
+            for (int round = 0; round < ROUNDS; ++round)
+            {
+                TestContext context(20000);
+                const MemoryManager::MemoryToken tree = MemoryManager::GetUniqueMemoryToken();
+                const MemoryManager::MemoryToken map = MemoryManager::GetUniqueMemoryToken();
+                try
+                {
+                    manager.ReserveBlocks(&context, tree, 1, MIB);
+                    manager.ReserveMax(tree);
+                    manager.AllocateBlocksWaiting(&context, map, 2 * MIB);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                catch (const Quarn::Support::ErrorException&)
+                {
+                    ++failures;
+                }
+                manager.ReleaseMemoryToken(map);
+                manager.ReleaseMemoryToken(tree);
+                manager.CleanupMemoryRecords(&context);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    EXPECT_EQ(0, failures.load());
+    EXPECT_EQ(0u, manager.GetAllocatedMemorySize());
 }
 
 TEST_F(MemoryManagerTest, TransfersMoveUsedBytesBetweenTokens)
@@ -318,64 +377,125 @@ TEST_F(MemoryManagerTest, TransfersMoveUsedBytesBetweenTokens)
     manager.CleanupMemoryRecords(&source);
 }
 
-TEST_F(MemoryManagerTest, AWaitLastsTheWholeTimeoutOfEveryCall)
+namespace MemoryManagerTestDetail
 {
-    // Another query holds all memory; wake-ups come often but free nothing.
-    Contention c(600);
-    c.m_manager.ReserveBlocks(&c.m_holder, c.m_held, 100, 1);
-    std::atomic<bool> stop{false};
-    std::thread waker([&] {
-        while (!stop.load())
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            c.m_manager.NotifyMemoryReleased();
-        }
-    });
-    for (int call = 0; call < 2; ++call)
+    /// The two calls that wait for memory: a reservation and the allocation
+    /// of what a consumer cannot do without.
+    struct WaitingCall
     {
-        const Clock::time_point start = Clock::now();
-        EXPECT_EQ("DSIMemAllocErr", ErrorKeyOf([&] { c.m_manager.ReserveBlocks(&c.m_waiter, c.m_wanted, 10, 1); }));
-        // The deadline is the call's own: neither the wake-ups nor the
-        // earlier call shorten it.
-        EXPECT_GE(MillisecondsSince(start), 590) << "call " << call;
-        EXPECT_EQ(0u, c.m_manager.GetQueryMemoryUsage(&c.m_waiter));
+        const char* m_name;
+        void (*m_call)(MemoryManager&, TestContext&, MemoryManager::MemoryToken, quarn_uint64);
+    };
+
+    const WaitingCall WAITING_CALLS[] = {
+        {"ReserveBlocks",
+         [](MemoryManager& m, TestContext& c, MemoryManager::MemoryToken t, quarn_uint64 b) { m.ReserveBlocks(&c, t, 1, b); }},
+        {"AllocateBlocksWaiting",
+         [](MemoryManager& m, TestContext& c, MemoryManager::MemoryToken t, quarn_uint64 b) {
+             m.AllocateBlocksWaiting(&c, t, b);
+         }},
+    };
+}
+
+TEST_F(MemoryManagerTest, AWaitLastsTheWholeTimeoutOfEveryCallAndEndsAsATimeout)
+{
+    for (const WaitingCall& wait : WAITING_CALLS)
+    {
+        SCOPED_TRACE(wait.m_name);
+        // Another query holds all memory; wake-ups come often but free nothing.
+        Contention c(400);
+        c.m_manager.ReserveBlocks(&c.m_holder, c.m_held, 100, 1);
+        std::atomic<bool> stop{false};
+        std::thread waker([&] {
+            while (!stop.load())
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                c.m_manager.NotifyMemoryReleased();
+            }
+        });
+        for (int call = 0; call < 2; ++call)
+        {
+            const Clock::time_point start = Clock::now();
+            try
+            {
+                wait.m_call(c.m_manager, c.m_waiter, c.m_wanted, 10);
+                ADD_FAILURE() << "granted";
+            }
+            catch (const Quarn::Support::ErrorException& e)
+            {
+                // The memory was there to be had, only not in time: HYT00.
+                EXPECT_EQ("QueryTimeoutExpired", KeyOf(e));
+                EXPECT_EQ(Quarn::Support::DIAG_TIMEOUT_EXPIRED, e.GetDiagState());
+            }
+            // The deadline is the call's own: neither the wake-ups nor the
+            // earlier call shorten it.
+            EXPECT_GE(MillisecondsSince(start), 390) << "call " << call;
+            EXPECT_EQ(0u, c.m_manager.GetQueryMemoryUsage(&c.m_waiter));
+        }
+        stop.store(true);
+        waker.join();
     }
-    stop.store(true);
-    waker.join();
 }
 
 TEST_F(MemoryManagerTest, AWaiterGetsReleasedMemoryOrNoticesItsCancel)
 {
-    Contention c(0);
-    ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_holder, c.m_held, 100));
-
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        c.m_manager.ReleaseBlock(c.m_held, 40);
-    });
-    c.m_manager.ReserveBlocks(&c.m_waiter, c.m_wanted, 40, 1);
-    releaser.join();
-    EXPECT_EQ(40u, c.m_manager.GetQueryMemoryUsage(&c.m_waiter));
-
-    // Without a time limit only the cancel ends the wait.
-    std::thread canceler([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        c.m_waiter.m_canceled.store(true);
-        c.m_manager.NotifyMemoryReleased();
-    });
-    try
+    for (const WaitingCall& wait : WAITING_CALLS)
     {
-        c.m_manager.ReserveBlocks(&c.m_waiter, c.m_wanted, 50, 1);
-        ADD_FAILURE() << "no cancel";
+        SCOPED_TRACE(wait.m_name);
+        Contention c(0);
+        ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_holder, c.m_held, 100));
+
+        std::thread releaser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            c.m_manager.ReleaseBlock(c.m_held, 40);
+        });
+        wait.m_call(c.m_manager, c.m_waiter, c.m_wanted, 40);
+        releaser.join();
+        EXPECT_EQ(40u, c.m_manager.GetQueryMemoryUsage(&c.m_waiter));
+        EXPECT_EQ(100u, c.m_manager.GetAllocatedMemorySize());
+
+        // Past the whole budget for this query: at once, no wait.
+        EXPECT_EQ("DSIMemAllocErr", ErrorKeyOf([&] { wait.m_call(c.m_manager, c.m_waiter, c.m_wanted, 61); }));
+
+        // Without a time limit only the cancel ends the wait.
+        std::thread canceler([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            c.m_waiter.m_canceled.store(true);
+            c.m_manager.NotifyMemoryReleased();
+        });
+        try
+        {
+            wait.m_call(c.m_manager, c.m_waiter, c.m_wanted, 50);
+            ADD_FAILURE() << "no cancel";
+        }
+        catch (const OperationCanceledException& e)
+        {
+            EXPECT_EQ("OperationCanceled", KeyOf(e));
+            EXPECT_EQ(Quarn::Support::DIAG_OPER_CANCELED, e.GetDiagState());
+            EXPECT_EQ(1, e.GetComponentId());
+        }
+        canceler.join();
+        EXPECT_EQ(40u, c.m_manager.GetQueryMemoryUsage(&c.m_waiter));
     }
-    catch (const OperationCanceledException& e)
-    {
-        EXPECT_EQ("OperationCanceled", KeyOf(e));
-        EXPECT_EQ(Quarn::Support::DIAG_OPER_CANCELED, e.GetDiagState());
-        EXPECT_EQ(1, e.GetComponentId());
-    }
-    canceler.join();
-    EXPECT_EQ(40u, c.m_manager.GetQueryMemoryUsage(&c.m_waiter));
+}
+
+TEST_F(MemoryManagerTest, AWaitedAllocationIsUsedMemoryAndGoesBackWithItsToken)
+{
+    MemoryManager manager(Settings(100, 50));
+    TestContext context;
+    const MemoryManager::MemoryToken token = MemoryManager::GetUniqueMemoryToken();
+    ASSERT_TRUE(manager.TryAllocateBlocks(&context, token, 50));
+    // Above the threshold, where the opportunistic calls refuse.
+    EXPECT_FALSE(manager.TryAllocateBlocks(&context, token, 30));
+    manager.AllocateBlocksWaiting(&context, token, 30);
+    EXPECT_EQ(80u, manager.GetQueryMemoryUsage(&context));
+    // Allocated, not reserved: nothing to draw from the reserve.
+    EXPECT_EQ("DSIMemAllocErr", ErrorKeyOf([&] { manager.AllocateBlocks(&context, token, 1, 1, true); }));
+    manager.ReleaseBlock(token, 30);
+    EXPECT_EQ(50u, manager.GetAllocatedMemorySize());
+    manager.ReleaseMemoryToken(token);
+    EXPECT_EQ(0u, manager.GetAllocatedMemorySize());
+    manager.CleanupMemoryRecords(&context);
 }
 
 TEST_F(MemoryManagerTest, CleaningUpAQueryThatStillHoldsTokensIsAFault)

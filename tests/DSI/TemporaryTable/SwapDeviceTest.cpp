@@ -245,5 +245,5 @@ TEST(DiskSwapDeviceTest, ADamagedStoredBlockFailsWithTheFileAndTheOperation)
     const std::vector<std::string> caught = Caught([&] { device.ReadBlock(2, back); });
     ASSERT_EQ(4u, caught.size());
     EXPECT_EQ("SwapFileErr", caught[0]);
-    EXPECT_EQ("Quarn::DSI::DiskSwapDevice::ReadBlock", caught[2]);
+    EXPECT_EQ("read back", caught[2]);
 }

@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "DSI/Core/IResult.h"
 #include "DSI/Startup/SharedSingletonManager.h"
@@ -167,6 +169,35 @@ TEST_F(DiagManagerTest, RecordsAreOrderedByRowThenRank)
     diag.Clear();
     EXPECT_FALSE(diag.HasError());
     EXPECT_EQ(0, diag.GetRecordCount());
+}
+
+// A cancel that the query timeout made is reported as the timeout: once per
+// row its records named, the other records kept.
+TEST_F(DiagManagerTest, ReplacedErrorsKeepTheirRowsAndTheOtherRecords)
+{
+    DiagManager diag(&m_source);
+    diag.PostError(DIAG_OPER_CANCELED, 1, u"OperationCanceled", {}, 2);
+    diag.PostError(DIAG_OPER_CANCELED, 1, u"OperationCanceled", {}, 2);
+    diag.PostError(DIAG_OPER_CANCELED, 1, u"OperationCanceled", {}, 3);
+    diag.PostWarning(DIAG_FRACTIONAL_TRUNC, 1, u"GenErr", {}, 1);
+    diag.ReplaceErrors(DIAG_OPER_CANCELED, ErrorException(DIAG_TIMEOUT_EXPIRED, 1, u"QueryTimeoutExpired"));
+    ASSERT_EQ(3, diag.GetRecordCount());
+    std::vector<std::string> order;
+    for (SQLSMALLINT i = 1; i <= 3; ++i)
+    {
+        SQLLEN row = 0;
+        ASSERT_EQ(SQL_SUCCESS, diag.SQLGetDiagFieldW(i, SQL_DIAG_ROW_NUMBER, &row, 0, nullptr));
+        order.push_back(std::to_string(row) + ":" + State(diag, i));
+    }
+    EXPECT_EQ((std::vector<std::string>{"1:01S07", "2:HYT00", "3:HYT00"}), order);
+    EXPECT_EQ("text of QueryTimeoutExpired", TextField(diag, 2, SQL_DIAG_MESSAGE_TEXT));
+    EXPECT_TRUE(diag.HasError());
+
+    // Nothing to replace: nothing posted.
+    DiagManager none(&m_source);
+    none.ReplaceErrors(DIAG_OPER_CANCELED, ErrorException(DIAG_TIMEOUT_EXPIRED, 1, u"QueryTimeoutExpired"));
+    EXPECT_EQ(0, none.GetRecordCount());
+    EXPECT_FALSE(none.HasError());
 }
 
 TEST_F(DiagManagerTest, HeaderFieldsNeedNoRecordAndRecordFieldsNeedOne)

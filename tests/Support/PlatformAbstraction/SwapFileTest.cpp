@@ -144,21 +144,67 @@ TEST_F(SwapFileTest, AWritePastTheEndAccountsForTheGap)
     SwapFile::SetSwapFileLimit(0);
 }
 
+namespace
+{
+    /// Files of the process may hold at most 60 bytes while it lives; a write
+    /// past that is refused by the system (EFBIG) instead of ending the process.
+    class SixtyByteFiles
+    {
+    public:
+        SixtyByteFiles()
+        {
+            getrlimit(RLIMIT_FSIZE, &m_saved);
+            struct rlimit small = m_saved;
+            small.rlim_cur = 60;
+            m_previous = signal(SIGXFSZ, SIG_IGN);
+            setrlimit(RLIMIT_FSIZE, &small);
+        }
+        ~SixtyByteFiles()
+        {
+            setrlimit(RLIMIT_FSIZE, &m_saved);
+            signal(SIGXFSZ, m_previous);
+        }
+        SixtyByteFiles(const SixtyByteFiles&) = delete;
+        SixtyByteFiles& operator=(const SixtyByteFiles&) = delete;
+
+    private:
+        struct rlimit m_saved;
+        void (*m_previous)(int);
+    };
+}
+
 TEST_F(SwapFileTest, ShortWriteGivesTheUnusedPartBack)
 {
     SwapFile f(Dir(), nullptr);
     setvbuf(f.GetStream(), nullptr, _IONBF, 0);
-    struct rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    struct rlimit small = saved;
-    small.rlim_cur = 60;
-    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
     const std::string bytes(100, 's');
-    const quarn_int64 written = f.Write(ConstBytes{bytes.data(), bytes.size()});
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previous);
+    quarn_int64 written = 0;
+    {
+        SixtyByteFiles limit;
+        written = f.Write(ConstBytes{bytes.data(), bytes.size()});
+    }
     EXPECT_EQ(60, written);
+    EXPECT_EQ(60u, f.GetReservedSize());
+    EXPECT_EQ(60u, SwapFile::GetUsedSwapDiskSize());
+}
+
+// The system refuses a write (here the file size limit, in use a full disk):
+// the error names the swap folder and gives the system's reason.
+TEST_F(SwapFileTest, ARefusedWriteIsTheSwapFoldersErrorWithTheSystemsReason)
+{
+    SwapFile f(Dir(), nullptr);
+    f.SetErrorMode(ERRORMODE_THROW);
+    setvbuf(f.GetStream(), nullptr, _IONBF, 0);
+    const std::string bytes(60, 's');
+    quarn_int64 written = 0;
+    std::vector<std::string> caught;
+    {
+        SixtyByteFiles limit;
+        written = f.Write(ConstBytes{bytes.data(), bytes.size()});
+        caught = CaughtError([&] { f.Write(ConstBytes{bytes.data(), 10}); });
+    }
+    EXPECT_EQ(60, written);
+    EXPECT_EQ((std::vector<std::string>{"SwapFolderIOErr", m_dir.Dir(), "written", "File too large"}), caught);
     EXPECT_EQ(60u, f.GetReservedSize());
     EXPECT_EQ(60u, SwapFile::GetUsedSwapDiskSize());
 }

@@ -4,10 +4,15 @@
 //
 // Consumers ask permission in bytes under a memory token; what one statement
 // (query ID) holds is summed, and a reservation that would take a statement
-// over the whole budget fails at once.  A reservation that does not fit waits
-// on the memory condition until consumers release memory, until the
-// statement's timeout (one deadline per call) or until the statement is
-// canceled.  The lock is a leaf: only the requester's three calls run under it.
+// over the whole budget fails at once (HY001).  A reservation that does not
+// fit yet waits on the memory condition until consumers release memory, until
+// the statement's timeout (one deadline per call; HYT00) or until the
+// statement is canceled (HY008).  What a statement needs to run at all is
+// reserved or allocated that way; what only speeds it up (the share of
+// ReserveMax, opportunistic growth) comes from below the low-memory threshold
+// and is never waited for, so that the memory above the threshold stays for
+// the needs of the statements that are running.  The lock is a leaf: only the
+// requester's three calls run under it.
 #pragma once
 
 #include <map>
@@ -38,6 +43,14 @@ namespace DSI
     {
     public:
         OperationCanceledException(quarn_int32 in_componentId, const quarn_wstring& in_messageKey);
+    };
+
+    /// A statement's timeout passed while it waited for memory (HYT00): the
+    /// memory was there to be had, only not yet.
+    class MemoryWaitTimeoutException : public Support::ErrorException
+    {
+    public:
+        MemoryWaitTimeoutException();
     };
 
     /// The settings the budget is built from (driver properties 18, 19, 23, 31).
@@ -73,6 +86,11 @@ namespace DSI
         virtual ~MemoryManager();
 
         virtual bool TryAllocateBlocks(IMemoryContext* in_requester, MemoryToken in_token, quarn_uint64 in_bytes);
+
+        /// Allocates bytes a consumer cannot do without, waiting as
+        /// ReserveBlocks waits while other statements hold the memory; fails
+        /// at once (HY001) only when the statement alone would pass the budget.
+        virtual void AllocateBlocksWaiting(IMemoryContext* in_requester, MemoryToken in_token, quarn_uint64 in_bytes);
         virtual MemoryFileBlock* AllocateMemoryFileBlock(quarn_uint32 in_blockSize);
         virtual quarn_uint32 AllocateBlocks(
             IMemoryContext* in_requester,
@@ -87,6 +105,8 @@ namespace DSI
             MemoryToken in_token,
             quarn_uint32 in_blockCount,
             quarn_uint64 in_blockSize);
+        /// Reserves a share of what is free below the low-memory threshold
+        /// (a third of it, at most an eighth of the budget); never waits.
         virtual quarn_uint64 ReserveMax(MemoryToken in_token);
         virtual bool IsMemoryAvailable(quarn_uint64 in_bytes);
         virtual quarn_uint16 GetMemoryStrategy();
@@ -103,6 +123,11 @@ namespace DSI
             IMemoryContext* in_targetRequester,
             quarn_uint64 in_bytesToTransfer);
         void CleanupMemoryRecords(const void* in_queryID);
+
+        /// When nothing is counted any more and much was given back since
+        /// the last time, hands the heap's free pages back to the system
+        /// (outside the lock); called when a statement's memory is gone.
+        void ReturnMemoryIfIdle();
         quarn_uint64 GetAvailableMemory();
 
         /// The query's bytes (0 when it has no status); for callers that report.
@@ -141,6 +166,17 @@ namespace DSI
         };
 
         MemoryRecord& GetOrCreateRecord(MemoryToken in_token, IMemoryContext* in_requester);
+
+        /// Under the memory lock: counts in_bytes against the requester's
+        /// query and waits until they fit the budget; then the caller records
+        /// them.  Throws with nothing counted on a statement over the budget,
+        /// at the timeout and on a cancel.
+        Status& WaitForRoom(IMemoryContext* in_requester, MemoryToken in_token, quarn_uint64 in_bytes);
+
+        /// Waits for in_bytes as WaitForRoom does, then counts them in the
+        /// token's record field in_count (reserved or used).
+        void WaitAndCount(IMemoryContext* in_requester, MemoryToken in_token, quarn_uint64 in_bytes,
+                          quarn_uint64 MemoryRecord::*in_count);
         Status& GetOrCreateStatus(const void* in_queryID, quarn_uint32 in_timeout = 0);
         void DropRecord(MemoryToken in_token);
 
@@ -148,6 +184,7 @@ namespace DSI
         quarn_uint64 m_lowMemoryThreshold;
         quarn_uint64 m_allocatedMemorySize;
         quarn_uint64 m_swapDiskLimit;
+        quarn_uint64 m_releasedSinceReturn;
         std::map<MemoryToken, MemoryRecord> m_memoryUsageMap;
         std::map<const void*, Status> m_statusMap;
     };

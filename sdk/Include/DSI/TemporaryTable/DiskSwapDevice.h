@@ -48,8 +48,10 @@ namespace DSI
         /// The record whose rows hold the row number, or null.
         const BlockRecord* FindRecord(quarn_uint64 in_rowNumber) const;
 
-        /// The "SwapFileErr" exception for the failure in flight.
-        [[noreturn]] void ThrowSwapFileError(const char* in_operation);
+        /// The "SwapFileErr" exception for the failure in flight (in_verb:
+        /// what could not be done to the file); the swap folder's own
+        /// failure ("SwapFolderIOErr") is thrown on as it is.
+        [[noreturn]] void ThrowSwapFileError(const char16_t* in_verb);
 
         IRowBlockBufferProvider* m_swapManager;
         Support::AutoPtr<Support::IFile> m_swapFile;

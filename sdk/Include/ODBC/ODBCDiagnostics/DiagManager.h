@@ -99,6 +99,11 @@ namespace ODBC
         /// Records back to the pool, both flags reset; the header fields stay.
         void Clear();
 
+        /// Replaces every error record of in_diagState by in_replacement,
+        /// posted once for each row the records named; nothing when there is
+        /// none (a cancel that the query timeout made, reported as it).
+        void ReplaceErrors(Support::DiagState in_diagState, const Support::ErrorException& in_replacement);
+
         bool HasError();
 
         /// Whether a warning was posted that makes the call answer

@@ -18,6 +18,7 @@
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/Statement/ResultDescription.h"
 #include "ODBC/Task/ODBCTaskContainer.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "Support/AutoPtr.h"
 #include "Support/ThreadSafeSharedObject.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
@@ -129,6 +130,9 @@ namespace ODBC
         bool IsInCancelableSection();
         /// Raises "OperationCanceled" (HY008) when a cancel arrived during the running call.
         void CheckAndThrowCanceledOperation();
+        /// The error to post for in_error: a cancel that the query timeout
+        /// made is the timeout (HYT00), wherever the call's failure is posted.
+        Support::ErrorException ReportedError(const Support::ErrorException& in_error);
 
         bool IsPrepared() const { return m_isPrepared; }
         void SetPrepared(bool in_isPrepared) { m_isPrepared = in_isPrepared; }

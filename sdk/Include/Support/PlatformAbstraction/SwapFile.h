@@ -1,6 +1,9 @@
 // A private temporary file for spill data that keeps a byte account: each
 // swap file knows the bytes it holds, and all swap files of the process
-// together stay within the process-wide swap-disk limit.
+// together stay within the process-wide swap-disk limit.  A failure of the
+// system in reading or writing one (a full disk above all) is reported as
+// the swap folder's, with the system's reason and the setting that moves
+// the folder ("SwapFolderIOErr").
 #pragma once
 
 #include "Support/PlatformAbstraction/BinaryFile.h"
@@ -69,6 +72,12 @@ namespace Support
         /// The request checks of BinaryFile, then the position against the account.
         bool CheckTransfer(const void* in_buffer, size_t in_size, bool in_isForRead);
 
+        /// Within a catch block: a failure of the system in the file's
+        /// input or output becomes "SwapFolderIOErr" (the folder, in_verb,
+        /// the system's reason); any other error is thrown on as it is.
+        [[noreturn]] void ThrowAsFolderError(const char16_t* in_verb) const;
+
+        quarn_wstring m_folder;
         quarn_uint64 m_fileSize;
         quarn_int64 m_currentPosition;
     };

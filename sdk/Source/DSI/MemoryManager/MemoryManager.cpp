@@ -18,6 +18,7 @@
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/ICU/ODBCStringConverter.h"
+#include "Support/PlatformAbstraction/ProcessHeap.h"
 #include "Support/PlatformAbstraction/SwapFile.h"
 #include "Support/QuarnAssert.h"
 
@@ -29,6 +30,11 @@ namespace MemoryManagerDetail
 {
     const quarn_uint64 MIB = 1048576ULL;
     const quarn_uint64 BLOCK_OVERHEAD = 16;
+    /// ReserveMax gives one statement at most this part of the budget.
+    const quarn_uint64 RESERVE_MAX_BUDGET_SHARE = 8;
+    /// The heap's free pages go back to the system once this much came back
+    /// to an idle budget: small statements do not pay for it.
+    const quarn_uint64 RETURN_AFTER_BYTES = 16 * MIB;
 
     struct ProcessState
     {
@@ -77,6 +83,11 @@ using namespace MemoryManagerDetail;
 
 OperationCanceledException::OperationCanceledException(quarn_int32 in_componentId, const quarn_wstring& in_messageKey)
     : ErrorException(Support::DIAG_OPER_CANCELED, in_componentId, in_messageKey, -1, -1)
+{
+}
+
+MemoryWaitTimeoutException::MemoryWaitTimeoutException()
+    : ErrorException(Support::DIAG_TIMEOUT_EXPIRED, Support::ODBC_ERROR, quarn_wstring(u"QueryTimeoutExpired"), -1, -1)
 {
 }
 
@@ -132,6 +143,7 @@ MemoryManager* MemoryManager::GetInstance()
         // A limit below the swap space in use is refused here, before any
         // manager exists.
         Support::SwapFile::SetSwapFileLimit(settings.m_swapDiskLimit);
+        Support::ProcessHeap::KeepLargeBlocksReturnable();
         process.m_strategy.store(settings.m_strategy, std::memory_order_relaxed);
         process.m_instance = new MemoryManager(settings);
     }
@@ -142,7 +154,8 @@ MemoryManager::MemoryManager(const MemoryManagerSettings& in_settings)
     : m_maximumMemorySize(in_settings.m_maximumMemorySize),
       m_lowMemoryThreshold(in_settings.m_lowMemoryThreshold),
       m_allocatedMemorySize(0),
-      m_swapDiskLimit(in_settings.m_swapDiskLimit)
+      m_swapDiskLimit(in_settings.m_swapDiskLimit),
+      m_releasedSinceReturn(0)
 {
     Process().m_strategy.store(in_settings.m_strategy, std::memory_order_relaxed);
 }
@@ -292,31 +305,25 @@ quarn_uint32 MemoryManager::AllocateBlocks(
     return granted;
 }
 
-void MemoryManager::ReserveBlocks(
-    IMemoryContext* in_requester,
-    MemoryToken in_token,
-    quarn_uint32 in_blockCount,
-    quarn_uint64 in_blockSize)
+MemoryManager::Status& MemoryManager::WaitForRoom(IMemoryContext* in_requester, MemoryToken in_token,
+                                                  quarn_uint64 in_bytes)
 {
-    QUARN_ASSERT(in_token);
-    const quarn_uint64 requested = static_cast<quarn_uint64>(in_blockCount) * in_blockSize;
     Support::ConditionVariable& memoryLock = MemoryLock();
-    Support::CriticalSectionLock lock(memoryLock);
-
     const void* queryID = in_requester->GetQueryID();
     const quarn_uint32 timeout = in_requester->GetTimeout();
     Status& status = GetOrCreateStatus(queryID, timeout);
-    if (status.MemUsage() + requested > m_maximumMemorySize)
+    if (status.MemUsage() + in_bytes > m_maximumMemorySize)
     {
+        // No wait can help: the statement alone would pass the budget.
         QUARN_MEM_TRACE(1,
                         "Fulfilling request for %llu bytes for requester %u (Query ID %p, already consuming %llu bytes), "
                         "would exceed the memory limit (%llu bytes)",
-                        static_cast<unsigned long long>(requested), in_token, queryID,
+                        static_cast<unsigned long long>(in_bytes), in_token, queryID,
                         static_cast<unsigned long long>(status.MemUsage()),
                         static_cast<unsigned long long>(m_maximumMemorySize));
         QUARN_THROW_MEM_ALLOC_ERR();
     }
-    status += requested;
+    status += in_bytes;
     try
     {
         // One deadline for the whole call; wake-ups only re-test.
@@ -325,13 +332,9 @@ void MemoryManager::ReserveBlocks(
         for (;;)
         {
             const quarn_uint64 available = m_maximumMemorySize - m_allocatedMemorySize;
-            if (requested <= available)
+            if (in_bytes <= available)
             {
-                MemoryRecord& record = GetOrCreateRecord(in_token, in_requester);
-                status.Users().insert(in_token);
-                m_allocatedMemorySize += requested;
-                record.reservedMemory += requested;
-                return;
+                return status;
             }
             quarn_uint32 waitFor = 0;
             if (0 != timeout)
@@ -340,35 +343,70 @@ void MemoryManager::ReserveBlocks(
                 if (left <= 0)
                 {
                     QUARN_MEM_TRACE(1, "Wait timed out for allocation of %llu bytes to requester %u (query ID %p)",
-                                    static_cast<unsigned long long>(requested), in_token, queryID);
-                    QUARN_THROW_MEM_ALLOC_ERR();
+                                    static_cast<unsigned long long>(in_bytes), in_token, queryID);
+                    QUARN_THROW(MemoryWaitTimeoutException());
                 }
                 waitFor = static_cast<quarn_uint32>(left);
             }
             QUARN_MEM_TRACE(1,
                             "%llu bytes requested for requester %u (query ID %p), only %llu bytes available, "
                             "waiting up to %u milliseconds...",
-                            static_cast<unsigned long long>(requested), in_token, queryID,
+                            static_cast<unsigned long long>(in_bytes), in_token, queryID,
                             static_cast<unsigned long long>(available), waitFor);
             const bool woken = (0 == waitFor) ? (memoryLock.Wait(), true) : memoryLock.Wait(waitFor);
-            if (!woken && (Clock::now() >= deadline))
-            {
-                QUARN_MEM_TRACE(1, "Wait timed out for allocation of %llu bytes to requester %u (query ID %p)",
-                                static_cast<unsigned long long>(requested), in_token, queryID);
-                QUARN_THROW_MEM_ALLOC_ERR();
-            }
             const std::atomic<bool>* canceled = in_requester->GetCancelFlag();
             if ((nullptr != canceled) && canceled->load(std::memory_order_acquire))
             {
                 QUARN_THROW(OperationCanceledException(Support::ODBC_ERROR, quarn_wstring(u"OperationCanceled")));
             }
+            if (!woken && (Clock::now() >= deadline))
+            {
+                QUARN_MEM_TRACE(1, "Wait timed out for allocation of %llu bytes to requester %u (query ID %p)",
+                                static_cast<unsigned long long>(in_bytes), in_token, queryID);
+                QUARN_THROW(MemoryWaitTimeoutException());
+            }
         }
     }
     catch (...)
     {
-        status -= requested;
+        status -= in_bytes;
         throw;
     }
+}
+
+void MemoryManager::WaitAndCount(IMemoryContext* in_requester, MemoryToken in_token, quarn_uint64 in_bytes,
+                                 quarn_uint64 MemoryRecord::*in_count)
+{
+    QUARN_ASSERT(in_token);
+    Support::CriticalSectionLock lock(MemoryLock());
+    Status& status = WaitForRoom(in_requester, in_token, in_bytes);
+    try
+    {
+        MemoryRecord& record = GetOrCreateRecord(in_token, in_requester);
+        status.Users().insert(in_token);
+        m_allocatedMemorySize += in_bytes;
+        record.*in_count += in_bytes;
+    }
+    catch (...)
+    {
+        status -= in_bytes;
+        throw;
+    }
+}
+
+void MemoryManager::ReserveBlocks(
+    IMemoryContext* in_requester,
+    MemoryToken in_token,
+    quarn_uint32 in_blockCount,
+    quarn_uint64 in_blockSize)
+{
+    WaitAndCount(in_requester, in_token, static_cast<quarn_uint64>(in_blockCount) * in_blockSize,
+                 &MemoryRecord::reservedMemory);
+}
+
+void MemoryManager::AllocateBlocksWaiting(IMemoryContext* in_requester, MemoryToken in_token, quarn_uint64 in_bytes)
+{
+    WaitAndCount(in_requester, in_token, in_bytes, &MemoryRecord::usedMemory);
 }
 
 quarn_uint64 MemoryManager::ReserveMax(MemoryToken in_token)
@@ -384,7 +422,14 @@ quarn_uint64 MemoryManager::ReserveMax(MemoryToken in_token)
     MemoryRecord& record = found->second;
     const auto status = m_statusMap.find(record.queryID);
     QUARN_ASSERT((m_statusMap.end() != status) && status->second.Users().count(in_token));
-    const quarn_uint64 amount = (m_maximumMemorySize - m_allocatedMemorySize) / 3;
+    // A share of what is free below the threshold only: the memory above it
+    // stays for the needs of the statements already running (their waits end
+    // when it is given back), and no one statement takes more than an eighth
+    // of the budget for speed, so that the statements that come after it get
+    // a share too.
+    const quarn_uint64 free =
+        (m_allocatedMemorySize < m_lowMemoryThreshold) ? (m_lowMemoryThreshold - m_allocatedMemorySize) : 0;
+    const quarn_uint64 amount = std::min(free / 3, m_maximumMemorySize / RESERVE_MAX_BUDGET_SHARE);
     m_allocatedMemorySize += amount;
     record.reservedMemory += amount;
     status->second += amount;
@@ -410,6 +455,7 @@ void MemoryManager::ReleaseBlock(MemoryToken in_token, quarn_uint64 in_size)
     found->second.usedMemory -= in_size;
     status->second -= in_size;
     m_allocatedMemorySize -= in_size;
+    m_releasedSinceReturn += in_size;
     memoryLock.NotifyAll();
 }
 
@@ -422,6 +468,7 @@ void MemoryManager::DropRecord(MemoryToken in_token)
     }
     const quarn_uint64 held = found->second.reservedMemory + found->second.usedMemory;
     m_allocatedMemorySize -= held;
+    m_releasedSinceReturn += held;
     Status& status = GetOrCreateStatus(found->second.queryID);
     status -= held;
     status.Users().erase(in_token);
@@ -492,6 +539,20 @@ void MemoryManager::CleanupMemoryRecords(const void* in_queryID)
     m_statusMap.erase(status);
 }
 
+void MemoryManager::ReturnMemoryIfIdle()
+{
+    {
+        Support::CriticalSectionLock lock(MemoryLock());
+        if ((0 != m_allocatedMemorySize) || (m_releasedSinceReturn < RETURN_AFTER_BYTES))
+        {
+            return;
+        }
+        m_releasedSinceReturn = 0;
+    }
+    QUARN_MEM_TRACE(2, "%s", "Returning the heap's free pages to the system");
+    Support::ProcessHeap::ReturnFreePages();
+}
+
 MemoryFileBlock* MemoryManager::AllocateMemoryFileBlock(quarn_uint32 in_blockSize)
 {
     if (0 == in_blockSize)
@@ -536,6 +597,7 @@ bool MemoryManager::ReleaseMemoryFileBlock(MemoryFileBlock* in_block)
     Support::ConditionVariable& memoryLock = MemoryLock();
     Support::CriticalSectionLock lock(memoryLock);
     m_allocatedMemorySize -= static_cast<quarn_uint64>(in_block->m_blockSize) + BLOCK_OVERHEAD;
+    m_releasedSinceReturn += static_cast<quarn_uint64>(in_block->m_blockSize) + BLOCK_OVERHEAD;
     delete in_block;
     memoryLock.NotifyAll();
     return true;

@@ -67,7 +67,11 @@ StatementMemoryContext::~StatementMemoryContext()
 {
     try
     {
-        MemoryManager::GetInstance()->CleanupMemoryRecords(this);
+        MemoryManager* manager = MemoryManager::GetInstance();
+        manager->CleanupMemoryRecords(this);
+        // The statement's memory is gone: the last statement of a busy
+        // spell gives the heap's free pages back.
+        manager->ReturnMemoryIfIdle();
     }
     catch (...)
     {

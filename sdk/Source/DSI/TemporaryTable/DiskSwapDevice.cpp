@@ -49,7 +49,7 @@ namespace DSI
         return (in_rowNumber - record.m_startRow < record.m_rowCount) ? &record : nullptr;
     }
 
-    void DiskSwapDevice::ThrowSwapFileError(const char* in_operation)
+    void DiskSwapDevice::ThrowSwapFileError(const char16_t* in_verb)
     {
         try
         {
@@ -57,9 +57,14 @@ namespace DSI
         }
         catch (const Support::ErrorException& e)
         {
+            // The swap folder's own failure already says what to do.
+            if (e.GetMessageKeyOrText() == quarn_wstring(u"SwapFolderIOErr"))
+            {
+                throw;
+            }
             Support::LocalizableDiagnosticBuilder builder(DSI_ERROR, quarn_wstring(u"SwapFileErr"), 3);
             builder.AddParameter(m_swapFile->GetName());
-            builder.AddParameter(quarn_wstring(in_operation));
+            builder.AddParameter(quarn_wstring(in_verb));
             builder.AddParameter(e.GetLocalizableDiagnostic());
             QUARN_THROW(DSIException(Support::DIAG_GENERAL_ERROR, builder.Build()));
         }
@@ -94,7 +99,7 @@ namespace DSI
         }
         catch (const Support::ErrorException&)
         {
-            ThrowSwapFileError("Quarn::DSI::DiskSwapDevice::DoFlushBlock");
+            ThrowSwapFileError(u"written");
         }
     }
 
@@ -114,7 +119,7 @@ namespace DSI
         }
         catch (const Support::ErrorException&)
         {
-            ThrowSwapFileError("Quarn::DSI::DiskSwapDevice::ReadBlock");
+            ThrowSwapFileError(u"read back");
         }
         return SwapBlockRange{record->m_startRow, record->m_rowCount};
     }

@@ -118,7 +118,7 @@ using namespace LongDataCacheDetail;
         inner.AddParameter(Support::NumberConverter::ConvertUInt64ToWString(in_length));
         Support::LocalizableDiagnosticBuilder builder(DSI_ERROR, quarn_wstring(u"SwapFileErr"), 3);
         builder.AddParameter(m_file->GetName());
-        builder.AddParameter(quarn_wstring(u"Quarn::DSI::LongDataCache::CacheData"));
+        builder.AddParameter(quarn_wstring(u"written"));
         builder.AddParameter(inner.Build());
         QUARN_THROW(DSIException(Support::DIAG_GENERAL_ERROR, builder.Build()));
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "DSI/Core/IResult.h"
 #include "ODBC/QuarnWStringHelper.h"
@@ -497,6 +498,33 @@ void DiagManager::Clear()
     m_hasError = false;
     m_hasWarning = false;
     m_isClear.store(true, std::memory_order_release);
+}
+
+void DiagManager::ReplaceErrors(DiagState in_diagState, const ErrorException& in_replacement)
+{
+    std::vector<quarn_signed_native> rows;
+    {
+        CriticalSectionLock lock(m_lock);
+        DiagRecordList removed;
+        DiagRecordList kept;
+        for (AutoPtr<DiagRecord>& record : m_records)
+        {
+            const bool replaced = (in_diagState == record->m_diagState);
+            if (replaced && (rows.end() == std::find(rows.begin(), rows.end(), record->m_rowNumber)))
+            {
+                rows.push_back(record->m_rowNumber);
+            }
+            (replaced ? removed : kept).push_back(std::move(record));
+        }
+        m_records = std::move(kept);
+        m_pool.Release(removed);
+    }
+    for (const quarn_signed_native row : rows)
+    {
+        ErrorException error(in_replacement);
+        error.SetRowNumber(row, true);
+        PostError(error);
+    }
 }
 
 bool DiagManager::HasError()

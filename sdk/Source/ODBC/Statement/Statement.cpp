@@ -464,6 +464,13 @@ SQLRETURN Statement::RunFrame(const char* in_name, bool in_connectionLock, bool 
     try
     {
         const SQLRETURN rc = in_operation();
+        if ((SQL_ERROR == rc) && IsQueryTimeoutExpired())
+        {
+            // The engine posts a statement's failure itself (per parameter
+            // set); a cancel the timeout made is the timeout there too.
+            m_diagManager.ReplaceErrors(DIAG_OPER_CANCELED,
+                                        ErrorException(DIAG_TIMEOUT_EXPIRED, ODBC_ERROR, u"QueryTimeoutExpired"));
+        }
         return ((SQL_SUCCESS == rc) && m_diagManager.HasWarning()) ? SQL_SUCCESS_WITH_INFO : rc;
     }
     catch (const NoDataException&)
@@ -474,12 +481,8 @@ SQLRETURN Statement::RunFrame(const char* in_name, bool in_connectionLock, bool 
     {
         try
         {
-            ErrorException error = CurrentExceptionAsODBCError();
+            const ErrorException error = ReportedError(CurrentExceptionAsODBCError());
             QUARN_LOG_ERROR(GetLog(), ST_NS, ST_CLASS, in_name, "%s", StNarrow(DescribeCurrentException()).c_str());
-            if ((DIAG_OPER_CANCELED == error.GetDiagState()) && IsQueryTimeoutExpired())
-            {
-                error = ErrorException(DIAG_TIMEOUT_EXPIRED, ODBC_ERROR, u"QueryTimeoutExpired");
-            }
             m_diagManager.PostError(error);
         }
         catch (...)
@@ -534,6 +537,15 @@ void Statement::OnQueryTimeout()
     {
         QUARN_LOG_ERROR(GetLog(), ST_NS, ST_CLASS, "OnQueryTimeout", "%s", StNarrow(DescribeCurrentException()).c_str());
     }
+}
+
+ErrorException Statement::ReportedError(const ErrorException& in_error)
+{
+    if ((DIAG_OPER_CANCELED == in_error.GetDiagState()) && IsQueryTimeoutExpired())
+    {
+        return ErrorException(DIAG_TIMEOUT_EXPIRED, ODBC_ERROR, u"QueryTimeoutExpired");
+    }
+    return in_error;
 }
 
 bool Statement::IsQueryTimeoutExpired()

@@ -131,7 +131,7 @@ bool StatementState::IsCursorAttribute(SQLINTEGER in_attribute)
 
 void StatementState::RecordCurrentFailure(const char* in_function)
 {
-    const ErrorException error = CurrentExceptionAsODBCError();
+    const ErrorException error = m_statement.ReportedError(CurrentExceptionAsODBCError());
     QUARN_LOG_ERROR(m_statement.GetLog(), SS_NS, SS_CLASS, in_function, "%s",
                     SsNarrow(DescribeCurrentException()).c_str());
     m_statement.GetDiagManager().PostError(error);

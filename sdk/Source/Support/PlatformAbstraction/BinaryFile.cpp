@@ -415,7 +415,7 @@ namespace BinaryFileDetail
                 const quarn_string text = quarn_strerror(err);
                 if (ThrowsOnError())
                 {
-                    QUARN_BF_THROW(u"BinaryFileRWError", quarn_wstring(u"Read"), Num(static_cast<quarn_int64>(in_buffer.size())),
+                    QUARN_BF_THROW(u"BinaryFileRWError", quarn_wstring(u"Reading"), Num(static_cast<quarn_int64>(in_buffer.size())),
                                    m_fileName, quarn_wstring(text));
                 }
                 QUARN_BF_REPORT(m_log, "Read", "fread(%zu) returned %zu on \"%s\": %s", in_buffer.size(), n,
@@ -457,7 +457,7 @@ namespace BinaryFileDetail
             const quarn_string text = quarn_strerror(err);
             if (ThrowsOnError())
             {
-                QUARN_BF_THROW(u"BinaryFileRWError", quarn_wstring(u"Write"), Num(static_cast<quarn_int64>(in_buffer.size())),
+                QUARN_BF_THROW(u"BinaryFileRWError", quarn_wstring(u"Writing"), Num(static_cast<quarn_int64>(in_buffer.size())),
                                m_fileName, quarn_wstring(text));
             }
             QUARN_BF_REPORT(m_log, "Write", "fwrite(%zu) returned %zu on \"%s\": %s", in_buffer.size(), n,

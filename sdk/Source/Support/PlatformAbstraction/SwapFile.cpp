@@ -21,6 +21,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 namespace Quarn
 {
@@ -61,6 +63,16 @@ namespace SwapFileDetail
     {
         return SwapFile::GetPrivateSwapDirectory(in_directory) +
                quarn_wstring(FileSystemUtils::GetUniqueName() + ".tmp");
+    }
+
+    /// The errors of the system in a file's input and output: their last
+    /// parameter is the system's reason (strerror's text).
+    bool IsSystemFileError(const quarn_wstring& in_key)
+    {
+        static const char16_t* const s_keys[] = {u"BinaryFileRWError", u"BinaryFileSeekError", u"BinaryFileGetPosError",
+                                                 u"BinaryFileSetEndOfFileError", u"BinaryFileGetSizeError"};
+        return std::any_of(std::begin(s_keys), std::end(s_keys),
+                           [&](const char16_t* in_candidate) { return in_key == quarn_wstring(in_candidate); });
     }
 
     inline quarn_int64 CheckedAdd(quarn_int64 in_position, quarn_int64 in_amount, const char* in_what)
@@ -104,6 +116,7 @@ namespace SwapFileDetail
 
     SwapFile::SwapFile(const quarn_wstring& in_directory, ILogger* in_log) :
         BinaryFile(SwapFileDetail::NewSwapFileName(in_directory), OPENMODE_SWAP, in_log, true, true),
+        m_folder(in_directory),
         m_fileSize(0),
         m_currentPosition(0)
     {
@@ -257,9 +270,40 @@ namespace SwapFileDetail
         return pos;
     }
 
+    void SwapFile::ThrowAsFolderError(const char16_t* in_verb) const
+    {
+        try
+        {
+            throw;
+        }
+        catch (const ErrorException& e)
+        {
+            const std::vector<quarn_wstring>& parameters = e.GetParameterTexts();
+            if (e.HasPreformattedMessage() || parameters.empty() ||
+                !SwapFileDetail::IsSystemFileError(e.GetMessageKeyOrText()))
+            {
+                throw;
+            }
+            QUARN_THROW(ProductException(LocalizableDiagnosticBuilder(SUPPORT_ERROR, quarn_wstring(u"SwapFolderIOErr"), 3)
+                                             .AddParameter(m_folder)
+                                             .AddParameter(quarn_wstring(in_verb))
+                                             .AddParameter(parameters.back())
+                                             .Build()));
+        }
+    }
+
     quarn_int64 SwapFile::Seek(quarn_int64 in_offset, quarn_int32 in_direction)
     {
-        const quarn_int64 pos = BinaryFile::Seek(in_offset, in_direction);
+        quarn_int64 pos = -1;
+        try
+        {
+            // A seek writes out what the stream still buffers.
+            pos = BinaryFile::Seek(in_offset, in_direction);
+        }
+        catch (...)
+        {
+            ThrowAsFolderError(u"written");
+        }
         if (pos >= 0)
         {
             m_currentPosition = pos;
@@ -319,7 +363,7 @@ namespace SwapFileDetail
         catch (...)
         {
             FreeSpace(difference);
-            throw;
+            ThrowAsFolderError(u"written");
         }
         if (result == in_size)
         {
@@ -374,7 +418,7 @@ namespace SwapFileDetail
         catch (...)
         {
             FreeSpace(excess);
-            throw;
+            ThrowAsFolderError(u"read back");
         }
         if (bytesRead <= 0)
         {
@@ -411,7 +455,7 @@ namespace SwapFileDetail
         catch (...)
         {
             FreeSpace(excess);
-            throw;
+            ThrowAsFolderError(u"written");
         }
         if (written < 0)
         {

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../MemManager/MemoryContextTestSupport.h"
@@ -325,6 +327,28 @@ namespace
         m_manager->CleanupMemoryRecords(&m_context);
         m_manager = Support::MakeAutoPtr<DSI::MemoryManager>(QuarnMemoryTest::BudgetOf(MIB));
         EXPECT_EQ("HashAggInsufficientMemory", MessageKeyOf([&] { NewMap(); })) << "no first buffer";
+    }
+
+    // Another statement holds the memory the map's first buffer needs: the
+    // map waits for it instead of refusing at once, and then works.
+    TEST_F(ETHashMapTest, TheFirstBufferWaitsForMemoryOtherStatementsHold)
+    {
+        m_manager = Support::MakeAutoPtr<DSI::MemoryManager>(QuarnMemoryTest::BudgetOf(3 * MIB));
+        TestContext other;
+        const DSI::MemoryManager::MemoryToken held = DSI::MemoryManager::GetUniqueMemoryToken();
+        ASSERT_TRUE(m_manager->TryAllocateBlocks(&other, held, 2 * MIB));
+        std::thread releaser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            m_manager->ReleaseMemoryToken(held);
+        });
+        {
+            Support::AutoPtr<ETHashMapFixedLengAggState> map = NewMap();
+            releaser.join();
+            Add(*map, "a");
+            Add(*map, "a", 2);
+            EXPECT_EQ((std::map<std::string, quarn_uint64>{{"a", 3}}), Drain(*map));
+        }
+        m_manager->CleanupMemoryRecords(&other);
     }
 
     /// Runs written by hand, one row form per alignment, read back through

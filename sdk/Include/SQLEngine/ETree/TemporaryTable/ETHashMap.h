@@ -175,6 +175,11 @@ namespace SQLEngine
 
         DSI::MemoryManager* Manager() const { return m_manager; }
         DSI::IMemoryContext* Requester() const { return m_requester; }
+
+        /// Allocates bytes the map cannot work without under in_token,
+        /// waiting while other statements hold the memory; a statement that
+        /// alone would pass the budget gets "HashAggInsufficientMemory".
+        void AllocateNeeded(quarn_uint32 in_token, quarn_uint64 in_bytes);
         const std::atomic<bool>* CancelFlag() const { return m_cancelFlag; }
 
         std::vector<Bucket> m_buckets;

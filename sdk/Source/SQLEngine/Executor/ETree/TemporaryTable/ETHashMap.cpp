@@ -17,6 +17,8 @@
 #include "SQLEngine/ETree/TemporaryTable/ETSortedHashMapMerger.h"
 #include "Support/AutoArrayPtr.h"
 #include "Support/AutoPtr.h"
+#include "Support/Exceptions/DiagState.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "Support/QuarnAssert.h"
 #include "ETHashMapRecords.h"
 #include "quarn_trace.h"
@@ -78,10 +80,15 @@ namespace
             m_requester = m_ownContext.Get();
         }
         m_token = DSI::MemoryManager::GetUniqueMemoryToken();
-        if (!m_manager->TryAllocateBlocks(m_requester, m_token, INITIAL_BUFFER_SIZE))
+        try
+        {
+            // The map cannot work without its first buffer.
+            AllocateNeeded(m_token, INITIAL_BUFFER_SIZE);
+        }
+        catch (...)
         {
             m_manager->ReleaseMemoryToken(m_token);
-            QR_THROW(QRSqlErrorException(QR_ERR_HASHAGG_INSUFFICIENT_MEMORY));
+            throw;
         }
         m_reservedBytes = INITIAL_BUFFER_SIZE;
         m_buffer.Reset(new quarn_uint8[INITIAL_BUFFER_SIZE]);
@@ -255,6 +262,23 @@ namespace
         return (size < required) ? limit : size;
     }
 
+    void ETHashMap::AllocateNeeded(quarn_uint32 in_token, quarn_uint64 in_bytes)
+    {
+        try
+        {
+            m_manager->AllocateBlocksWaiting(m_requester, in_token, in_bytes);
+        }
+        catch (const Support::ErrorException& e)
+        {
+            // The wait's time-out and cancel keep their own states.
+            if (Support::DIAG_MEM_ALLOC_ERR != e.GetDiagState())
+            {
+                throw;
+            }
+            QR_THROW(QRSqlErrorException(QR_ERR_HASHAGG_INSUFFICIENT_MEMORY));
+        }
+    }
+
     bool ETHashMap::CheckRowBuffSpace(quarn_uint64 in_needed, bool in_beyondLimit)
     {
         const quarn_uint64 required = m_writeOffset + in_needed;
@@ -274,9 +298,18 @@ namespace
             return false;
         }
         const quarn_uint64 extra = (newSize > m_reservedBytes) ? newSize - m_reservedBytes : 0;
-        if ((0 != extra) && !m_manager->TryAllocateBlocks(m_requester, m_token, extra))
+        if (0 != extra)
         {
-            return false;
+            if (in_beyondLimit)
+            {
+                // A row larger than the empty buffer: nothing can spill to
+                // make room, so the map waits for the bytes.
+                AllocateNeeded(m_token, extra);
+            }
+            else if (!m_manager->TryAllocateBlocks(m_requester, m_token, extra))
+            {
+                return false;
+            }
         }
         Support::AutoArrayPtr<quarn_uint8> grown(new (std::nothrow) quarn_uint8[newSize]);
         if (!grown)

@@ -31,10 +31,15 @@ namespace SQLEngine
     {
         QUARN_ASSERT(nullptr != m_allocator);
         m_stateToken = DSI::MemoryManager::GetUniqueMemoryToken();
-        if (!Manager()->TryAllocateBlocks(Requester(), m_stateToken, INITIAL_STATE_LIMIT))
+        try
+        {
+            // The states' first allowance is needed to fold any row: waited for.
+            AllocateNeeded(m_stateToken, INITIAL_STATE_LIMIT);
+        }
+        catch (...)
         {
             Manager()->ReleaseMemoryToken(m_stateToken);
-            QR_THROW(QRSqlErrorException(QR_ERR_HASHAGG_INSUFFICIENT_MEMORY));
+            throw;
         }
         m_allocator->SetAllocationListener(this, m_stateLimit);
     }
