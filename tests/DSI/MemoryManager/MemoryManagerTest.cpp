@@ -479,6 +479,41 @@ TEST_F(MemoryManagerTest, AWaiterGetsReleasedMemoryOrNoticesItsCancel)
     }
 }
 
+TEST_F(MemoryManagerTest, WhenEveryQueryHoldingMemoryWaitsTheLastToAskGivesUp)
+{
+    for (const WaitingCall& wait : WAITING_CALLS)
+    {
+        SCOPED_TRACE(wait.m_name);
+        // Both queries without a time limit, each holding half the budget.
+        Contention c(0);
+        ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_holder, c.m_held, 50));
+        ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_waiter, c.m_wanted, 50));
+
+        std::atomic<bool> granted{false};
+        std::thread first([&] {
+            wait.m_call(c.m_manager, c.m_holder, c.m_held, 30);
+            granted.store(true);
+        });
+        // Until the first waits, the second's request may still find it running.
+        while (c.m_manager.GetQueryMemoryUsage(&c.m_holder) != 80)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(granted.load());
+
+        // Nothing could ever wake either of them: the second gives up at once
+        // with what it asked for uncounted, and once its memory goes back the
+        // first runs.
+        EXPECT_EQ("DSIMemAllocErr", ErrorKeyOf([&] { wait.m_call(c.m_manager, c.m_waiter, c.m_wanted, 30); }));
+        EXPECT_EQ(50u, c.m_manager.GetQueryMemoryUsage(&c.m_waiter));
+        c.m_manager.ReleaseBlock(c.m_wanted, 50);
+        first.join();
+        EXPECT_TRUE(granted.load());
+        EXPECT_EQ(80u, c.m_manager.GetQueryMemoryUsage(&c.m_holder));
+    }
+}
+
 TEST_F(MemoryManagerTest, AWaitedAllocationIsUsedMemoryAndGoesBackWithItsToken)
 {
     MemoryManager manager(Settings(100, 50));

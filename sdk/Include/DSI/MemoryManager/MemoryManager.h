@@ -148,7 +148,7 @@ namespace DSI
         class Status
         {
         public:
-            explicit Status(quarn_uint32 in_timeout = 0) : m_memoryUsage(0), m_timeout(in_timeout) {}
+            explicit Status(quarn_uint32 in_timeout = 0) : m_memoryUsage(0), m_timeout(in_timeout), m_waitingFor(0) {}
             quarn_uint64 MemUsage() const { return m_memoryUsage; }
             std::set<MemoryToken>& Users() { return m_users; }
             Status& operator-=(quarn_uint64 in_bytes);
@@ -160,6 +160,9 @@ namespace DSI
 
             quarn_uint64 m_memoryUsage;
             quarn_uint32 m_timeout;
+            /// The bytes the query waits for now (counted in m_memoryUsage
+            /// already), 0 while it is not waiting.
+            quarn_uint64 m_waitingFor;
 
         private:
             std::set<MemoryToken> m_users;
@@ -172,6 +175,10 @@ namespace DSI
         /// them.  Throws with nothing counted on a statement over the budget,
         /// at the timeout and on a cancel.
         Status& WaitForRoom(IMemoryContext* in_requester, MemoryToken in_token, quarn_uint64 in_bytes);
+
+        /// Under the memory lock: true when every query that holds memory is
+        /// itself waiting for more, so that no wait can ever end.
+        bool NoQueryCanGiveBack() const;
 
         /// Waits for in_bytes as WaitForRoom does, then counts them in the
         /// token's record field in_count (reserved or used).

@@ -334,7 +334,20 @@ MemoryManager::Status& MemoryManager::WaitForRoom(IMemoryContext* in_requester, 
             const quarn_uint64 available = m_maximumMemorySize - m_allocatedMemorySize;
             if (in_bytes <= available)
             {
+                status.m_waitingFor = 0;
                 return status;
+            }
+            status.m_waitingFor = in_bytes;
+            if (NoQueryCanGiveBack())
+            {
+                // Each statement that holds memory waits for more: none of
+                // them would ever be woken, whatever their time-outs.  This
+                // one gives up, so that what it holds goes back.
+                QUARN_MEM_TRACE(1,
+                                "Every query holding memory waits for more; requester %u (query ID %p) "
+                                "gives up its request for %llu bytes",
+                                in_token, queryID, static_cast<unsigned long long>(in_bytes));
+                QUARN_THROW_MEM_ALLOC_ERR();
             }
             quarn_uint32 waitFor = 0;
             if (0 != timeout)
@@ -369,9 +382,31 @@ MemoryManager::Status& MemoryManager::WaitForRoom(IMemoryContext* in_requester, 
     }
     catch (...)
     {
+        status.m_waitingFor = 0;
         status -= in_bytes;
         throw;
     }
+}
+
+bool MemoryManager::NoQueryCanGiveBack() const
+{
+    quarn_uint64 heldByWaiters = 0;
+    for (const auto& entry : m_statusMap)
+    {
+        const Status& query = entry.second;
+        if (0 == query.m_waitingFor)
+        {
+            if (0 != query.MemUsage())
+            {
+                return false;
+            }
+            continue;
+        }
+        heldByWaiters += query.MemUsage() - query.m_waitingFor;
+    }
+    // Memory that no query's record explains (blocks of a statement being
+    // closed, say) may still come back.
+    return heldByWaiters >= m_allocatedMemorySize;
 }
 
 void MemoryManager::WaitAndCount(IMemoryContext* in_requester, MemoryToken in_token, quarn_uint64 in_bytes,
