@@ -23,9 +23,12 @@
 #include "Support/AttributeData.h"
 #include "Support/Exceptions/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/SQLState.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Logging/QuarnLog.h"
 
+#include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -69,6 +72,31 @@ namespace ZizedovirIROZ
                 return true;
             }
             return (in_key == Support::quarn_wstring(ENGINE_TABLE_NOT_FOUND_KEY)) && StartsWithDropTable(in_text);
+        }
+
+        // Whether the failure is one of reaching the node (a lost connection,
+        // a time-out, a cancel) rather than the node's judgement of the text.
+        bool IsRequestFailure(const Support::ErrorException& in_error)
+        {
+            const Support::SQLState state =
+                in_error.HasCustomSQLState() ? in_error.GetSQLState() : Support::SQLState(in_error.GetDiagState());
+            const std::string_view code(state.GetState());
+            return code.starts_with("08") || (code == "HYT00") || (code == "HYT01") || (code == "HY008");
+        }
+
+        // The two refusals of a text in the fallback mode as one error.  The
+        // engine's comes first: its state (a missing column, a syntax error)
+        // is what applications branch on, and the node's answer to a text
+        // that was never CQL only says that it is not CQL.  When the node
+        // could not be reached, the text may well have been CQL, and the
+        // failure to reach it (which an application may retry) comes first.
+        Support::ErrorException BothRefusals(const Support::ErrorException& in_engineRefusal,
+                                             const Support::ErrorException& in_cassandraRefusal)
+        {
+            const bool nodeFirst = IsRequestFailure(in_cassandraRefusal);
+            Support::ErrorException both(nodeFirst ? in_cassandraRefusal : in_engineRefusal);
+            both.AddFollowingRecord(nodeFirst ? in_engineRefusal : in_cassandraRefusal);
+            return both;
         }
 
         // Whether the restriction names a catalog other than the driver's one.
@@ -185,6 +213,7 @@ namespace ZizedovirIROZ
             return PrepareAsCql(text, prepare);
         }
 
+        std::optional<Support::ErrorException> engineRefusal;
         try
         {
             m_isMetadataOnly = false;
@@ -207,8 +236,9 @@ namespace ZizedovirIROZ
                                "The query failed to be parsed as SQL: %s. Falling back to trying CQL.", reason.c_str());
             }
             m_isMetadataOnly = true;
+            engineRefusal.emplace(e);
         }
-        return PrepareAsCql(text, prepare);
+        return PrepareAsCql(text, prepare, &*engineRefusal);
     }
 
     Support::AutoPtr<DSI::DSIMetadataSource> CODataEngine::MakeNewMetadataTable(
@@ -281,7 +311,8 @@ namespace ZizedovirIROZ
         return PrepareUtf8(in_text, in_applicationText);
     }
 
-    Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareAsCql(const Support::quarn_string& in_text, bool in_prepare)
+    Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareAsCql(const Support::quarn_string& in_text, bool in_prepare,
+                                                                     const Support::ErrorException* in_engineRefusal)
     {
         Support::quarn_string cql = in_text;
         RemoveCatalogQualifiers(cql);
@@ -295,8 +326,19 @@ namespace ZizedovirIROZ
                                           {DSI::DSIStatementTextMasker::Mask(Support::quarn_wstring(
                                               cql.data(), static_cast<quarn_int32>(cql.size()), Support::ENC_UTF8))});
         }
-        return Support::AutoPtr<DSI::IQueryExecutor>(
-            new CQLQueryExecutor(m_log, m_client, cql, in_prepare, GetStatement()));
+        try
+        {
+            return Support::AutoPtr<DSI::IQueryExecutor>(
+                new CQLQueryExecutor(m_log, m_client, cql, in_prepare, GetStatement()));
+        }
+        catch (const Support::ErrorException& e)
+        {
+            if (nullptr == in_engineRefusal)
+            {
+                throw;
+            }
+            throw BothRefusals(*in_engineRefusal, e);
+        }
     }
 
     bool CODataEngine::IsReadOnlyConnection()
