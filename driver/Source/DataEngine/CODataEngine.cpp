@@ -13,6 +13,7 @@
 #include "DSI/Core/DSIStatementTextMasker.h"
 #include "DSI/Core/IStatement.h"
 #include "DataEngine/COMetadataHelper.h"
+#include "DataEngine/COFallbackRefusal.h"
 #include "DataEngine/COTable.h"
 #include "DSI/Core/DSIResultSetColumns.h"
 #include "DataEngine/CQLQueryExecutor.h"
@@ -23,12 +24,10 @@
 #include "Support/AttributeData.h"
 #include "Support/Exceptions/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
-#include "Support/Exceptions/SQLState.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Logging/QuarnLog.h"
 
 #include <optional>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -72,31 +71,6 @@ namespace ZizedovirIROZ
                 return true;
             }
             return (in_key == Support::quarn_wstring(ENGINE_TABLE_NOT_FOUND_KEY)) && StartsWithDropTable(in_text);
-        }
-
-        // Whether the failure is one of reaching the node (a lost connection,
-        // a time-out, a cancel) rather than the node's judgement of the text.
-        bool IsRequestFailure(const Support::ErrorException& in_error)
-        {
-            const Support::SQLState state =
-                in_error.HasCustomSQLState() ? in_error.GetSQLState() : Support::SQLState(in_error.GetDiagState());
-            const std::string_view code(state.GetState());
-            return code.starts_with("08") || (code == "HYT00") || (code == "HYT01") || (code == "HY008");
-        }
-
-        // The two refusals of a text in the fallback mode as one error.  The
-        // engine's comes first: its state (a missing column, a syntax error)
-        // is what applications branch on, and the node's answer to a text
-        // that was never CQL only says that it is not CQL.  When the node
-        // could not be reached, the text may well have been CQL, and the
-        // failure to reach it (which an application may retry) comes first.
-        Support::ErrorException BothRefusals(const Support::ErrorException& in_engineRefusal,
-                                             const Support::ErrorException& in_cassandraRefusal)
-        {
-            const bool nodeFirst = IsRequestFailure(in_cassandraRefusal);
-            Support::ErrorException both(nodeFirst ? in_cassandraRefusal : in_engineRefusal);
-            both.AddFollowingRecord(nodeFirst ? in_engineRefusal : in_cassandraRefusal);
-            return both;
         }
 
         // Whether the restriction names a catalog other than the driver's one.

@@ -1,0 +1,156 @@
+"""What a refused statement reports in the default query mode (2), through
+pyodbc (the wide entry points) and isql -3 (the narrow ones and
+SQLGetDiagRec), against the node.  The engine refuses each text of the table
+below; in mode 2 the text then goes to Cassandra as CQL, which refuses it
+too, and the statement reports both: the engine's record first, with the
+state mode 0 gives (what pyodbc raises and what tools branch on), and
+Cassandra's second.  Valid CQL still runs.  Also the messages whose class or
+wording the same fault gave differently: a parser error has one prefix and
+one number, an interval precision out of range is the statement's fault
+(42000), an integer compared with or written to a date is 07006 as CAST gives
+it, and a date or timestamp beyond the years the driver holds is 22008 naming
+its column."""
+import os
+import re
+import subprocess
+import sys
+
+import pyodbc
+
+SKIP = 77
+KEYSPACE = "quarn_mode2_errors"
+
+
+def connection_string(mode):
+    host = os.environ.get("QUARN_TEST_CASSANDRA_HOST", "127.0.0.1")
+    port = os.environ.get("QUARN_TEST_CASSANDRA_PORT", "9042")
+    return f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host={host};Port={port};QueryMode={mode}"
+
+
+# (statement, SQLSTATE, a piece of the engine's message, whether the text
+# reaches Cassandra in mode 2: the refusals at prepare fall back, a failure
+# while the statement runs does not)
+REFUSALS = [
+    ("SELECT TOP 1 nosuchcol FROM quarn_demo.customers", "42S22", "(4043) Column not found: nosuchcol", True),
+    ("SELECT {fn UCASE(nosuch)} FROM quarn_demo.customers", "42S22", "(4043) Column not found: nosuch", True),
+    ("SELECT * FROM quarn_demo.nosuchtable", "42S02", "(4276) The table or view", True),
+    ("SELEC * FROM quarn_demo.customers", "42000", "(4009) Syntax error in the statement", True),
+    ("SELECT TOP 1 name FROM quarn_demo.customers LIMIT 1", "42000",
+     "(4009) A query cannot have both TOP and LIMIT in the statement", True),
+    ("SELECT customer_id + 'x' FROM quarn_demo.customers", "42000", "(4111) The types", True),
+    ("SELECT CAST(customer_id AS INTERVAL DAY(12)) FROM quarn_demo.customers", "42000",
+     "(4010) The leading precision of an interval", True),
+    ("SELECT CAST(customer_id AS DATE) FROM quarn_demo.customers", "07006", "(4203) CAST cannot convert", True),
+    ("SELECT * FROM quarn_demo.customers WHERE customer_id = {d 'abc'}", "22007", "(3056) Invalid date format",
+     True),
+    (f"INSERT INTO {KEYSPACE}.t (id, n) VALUES ('abc', 1)", "22018",
+     "(3054) The character value cannot be cast", False),
+    # Run, not prepared: the value meets the date column only then.
+    (f"INSERT INTO {KEYSPACE}.t (id, d) VALUES (9, 5)", "07006",
+     "(3023) Conversion from SQL_SMALLINT to SQL_TYPE_DATE", False),
+]
+
+
+def failure_of(cursor, sql, fetch=False):
+    """(SQLSTATE, message) of the statement's failure, or None."""
+    try:
+        cursor.execute(sql)
+        if fetch:
+            cursor.fetchall()
+    except pyodbc.Error as error:
+        return error.args[0], error.args[1]
+    return None
+
+
+def isql_records(mode, sql):
+    """The diagnostic records isql -3 prints for the statement, in order."""
+    result = subprocess.run(["isql", "-3", "-v", "-b", "-k", connection_string(mode)], input=sql + "\n",
+                            capture_output=True, text=True, timeout=120)
+    return [line for line in (result.stdout + result.stderr).splitlines() if re.match(r"^\[[0-9A-Z]{5}\]", line)]
+
+
+def main():
+    try:
+        setup = pyodbc.connect(connection_string(1), autocommit=True)
+    except pyodbc.Error as error:
+        print(f"SKIP: no driver or node: {error}")
+        return SKIP
+    failures = []
+
+    def check(condition, what):
+        if not condition:
+            failures.append(what)
+
+    cql = setup.cursor()
+    cql.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
+    cql.execute(f"CREATE KEYSPACE {KEYSPACE} WITH replication = {{'class': 'SimpleStrategy', 'replication_factor': 1}}")
+    cql.execute(f"CREATE TABLE {KEYSPACE}.t (id int PRIMARY KEY, d date, n int)")
+    cql.execute(f"INSERT INTO {KEYSPACE}.t (id, d, n) VALUES (1, '2024-02-29', 7)")
+    try:
+        connections = {mode: pyodbc.connect(connection_string(mode), autocommit=True) for mode in (0, 2)}
+        for sql, state, text, falls_back in REFUSALS:
+            for mode, connection in connections.items():
+                got = failure_of(connection.cursor(), sql, fetch=True)
+                check(got is not None and got[0] == state and text in got[1],
+                      f"mode {mode}: {sql}: {got}, wanted {state} {text!r}")
+                if got is not None:
+                    # One prefix and one number: no message inside another.
+                    check(got[1].count("[Quarn]") == 1, f"mode {mode}: {sql}: two prefixes in {got[1]!r}")
+            records = isql_records(2, sql)
+            check(bool(records) and records[0].startswith(f"[{state}]") and text in records[0],
+                  f"isql mode 2: {sql}: the engine's record first: {records}")
+            if falls_back:
+                check(len(records) == 2 and "[Quarn][Cassandra]" in records[1],
+                      f"isql mode 2: {sql}: Cassandra's record second: {records}")
+            else:
+                check(len(records) == 1, f"isql mode 2: {sql}: one record: {records}")
+
+        mode2 = connections[2].cursor()
+        # CQL the engine cannot parse still runs as CQL.
+        rows = mode2.execute("SELECT name FROM quarn_demo.customers WHERE token(customer_id) > 0 LIMIT 1").fetchall()
+        check(len(rows) == 1, f"valid CQL in mode 2: {rows}")
+        # Text that is neither SQL nor CQL: the engine's syntax error first.
+        got = failure_of(mode2, "SELECT * FROM quarn_demo.customers WHERE")
+        check(got is not None and got[0] == "42000" and "(4009) Syntax error" in got[1],
+              f"neither SQL nor CQL: {got}")
+
+        # An integer compared with a date: the class of CAST's refusal of
+        # the same pair, when the rows meet the comparison.
+        for mode, connection in connections.items():
+            got = failure_of(connection.cursor(), f"SELECT id FROM {KEYSPACE}.t WHERE d = 1", fetch=True)
+            check(got is not None and got[0] == "07006" and "(3023)" in got[1],
+                  f"mode {mode}: a date compared with an integer: {got}")
+        # The write that failed left nothing behind.
+        left = cql.execute(f"SELECT id FROM {KEYSPACE}.t").fetchall()
+        check([tuple(r) for r in left] == [(1,)], f"rows after the refused writes: {left}")
+
+        # Dates and timestamps beyond the years the driver holds, in every
+        # mode: 22008, naming the column; the rest of the row reads.
+        beyond = [(2, "c_date", "date"), (3, "c_date", "date"), (3, "c_timestamp", "timestamp")]
+        for mode in (0, 1, 2):
+            connection = pyodbc.connect(connection_string(mode), autocommit=True)
+            for row, column, kind in beyond:
+                cursor = connection.cursor()
+                cursor.execute(f"SELECT id, {column} FROM quarn_fixture.all_types WHERE id = {row}")
+                got = None
+                try:
+                    cursor.fetchall()
+                except pyodbc.Error as error:
+                    got = (error.args[0], error.args[1])
+                wanted = f"The {kind} in column {column} is beyond the years the driver holds"
+                check(got is not None and got[0] == "22008" and wanted in got[1],
+                      f"mode {mode}: row {row} {column}: {got}")
+            connection.close()
+        for connection in connections.values():
+            connection.close()
+    finally:
+        cql.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
+        setup.close()
+    for failure in failures:
+        print("FAIL:", failure)
+    print("ok" if not failures else f"{len(failures)} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
