@@ -270,6 +270,11 @@ class Run:
             ("No keyspace has been specified",
              lambda: self.connect("DefaultKeyspace=no_such_keyspace", 1).execute("SELECT * FROM customers")),
             ("Syntax error in the statement", lambda: self.connect().execute("SELECT * FROM customers ALLOW FILTERING")),
+            ("(4043) Column not found: ", lambda: self.connect(mode=2).execute("SELECT TOP 1 nosuchcol FROM customers")),
+            ("(4010) The leading precision of an interval must be between 1 and 9",
+             lambda: self.connect().execute("SELECT CAST(customer_id AS INTERVAL DAY(12)) FROM customers")),
+            ("is beyond the years the driver holds (-9999 to 9999).",
+             lambda: self.connect().execute("SELECT c_date FROM quarn_fixture.all_types WHERE id = 2").fetchall()),
             ("The table or view ..mixedcase does not exist.",
              lambda: self.connect("DefaultKeyspace=quarn_fixture").execute("SELECT * FROM mixedcase")),
         ], "auth": [
