@@ -57,11 +57,6 @@ namespace ZizedovirIROZ
             ThrowCOError("CORetrieveFailed", {DecimalParameter(in_code), quarn_wstring(in_text)});
         }
 
-        [[noreturn]] void OutOfRange(quarn_int32 in_code)
-        {
-            ThrowCOError("CORetrieveFailed", {DecimalParameter(in_code), u"Value out of range"});
-        }
-
         template <typename T>
         T& TargetBufferAs(Support::SqlData* io_data)
         {
@@ -141,12 +136,25 @@ namespace ZizedovirIROZ
             return time;
         }
 
+        constexpr const char* DATETIME_RANGE_KEY = "CODatetimeOutOfRange";
+
+        // Cassandra's dates span millions of years, the system's dates and
+        // timestamps years -32768 to 32767: a value beyond them is the
+        // value's fault (22008), not the driver's.  The column is named where
+        // the cell is known (NameColumnOf).
+        [[noreturn]] void BeyondDriverYears(const char16_t* in_kind)
+        {
+            throw Support::ErrorException(Support::DIAG_DATETIME_FIELD_OVERFLOW, CO_MESSAGE_COMPONENT,
+                                          quarn_wstring(DATETIME_RANGE_KEY),
+                                          std::vector<quarn_wstring>{quarn_wstring(in_kind), quarn_wstring(u"")});
+        }
+
         Support::TDWDate DayNumberToDate(cass_uint32_t in_dayNumber)
         {
             Support::TDWDate date;
             if (!DaysToDate(static_cast<quarn_int64>(in_dayNumber) - (static_cast<quarn_int64>(1) << 31), date))
             {
-                OutOfRange(CASS_VALUE_TYPE_DATE);
+                BeyondDriverYears(u"date");
             }
             return date;
         }
@@ -156,48 +164,7 @@ namespace ZizedovirIROZ
             Support::TDWTimestamp timestamp;
             if (!MillisecondsToTimestamp(in_milliseconds, timestamp))
             {
-                OutOfRange(CASS_VALUE_TYPE_TIMESTAMP);
-            }
-            return timestamp;
-        }
-
-        // The years the engine's dates and timestamps hold.
-        constexpr quarn_int64 ENGINE_MIN_YEAR = -9999;
-        constexpr quarn_int64 ENGINE_MAX_YEAR = 9999;
-        constexpr const char* DATETIME_RANGE_KEY = "CODatetimeOutOfRange";
-
-        // Cassandra's dates span millions of years; a value beyond the
-        // engine's years is the value's fault (22008), not the driver's.  The
-        // column is named where the cell is known (NameColumnOf).
-        [[noreturn]] void BeyondEngineYears(const char16_t* in_kind)
-        {
-            throw Support::ErrorException(Support::DIAG_DATETIME_FIELD_OVERFLOW, CO_MESSAGE_COMPONENT,
-                                          quarn_wstring(DATETIME_RANGE_KEY),
-                                          std::vector<quarn_wstring>{quarn_wstring(in_kind), quarn_wstring(u"")});
-        }
-
-        bool IsEngineYear(quarn_int64 in_year)
-        {
-            return (in_year >= ENGINE_MIN_YEAR) && (in_year <= ENGINE_MAX_YEAR);
-        }
-
-        Support::TDWDate EngineDate(cass_uint32_t in_dayNumber)
-        {
-            Support::TDWDate date;
-            if (!DaysToDate(static_cast<quarn_int64>(in_dayNumber) - (static_cast<quarn_int64>(1) << 31), date) ||
-                !IsEngineYear(date.Year))
-            {
-                BeyondEngineYears(u"date");
-            }
-            return date;
-        }
-
-        Support::TDWTimestamp EngineTimestamp(cass_int64_t in_milliseconds)
-        {
-            Support::TDWTimestamp timestamp;
-            if (!MillisecondsToTimestamp(in_milliseconds, timestamp) || !IsEngineYear(timestamp.Year))
-            {
-                BeyondEngineYears(u"timestamp");
+                BeyondDriverYears(u"timestamp");
             }
             return timestamp;
         }
@@ -501,7 +468,7 @@ namespace ZizedovirIROZ
         case SQL_DATE:
         case SQL_TYPE_DATE:
             TargetAs<Support::TDWDate>(out_value) =
-                EngineDate(ReadTyped<cass_uint32_t, cass_value_get_uint32>(in_value, in_log, in_sqlType, DATE_TEXT));
+                DayNumberToDate(ReadTyped<cass_uint32_t, cass_value_get_uint32>(in_value, in_log, in_sqlType, DATE_TEXT));
             return true;
         case SQL_TIME:
         case SQL_TYPE_TIME:
@@ -510,7 +477,7 @@ namespace ZizedovirIROZ
             return true;
         case SQL_TIMESTAMP:
         case SQL_TYPE_TIMESTAMP:
-            TargetAs<Support::TDWTimestamp>(out_value) = EngineTimestamp(
+            TargetAs<Support::TDWTimestamp>(out_value) = MillisecondsToUtc(
                 ReadTyped<cass_int64_t, cass_value_get_int64>(in_value, in_log, in_sqlType, TIMESTAMP_TEXT));
             return true;
         default:

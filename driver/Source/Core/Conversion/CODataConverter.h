@@ -34,8 +34,8 @@ namespace ZizedovirIROZ
                                  quarn_signed_native in_offset, quarn_signed_native in_maxSize,
                                  StatementContext& in_context, Support::ILogger* in_log);
 
-        // A date or timestamp beyond the years the engine holds (-9999 to
-        // 9999) is refused (22008) where it is decoded, before its column is
+        // A date or timestamp beyond the years the driver holds (-32768 to
+        // 32767) is refused (22008) where it is decoded, before its column is
         // known: given that refusal, throws it again naming the column; any
         // other error is left to the caller, who throws it on.
         static void NameColumnOf(const Support::ErrorException& in_error, const Support::quarn_wstring& in_column);

@@ -32,6 +32,11 @@ def run_in_modes(*checks):
     for mode in (0, 2):
         for check in checks:
             check(mode, failures)
+    return report(failures)
+
+
+def report(failures):
+    """Prints each failure and the outcome; answers the exit code."""
     for failure in failures:
         print("FAIL:", failure)
     print("ok" if not failures else f"{len(failures)} failures")

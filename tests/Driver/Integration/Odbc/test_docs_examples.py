@@ -273,7 +273,7 @@ class Run:
             ("(4043) Column not found: ", lambda: self.connect(mode=2).execute("SELECT TOP 1 nosuchcol FROM customers")),
             ("(4010) The leading precision of an interval must be between 1 and 9",
              lambda: self.connect().execute("SELECT CAST(customer_id AS INTERVAL DAY(12)) FROM customers")),
-            ("is beyond the years the driver holds (-9999 to 9999).",
+            ("is beyond the years the driver holds (-32768 to 32767).",
              lambda: self.connect().execute("SELECT c_date FROM quarn_fixture.all_types WHERE id = 2").fetchall()),
             ("The table or view ..mixedcase does not exist.",
              lambda: self.connect("DefaultKeyspace=quarn_fixture").execute("SELECT * FROM mixedcase")),

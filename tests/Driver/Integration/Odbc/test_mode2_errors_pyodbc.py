@@ -10,21 +10,15 @@ one number, an interval precision out of range is the statement's fault
 (42000), an integer compared with or written to a date is 07006 as CAST gives
 it, and a date or timestamp beyond the years the driver holds is 22008 naming
 its column."""
-import os
 import re
 import subprocess
 import sys
 
 import pyodbc
 
-SKIP = 77
+from sql_modes import SKIP, connection_string, report
+
 KEYSPACE = "quarn_mode2_errors"
-
-
-def connection_string(mode):
-    host = os.environ.get("QUARN_TEST_CASSANDRA_HOST", "127.0.0.1")
-    port = os.environ.get("QUARN_TEST_CASSANDRA_PORT", "9042")
-    return f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host={host};Port={port};QueryMode={mode}"
 
 
 # (statement, SQLSTATE, a piece of the engine's message, whether the text
@@ -126,12 +120,13 @@ def main():
 
         # Dates and timestamps beyond the years the driver holds, in every
         # mode: 22008, naming the column; the rest of the row reads.
-        beyond = [(2, "c_date", "date"), (3, "c_date", "date"), (3, "c_timestamp", "timestamp")]
+        beyond = [("all_types", 2, "c_date", "date"), ("all_types", 3, "c_date", "date"),
+                  ("dates", 5, "ts", "timestamp")]
         for mode in (0, 1, 2):
             connection = pyodbc.connect(connection_string(mode), autocommit=True)
-            for row, column, kind in beyond:
+            for table, row, column, kind in beyond:
                 cursor = connection.cursor()
-                cursor.execute(f"SELECT id, {column} FROM quarn_fixture.all_types WHERE id = {row}")
+                cursor.execute(f"SELECT id, {column} FROM quarn_fixture.{table} WHERE id = {row}")
                 got = None
                 try:
                     cursor.fetchall()
@@ -146,10 +141,7 @@ def main():
     finally:
         cql.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
         setup.close()
-    for failure in failures:
-        print("FAIL:", failure)
-    print("ok" if not failures else f"{len(failures)} failures")
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":
