@@ -3,7 +3,8 @@ ports moved by QUARN_CASSANDRA_PORT_OFFSET, its files in the build tree), so
 that it can be frozen and stopped: a frozen node ends a request with HYT00
 once the query timeout passes; SQLCancel from another thread ends a fetch
 that waits for a page with HY008 (both in CQL mode and in the engine's reads
-of a table in SQL mode); a node stopped in the middle of a paged
+of a table in SQL mode); in the default mode, CQL the engine refused times
+out first, ahead of the engine's refusal; a node stopped in the middle of a paged
 fetch gives the fetch a communication link failure (08S01), never a hang,
 and the connection still closes.
 
@@ -141,6 +142,27 @@ def cancel_ends_waiting_fetch(node, mode):
     connection.close()
 
 
+def frozen_node_fallback_times_out(node):
+    """In the default mode a text the engine refuses (here CQL's token())
+    goes to the node as CQL; a frozen node never judges it, so its time-out
+    is the statement's first record, not the engine's refusal."""
+    connection = connect(node, 2)
+    connection.timeout = 2
+    cursor = connection.cursor()
+    text = "SELECT id FROM quarn_paging.items WHERE token(id) > 0 LIMIT 1"
+    check(len(cursor.execute(text).fetchall()) == 1, "CQL in mode 2 before the freeze")
+    node.signal(signal.SIGSTOP)
+    try:
+        cursor.execute(text)
+        cursor.fetchall()
+        failures.append("a frozen node answered, mode 2")
+    except pyodbc.Error as error:
+        check(state_of(error) == "HYT00", f"frozen node, mode 2 fallback: {error.args}")
+    finally:
+        node.signal(signal.SIGCONT)
+    connection.close()
+
+
 def stopped_node_fails_fetch(node):
     connection = connect(node)
     cursor = connection.cursor()
@@ -165,6 +187,7 @@ def main(root, folder):
         for mode in (1, 0):
             frozen_node_times_out(node, mode)
             cancel_ends_waiting_fetch(node, mode)
+        frozen_node_fallback_times_out(node)
         stopped_node_fails_fetch(node)
     finally:
         try:
