@@ -10,6 +10,7 @@ one number, an interval precision out of range is the statement's fault
 (42000), an integer compared with or written to a date is 07006 as CAST gives
 it, and a date or timestamp beyond the years the driver holds is 22008 naming
 its column."""
+import ctypes
 import re
 import subprocess
 import sys
@@ -61,6 +62,43 @@ def isql_records(mode, sql):
     result = subprocess.run(["isql", "-3", "-v", "-b", "-k", connection_string(mode)], input=sql + "\n",
                             capture_output=True, text=True, timeout=120)
     return [line for line in (result.stdout + result.stderr).splitlines() if re.match(r"^\[[0-9A-Z]{5}\]", line)]
+
+
+def block_fetch_records(mode):
+    """SQLFetch of a rowset of ten (id, c_date) rows of the fixture, the
+    dates bound as SQL_C_TYPE_DATE, through libodbc: the row statuses and
+    the (SQLSTATE, text) of each record."""
+    odbc = ctypes.CDLL("libodbc.so.2")
+    env, dbc, stmt = ctypes.c_void_p(), ctypes.c_void_p(), ctypes.c_void_p()
+    odbc.SQLAllocHandle(1, None, ctypes.byref(env))
+    odbc.SQLSetEnvAttr(env, 200, ctypes.c_void_p(3), 0)
+    odbc.SQLAllocHandle(2, env, ctypes.byref(dbc))
+    text = connection_string(mode).encode()
+    odbc.SQLDriverConnect(dbc, None, text, len(text), None, 0, None, 0)
+    odbc.SQLAllocHandle(3, dbc, ctypes.byref(stmt))
+    statuses, fetched = (ctypes.c_ushort * 10)(), ctypes.c_ulong()
+    odbc.SQLSetStmtAttr(stmt, 27, ctypes.c_void_p(10), 0)  # SQL_ATTR_ROW_ARRAY_SIZE
+    odbc.SQLSetStmtAttr(stmt, 25, statuses, 0)  # SQL_ATTR_ROW_STATUS_PTR
+    odbc.SQLSetStmtAttr(stmt, 26, ctypes.byref(fetched), 0)  # SQL_ATTR_ROWS_FETCHED_PTR
+    query = b"SELECT id, c_date FROM quarn_fixture.all_types"
+    odbc.SQLExecDirect(stmt, query, len(query))
+    ids, id_lengths = (ctypes.c_int * 10)(), (ctypes.c_long * 10)()
+    dates, date_lengths = (ctypes.c_byte * 60)(), (ctypes.c_long * 10)()
+    odbc.SQLBindCol(stmt, 1, 4, ids, 4, id_lengths)  # SQL_C_LONG
+    odbc.SQLBindCol(stmt, 2, 91, dates, 6, date_lengths)  # SQL_C_TYPE_DATE
+    odbc.SQLFetch(stmt)
+    records = []
+    state, native = ctypes.create_string_buffer(6), ctypes.c_int()
+    message, length = ctypes.create_string_buffer(1024), ctypes.c_short()
+    while odbc.SQLGetDiagRec(3, stmt, len(records) + 1, state, ctypes.byref(native), message, 1024,
+                             ctypes.byref(length)) in (0, 1):
+        records.append((state.value.decode(), message.value.decode()))
+    by_id = {ids[i]: statuses[i] for i in range(fetched.value)}
+    odbc.SQLFreeHandle(3, stmt)
+    odbc.SQLDisconnect(dbc)
+    odbc.SQLFreeHandle(2, dbc)
+    odbc.SQLFreeHandle(1, env)
+    return by_id, records
 
 
 def main():
@@ -136,6 +174,13 @@ def main():
                 check(got is not None and got[0] == "22008" and wanted in got[1],
                       f"mode {mode}: row {row} {column}: {got}")
             connection.close()
+            # A rowset read in blocks: the two rows fail (SQL_ROW_ERROR),
+            # each with its record, and the others read.
+            statuses, records = block_fetch_records(mode)
+            check(statuses == {1: 0, 2: 5, 3: 5, 4: 0, 5: 0}, f"mode {mode}: block row statuses {statuses}")
+            wanted = ("22008", "The date in column c_date is beyond the years the driver holds")
+            check(len(records) == 2 and all(r[0] == wanted[0] and wanted[1] in r[1] for r in records),
+                  f"mode {mode}: block records {records}")
         for connection in connections.values():
             connection.close()
     finally:
