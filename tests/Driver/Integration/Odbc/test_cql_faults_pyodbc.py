@@ -94,21 +94,26 @@ def fetch_some(cursor, count):
     return True
 
 
+def times_out_while_frozen(node, cursor, text, what):
+    """The text run (and fetched) while the node is frozen fails with HYT00."""
+    node.signal(signal.SIGSTOP)
+    try:
+        cursor.execute(text)
+        cursor.fetchall()
+        failures.append(f"a frozen node answered, {what}")
+    except pyodbc.Error as error:
+        check(state_of(error) == "HYT00", f"frozen node, {what}: {error.args}")
+    finally:
+        node.signal(signal.SIGCONT)
+
+
 def frozen_node_times_out(node, mode):
     connection = connect(node, mode)
     connection.timeout = 2
     cursor = connection.cursor()
     cursor.execute("SELECT id FROM quarn_paging.items")
     check(len(cursor.fetchall()) == 20000, "the paging fixture before the freeze")
-    node.signal(signal.SIGSTOP)
-    try:
-        cursor.execute("SELECT id FROM quarn_paging.items")
-        cursor.fetchall()
-        failures.append("a frozen node answered")
-    except pyodbc.Error as error:
-        check(state_of(error) == "HYT00", f"frozen node, mode {mode}: {error.args}")
-    finally:
-        node.signal(signal.SIGCONT)
+    times_out_while_frozen(node, cursor, "SELECT id FROM quarn_paging.items", f"mode {mode}")
     # The connection goes on once the node is back.
     cursor.execute("SELECT COUNT(*) FROM quarn_paging.items")
     check(cursor.fetchone()[0] == 20000, f"the count after the freeze, mode {mode}")
@@ -151,15 +156,7 @@ def frozen_node_fallback_times_out(node):
     cursor = connection.cursor()
     text = "SELECT id FROM quarn_paging.items WHERE token(id) > 0 LIMIT 1"
     check(len(cursor.execute(text).fetchall()) == 1, "CQL in mode 2 before the freeze")
-    node.signal(signal.SIGSTOP)
-    try:
-        cursor.execute(text)
-        cursor.fetchall()
-        failures.append("a frozen node answered, mode 2")
-    except pyodbc.Error as error:
-        check(state_of(error) == "HYT00", f"frozen node, mode 2 fallback: {error.args}")
-    finally:
-        node.signal(signal.SIGCONT)
+    times_out_while_frozen(node, cursor, text, "mode 2 fallback")
     connection.close()
 
 
