@@ -133,11 +133,16 @@ def real_division(sql):
     return re.sub(r"/", "* 1.0 /", sql)
 
 
+# The parser's refusal of a text it cannot parse: "(4009) Syntax error in the
+# statement (at <<< ??? >>>): ...".
+_SYNTAX_ERROR = "(4009) Syntax error"
+
+
 def refusal_rule(sql, error, mode0_error=None):
     """The documented rule that names a refusal of sql, or None.  In mode 2
-    a text the engine refuses goes to Cassandra, whose error comes back: the
-    engine's own refusal of the text (mode0_error) is then what a rule
-    names."""
+    a text the engine refuses goes to Cassandra, and the error is the
+    engine's refusal with Cassandra's after it; the engine's own refusal of
+    the text in mode 0 (mode0_error), when given, is what a rule names too."""
     errors = [error] + ([mode0_error] if mode0_error else [])
     if _DDL.match(sql):
         return "ddl"
@@ -148,7 +153,7 @@ def refusal_rule(sql, error, mode0_error=None):
             return "divzero"
         if ("(4130)" in e or "(4247)" in e) and re.search(r"\bGROUP\s+BY\b|\b(COUNT|SUM|AVG|MIN|MAX)\s*\(", sql, re.I):
             return "groupby"
-        if "(4002)" in e and _EMPTY_IN.search(sql):
+        if _SYNTAX_ERROR in e and _EMPTY_IN.search(sql):
             return "emptyin"
         if "(4336)" in e and re.search(r"\b(EXCEPT|INTERSECT)\b", sql, re.I):
             return "setop"
@@ -156,7 +161,7 @@ def refusal_rule(sql, error, mode0_error=None):
             return "settwice"
         if "22018" in e and re.search(r"'[^']*'\s+(NOT\s+)?IN\b", sql, re.I):
             return "compare"
-        if "(4002)" in e and re.search(r"\bx'[0-9a-f]*'", sql, re.I):
+        if _SYNTAX_ERROR in e and re.search(r"\bx'[0-9a-f]*'", sql, re.I):
             return "hexliteral"
     return None
 

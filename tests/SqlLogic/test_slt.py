@@ -109,16 +109,16 @@ class Rewriting(unittest.TestCase):
         cases = [
             ("SELECT a / 0 FROM t1", "[22012] (4212) Division by zero.", None, "divzero"),
             ("SELECT a, COUNT(*) FROM t1", "[42000] (4247) The query needs a GROUP BY clause.", None, "groupby"),
-            ("SELECT 1 FROM t1 WHERE a IN ( )", "[42000] (4002) Syntax error in the statement", None, "emptyin"),
+            ("SELECT 1 FROM t1 WHERE a IN ( )", "[42000] (4009) Syntax error in the statement", None, "emptyin"),
             ("SELECT a FROM t1 EXCEPT SELECT b FROM t1", "[42000] (4336) The SQL engine does not run EXCEPT.", None,
              "setop"),
             ("CREATE INDEX i ON t1(a)", "[HYC00] anything", None, "ddl"),
-            ("REPLACE INTO t1 VALUES(1, 'x')", "[42000] (4002) Syntax error", None, "extension"),
-            ("DROP TABLE IF EXISTS t1", "[42000] (4002) Syntax error", None, "extension"),
+            ("REPLACE INTO t1 VALUES(1, 'x')", "[42000] (4009) Syntax error", None, "extension"),
+            ("DROP TABLE IF EXISTS t1", "[42000] (4009) Syntax error", None, "extension"),
             ("UPDATE t1 SET x=3, x=4", "[42000] (4223) The column x is set more than once.", None, "settwice"),
             ("SELECT a, COUNT(*) FROM t1", "SyntaxException from the node", "[42000] (4247) needs GROUP BY",
              "groupby"),
-            ("SELECT a FROM t1", "[42000] (4002) Syntax error in the statement", None, None),
+            ("SELECT a FROM t1", "[42000] (4009) Syntax error in the statement", None, None),
             ("SELECT a / 2 FROM t1", "[HY000] (3074) Invalid operation", None, None),
         ]
         for sql, error, mode0, rule in cases:

@@ -13,6 +13,7 @@
 #include "DSI/Core/DSIStatementTextMasker.h"
 #include "DSI/Core/IStatement.h"
 #include "DataEngine/COMetadataHelper.h"
+#include "DataEngine/COFallbackRefusal.h"
 #include "DataEngine/COTable.h"
 #include "DSI/Core/DSIResultSetColumns.h"
 #include "DataEngine/CQLQueryExecutor.h"
@@ -26,6 +27,7 @@
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Logging/QuarnLog.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -185,6 +187,7 @@ namespace ZizedovirIROZ
             return PrepareAsCql(text, prepare);
         }
 
+        std::optional<Support::ErrorException> engineRefusal;
         try
         {
             m_isMetadataOnly = false;
@@ -207,8 +210,9 @@ namespace ZizedovirIROZ
                                "The query failed to be parsed as SQL: %s. Falling back to trying CQL.", reason.c_str());
             }
             m_isMetadataOnly = true;
+            engineRefusal.emplace(e);
         }
-        return PrepareAsCql(text, prepare);
+        return PrepareAsCql(text, prepare, &*engineRefusal);
     }
 
     Support::AutoPtr<DSI::DSIMetadataSource> CODataEngine::MakeNewMetadataTable(
@@ -281,7 +285,8 @@ namespace ZizedovirIROZ
         return PrepareUtf8(in_text, in_applicationText);
     }
 
-    Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareAsCql(const Support::quarn_string& in_text, bool in_prepare)
+    Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareAsCql(const Support::quarn_string& in_text, bool in_prepare,
+                                                                     const Support::ErrorException* in_engineRefusal)
     {
         Support::quarn_string cql = in_text;
         RemoveCatalogQualifiers(cql);
@@ -295,8 +300,19 @@ namespace ZizedovirIROZ
                                           {DSI::DSIStatementTextMasker::Mask(Support::quarn_wstring(
                                               cql.data(), static_cast<quarn_int32>(cql.size()), Support::ENC_UTF8))});
         }
-        return Support::AutoPtr<DSI::IQueryExecutor>(
-            new CQLQueryExecutor(m_log, m_client, cql, in_prepare, GetStatement()));
+        try
+        {
+            return Support::AutoPtr<DSI::IQueryExecutor>(
+                new CQLQueryExecutor(m_log, m_client, cql, in_prepare, GetStatement()));
+        }
+        catch (const Support::ErrorException& e)
+        {
+            if (nullptr == in_engineRefusal)
+            {
+                throw;
+            }
+            throw BothRefusals(*in_engineRefusal, e);
+        }
     }
 
     bool CODataEngine::IsReadOnlyConnection()

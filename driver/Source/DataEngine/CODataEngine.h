@@ -9,6 +9,7 @@
 #include "DSI/Client/DSIMetadataTypes.h"
 #include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/ILogger.h"
 #include "Support/ThreadSafeSharedObject.h"
 
@@ -93,7 +94,10 @@ namespace ZizedovirIROZ
     private:
         Support::AutoPtr<DSI::IQueryExecutor> PrepareText(const Support::quarn_wstring& in_sqlQuery,
                                                           Support::quarn_string in_text);
-        Support::AutoPtr<DSI::IQueryExecutor> PrepareAsCql(const Support::quarn_string& in_text, bool in_prepare);
+        // in_engineRefusal (null in the CQL mode) is why the SQL engine did not
+        // take the text: when Cassandra refuses the text too, both are reported.
+        Support::AutoPtr<DSI::IQueryExecutor> PrepareAsCql(const Support::quarn_string& in_text, bool in_prepare,
+                                                           const Support::ErrorException* in_engineRefusal = nullptr);
         bool IsReadOnlyConnection();
 
         COTableMap m_tableCache;

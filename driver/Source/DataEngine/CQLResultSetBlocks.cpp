@@ -248,8 +248,17 @@ namespace ZizedovirIROZ
             io_column.m_lengths[in_blockRow] = Support::BULK_NULL_LENGTH;
             if (!isNull)
             {
-                CODataConverter::DecodeFixedValue(value, io_column.m_sqlType,
-                                                  &io_column.m_values[in_blockRow * io_column.m_valueSize], m_log);
+                try
+                {
+                    CODataConverter::DecodeFixedValue(value, io_column.m_sqlType,
+                                                      &io_column.m_values[in_blockRow * io_column.m_valueSize], m_log);
+                }
+                catch (const Support::ErrorException& e)
+                {
+                    CODataConverter::NameColumnOf(
+                        e, CODataConverter::ResultColumnName(m_context->m_result.Get(), io_column.m_column));
+                    throw;
+                }
                 io_column.m_lengths[in_blockRow] = static_cast<quarn_int32>(io_column.m_valueSize);
             }
             return;

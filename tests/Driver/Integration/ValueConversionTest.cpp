@@ -239,18 +239,50 @@ namespace
 
     TEST_F(ValueConversionTest, DatesBeyondTheYearRangeAreRefused)
     {
-        // The earliest and latest Cassandra dates lie millions of years away.
-        for (int id : {2, 3})
+        // The earliest and latest Cassandra dates lie millions of years away,
+        // as does a timestamp of the dates table: each is the value's fault
+        // (22008), named by its column where the cell is known.
+        struct Case
         {
-            const CassValue* value = Cell("c_date", id);
-            TypedValue target(SQL_TYPE_DATE);
-            EXPECT_EQ("CORetrieveFailed", ErrorKeyOf([&] {
-                          CODataConverter::ConvertCassValueToSqlData(cass_value_type(value), value, SQL_TYPE_DATE,
-                                                                     target.m_data.Get(), 0, -1, nullptr);
-                      }));
+            int m_id;
+            const char* m_column;
+            const char* m_table;
+            quarn_int16 m_sqlType;
+            const char* m_kind;
+        };
+        const Case cases[] = {{2, "c_date", "all_types", SQL_TYPE_DATE, "date"},
+                              {3, "c_date", "all_types", SQL_TYPE_DATE, "date"},
+                              {5, "ts", "dates", SQL_TYPE_TIMESTAMP, "timestamp"}};
+        for (const Case& c : cases)
+        {
+            const CassValue* value = Cell(c.m_column, c.m_id, c.m_table);
+            TypedValue target(c.m_sqlType);
+            const auto convert = [&] {
+                CODataConverter::ConvertCassValueToSqlData(cass_value_type(value), value, c.m_sqlType,
+                                                           target.m_data.Get(), 0, -1, nullptr);
+            };
+            EXPECT_EQ("CODatetimeOutOfRange", ErrorKeyOf(convert)) << c.m_column << " " << c.m_id;
+            EXPECT_EQ((std::vector<std::string>{c.m_kind, ""}), ErrorParametersOf(convert));
+            try
+            {
+                convert();
+                ADD_FAILURE() << c.m_column;
+            }
+            catch (const ErrorException& e)
+            {
+                EXPECT_EQ(Quarn::Support::DIAG_DATETIME_FIELD_OVERFLOW, e.GetDiagState());
+                EXPECT_EQ((std::vector<std::string>{c.m_kind, c.m_column}), ErrorParametersOf([&] {
+                              CODataConverter::NameColumnOf(e, quarn_wstring(c.m_column));
+                          }));
+            }
         }
-        const CassValue* ts = Cell("ts", 5, "dates");
-        EXPECT_EQ("CORetrieveFailed", ErrorKeyOf([&] { Text(ts); }));
+        // Any other error passes NameColumnOf untouched.
+        EXPECT_NO_THROW(CODataConverter::NameColumnOf(
+            ErrorException(Quarn::Support::DIAG_GENERAL_ERROR, 101, quarn_wstring(u"CORetrieveFailed")),
+            quarn_wstring(u"c")));
+        // Their text forms too.
+        EXPECT_EQ("CODatetimeOutOfRange", ErrorKeyOf([&] { Text(Cell("ts", 5, "dates")); }));
+        EXPECT_EQ("CODatetimeOutOfRange", ErrorKeyOf([&] { Text(Cell("c_date", 2)); }));
         EXPECT_EQ("0001-01-01 00:00:00.000000000", Convert(Cell("ts", 2, "dates"), SQL_TYPE_TIMESTAMP));
         EXPECT_EQ("1582-10-04", Convert(Cell("d", 4, "dates"), SQL_TYPE_DATE));
     }

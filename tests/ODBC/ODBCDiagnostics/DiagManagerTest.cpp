@@ -200,6 +200,41 @@ TEST_F(DiagManagerTest, ReplacedErrorsKeepTheirRowsAndTheOtherRecords)
     EXPECT_FALSE(none.HasError());
 }
 
+TEST_F(DiagManagerTest, FollowingRecordsStayRightAfterTheirRecord)
+{
+    // Ranked on their own, each of the followers would move: a
+    // transaction failure before the lead, an ISO-defined error (42000)
+    // before an ODBC-defined one (42S22).
+    ErrorException lead(DIAG_COLUMN_NOT_FOUND, 1, u"GenErr");
+    ErrorException second(DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, 1, u"GenErr");
+    second.AddFollowingRecord(ErrorException(DIAG_SERIALIZATION_FAILURE, 1, u"GenErr"));
+    lead.AddFollowingRecord(second);
+    EXPECT_EQ(2u, lead.GetFollowingRecords().size());
+    // Copies share them, as the exception travels up by value.
+    const ErrorException copy(lead);
+    for (const bool recycled : {false, true})
+    {
+        DiagManager diag(&m_source);
+        if (recycled)
+        {
+            // A pooled record that followed another before follows nothing now.
+            diag.PostError(copy);
+            diag.Clear();
+        }
+        diag.PostError(DIAG_GENERAL_ERROR, 1, u"GenErr");
+        diag.PostError(copy);
+        diag.PostError(DIAG_SERIALIZATION_FAILURE, 1, u"GenErr");
+        ASSERT_EQ(5, diag.GetRecordCount());
+        std::vector<std::string> order;
+        for (SQLSMALLINT i = 1; i <= 5; ++i)
+        {
+            order.push_back(State(diag, i));
+        }
+        const std::vector<std::string> expected = {"40001", "HY000", "42S22", "42000", "40001"};
+        EXPECT_EQ(expected, order) << recycled;
+    }
+}
+
 TEST_F(DiagManagerTest, HeaderFieldsNeedNoRecordAndRecordFieldsNeedOne)
 {
     DiagManager diag(&m_source);

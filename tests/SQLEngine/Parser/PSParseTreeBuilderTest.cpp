@@ -31,7 +31,8 @@ protected:
         }
         catch (const PSParserException& e)
         {
-            EXPECT_EQ(Quarn::Support::DIAG_GENERAL_ERROR, e.GetDiagState());
+            // The statement's fault, not the engine's.
+            EXPECT_EQ(Quarn::Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, e.GetDiagState());
             EXPECT_TRUE(ParametersOf(e).empty());
             return KeyOf(e);
         }
@@ -161,8 +162,10 @@ TEST_F(PSParseTreeBuilderTest, ReturnEscapeMayNotNest)
     }
     catch (const PSParserException& e)
     {
-        EXPECT_EQ("ParsingFailure", KeyOf(e));
-        EXPECT_EQ(Quarn::Support::DIAG_GENERAL_ERROR, e.GetDiagState());
+        // A key of its own: "ParsingFailure" needs the reported error and
+        // the marked statement, which a nesting RETURN escape has not.
+        EXPECT_EQ("NestedReturnEscape", KeyOf(e));
+        EXPECT_EQ(Quarn::Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, e.GetDiagState());
         EXPECT_TRUE(ParametersOf(e).empty());
     }
     // Nodes of a nested builder land in its parent's collection.

@@ -145,6 +145,8 @@ TEST_F(ParseStatementTest, RejectedStatementIsMarkedAfterTheFailingToken)
     {
         const std::vector<std::string> parameters = Rejection(c.m_statement);
         ASSERT_EQ(2u, parameters.size());
+        // The reported key's text without its vendor, component and code:
+        // the "ParsingFailure" message brings its own.
         EXPECT_EQ("Syntax error", parameters[0]);
         EXPECT_EQ(c.m_marked, parameters[1]);
     }

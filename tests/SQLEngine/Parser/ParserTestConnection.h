@@ -34,10 +34,12 @@ namespace QuarnParserTest
         quarn_wstring LoadMessage(const quarn_string&, const quarn_wstring& in_messageKey, quarn_int32 in_componentId,
                                   quarn_int32& out_nativeErrorCode) override
         {
+            // Stored texts start with their vendor, component and code, as
+            // the driver's message files give them.
             if ((4 == in_componentId) && (in_messageKey == quarn_wstring(u"syntax error")))
             {
                 out_nativeErrorCode = 4100;
-                return quarn_wstring(u"Syntax error");
+                return quarn_wstring(u"[Quarn][SQLEngine] (4100) Syntax error");
             }
             out_nativeErrorCode = -1;
             return quarn_wstring::GetEmptyString();

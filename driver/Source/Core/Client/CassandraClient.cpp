@@ -744,8 +744,16 @@ namespace ZizedovirIROZ
             Support::SqlTypeMetadata* metadata = in_metadata[produced % in_metadata.size()];
             ++produced;
             Support::AutoPtr<Support::SqlData> data = factory->CreateNewSqlData(metadata);
-            CODataConverter::ConvertCassValueToSqlData(cass_value_type(in_value), in_value, metadata->GetSqlType(),
-                                                       data.Get(), 0, -1, nullptr);
+            try
+            {
+                CODataConverter::ConvertCassValueToSqlData(cass_value_type(in_value), in_value, metadata->GetSqlType(),
+                                                           data.Get(), 0, -1, nullptr);
+            }
+            catch (const Support::ErrorException& e)
+            {
+                CODataConverter::NameColumnOf(e, CODataConverter::ResultColumnName(in_context.m_result.Get(), in_column));
+                throw;
+            }
             io_values.push_back(std::move(data));
         };
         CassIteratorHandle elements(cass_iterator_from_collection(collection));

@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 namespace Quarn
 {
@@ -54,11 +55,6 @@ namespace ZizedovirIROZ
         {
             QUARN_LOG_ERROR(in_log, CONV_NS, CONV_CLASS, in_method, "%s", in_text);
             ThrowCOError("CORetrieveFailed", {DecimalParameter(in_code), quarn_wstring(in_text)});
-        }
-
-        [[noreturn]] void OutOfRange(quarn_int32 in_code)
-        {
-            ThrowCOError("CORetrieveFailed", {DecimalParameter(in_code), u"Value out of range"});
         }
 
         template <typename T>
@@ -140,12 +136,25 @@ namespace ZizedovirIROZ
             return time;
         }
 
+        constexpr const char* DATETIME_RANGE_KEY = "CODatetimeOutOfRange";
+
+        // Cassandra's dates span millions of years, the system's dates and
+        // timestamps years -32768 to 32767: a value beyond them is the
+        // value's fault (22008), not the driver's.  The column is named where
+        // the cell is known (NameColumnOf).
+        [[noreturn]] void BeyondDriverYears(const char16_t* in_kind)
+        {
+            throw Support::ErrorException(Support::DIAG_DATETIME_FIELD_OVERFLOW, CO_MESSAGE_COMPONENT,
+                                          quarn_wstring(DATETIME_RANGE_KEY),
+                                          std::vector<quarn_wstring>{quarn_wstring(in_kind), quarn_wstring(u"")});
+        }
+
         Support::TDWDate DayNumberToDate(cass_uint32_t in_dayNumber)
         {
             Support::TDWDate date;
             if (!DaysToDate(static_cast<quarn_int64>(in_dayNumber) - (static_cast<quarn_int64>(1) << 31), date))
             {
-                OutOfRange(CASS_VALUE_TYPE_DATE);
+                BeyondDriverYears(u"date");
             }
             return date;
         }
@@ -155,7 +164,7 @@ namespace ZizedovirIROZ
             Support::TDWTimestamp timestamp;
             if (!MillisecondsToTimestamp(in_milliseconds, timestamp))
             {
-                OutOfRange(CASS_VALUE_TYPE_TIMESTAMP);
+                BeyondDriverYears(u"timestamp");
             }
             return timestamp;
         }
@@ -188,7 +197,62 @@ namespace ZizedovirIROZ
 
     // ---------------------------------------------------------------- retrieve
 
+    void CODataConverter::NameColumnOf(const Support::ErrorException& in_error, const quarn_wstring& in_column)
+    {
+        if (!IsCOError(in_error, DATETIME_RANGE_KEY))
+        {
+            return;
+        }
+        const std::vector<quarn_wstring>& parameters = in_error.GetParameterTexts();
+        if ((2 != parameters.size()) || (0 != parameters[1].GetLength()))
+        {
+            return;
+        }
+        throw Support::ErrorException(in_error.GetDiagState(), CO_MESSAGE_COMPONENT, quarn_wstring(DATETIME_RANGE_KEY),
+                                      std::vector<quarn_wstring>{parameters[0], in_column}, in_error.GetRowNumber(),
+                                      in_error.GetColumnNumber());
+    }
+
+    quarn_wstring CODataConverter::ResultColumnName(const CassResult* in_result, size_t in_column)
+    {
+        const char* name = nullptr;
+        size_t length = 0;
+        if ((nullptr == in_result) || (CASS_OK != cass_result_column_name(in_result, in_column, &name, &length)))
+        {
+            return quarn_wstring(u"");
+        }
+        return quarn_wstring(name, static_cast<quarn_int32>(length), Support::ENC_UTF8);
+    }
+
     bool CODataConverter::RetrieveData(quarn_uint16 in_cassColumn, quarn_uint32 in_resultColumn,
+                                       Support::SqlData* io_data, quarn_signed_native in_offset,
+                                       quarn_signed_native in_maxSize, StatementContext& in_context,
+                                       Support::ILogger* in_log)
+    {
+        try
+        {
+            return RetrieveCell(in_cassColumn, in_resultColumn, io_data, in_offset, in_maxSize, in_context, in_log);
+        }
+        catch (const Support::ErrorException& e)
+        {
+            // A virtual table's column has its own name; a plain row's is the
+            // result's.
+            const bool isRecord =
+                (nullptr != in_context.m_columnRecords) && (in_resultColumn < in_context.m_columnRecords->size());
+            if (isRecord)
+            {
+                const quarn_string& name = (*in_context.m_columnRecords)[in_resultColumn].m_name;
+                NameColumnOf(e, quarn_wstring(name.data(), static_cast<quarn_int32>(name.size()), Support::ENC_UTF8));
+            }
+            else
+            {
+                NameColumnOf(e, ResultColumnName(in_context.m_result.Get(), in_cassColumn));
+            }
+            throw;
+        }
+    }
+
+    bool CODataConverter::RetrieveCell(quarn_uint16 in_cassColumn, quarn_uint32 in_resultColumn,
                                        Support::SqlData* io_data, quarn_signed_native in_offset,
                                        quarn_signed_native in_maxSize, StatementContext& in_context,
                                        Support::ILogger* in_log)

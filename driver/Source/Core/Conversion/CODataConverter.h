@@ -8,6 +8,7 @@
 #include "Core/Client/StatementContext.h"
 #include "DataEngine/SourceColumnRecord.h"
 
+#include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/ILogger.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
@@ -32,6 +33,15 @@ namespace ZizedovirIROZ
         static bool RetrieveData(quarn_uint16 in_cassColumn, quarn_uint32 in_resultColumn, Support::SqlData* io_data,
                                  quarn_signed_native in_offset, quarn_signed_native in_maxSize,
                                  StatementContext& in_context, Support::ILogger* in_log);
+
+        // A date or timestamp beyond the years the driver holds (-32768 to
+        // 32767) is refused (22008) where it is decoded, before its column is
+        // known: given that refusal, throws it again naming the column; any
+        // other error is left to the caller, who throws it on.
+        static void NameColumnOf(const Support::ErrorException& in_error, const Support::quarn_wstring& in_column);
+
+        // The name of a column of a result; empty when there is none.
+        static Support::quarn_wstring ResultColumnName(const CassResult* in_result, size_t in_column);
 
         // One value into the SQL type; in_maxSize -1 asks for all that remains.
         static bool ConvertCassValueToSqlData(quarn_int32 in_valueType, const CassValue* in_value,
@@ -109,6 +119,12 @@ namespace ZizedovirIROZ
         // setting and appending passes through: a refusal is logged and
         // raised as "COConvertFailed".
         static void CheckHandedOver(CassError in_result, quarn_int16 in_sqlType, Support::ILogger* in_log);
+
+    private:
+        // RetrieveData without the column's name in its refusals.
+        static bool RetrieveCell(quarn_uint16 in_cassColumn, quarn_uint32 in_resultColumn, Support::SqlData* io_data,
+                                 quarn_signed_native in_offset, quarn_signed_native in_maxSize,
+                                 StatementContext& in_context, Support::ILogger* in_log);
     };
 }
 }

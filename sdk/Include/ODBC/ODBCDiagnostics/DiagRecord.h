@@ -30,6 +30,11 @@ namespace ODBC
         Support::DiagState m_diagState = Support::DIAG_GENERAL_WARNING;
         Support::SQLState m_sqlState;
         quarn_int32 m_rank = 0;
+
+        /// Whether the record was posted as a following record of the one
+        /// before it (ErrorException::GetFollowingRecords): it keeps that
+        /// record's rank, and so its place right after it.
+        bool m_followsPrevious = false;
         quarn_int32 m_nativeErrorCode = 0;
     };
 

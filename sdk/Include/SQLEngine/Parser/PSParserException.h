@@ -18,7 +18,7 @@ namespace SQLEngine
     class PSParserException : public QRSqlEngineException
     {
     public:
-        /// A general error (HY000) without parameters.
+        /// A syntax error (42000) without parameters.
         PSParserException(const PSParserErrorData& in_errorData, const quarn_wstring& in_messageKey);
 
         /// A syntax error (42000) with its parameters.

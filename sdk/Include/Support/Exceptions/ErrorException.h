@@ -111,6 +111,15 @@ namespace Support
         /// The text for logs.
         quarn_wstring ToString() const;
 
+        /// Appends a record that belongs to this one and is reported right
+        /// after it wherever this one is posted (with the records that follow
+        /// it in turn): a statement that two parties refused reports both
+        /// refusals, the one the caller is to act on first.
+        void AddFollowingRecord(const ErrorException& in_record);
+
+        /// The records that follow this one, in order; empty when none do.
+        const std::vector<ErrorException>& GetFollowingRecords() const;
+
         /// UTF-8: ToString before a lookup, the localised message after. Never throws.
         const char* what() const noexcept override;
 
@@ -143,6 +152,9 @@ namespace Support
         quarn_signed_native m_rowNumber;
         quarn_int32 m_columnNumber;
         mutable std::shared_ptr<const MessageCache> m_cache;
+        // Shared between copies, as exceptions are copied on their way up;
+        // null for the common exception that stands alone.
+        std::shared_ptr<const std::vector<ErrorException>> m_followingRecords;
     };
 
     /// The text of the exception being handled (call inside a handler); without

@@ -241,6 +241,7 @@ void DiagManager::PostDiagnostic(quarn_signed_native in_row, quarn_int32 in_colu
         record.m_diagState = in_diagState;
         record.m_sqlState = in_sqlState;
         record.m_nativeErrorCode = in_nativeErrorCode;
+        record.m_followsPrevious = false;
         if ((nullptr != in_referencedText) && (in_referencedText->GetLength() <= MAX_DIAG_TEXT_CHARACTERS))
         {
             record.m_text = in_referencedText;
@@ -312,6 +313,11 @@ void DiagManager::PostException(const ErrorException& in_exception, bool in_isEr
                        sqlState, nativeCode, text, nullptr);
     }
     SetFlag(in_isError);
+    for (const ErrorException& following : in_exception.GetFollowingRecords())
+    {
+        PostException(following, in_isError);
+        m_records.back()->m_followsPrevious = true;
+    }
 }
 
 void DiagManager::Post(const PostedDiagnostic& in_diagnostic)
@@ -552,9 +558,11 @@ void DiagManager::SortRecords()
     }
     if (m_records.size() >= 2)
     {
+        quarn_int32 previousRank = 0;
         for (auto& record : m_records)
         {
-            record->m_rank = Rank(*record);
+            record->m_rank = record->m_followsPrevious ? previousRank : Rank(*record);
+            previousRank = record->m_rank;
         }
         std::stable_sort(m_records.begin(), m_records.end(),
                          [](const AutoPtr<DiagRecord>& a, const AutoPtr<DiagRecord>& b) {

@@ -74,6 +74,21 @@ namespace
         }
     }
 
+    /// A stored message without the "[vendor][component] (code) " that
+    /// starts it: the text becomes a parameter of the "ParsingFailure"
+    /// message, which brings its own.
+    quarn_wstring WithoutMessagePrefix(const quarn_wstring& in_text, quarn_int32 in_nativeErrorCode)
+    {
+        const quarn_wstring code =
+            quarn_wstring(u"(") + Support::NumberConverter::ConvertInt32ToWString(in_nativeErrorCode) + quarn_wstring(u") ");
+        const quarn_int32 at = in_text.Find(code);
+        if ((at < 0) || ((0 != at) && !in_text.StartsWith(quarn_wstring(u"["))))
+        {
+            return in_text;
+        }
+        return in_text.Substr(at + code.GetLength());
+    }
+
     /// Raises the range errors of interval precisions.
     void CheckIntervalPrecisions(const PSParserErrorData& in_errorData, quarn_uint32 in_leading, quarn_uint32 in_fractional)
     {
@@ -224,7 +239,7 @@ void PSAbstractParseTreeBuilder::RecordError(const quarn_wstring& in_messageKey,
                     source->LoadMessage(m_connection->GetLocale(), in_messageKey, Support::SQL_ENGINE_ERROR, nativeErrorCode);
                 if (-1 != nativeErrorCode)
                 {
-                    message = text;
+                    message = WithoutMessagePrefix(text, nativeErrorCode);
                 }
             }
         }
@@ -436,7 +451,7 @@ PSParseNode* PSAbstractParseTreeBuilder::BuildReturnEscapeNode(PSParseNode* in_c
     if (IsNested())
     {
         // A RETURN escape may not hold another.
-        QR_THROW(PSParserException(m_errorData, quarn_wstring(u"ParsingFailure")));
+        QR_THROW(PSParserException(m_errorData, quarn_wstring(u"NestedReturnEscape")));
     }
     PSParseNode* escape = BuildNonTerminalNode(PS_NT_RETURN_ESCAPE);
     if (nullptr == escape)

@@ -146,6 +146,25 @@ namespace error_exception_detail
     ErrorException& ErrorException::operator=(const ErrorException& in_other) = default;
     ErrorException::~ErrorException() = default;
 
+    void ErrorException::AddFollowingRecord(const ErrorException& in_record)
+    {
+        auto records = m_followingRecords ? std::make_shared<std::vector<ErrorException>>(*m_followingRecords)
+                                          : std::make_shared<std::vector<ErrorException>>();
+        // Kept flat: a record's own followers come right after it.
+        ErrorException alone(in_record);
+        alone.m_followingRecords.reset();
+        records->push_back(std::move(alone));
+        const std::vector<ErrorException>& further = in_record.GetFollowingRecords();
+        records->insert(records->end(), further.begin(), further.end());
+        m_followingRecords = std::move(records);
+    }
+
+    const std::vector<ErrorException>& ErrorException::GetFollowingRecords() const
+    {
+        static const std::vector<ErrorException> s_none;
+        return m_followingRecords ? *m_followingRecords : s_none;
+    }
+
     quarn_int32 ErrorException::GetComponentId() const
     {
         return m_diagnostic.GetComponentId();

@@ -55,7 +55,11 @@ namespace support_error_detail
             { QU_ERR_INVALID_OPR, static_cast<DiagState>(63), u"InvalidOperation" },
             { QU_ERR_DATA_CONV_ALG_ERROR, static_cast<DiagState>(63), u"DataConvAlgorithmError" },
             { QU_ERR_DATA_CONV_NOT_SUPPORTED, static_cast<DiagState>(63), u"DataConvNotSupported" },
-            { QU_ERR_DATA_CONV_ALG_NOT_SUPPORTED, static_cast<DiagState>(63), u"DataConvAlgorithmNotSupported" },
+            // A value that has no conversion to the type asked for (an integer
+            // compared with or written to a date, say) is the fault CAST
+            // reports for the same pair: a restricted data type attribute
+            // violation, not a general error.
+            { QU_ERR_DATA_CONV_ALG_NOT_SUPPORTED, DIAG_RESTRICTED_DATA_TYPE_ATTR_VIOLATION, u"DataConvAlgorithmNotSupported" },
             { QU_ERR_SEMAPHORE_MAX_VALUE, static_cast<DiagState>(63), u"ErrSemaphoreMaxValue" },
             { QU_ERR_SEMAPHORE_INIT, static_cast<DiagState>(63), u"ErrSemaphoreInit" },
             { QU_ERR_TDW_C_TYPE_NOT_FOUND, static_cast<DiagState>(63), u"TDWTypeNotFoundForCType" },

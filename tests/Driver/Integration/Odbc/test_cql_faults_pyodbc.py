@@ -3,7 +3,8 @@ ports moved by QUARN_CASSANDRA_PORT_OFFSET, its files in the build tree), so
 that it can be frozen and stopped: a frozen node ends a request with HYT00
 once the query timeout passes; SQLCancel from another thread ends a fetch
 that waits for a page with HY008 (both in CQL mode and in the engine's reads
-of a table in SQL mode); a node stopped in the middle of a paged
+of a table in SQL mode); in the default mode, CQL the engine refused times
+out first, ahead of the engine's refusal; a node stopped in the middle of a paged
 fetch gives the fetch a communication link failure (08S01), never a hang,
 and the connection still closes.  The engine's writes (SQL mode) alike: an
 INSERT on a frozen node ends with HYT00 within its query timeout and with
@@ -97,21 +98,26 @@ def fetch_some(cursor, count):
     return True
 
 
+def times_out_while_frozen(node, cursor, text, what):
+    """The text run (and fetched) while the node is frozen fails with HYT00."""
+    node.signal(signal.SIGSTOP)
+    try:
+        cursor.execute(text)
+        cursor.fetchall()
+        failures.append(f"a frozen node answered, {what}")
+    except pyodbc.Error as error:
+        check(state_of(error) == "HYT00", f"frozen node, {what}: {error.args}")
+    finally:
+        node.signal(signal.SIGCONT)
+
+
 def frozen_node_times_out(node, mode):
     connection = connect(node, mode)
     connection.timeout = 2
     cursor = connection.cursor()
     cursor.execute("SELECT id FROM quarn_paging.items")
     check(len(cursor.fetchall()) == 20000, "the paging fixture before the freeze")
-    node.signal(signal.SIGSTOP)
-    try:
-        cursor.execute("SELECT id FROM quarn_paging.items")
-        cursor.fetchall()
-        failures.append("a frozen node answered")
-    except pyodbc.Error as error:
-        check(state_of(error) == "HYT00", f"frozen node, mode {mode}: {error.args}")
-    finally:
-        node.signal(signal.SIGCONT)
+    times_out_while_frozen(node, cursor, "SELECT id FROM quarn_paging.items", f"mode {mode}")
     # The connection goes on once the node is back.
     cursor.execute("SELECT COUNT(*) FROM quarn_paging.items")
     check(cursor.fetchone()[0] == 20000, f"the count after the freeze, mode {mode}")
@@ -142,6 +148,19 @@ def cancel_ends_waiting_fetch(node, mode):
     cursor = connection.cursor()
     cursor.execute("SELECT COUNT(*) FROM quarn_paging.items")
     check(cursor.fetchone()[0] == 20000, f"the statement after the cancel, mode {mode}")
+    connection.close()
+
+
+def frozen_node_fallback_times_out(node):
+    """In the default mode a text the engine refuses (here CQL's token())
+    goes to the node as CQL; a frozen node never judges it, so its time-out
+    is the statement's first record, not the engine's refusal."""
+    connection = connect(node, 2)
+    connection.timeout = 2
+    cursor = connection.cursor()
+    text = "SELECT id FROM quarn_paging.items WHERE token(id) > 0 LIMIT 1"
+    check(len(cursor.execute(text).fetchall()) == 1, "CQL in mode 2 before the freeze")
+    times_out_while_frozen(node, cursor, text, "mode 2 fallback")
     connection.close()
 
 
@@ -241,6 +260,7 @@ def main(root, folder):
         for mode in (1, 0):
             frozen_node_times_out(node, mode)
             cancel_ends_waiting_fetch(node, mode)
+        frozen_node_fallback_times_out(node)
         frozen_node_write_ends(node)
         # Connections that have run a statement before the node goes away.
         kept = [connect(node, 0), connect(node, 0), connect(node, 1)]
