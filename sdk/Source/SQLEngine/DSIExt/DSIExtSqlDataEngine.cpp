@@ -23,6 +23,7 @@
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 #include "SQLEngine/Parser/ParseStatement.h"
 #include "SQLEngine/Parser/PSParseTreeLog.h"
+#include "Support/Exceptions/SupportException.h"
 #include "Support/Logging/QuarnLog.h"
 
 #include <string>
@@ -90,7 +91,19 @@ namespace
         context->ClearParameters();
         OnSqlParsed(in_sqlQuery, parseTree->GetRootNode());
 
-        std::shared_ptr<AEStatement> algebra = BuildAEStatement(parseTree->GetRootNode(), this);
+        std::shared_ptr<AEStatement> algebra;
+        try
+        {
+            algebra = BuildAEStatement(parseTree->GetRootNode(), this);
+        }
+        catch (const Support::BadTypeMetadataException& e)
+        {
+            // A precision or scale out of range that the builder meets comes
+            // from the text (CURRENT_TIME(20), TIMESTAMP(-1)): the statement is
+            // at fault, as with any other refusal of its text.
+            QUARN_THROW(Support::ErrorException(Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION,
+                                                e.GetLocalizableDiagnostic()));
+        }
         // Every node of a marker, also one built twice, takes its type.
         for (AEParameter* parameter : context->GetParameters())
         {

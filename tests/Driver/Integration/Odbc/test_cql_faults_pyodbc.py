@@ -239,8 +239,10 @@ def back_node_answers_old_connections(connections):
         writer.execute(INSERT, 11, "back")
         reader.execute(f"SELECT v FROM {WRITES} WHERE id = 11")
         check([tuple(r) for r in reader.fetchall()] == [("back",)], "the INSERT after the restart")
-        cql.execute(f"SELECT COUNT(*) FROM {WRITES}")
-        check(cql.fetchone()[0] >= 3, "the CQL count after the restart")
+        # Only the row written since the restart is sure to be there: the
+        # node was killed, and its commit log syncs every few seconds only.
+        cql.execute(f"SELECT v FROM {WRITES} WHERE id = 11")
+        check([tuple(r) for r in cql.fetchall()] == [("back",)], "the CQL read after the restart")
     except pyodbc.Error as error:
         failures.append(f"a connection made before the restart failed after it: {error.args}")
     check(time.monotonic() - start < 5, f"the first statements after the restart took {time.monotonic() - start:.1f} s")

@@ -36,6 +36,11 @@ REFUSALS = [
     ("SELECT CAST(customer_id AS INTERVAL DAY(12)) FROM quarn_demo.customers", "42000",
      "(4010) The leading precision of an interval", True),
     ("SELECT CAST(customer_id AS DATE) FROM quarn_demo.customers", "07006", "(4203) CAST cannot convert", True),
+    # A precision out of range in the text is the statement's fault too.
+    ("SELECT CURRENT_TIME(20) FROM quarn_demo.customers", "42000", "(3088) The precision 20 is beyond", True),
+    ("SELECT CURRENT_TIMESTAMP(-1) FROM quarn_demo.customers", "42000", "(3097) The precision is below zero", True),
+    ("{call nosuch(1)}", "42000", "(4282) The procedure nosuch does not exist", True),
+    ("SELECT TOP 50 PERCENT customer_id FROM quarn_demo.customers", "HYC00", "(4192) TOP PERCENT needs", False),
     ("SELECT * FROM quarn_demo.customers WHERE customer_id = {d 'abc'}", "22007", "(3056) Invalid date format",
      True),
     (f"INSERT INTO {KEYSPACE}.t (id, n) VALUES ('abc', 1)", "22018",
