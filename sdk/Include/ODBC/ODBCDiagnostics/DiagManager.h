@@ -90,6 +90,13 @@ namespace ODBC
 
         bool HasSQLState(const Support::SQLState& in_state);
 
+        /// When a record of a parameter set has one of the states (given in
+        /// their ODBC 3 form), posts a copy of the one with the lowest set
+        /// that concerns no row, so that it is read first; whether there was
+        /// one. An application that reads only the first record then learns
+        /// why the execution failed before it reads which sets did.
+        bool LeadWithFirstRecordOf(const std::vector<Support::SQLState>& in_states);
+
         void RegisterParameterSetMapper(IParameterSetMapper* in_mapper);
         void UnregisterParameterSetMapper(IParameterSetMapper* in_mapper);
 

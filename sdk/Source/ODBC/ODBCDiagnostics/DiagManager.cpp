@@ -442,6 +442,36 @@ bool DiagManager::HasSQLState(const SQLState& in_state)
                        [&wanted](const AutoPtr<DiagRecord>& in_record) { return in_record->m_sqlState == wanted; });
 }
 
+bool DiagManager::LeadWithFirstRecordOf(const std::vector<SQLState>& in_states)
+{
+    CriticalSectionLock lock(m_lock);
+    const DiagRecord* first = nullptr;
+    for (const AutoPtr<DiagRecord>& record : m_records)
+    {
+        if ((record->m_rowNumber < 1) || ((nullptr != first) && (first->m_rowNumber <= record->m_rowNumber)))
+        {
+            continue;
+        }
+        for (const SQLState& state : in_states)
+        {
+            if (record->m_sqlState == ((SQL_OV_ODBC2 == m_odbcVersion) ? MapToODBC2(state) : state))
+            {
+                first = record.Get();
+                break;
+            }
+        }
+    }
+    if (nullptr == first)
+    {
+        return false;
+    }
+    // Copied before posting: the post may move the records.
+    const DiagRecord lead = *first;
+    PostDiagnostic(-1, -1, lead.m_diagState, lead.m_sqlState, lead.m_nativeErrorCode, *lead.m_text, nullptr);
+    SetFlag(true);
+    return true;
+}
+
 void DiagManager::RegisterParameterSetMapper(IParameterSetMapper* in_mapper)
 {
     CriticalSectionLock lock(m_lock);
