@@ -169,6 +169,88 @@ TEST_F(DiagManagerTest, RecordsAreOrderedByRowThenRank)
     EXPECT_EQ(0, diag.GetRecordCount());
 }
 
+TEST_F(DiagManagerTest, RecordsAreBoundedAndTheFirstErrorOfEachStateIsKept)
+{
+    // (warnings of no row, failed sets of their value, sets lost with the
+    // link at the end, the records wanted: states by row, the omission last)
+    struct Case
+    {
+        int m_warnings;
+        int m_refusedSets;
+        int m_lostSets;
+        quarn_int32 m_count;
+        const char* m_lastKept;
+        const char* m_omissionKey;
+    };
+    const Case cases[] = {
+        {64, 0, 0, 64, "01S07", nullptr},
+        {65, 0, 0, 65, "01S07", "text of DiagRecordsOmitted"},
+        {2000000, 0, 0, 65, "01S07", "text of DiagRecordsOmitted"},
+        // 5,000 sets refused, then 5,000 lost: the first lost one is kept,
+        // the omission counts the rows of the rest.
+        {0, 5000, 5000, 66, "08S01", "text of DiagRecordsOmittedRows"},
+        {100, 0, 3, 66, "08S01", "text of DiagRecordsOmittedRows"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.m_warnings) + " warnings, " + std::to_string(c.m_refusedSets) + " refused, " +
+                     std::to_string(c.m_lostSets) + " lost");
+        DiagManager diag(&m_source);
+        for (int i = 0; i < c.m_warnings; ++i)
+        {
+            diag.PostWarning(DIAG_FRACTIONAL_TRUNC, 3, u"FractionalTrunc");
+        }
+        int row = 0;
+        for (int i = 0; i < c.m_refusedSets; ++i)
+        {
+            diag.PostError(DIAG_INTEGRITY_CONSTRAINT_VIOLATION, 1, u"GenErr", {}, ++row);
+        }
+        for (int i = 0; i < c.m_lostSets; ++i)
+        {
+            diag.PostError(DIAG_COMM_LINK_FAILURE, 1, u"GenErr", {}, ++row);
+        }
+        ASSERT_EQ(c.m_count, diag.GetRecordCount());
+        const SQLSMALLINT last = static_cast<SQLSMALLINT>(c.m_count);
+        const SQLSMALLINT lastKept = (nullptr == c.m_omissionKey) ? last : static_cast<SQLSMALLINT>(last - 1);
+        EXPECT_EQ(c.m_lastKept, State(diag, lastKept));
+        EXPECT_EQ(SQL_NO_DATA, diag.SQLGetDiagRecW(static_cast<SQLSMALLINT>(last + 1), nullptr, nullptr, nullptr, 0,
+                                                   nullptr));
+        if (nullptr != c.m_omissionKey)
+        {
+            EXPECT_EQ("01000", State(diag, last));
+            EXPECT_EQ(c.m_omissionKey, TextField(diag, last, SQL_DIAG_MESSAGE_TEXT));
+            SQLLEN omissionRow = 0;
+            ASSERT_EQ(SQL_SUCCESS, diag.SQLGetDiagFieldW(last, SQL_DIAG_ROW_NUMBER, &omissionRow, 0, nullptr));
+            EXPECT_EQ(SQL_NO_ROW_NUMBER, omissionRow);
+        }
+        if (0 != c.m_lostSets)
+        {
+            EXPECT_TRUE(diag.HasSQLState(SQLState("08S01")));
+        }
+        diag.Clear();
+        EXPECT_EQ(0, diag.GetRecordCount());
+        diag.PostWarning(DIAG_FRACTIONAL_TRUNC, 3, u"FractionalTrunc");
+        EXPECT_EQ(1, diag.GetRecordCount());
+    }
+}
+
+TEST_F(DiagManagerTest, TheFirstSetLostWithTheLinkLeadsTheRecords)
+{
+    DiagManager diag(&m_source);
+    diag.PostError(DIAG_INVALID_CHAR_VAL_FOR_CAST, 1, u"GenErr", {}, 3);
+    diag.PostError(DIAG_COMM_LINK_FAILURE, 1, u"LinkSeven", {}, 7);
+    diag.PostError(DIAG_COMM_LINK_FAILURE, 1, u"LinkFive", {}, 5);
+    EXPECT_FALSE(diag.LeadWithFirstRecordOf({SQLState("HYT00")}));
+    ASSERT_TRUE(diag.LeadWithFirstRecordOf({SQLState("HYT00"), SQLState("08S01")}));
+    ASSERT_EQ(4, diag.GetRecordCount());
+    EXPECT_EQ("08S01", State(diag, 1));
+    EXPECT_EQ("text of LinkFive", TextField(diag, 1, SQL_DIAG_MESSAGE_TEXT));
+    SQLLEN row = 0;
+    ASSERT_EQ(SQL_SUCCESS, diag.SQLGetDiagFieldW(1, SQL_DIAG_ROW_NUMBER, &row, 0, nullptr));
+    EXPECT_EQ(SQL_NO_ROW_NUMBER, row);
+    EXPECT_EQ("22018", State(diag, 2));
+}
+
 TEST_F(DiagManagerTest, HeaderFieldsNeedNoRecordAndRecordFieldsNeedOne)
 {
     DiagManager diag(&m_source);

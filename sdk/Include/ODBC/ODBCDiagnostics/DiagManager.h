@@ -145,9 +145,38 @@ namespace ODBC
                                    SQLSMALLINT in_bufferLength, SQLSMALLINT* out_stringLength);
 
     private:
+        /// Whether a record is kept once the bound is reached.
+        enum KeepRule
+        {
+            /// A warning: kept while there is room.
+            KEEP_IF_ROOM,
+            /// An error: also kept when no kept record has its SQLSTATE.
+            KEEP_FIRST_OF_STATE,
+            /// Kept whatever is there.
+            KEEP_ALWAYS
+        };
+
+        static KeepRule RuleFor(bool in_isError) { return in_isError ? KEEP_FIRST_OF_STATE : KEEP_IF_ROOM; }
+
         void PostDiagnostic(quarn_signed_native in_row, quarn_int32 in_column, Support::DiagState in_diagState,
                             Support::SQLState in_sqlState, quarn_int32 in_nativeErrorCode,
-                            const Support::quarn_wstring& in_text, const Support::quarn_wstring* in_referencedText);
+                            const Support::quarn_wstring& in_text, const Support::quarn_wstring* in_referencedText,
+                            KeepRule in_rule);
+
+        bool HasRoomFor(KeepRule in_rule, const Support::SQLState& in_state) const;
+
+        /// The SQLSTATE a record is kept with: the given one, else its diag
+        /// state's, in the ODBC 2 form for ODBC 2 applications.
+        Support::SQLState ResolveState(Support::DiagState in_diagState, const Support::SQLState& in_sqlState) const;
+
+        /// Whether a record of that state would be left out now.
+        bool IsFullFor(KeepRule in_rule, Support::DiagState in_diagState, const Support::SQLState& in_sqlState) const;
+
+        /// Counts a record left out: its row and its SQLSTATE.
+        void NoteOmitted(quarn_signed_native in_row, const Support::SQLState& in_state);
+
+        /// The record that says how many were left out, for the rows of how many sets or rows.
+        void MakeOmissionRecord();
 
         void PostFromKey(bool in_isError, Support::DiagState in_diagState, const Support::SQLState& in_sqlState,
                          quarn_int32 in_componentId, const Support::quarn_wstring& in_messageKey,
@@ -194,6 +223,13 @@ namespace ODBC
         std::atomic<quarn_uint32> m_sourceValueDepth{0};
         bool m_areRecordsSorted = false;
         quarn_int32 m_odbcVersion = SQL_OV_ODBC3_80;
+        // What was left out once the kept records reached their bound, and
+        // the record read after the kept ones that says so.
+        quarn_uint64 m_omittedRecords = 0;
+        quarn_uint64 m_omittedRows = 0;
+        quarn_signed_native m_lastOmittedRow = -1;
+        std::vector<Support::SQLState> m_omittedStates;
+        DiagRecord m_omissionRecord;
     };
 
     inline DiagManager::SourceValueScope::SourceValueScope(DiagManager* in_manager) : m_manager(in_manager)

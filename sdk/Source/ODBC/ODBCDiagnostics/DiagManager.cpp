@@ -29,6 +29,18 @@ namespace DiagManagerDetail
     const quarn_int32 MAX_DIAG_TEXT_CHARACTERS = 4096;
     const char16_t* const DIAG_TEXT_OMISSION = u"...";
 
+    /// The records a handle keeps of one call; one more then says how many
+    /// were left out. A statement that warns for every row of millions, or
+    /// an array whose every set fails, would otherwise hold a record per row
+    /// and make every application that reads them (the driver manager
+    /// copies each one) wait seconds to minutes. The first error of each
+    /// SQLSTATE is kept beyond the bound, so that the cause of a failure is
+    /// never hidden behind the records of another kind.
+    const size_t MAX_KEPT_RECORDS = 64;
+
+    /// The SQLSTATEs of left-out records the omission record names.
+    const size_t MAX_OMITTED_STATES = 4;
+
     /// The text, or its first characters and the omission mark when it is
     /// longer than a diagnostic keeps (a surrogate pair is never split).
     quarn_wstring BoundedDiagText(const quarn_wstring& in_text)
@@ -210,31 +222,100 @@ void DiagManager::SetFlag(bool in_isError)
     }
 }
 
+SQLState DiagManager::ResolveState(DiagState in_diagState, const SQLState& in_sqlState) const
+{
+    const SQLState state = in_sqlState.IsSet() ? in_sqlState : SQLState(in_diagState);
+    return (SQL_OV_ODBC2 == m_odbcVersion) ? MapToODBC2(state) : state;
+}
+
+bool DiagManager::IsFullFor(KeepRule in_rule, DiagState in_diagState, const SQLState& in_sqlState) const
+{
+    return !HasRoomFor(in_rule, ResolveState(in_diagState, in_sqlState));
+}
+
+bool DiagManager::HasRoomFor(KeepRule in_rule, const SQLState& in_state) const
+{
+    if ((KEEP_ALWAYS == in_rule) || (m_records.size() < MAX_KEPT_RECORDS))
+    {
+        return true;
+    }
+    if (KEEP_IF_ROOM == in_rule)
+    {
+        return false;
+    }
+    return std::none_of(m_records.begin(), m_records.end(),
+                        [&in_state](const AutoPtr<DiagRecord>& in_record) { return in_record->m_sqlState == in_state; });
+}
+
+void DiagManager::NoteOmitted(quarn_signed_native in_row, const SQLState& in_state)
+{
+    ++m_omittedRecords;
+    if ((in_row > 0) && (in_row != m_lastOmittedRow))
+    {
+        ++m_omittedRows;
+        m_lastOmittedRow = in_row;
+    }
+    if ((m_omittedStates.size() < MAX_OMITTED_STATES) &&
+        (m_omittedStates.end() == std::find(m_omittedStates.begin(), m_omittedStates.end(), in_state)))
+    {
+        m_omittedStates.push_back(in_state);
+    }
+}
+
+void DiagManager::MakeOmissionRecord()
+{
+    quarn_wstring states;
+    for (const SQLState& state : m_omittedStates)
+    {
+        states += quarn_wstring((0 == states.GetLength()) ? "" : ", ") + quarn_wstring(state.GetState());
+    }
+    std::vector<quarn_wstring> parameters{quarn_wstring(std::to_string(m_omittedRecords).c_str()), states};
+    const bool hasRows = (0 != m_omittedRows);
+    if (hasRows)
+    {
+        parameters.push_back(quarn_wstring(std::to_string(m_omittedRows).c_str()));
+    }
+    const quarn_wstring key(hasRows ? u"DiagRecordsOmittedRows" : u"DiagRecordsOmitted");
+    quarn_int32 nativeCode = 0;
+    quarn_wstring text = key;
+    if (nullptr != m_messageSource)
+    {
+        text = m_messageSource->LoadMessage(m_locale, key, ODBC_COMPONENT, parameters, nativeCode);
+    }
+    DiagRecord& record = m_omissionRecord;
+    record.m_ownedText = BoundedDiagText(text);
+    record.m_text = &record.m_ownedText;
+    record.m_rowNumber = -1;
+    record.m_columnNumber = -1;
+    record.m_diagState = DIAG_GENERAL_WARNING;
+    record.m_sqlState = SQLState(DIAG_GENERAL_WARNING);
+    record.m_nativeErrorCode = nativeCode;
+}
+
 void DiagManager::PostDiagnostic(quarn_signed_native in_row, quarn_int32 in_column, DiagState in_diagState,
                                  SQLState in_sqlState, quarn_int32 in_nativeErrorCode, const quarn_wstring& in_text,
-                                 const quarn_wstring* in_referencedText)
+                                 const quarn_wstring* in_referencedText, KeepRule in_rule)
 {
-    if (!in_sqlState.IsSet())
-    {
-        in_sqlState = SQLState(in_diagState);
-    }
-    if (SQL_OV_ODBC2 == m_odbcVersion)
-    {
-        in_sqlState = MapToODBC2(in_sqlState);
-    }
+    in_sqlState = ResolveState(in_diagState, in_sqlState);
     const quarn_wstring& text = (nullptr != in_referencedText) ? *in_referencedText : in_text;
     QUARN_TRACE(3, "Row=%zd Column=%d DiagState=%d SQLState=%s NativeErrorCode=%d Message=%s",
                 static_cast<ssize_t>(in_row), in_column, static_cast<int>(in_diagState), in_sqlState.GetState(),
                 in_nativeErrorCode, Narrow(text).c_str());
     m_isClear.store(false, std::memory_order_release);
+    if (nullptr != m_parameterSetMapper)
+    {
+        in_row = m_parameterSetMapper->MapDSIIParameterSetToApplicationParameterSet(in_row);
+    }
+    m_areRecordsSorted = false;
+    if (!HasRoomFor(in_rule, in_sqlState))
+    {
+        NoteOmitted(in_row, in_sqlState);
+        return;
+    }
     DiagRecord& record = m_pool.Acquire(m_records);
     QUARN_ASSERT(&record == m_records.back().Get());
     try
     {
-        if (nullptr != m_parameterSetMapper)
-        {
-            in_row = m_parameterSetMapper->MapDSIIParameterSetToApplicationParameterSet(in_row);
-        }
         record.m_rowNumber = in_row;
         record.m_columnNumber = in_column;
         record.m_diagState = in_diagState;
@@ -266,20 +347,22 @@ void DiagManager::PostFromKey(bool in_isError, DiagState in_diagState, const SQL
     if (!in_isError && ODBC_COMPONENT == in_componentId && quarn_wstring(TRUNCATION_KEY) == in_messageKey)
     {
         const quarn_wstring& text = GetTruncationMessage();
-        PostDiagnostic(in_row, in_column, in_diagState, in_sqlState, m_truncationNativeCode, text, &text);
+        PostDiagnostic(in_row, in_column, in_diagState, in_sqlState, m_truncationNativeCode, text, &text,
+                       KEEP_IF_ROOM);
     }
     else
     {
         quarn_int32 nativeCode = -1;
         quarn_wstring text = in_messageKey;
-        if (nullptr != m_messageSource)
+        // A record that will be left out is not worth its text.
+        if ((nullptr != m_messageSource) && !IsFullFor(RuleFor(in_isError), in_diagState, in_sqlState))
         {
             text = in_parameters.empty()
                        ? m_messageSource->LoadMessage(m_locale, in_messageKey, in_componentId, nativeCode)
                        : m_messageSource->LoadMessage(m_locale, in_messageKey, in_componentId, in_parameters,
                                                       nativeCode);
         }
-        PostDiagnostic(in_row, in_column, in_diagState, in_sqlState, nativeCode, text, nullptr);
+        PostDiagnostic(in_row, in_column, in_diagState, in_sqlState, nativeCode, text, nullptr, RuleFor(in_isError));
     }
     SetFlag(in_isError);
 }
@@ -294,21 +377,23 @@ void DiagManager::PostException(const ErrorException& in_exception, bool in_isEr
     {
         const quarn_wstring& text = GetTruncationMessage();
         PostDiagnostic(in_exception.GetRowNumber(), in_exception.GetColumnNumber(), in_exception.GetDiagState(),
-                       sqlState, m_truncationNativeCode, text, &text);
+                       sqlState, m_truncationNativeCode, text, &text, KEEP_IF_ROOM);
     }
     else
     {
         // The message file holds the native code beside the text; asked first,
         // since an exception keeps its text once it has made it.
         quarn_int32 nativeCode = 0;
-        if (!in_exception.HasPreformattedMessage() && nullptr != m_messageSource)
+        // A record that will be left out is not worth its text.
+        const bool isFull = IsFullFor(RuleFor(in_isError), in_exception.GetDiagState(), sqlState);
+        if (!isFull && !in_exception.HasPreformattedMessage() && nullptr != m_messageSource)
         {
             m_messageSource->LoadMessage(m_locale, in_exception.GetMessageKeyOrText(), in_exception.GetComponentId(),
                                          nativeCode);
         }
-        const quarn_wstring text = in_exception.GetMessageText(m_messageSource, m_locale);
+        const quarn_wstring text = isFull ? quarn_wstring() : in_exception.GetMessageText(m_messageSource, m_locale);
         PostDiagnostic(in_exception.GetRowNumber(), in_exception.GetColumnNumber(), in_exception.GetDiagState(),
-                       sqlState, nativeCode, text, nullptr);
+                       sqlState, nativeCode, text, nullptr, RuleFor(in_isError));
     }
     SetFlag(in_isError);
 }
@@ -322,7 +407,7 @@ void DiagManager::Post(const PostedDiagnostic& in_diagnostic)
                                     ? (in_diagnostic.m_isError ? DIAG_GENERAL_ERROR : DIAG_GENERAL_WARNING)
                                     : in_diagnostic.m_diagState;
         PostDiagnostic(in_diagnostic.m_rowNumber, in_diagnostic.m_columnNumber, state, in_diagnostic.m_sqlState, 0,
-                       in_diagnostic.m_messageKey, nullptr);
+                       in_diagnostic.m_messageKey, nullptr, RuleFor(in_diagnostic.m_isError));
         SetFlag(in_diagnostic.m_isError);
         return;
     }
@@ -439,7 +524,8 @@ bool DiagManager::HasSQLState(const SQLState& in_state)
     CriticalSectionLock lock(m_lock);
     const SQLState wanted = (SQL_OV_ODBC2 == m_odbcVersion) ? MapToODBC2(in_state) : in_state;
     return std::any_of(m_records.begin(), m_records.end(),
-                       [&wanted](const AutoPtr<DiagRecord>& in_record) { return in_record->m_sqlState == wanted; });
+                       [&wanted](const AutoPtr<DiagRecord>& in_record) { return in_record->m_sqlState == wanted; }) ||
+           (m_omittedStates.end() != std::find(m_omittedStates.begin(), m_omittedStates.end(), wanted));
 }
 
 bool DiagManager::LeadWithFirstRecordOf(const std::vector<SQLState>& in_states)
@@ -465,9 +551,9 @@ bool DiagManager::LeadWithFirstRecordOf(const std::vector<SQLState>& in_states)
     {
         return false;
     }
-    // Copied before posting: the post may move the records.
-    const DiagRecord lead = *first;
-    PostDiagnostic(-1, -1, lead.m_diagState, lead.m_sqlState, lead.m_nativeErrorCode, *lead.m_text, nullptr);
+    const quarn_wstring text = *first->m_text;
+    PostDiagnostic(-1, -1, first->m_diagState, first->m_sqlState, first->m_nativeErrorCode, text, nullptr,
+                   KEEP_ALWAYS);
     SetFlag(true);
     return true;
 }
@@ -508,7 +594,7 @@ const quarn_wstring& DiagManager::GetTruncationMessage()
         m_isTruncationMessageCached = true;
         if (-1 == m_truncationNativeCode)
         {
-            PostDiagnostic(-1, -1, DIAG_GENERAL_WARNING, SQLState(), -1, m_truncationMessage, nullptr);
+            PostDiagnostic(-1, -1, DIAG_GENERAL_WARNING, SQLState(), -1, m_truncationMessage, nullptr, KEEP_IF_ROOM);
             m_hasWarning = true;
         }
     }
@@ -524,6 +610,10 @@ void DiagManager::Clear()
     }
     CriticalSectionLock lock(m_lock);
     m_pool.Release(m_records);
+    m_omittedRecords = 0;
+    m_omittedRows = 0;
+    m_lastOmittedRow = -1;
+    m_omittedStates.clear();
     m_hasError = false;
     m_hasWarning = false;
     m_isClear.store(true, std::memory_order_release);
@@ -542,7 +632,7 @@ bool DiagManager::HasWarning()
 quarn_int32 DiagManager::GetRecordCount()
 {
     CriticalSectionLock lock(m_lock);
-    const size_t count = m_records.size();
+    const size_t count = m_records.size() + ((0 == m_omittedRecords) ? 0 : 1);
     return (count >= 32767) ? 32766 : static_cast<quarn_int32>(count);
 }
 
@@ -566,6 +656,11 @@ void DiagManager::SortRecords()
                              }
                              return a->m_rank > b->m_rank;
                          });
+    }
+    if (0 != m_omittedRecords)
+    {
+        // Last, whatever its row: it stands for records after the ones kept.
+        MakeOmissionRecord();
     }
     m_areRecordsSorted = true;
 }
@@ -615,8 +710,9 @@ void DiagManager::GetField(SQLSMALLINT in_recNumber, SQLSMALLINT in_diagIdentifi
             break;
     }
     SortRecords();
-    QUARN_ASSERT(in_recNumber >= 1 && static_cast<size_t>(in_recNumber) <= m_records.size());
-    const DiagRecord& record = *m_records[in_recNumber - 1];
+    QUARN_ASSERT(in_recNumber >= 1 && in_recNumber <= GetRecordCount());
+    const DiagRecord& record = (static_cast<size_t>(in_recNumber) > m_records.size()) ? m_omissionRecord
+                                                                                       : *m_records[in_recNumber - 1];
     switch (in_diagIdentifier)
     {
         case SQL_DIAG_SQLSTATE:
