@@ -163,14 +163,34 @@ namespace ODBC
                             const Support::quarn_wstring& in_text, const Support::quarn_wstring* in_referencedText,
                             KeepRule in_rule);
 
-        bool HasRoomFor(KeepRule in_rule, const Support::SQLState& in_state) const;
+        /// Where a record would go: kept (and as what, pushing which record
+        /// out of its place) or left out.
+        struct Placement
+        {
+            bool m_isKept;
+            DiagRecord::Keep m_keep;
+            DiagRecord* m_evicted;
+        };
+        Placement Place(const DiagRecord& in_candidate, KeepRule in_rule);
+
+        /// The last record of the bound in reading order (kept until the bound changes).
+        DiagRecord* WorstInBound();
+
+        /// A record just kept takes its place; the record it pushed out is
+        /// left out, or kept as the first error of its state.
+        void Settle(DiagRecord& io_record, const Placement& in_placement);
+
+        /// Leaves a kept record out after all.
+        void Drop(DiagRecord* in_record);
 
         /// The SQLSTATE a record is kept with: the given one, else its diag
         /// state's, in the ODBC 2 form for ODBC 2 applications.
         Support::SQLState ResolveState(Support::DiagState in_diagState, const Support::SQLState& in_sqlState) const;
 
-        /// Whether a record of that state would be left out now.
-        bool IsFullFor(KeepRule in_rule, Support::DiagState in_diagState, const Support::SQLState& in_sqlState) const;
+        /// When a record would be left out, counts it (by its application
+        /// row) and answers true: its text need not be made.
+        bool OmitIfFull(quarn_signed_native in_row, quarn_int32 in_column, Support::DiagState in_diagState,
+                        const Support::SQLState& in_sqlState, KeepRule in_rule);
 
         /// Counts a record left out: its row and its SQLSTATE.
         void NoteOmitted(quarn_signed_native in_row, const Support::SQLState& in_state);
@@ -230,6 +250,11 @@ namespace ODBC
         quarn_signed_native m_lastOmittedRow = -1;
         std::vector<Support::SQLState> m_omittedStates;
         DiagRecord m_omissionRecord;
+        // The record a post would make, weighed before it is made.
+        DiagRecord m_candidate;
+        size_t m_boundCount = 0;
+        DiagRecord* m_worstInBound = nullptr;
+        quarn_uint64 m_nextSequence = 0;
     };
 
     inline DiagManager::SourceValueScope::SourceValueScope(DiagManager* in_manager) : m_manager(in_manager)

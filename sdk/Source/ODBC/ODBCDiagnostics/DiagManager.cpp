@@ -123,10 +123,10 @@ namespace DiagManagerDetail
         }
     }
 
-    quarn_int32 Rank(const DiagRecord& in_record)
+    quarn_int32 Rank(const SQLState& in_sqlState, DiagState in_diagState)
     {
-        const char* state = in_record.m_sqlState.GetState();
-        const bool odbcDefined = DiagManager::IsODBCDefined(in_record.m_diagState);
+        const char* state = in_sqlState.GetState();
+        const bool odbcDefined = DiagManager::IsODBCDefined(in_diagState);
         if (0 == std::strncmp(state, "01", 2) && !odbcDefined)
         {
             return 1;
@@ -135,7 +135,33 @@ namespace DiagManagerDetail
         {
             return 100;
         }
-        return (IsTransactionFailure(in_record.m_diagState) ? 250 : 200) + (odbcDefined ? 0 : 1);
+        return (IsTransactionFailure(in_diagState) ? 250 : 200) + (odbcDefined ? 0 : 1);
+    }
+
+    quarn_int32 Rank(const DiagRecord& in_record)
+    {
+        return Rank(in_record.m_sqlState, in_record.m_diagState);
+    }
+
+    /// Whether a record comes before another when read: by row, then rank
+    /// (higher first), then column, then the order of posting. The bound
+    /// keeps the first records in this order, so which ones are kept does
+    /// not depend on the order in which the data store posted them.
+    bool Precedes(const DiagRecord& in_first, const DiagRecord& in_second)
+    {
+        if (in_first.m_rowNumber != in_second.m_rowNumber)
+        {
+            return in_first.m_rowNumber < in_second.m_rowNumber;
+        }
+        if (in_first.m_rank != in_second.m_rank)
+        {
+            return in_first.m_rank > in_second.m_rank;
+        }
+        if (in_first.m_columnNumber != in_second.m_columnNumber)
+        {
+            return in_first.m_columnNumber < in_second.m_columnNumber;
+        }
+        return in_first.m_sequence < in_second.m_sequence;
     }
 
     std::string Narrow(const quarn_wstring& in_text)
@@ -228,23 +254,155 @@ SQLState DiagManager::ResolveState(DiagState in_diagState, const SQLState& in_sq
     return (SQL_OV_ODBC2 == m_odbcVersion) ? MapToODBC2(state) : state;
 }
 
-bool DiagManager::IsFullFor(KeepRule in_rule, DiagState in_diagState, const SQLState& in_sqlState) const
+DiagManager::Placement DiagManager::Place(const DiagRecord& in_candidate, KeepRule in_rule)
 {
-    return !HasRoomFor(in_rule, ResolveState(in_diagState, in_sqlState));
+    if (KEEP_ALWAYS == in_rule)
+    {
+        return {true, DiagRecord::KEPT_ALWAYS, nullptr};
+    }
+    if (m_boundCount < MAX_KEPT_RECORDS)
+    {
+        return {true, DiagRecord::KEPT_IN_BOUND, nullptr};
+    }
+    DiagRecord* worst = WorstInBound();
+    if (Precedes(in_candidate, *worst))
+    {
+        return {true, DiagRecord::KEPT_IN_BOUND, worst};
+    }
+    if (KEEP_FIRST_OF_STATE != in_rule)
+    {
+        return {false, DiagRecord::KEPT_IN_BOUND, nullptr};
+    }
+    DiagRecord* firstOfState = nullptr;
+    for (const AutoPtr<DiagRecord>& record : m_records)
+    {
+        if (record->m_sqlState != in_candidate.m_sqlState)
+        {
+            continue;
+        }
+        if (DiagRecord::KEPT_IN_BOUND == record->m_keep)
+        {
+            return {false, DiagRecord::KEPT_IN_BOUND, nullptr};
+        }
+        if (DiagRecord::KEPT_FIRST_OF_STATE == record->m_keep)
+        {
+            firstOfState = record.Get();
+        }
+    }
+    if (nullptr == firstOfState)
+    {
+        return {true, DiagRecord::KEPT_FIRST_OF_STATE, nullptr};
+    }
+    if (Precedes(in_candidate, *firstOfState))
+    {
+        return {true, DiagRecord::KEPT_FIRST_OF_STATE, firstOfState};
+    }
+    return {false, DiagRecord::KEPT_IN_BOUND, nullptr};
 }
 
-bool DiagManager::HasRoomFor(KeepRule in_rule, const SQLState& in_state) const
+DiagRecord* DiagManager::WorstInBound()
 {
-    if ((KEEP_ALWAYS == in_rule) || (m_records.size() < MAX_KEPT_RECORDS))
+    if (nullptr == m_worstInBound)
     {
-        return true;
+        for (const AutoPtr<DiagRecord>& record : m_records)
+        {
+            if ((DiagRecord::KEPT_IN_BOUND == record->m_keep) &&
+                ((nullptr == m_worstInBound) || Precedes(*m_worstInBound, *record)))
+            {
+                m_worstInBound = record.Get();
+            }
+        }
     }
-    if (KEEP_IF_ROOM == in_rule)
+    return m_worstInBound;
+}
+
+void DiagManager::Drop(DiagRecord* in_record)
+{
+    NoteOmitted(in_record->m_rowNumber, in_record->m_sqlState);
+    for (auto record = m_records.begin(); record != m_records.end(); ++record)
+    {
+        if (record->Get() == in_record)
+        {
+            m_records.erase(record);
+            return;
+        }
+    }
+}
+
+void DiagManager::Settle(DiagRecord& io_record, const Placement& in_placement)
+{
+    io_record.m_keep = in_placement.m_keep;
+    DiagRecord* evicted = in_placement.m_evicted;
+    if (DiagRecord::KEPT_IN_BOUND == io_record.m_keep)
+    {
+        m_worstInBound = nullptr;
+        if (nullptr == evicted)
+        {
+            ++m_boundCount;
+        }
+        else
+        {
+            // Out of the bound: still kept when it is an error whose state
+            // no other kept record has.
+            const bool lastOfState =
+                evicted->m_isError &&
+                std::none_of(m_records.begin(), m_records.end(), [evicted](const AutoPtr<DiagRecord>& in_other) {
+                    return (in_other.Get() != evicted) && (DiagRecord::KEPT_ALWAYS != in_other->m_keep) &&
+                           (in_other->m_sqlState == evicted->m_sqlState);
+                });
+            if (lastOfState)
+            {
+                evicted->m_keep = DiagRecord::KEPT_FIRST_OF_STATE;
+            }
+            else
+            {
+                Drop(evicted);
+            }
+            evicted = nullptr;
+        }
+        if (io_record.m_isError)
+        {
+            // A first error of this state kept beyond the bound is no longer needed.
+            for (const AutoPtr<DiagRecord>& record : m_records)
+            {
+                if ((DiagRecord::KEPT_FIRST_OF_STATE == record->m_keep) && (record->m_sqlState == io_record.m_sqlState))
+                {
+                    evicted = record.Get();
+                    break;
+                }
+            }
+        }
+    }
+    if (nullptr != evicted)
+    {
+        Drop(evicted);
+    }
+}
+
+bool DiagManager::OmitIfFull(quarn_signed_native in_row, quarn_int32 in_column, DiagState in_diagState,
+                             const SQLState& in_sqlState, KeepRule in_rule)
+{
+    if ((KEEP_ALWAYS == in_rule) || (m_boundCount < MAX_KEPT_RECORDS))
     {
         return false;
     }
-    return std::none_of(m_records.begin(), m_records.end(),
-                        [&in_state](const AutoPtr<DiagRecord>& in_record) { return in_record->m_sqlState == in_state; });
+    DiagRecord& candidate = m_candidate;
+    candidate.m_rowNumber = (nullptr != m_parameterSetMapper)
+                                ? m_parameterSetMapper->MapDSIIParameterSetToApplicationParameterSet(in_row)
+                                : in_row;
+    candidate.m_columnNumber = in_column;
+    candidate.m_diagState = in_diagState;
+    candidate.m_sqlState = ResolveState(in_diagState, in_sqlState);
+    candidate.m_rank = Rank(candidate);
+    candidate.m_sequence = m_nextSequence;
+    if (Place(candidate, in_rule).m_isKept)
+    {
+        return false;
+    }
+    m_isClear.store(false, std::memory_order_release);
+    m_areRecordsSorted = false;
+    NoteOmitted(candidate.m_rowNumber, candidate.m_sqlState);
+    return true;
 }
 
 void DiagManager::NoteOmitted(quarn_signed_native in_row, const SQLState& in_state)
@@ -302,12 +460,20 @@ void DiagManager::PostDiagnostic(quarn_signed_native in_row, quarn_int32 in_colu
                 static_cast<ssize_t>(in_row), in_column, static_cast<int>(in_diagState), in_sqlState.GetState(),
                 in_nativeErrorCode, Narrow(text).c_str());
     m_isClear.store(false, std::memory_order_release);
+    m_areRecordsSorted = false;
     if (nullptr != m_parameterSetMapper)
     {
         in_row = m_parameterSetMapper->MapDSIIParameterSetToApplicationParameterSet(in_row);
     }
-    m_areRecordsSorted = false;
-    if (!HasRoomFor(in_rule, in_sqlState))
+    DiagRecord& candidate = m_candidate;
+    candidate.m_rowNumber = in_row;
+    candidate.m_columnNumber = in_column;
+    candidate.m_diagState = in_diagState;
+    candidate.m_sqlState = in_sqlState;
+    candidate.m_rank = Rank(candidate);
+    candidate.m_sequence = m_nextSequence;
+    const Placement placement = Place(candidate, in_rule);
+    if (!placement.m_isKept)
     {
         NoteOmitted(in_row, in_sqlState);
         return;
@@ -320,6 +486,9 @@ void DiagManager::PostDiagnostic(quarn_signed_native in_row, quarn_int32 in_colu
         record.m_columnNumber = in_column;
         record.m_diagState = in_diagState;
         record.m_sqlState = in_sqlState;
+        record.m_rank = candidate.m_rank;
+        record.m_sequence = m_nextSequence++;
+        record.m_isError = (KEEP_IF_ROOM != in_rule);
         record.m_nativeErrorCode = in_nativeErrorCode;
         if ((nullptr != in_referencedText) && (in_referencedText->GetLength() <= MAX_DIAG_TEXT_CHARACTERS))
         {
@@ -335,7 +504,7 @@ void DiagManager::PostDiagnostic(quarn_signed_native in_row, quarn_int32 in_colu
         m_pool.ReleaseLast(m_records);
         throw;
     }
-    m_areRecordsSorted = false;
+    Settle(record, placement);
 }
 
 void DiagManager::PostFromKey(bool in_isError, DiagState in_diagState, const SQLState& in_sqlState,
@@ -354,8 +523,13 @@ void DiagManager::PostFromKey(bool in_isError, DiagState in_diagState, const SQL
     {
         quarn_int32 nativeCode = -1;
         quarn_wstring text = in_messageKey;
-        // A record that will be left out is not worth its text.
-        if ((nullptr != m_messageSource) && !IsFullFor(RuleFor(in_isError), in_diagState, in_sqlState))
+        if (OmitIfFull(in_row, in_column, in_diagState, in_sqlState, RuleFor(in_isError)))
+        {
+            // A record that will be left out is not worth its text.
+            SetFlag(in_isError);
+            return;
+        }
+        if (nullptr != m_messageSource)
         {
             text = in_parameters.empty()
                        ? m_messageSource->LoadMessage(m_locale, in_messageKey, in_componentId, nativeCode)
@@ -384,14 +558,19 @@ void DiagManager::PostException(const ErrorException& in_exception, bool in_isEr
         // The message file holds the native code beside the text; asked first,
         // since an exception keeps its text once it has made it.
         quarn_int32 nativeCode = 0;
-        // A record that will be left out is not worth its text.
-        const bool isFull = IsFullFor(RuleFor(in_isError), in_exception.GetDiagState(), sqlState);
-        if (!isFull && !in_exception.HasPreformattedMessage() && nullptr != m_messageSource)
+        if (OmitIfFull(in_exception.GetRowNumber(), in_exception.GetColumnNumber(), in_exception.GetDiagState(),
+                       sqlState, RuleFor(in_isError)))
+        {
+            // A record that will be left out is not worth its text.
+            SetFlag(in_isError);
+            return;
+        }
+        if (!in_exception.HasPreformattedMessage() && nullptr != m_messageSource)
         {
             m_messageSource->LoadMessage(m_locale, in_exception.GetMessageKeyOrText(), in_exception.GetComponentId(),
                                          nativeCode);
         }
-        const quarn_wstring text = isFull ? quarn_wstring() : in_exception.GetMessageText(m_messageSource, m_locale);
+        const quarn_wstring text = in_exception.GetMessageText(m_messageSource, m_locale);
         PostDiagnostic(in_exception.GetRowNumber(), in_exception.GetColumnNumber(), in_exception.GetDiagState(),
                        sqlState, nativeCode, text, nullptr, RuleFor(in_isError));
     }
@@ -400,12 +579,23 @@ void DiagManager::PostException(const ErrorException& in_exception, bool in_isEr
 
 void DiagManager::Post(const PostedDiagnostic& in_diagnostic)
 {
+    const DiagState state = (DIAG_INVALID == in_diagnostic.m_diagState)
+                                ? (in_diagnostic.m_isError ? DIAG_GENERAL_ERROR : DIAG_GENERAL_WARNING)
+                                : in_diagnostic.m_diagState;
+    {
+        // A statement that warns for every row posts here once a row: a
+        // record that will be left out costs no exception and no text.
+        CriticalSectionLock lock(m_lock);
+        if (OmitIfFull(in_diagnostic.m_rowNumber, in_diagnostic.m_columnNumber, state, in_diagnostic.m_sqlState,
+                       RuleFor(in_diagnostic.m_isError)))
+        {
+            SetFlag(in_diagnostic.m_isError);
+            return;
+        }
+    }
     if (in_diagnostic.m_isPreformatted || -1 == in_diagnostic.m_componentId)
     {
         CriticalSectionLock lock(m_lock);
-        const DiagState state = (DIAG_INVALID == in_diagnostic.m_diagState)
-                                    ? (in_diagnostic.m_isError ? DIAG_GENERAL_ERROR : DIAG_GENERAL_WARNING)
-                                    : in_diagnostic.m_diagState;
         PostDiagnostic(in_diagnostic.m_rowNumber, in_diagnostic.m_columnNumber, state, in_diagnostic.m_sqlState, 0,
                        in_diagnostic.m_messageKey, nullptr, RuleFor(in_diagnostic.m_isError));
         SetFlag(in_diagnostic.m_isError);
@@ -614,6 +804,9 @@ void DiagManager::Clear()
     m_omittedRows = 0;
     m_lastOmittedRow = -1;
     m_omittedStates.clear();
+    m_boundCount = 0;
+    m_worstInBound = nullptr;
+    m_nextSequence = 0;
     m_hasError = false;
     m_hasWarning = false;
     m_isClear.store(true, std::memory_order_release);
