@@ -11,11 +11,9 @@ The table lives in a keyspace of the test's own, made and dropped here."""
 import os
 import sys
 
-import pyodbc
-
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from odbc_columns import SQL_C_BINARY, SQL_C_CHAR, SQL_C_WCHAR, SQL_NO_TOTAL, Statement  # noqa: E402
-from sql_modes import SKIP, connection_string  # noqa: E402
+from sql_modes import connection_string, run_in_own_keyspace  # noqa: E402
 
 KEYSPACE = "quarn_getdata_parts"
 PIECE = 100
@@ -54,40 +52,28 @@ def check(statement, query, column, value, c_type, what, failures):
         failures.append(f"{what}: the indicators do not shrink by what each part holds: {indicators[:5]} ...")
 
 
-def main():
-    try:
-        cql_connection = pyodbc.connect(connection_string(1), autocommit=True)
-    except pyodbc.Error as error:
-        print(f"SKIP: no driver or node: {error}")
-        return SKIP
-    cql = cql_connection.cursor()
-    cql.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
-    cql.execute(f"CREATE KEYSPACE {KEYSPACE} WITH replication = {{'class': 'SimpleStrategy', 'replication_factor': 1}}")
-    cql.execute(f"CREATE TABLE {KEYSPACE}.t (k int PRIMARY KEY, a text, w text, b blob)")
+def load(cql):
     # CQL mode takes no parameters: the values are written in (they hold no quote).
     cql.execute(f"INSERT INTO {KEYSPACE}.t (k, a, w, b) VALUES (1, '{ASCII}', '{WIDE}', 0x{BLOB.hex()})")
-    failures = []
-    try:
-        for mode in (0, 1, 2):
-            statement = Statement(connection_string(mode) + ";StringColumnLength=200000;BinaryColumnLength=200000")
-            queries = [("table", f"SELECT a, w, b FROM {KEYSPACE}.t WHERE k = 1")]
-            if mode != 1:
-                queries.append(("sort", f"SELECT a, w, b FROM {KEYSPACE}.t ORDER BY k"))
-            for source, query in queries:
-                for column, value, c_types in ((1, ASCII, (SQL_C_CHAR, SQL_C_WCHAR)),
-                                               (2, WIDE, (SQL_C_CHAR, SQL_C_WCHAR)),
-                                               (3, BLOB, (SQL_C_BINARY,))):
-                    for c_type in c_types:
-                        check(statement, query, column, value, c_type,
-                              f"mode {mode}, {source}, column {column}, C type {c_type}", failures)
-            statement.close()
-    finally:
-        cql.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
-        cql_connection.close()
-    for failure in failures:
-        print("FAIL:", failure)
-    print("ok" if not failures else f"{len(failures)} failures")
-    return 1 if failures else 0
+
+
+def check_mode(mode, failures):
+    statement = Statement(connection_string(mode) + ";StringColumnLength=200000;BinaryColumnLength=200000")
+    queries = [("table", f"SELECT a, w, b FROM {KEYSPACE}.t WHERE k = 1")]
+    if mode != 1:
+        queries.append(("sort", f"SELECT a, w, b FROM {KEYSPACE}.t ORDER BY k"))
+    for source, query in queries:
+        for column, value, c_types in ((1, ASCII, (SQL_C_CHAR, SQL_C_WCHAR)), (2, WIDE, (SQL_C_CHAR, SQL_C_WCHAR)),
+                                       (3, BLOB, (SQL_C_BINARY,))):
+            for c_type in c_types:
+                check(statement, query, column, value, c_type,
+                      f"mode {mode}, {source}, column {column}, C type {c_type}", failures)
+    statement.close()
+
+
+def main():
+    return run_in_own_keyspace(KEYSPACE, {"t": "k int PRIMARY KEY, a text, w text, b blob"}, load, (check_mode,),
+                               modes=(0, 1, 2))
 
 
 if __name__ == "__main__":

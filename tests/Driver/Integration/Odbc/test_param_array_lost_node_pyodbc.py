@@ -17,6 +17,7 @@ import time
 import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from sql_modes import report  # noqa: E402
 from test_cql_faults_pyodbc import OwnNode, state_of  # noqa: E402
 
 KEYSPACE = "quarn_param_array_lost_node"
@@ -117,15 +118,8 @@ def main(root, folder):
         check.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
         reader.close()
     finally:
-        try:
-            os.kill(node.pid(), signal.SIGCONT)
-        except (OSError, ValueError):
-            pass
-        node.run("stop")
-    for failure in failures:
-        print("FAIL:", failure)
-    print("ok" if not failures else f"{len(failures)} failures")
-    return 1 if failures else 0
+        node.stop()
+    return report(failures)
 
 
 if __name__ == "__main__":
