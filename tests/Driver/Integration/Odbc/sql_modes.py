@@ -46,8 +46,8 @@ def report(failures):
 def run_in_own_keyspace(keyspace, tables, prepare, checks, modes=(0, 2)):
     """Makes the keyspace with its tables (CQL column lists by name) through a
     CQL-mode connection, calls prepare(cql cursor), runs each
-    check(mode, failures) in each mode, drops the keyspace and answers the
-    exit code; skipped (77) when no driver or node answers."""
+    check(mode, cql cursor, failures) in each mode, drops the keyspace and
+    answers the exit code; skipped (77) when no driver or node answers."""
     try:
         connection = pyodbc.connect(connection_string(1), autocommit=True)
     except pyodbc.Error as error:
@@ -63,7 +63,7 @@ def run_in_own_keyspace(keyspace, tables, prepare, checks, modes=(0, 2)):
         prepare(cql)
         for mode in modes:
             for check in checks:
-                check(mode, failures)
+                check(mode, cql, failures)
     finally:
         cql.execute(f"DROP KEYSPACE IF EXISTS {keyspace}")
         connection.close()

@@ -30,7 +30,7 @@ ROWS = 15000
 OMITTED = re.compile(r"\((\d+)\) (\d+) more diagnostic records \(([0-9A-Z, ]+)\)( of (\d+) more rows)?")
 
 
-def check_plans(mode, failures):
+def check_plans(mode, _cql, failures):
     cursor = pyodbc.connect(connection_string(mode), autocommit=True).cursor()
     for plan in ("", " ORDER BY 1"):
         cursor.execute(f"SELECT CAST(l.id / 7.0 AS INTEGER) {CROSS}{plan}")
@@ -40,7 +40,7 @@ def check_plans(mode, failures):
             failures.append(f"mode {mode}, CAST{plan or ' without ORDER BY'}: {warned} messages, {len(rows)} rows")
 
 
-def check_per_row_warnings(mode, failures):
+def check_per_row_warnings(mode, _cql, failures):
     cursor = pyodbc.connect(connection_string(mode), autocommit=True).cursor()
     cursor.execute(f"SELECT CASE WHEN l.id <> '7.5' THEN 1 ELSE 0 END, l.id {CROSS} ORDER BY 2")
     messages = list(cursor.messages)
@@ -55,7 +55,7 @@ def check_per_row_warnings(mode, failures):
         failures.append(f"mode {mode}, a warning per row: the last record is {messages[-1]}")
 
 
-def check_failed_batch(mode, failures):
+def check_failed_batch(mode, _cql, failures):
     writer = arrays.ArrayInsert(connection_string(mode) + ";CachedRowsLimit=2000")
     rows = [(arrays.LONG_KEY if i == 1000 else f"key-{i}", i) for i in range(1, 2001)]
     records = []

@@ -57,7 +57,7 @@ def load(cql):
     cql.execute(f"INSERT INTO {KEYSPACE}.t (k, a, w, b) VALUES (1, '{ASCII}', '{WIDE}', 0x{BLOB.hex()})")
 
 
-def check_mode(mode, failures):
+def check_mode(mode, _cql, failures):
     statement = Statement(connection_string(mode) + ";StringColumnLength=200000;BinaryColumnLength=200000")
     queries = [("table", f"SELECT a, w, b FROM {KEYSPACE}.t WHERE k = 1")]
     if mode != 1:

@@ -19,7 +19,7 @@ import sys
 import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sql_modes import SKIP, connection_string  # noqa: E402
+from sql_modes import connection_string, run_in_own_keyspace  # noqa: E402
 
 KEYSPACE = "quarn_param_array_failure"
 BATCH = 5
@@ -149,26 +149,7 @@ def check_mode(mode, cql, failures):
 
 
 def main():
-    try:
-        cql_connection = pyodbc.connect(connection_string(1), autocommit=True)
-    except pyodbc.Error as error:
-        print(f"SKIP: no driver or node: {error}")
-        return SKIP
-    cql = cql_connection.cursor()
-    cql.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
-    cql.execute(f"CREATE KEYSPACE {KEYSPACE} WITH replication = {{'class': 'SimpleStrategy', 'replication_factor': 1}}")
-    cql.execute(f"CREATE TABLE {KEYSPACE}.t (k text PRIMARY KEY, v int)")
-    failures = []
-    try:
-        for mode in (0, 2):
-            check_mode(mode, cql, failures)
-    finally:
-        cql.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
-        cql_connection.close()
-    for failure in failures:
-        print("FAIL:", failure)
-    print("ok" if not failures else f"{len(failures)} failures")
-    return 1 if failures else 0
+    return run_in_own_keyspace(KEYSPACE, {"t": "k text PRIMARY KEY, v int"}, lambda cql: None, (check_mode,))
 
 
 if __name__ == "__main__":
