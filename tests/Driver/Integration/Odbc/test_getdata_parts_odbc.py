@@ -3,11 +3,13 @@
 UTF-8 characters) and a 100,000-byte blob, into SQL_C_CHAR, SQL_C_WCHAR and
 SQL_C_BINARY buffers of 100 bytes.  Every part's length indicator is the
 length of what remains of the value from that part on, in the buffer's
-units (never SQL_NO_TOTAL: the driver holds the whole value), and the parts
-put together are the value.  From a CQL table and, in the SQL modes, from
+units (never SQL_NO_TOTAL: the driver holds the whole value), as is the
+length a read into a buffer of no bytes gives, and the parts put together
+are the value.  From a CQL table and, in the SQL modes, from
 the engine's sort.
 
 The table lives in a keyspace of the test's own, made and dropped here."""
+import ctypes
 import os
 import sys
 
@@ -32,8 +34,13 @@ def encoded(value, c_type):
 def check(statement, query, column, value, c_type, what, failures):
     statement.execute(query)
     statement.fetch()
-    got, indicators = statement.pieces(column, c_type, PIECE)
     whole = encoded(value, c_type)
+    # A buffer of no bytes asks for the length alone, and reads nothing.
+    probed, spare = ctypes.c_long(), ctypes.create_string_buffer(8)
+    statement.odbc.SQLGetData(statement.stmt, column, c_type, spare, 0, ctypes.byref(probed))
+    if probed.value != len(whole):
+        failures.append(f"{what}: a zero-length read says {probed.value}, not {len(whole)}")
+    got, indicators = statement.pieces(column, c_type, PIECE)
     # pieces() decodes wide text; narrow text and bytes come as they are.
     data = encoded(got, c_type) if isinstance(got, str) else got
     if data != whole:
