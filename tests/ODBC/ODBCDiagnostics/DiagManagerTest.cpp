@@ -1,7 +1,7 @@
 // The diagnostics of a handle over a message source of the test's own:
 // the ODBC 2 forms of SQLSTATEs, ordering by row and rank, the header fields
-// and their sizes, class origins, truncated texts and the truncation
-// warning's text.
+// and their sizes, class origins, truncated texts, the truncation
+// warning's text, and the bound on the records a call keeps.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -232,6 +232,49 @@ TEST_F(DiagManagerTest, RecordsAreBoundedAndTheFirstErrorOfEachStateIsKept)
         diag.PostWarning(DIAG_FRACTIONAL_TRUNC, 3, u"FractionalTrunc");
         EXPECT_EQ(1, diag.GetRecordCount());
     }
+}
+
+TEST_F(DiagManagerTest, TheKeptRecordsAreTheFirstInReadingOrderWhateverTheOrderOfPosting)
+{
+    // A rowset's cells posted row by row or column by column: the same
+    // records are kept, the 64 of the first rows, and the first error of
+    // another state (row 150) beyond them.
+    const auto kept = [this](bool in_byColumn) {
+        DiagManager diag(&m_source);
+        for (int outer = 0; outer < (in_byColumn ? 2 : 200); ++outer)
+        {
+            for (int inner = 0; inner < (in_byColumn ? 200 : 2); ++inner)
+            {
+                const int row = in_byColumn ? (200 - inner) : (outer + 1);
+                const int column = in_byColumn ? (outer + 1) : (inner + 1);
+                if ((150 == row) && (2 == column))
+                {
+                    diag.PostError(DIAG_INVALID_CHAR_VAL_FOR_CAST, 1, u"GenErr", {}, row, column);
+                }
+                else
+                {
+                    diag.PostWarning(DIAG_FRACTIONAL_TRUNC, 1, u"GenErr", {}, row, column);
+                }
+            }
+        }
+        std::vector<std::string> records;
+        for (SQLSMALLINT i = 1; i <= diag.GetRecordCount(); ++i)
+        {
+            SQLLEN row = 0;
+            SQLINTEGER column = 0;
+            diag.SQLGetDiagFieldW(i, SQL_DIAG_ROW_NUMBER, &row, 0, nullptr);
+            diag.SQLGetDiagFieldW(i, SQL_DIAG_COLUMN_NUMBER, &column, 0, nullptr);
+            records.push_back(State(diag, i) + " " + std::to_string(row) + "/" + std::to_string(column));
+        }
+        return records;
+    };
+    const std::vector<std::string> byRow = kept(false);
+    ASSERT_EQ(66u, byRow.size());
+    EXPECT_EQ("01S07 1/1", byRow.front());
+    EXPECT_EQ("01S07 32/2", byRow[63]);
+    EXPECT_EQ("22018 150/2", byRow[64]);
+    EXPECT_EQ("01000 -1/-1", byRow.back());
+    EXPECT_EQ(byRow, kept(true));
 }
 
 TEST_F(DiagManagerTest, TheFirstSetLostWithTheLinkLeadsTheRecords)
