@@ -37,6 +37,7 @@
 #include "DSI/Core/IParameterSet.h"
 #include "DSI/Core/IParameterSource.h"
 #include "DSI/MemoryManager/MemoryManager.h"
+#include "Support/Exceptions/SQLState.h"
 #include "DSI/Startup/SharedSingletonManager.h"
 #include "Support/AttributeData.h"
 #include "Support/AutoPtr.h"
@@ -359,7 +360,8 @@ namespace QuarnOdbcTest
     /// A statement text is a list of the results it produces, in order:
     /// "ROWS:n" a result set of n rows, "COUNT:n" a row count ("COUNT:?"
     /// unknown), "SETS:s,s,..." the status of each parameter set (0 success,
-    /// 1 with info, 4 error, with a record for each error).  "BADSQL" fails
+    /// 1 with info, 4 error, with a record for each error; "SETSTATE:xxxxx"
+    /// gives those records that SQLSTATE, 23000 else).  "BADSQL" fails
     /// the preparation, "EXECFAIL" the execution.
     /// Parameter descriptions: "DESCRIBE:d,d,..." demands one parameter per
     /// item and, asked to describe them, registers each as SQL type d, not
@@ -495,8 +497,13 @@ namespace QuarnOdbcTest
                 Gate().m_released = false;
             }
             std::vector<int> statuses;
+            Quarn::Support::SQLState setState;
             for (const std::string& word : m_words)
             {
+                if (0 == word.rfind("SETSTATE:", 0))
+                {
+                    setState = Quarn::Support::SQLState(word.substr(9).c_str());
+                }
                 if ("BLOCK" == word)
                 {
                     std::unique_lock<std::mutex> lock(Gate().m_lock);
@@ -543,6 +550,7 @@ namespace QuarnOdbcTest
                     Quarn::Support::PostedDiagnostic record;
                     record.m_isError = true;
                     record.m_diagState = Quarn::Support::DIAG_INTEGRITY_CONSTRAINT_VIOLATION;
+                    record.m_sqlState = setState;
                     record.m_messageKey = quarn_wstring(u"The parameter set was refused.");
                     record.m_isPreformatted = true;
                     record.m_rowNumber = static_cast<quarn_signed_native>(set);

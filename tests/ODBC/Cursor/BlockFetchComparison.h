@@ -240,6 +240,28 @@ namespace BlockFetchComparisonDetail
             }
         }
 
+        /// A call keeps a bounded number of records and one that counts the
+        /// rest: when records were left out, the cells of the rows that
+        /// failed or were cut are compared by the rows' statuses only.
+        static void KeepOutRowsWithoutRecords(FetchOutcome& io_outcome)
+        {
+            if (io_outcome.m_records.empty() || (0 != io_outcome.m_records.back().rfind("01000 -1 ", 0)))
+            {
+                return;
+            }
+            for (size_t row = 1; row <= io_outcome.m_status.size(); ++row)
+            {
+                const SQLUSMALLINT status = io_outcome.m_status[row - 1];
+                if ((SQL_ROW_ERROR == status) || (SQL_ROW_SUCCESS_WITH_INFO == status))
+                {
+                    for (const Binding& binding : io_outcome.m_bindings)
+                    {
+                        io_outcome.m_failed.insert({static_cast<SQLLEN>(row), binding.m_column});
+                    }
+                }
+            }
+        }
+
         /// Every fetch of the plan over the configured typed result.
         std::vector<FetchOutcome> Run(const Plan& in_plan, bool in_blocks)
         {
@@ -280,6 +302,7 @@ namespace BlockFetchComparisonDetail
                 outcome.m_status.assign(status.begin(), status.begin() + static_cast<std::ptrdiff_t>(rowset));
                 outcome.m_bindings = buffers->m_bindings;
                 ReadRecords(stmt, outcome);
+                KeepOutRowsWithoutRecords(outcome);
                 for (size_t i = 0; i < buffers->m_bindings.size(); ++i)
                 {
                     outcome.m_cells.emplace_back();

@@ -249,6 +249,50 @@ namespace OutputDataStrategyTestDetail
     // characters at a time without a total) counts on full parts.  An odd
     // room ends a part with a byte's first digit and begins the next with
     // its second.
+    TEST_F(OutputDataStrategyTest, PartsOfAValueTheResultHoldsSayHowMuchRemains)
+    {
+        // A result that reports no total for a chunk. Read in parts
+        // (SQLGetData), every part gives the length of what remains in the
+        // buffer's units, whatever the strategy; read once without reading
+        // ahead (a bound column), the first part's length stays unknown.
+        struct Case
+        {
+            SQLSMALLINT m_sqlType;
+            SQLSMALLINT m_cType;
+            SQLLEN m_room;
+            SQLLEN m_whole;
+            SQLLEN m_perPart;
+        };
+        // Longer than one chunk of a bound read, which would find its end.
+        const std::string text(40, 'q');
+        const Case cases[] = {
+            {SQL_VARCHAR, SQL_C_CHAR, 4, 40, 3},
+            {SQL_VARCHAR, SQL_C_WCHAR, 8, 80, 6},
+            {SQL_VARBINARY, SQL_C_BINARY, 4, 40, 4},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::to_string(c.m_cType));
+            std::vector<SQLLEN> expected;
+            for (SQLLEN rest = c.m_whole; rest > 0; rest -= c.m_perPart)
+            {
+                expected.push_back(rest);
+            }
+            Make(c.m_sqlType, text, c.m_cType, false, true);
+            std::vector<SQLLEN> lengths;
+            Part part;
+            do
+            {
+                part = Read(c.m_room);
+                lengths.push_back(part.m_length);
+            } while ((OUTPUT_DATA_TRUNCATED == part.m_result) && (lengths.size() < 100));
+            EXPECT_EQ(expected, lengths);
+
+            Make(c.m_sqlType, text, c.m_cType);
+            EXPECT_EQ(SQL_NO_TOTAL, Read(c.m_room).m_length);
+        }
+    }
+
     TEST_F(OutputDataStrategyTest, HexadecimalTextFillsEveryPartAndSplitsAByteBetweenTwo)
     {
         const std::string bytes("\x01\x23\x45\x67\x89", 5);
@@ -262,11 +306,11 @@ namespace OutputDataStrategyTestDetail
         ExpectPart(Read(8), OUTPUT_DATA_TRUNCATED, 10, "0123456" + Z1);
         ExpectPart(Read(8), OUTPUT_DATA_COMPLETE, 3, "789" + Z1);
 
-        // Without a total: the same digits, the rest unknown until the
-        // source has handed over its last byte (the one cut here).
+        // A source that reports no total for a chunk: read in parts, the
+        // value is taken whole once, so every part still knows the rest.
         Make(SQL_VARBINARY, bytes, SQL_C_CHAR, false, true);
-        ExpectPart(Read(4), OUTPUT_DATA_TRUNCATED, SQL_NO_TOTAL, "012" + Z1);
-        ExpectPart(Read(4), OUTPUT_DATA_TRUNCATED, SQL_NO_TOTAL, "345" + Z1);
+        ExpectPart(Read(4), OUTPUT_DATA_TRUNCATED, 10, "012" + Z1);
+        ExpectPart(Read(4), OUTPUT_DATA_TRUNCATED, 7, "345" + Z1);
         ExpectPart(Read(4), OUTPUT_DATA_TRUNCATED, 4, "678" + Z1);
         ExpectPart(Read(4), OUTPUT_DATA_COMPLETE, 1, "9" + Z1);
 
@@ -308,7 +352,7 @@ namespace OutputDataStrategyTestDetail
 
         // A new value starts without the digit an earlier one left.
         Make(SQL_VARBINARY, bytes, SQL_C_CHAR, false, true);
-        ExpectPart(Read(4), OUTPUT_DATA_TRUNCATED, SQL_NO_TOTAL, "012" + Z1);
+        ExpectPart(Read(4), OUTPUT_DATA_TRUNCATED, 10, "012" + Z1);
         m_converter->Restart();
         ExpectPart(Read(12), OUTPUT_DATA_COMPLETE, 10, "0123456789" + Z1);
     }

@@ -1,7 +1,7 @@
 // The diagnostics of a handle over a message source of the test's own:
 // the ODBC 2 forms of SQLSTATEs, ordering by row and rank, the header fields
-// and their sizes, class origins, truncated texts and the truncation
-// warning's text.
+// and their sizes, class origins, truncated texts, the truncation
+// warning's text, and the bound on the records a call keeps.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -233,6 +233,131 @@ TEST_F(DiagManagerTest, FollowingRecordsStayRightAfterTheirRecord)
         const std::vector<std::string> expected = {"40001", "HY000", "42S22", "42000", "40001"};
         EXPECT_EQ(expected, order) << recycled;
     }
+}
+
+TEST_F(DiagManagerTest, RecordsAreBoundedAndTheFirstErrorOfEachStateIsKept)
+{
+    // (warnings of no row, failed sets of their value, sets lost with the
+    // link at the end, the records wanted: states by row, the omission last)
+    struct Case
+    {
+        int m_warnings;
+        int m_refusedSets;
+        int m_lostSets;
+        quarn_int32 m_count;
+        const char* m_lastKept;
+        const char* m_omissionKey;
+    };
+    const Case cases[] = {
+        {64, 0, 0, 64, "01S07", nullptr},
+        {65, 0, 0, 65, "01S07", "text of DiagRecordsOmitted"},
+        {2000000, 0, 0, 65, "01S07", "text of DiagRecordsOmitted"},
+        // 5,000 sets refused, then 5,000 lost: the first lost one is kept,
+        // the omission counts the rows of the rest.
+        {0, 5000, 5000, 66, "08S01", "text of DiagRecordsOmittedRows"},
+        {100, 0, 3, 66, "08S01", "text of DiagRecordsOmittedRows"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.m_warnings) + " warnings, " + std::to_string(c.m_refusedSets) + " refused, " +
+                     std::to_string(c.m_lostSets) + " lost");
+        DiagManager diag(&m_source);
+        for (int i = 0; i < c.m_warnings; ++i)
+        {
+            diag.PostWarning(DIAG_FRACTIONAL_TRUNC, 3, u"FractionalTrunc");
+        }
+        int row = 0;
+        for (int i = 0; i < c.m_refusedSets; ++i)
+        {
+            diag.PostError(DIAG_INTEGRITY_CONSTRAINT_VIOLATION, 1, u"GenErr", {}, ++row);
+        }
+        for (int i = 0; i < c.m_lostSets; ++i)
+        {
+            diag.PostError(DIAG_COMM_LINK_FAILURE, 1, u"GenErr", {}, ++row);
+        }
+        ASSERT_EQ(c.m_count, diag.GetRecordCount());
+        const SQLSMALLINT last = static_cast<SQLSMALLINT>(c.m_count);
+        const SQLSMALLINT lastKept = (nullptr == c.m_omissionKey) ? last : static_cast<SQLSMALLINT>(last - 1);
+        EXPECT_EQ(c.m_lastKept, State(diag, lastKept));
+        EXPECT_EQ(SQL_NO_DATA, diag.SQLGetDiagRecW(static_cast<SQLSMALLINT>(last + 1), nullptr, nullptr, nullptr, 0,
+                                                   nullptr));
+        if (nullptr != c.m_omissionKey)
+        {
+            EXPECT_EQ("01000", State(diag, last));
+            EXPECT_EQ(c.m_omissionKey, TextField(diag, last, SQL_DIAG_MESSAGE_TEXT));
+            SQLLEN omissionRow = 0;
+            ASSERT_EQ(SQL_SUCCESS, diag.SQLGetDiagFieldW(last, SQL_DIAG_ROW_NUMBER, &omissionRow, 0, nullptr));
+            EXPECT_EQ(SQL_NO_ROW_NUMBER, omissionRow);
+        }
+        if (0 != c.m_lostSets)
+        {
+            EXPECT_TRUE(diag.HasSQLState(SQLState("08S01")));
+        }
+        diag.Clear();
+        EXPECT_EQ(0, diag.GetRecordCount());
+        diag.PostWarning(DIAG_FRACTIONAL_TRUNC, 3, u"FractionalTrunc");
+        EXPECT_EQ(1, diag.GetRecordCount());
+    }
+}
+
+TEST_F(DiagManagerTest, TheKeptRecordsAreTheFirstInReadingOrderWhateverTheOrderOfPosting)
+{
+    // A rowset's cells posted row by row or column by column: the same
+    // records are kept, the 64 of the first rows, and the first error of
+    // another state (row 150) beyond them.
+    const auto kept = [this](bool in_byColumn) {
+        DiagManager diag(&m_source);
+        for (int outer = 0; outer < (in_byColumn ? 2 : 200); ++outer)
+        {
+            for (int inner = 0; inner < (in_byColumn ? 200 : 2); ++inner)
+            {
+                const int row = in_byColumn ? (200 - inner) : (outer + 1);
+                const int column = in_byColumn ? (outer + 1) : (inner + 1);
+                if ((150 == row) && (2 == column))
+                {
+                    diag.PostError(DIAG_INVALID_CHAR_VAL_FOR_CAST, 1, u"GenErr", {}, row, column);
+                }
+                else
+                {
+                    diag.PostWarning(DIAG_FRACTIONAL_TRUNC, 1, u"GenErr", {}, row, column);
+                }
+            }
+        }
+        std::vector<std::string> records;
+        for (SQLSMALLINT i = 1; i <= diag.GetRecordCount(); ++i)
+        {
+            SQLLEN row = 0;
+            SQLINTEGER column = 0;
+            diag.SQLGetDiagFieldW(i, SQL_DIAG_ROW_NUMBER, &row, 0, nullptr);
+            diag.SQLGetDiagFieldW(i, SQL_DIAG_COLUMN_NUMBER, &column, 0, nullptr);
+            records.push_back(State(diag, i) + " " + std::to_string(row) + "/" + std::to_string(column));
+        }
+        return records;
+    };
+    const std::vector<std::string> byRow = kept(false);
+    ASSERT_EQ(66u, byRow.size());
+    EXPECT_EQ("01S07 1/1", byRow.front());
+    EXPECT_EQ("01S07 32/2", byRow[63]);
+    EXPECT_EQ("22018 150/2", byRow[64]);
+    EXPECT_EQ("01000 -1/-1", byRow.back());
+    EXPECT_EQ(byRow, kept(true));
+}
+
+TEST_F(DiagManagerTest, TheFirstSetLostWithTheLinkLeadsTheRecords)
+{
+    DiagManager diag(&m_source);
+    diag.PostError(DIAG_INVALID_CHAR_VAL_FOR_CAST, 1, u"GenErr", {}, 3);
+    diag.PostError(DIAG_COMM_LINK_FAILURE, 1, u"LinkSeven", {}, 7);
+    diag.PostError(DIAG_COMM_LINK_FAILURE, 1, u"LinkFive", {}, 5);
+    EXPECT_FALSE(diag.LeadWithFirstRecordOf({SQLState("HYT00")}));
+    ASSERT_TRUE(diag.LeadWithFirstRecordOf({SQLState("HYT00"), SQLState("08S01")}));
+    ASSERT_EQ(4, diag.GetRecordCount());
+    EXPECT_EQ("08S01", State(diag, 1));
+    EXPECT_EQ("text of LinkFive", TextField(diag, 1, SQL_DIAG_MESSAGE_TEXT));
+    SQLLEN row = 0;
+    ASSERT_EQ(SQL_SUCCESS, diag.SQLGetDiagFieldW(1, SQL_DIAG_ROW_NUMBER, &row, 0, nullptr));
+    EXPECT_EQ(SQL_NO_ROW_NUMBER, row);
+    EXPECT_EQ("22018", State(diag, 2));
 }
 
 TEST_F(DiagManagerTest, HeaderFieldsNeedNoRecordAndRecordFieldsNeedOne)

@@ -137,6 +137,51 @@ TEST_F(ParameterExecutionTest, AnArrayReachesTheDataStoreAsDenseSetsAndOutputsRe
     EXPECT_EQ(3u, processed);
 }
 
+TEST_F(ParameterExecutionTest, ASetLostWithTheConnectionFailsTheArrayWithThatRecordFirst)
+{
+    SQLINTEGER inputs[3] = {1, 2, 3};
+    SQLLEN indicators[3] = {4, 4, 4};
+    SQLUSMALLINT statuses[3] = {9, 9, 9};
+    ASSERT_EQ(SQL_SUCCESS, Bind(1, SQL_PARAM_INPUT, inputs, indicators));
+    ASSERT_EQ(SQL_SUCCESS, Bind(2, SQL_PARAM_INPUT, inputs, indicators));
+    ASSERT_EQ(SQL_SUCCESS, SetStmt(SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(3)));
+    ASSERT_EQ(SQL_SUCCESS, SetStmt(SQL_ATTR_PARAM_STATUS_PTR, statuses));
+    struct Case
+    {
+        const char* m_state;
+        SQLRETURN m_expected;
+        const char* m_records;
+    };
+    const Case cases[] = {
+        // Refused for its own values: the ODBC rule, the others went through.
+        {"23000", SQL_SUCCESS_WITH_INFO, "23000"},
+        {"22018", SQL_SUCCESS_WITH_INFO, "22018"},
+        // Lost with the link, cancelled or timed out: the call fails, the
+        // cause first as a record of no row, then the set's own.
+        {"08S01", SQL_ERROR, "08S01 08S01"},
+        {"HYT00", SQL_ERROR, "HYT00 HYT00"},
+        {"HY008", SQL_ERROR, "HY008 HY008"},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
+        EXPECT_EQ(c.m_expected, Run(std::string("COUNT:2 SETS:0,0,4 SETSTATE:") + c.m_state)) << c.m_state;
+        EXPECT_EQ(c.m_records, StmtStates()) << c.m_state;
+        EXPECT_EQ(SQL_PARAM_SUCCESS, statuses[0]);
+        EXPECT_EQ(SQL_PARAM_SUCCESS, statuses[1]);
+        EXPECT_EQ(SQL_PARAM_ERROR, statuses[2]);
+        // The rows of the sets that went through stay countable.
+        SQLLEN rows = -7;
+        EXPECT_EQ(SQL_SUCCESS, CI::SQLGetDiagFieldW(SQL_HANDLE_STMT, m_stmt, 0, SQL_DIAG_ROW_COUNT, &rows, 0, nullptr));
+        EXPECT_EQ(2, rows) << c.m_state;
+        if (SQL_ERROR == c.m_expected)
+        {
+            EXPECT_EQ(SQL_NO_ROW_NUMBER, DiagRow(1));
+            EXPECT_EQ(3, DiagRow(2));
+        }
+    }
+}
+
 TEST_F(ParameterExecutionTest, ValuesSuppliedAtExecutionTimeAreAskedForRowByRowAndReachTheDataStore)
 {
     SQLINTEGER first[3] = {0, 7, 0};

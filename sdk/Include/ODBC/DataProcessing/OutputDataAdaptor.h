@@ -30,6 +30,14 @@ namespace ODBC
         /// The value handed out from now on.
         virtual void ResetSqlData(Support::SqlData* in_value) = 0;
 
+        /// The application reads the value in parts (SQLGetData): an adaptor
+        /// that can hold the whole value reads it once and hands out its
+        /// parts, so that each part knows the length of what remains.
+        virtual void SetKeepsWholeValue(bool) {}
+
+        /// The whole value when the adaptor holds it (see SetKeepsWholeValue), else null.
+        virtual const Support::SqlData* GetWholeValue() const { return nullptr; }
+
         /// An unknown remaining length counts as remaining.
         bool DataRemaining() const { return 0 != m_remainingLength; }
 

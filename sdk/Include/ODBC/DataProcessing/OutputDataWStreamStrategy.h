@@ -38,6 +38,16 @@ namespace ODBC
         bool DeliverAsciiWhole(const quarn_uint8* in_bytes, quarn_uint32 in_length, quarn_int64 in_capacity,
                                SQLLEN* io_length);
 
+        // The length of the whole value in the buffer's encoding, converted
+        // from the adaptor's copy by a converter of its own, or SQL_NO_TOTAL.
+        SQLLEN CountWholeValue(const Support::SqlData& in_value) const;
+
+        // Of the value being read in parts: the bytes already delivered, and
+        // its whole length once counted (SQL_NO_TOTAL before).
+        SQLLEN m_delivered = 0;
+        SQLLEN m_wholeLength = SQL_NO_TOTAL;
+        bool m_isWholeLengthCounted = false;
+
         // Whether DeliverAsciiWhole can serve this pair of encodings.
         bool m_asciiWidens = false;
 

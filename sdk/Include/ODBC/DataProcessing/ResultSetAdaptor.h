@@ -38,11 +38,28 @@ namespace ODBC
         /// A result column always reads from the result: "InvalidSrcData".
         void ResetSqlData(Support::SqlData* in_value) override;
 
+        /// A read from offset 0 then takes the whole value from the result,
+        /// and every chunk comes from that copy with the exact length of
+        /// the rest. A result that cannot hand the value over whole is read
+        /// in chunks as before.
+        void SetKeepsWholeValue(bool in_keepsWholeValue) override { m_keepsWholeValue = in_keepsWholeValue; }
+        const Support::SqlData* GetWholeValue() const override
+        {
+            return (m_keepsWholeValue && m_holdsWholeValue) ? m_wholeValue.Get() : nullptr;
+        }
+
     private:
+        /// The chunk of the held value; its remaining length is exact.
+        Support::SqlData* Slice(quarn_uint64 in_offset, quarn_int32 in_maxSize);
+
         DSI::IResult* m_result;
         DiagManager* m_diagManager;
         quarn_uint16 m_columnIndex;
         Support::AutoPtr<Support::SqlData> m_ownedValue;
+        Support::SqlDataFactory* m_factory;
+        Support::AutoPtr<Support::SqlData> m_wholeValue;
+        bool m_keepsWholeValue = false;
+        bool m_holdsWholeValue = false;
     };
 
     /// The type description of a result column (1-based); "InvalidColNumInResultSet"

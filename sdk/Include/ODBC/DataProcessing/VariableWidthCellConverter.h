@@ -47,6 +47,7 @@ namespace ODBC
         void SetPartsContinue(bool in_partsContinue)
         {
             m_partsContinue = in_partsContinue;
+            m_adaptor->SetKeepsWholeValue(in_partsContinue);
             if (m_strategy)
             {
                 m_strategy->SetPartsContinue(in_partsContinue);

@@ -36,6 +36,20 @@ namespace ODBC
         /// record's rank, and so its place right after it.
         bool m_followsPrevious = false;
         quarn_int32 m_nativeErrorCode = 0;
+
+        /// How the record is kept once a call's records reach their bound
+        /// (DiagManager): one of the first by row and rank, the first error
+        /// of its SQLSTATE beyond them, or always.
+        enum Keep : quarn_uint8
+        {
+            KEPT_IN_BOUND,
+            KEPT_FIRST_OF_STATE,
+            KEPT_ALWAYS
+        };
+        Keep m_keep = KEPT_IN_BOUND;
+        bool m_isError = false;
+        /// Its place in the order of posting.
+        quarn_uint64 m_sequence = 0;
     };
 
     typedef std::vector<Support::AutoPtr<DiagRecord>> DiagRecordList;

@@ -46,9 +46,13 @@ namespace ODBC
         /// How the parameter sets went, as one code: SQL_ERROR when the
         /// execution is to be reported as failed, SQL_SUCCESS_WITH_INFO when
         /// some sets failed and others did not, else SQL_SUCCESS.
-        /// in_behaviour is the data store's parameter-set error behaviour.
+        /// in_behaviour is the data store's parameter-set error behaviour;
+        /// in_isConnectionFailure says that a set failed because the
+        /// connection or the node did (or the execution was cancelled or
+        /// timed out), not because of its own values.
         static SQLRETURN JudgeParameterSets(DSI::IParameterSetStatusSet& in_statuses, quarn_uint32 in_applicationSets,
-                                            bool in_isODBC2, quarn_uint32 in_behaviour, Support::ILogger* in_log);
+                                            bool in_isODBC2, quarn_uint32 in_behaviour, Support::ILogger* in_log,
+                                            bool in_isConnectionFailure = false);
 
     private:
         /// The zero row count reported for a kept entry.

@@ -108,6 +108,29 @@ namespace ODBC
     void OutputDataWStreamStrategy::Reset()
     {
         m_converter->Reset();
+        m_delivered = 0;
+        m_wholeLength = SQL_NO_TOTAL;
+        m_isWholeLengthCounted = false;
+    }
+
+    SQLLEN OutputDataWStreamStrategy::CountWholeValue(const Support::SqlData& in_value) const
+    {
+        Support::AutoPtr<Support::IWideStreamConverter> counter =
+            Support::Platform::GetPlatform()->GetStreamConverterFactory()->CreateStreamConverter(
+                m_sourceEncoding, m_targetEncoding, false);
+        quarn_uint8 scratch[WStreamStrategyDetail::SCRATCH_SIZE];
+        counter->SetSource(in_value.GetBuffer(), static_cast<quarn_int32>(in_value.GetLength()));
+        SQLLEN total = 0;
+        while (true)
+        {
+            counter->SetTarget(scratch, WStreamStrategyDetail::SCRATCH_SIZE);
+            const quarn_int32 counted = counter->Convert(true);
+            total = AddLengths(total, (counted < 0) ? 0 : counted);
+            if ((SQL_NO_TOTAL == total) || !counter->HasDataToConvert())
+            {
+                return total;
+            }
+        }
     }
 
     OutputDataResult OutputDataWStreamStrategy::Convert(SQLLEN* io_length, SQLLEN* io_indicator)
@@ -165,6 +188,7 @@ namespace ODBC
                 {
                     StoreLength(io_length, CalculateLengthToEnd(written));
                 }
+                m_delivered = AddLengths(m_delivered, written);
                 m_dataRemaining = true;
                 return OUTPUT_DATA_TRUNCATED;
             }
@@ -187,7 +211,24 @@ namespace ODBC
     {
         if (!m_readAhead)
         {
-            return SQL_NO_TOTAL;
+            // Read in parts: when the adaptor holds the whole value, its
+            // converted length less what earlier parts delivered. Counting
+            // with the delivery's own converter would use up what it holds.
+            const Support::SqlData* whole = m_adaptor->GetWholeValue();
+            if (nullptr == whole)
+            {
+                return SQL_NO_TOTAL;
+            }
+            if (!m_isWholeLengthCounted)
+            {
+                m_wholeLength = CountWholeValue(*whole);
+                m_isWholeLengthCounted = true;
+            }
+            if ((SQL_NO_TOTAL == m_wholeLength) || (SQL_NO_TOTAL == m_delivered) || (m_wholeLength < m_delivered))
+            {
+                return SQL_NO_TOTAL;
+            }
+            return std::max<SQLLEN>(m_wholeLength - m_delivered, in_written);
         }
         const quarn_int32 budget = GetReadAheadBudget();
         if (budget <= 0)

@@ -30,6 +30,18 @@ namespace DiagManagerDetail
     const quarn_int32 MAX_DIAG_TEXT_CHARACTERS = 4096;
     const char16_t* const DIAG_TEXT_OMISSION = u"...";
 
+    /// The records a handle keeps of one call; one more then says how many
+    /// were left out. A statement that warns for every row of millions, or
+    /// an array whose every set fails, would otherwise hold a record per row
+    /// and make every application that reads them (the driver manager
+    /// copies each one) wait seconds to minutes. The first error of each
+    /// SQLSTATE is kept beyond the bound, so that the cause of a failure is
+    /// never hidden behind the records of another kind.
+    const size_t MAX_KEPT_RECORDS = 64;
+
+    /// The SQLSTATEs of left-out records the omission record names.
+    const size_t MAX_OMITTED_STATES = 4;
+
     /// The text, or its first characters and the omission mark when it is
     /// longer than a diagnostic keeps (a surrogate pair is never split).
     quarn_wstring BoundedDiagText(const quarn_wstring& in_text)
@@ -112,10 +124,10 @@ namespace DiagManagerDetail
         }
     }
 
-    quarn_int32 Rank(const DiagRecord& in_record)
+    quarn_int32 Rank(const SQLState& in_sqlState, DiagState in_diagState)
     {
-        const char* state = in_record.m_sqlState.GetState();
-        const bool odbcDefined = DiagManager::IsODBCDefined(in_record.m_diagState);
+        const char* state = in_sqlState.GetState();
+        const bool odbcDefined = DiagManager::IsODBCDefined(in_diagState);
         if (0 == std::strncmp(state, "01", 2) && !odbcDefined)
         {
             return 1;
@@ -124,7 +136,33 @@ namespace DiagManagerDetail
         {
             return 100;
         }
-        return (IsTransactionFailure(in_record.m_diagState) ? 250 : 200) + (odbcDefined ? 0 : 1);
+        return (IsTransactionFailure(in_diagState) ? 250 : 200) + (odbcDefined ? 0 : 1);
+    }
+
+    quarn_int32 Rank(const DiagRecord& in_record)
+    {
+        return Rank(in_record.m_sqlState, in_record.m_diagState);
+    }
+
+    /// Whether a record comes before another when read: by row, then rank
+    /// (higher first), then column, then the order of posting. The bound
+    /// keeps the first records in this order, so which ones are kept does
+    /// not depend on the order in which the data store posted them.
+    bool Precedes(const DiagRecord& in_first, const DiagRecord& in_second)
+    {
+        if (in_first.m_rowNumber != in_second.m_rowNumber)
+        {
+            return in_first.m_rowNumber < in_second.m_rowNumber;
+        }
+        if (in_first.m_rank != in_second.m_rank)
+        {
+            return in_first.m_rank > in_second.m_rank;
+        }
+        if (in_first.m_columnNumber != in_second.m_columnNumber)
+        {
+            return in_first.m_columnNumber < in_second.m_columnNumber;
+        }
+        return in_first.m_sequence < in_second.m_sequence;
     }
 
     std::string Narrow(const quarn_wstring& in_text)
@@ -211,35 +249,247 @@ void DiagManager::SetFlag(bool in_isError)
     }
 }
 
+SQLState DiagManager::ResolveState(DiagState in_diagState, const SQLState& in_sqlState) const
+{
+    const SQLState state = in_sqlState.IsSet() ? in_sqlState : SQLState(in_diagState);
+    return (SQL_OV_ODBC2 == m_odbcVersion) ? MapToODBC2(state) : state;
+}
+
+DiagManager::Placement DiagManager::Place(const DiagRecord& in_candidate, KeepRule in_rule)
+{
+    if (KEEP_ALWAYS == in_rule)
+    {
+        return {true, DiagRecord::KEPT_ALWAYS, nullptr};
+    }
+    if (m_boundCount < MAX_KEPT_RECORDS)
+    {
+        return {true, DiagRecord::KEPT_IN_BOUND, nullptr};
+    }
+    DiagRecord* worst = WorstInBound();
+    if (Precedes(in_candidate, *worst))
+    {
+        return {true, DiagRecord::KEPT_IN_BOUND, worst};
+    }
+    if (KEEP_FIRST_OF_STATE != in_rule)
+    {
+        return {false, DiagRecord::KEPT_IN_BOUND, nullptr};
+    }
+    DiagRecord* firstOfState = nullptr;
+    for (const AutoPtr<DiagRecord>& record : m_records)
+    {
+        if (record->m_sqlState != in_candidate.m_sqlState)
+        {
+            continue;
+        }
+        if (DiagRecord::KEPT_IN_BOUND == record->m_keep)
+        {
+            return {false, DiagRecord::KEPT_IN_BOUND, nullptr};
+        }
+        if (DiagRecord::KEPT_FIRST_OF_STATE == record->m_keep)
+        {
+            firstOfState = record.Get();
+        }
+    }
+    if (nullptr == firstOfState)
+    {
+        return {true, DiagRecord::KEPT_FIRST_OF_STATE, nullptr};
+    }
+    if (Precedes(in_candidate, *firstOfState))
+    {
+        return {true, DiagRecord::KEPT_FIRST_OF_STATE, firstOfState};
+    }
+    return {false, DiagRecord::KEPT_IN_BOUND, nullptr};
+}
+
+DiagRecord* DiagManager::WorstInBound()
+{
+    if (nullptr == m_worstInBound)
+    {
+        for (const AutoPtr<DiagRecord>& record : m_records)
+        {
+            if ((DiagRecord::KEPT_IN_BOUND == record->m_keep) &&
+                ((nullptr == m_worstInBound) || Precedes(*m_worstInBound, *record)))
+            {
+                m_worstInBound = record.Get();
+            }
+        }
+    }
+    return m_worstInBound;
+}
+
+void DiagManager::Drop(DiagRecord* in_record)
+{
+    NoteOmitted(in_record->m_rowNumber, in_record->m_sqlState);
+    for (auto record = m_records.begin(); record != m_records.end(); ++record)
+    {
+        if (record->Get() == in_record)
+        {
+            m_records.erase(record);
+            return;
+        }
+    }
+}
+
+void DiagManager::Settle(DiagRecord& io_record, const Placement& in_placement)
+{
+    io_record.m_keep = in_placement.m_keep;
+    DiagRecord* evicted = in_placement.m_evicted;
+    if (DiagRecord::KEPT_IN_BOUND == io_record.m_keep)
+    {
+        m_worstInBound = nullptr;
+        if (nullptr == evicted)
+        {
+            ++m_boundCount;
+        }
+        else
+        {
+            // Out of the bound: still kept when it is an error whose state
+            // no other kept record has.
+            const bool lastOfState =
+                evicted->m_isError &&
+                std::none_of(m_records.begin(), m_records.end(), [evicted](const AutoPtr<DiagRecord>& in_other) {
+                    return (in_other.Get() != evicted) && (DiagRecord::KEPT_ALWAYS != in_other->m_keep) &&
+                           (in_other->m_sqlState == evicted->m_sqlState);
+                });
+            if (lastOfState)
+            {
+                evicted->m_keep = DiagRecord::KEPT_FIRST_OF_STATE;
+            }
+            else
+            {
+                Drop(evicted);
+            }
+            evicted = nullptr;
+        }
+        if (io_record.m_isError)
+        {
+            // A first error of this state kept beyond the bound is no longer needed.
+            for (const AutoPtr<DiagRecord>& record : m_records)
+            {
+                if ((DiagRecord::KEPT_FIRST_OF_STATE == record->m_keep) && (record->m_sqlState == io_record.m_sqlState))
+                {
+                    evicted = record.Get();
+                    break;
+                }
+            }
+        }
+    }
+    if (nullptr != evicted)
+    {
+        Drop(evicted);
+    }
+}
+
+bool DiagManager::OmitIfFull(quarn_signed_native in_row, quarn_int32 in_column, DiagState in_diagState,
+                             const SQLState& in_sqlState, KeepRule in_rule)
+{
+    if ((KEEP_ALWAYS == in_rule) || (m_boundCount < MAX_KEPT_RECORDS))
+    {
+        return false;
+    }
+    DiagRecord& candidate = m_candidate;
+    candidate.m_rowNumber = (nullptr != m_parameterSetMapper)
+                                ? m_parameterSetMapper->MapDSIIParameterSetToApplicationParameterSet(in_row)
+                                : in_row;
+    candidate.m_columnNumber = in_column;
+    candidate.m_diagState = in_diagState;
+    candidate.m_sqlState = ResolveState(in_diagState, in_sqlState);
+    candidate.m_rank = Rank(candidate);
+    candidate.m_sequence = m_nextSequence;
+    if (Place(candidate, in_rule).m_isKept)
+    {
+        return false;
+    }
+    m_isClear.store(false, std::memory_order_release);
+    m_areRecordsSorted = false;
+    NoteOmitted(candidate.m_rowNumber, candidate.m_sqlState);
+    return true;
+}
+
+void DiagManager::NoteOmitted(quarn_signed_native in_row, const SQLState& in_state)
+{
+    ++m_omittedRecords;
+    if ((in_row > 0) && (in_row != m_lastOmittedRow))
+    {
+        ++m_omittedRows;
+        m_lastOmittedRow = in_row;
+    }
+    if ((m_omittedStates.size() < MAX_OMITTED_STATES) &&
+        (m_omittedStates.end() == std::find(m_omittedStates.begin(), m_omittedStates.end(), in_state)))
+    {
+        m_omittedStates.push_back(in_state);
+    }
+}
+
+void DiagManager::MakeOmissionRecord()
+{
+    quarn_wstring states;
+    for (const SQLState& state : m_omittedStates)
+    {
+        states += quarn_wstring((0 == states.GetLength()) ? "" : ", ") + quarn_wstring(state.GetState());
+    }
+    std::vector<quarn_wstring> parameters{quarn_wstring(std::to_string(m_omittedRecords).c_str()), states};
+    const bool hasRows = (0 != m_omittedRows);
+    if (hasRows)
+    {
+        parameters.push_back(quarn_wstring(std::to_string(m_omittedRows).c_str()));
+    }
+    const quarn_wstring key(hasRows ? u"DiagRecordsOmittedRows" : u"DiagRecordsOmitted");
+    quarn_int32 nativeCode = 0;
+    quarn_wstring text = key;
+    if (nullptr != m_messageSource)
+    {
+        text = m_messageSource->LoadMessage(m_locale, key, ODBC_COMPONENT, parameters, nativeCode);
+    }
+    DiagRecord& record = m_omissionRecord;
+    record.m_ownedText = BoundedDiagText(text);
+    record.m_text = &record.m_ownedText;
+    record.m_rowNumber = -1;
+    record.m_columnNumber = -1;
+    record.m_diagState = DIAG_GENERAL_WARNING;
+    record.m_sqlState = SQLState(DIAG_GENERAL_WARNING);
+    record.m_nativeErrorCode = nativeCode;
+}
+
 void DiagManager::PostDiagnostic(quarn_signed_native in_row, quarn_int32 in_column, DiagState in_diagState,
                                  SQLState in_sqlState, quarn_int32 in_nativeErrorCode, const quarn_wstring& in_text,
-                                 const quarn_wstring* in_referencedText)
+                                 const quarn_wstring* in_referencedText, KeepRule in_rule)
 {
-    if (!in_sqlState.IsSet())
-    {
-        in_sqlState = SQLState(in_diagState);
-    }
-    if (SQL_OV_ODBC2 == m_odbcVersion)
-    {
-        in_sqlState = MapToODBC2(in_sqlState);
-    }
+    in_sqlState = ResolveState(in_diagState, in_sqlState);
     const quarn_wstring& text = (nullptr != in_referencedText) ? *in_referencedText : in_text;
     QUARN_TRACE(3, "Row=%zd Column=%d DiagState=%d SQLState=%s NativeErrorCode=%d Message=%s",
                 static_cast<ssize_t>(in_row), in_column, static_cast<int>(in_diagState), in_sqlState.GetState(),
                 in_nativeErrorCode, Narrow(text).c_str());
     m_isClear.store(false, std::memory_order_release);
+    m_areRecordsSorted = false;
+    if (nullptr != m_parameterSetMapper)
+    {
+        in_row = m_parameterSetMapper->MapDSIIParameterSetToApplicationParameterSet(in_row);
+    }
+    DiagRecord& candidate = m_candidate;
+    candidate.m_rowNumber = in_row;
+    candidate.m_columnNumber = in_column;
+    candidate.m_diagState = in_diagState;
+    candidate.m_sqlState = in_sqlState;
+    candidate.m_rank = Rank(candidate);
+    candidate.m_sequence = m_nextSequence;
+    const Placement placement = Place(candidate, in_rule);
+    if (!placement.m_isKept)
+    {
+        NoteOmitted(in_row, in_sqlState);
+        return;
+    }
     DiagRecord& record = m_pool.Acquire(m_records);
     QUARN_ASSERT(&record == m_records.back().Get());
     try
     {
-        if (nullptr != m_parameterSetMapper)
-        {
-            in_row = m_parameterSetMapper->MapDSIIParameterSetToApplicationParameterSet(in_row);
-        }
         record.m_rowNumber = in_row;
         record.m_columnNumber = in_column;
         record.m_diagState = in_diagState;
         record.m_sqlState = in_sqlState;
+        record.m_rank = candidate.m_rank;
+        record.m_sequence = m_nextSequence++;
+        record.m_isError = (KEEP_IF_ROOM != in_rule);
         record.m_nativeErrorCode = in_nativeErrorCode;
         record.m_followsPrevious = false;
         if ((nullptr != in_referencedText) && (in_referencedText->GetLength() <= MAX_DIAG_TEXT_CHARACTERS))
@@ -256,7 +506,7 @@ void DiagManager::PostDiagnostic(quarn_signed_native in_row, quarn_int32 in_colu
         m_pool.ReleaseLast(m_records);
         throw;
     }
-    m_areRecordsSorted = false;
+    Settle(record, placement);
 }
 
 void DiagManager::PostFromKey(bool in_isError, DiagState in_diagState, const SQLState& in_sqlState,
@@ -268,12 +518,19 @@ void DiagManager::PostFromKey(bool in_isError, DiagState in_diagState, const SQL
     if (!in_isError && ODBC_COMPONENT == in_componentId && quarn_wstring(TRUNCATION_KEY) == in_messageKey)
     {
         const quarn_wstring& text = GetTruncationMessage();
-        PostDiagnostic(in_row, in_column, in_diagState, in_sqlState, m_truncationNativeCode, text, &text);
+        PostDiagnostic(in_row, in_column, in_diagState, in_sqlState, m_truncationNativeCode, text, &text,
+                       KEEP_IF_ROOM);
     }
     else
     {
         quarn_int32 nativeCode = -1;
         quarn_wstring text = in_messageKey;
+        if (OmitIfFull(in_row, in_column, in_diagState, in_sqlState, RuleFor(in_isError)))
+        {
+            // A record that will be left out is not worth its text.
+            SetFlag(in_isError);
+            return;
+        }
         if (nullptr != m_messageSource)
         {
             text = in_parameters.empty()
@@ -281,7 +538,7 @@ void DiagManager::PostFromKey(bool in_isError, DiagState in_diagState, const SQL
                        : m_messageSource->LoadMessage(m_locale, in_messageKey, in_componentId, in_parameters,
                                                       nativeCode);
         }
-        PostDiagnostic(in_row, in_column, in_diagState, in_sqlState, nativeCode, text, nullptr);
+        PostDiagnostic(in_row, in_column, in_diagState, in_sqlState, nativeCode, text, nullptr, RuleFor(in_isError));
     }
     SetFlag(in_isError);
 }
@@ -296,13 +553,20 @@ void DiagManager::PostException(const ErrorException& in_exception, bool in_isEr
     {
         const quarn_wstring& text = GetTruncationMessage();
         PostDiagnostic(in_exception.GetRowNumber(), in_exception.GetColumnNumber(), in_exception.GetDiagState(),
-                       sqlState, m_truncationNativeCode, text, &text);
+                       sqlState, m_truncationNativeCode, text, &text, KEEP_IF_ROOM);
     }
     else
     {
         // The message file holds the native code beside the text; asked first,
         // since an exception keeps its text once it has made it.
         quarn_int32 nativeCode = 0;
+        if (OmitIfFull(in_exception.GetRowNumber(), in_exception.GetColumnNumber(), in_exception.GetDiagState(),
+                       sqlState, RuleFor(in_isError)))
+        {
+            // A record that will be left out is not worth its text.
+            SetFlag(in_isError);
+            return;
+        }
         if (!in_exception.HasPreformattedMessage() && nullptr != m_messageSource)
         {
             m_messageSource->LoadMessage(m_locale, in_exception.GetMessageKeyOrText(), in_exception.GetComponentId(),
@@ -310,7 +574,7 @@ void DiagManager::PostException(const ErrorException& in_exception, bool in_isEr
         }
         const quarn_wstring text = in_exception.GetMessageText(m_messageSource, m_locale);
         PostDiagnostic(in_exception.GetRowNumber(), in_exception.GetColumnNumber(), in_exception.GetDiagState(),
-                       sqlState, nativeCode, text, nullptr);
+                       sqlState, nativeCode, text, nullptr, RuleFor(in_isError));
     }
     SetFlag(in_isError);
     for (const ErrorException& following : in_exception.GetFollowingRecords())
@@ -322,14 +586,25 @@ void DiagManager::PostException(const ErrorException& in_exception, bool in_isEr
 
 void DiagManager::Post(const PostedDiagnostic& in_diagnostic)
 {
+    const DiagState state = (DIAG_INVALID == in_diagnostic.m_diagState)
+                                ? (in_diagnostic.m_isError ? DIAG_GENERAL_ERROR : DIAG_GENERAL_WARNING)
+                                : in_diagnostic.m_diagState;
+    {
+        // A statement that warns for every row posts here once a row: a
+        // record that will be left out costs no exception and no text.
+        CriticalSectionLock lock(m_lock);
+        if (OmitIfFull(in_diagnostic.m_rowNumber, in_diagnostic.m_columnNumber, state, in_diagnostic.m_sqlState,
+                       RuleFor(in_diagnostic.m_isError)))
+        {
+            SetFlag(in_diagnostic.m_isError);
+            return;
+        }
+    }
     if (in_diagnostic.m_isPreformatted || -1 == in_diagnostic.m_componentId)
     {
         CriticalSectionLock lock(m_lock);
-        const DiagState state = (DIAG_INVALID == in_diagnostic.m_diagState)
-                                    ? (in_diagnostic.m_isError ? DIAG_GENERAL_ERROR : DIAG_GENERAL_WARNING)
-                                    : in_diagnostic.m_diagState;
         PostDiagnostic(in_diagnostic.m_rowNumber, in_diagnostic.m_columnNumber, state, in_diagnostic.m_sqlState, 0,
-                       in_diagnostic.m_messageKey, nullptr);
+                       in_diagnostic.m_messageKey, nullptr, RuleFor(in_diagnostic.m_isError));
         SetFlag(in_diagnostic.m_isError);
         return;
     }
@@ -446,7 +721,38 @@ bool DiagManager::HasSQLState(const SQLState& in_state)
     CriticalSectionLock lock(m_lock);
     const SQLState wanted = (SQL_OV_ODBC2 == m_odbcVersion) ? MapToODBC2(in_state) : in_state;
     return std::any_of(m_records.begin(), m_records.end(),
-                       [&wanted](const AutoPtr<DiagRecord>& in_record) { return in_record->m_sqlState == wanted; });
+                       [&wanted](const AutoPtr<DiagRecord>& in_record) { return in_record->m_sqlState == wanted; }) ||
+           (m_omittedStates.end() != std::find(m_omittedStates.begin(), m_omittedStates.end(), wanted));
+}
+
+bool DiagManager::LeadWithFirstRecordOf(const std::vector<SQLState>& in_states)
+{
+    CriticalSectionLock lock(m_lock);
+    const DiagRecord* first = nullptr;
+    for (const AutoPtr<DiagRecord>& record : m_records)
+    {
+        if ((record->m_rowNumber < 1) || ((nullptr != first) && (first->m_rowNumber <= record->m_rowNumber)))
+        {
+            continue;
+        }
+        for (const SQLState& state : in_states)
+        {
+            if (record->m_sqlState == ((SQL_OV_ODBC2 == m_odbcVersion) ? MapToODBC2(state) : state))
+            {
+                first = record.Get();
+                break;
+            }
+        }
+    }
+    if (nullptr == first)
+    {
+        return false;
+    }
+    const quarn_wstring text = *first->m_text;
+    PostDiagnostic(-1, -1, first->m_diagState, first->m_sqlState, first->m_nativeErrorCode, text, nullptr,
+                   KEEP_ALWAYS);
+    SetFlag(true);
+    return true;
 }
 
 void DiagManager::RegisterParameterSetMapper(IParameterSetMapper* in_mapper)
@@ -485,7 +791,7 @@ const quarn_wstring& DiagManager::GetTruncationMessage()
         m_isTruncationMessageCached = true;
         if (-1 == m_truncationNativeCode)
         {
-            PostDiagnostic(-1, -1, DIAG_GENERAL_WARNING, SQLState(), -1, m_truncationMessage, nullptr);
+            PostDiagnostic(-1, -1, DIAG_GENERAL_WARNING, SQLState(), -1, m_truncationMessage, nullptr, KEEP_IF_ROOM);
             m_hasWarning = true;
         }
     }
@@ -501,6 +807,13 @@ void DiagManager::Clear()
     }
     CriticalSectionLock lock(m_lock);
     m_pool.Release(m_records);
+    m_omittedRecords = 0;
+    m_omittedRows = 0;
+    m_lastOmittedRow = -1;
+    m_omittedStates.clear();
+    m_boundCount = 0;
+    m_worstInBound = nullptr;
+    m_nextSequence = 0;
     m_hasError = false;
     m_hasWarning = false;
     m_isClear.store(true, std::memory_order_release);
@@ -546,7 +859,7 @@ bool DiagManager::HasWarning()
 quarn_int32 DiagManager::GetRecordCount()
 {
     CriticalSectionLock lock(m_lock);
-    const size_t count = m_records.size();
+    const size_t count = m_records.size() + ((0 == m_omittedRecords) ? 0 : 1);
     return (count >= 32767) ? 32766 : static_cast<quarn_int32>(count);
 }
 
@@ -572,6 +885,11 @@ void DiagManager::SortRecords()
                              }
                              return a->m_rank > b->m_rank;
                          });
+    }
+    if (0 != m_omittedRecords)
+    {
+        // Last, whatever its row: it stands for records after the ones kept.
+        MakeOmissionRecord();
     }
     m_areRecordsSorted = true;
 }
@@ -621,8 +939,9 @@ void DiagManager::GetField(SQLSMALLINT in_recNumber, SQLSMALLINT in_diagIdentifi
             break;
     }
     SortRecords();
-    QUARN_ASSERT(in_recNumber >= 1 && static_cast<size_t>(in_recNumber) <= m_records.size());
-    const DiagRecord& record = *m_records[in_recNumber - 1];
+    QUARN_ASSERT(in_recNumber >= 1 && in_recNumber <= GetRecordCount());
+    const DiagRecord& record = (static_cast<size_t>(in_recNumber) > m_records.size()) ? m_omissionRecord
+                                                                                       : *m_records[in_recNumber - 1];
     switch (in_diagIdentifier)
     {
         case SQL_DIAG_SQLSTATE:

@@ -2,6 +2,8 @@
 // the leading zero row counts kept aside, and the walk to the next result.
 #include "ODBC/QueryManager/ExecutionResults.h"
 
+#include <vector>
+
 #include "DSI/Core/DSIConnProperties.h"
 #include "DSI/Core/IConnection.h"
 #include "DSI/Core/IStatement.h"
@@ -10,6 +12,7 @@
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/QueryManager/ExecutionContext.h"
 #include "ODBC/Statement/Statement.h"
+#include "Support/Exceptions/SQLState.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
@@ -27,6 +30,29 @@ namespace ExecutionResultsDetail
             in_statement.GetDSIStatement()->GetParentConnection()->GetProperty(DSI_CONN_ODBC_PARAMSET_EXECUTION_ERROR_BEHAVIOUR);
         return (value && (ATTR_UINT32 == value->GetAttributeType())) ? value->GetUInt32Value() : 0;
     }
+
+    bool HasFailedSet(IParameterSetStatusSet& in_statuses)
+    {
+        const quarn_uint32 count = in_statuses.GetStatusSetCount();
+        for (quarn_uint32 set = 1; set <= count; ++set)
+        {
+            if (DSI_PARAM_SET_ERROR == in_statuses.GetStatus(set))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /// The states of a set that failed for the link, not for its values: the
+    /// connection or the node lost (08S01), the time-out (HYT00), a cancel
+    /// (HY008). Rows of the sets that went with such a failure may or may
+    /// not have been written.
+    const std::vector<SQLState>& ConnectionFailureStates()
+    {
+        static const std::vector<SQLState> states = {SQLState("08S01"), SQLState("HYT00"), SQLState("HY008")};
+        return states;
+    }
 }
 
 ExecutionResults::ExecutionResults(Statement& in_statement, ExecutionContext& in_context)
@@ -37,7 +63,8 @@ ExecutionResults::ExecutionResults(Statement& in_statement, ExecutionContext& in
 ExecutionResults::~ExecutionResults() = default;
 
 SQLRETURN ExecutionResults::JudgeParameterSets(IParameterSetStatusSet& in_statuses, quarn_uint32 in_applicationSets,
-                                               bool in_isODBC2, quarn_uint32 in_behaviour, ILogger* in_log)
+                                               bool in_isODBC2, quarn_uint32 in_behaviour, ILogger* in_log,
+                                               bool in_isConnectionFailure)
 {
     quarn_uint32 failed = 0;
     quarn_uint32 succeeded = 0;
@@ -65,6 +92,17 @@ SQLRETURN ExecutionResults::JudgeParameterSets(IParameterSetStatusSet& in_status
         // A set the executor left unreported did not fail: failure is what
         // the executor says, with its records, never guessed from silence.
         return SQL_SUCCESS;
+    }
+    if (in_isConnectionFailure)
+    {
+        // The ODBC rule answers SQL_SUCCESS_WITH_INFO when some sets went
+        // through, and loaders that read only the return code take that for
+        // done. A set lost with the connection is no refusal of its values:
+        // the statement did not do what it was asked, and its rows may be
+        // half written. The statuses still say which sets went through.
+        QUARN_LOG_ERROR(in_log, "Quarn::ODBC", "QueryExecutor", "CheckExecutionFailed", "%s",
+                        "A parameter set failed with the connection, considering an error...");
+        return SQL_ERROR;
     }
     if (in_isODBC2)
     {
@@ -117,11 +155,24 @@ SQLRETURN ExecutionResults::Initialize(IQueryExecutor& in_executor)
     }
     DiagManager& diagnostics = m_statement.GetDiagManager();
     const bool isODBC2 = (SQL_OV_ODBC2 == diagnostics.GetODBCVersion());
+    // One set's failure is the call's already, with its record first.
+    const bool isConnectionFailure =
+        (m_context.m_sets.GetTotalNumParameterSets() >= 2) && ExecutionResultsDetail::HasFailedSet(m_context.m_statuses) &&
+        diagnostics.LeadWithFirstRecordOf(ExecutionResultsDetail::ConnectionFailureStates());
     const SQLRETURN judged =
         JudgeParameterSets(m_context.m_statuses, m_context.m_sets.GetTotalNumParameterSets(), isODBC2,
-                           ExecutionResultsDetail::ErBehaviour(m_statement), m_statement.GetLog());
+                           ExecutionResultsDetail::ErBehaviour(m_statement), m_statement.GetLog(), isConnectionFailure);
     if (SQL_ERROR == judged)
     {
+        if (isConnectionFailure)
+        {
+            // The rows the sets that went through wrote stay countable
+            // (SQL_DIAG_ROW_COUNT) although the call failed.
+            if (IResult* result = m_walk->Next(&diagnostics, m_context.GetOutputs(), &m_context.m_statuses))
+            {
+                diagnostics.OnNewResult(result);
+            }
+        }
         m_walk.Reset();
         return SQL_ERROR;
     }

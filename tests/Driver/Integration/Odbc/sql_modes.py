@@ -41,3 +41,30 @@ def report(failures):
         print("FAIL:", failure)
     print("ok" if not failures else f"{len(failures)} failures")
     return 1 if failures else 0
+
+
+def run_in_own_keyspace(keyspace, tables, prepare, checks, modes=(0, 2)):
+    """Makes the keyspace with its tables (CQL column lists by name) through a
+    CQL-mode connection, calls prepare(cql cursor), runs each
+    check(mode, cql cursor, failures) in each mode, drops the keyspace and
+    answers the exit code; skipped (77) when no driver or node answers."""
+    try:
+        connection = pyodbc.connect(connection_string(1), autocommit=True)
+    except pyodbc.Error as error:
+        print(f"SKIP: no driver or node: {error}")
+        return SKIP
+    cql = connection.cursor()
+    cql.execute(f"DROP KEYSPACE IF EXISTS {keyspace}")
+    cql.execute(f"CREATE KEYSPACE {keyspace} WITH replication = {{'class': 'SimpleStrategy', 'replication_factor': 1}}")
+    for table, columns in tables.items():
+        cql.execute(f"CREATE TABLE {keyspace}.{table} ({columns})")
+    failures = []
+    try:
+        prepare(cql)
+        for mode in modes:
+            for check in checks:
+                check(mode, cql, failures)
+    finally:
+        cql.execute(f"DROP KEYSPACE IF EXISTS {keyspace}")
+        connection.close()
+    return report(failures)

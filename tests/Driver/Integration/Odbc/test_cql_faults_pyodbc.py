@@ -85,6 +85,14 @@ class OwnNode:
     def signal(self, number):
         os.kill(self.pid(), number)
 
+    def stop(self):
+        """Stops the node, thawed first when a check left it frozen."""
+        try:
+            os.kill(self.pid(), signal.SIGCONT)
+        except (OSError, ValueError):
+            pass
+        self.run("stop")
+
 
 def connect(node, mode=1):
     return pyodbc.connect(f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host=127.0.0.1;Port={node.port};"
@@ -272,11 +280,7 @@ def main(root, folder):
         node.run("start")
         back_node_answers_old_connections(kept)
     finally:
-        try:
-            os.kill(node.pid(), signal.SIGCONT)
-        except (OSError, ValueError):
-            pass
-        node.run("stop")
+        node.stop()
     for failure in failures:
         print(failure)
     return 1 if failures else 0

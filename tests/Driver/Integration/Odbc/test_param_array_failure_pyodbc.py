@@ -19,7 +19,7 @@ import sys
 import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sql_modes import SKIP, connection_string  # noqa: E402
+from sql_modes import connection_string, run_in_own_keyspace  # noqa: E402
 
 KEYSPACE = "quarn_param_array_failure"
 BATCH = 5
@@ -58,8 +58,10 @@ class ArrayInsert:
         if rc not in (0, 1):
             raise RuntimeError(f"SQLDriverConnect: {rc}")
 
-    def run(self, rows):
-        """(return code, statuses, sets processed) of one SQLExecDirect."""
+    def run(self, rows, records=None):
+        """(return code, statuses, sets processed) of one SQLExecDirect; the
+        list `records`, when given, receives (SQLSTATE, text) of every
+        diagnostic record of the call."""
         lib = self.lib
         stmt = ctypes.c_void_p()
         lib.SQLAllocHandle(SQL_HANDLE_STMT, self.dbc, ctypes.byref(stmt))
@@ -82,6 +84,15 @@ class ArrayInsert:
         lib.SQLBindParameter(stmt, 1, 1, SQL_C_CHAR, SQL_VARCHAR, width, 0, keys, width, key_lengths)
         lib.SQLBindParameter(stmt, 2, 1, SQL_C_SLONG, SQL_INTEGER, 0, 0, values, 4, value_lengths)
         rc = lib.SQLExecDirect(stmt, f"INSERT INTO {KEYSPACE}.t (k, v) VALUES (?, ?)".encode(), SQL_NTS)
+        if records is not None:
+            count = ctypes.c_int(0)
+            lib.SQLGetDiagField(SQL_HANDLE_STMT, stmt, 0, 2, ctypes.byref(count), 0, None)  # SQL_DIAG_NUMBER
+            for number in range(1, count.value + 1):
+                state, text = ctypes.create_string_buffer(6), ctypes.create_string_buffer(1024)
+                native, length = ctypes.c_int(), ctypes.c_short()
+                lib.SQLGetDiagRec(SQL_HANDLE_STMT, stmt, number, state, ctypes.byref(native), text, 1024,
+                                  ctypes.byref(length))
+                records.append((state.value.decode(), text.value.decode(errors="replace")))
         lib.SQLFreeHandle(SQL_HANDLE_STMT, stmt)
         return rc, list(statuses), processed.value
 
@@ -138,26 +149,7 @@ def check_mode(mode, cql, failures):
 
 
 def main():
-    try:
-        cql_connection = pyodbc.connect(connection_string(1), autocommit=True)
-    except pyodbc.Error as error:
-        print(f"SKIP: no driver or node: {error}")
-        return SKIP
-    cql = cql_connection.cursor()
-    cql.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
-    cql.execute(f"CREATE KEYSPACE {KEYSPACE} WITH replication = {{'class': 'SimpleStrategy', 'replication_factor': 1}}")
-    cql.execute(f"CREATE TABLE {KEYSPACE}.t (k text PRIMARY KEY, v int)")
-    failures = []
-    try:
-        for mode in (0, 2):
-            check_mode(mode, cql, failures)
-    finally:
-        cql.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
-        cql_connection.close()
-    for failure in failures:
-        print("FAIL:", failure)
-    print("ok" if not failures else f"{len(failures)} failures")
-    return 1 if failures else 0
+    return run_in_own_keyspace(KEYSPACE, {"t": "k text PRIMARY KEY, v int"}, lambda cql: None, (check_mode,))
 
 
 if __name__ == "__main__":

@@ -1,8 +1,8 @@
 """An explicit CAST to DECIMAL that drops digits, read through pyodbc and
 unixODBC in query modes 0 (SQL) and 2 (SQL with CQL fallback).
 
-The engine truncates the value to the target's scale toward zero and warns
-the statement of the digits it dropped (01S07).  The value the application
+The engine truncates the value to the target's scale toward zero without a
+warning (a CAST drops what it was asked to drop).  The value the application
 then reads with SQLGetData is the cast's value, whole: the call must answer
 SQL_SUCCESS.  pyodbc takes SQL_SUCCESS_WITH_INFO from SQLGetData as a cut
 value and drops its last character ('1.000' became '1.00', '0' became ''

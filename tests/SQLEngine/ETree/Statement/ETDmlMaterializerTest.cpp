@@ -115,7 +115,7 @@ namespace
         Texts m_keys;
     };
 
-    TEST_F(ETDmlMaterializerTest, ADecimalWithMorePlacesThanItsColumnIsWrittenRoundedAndWarns)
+    TEST_F(ETDmlMaterializerTest, ADecimalWithMorePlacesThanItsColumnIsWrittenRoundedAndWarnsButACastDoesNot)
     {
         // D holds 4 decimal places: a value with more is written with 4 and
         // the INSERT warns of the dropped digits; one that fits does not.
@@ -129,6 +129,12 @@ namespace
             {u"INSERT INTO R VALUES (1, 1.23456789)", "1.2345", {"warning FractionalTrunc"}},
             {u"INSERT INTO R VALUES (1, 1.25)", "1.2500", {}},
             {u"INSERT INTO R VALUES (1, 1.2345)", "1.2345", {}},
+            // A CAST drops the digits it was asked to drop without a warning;
+            // only what the column's own type drops warns.
+            {u"INSERT INTO R VALUES (1, CAST(1.23456789 AS DECIMAL(18,4)))", "1.2345", {}},
+            {u"INSERT INTO R VALUES (1, CAST(7.5 AS INTEGER))", "7.0000", {}},
+            {u"INSERT INTO R VALUES (1, CONVERT(-7.5, SQL_INTEGER))", "-7.0000", {}},
+            {u"INSERT INTO R VALUES (1, CAST(1.23456789 AS DECIMAL(18,6)))", "1.2345", {"warning FractionalTrunc"}},
         };
         for (const Case& c : cases)
         {

@@ -121,6 +121,16 @@ namespace SQLEngine
         /// converted value is kept.
         bool UsesCache() const { return m_useCache; }
 
+        /// For CAST and CONVERT: a fraction the target type cannot hold is
+        /// dropped without a warning. In SQL such a cast rounds or truncates
+        /// as the implementation chooses and raises no completion condition;
+        /// 01S07 belongs to the values an application binds or reads. A
+        /// warning per row would also make whether a statement warns depend
+        /// on its plan: posted while a sort reads every row at execution, it
+        /// turns SQLExecute into SQL_SUCCESS_WITH_INFO, and posted while a
+        /// fetch reads the row, into nothing.
+        void DropFractionsSilently() { m_dropsFractionsSilently = true; }
+
     private:
         bool ConversionStep(quarn_int64 in_offset, bool in_operandDone, Support::SqlData& io_output);
         bool Stream(ETDataRequest& io_request);
@@ -139,6 +149,7 @@ namespace SQLEngine
         Support::AutoPtr<Support::ISqlToSqlConverter> m_reverseConverter;
         ETConvertCacheInfo m_cacheInfo;
         bool m_useCache;
+        bool m_dropsFractionsSilently = false;
         Support::AutoPtr<Support::IWideStreamConverter> m_streamConverter;
         quarn_uint32 m_streamOffset = 0;
         DSI::IConnection* m_connection;

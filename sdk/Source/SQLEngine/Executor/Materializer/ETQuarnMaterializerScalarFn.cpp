@@ -9,6 +9,7 @@
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Core/DSIExtCustomScalarFn.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
+#include "SQLEngine/ETree/Value/ETConvert.h"
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETCustomFn.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETScalarFnFactory.h"
@@ -29,11 +30,16 @@ namespace SQLEngine
             QUARN_ASSERT(in_node->HasArguments() && !argTypes.empty());
             AEValueExpr* argument = in_node->GetArguments()->GetChild(0)->GetAsValueExpr();
             Support::AutoPtr<ETValueExpr> value = MaterializeValueExpr(argument);
+            const ETValueExpr* const operand = value.Get();
             // The argument itself when it already has the target type, lengths
             // included: a CAST to a shorter character type must cut the value.
             ETMaterializerUtils::AddConversionNode(argument, argTypes[0].Get(), value,
                                                    GetExecutorContext()->GetWarningListener(), true,
                                                    GetParentConnection());
+            if ((value.Get() != operand) && (ET_NT_CONVERT == value->GetNodeType()))
+            {
+                static_cast<ETConvert*>(value.Get())->DropFractionsSilently();
+            }
             return value;
         }
         Support::AutoPtr<ETValueList> arguments;

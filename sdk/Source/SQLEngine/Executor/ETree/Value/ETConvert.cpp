@@ -251,6 +251,10 @@ namespace SQLEngine
             hasMoreData = m_operand->RetrieveData(m_operandRequest);
         }
         Support::AutoPtr<ConversionResult> result = GetConverter(io_output)->Convert(*m_operandRequest.GetSqlData(), io_output);
+        if (m_dropsFractionsSilently && result && (CONV_FRACTIONAL_TRUNCATION == result->GetConversionState()))
+        {
+            result.Reset();
+        }
         if (m_useCache && !m_cacheInfo.HasBeenEvaluated())
         {
             m_cacheInfo.Set(hasMoreData, std::move(result), io_output);
