@@ -125,6 +125,7 @@ def main():
     # Before pyodbc loads the driver: the budget is read once, at load.
     private_settings("" if "concurrent" == mode else f"MemoryManagerMemoryLimit={SMALL_BUDGET_MIB}\n")
     import pyodbc
+    from sql_modes import report
 
     try:
         pyodbc.connect(connection_string(), autocommit=True).close()
@@ -136,10 +137,7 @@ def main():
         concurrent_joins(pyodbc, failures)
     else:
         wait_then_timeout(pyodbc, failures)
-    for failure in failures:
-        print("FAIL:", failure)
-    print("ok" if not failures else f"{len(failures)} failures")
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":
