@@ -84,6 +84,11 @@ namespace SQLEngine
         /// the other side's type, as text written in the statement does.
         static bool IsComparedAsCharacterLiteral(AEValueExpr* in_value);
 
+        /// The digits after the point that matter (trailing zeros left out)
+        /// of a character literal that is a decimal number with a point, 0
+        /// for any other operand.
+        static quarn_int16 CharLiteralFractionDigits(AEValueExpr* in_value);
+
         /// After a binding, the compared type worked out again: a date-time
         /// compared as the same date-time type keeps the one it had (only
         /// the attributes of the bound description differ, and a column's

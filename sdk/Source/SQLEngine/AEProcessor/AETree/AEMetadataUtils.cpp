@@ -478,8 +478,80 @@ namespace
         {
             QR_THROW_INVALID_ARGUMENT();
         }
-        return CoerceTypeMetadataForComparison(in_left->GetMetadata(), in_right->GetMetadata(),
-                                               IsComparedAsCharacterLiteral(in_left), IsComparedAsCharacterLiteral(in_right));
+        Support::AutoPtr<Support::SqlTypeMetadata> result = CoerceTypeMetadataForComparison(
+            in_left->GetMetadata(), in_right->GetMetadata(), IsComparedAsCharacterLiteral(in_left),
+            IsComparedAsCharacterLiteral(in_right));
+        // Text with a fraction compared with an integer: brought to the
+        // integer's type it would lose the fraction (id = '7.5' would hold
+        // for 7), so both sides compare as an exact decimal that holds every
+        // integer and the literal's fraction.
+        const quarn_int16 fraction = std::max(CharLiteralFractionDigits(in_left), CharLiteralFractionDigits(in_right));
+        const quarn_int16 type = result->GetSqlType();
+        const bool integer = (SQL_TINYINT == type) || (SQL_SMALLINT == type) || (SQL_INTEGER == type) || (SQL_BIGINT == type);
+        if ((0 < fraction) && integer)
+        {
+            const quarn_int16 scale = std::min<quarn_int16>(fraction, 18);
+            Support::AutoPtr<Support::SqlTypeMetadata> exact = MetaNewType(SQL_DECIMAL, false);
+            exact->SetPrecision(38);
+            exact->SetScale(scale);
+            return exact;
+        }
+        return result;
+    }
+
+    quarn_int16 AEMetadataUtils::CharLiteralFractionDigits(AEValueExpr* in_value)
+    {
+        QUARN_ASSERT(in_value);
+        if ((AE_NT_VX_LITERAL != in_value->GetNodeType()) ||
+            (PS_LITERAL_CHAR_STR != in_value->GetAsLiteral()->GetLiteralType()))
+        {
+            return 0;
+        }
+        // [blanks][sign]digits.digits[blanks], with a digit on at least one
+        // side of the point: anything else converts as it always did.
+        const quarn_wstring& text = in_value->GetAsLiteral()->GetLiteralValue();
+        const char16_t* chars = text.GetConstBuffer();
+        size_t i = 0;
+        const size_t n = (nullptr == chars) ? 0 : static_cast<size_t>(text.GetLength());
+        while ((i < n) && (u' ' == chars[i]))
+        {
+            ++i;
+        }
+        if ((i < n) && ((u'+' == chars[i]) || (u'-' == chars[i])))
+        {
+            ++i;
+        }
+        size_t whole = 0;
+        while ((i < n) && (u'0' <= chars[i]) && (u'9' >= chars[i]))
+        {
+            ++i;
+            ++whole;
+        }
+        if ((i >= n) || (u'.' != chars[i]))
+        {
+            return 0;
+        }
+        ++i;
+        size_t digits = 0;
+        size_t significant = 0;
+        while ((i < n) && (u'0' <= chars[i]) && (u'9' >= chars[i]))
+        {
+            ++digits;
+            if (u'0' != chars[i])
+            {
+                significant = digits;
+            }
+            ++i;
+        }
+        while ((i < n) && (u' ' == chars[i]))
+        {
+            ++i;
+        }
+        if ((i != n) || (0 == whole + digits))
+        {
+            return 0;
+        }
+        return static_cast<quarn_int16>(std::min<size_t>(significant, 38));
     }
 
     void AEMetadataUtils::KeepSameDatetimeType(Support::AutoPtr<Support::SqlTypeMetadata> in_before,
