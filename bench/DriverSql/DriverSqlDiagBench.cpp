@@ -1,8 +1,8 @@
 // The diagnostics of a statement that warns for every row: a sort of about
 // 2,000,000 joined rows (quarn_paging.items x the first QUARN_BENCH_LEFT rows
 // of quarn_skew.l, 99 by default) whose select list compares each id with
-// '7.5', a text the engine converts to INTEGER with a dropped fraction
-// (01S07) for each row the sort reads at execution, against the same
+// a text parameter '7.5', which the engine converts to INTEGER with a dropped
+// fraction (01S07) for each row the sort reads at execution, against the same
 // statement comparing with '7', which converts without a warning.  Each
 // iteration executes one through unixODBC and reads its diagnostics the way
 // an application does: SQL_DIAG_NUMBER first (the driver manager then copies
@@ -49,9 +49,10 @@ void Run(benchmark::State& state, const char* in_compared) {
     return;
   }
   const std::string left = DriverBenchTable::Env("QUARN_BENCH_LEFT", "99");
-  std::string query = std::string("SELECT CASE WHEN i.id <> '") + in_compared +
-                      "' THEN 1 ELSE 0 END, i.id FROM quarn_paging.items i, quarn_skew.l l WHERE l.id <= " + left +
-                      " ORDER BY 2";
+  std::string query = std::string("SELECT CASE WHEN i.id <> ? THEN 1 ELSE 0 END, i.id FROM quarn_paging.items i, "
+                                  "quarn_skew.l l WHERE l.id <= ") + left + " ORDER BY 2";
+  std::string compared(in_compared);
+  SQLLEN comparedLength = static_cast<SQLLEN>(compared.size());
   double execute = 0, first = 0, all = 0, held = 0;
   SQLINTEGER records = 0;
   for (auto _ : state) {
@@ -59,6 +60,8 @@ void Run(benchmark::State& state, const char* in_compared) {
     SQLAllocHandle(SQL_HANDLE_STMT, odbc.dbc, &stmt);
     const double before = ResidentMiB();
     auto start = std::chrono::steady_clock::now();
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, compared.size(), 0, compared.data(),
+                     static_cast<SQLLEN>(compared.size()), &comparedLength);
     const SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS);
     execute += MillisecondsSince(start);
     if (!SQL_SUCCEEDED(rc)) {

@@ -5,9 +5,10 @@ A CAST of a fraction to INTEGER drops the fraction without a warning, so the
 same statement warns alike whatever its plan: with ORDER BY (a sort reads
 every row at execution) and without (the rows are read as they are
 fetched), pyodbc hears nothing.  A statement that warns for every row (a
-text compared with an INTEGER converts with a dropped fraction, 01S07, on
-each of 15,000 rows a sort reads) keeps the first 64 records and one 01000
-record that counts the rest.  A parameter batch of 2,000 sets that
+text parameter compared with an INTEGER takes the integer's type, and
+converts with a dropped fraction, 01S07, on each of 15,000 rows a sort
+reads) keeps the first 64 records and one 01000 record that counts the
+rest.  A parameter batch of 2,000 sets that
 Cassandra refuses whole (one key too long for it) keeps the same bound, its
 last record counting the rows left out.
 
@@ -42,7 +43,7 @@ def check_plans(mode, _cql, failures):
 
 def check_per_row_warnings(mode, _cql, failures):
     cursor = pyodbc.connect(connection_string(mode), autocommit=True).cursor()
-    cursor.execute(f"SELECT CASE WHEN l.id <> '7.5' THEN 1 ELSE 0 END, l.id {CROSS} ORDER BY 2")
+    cursor.execute(f"SELECT CASE WHEN l.id <> ? THEN 1 ELSE 0 END, l.id {CROSS} ORDER BY 2", "7.5")
     messages = list(cursor.messages)
     if len(messages) != KEPT + 1:
         failures.append(f"mode {mode}, a warning per row: {len(messages)} messages, not {KEPT + 1}")
