@@ -10,6 +10,7 @@
 #include "DSI/MemoryManager/MemoryManager.h"
 #include "Support/AutoPtr.h"
 #include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/ICU/ODBCStringConverter.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 
 #include <uv.h>

@@ -192,6 +192,11 @@ namespace ODBC
         /// state's, in the ODBC 2 form for ODBC 2 applications.
         Support::SQLState ResolveState(Support::DiagState in_diagState, const Support::SQLState& in_sqlState) const;
 
+        /// The record a post would make, with its application row, rank and
+        /// place in the order of posting, weighed before it is made.
+        const DiagRecord& Candidate(quarn_signed_native in_row, quarn_int32 in_column, Support::DiagState in_diagState,
+                                    const Support::SQLState& in_resolvedState);
+
         /// When a record would be left out, counts it (by its application
         /// row) and answers true: its text need not be made.
         bool OmitIfFull(quarn_signed_native in_row, quarn_int32 in_column, Support::DiagState in_diagState,

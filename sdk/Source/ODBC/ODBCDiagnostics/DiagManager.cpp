@@ -380,6 +380,21 @@ void DiagManager::Settle(DiagRecord& io_record, const Placement& in_placement)
     }
 }
 
+const DiagRecord& DiagManager::Candidate(quarn_signed_native in_row, quarn_int32 in_column, DiagState in_diagState,
+                                         const SQLState& in_resolvedState)
+{
+    DiagRecord& candidate = m_candidate;
+    candidate.m_rowNumber = (nullptr != m_parameterSetMapper)
+                                ? m_parameterSetMapper->MapDSIIParameterSetToApplicationParameterSet(in_row)
+                                : in_row;
+    candidate.m_columnNumber = in_column;
+    candidate.m_diagState = in_diagState;
+    candidate.m_sqlState = in_resolvedState;
+    candidate.m_rank = Rank(candidate);
+    candidate.m_sequence = m_nextSequence;
+    return candidate;
+}
+
 bool DiagManager::OmitIfFull(quarn_signed_native in_row, quarn_int32 in_column, DiagState in_diagState,
                              const SQLState& in_sqlState, KeepRule in_rule)
 {
@@ -387,15 +402,7 @@ bool DiagManager::OmitIfFull(quarn_signed_native in_row, quarn_int32 in_column, 
     {
         return false;
     }
-    DiagRecord& candidate = m_candidate;
-    candidate.m_rowNumber = (nullptr != m_parameterSetMapper)
-                                ? m_parameterSetMapper->MapDSIIParameterSetToApplicationParameterSet(in_row)
-                                : in_row;
-    candidate.m_columnNumber = in_column;
-    candidate.m_diagState = in_diagState;
-    candidate.m_sqlState = ResolveState(in_diagState, in_sqlState);
-    candidate.m_rank = Rank(candidate);
-    candidate.m_sequence = m_nextSequence;
+    const DiagRecord& candidate = Candidate(in_row, in_column, in_diagState, ResolveState(in_diagState, in_sqlState));
     if (Place(candidate, in_rule).m_isKept)
     {
         return false;
@@ -462,17 +469,8 @@ void DiagManager::PostDiagnostic(quarn_signed_native in_row, quarn_int32 in_colu
                 in_nativeErrorCode, Narrow(text).c_str());
     m_isClear.store(false, std::memory_order_release);
     m_areRecordsSorted = false;
-    if (nullptr != m_parameterSetMapper)
-    {
-        in_row = m_parameterSetMapper->MapDSIIParameterSetToApplicationParameterSet(in_row);
-    }
-    DiagRecord& candidate = m_candidate;
-    candidate.m_rowNumber = in_row;
-    candidate.m_columnNumber = in_column;
-    candidate.m_diagState = in_diagState;
-    candidate.m_sqlState = in_sqlState;
-    candidate.m_rank = Rank(candidate);
-    candidate.m_sequence = m_nextSequence;
+    const DiagRecord& candidate = Candidate(in_row, in_column, in_diagState, in_sqlState);
+    in_row = candidate.m_rowNumber;
     const Placement placement = Place(candidate, in_rule);
     if (!placement.m_isKept)
     {
@@ -579,8 +577,14 @@ void DiagManager::PostException(const ErrorException& in_exception, bool in_isEr
     SetFlag(in_isError);
     for (const ErrorException& following : in_exception.GetFollowingRecords())
     {
+        // Only a record that was kept follows: one left out past the bound
+        // made no record, and the last one is another's.
+        const quarn_uint64 before = m_nextSequence;
         PostException(following, in_isError);
-        m_records.back()->m_followsPrevious = true;
+        if (m_nextSequence != before)
+        {
+            m_records.back()->m_followsPrevious = true;
+        }
     }
 }
 
