@@ -128,6 +128,38 @@ namespace ForwardOnlyCursorTestDetail
         EXPECT_THROW(m_cursor->GetRowNumber(), Quarn::Support::ErrorException);
     }
 
+    // A fetch that failed part way (the link lost) leaves a result that
+    // reports its end; the cursor answers every later fetch with the
+    // failure instead, row by row and in blocks alike.
+    TEST_F(ForwardOnlyCursorTest, AFetchAfterAFailedFetchRepeatsTheFailure)
+    {
+        for (const bool blocks : {false, true})
+        {
+            SCOPED_TRACE(blocks ? "blocks" : "row by row");
+            OpenResult(NumberedRows(10), {SQL_INTEGER, SQL_VARCHAR}, blocks, 1024, false);
+            m_result->m_failAfter = 4;
+            SQLINTEGER ids[3] = {};
+            SQLLEN idLengths[3] = {};
+            m_bindings->Bind(1, SQL_C_SLONG, ids, 0, idLengths);
+            SQLULEN fetched = 99;
+            ASSERT_EQ(SQL_SUCCESS, Fetch(3, nullptr, &fetched));
+            EXPECT_EQ(3u, fetched);
+            for (int attempt = 0; attempt < 3; ++attempt)
+            {
+                try
+                {
+                    Fetch(3, nullptr, &fetched);
+                    ADD_FAILURE() << "fetch " << attempt << " after the failure did not fail";
+                }
+                catch (const Quarn::Support::ErrorException& e)
+                {
+                    EXPECT_EQ(Quarn::Support::DIAG_COMM_LINK_FAILURE, e.GetDiagState()) << attempt;
+                }
+            }
+            EXPECT_TRUE(m_result->m_hasFailed);
+        }
+    }
+
     TEST_F(ForwardOnlyCursorTest, RowWiseBindingWithABindOffset)
     {
         struct Row

@@ -21,6 +21,7 @@
 #include "DSI/Core/DSITypeUtilities.h"
 #include "DSI/Core/IConnection.h"
 #include "Support/AutoPtr.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
@@ -128,6 +129,9 @@ namespace QuarnOdbcTest
         int m_closes = 0;
         bool m_endlessEmpty = false;
         bool m_knowsTotal = false;
+        /// When not 0, the move past that many rows fails with 08S01.
+        size_t m_failAfter = 0;
+        bool m_hasFailed = false;
         /// When set, every read of a value posts a fractional truncation here.
         Quarn::Support::IWarningListener* m_roundingListener = nullptr;
 
@@ -145,6 +149,17 @@ namespace QuarnOdbcTest
         void DoCloseCursor() override { ++m_closes; }
         bool MoveToNextRow() override
         {
+            if ((0 != m_failAfter) && (m_position >= m_failAfter))
+            {
+                // Once: a broken-off result then reports its end, as one
+                // whose link went does.
+                if (!m_hasFailed)
+                {
+                    m_hasFailed = true;
+                    throw Quarn::Support::ErrorException(Quarn::Support::DIAG_COMM_LINK_FAILURE, 1, u"LinkLost");
+                }
+                return false;
+            }
             if (m_position >= m_rows.size())
             {
                 m_position = m_rows.size() + 1;

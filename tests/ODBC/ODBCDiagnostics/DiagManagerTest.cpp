@@ -27,10 +27,17 @@ namespace DiagManagerTestDetail
     public:
         quarn_int32 GetNativeErrorCode(const quarn_wstring&, quarn_int32) override { return 7; }
         quarn_wstring LoadMessage(const quarn_string&, const quarn_wstring& in_key, quarn_int32,
-                                  const std::vector<quarn_wstring>&, quarn_int32& out_native) override
+                                  const std::vector<quarn_wstring>& in_parameters, quarn_int32& out_native) override
         {
-            return Load(in_key, out_native);
+            quarn_wstring text = Load(in_key, out_native);
+            for (size_t i = 0; m_showsParameters && (i < in_parameters.size()); ++i)
+            {
+                text += quarn_wstring((0 == i) ? " " : "|") + in_parameters[i];
+            }
+            return text;
         }
+        /// Whether a text with parameters ends in them: " p1|p2|...".
+        bool m_showsParameters = false;
         quarn_wstring LoadMessage(const quarn_string&, const quarn_wstring& in_key, quarn_int32,
                                   quarn_int32& out_native) override
         {
@@ -198,6 +205,100 @@ TEST_F(DiagManagerTest, ReplacedErrorsKeepTheirRowsAndTheOtherRecords)
     none.ReplaceErrors(DIAG_OPER_CANCELED, ErrorException(DIAG_TIMEOUT_EXPIRED, 1, u"QueryTimeoutExpired"));
     EXPECT_EQ(0, none.GetRecordCount());
     EXPECT_FALSE(none.HasError());
+}
+
+// The time-out's replacement of the cancel's records of an array, with the
+// bound reached or not, then more posts: the bound's count, its last record
+// and what it left out stay true, and the replaced state is gone from all.
+TEST_F(DiagManagerTest, ReplacingRecordsAtAndPastTheBoundThenPostingAgain)
+{
+    m_source.m_showsParameters = true;
+    struct Case
+    {
+        int m_canceledSets;
+        const char* m_omission;
+    };
+    const Case cases[] = {
+        // The error posted after the replacement pushes the last set's
+        // record out; the warning of the row after the sets is left out.
+        {64, "text of DiagRecordsOmittedRows 2|HYT00, 01S07|2"},
+        {65, "text of DiagRecordsOmittedRows 3|HYT00, 01S07|3"},
+        {2000, "text of DiagRecordsOmittedRows 1938|HYT00, 01S07|1938"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.m_canceledSets) + " canceled sets");
+        DiagManager diag(&m_source);
+        for (int row = 1; row <= c.m_canceledSets; ++row)
+        {
+            diag.PostError(DIAG_OPER_CANCELED, 1, u"OperationCanceled", {}, row);
+        }
+        diag.ReplaceErrors(DIAG_OPER_CANCELED, ErrorException(DIAG_TIMEOUT_EXPIRED, 1, u"QueryTimeoutExpired"));
+        EXPECT_FALSE(diag.HasSQLState(SQLState("HY008")));
+        const quarn_int32 replaced = diag.GetRecordCount();
+        EXPECT_EQ((c.m_canceledSets > 64) ? 65 : 64, replaced);
+        // Posts after the replacement: one kept ahead of the sets, one left out.
+        diag.PostError(DIAG_GENERAL_ERROR, 1, u"GenErr");
+        diag.PostWarning(DIAG_FRACTIONAL_TRUNC, 1, u"GenErr", {}, c.m_canceledSets + 1);
+        ASSERT_EQ(65, diag.GetRecordCount());
+        EXPECT_EQ("HY000", State(diag, 1));
+        EXPECT_EQ("HYT00", State(diag, 2));
+        EXPECT_EQ("HYT00", State(diag, 64));
+        SQLLEN row = 0;
+        ASSERT_EQ(SQL_SUCCESS, diag.SQLGetDiagFieldW(64, SQL_DIAG_ROW_NUMBER, &row, 0, nullptr));
+        EXPECT_EQ(63, row);
+        EXPECT_EQ("01000", State(diag, 65));
+        EXPECT_EQ(c.m_omission, TextField(diag, 65, SQL_DIAG_MESSAGE_TEXT));
+    }
+}
+
+// The record that counts what was left out counts rows once, however many
+// records each row had and in whatever order they came, and counts the
+// following records of a record left out with it.
+TEST_F(DiagManagerTest, TheOmissionRecordCountsRecordsAndRowsApart)
+{
+    m_source.m_showsParameters = true;
+    // Two warnings a row for 5,000 rows: rows 1 to 32 are kept.
+    for (const bool byColumn : {false, true})
+    {
+        SCOPED_TRACE(byColumn ? "column by column" : "row by row");
+        DiagManager diag(&m_source);
+        const auto post = [&diag](int in_row, int in_column) {
+            if (1 == in_column)
+            {
+                diag.PostWarning(DIAG_FRACTIONAL_TRUNC, 1, u"GenErr", {}, in_row, in_column);
+            }
+            else
+            {
+                diag.PostWarning(DIAG_STR_RIGHT_TRUNC_WARNING, 1, u"StrRightTruncWarn", {}, in_row, in_column);
+            }
+        };
+        for (int outer = 1; outer <= (byColumn ? 2 : 5000); ++outer)
+        {
+            for (int inner = 1; inner <= (byColumn ? 5000 : 2); ++inner)
+            {
+                byColumn ? post(inner, outer) : post(outer, inner);
+            }
+        }
+        ASSERT_EQ(65, diag.GetRecordCount());
+        EXPECT_EQ("text of DiagRecordsOmittedRows 9936|01S07, 01004|4968", TextField(diag, 65, SQL_DIAG_MESSAGE_TEXT));
+    }
+
+    DiagManager diag(&m_source);
+    for (int row = 1; row <= 64; ++row)
+    {
+        diag.PostError(DIAG_GENERAL_ERROR, 1, u"GenErr", {}, row);
+    }
+    ErrorException lead(DIAG_GENERAL_ERROR, 1, u"GenErr");
+    lead.SetRowNumber(100, true);
+    ErrorException second(DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, 1, u"GenErr");
+    second.SetRowNumber(100, true);
+    second.AddFollowingRecord(ErrorException(DIAG_SERIALIZATION_FAILURE, 1, u"GenErr"));
+    lead.AddFollowingRecord(second);
+    diag.PostError(lead);
+    ASSERT_EQ(65, diag.GetRecordCount());
+    EXPECT_EQ("text of DiagRecordsOmittedRows 3|HY000, 42000, 40001|1", TextField(diag, 65, SQL_DIAG_MESSAGE_TEXT));
+    EXPECT_TRUE(diag.HasSQLState(SQLState("40001")));
 }
 
 TEST_F(DiagManagerTest, FollowingRecordsStayRightAfterTheirRecord)

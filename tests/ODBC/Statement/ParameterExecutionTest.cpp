@@ -128,7 +128,7 @@ TEST_F(ParameterExecutionTest, AnArrayReachesTheDataStoreAsDenseSetsAndOutputsRe
 
     // The data store refuses its second set: the record names the application's third row.
     ASSERT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
-    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, Run("COUNT:1 SETS:0,4"));
+    EXPECT_EQ(SQL_ERROR, Run("COUNT:1 SETS:0,4"));
     EXPECT_EQ("23000", StmtStates());
     EXPECT_EQ(3, DiagRow(1));
     EXPECT_EQ(SQL_PARAM_SUCCESS, statuses[0]);
@@ -153,9 +153,10 @@ TEST_F(ParameterExecutionTest, ASetLostWithTheConnectionFailsTheArrayWithThatRec
         const char* m_records;
     };
     const Case cases[] = {
-        // Refused for its own values: the ODBC rule, the others went through.
-        {"23000", SQL_SUCCESS_WITH_INFO, "23000"},
-        {"22018", SQL_SUCCESS_WITH_INFO, "22018"},
+        // Refused for its own values: the call fails too, though the sets
+        // before it went through.
+        {"23000", SQL_ERROR, "23000"},
+        {"22018", SQL_ERROR, "22018"},
         // Lost with the link, cancelled or timed out: the call fails, the
         // cause first as a record of no row, then the set's own.
         {"08S01", SQL_ERROR, "08S01 08S01"},
@@ -174,10 +175,14 @@ TEST_F(ParameterExecutionTest, ASetLostWithTheConnectionFailsTheArrayWithThatRec
         SQLLEN rows = -7;
         EXPECT_EQ(SQL_SUCCESS, CI::SQLGetDiagFieldW(SQL_HANDLE_STMT, m_stmt, 0, SQL_DIAG_ROW_COUNT, &rows, 0, nullptr));
         EXPECT_EQ(2, rows) << c.m_state;
-        if (SQL_ERROR == c.m_expected)
+        if (std::string(c.m_records).find(' ') != std::string::npos)
         {
             EXPECT_EQ(SQL_NO_ROW_NUMBER, DiagRow(1));
             EXPECT_EQ(3, DiagRow(2));
+        }
+        else
+        {
+            EXPECT_EQ(3, DiagRow(1));
         }
     }
 }

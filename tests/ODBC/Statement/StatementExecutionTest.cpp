@@ -435,10 +435,12 @@ TEST(ExecutionResultsTest, ParameterSetsAreJudgedOverAllSets)
     const std::vector<Case> cases = {
         {{S, S, S}, 3, false, 0, SQL_SUCCESS},
         {{S, I}, 2, false, 0, SQL_SUCCESS},
-        // Some sets failed, others went through: the failed sets' records
-        // come with SQL_SUCCESS_WITH_INFO, not with a plain success.
-        {{S, E, S, E, S}, 5, false, 0, SQL_SUCCESS_WITH_INFO},
-        {{E, DSI_PARAM_SET_DIAG_UNAVAILABLE}, 2, false, 0, SQL_SUCCESS_WITH_INFO},
+        // A failed set fails the call wherever it is, the last one too, and
+        // whatever went through beside it.
+        {{S, E, S, E, S}, 5, false, 0, SQL_ERROR},
+        {{S, S, E}, 3, false, 0, SQL_ERROR},
+        {{S, I, E}, 3, false, 2 | 4, SQL_ERROR},
+        {{E, DSI_PARAM_SET_DIAG_UNAVAILABLE}, 2, false, 0, SQL_ERROR},
         {{S, E, S, E, S}, 5, true, 0, SQL_ERROR},
         {{E, E, E}, 3, false, 0, SQL_ERROR},
         {{E, E, E}, 3, false, 2, SQL_SUCCESS_WITH_INFO},

@@ -8,6 +8,7 @@
 // subclass (ForwardOnlyCursor).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,7 @@ namespace Quarn
 {
 namespace Support
 {
+    class ErrorException;
     class SqlCData;
     class SqlCDataPool;
     class SqlTypeMetadata;
@@ -107,6 +109,25 @@ namespace ODBC
         virtual void AddTruncatedCell(quarn_uint32 in_row, quarn_uint16 in_column) = 0;
         virtual void FlushTruncationWarnings() = 0;
 
+        /// Runs a read of the result. A read that fails (the link lost, the
+        /// time-out, a cancel) breaks the result off: the failure, as the
+        /// application was told it, is then the answer to every later fetch,
+        /// so that a loop reading until SQL_NO_DATA never takes the rows it
+        /// got for the whole result.
+        template <typename TRead>
+        auto ReadResult(TRead in_read) -> decltype(in_read())
+        {
+            try
+            {
+                return in_read();
+            }
+            catch (...)
+            {
+                RememberReadFailure();
+                throw;
+            }
+        }
+
         /// 01004 for each cell, with its row and column.
         void PostTruncationWarnings(const TruncatedCell* in_cells, quarn_uint32 in_count);
 
@@ -186,6 +207,12 @@ namespace ODBC
         bool m_partialReadActive = false;
         bool m_boundColumnsValidatedForFetch = false;
         bool m_needToUpdateConvertersForBoundColumns = true;
+
+    private:
+        /// Inside a catch: keeps the current exception as the cursor's failure.
+        void RememberReadFailure();
+
+        std::shared_ptr<const Support::ErrorException> m_readFailure;
     };
 }
 }

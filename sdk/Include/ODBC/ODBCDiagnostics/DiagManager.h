@@ -14,6 +14,7 @@
 
 #include "DSI/Core/IMessageSource.h"
 #include "ODBC/ODBCDiagnostics/DiagRecord.h"
+#include "ODBC/ODBCDiagnostics/DiagRecordBound.h"
 #include "Support/AutoPtr.h"
 #include "Support/IWarningListener.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
@@ -150,43 +151,17 @@ namespace ODBC
                                    SQLSMALLINT in_bufferLength, SQLSMALLINT* out_stringLength);
 
     private:
-        /// Whether a record is kept once the bound is reached.
-        enum KeepRule
-        {
-            /// A warning: kept while there is room.
-            KEEP_IF_ROOM,
-            /// An error: also kept when no kept record has its SQLSTATE.
-            KEEP_FIRST_OF_STATE,
-            /// Kept whatever is there.
-            KEEP_ALWAYS
-        };
+        using KeepRule = DiagRecordBound::KeepRule;
 
-        static KeepRule RuleFor(bool in_isError) { return in_isError ? KEEP_FIRST_OF_STATE : KEEP_IF_ROOM; }
+        static KeepRule RuleFor(bool in_isError)
+        {
+            return in_isError ? DiagRecordBound::KEEP_FIRST_OF_STATE : DiagRecordBound::KEEP_IF_ROOM;
+        }
 
         void PostDiagnostic(quarn_signed_native in_row, quarn_int32 in_column, Support::DiagState in_diagState,
                             Support::SQLState in_sqlState, quarn_int32 in_nativeErrorCode,
                             const Support::quarn_wstring& in_text, const Support::quarn_wstring* in_referencedText,
                             KeepRule in_rule);
-
-        /// Where a record would go: kept (and as what, pushing which record
-        /// out of its place) or left out.
-        struct Placement
-        {
-            bool m_isKept;
-            DiagRecord::Keep m_keep;
-            DiagRecord* m_evicted;
-        };
-        Placement Place(const DiagRecord& in_candidate, KeepRule in_rule);
-
-        /// The last record of the bound in reading order (kept until the bound changes).
-        DiagRecord* WorstInBound();
-
-        /// A record just kept takes its place; the record it pushed out is
-        /// left out, or kept as the first error of its state.
-        void Settle(DiagRecord& io_record, const Placement& in_placement);
-
-        /// Leaves a kept record out after all.
-        void Drop(DiagRecord* in_record);
 
         /// The SQLSTATE a record is kept with: the given one, else its diag
         /// state's, in the ODBC 2 form for ODBC 2 applications.
@@ -202,8 +177,8 @@ namespace ODBC
         bool OmitIfFull(quarn_signed_native in_row, quarn_int32 in_column, Support::DiagState in_diagState,
                         const Support::SQLState& in_sqlState, KeepRule in_rule);
 
-        /// Counts a record left out: its row and its SQLSTATE.
-        void NoteOmitted(quarn_signed_native in_row, const Support::SQLState& in_state);
+        /// Counts the following records of a record left out (and theirs), left out with it.
+        void OmitFollowing(const Support::ErrorException& in_exception);
 
         /// The record that says how many were left out, for the rows of how many sets or rows.
         void MakeOmissionRecord();
@@ -235,8 +210,7 @@ namespace ODBC
         Support::quarn_wstring m_connectionName;
         Support::quarn_string m_locale;
         Support::CriticalSection m_lock;
-        DiagRecordPool m_pool;
-        DiagRecordList m_records;
+        DiagRecordBound m_bound;
         DSI::IMessageSource* m_messageSource;
         IParameterSetMapper* m_parameterSetMapper = nullptr;
         Support::quarn_wstring m_truncationMessage;
@@ -253,17 +227,10 @@ namespace ODBC
         std::atomic<quarn_uint32> m_sourceValueDepth{0};
         bool m_areRecordsSorted = false;
         quarn_int32 m_odbcVersion = SQL_OV_ODBC3_80;
-        // What was left out once the kept records reached their bound, and
-        // the record read after the kept ones that says so.
-        quarn_uint64 m_omittedRecords = 0;
-        quarn_uint64 m_omittedRows = 0;
-        quarn_signed_native m_lastOmittedRow = -1;
-        std::vector<Support::SQLState> m_omittedStates;
+        // The record read after the kept ones that says how many were left out.
         DiagRecord m_omissionRecord;
         // The record a post would make, weighed before it is made.
         DiagRecord m_candidate;
-        size_t m_boundCount = 0;
-        DiagRecord* m_worstInBound = nullptr;
         quarn_uint64 m_nextSequence = 0;
     };
 

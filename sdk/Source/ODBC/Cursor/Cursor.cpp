@@ -174,9 +174,33 @@ namespace ODBC
         return (nullptr == columns) ? 0 : columns->GetColumnCount();
     }
 
+    void Cursor::RememberReadFailure()
+    {
+        try
+        {
+            // The time-out's cancel as the time-out: a later fetch runs
+            // under no time-out of its own.
+            m_readFailure = std::make_shared<const Support::ErrorException>(
+                m_statement.ReportedError(CurrentExceptionAsODBCError()));
+        }
+        catch (...)
+        {
+            // Without memory for the copy the failure goes unremembered; the
+            // one in flight still reaches the application.
+        }
+    }
+
     SQLRETURN Cursor::FetchRowset(SQLSMALLINT in_orientation, SQLLEN in_offset, SQLULEN in_rowsetSize,
                                   IRowBindings* in_bindings, SQLUSMALLINT* out_rowStatus, SQLULEN* out_rowsFetched)
     {
+        if (m_readFailure)
+        {
+            if (nullptr != out_rowsFetched)
+            {
+                *out_rowsFetched = 0;
+            }
+            QUARN_THROW(Support::ErrorException(*m_readFailure));
+        }
         const SQLRETURN rc =
             DoFetchRowset(in_orientation, in_offset, in_rowsetSize, in_bindings, out_rowStatus, out_rowsFetched);
         m_partialReadActive = false;

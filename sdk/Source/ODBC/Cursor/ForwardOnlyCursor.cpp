@@ -245,8 +245,10 @@ namespace ODBC
         quarn_unsigned_native delivered = 0;
         do
         {
-            delivered = m_result->BulkFetch(static_cast<quarn_unsigned_native>(in_rows - fetched),
-                                            m_bulkConverters.Get());
+            delivered = ReadResult([&]() {
+                return m_result->BulkFetch(static_cast<quarn_unsigned_native>(in_rows - fetched),
+                                           m_bulkConverters.Get());
+            });
             fetched += delivered;
         } while ((0 != delivered) && (fetched < in_rows));
         QUARN_ASSERT(fetched <= in_rows);
@@ -409,7 +411,7 @@ namespace ODBC
         }
         for (quarn_uint64 i = 0; i < toSkip; ++i)
         {
-            if (!m_result->Move(DSI::DSI_DIR_NEXT, 0))
+            if (!ReadResult([this]() { return m_result->Move(DSI::DSI_DIR_NEXT, 0); }))
             {
                 m_location = AFTER_RESULT_SET;
                 return;
@@ -502,7 +504,7 @@ namespace ODBC
         for (quarn_uint64 row = 1; row <= rows; ++row)
         {
             QUARN_ASSERT(AFTER_RESULT_SET != m_location);
-            if (m_result->Move(DSI::DSI_DIR_NEXT, 0))
+            if (ReadResult([this]() { return m_result->Move(DSI::DSI_DIR_NEXT, 0); }))
             {
                 const SQLUSMALLINT status = FetchRow(static_cast<quarn_uint32>(row));
                 if (SQL_ROW_ERROR == status)

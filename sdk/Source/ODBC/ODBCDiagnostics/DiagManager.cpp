@@ -30,15 +30,6 @@ namespace DiagManagerDetail
     const quarn_int32 MAX_DIAG_TEXT_CHARACTERS = 4096;
     const char16_t* const DIAG_TEXT_OMISSION = u"...";
 
-    /// The records a handle keeps of one call; one more then says how many
-    /// were left out. A statement that warns for every row of millions, or
-    /// an array whose every set fails, would otherwise hold a record per row
-    /// and make every application that reads them (the driver manager
-    /// copies each one) wait seconds to minutes. The first error of each
-    /// SQLSTATE is kept beyond the bound, so that the cause of a failure is
-    /// never hidden behind the records of another kind.
-    const size_t MAX_KEPT_RECORDS = 64;
-
     /// The SQLSTATEs of left-out records the omission record names.
     const size_t MAX_OMITTED_STATES = 4;
 
@@ -144,27 +135,6 @@ namespace DiagManagerDetail
         return Rank(in_record.m_sqlState, in_record.m_diagState);
     }
 
-    /// Whether a record comes before another when read: by row, then rank
-    /// (higher first), then column, then the order of posting. The bound
-    /// keeps the first records in this order, so which ones are kept does
-    /// not depend on the order in which the data store posted them.
-    bool Precedes(const DiagRecord& in_first, const DiagRecord& in_second)
-    {
-        if (in_first.m_rowNumber != in_second.m_rowNumber)
-        {
-            return in_first.m_rowNumber < in_second.m_rowNumber;
-        }
-        if (in_first.m_rank != in_second.m_rank)
-        {
-            return in_first.m_rank > in_second.m_rank;
-        }
-        if (in_first.m_columnNumber != in_second.m_columnNumber)
-        {
-            return in_first.m_columnNumber < in_second.m_columnNumber;
-        }
-        return in_first.m_sequence < in_second.m_sequence;
-    }
-
     std::string Narrow(const quarn_wstring& in_text)
     {
         quarn_string result;
@@ -255,131 +225,6 @@ SQLState DiagManager::ResolveState(DiagState in_diagState, const SQLState& in_sq
     return (SQL_OV_ODBC2 == m_odbcVersion) ? MapToODBC2(state) : state;
 }
 
-DiagManager::Placement DiagManager::Place(const DiagRecord& in_candidate, KeepRule in_rule)
-{
-    if (KEEP_ALWAYS == in_rule)
-    {
-        return {true, DiagRecord::KEPT_ALWAYS, nullptr};
-    }
-    if (m_boundCount < MAX_KEPT_RECORDS)
-    {
-        return {true, DiagRecord::KEPT_IN_BOUND, nullptr};
-    }
-    DiagRecord* worst = WorstInBound();
-    if (Precedes(in_candidate, *worst))
-    {
-        return {true, DiagRecord::KEPT_IN_BOUND, worst};
-    }
-    if (KEEP_FIRST_OF_STATE != in_rule)
-    {
-        return {false, DiagRecord::KEPT_IN_BOUND, nullptr};
-    }
-    DiagRecord* firstOfState = nullptr;
-    for (const AutoPtr<DiagRecord>& record : m_records)
-    {
-        if (record->m_sqlState != in_candidate.m_sqlState)
-        {
-            continue;
-        }
-        if (DiagRecord::KEPT_IN_BOUND == record->m_keep)
-        {
-            return {false, DiagRecord::KEPT_IN_BOUND, nullptr};
-        }
-        if (DiagRecord::KEPT_FIRST_OF_STATE == record->m_keep)
-        {
-            firstOfState = record.Get();
-        }
-    }
-    if (nullptr == firstOfState)
-    {
-        return {true, DiagRecord::KEPT_FIRST_OF_STATE, nullptr};
-    }
-    if (Precedes(in_candidate, *firstOfState))
-    {
-        return {true, DiagRecord::KEPT_FIRST_OF_STATE, firstOfState};
-    }
-    return {false, DiagRecord::KEPT_IN_BOUND, nullptr};
-}
-
-DiagRecord* DiagManager::WorstInBound()
-{
-    if (nullptr == m_worstInBound)
-    {
-        for (const AutoPtr<DiagRecord>& record : m_records)
-        {
-            if ((DiagRecord::KEPT_IN_BOUND == record->m_keep) &&
-                ((nullptr == m_worstInBound) || Precedes(*m_worstInBound, *record)))
-            {
-                m_worstInBound = record.Get();
-            }
-        }
-    }
-    return m_worstInBound;
-}
-
-void DiagManager::Drop(DiagRecord* in_record)
-{
-    NoteOmitted(in_record->m_rowNumber, in_record->m_sqlState);
-    for (auto record = m_records.begin(); record != m_records.end(); ++record)
-    {
-        if (record->Get() == in_record)
-        {
-            m_records.erase(record);
-            return;
-        }
-    }
-}
-
-void DiagManager::Settle(DiagRecord& io_record, const Placement& in_placement)
-{
-    io_record.m_keep = in_placement.m_keep;
-    DiagRecord* evicted = in_placement.m_evicted;
-    if (DiagRecord::KEPT_IN_BOUND == io_record.m_keep)
-    {
-        m_worstInBound = nullptr;
-        if (nullptr == evicted)
-        {
-            ++m_boundCount;
-        }
-        else
-        {
-            // Out of the bound: still kept when it is an error whose state
-            // no other kept record has.
-            const bool lastOfState =
-                evicted->m_isError &&
-                std::none_of(m_records.begin(), m_records.end(), [evicted](const AutoPtr<DiagRecord>& in_other) {
-                    return (in_other.Get() != evicted) && (DiagRecord::KEPT_ALWAYS != in_other->m_keep) &&
-                           (in_other->m_sqlState == evicted->m_sqlState);
-                });
-            if (lastOfState)
-            {
-                evicted->m_keep = DiagRecord::KEPT_FIRST_OF_STATE;
-            }
-            else
-            {
-                Drop(evicted);
-            }
-            evicted = nullptr;
-        }
-        if (io_record.m_isError)
-        {
-            // A first error of this state kept beyond the bound is no longer needed.
-            for (const AutoPtr<DiagRecord>& record : m_records)
-            {
-                if ((DiagRecord::KEPT_FIRST_OF_STATE == record->m_keep) && (record->m_sqlState == io_record.m_sqlState))
-                {
-                    evicted = record.Get();
-                    break;
-                }
-            }
-        }
-    }
-    if (nullptr != evicted)
-    {
-        Drop(evicted);
-    }
-}
-
 const DiagRecord& DiagManager::Candidate(quarn_signed_native in_row, quarn_int32 in_column, DiagState in_diagState,
                                          const SQLState& in_resolvedState)
 {
@@ -398,50 +243,49 @@ const DiagRecord& DiagManager::Candidate(quarn_signed_native in_row, quarn_int32
 bool DiagManager::OmitIfFull(quarn_signed_native in_row, quarn_int32 in_column, DiagState in_diagState,
                              const SQLState& in_sqlState, KeepRule in_rule)
 {
-    if ((KEEP_ALWAYS == in_rule) || (m_boundCount < MAX_KEPT_RECORDS))
+    if (m_bound.HasRoom(in_rule))
     {
         return false;
     }
     const DiagRecord& candidate = Candidate(in_row, in_column, in_diagState, ResolveState(in_diagState, in_sqlState));
-    if (Place(candidate, in_rule).m_isKept)
+    if (m_bound.Place(candidate, in_rule).m_isKept)
     {
         return false;
     }
     m_isClear.store(false, std::memory_order_release);
     m_areRecordsSorted = false;
-    NoteOmitted(candidate.m_rowNumber, candidate.m_sqlState);
+    m_bound.Omit(candidate.m_rowNumber, candidate.m_diagState, candidate.m_sqlState);
     return true;
 }
 
-void DiagManager::NoteOmitted(quarn_signed_native in_row, const SQLState& in_state)
+void DiagManager::OmitFollowing(const ErrorException& in_exception)
 {
-    ++m_omittedRecords;
-    if ((in_row > 0) && (in_row != m_lastOmittedRow))
+    for (const ErrorException& following : in_exception.GetFollowingRecords())
     {
-        ++m_omittedRows;
-        m_lastOmittedRow = in_row;
-    }
-    if ((m_omittedStates.size() < MAX_OMITTED_STATES) &&
-        (m_omittedStates.end() == std::find(m_omittedStates.begin(), m_omittedStates.end(), in_state)))
-    {
-        m_omittedStates.push_back(in_state);
+        const SQLState sqlState = following.HasCustomSQLState() ? following.GetSQLState() : SQLState();
+        const DiagRecord& candidate =
+            Candidate(following.GetRowNumber(), following.GetColumnNumber(), following.GetDiagState(),
+                      ResolveState(following.GetDiagState(), sqlState));
+        m_bound.Omit(candidate.m_rowNumber, candidate.m_diagState, candidate.m_sqlState);
+        OmitFollowing(following);
     }
 }
 
 void DiagManager::MakeOmissionRecord()
 {
     quarn_wstring states;
-    for (const SQLState& state : m_omittedStates)
+    for (const SQLState& state : m_bound.GetOmittedStates(MAX_OMITTED_STATES))
     {
         states += quarn_wstring((0 == states.GetLength()) ? "" : ", ") + quarn_wstring(state.GetState());
     }
-    std::vector<quarn_wstring> parameters{quarn_wstring(std::to_string(m_omittedRecords).c_str()), states};
-    const bool hasRows = (0 != m_omittedRows);
-    if (hasRows)
+    std::vector<quarn_wstring> parameters{
+        quarn_wstring(std::to_string(m_bound.GetOmittedRecordCount()).c_str()), states};
+    const quarn_uint64 rows = m_bound.GetOmittedRowCount();
+    if (0 != rows)
     {
-        parameters.push_back(quarn_wstring(std::to_string(m_omittedRows).c_str()));
+        parameters.push_back(quarn_wstring(std::to_string(rows).c_str()));
     }
-    const quarn_wstring key(hasRows ? u"DiagRecordsOmittedRows" : u"DiagRecordsOmitted");
+    const quarn_wstring key((0 != rows) ? u"DiagRecordsOmittedRows" : u"DiagRecordsOmitted");
     quarn_int32 nativeCode = 0;
     quarn_wstring text = key;
     if (nullptr != m_messageSource)
@@ -471,14 +315,13 @@ void DiagManager::PostDiagnostic(quarn_signed_native in_row, quarn_int32 in_colu
     m_areRecordsSorted = false;
     const DiagRecord& candidate = Candidate(in_row, in_column, in_diagState, in_sqlState);
     in_row = candidate.m_rowNumber;
-    const Placement placement = Place(candidate, in_rule);
+    const DiagRecordBound::Placement placement = m_bound.Place(candidate, in_rule);
     if (!placement.m_isKept)
     {
-        NoteOmitted(in_row, in_sqlState);
+        m_bound.Omit(in_row, in_diagState, in_sqlState);
         return;
     }
-    DiagRecord& record = m_pool.Acquire(m_records);
-    QUARN_ASSERT(&record == m_records.back().Get());
+    DiagRecord& record = m_bound.Acquire();
     try
     {
         record.m_rowNumber = in_row;
@@ -487,7 +330,7 @@ void DiagManager::PostDiagnostic(quarn_signed_native in_row, quarn_int32 in_colu
         record.m_sqlState = in_sqlState;
         record.m_rank = candidate.m_rank;
         record.m_sequence = m_nextSequence++;
-        record.m_isError = (KEEP_IF_ROOM != in_rule);
+        record.m_isError = (DiagRecordBound::KEEP_IF_ROOM != in_rule);
         record.m_nativeErrorCode = in_nativeErrorCode;
         record.m_followsPrevious = false;
         if ((nullptr != in_referencedText) && (in_referencedText->GetLength() <= MAX_DIAG_TEXT_CHARACTERS))
@@ -501,10 +344,10 @@ void DiagManager::PostDiagnostic(quarn_signed_native in_row, quarn_int32 in_colu
     }
     catch (...)
     {
-        m_pool.ReleaseLast(m_records);
+        m_bound.AbandonLast();
         throw;
     }
-    Settle(record, placement);
+    m_bound.Settle(record, placement);
 }
 
 void DiagManager::PostFromKey(bool in_isError, DiagState in_diagState, const SQLState& in_sqlState,
@@ -517,7 +360,7 @@ void DiagManager::PostFromKey(bool in_isError, DiagState in_diagState, const SQL
     {
         const quarn_wstring& text = GetTruncationMessage();
         PostDiagnostic(in_row, in_column, in_diagState, in_sqlState, m_truncationNativeCode, text, &text,
-                       KEEP_IF_ROOM);
+                       DiagRecordBound::KEEP_IF_ROOM);
     }
     else
     {
@@ -551,7 +394,7 @@ void DiagManager::PostException(const ErrorException& in_exception, bool in_isEr
     {
         const quarn_wstring& text = GetTruncationMessage();
         PostDiagnostic(in_exception.GetRowNumber(), in_exception.GetColumnNumber(), in_exception.GetDiagState(),
-                       sqlState, m_truncationNativeCode, text, &text, KEEP_IF_ROOM);
+                       sqlState, m_truncationNativeCode, text, &text, DiagRecordBound::KEEP_IF_ROOM);
     }
     else
     {
@@ -561,7 +404,9 @@ void DiagManager::PostException(const ErrorException& in_exception, bool in_isEr
         if (OmitIfFull(in_exception.GetRowNumber(), in_exception.GetColumnNumber(), in_exception.GetDiagState(),
                        sqlState, RuleFor(in_isError)))
         {
-            // A record that will be left out is not worth its text.
+            // A record that will be left out is not worth its text; its
+            // following records go with it, counted.
+            OmitFollowing(in_exception);
             SetFlag(in_isError);
             return;
         }
@@ -583,7 +428,7 @@ void DiagManager::PostException(const ErrorException& in_exception, bool in_isEr
         PostException(following, in_isError);
         if (m_nextSequence != before)
         {
-            m_records.back()->m_followsPrevious = true;
+            m_bound.MarkLastAsFollowing();
         }
     }
 }
@@ -724,16 +569,17 @@ bool DiagManager::HasSQLState(const SQLState& in_state)
 {
     CriticalSectionLock lock(m_lock);
     const SQLState wanted = (SQL_OV_ODBC2 == m_odbcVersion) ? MapToODBC2(in_state) : in_state;
-    return std::any_of(m_records.begin(), m_records.end(),
+    const DiagRecordList& records = m_bound.Records();
+    return std::any_of(records.begin(), records.end(),
                        [&wanted](const AutoPtr<DiagRecord>& in_record) { return in_record->m_sqlState == wanted; }) ||
-           (m_omittedStates.end() != std::find(m_omittedStates.begin(), m_omittedStates.end(), wanted));
+           m_bound.HasOmittedState(wanted);
 }
 
 bool DiagManager::LeadWithFirstRecordOf(const std::vector<SQLState>& in_states)
 {
     CriticalSectionLock lock(m_lock);
     const DiagRecord* first = nullptr;
-    for (const AutoPtr<DiagRecord>& record : m_records)
+    for (const AutoPtr<DiagRecord>& record : m_bound.Records())
     {
         if ((record->m_rowNumber < 1) || ((nullptr != first) && (first->m_rowNumber <= record->m_rowNumber)))
         {
@@ -754,7 +600,7 @@ bool DiagManager::LeadWithFirstRecordOf(const std::vector<SQLState>& in_states)
     }
     const quarn_wstring text = *first->m_text;
     PostDiagnostic(-1, -1, first->m_diagState, first->m_sqlState, first->m_nativeErrorCode, text, nullptr,
-                   KEEP_ALWAYS);
+                   DiagRecordBound::KEEP_ALWAYS);
     SetFlag(true);
     return true;
 }
@@ -795,7 +641,8 @@ const quarn_wstring& DiagManager::GetTruncationMessage()
         m_isTruncationMessageCached = true;
         if (-1 == m_truncationNativeCode)
         {
-            PostDiagnostic(-1, -1, DIAG_GENERAL_WARNING, SQLState(), -1, m_truncationMessage, nullptr, KEEP_IF_ROOM);
+            PostDiagnostic(-1, -1, DIAG_GENERAL_WARNING, SQLState(), -1, m_truncationMessage, nullptr,
+                           DiagRecordBound::KEEP_IF_ROOM);
             m_hasWarning = true;
         }
     }
@@ -810,13 +657,7 @@ void DiagManager::Clear()
         return;
     }
     CriticalSectionLock lock(m_lock);
-    m_pool.Release(m_records);
-    m_omittedRecords = 0;
-    m_omittedRows = 0;
-    m_lastOmittedRow = -1;
-    m_omittedStates.clear();
-    m_boundCount = 0;
-    m_worstInBound = nullptr;
+    m_bound.Clear();
     m_nextSequence = 0;
     m_hasError = false;
     m_hasWarning = false;
@@ -828,19 +669,8 @@ void DiagManager::ReplaceErrors(DiagState in_diagState, const ErrorException& in
     std::vector<quarn_signed_native> rows;
     {
         CriticalSectionLock lock(m_lock);
-        DiagRecordList removed;
-        DiagRecordList kept;
-        for (AutoPtr<DiagRecord>& record : m_records)
-        {
-            const bool replaced = (in_diagState == record->m_diagState);
-            if (replaced && (rows.end() == std::find(rows.begin(), rows.end(), record->m_rowNumber)))
-            {
-                rows.push_back(record->m_rowNumber);
-            }
-            (replaced ? removed : kept).push_back(std::move(record));
-        }
-        m_records = std::move(kept);
-        m_pool.Release(removed);
+        rows = m_bound.Remove(in_diagState);
+        m_areRecordsSorted = false;
     }
     for (const quarn_signed_native row : rows)
     {
@@ -863,7 +693,7 @@ bool DiagManager::HasWarning()
 quarn_int32 DiagManager::GetRecordCount()
 {
     CriticalSectionLock lock(m_lock);
-    const size_t count = m_records.size() + ((0 == m_omittedRecords) ? 0 : 1);
+    const size_t count = m_bound.Records().size() + ((0 == m_bound.GetOmittedRecordCount()) ? 0 : 1);
     return (count >= 32767) ? 32766 : static_cast<quarn_int32>(count);
 }
 
@@ -873,15 +703,18 @@ void DiagManager::SortRecords()
     {
         return;
     }
-    if (m_records.size() >= 2)
-    {
+    m_bound.Reorder([](DiagRecordList& io_records) {
+        if (io_records.size() < 2)
+        {
+            return;
+        }
         quarn_int32 previousRank = 0;
-        for (auto& record : m_records)
+        for (auto& record : io_records)
         {
             record->m_rank = record->m_followsPrevious ? previousRank : Rank(*record);
             previousRank = record->m_rank;
         }
-        std::stable_sort(m_records.begin(), m_records.end(),
+        std::stable_sort(io_records.begin(), io_records.end(),
                          [](const AutoPtr<DiagRecord>& a, const AutoPtr<DiagRecord>& b) {
                              if (a->m_rowNumber != b->m_rowNumber)
                              {
@@ -889,8 +722,8 @@ void DiagManager::SortRecords()
                              }
                              return a->m_rank > b->m_rank;
                          });
-    }
-    if (0 != m_omittedRecords)
+    });
+    if (0 != m_bound.GetOmittedRecordCount())
     {
         // Last, whatever its row: it stands for records after the ones kept.
         MakeOmissionRecord();
@@ -944,8 +777,9 @@ void DiagManager::GetField(SQLSMALLINT in_recNumber, SQLSMALLINT in_diagIdentifi
     }
     SortRecords();
     QUARN_ASSERT(in_recNumber >= 1 && in_recNumber <= GetRecordCount());
-    const DiagRecord& record = (static_cast<size_t>(in_recNumber) > m_records.size()) ? m_omissionRecord
-                                                                                       : *m_records[in_recNumber - 1];
+    const DiagRecordList& records = m_bound.Records();
+    const DiagRecord& record =
+        (static_cast<size_t>(in_recNumber) > records.size()) ? m_omissionRecord : *records[in_recNumber - 1];
     switch (in_diagIdentifier)
     {
         case SQL_DIAG_SQLSTATE:

@@ -110,21 +110,15 @@ SQLRETURN ExecutionResults::JudgeParameterSets(IParameterSetStatusSet& in_status
                         "One or more parameter sets failed in ODBC 2.x mode, considering an error...");
         return SQL_ERROR;
     }
-    if (0 != unused)
+    if ((0 != unused) || (0 != succeeded))
     {
-        // The execution stopped at a failed set and left sets behind: the
-        // statement did not do what it was asked, which an application
-        // checking only the return code must see. The statuses still say
-        // which sets went through.
+        // A failed set fails the call wherever it stood, the last one too:
+        // the statement did not do what it was asked, and an application
+        // (or a loader) that checks only the return code must see it. The
+        // statuses still say which sets went through.
         QUARN_LOG_ERROR(in_log, "Quarn::ODBC", "QueryExecutor", "CheckExecutionFailed", "%s",
-                        "A parameter set failed and the execution stopped before the last one, considering an error...");
+                        "A parameter set failed, considering an error...");
         return SQL_ERROR;
-    }
-    if (0 != succeeded)
-    {
-        // Some sets failed and others went through: the application must
-        // look at the statuses and the records of the failed sets.
-        return SQL_SUCCESS_WITH_INFO;
     }
     const bool multi = ((0 != (in_behaviour & 1)) || (count > 1)) && (in_applicationSets >= 2);
     if (multi)
@@ -155,16 +149,17 @@ SQLRETURN ExecutionResults::Initialize(IQueryExecutor& in_executor)
     }
     DiagManager& diagnostics = m_statement.GetDiagManager();
     const bool isODBC2 = (SQL_OV_ODBC2 == diagnostics.GetODBCVersion());
+    const bool hasFailedSet =
+        (m_context.m_sets.GetTotalNumParameterSets() >= 2) && ExecutionResultsDetail::HasFailedSet(m_context.m_statuses);
     // One set's failure is the call's already, with its record first.
     const bool isConnectionFailure =
-        (m_context.m_sets.GetTotalNumParameterSets() >= 2) && ExecutionResultsDetail::HasFailedSet(m_context.m_statuses) &&
-        diagnostics.LeadWithFirstRecordOf(ExecutionResultsDetail::ConnectionFailureStates());
+        hasFailedSet && diagnostics.LeadWithFirstRecordOf(ExecutionResultsDetail::ConnectionFailureStates());
     const SQLRETURN judged =
         JudgeParameterSets(m_context.m_statuses, m_context.m_sets.GetTotalNumParameterSets(), isODBC2,
                            ExecutionResultsDetail::ErBehaviour(m_statement), m_statement.GetLog(), isConnectionFailure);
     if (SQL_ERROR == judged)
     {
-        if (isConnectionFailure)
+        if (hasFailedSet)
         {
             // The rows the sets that went through wrote stay countable
             // (SQL_DIAG_ROW_COUNT) although the call failed.

@@ -34,18 +34,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
-static int g_failures = 0;
-
-#define EXPECT(condition, ...)                     \
-    do                                             \
-    {                                              \
-        if (!(condition))                          \
-        {                                          \
-            fprintf(stderr, "FAIL: " __VA_ARGS__); \
-            fprintf(stderr, "\n");                 \
-            ++g_failures;                          \
-        }                                          \
-    } while (0)
+#include "odbc_expect.h"
 
 enum
 {

@@ -10,9 +10,12 @@ and the connection still closes.  The engine's writes (SQL mode) alike: an
 INSERT on a frozen node ends with HYT00 within its query timeout and with
 HY008 on SQLCancel; on a stopped node an INSERT and a SELECT give 08S01; and
 connections made before the node was stopped run their first statement
-once it is back.
+once it is back.  A fetch after a failed fetch (HYT00, HY008, 08S01) fails
+alike instead of answering that the result is complete, through pyodbc and,
+in modes 0, 1 and 2, through the C program failed_fetch_program.c.
 
-Arguments: the repository root and a folder for the node's files."""
+Arguments: the repository root, a folder for the node's files and,
+optionally, the built failed-fetch program."""
 import os
 import re
 import signal
@@ -184,6 +187,12 @@ def stopped_node_fails_fetch(node):
         failures.append("the fetch ended without an error after the node was stopped")
     except pyodbc.Error as error:
         check(state_of(error) == "08S01", f"stopped node: {error.args}")
+    # The cursor's rows are not all there: the next fetch says so again.
+    try:
+        row = cursor.fetchone()
+        failures.append(f"a fetch after the stopped node's failure answered {row}")
+    except pyodbc.Error as error:
+        check(state_of(error) == "08S01", f"the fetch after the stopped node's failure: {error.args}")
     connection.close()
 
 
@@ -258,7 +267,15 @@ def back_node_answers_old_connections(connections):
         connection.close()
 
 
-def main(root, folder):
+def failed_fetches_repeat(node, program):
+    """The C program freezes the node under cursors of its own in modes 0,
+    1 and 2 and checks that a fetch after a failed fetch fails alike."""
+    text = f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host=127.0.0.1;Port={node.port}"
+    run = subprocess.run([program, text, str(node.pid())], capture_output=True, text=True, timeout=300)
+    check(run.returncode == 0, f"failed fetches (exit {run.returncode}): {run.stderr.strip()}")
+
+
+def main(root, folder, fetch_program=None):
     node = OwnNode(root, folder)
     node.run("start")
     try:
@@ -271,6 +288,8 @@ def main(root, folder):
             frozen_node_times_out(node, mode)
             cancel_ends_waiting_fetch(node, mode)
         frozen_node_fallback_times_out(node)
+        if fetch_program:
+            failed_fetches_repeat(node, fetch_program)
         frozen_node_write_ends(node)
         # Connections that have run a statement before the node goes away.
         kept = [connect(node, 0), connect(node, 0), connect(node, 1)]
@@ -287,4 +306,4 @@ def main(root, folder):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    sys.exit(main(*sys.argv[1:4]))

@@ -9,7 +9,8 @@ batch (not only the one whose row was refused) is SQL_PARAM_ERROR, the sets
 after it SQL_PARAM_UNUSED, and every set marked SQL_PARAM_SUCCESS has its
 row in the table; a batch lost when the execution ends marks its sets the
 same way.  Through pyodbc, executemany with fast_executemany (one
-SQLExecute over the array) raises.
+SQLExecute over the array) raises, for a lost batch and for a row whose
+value the column cannot take, wherever that row is (the last one too).
 
 The table lives in a keyspace of the test's own, made and dropped here."""
 import ctypes
@@ -145,6 +146,23 @@ def check_mode(mode, cql, failures):
         failures.append(f"mode {mode}: executemany returned without an error, {len(stored(cql))} of 20 rows stored")
     except pyodbc.Error:
         pass
+
+    # A value the column cannot take ('abc' for an int) fails its row
+    # wherever it stands, the last one too: the call raises, and the rows
+    # before it are written, those after it not sent.
+    cursor.setinputsizes([(pyodbc.SQL_WVARCHAR, 20, 0), (pyodbc.SQL_WVARCHAR, 10, 0)])
+    for bad in (3, 2, 1):
+        cql.execute(f"TRUNCATE {KEYSPACE}.t")
+        rows = [(f"key-{i}", "abc" if i == bad else str(i)) for i in range(1, 4)]
+        try:
+            cursor.executemany(f"INSERT INTO {KEYSPACE}.t (k, v) VALUES (?, ?)", rows)
+            failures.append(f"mode {mode}: executemany with row {bad} of 3 bad returned without an error")
+        except pyodbc.Error as error:
+            if "22018" not in str(error.args):
+                failures.append(f"mode {mode}: row {bad} of 3 bad: {error.args}, not 22018")
+        if stored(cql) != set(range(1, bad)):
+            failures.append(f"mode {mode}: row {bad} of 3 bad: rows {sorted(stored(cql))} stored, "
+                            f"not {list(range(1, bad))}")
     connection.close()
 
 
