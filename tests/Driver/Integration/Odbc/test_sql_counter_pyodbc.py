@@ -59,6 +59,8 @@ def check(mode, cql, failures):
         (f"UPDATE {t} SET hits = ? + hits, misses = misses - ? WHERE k = 1 AND g = 'a'", (5, 2), 1,
          [((1, "a"), 5, -2)]),
         (f"UPDATE {t} SET hits = hits + ? WHERE k = ? AND g = ?", (7, 3, "b"), 1, [((3, "b"), 7, 0)]),
+        # The same prepared statement again.
+        (f"UPDATE {t} SET hits = hits + ? WHERE k = ? AND g = ?", (-2, 3, "b"), 1, [((3, "b"), -2, 0)]),
         (f"UPDATE {t} SET misses = misses + {BIG} WHERE k = 3 AND g = 'b'", (), 1, [((3, "b"), 0, BIG)]),
         # A filter the engine checks on the rows it reads: every row it matches.
         (f"UPDATE {t} SET misses = misses + 100 WHERE g = 'a'", (), 2, [((1, "a"), 0, 100), ((2, "a"), 0, 100)]),
@@ -76,6 +78,16 @@ def check(mode, cql, failures):
         if counters(cql, table) != expected:
             failures.append(f"mode {mode}: after {text!r} the counters are {counters(cql, table)}, not {expected}")
             expected = counters(cql, table)
+
+    # An array of parameter sets: each set's rows once.
+    cursor.fast_executemany = True
+    cursor.executemany(f"UPDATE {t} SET misses = misses + ? WHERE g = 'a'", [(1,), (3,)])
+    cursor.fast_executemany = False
+    add((1, "a"), 0, 4)
+    add((2, "a"), 0, 4)
+    if counters(cql, table) != expected:
+        failures.append(f"mode {mode}: after an array of sets the counters are {counters(cql, table)}, not {expected}")
+        expected = counters(cql, table)
 
     # A key without counters: mode 2 creates them as CQL does, mode 0 updates
     # the rows there are (none: SQL_NO_DATA, nothing written).
