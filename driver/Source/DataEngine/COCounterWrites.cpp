@@ -24,9 +24,6 @@
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "Support/Exceptions/ErrorException.h"
 
-#include <sql.h>
-#include <sqlext.h>
-
 #include <set>
 #include <utility>
 #include <vector>
@@ -152,25 +149,15 @@ namespace ZizedovirIROZ
         // Integer literals compare with integer keys as the SET converts
         // them, character literals with character keys; a literal of
         // another kind (2.5 against an int key) is left to the condition.
-        int KindOf(quarn_int16 in_sqlType)
+        bool IsText(const Support::SqlTypeMetadata& in_type)
         {
-            switch (in_sqlType)
-            {
-                case SQL_TINYINT:
-                case SQL_SMALLINT:
-                case SQL_INTEGER:
-                case SQL_BIGINT:
-                    return 1;
-                case SQL_CHAR:
-                case SQL_VARCHAR:
-                case SQL_LONGVARCHAR:
-                case SQL_WCHAR:
-                case SQL_WVARCHAR:
-                case SQL_WLONGVARCHAR:
-                    return 2;
-                default:
-                    return 3 + in_sqlType + 0x8000;
-            }
+            return in_type.IsCharacterType() || in_type.IsWideCharacterType();
+        }
+
+        bool IsSameKind(const Support::SqlTypeMetadata& in_literal, const Support::SqlTypeMetadata& in_key)
+        {
+            return (in_literal.IsIntegerType() && in_key.IsIntegerType()) || (IsText(in_literal) && IsText(in_key)) ||
+                   (in_literal.GetSqlType() == in_key.GetSqlType());
         }
 
         // The value list of the key's value in one comparison key = value
@@ -197,8 +184,7 @@ namespace ZizedovirIROZ
                     continue;
                 }
                 const bool isLiteral = (AE_NT_VX_LITERAL == value->GetNodeType()) &&
-                                       (KindOf(value->GetMetadata()->GetSqlType()) ==
-                                        KindOf(key->GetMetadata()->GetSqlType()));
+                                       IsSameKind(*value->GetMetadata(), *key->GetMetadata());
                 if (isLiteral || (AE_NT_VX_PARAMETER == value->GetNodeType()))
                 {
                     out_column = key->GetAsColumn()->GetColumnNum();
