@@ -144,8 +144,9 @@ namespace ZizedovirIROZ
         const bool isCounterChange = (in_column < m_counterChanges.size()) && (0 != m_counterChanges[in_column]);
         if (isCounterChange && (nullptr != in_value) && in_value->IsNull())
         {
-            // Cassandra would refuse it too, but only after the rows before
-            // had been added to: nothing of the statement is sent.
+            // The amount is one for every row of the parameter set, so the
+            // first row fails and nothing of the set is sent; Cassandra
+            // would refuse it only once it had been sent.
             throw Support::ErrorException(Support::DIAG_INTEGRITY_CONSTRAINT_VIOLATION, CO_MESSAGE_COMPONENT,
                                           Support::quarn_wstring(u"COCounterNullChangeError"),
                                           {Support::quarn_wstring(m_columnRecords[in_column].m_name.data(),
