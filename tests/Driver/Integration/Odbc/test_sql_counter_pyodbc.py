@@ -89,6 +89,18 @@ def check(mode, cql, failures):
         failures.append(f"mode {mode}: after an array of sets the counters are {counters(cql, table)}, not {expected}")
         expected = counters(cql, table)
 
+    # Counter batches whatever batches the connection's other writes take.
+    for extra in (";BatchType=0", ";EnableAsynchronousWrites=1"):
+        other = pyodbc.connect(connection_string(mode) + extra, autocommit=True).cursor()
+        found = failure(other, f"UPDATE {t} SET hits = hits + 1 WHERE g = 'a'")
+        if found is not None:
+            failures.append(f"mode {mode}, {extra[1:]}: the update failed: {found}")
+        add((1, "a"), 1)
+        add((2, "a"), 1)
+    if counters(cql, table) != expected:
+        failures.append(f"mode {mode}: after the other batch kinds the counters are {counters(cql, table)}")
+        expected = counters(cql, table)
+
     # A key without counters: mode 2 creates them as CQL does, mode 0 updates
     # the rows there are (none: SQL_NO_DATA, nothing written).
     for text, params, key in (
