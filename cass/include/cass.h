@@ -374,6 +374,9 @@ CassError cass_statement_set_consistency(CassStatement* statement, CassConsisten
 CassError cass_statement_set_serial_consistency(CassStatement* statement, CassConsistency serial_consistency);
 CassError cass_statement_set_timestamp(CassStatement* statement, cass_int64_t timestamp);
 CassError cass_statement_set_request_timeout(CassStatement* statement, cass_uint64_t timeout_ms);
+/* Whether the request may be sent again once it may have reached a node;
+   cass_false (the default) never is. */
+CassError cass_statement_set_is_idempotent(CassStatement* statement, cass_bool_t is_idempotent);
 /* The server traces the request; its trace id: cass_future_tracing_id. */
 CassError cass_statement_set_tracing(CassStatement* statement, cass_bool_t enabled);
 /* No page size (or one of 0 or less): unpaged. */
@@ -460,6 +463,7 @@ CassError cass_batch_set_consistency(CassBatch* batch, CassConsistency consisten
 CassError cass_batch_set_serial_consistency(CassBatch* batch, CassConsistency serial_consistency);
 CassError cass_batch_set_timestamp(CassBatch* batch, cass_int64_t timestamp);
 CassError cass_batch_set_request_timeout(CassBatch* batch, cass_uint64_t timeout_ms);
+CassError cass_batch_set_is_idempotent(CassBatch* batch, cass_bool_t is_idempotent);
 /* Adds a copy of the statement with the values bound so far. */
 CassError cass_batch_add_statement(CassBatch* batch, CassStatement* statement);
 

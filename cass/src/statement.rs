@@ -81,6 +81,10 @@ pub struct Options {
     pub timestamp: Option<i64>,
     /// `Some(None)`: no timeout.
     pub request_timeout: Option<Option<Duration>>,
+    /// Whether the request may be sent again after it may have reached a
+    /// node (the retry policy's and speculative execution's question); no
+    /// request is unless it says so.
+    pub is_idempotent: bool,
 }
 
 /// Applies the options to one of the crate's statements or batches (they
@@ -95,6 +99,7 @@ macro_rules! apply_options {
         if let Some(t) = $o.request_timeout {
             $target.set_request_timeout(t);
         }
+        $target.set_is_idempotent($o.is_idempotent);
     }};
 }
 
@@ -331,6 +336,14 @@ macro_rules! option_setters {
             pub unsafe extern "C" fn [<$prefix _set_request_timeout>](h: *mut $handle, timeout_ms: u64) -> CassError {
                 $with(h, |x| {
                     x.options.request_timeout = Some((timeout_ms != 0).then(|| Duration::from_millis(timeout_ms)));
+                    CASS_OK
+                })
+            }
+
+            #[no_mangle]
+            pub unsafe extern "C" fn [<$prefix _set_is_idempotent>](h: *mut $handle, idempotent: crate::ffi::CassBool) -> CassError {
+                $with(h, |x| {
+                    x.options.is_idempotent = idempotent != 0;
                     CASS_OK
                 })
             }

@@ -1,7 +1,8 @@
 //! Handles: released once through any release function, a second release
 //! or the release of a borrowed pointer refused; waiting refused on the
 //! library's threads; the data types a session's snapshots share; host
-//! names resolved without blocking the I/O threads.
+//! names resolved without blocking the I/O threads; a request marked for
+//! sending again (idempotent) only when its setter says so.
 
 use std::ffi::c_void;
 use std::sync::Arc;
@@ -95,4 +96,24 @@ fn host_names_resolve_on_the_blocking_pool() {
     assert_eq!(got.0, vec!["127.0.0.2".parse::<std::net::IpAddr>().unwrap()]);
     assert_eq!(got.1, vec!["::1".parse::<std::net::IpAddr>().unwrap()]);
     assert!(got.2.contains(&"127.0.0.1".parse().unwrap()), "{:?}", got.2);
+}
+
+#[test]
+fn a_request_may_be_sent_again_only_when_marked_so() {
+    unsafe {
+        let st = cass_statement_new(c"UPDATE t SET n = n + 1 WHERE k = 1".as_ptr(), 0);
+        let b = cass_batch_new(2);
+        // Unmarked, the crate's retries never send it after it may have
+        // reached a node; marked, they may; unmarked again, they may not.
+        for (mark, expected) in [(None, false), (Some(1), true), (Some(0), false)] {
+            if let Some(m) = mark {
+                assert_eq!(cass_statement_set_is_idempotent(st, m), CASS_OK);
+                assert_eq!(cass_batch_set_is_idempotent(b, m), CASS_OK);
+            }
+            assert_eq!((*st).request.simple_statement("UPDATE t SET n = n + 1 WHERE k = 1").get_is_idempotent(), expected);
+            assert_eq!((*b).build().0.get_is_idempotent(), expected);
+        }
+        cass_statement_free(st);
+        cass_batch_free(b);
+    }
 }

@@ -12,6 +12,7 @@
 #include "DSI/Client/DSIEmptyMetadataSource.h"
 #include "DSI/Core/DSIStatementTextMasker.h"
 #include "DSI/Core/IStatement.h"
+#include "DataEngine/COCounterWrites.h"
 #include "DataEngine/COMetadataHelper.h"
 #include "DataEngine/COFallbackRefusal.h"
 #include "DataEngine/COTable.h"
@@ -20,6 +21,7 @@
 #include "DataEngine/CQLTextCleanup.h"
 #include "DataEngine/Metadata/COKeyMetadataSources.h"
 #include "DataEngine/Metadata/COTypeInfoMetadataSource.h"
+#include "SQLEngine/AETree/Statement/AEStatements.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "Support/AttributeData.h"
 #include "Support/Exceptions/DiagState.h"
@@ -45,6 +47,10 @@ namespace ZizedovirIROZ
         constexpr const char16_t* ENGINE_READ_ONLY_KEY = u"InvalidOpDriverReadOnly";
         constexpr const char16_t* ENGINE_TABLE_EXISTS_KEY = u"TableOrViewAlreadyExists";
         constexpr const char16_t* ENGINE_TABLE_NOT_FOUND_KEY = u"TableOrViewNotFound";
+        // The refusals of counter writes: Cassandra refuses the same text
+        // (or, for an UPDATE that sets a counter, runs none of it).
+        constexpr const char16_t* COUNTER_CHANGE_KEY = u"COCounterChangeError";
+        constexpr const char16_t* COUNTER_INSERT_KEY = u"COCounterInsertError";
 
         bool StartsWithDropTable(const Support::quarn_string& in_text)
         {
@@ -62,11 +68,14 @@ namespace ZizedovirIROZ
         // The engine's refusals that the fallback mode keeps instead of
         // sending the text as CQL: a write on a read-only connection, and a
         // CREATE TABLE whose table is there or a DROP TABLE whose table is
-        // not, which the node would refuse as well, with a vaguer error.
+        // not, which the node would refuse as well, with a vaguer error; a
+        // write of a counter that is no adding to it.
         bool KeepsEngineRefusal(const Support::quarn_wstring& in_key, const Support::quarn_string& in_text)
         {
             if ((in_key == Support::quarn_wstring(ENGINE_READ_ONLY_KEY)) ||
-                (in_key == Support::quarn_wstring(ENGINE_TABLE_EXISTS_KEY)))
+                (in_key == Support::quarn_wstring(ENGINE_TABLE_EXISTS_KEY)) ||
+                (in_key == Support::quarn_wstring(COUNTER_CHANGE_KEY)) ||
+                (in_key == Support::quarn_wstring(COUNTER_INSERT_KEY)))
             {
                 return true;
             }
@@ -283,6 +292,19 @@ namespace ZizedovirIROZ
         const Support::quarn_string& in_text, const Support::quarn_wstring& in_applicationText)
     {
         return PrepareUtf8(in_text, in_applicationText);
+    }
+
+    Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::CreateQueryExecutor(
+        Support::AutoPtr<SQLEngine::AEStatements> in_statements)
+    {
+        // Only the fallback mode promises CQL's own counter update for a
+        // key: the SQL mode updates the rows there are.
+        const bool updateByKey = (CO_QUERY_MODE_SQL_WITH_CQL_FALLBACK == m_settings->QueryMode);
+        for (quarn_size_t i = 0; in_statements && (i < in_statements->GetCount()); ++i)
+        {
+            PrepareCounterWrites(in_statements->GetStatement(i), updateByKey);
+        }
+        return DSIExtSqlDataEngine::CreateQueryExecutor(std::move(in_statements));
     }
 
     Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareAsCql(const Support::quarn_string& in_text, bool in_prepare,

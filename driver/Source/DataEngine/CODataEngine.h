@@ -65,6 +65,11 @@ namespace ZizedovirIROZ
                                                                  const Support::quarn_wstring& in_tableName,
                                                                  quarn_int32 in_openType) override;
 
+        // The executor of the statements once their writes of counter
+        // columns are looked over (COCounterWrites.h).
+        Support::AutoPtr<DSI::IQueryExecutor> CreateQueryExecutor(
+            Support::AutoPtr<SQLEngine::AEStatements> in_statements) override;
+
         // The driver's passdown of filters, COUNT and TOP
         // (Passdown/COOperationHandlerFactory).
         Support::AutoPtr<SQLEngine::DSIExtOperationHandlerFactory> CreateOperationHandlerFactory() override;

@@ -187,7 +187,9 @@ namespace ZizedovirIROZ
           m_isReadOnly(in_other.m_isReadOnly),
           m_isAppend(in_other.m_isAppend),
           m_isUpdate(in_other.m_isUpdate),
-          m_isTopTaken(in_other.m_isTopTaken)
+          m_isTopTaken(in_other.m_isTopTaken),
+          m_counterChanges(in_other.m_counterChanges),
+          m_isCounterUpdateByKey(in_other.m_isCounterUpdateByKey)
     {
         // The client library's handles of the other table's contexts stay
         // with it: this copy starts its own read and write.

@@ -19,6 +19,7 @@
 
 #include "DSI/Core/IColumns.h"
 #include "Support/AutoPtr.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/ILogger.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
@@ -145,6 +146,16 @@ namespace ZizedovirIROZ
         void FlushBatchedOps(bool in_force);
         void FlushAsyncOps(bool in_force);
 
+        // ---- counters ----
+        bool IsCounterColumn(quarn_uint16 in_column) const;
+        /// The statement is an UPDATE that adds to counters: per column '+'
+        /// or '-' for a counter it adds to or takes from, 0 for the others.
+        /// Each row then becomes one counter update of the row's key.  With
+        /// in_byKey the statement names the key in its SET values instead of
+        /// a condition: the table gives one row without reading, the key the
+        /// statement names, whether Cassandra holds a counter there or not.
+        void SetCounterChanges(std::vector<char> in_changes, bool in_byKey);
+
         // ---- collections and user-defined types ----
         void BuildCachedCollectionData();
         void RetrieveAndCacheUDTData();
@@ -170,6 +181,10 @@ namespace ZizedovirIROZ
         // read that has just left a base row's elements.
         void Flush(bool in_force, bool in_atBaseRowBoundary);
         void FinishVirtualRow();
+        void FinishCounterRow();
+        // The failed send's rows go; a counter update that may have reached
+        // a node says that its outcome is not known.
+        void DropFailedSend(quarn_uint64& io_count, Support::ErrorException* io_error);
         void FreeReadState(StatementContext& io_context);
         void ClearHeldValues();
         bool IsKeyColumn(quarn_uint16 in_column) const { return in_column < GetKeyColumnCount(); }
@@ -233,6 +248,13 @@ namespace ZizedovirIROZ
         bool m_isAppend = false;
         bool m_isUpdate = false;
         bool m_isTopTaken = false;
+        // See SetCounterChanges; empty when the statement changes no counter.
+        std::vector<char> m_counterChanges;
+        // The counter update's records, the counters first, then the key,
+        // and the operator of each (0 for a key column).
+        std::vector<SourceColumnRecord> m_counterRecords;
+        std::vector<char> m_counterOperators;
+        bool m_isCounterUpdateByKey = false;
     };
 }
 }

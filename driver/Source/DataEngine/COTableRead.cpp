@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace Quarn
 {
@@ -203,6 +204,12 @@ namespace ZizedovirIROZ
     bool COTable::MoveToNextRow()
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, READ_NS, READ_CLASS, "MoveToNextRow");
+        if (m_isCounterUpdateByKey)
+        {
+            // The one row is the key of the statement's own values: a
+            // counter update needs no row to be there.
+            return !std::exchange(m_isStarted, true);
+        }
         if (!m_isStarted)
         {
             const Support::quarn_string query = BuildSelectQuery();
@@ -237,6 +244,12 @@ namespace ZizedovirIROZ
                                quarn_unsigned_native in_maxSize)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, READ_NS, READ_CLASS, "RetrieveData");
+        if (m_isCounterUpdateByKey)
+        {
+            // Nothing was read: the update's values come from its statement.
+            io_data->SetNull(true);
+            return false;
+        }
         const quarn_uint16 column = m_projectionMappings.empty() ? in_column : m_projectionMappings.at(in_column);
         const quarn_uint16 position = (column < m_resultPositions.size()) ? m_resultPositions[column] : column;
         return m_client->RetrieveData(position, column, io_data, in_offset,

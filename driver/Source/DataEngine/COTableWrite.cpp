@@ -7,6 +7,7 @@
 #include "Core/DSI/COError.h"
 #include "Core/Collections/PrimaryKeyToCollectionMap.h"
 #include "DataEngine/CODataEngine.h"
+#include "DataEngine/COFallbackRefusal.h"
 #include "DataEngine/CQLRequestErrors.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
@@ -60,6 +61,7 @@ namespace ZizedovirIROZ
             m_writeContext.m_canceled = m_dataEngine->GetContext()->GetCancelFlag();
             m_writeContext.m_queryTimeout = StatementQueryTimeout(m_dataEngine->GetParentStatement());
         }
+        m_writeContext.m_isCounterWrite = !m_counterChanges.empty();
         if (m_settings->EnableAsynchronousWrites)
         {
             m_client->StartAsync(m_writeContext);
@@ -104,7 +106,10 @@ namespace ZizedovirIROZ
         m_isAppend = false;
         std::fill(m_rowValues.begin(), m_rowValues.end(), nullptr);
         ClearHeldValues();
-        RetrievePrimaryKeyToIdentifyCurrentCassandraRow();
+        if (!m_isCounterUpdateByKey)
+        {
+            RetrievePrimaryKeyToIdentifyCurrentCassandraRow();
+        }
     }
 
     void COTable::RetrievePrimaryKeyToIdentifyCurrentCassandraRow()
@@ -136,6 +141,18 @@ namespace ZizedovirIROZ
         }
         const bool isKey = IsKeyColumn(in_column);
         const bool isListIndex = IsVirtualTable() && (CO_ROLE_ELEMENT_INDEX == m_columnRecords[in_column].m_role);
+        const bool isCounterChange = (in_column < m_counterChanges.size()) && (0 != m_counterChanges[in_column]);
+        if (isCounterChange && (nullptr != in_value) && in_value->IsNull())
+        {
+            // The amount is one for every row of the parameter set, so the
+            // first row fails and nothing of the set is sent; Cassandra
+            // would refuse it only once it had been sent.
+            throw Support::ErrorException(Support::DIAG_INTEGRITY_CONSTRAINT_VIOLATION, CO_MESSAGE_COMPONENT,
+                                          Support::quarn_wstring(u"COCounterNullChangeError"),
+                                          {Support::quarn_wstring(m_columnRecords[in_column].m_name.data(),
+                                                                 static_cast<quarn_int32>(m_columnRecords[in_column].m_name.size()),
+                                                                 Support::ENC_UTF8)});
+        }
         if (in_isDefault || (nullptr == in_value))
         {
             if (isKey || (IsVirtualTable() && !isListIndex))
@@ -153,7 +170,7 @@ namespace ZizedovirIROZ
             AppendPiece(in_column, *in_value, in_offset);
             return false;
         }
-        if (m_isUpdate && isKey)
+        if (m_isUpdate && isKey && !m_isCounterUpdateByKey)
         {
             // The row's own key (an UPSERT's SET names the keys) changes
             // nothing; any other value would move the row.
@@ -309,6 +326,12 @@ namespace ZizedovirIROZ
             CountAndFlush();
             return;
         }
+        if (!m_counterChanges.empty())
+        {
+            FinishCounterRow();
+            CountAndFlush();
+            return;
+        }
         RetrieveAndCacheUDTData();
         const bool searched = (SQLEngine::DSIEXT_DML_UPDATE == m_writeKind) || (SQLEngine::DSIEXT_DML_UPSERT == m_writeKind);
         if (searched || m_settings->EnableNullInsert)
@@ -326,6 +349,52 @@ namespace ZizedovirIROZ
             PrepareAndBindCachedRows(false);
         }
         CountAndFlush();
+    }
+
+    bool COTable::IsCounterColumn(quarn_uint16 in_column) const
+    {
+        return (in_column < m_columnRecords.size()) && !m_columnRecords[in_column].m_isUdtField &&
+               (CASS_VALUE_TYPE_COUNTER == m_columnRecords[in_column].m_valueType);
+    }
+
+    void COTable::SetCounterChanges(std::vector<char> in_changes, bool in_byKey)
+    {
+        m_counterChanges = std::move(in_changes);
+        m_counterChanges.resize(m_columnRecords.size(), 0);
+        m_isCounterUpdateByKey = in_byKey;
+        m_counterRecords.clear();
+        m_counterOperators.clear();
+    }
+
+    void COTable::FinishCounterRow()
+    {
+        if (m_counterRecords.empty())
+        {
+            // The counters in the order of the table, then the key: the
+            // order of the markers of Cassandra's counter update.
+            for (const bool key : {false, true})
+            {
+                for (const SourceColumnRecord& record : m_writeDescriptors)
+                {
+                    const size_t column = record.m_columnIndices.empty() ? m_counterChanges.size()
+                                                                         : static_cast<size_t>(record.m_columnIndices.front());
+                    const char change = (column < m_counterChanges.size()) ? m_counterChanges[column] : 0;
+                    if ((key && (column < GetKeyColumnCount())) || (!key && (0 != change)))
+                    {
+                        m_counterRecords.push_back(record);
+                        m_counterOperators.push_back(key ? 0 : change);
+                    }
+                }
+            }
+        }
+        if (!m_writeContext.m_prepared)
+        {
+            m_client->PrepareCounterUpdate(m_schemaName, m_sourceTableName, m_counterRecords, m_counterOperators,
+                                           m_writeContext);
+        }
+        m_client->BindParametersOnNewStatement(m_writtenFlags, m_readBackFlags, m_rowValues, m_counterRecords,
+                                               m_writeContext);
+        QueueCurrentStatement();
     }
 
     void COTable::PrepareAndBindCachedRows(bool in_force)
@@ -484,19 +553,43 @@ namespace ZizedovirIROZ
                 m_writeContext.ClearBatch();
             }
         }
+        catch (Support::ErrorException& e)
+        {
+            DropFailedSend(count, &e);
+            throw;
+        }
         catch (...)
         {
-            // The rows of the failed send are dropped, not sent again with
-            // the next batch: their parameter sets failed with it.
-            m_writeContext.ClearAsyncQueue();
-            m_writeContext.ClearBatch();
-            ClearHeldValues();
-            count = 0;
-            ++m_droppedChangeCount;
+            DropFailedSend(count, nullptr);
             throw;
         }
         ClearHeldValues();
         count = 0;
+    }
+
+    void COTable::DropFailedSend(quarn_uint64& io_count, Support::ErrorException* io_error)
+    {
+        // The rows of the failed send are dropped, not sent again with
+        // the next batch: their parameter sets failed with it.
+        m_writeContext.ClearAsyncQueue();
+        m_writeContext.ClearBatch();
+        ClearHeldValues();
+        io_count = 0;
+        ++m_droppedChangeCount;
+        if ((nullptr == io_error) || !m_writeContext.m_isCounterWrite || !IsRequestFailure(*io_error))
+        {
+            return;
+        }
+        // A time-out, a cancel or a broken connection leaves it open whether
+        // the node applied the counter updates; sent again they might add
+        // twice, so they are not, and the application is told.
+        const quarn_int64 code = ClientErrorCodeOf(*io_error);
+        if ((CASS_ERROR_LIB_NO_HOSTS_AVAILABLE != code) && (CASS_ERROR_LIB_UNABLE_TO_CONNECT != code))
+        {
+            io_error->AddFollowingRecord(Support::ErrorException(Support::DIAG_GENERAL_ERROR, CO_MESSAGE_COMPONENT,
+                                                                 Support::quarn_wstring(u"COCounterOutcomeUnknown"),
+                                                                 {Support::quarn_wstring(m_tableName)}));
+        }
     }
 
     void COTable::OnFinishDMLBatch()

@@ -114,6 +114,13 @@ namespace ZizedovirIROZ
                                     const std::vector<quarn_uint8>& in_flags,
                                     const std::vector<SourceColumnRecord>& in_records, StatementContext& io_context,
                                     bool in_unused);
+        // UPDATE ks.t SET c = c + ? (or - ?) ... WHERE k = ? AND ...: the
+        // records whose operator is '+' or '-' are the counters it adds to,
+        // the others (0) the key; the markers follow the records' order
+        // ("COPrepareFailed").  The context is marked a counter write.
+        void PrepareCounterUpdate(const Support::quarn_wstring& in_keyspace, const Support::quarn_wstring& in_table,
+                                  const std::vector<SourceColumnRecord>& in_records,
+                                  const std::vector<char>& in_operators, StatementContext& io_context);
         // DELETE identified by the records with a flagged column ("COPrepareFailed").
         void PrepareDeleteOperation(const Support::quarn_wstring& in_keyspace, const Support::quarn_wstring& in_table,
                                     const std::vector<quarn_uint8>& in_flags,

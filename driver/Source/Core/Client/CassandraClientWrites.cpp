@@ -133,6 +133,10 @@ namespace ZizedovirIROZ
                                            m_session.Get());
             ++parameter;
         }
+        if (io_context.m_isCounterWrite && io_context.m_statement)
+        {
+            cass_statement_set_is_idempotent(io_context.m_statement.Get(), cass_false);
+        }
     }
 
     // ---------------------------------------------------------------- write statements
@@ -166,6 +170,35 @@ namespace ZizedovirIROZ
         PrepareWrite(m_session.Get(), columns + values + ")", markers, io_context, "COExecutionFailed");
     }
 
+    void CassandraClient::PrepareCounterUpdate(const quarn_wstring& in_keyspace, const quarn_wstring& in_table,
+                                               const std::vector<SourceColumnRecord>& in_records,
+                                               const std::vector<char>& in_operators, StatementContext& io_context)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, WRITES_NS, WRITES_CLASS, "PrepareCounterUpdate");
+        const bool caseSensitive = m_settings->EnableCaseSensitive;
+        quarn_string changes;
+        quarn_string key;
+        quarn_int16 markers = 0;
+        for (size_t i = 0; (i < in_records.size()) && (i < in_operators.size()); ++i)
+        {
+            const quarn_string name = QuotedName(in_records[i].m_columnName, caseSensitive);
+            if (0 == in_operators[i])
+            {
+                key += (key.empty() ? " WHERE " : " AND ") + name + " = ?";
+            }
+            else
+            {
+                changes += (changes.empty() ? " SET " : ", ") + name + " = " + name + " " + in_operators[i] + " ?";
+            }
+            ++markers;
+        }
+        io_context.m_isCounterWrite = true;
+        PrepareWrite(m_session.Get(),
+                     "UPDATE " + QuotedName(WriteUtf8(in_keyspace), caseSensitive) + "." +
+                         QuotedName(WriteUtf8(in_table), caseSensitive) + changes + key,
+                     markers, io_context, "COPrepareFailed");
+    }
+
     void CassandraClient::PrepareDeleteOperation(const quarn_wstring& in_keyspace, const quarn_wstring& in_table,
                                                  const std::vector<quarn_uint8>& in_flags,
                                                  const std::vector<SourceColumnRecord>& in_records,
@@ -197,9 +230,12 @@ namespace ZizedovirIROZ
     void CassandraClient::StartBatch(StatementContext& io_context)
     {
         io_context.ClearBatch();
-        const quarn_uint32 type = (m_settings->BatchType <= static_cast<quarn_uint32>(CASS_BATCH_TYPE_COUNTER))
-                                          ? m_settings->BatchType
-                                          : static_cast<quarn_uint32>(CASS_BATCH_TYPE_UNLOGGED);
+        // Cassandra takes counter updates in counter batches only, and
+        // nothing else in those.
+        const quarn_uint32 counter = static_cast<quarn_uint32>(CASS_BATCH_TYPE_COUNTER);
+        const quarn_uint32 type = io_context.m_isCounterWrite ? counter
+                                  : (m_settings->BatchType <= counter) ? m_settings->BatchType
+                                                                       : static_cast<quarn_uint32>(CASS_BATCH_TYPE_UNLOGGED);
         io_context.m_batch.Reset(cass_batch_new(static_cast<CassBatchType>(type)));
     }
 
@@ -229,6 +265,10 @@ namespace ZizedovirIROZ
         }
         cass_batch_set_consistency(io_context.m_batch.Get(),
                                    static_cast<CassConsistency>(m_settings->TunableConsistency));
+        if (io_context.m_isCounterWrite)
+        {
+            cass_batch_set_is_idempotent(io_context.m_batch.Get(), cass_false);
+        }
         if (0 != io_context.m_queryTimeout)
         {
             cass_batch_set_request_timeout(io_context.m_batch.Get(), RequestTimeoutMs(io_context));

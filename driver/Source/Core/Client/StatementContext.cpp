@@ -80,6 +80,7 @@ namespace ZizedovirIROZ
         io_target.m_collectionSourceColumn = io_source.m_collectionSourceColumn;
         io_target.m_collectionColumnNumber = io_source.m_collectionColumnNumber;
         io_target.m_parameterCount = io_source.m_parameterCount;
+        io_target.m_isCounterWrite = io_source.m_isCounterWrite;
         io_target.m_flattenCollection = io_source.m_flattenCollection;
         io_target.m_elementIndex = io_source.m_elementIndex;
         io_target.m_elementStep = io_source.m_elementStep;

@@ -68,6 +68,10 @@ namespace ZizedovirIROZ
         quarn_uint32 m_collectionSourceColumn = 0;
         quarn_uint32 m_collectionColumnNumber = 0;
         quarn_int16 m_parameterCount = 0;
+        // The writes are counter updates: sent in counter batches, and never
+        // again once they may have reached a node (adding twice is not
+        // adding once).
+        bool m_isCounterWrite = false;
         bool m_flattenCollection = false;
         quarn_int32 m_elementIndex = -1;
         quarn_int32 m_elementStep = 1;

@@ -8,7 +8,8 @@ out first, ahead of the engine's refusal; a node stopped in the middle of a page
 fetch gives the fetch a communication link failure (08S01), never a hang,
 and the connection still closes.  The engine's writes (SQL mode) alike: an
 INSERT on a frozen node ends with HYT00 within its query timeout and with
-HY008 on SQLCancel; on a stopped node an INSERT and a SELECT give 08S01; and
+HY008 on SQLCancel, and a counter update there says that its outcome is not
+known; on a stopped node an INSERT and a SELECT give 08S01; and
 connections made before the node was stopped run their first statement
 once it is back.  A fetch after a failed fetch (HYT00, HY008, 08S01) fails
 alike instead of answering that the result is complete, through pyodbc and,
@@ -16,6 +17,7 @@ in modes 0, 1 and 2, through the C program failed_fetch_program.c.
 
 Arguments: the repository root, a folder for the node's files and,
 optionally, the built failed-fetch program."""
+import ctypes
 import os
 import re
 import signal
@@ -198,6 +200,7 @@ def stopped_node_fails_fetch(node):
 
 WRITES = "quarn_paging.fault_writes"
 INSERT = f"INSERT INTO {WRITES} (id, v) VALUES (?, ?)"
+COUNTS = "quarn_paging.fault_counts"
 
 
 def state_and_seconds(action):
@@ -234,6 +237,58 @@ def frozen_node_write_ends(node):
     cursor.execute(f"SELECT v FROM {WRITES} WHERE id = 4")
     check([tuple(r) for r in cursor.fetchall()] == [("after the freeze",)], "the INSERT after the freeze")
     connection.close()
+
+
+def frozen_node_counter_update_unknown(node):
+    """A counter update the frozen node may have taken times out with HYT00
+    and says that its outcome is not known; it is not sent again, so the
+    counter has grown by that update at most once when the node is back (the
+    node's files, so its counter, stay from run to run).  Through libodbc:
+    the statement prepared once, so that the second execution's update
+    itself (not its preparation on the node) is what meets the freeze."""
+    reader = connect(node, 1)
+    cursor = reader.cursor()
+
+    def hits():
+        cursor.execute(f"SELECT hits FROM {COUNTS} WHERE k = 1")
+        row = cursor.fetchone()
+        return 0 if row is None else row[0]
+
+    before = hits()
+    odbc = ctypes.CDLL("libodbc.so.2")
+    env, dbc, stmt = ctypes.c_void_p(), ctypes.c_void_p(), ctypes.c_void_p()
+    odbc.SQLAllocHandle(1, None, ctypes.byref(env))
+    odbc.SQLSetEnvAttr(env, 200, ctypes.c_void_p(3), 0)  # SQL_ATTR_ODBC_VERSION
+    odbc.SQLAllocHandle(2, env, ctypes.byref(dbc))
+    text = (f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host=127.0.0.1;Port={node.port};"
+            "QueryMode=2").encode()
+    odbc.SQLDriverConnect(dbc, None, text, len(text), None, 0, None, 0)
+    odbc.SQLAllocHandle(3, dbc, ctypes.byref(stmt))
+    odbc.SQLSetStmtAttr(stmt, 0, ctypes.c_void_p(3), 0)  # SQL_ATTR_QUERY_TIMEOUT
+    update = f"UPDATE {COUNTS} SET hits = hits + 1 WHERE k = 1".encode()
+    check(odbc.SQLPrepare(stmt, update, len(update)) == 0 and odbc.SQLExecute(stmt) == 0,
+          "the counter update before the freeze")
+    records = []
+    node.signal(signal.SIGSTOP)
+    try:
+        check(odbc.SQLExecute(stmt) == -1, "a counter update on a frozen node ran")
+        state, native = ctypes.create_string_buffer(6), ctypes.c_int()
+        message, length = ctypes.create_string_buffer(1024), ctypes.c_short()
+        while odbc.SQLGetDiagRec(3, stmt, len(records) + 1, state, ctypes.byref(native), message, 1024,
+                                 ctypes.byref(length)) in (0, 1):
+            records.append((state.value.decode(), message.value.decode()))
+    finally:
+        node.signal(signal.SIGCONT)
+    check(len(records) > 1 and records[0][0] == "HYT00" and "may or may not have been applied" in records[1][1],
+          f"a counter update on a frozen node: {records}")
+    odbc.SQLFreeHandle(3, stmt)
+    odbc.SQLDisconnect(dbc)
+    odbc.SQLFreeHandle(2, dbc)
+    odbc.SQLFreeHandle(1, env)
+    time.sleep(1)
+    grown = hits() - before
+    check(grown in (1, 2), f"the counter grew by {grown} with one update before the freeze and one during it")
+    reader.close()
 
 
 def stopped_node_fails_writes(node, connections):
@@ -282,6 +337,7 @@ def main(root, folder, fetch_program=None):
         node.run("load", "quarn_paging")
         setup = connect(node)
         setup.cursor().execute(f"CREATE TABLE IF NOT EXISTS {WRITES} (id int PRIMARY KEY, v text)")
+        setup.cursor().execute(f"CREATE TABLE IF NOT EXISTS {COUNTS} (k int PRIMARY KEY, hits counter)")
         setup.close()
         # CQL mode, then the engine's own reads of a table (SQL mode).
         for mode in (1, 0):
@@ -291,6 +347,7 @@ def main(root, folder, fetch_program=None):
         if fetch_program:
             failed_fetches_repeat(node, fetch_program)
         frozen_node_write_ends(node)
+        frozen_node_counter_update_unknown(node)
         # Connections that have run a statement before the node goes away.
         kept = [connect(node, 0), connect(node, 0), connect(node, 1)]
         kept[1].cursor().execute(f"SELECT COUNT(*) FROM {WRITES}").fetchall()

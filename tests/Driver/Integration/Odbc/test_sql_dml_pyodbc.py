@@ -7,7 +7,8 @@ Cassandra's keys refuse), UPDATE, DELETE (a WHERE that is a NOT as a whole too)
 and UPSERT: each reports its row
 count and leaves the rows that CQL mode then reads; a key condition goes to
 Cassandra as a CQL WHERE; a blob of more than one data chunk is copied byte for
-byte.  CQL-only text still falls back to CQL in the default mode."""
+byte; a counter changes by adding to it, and a counter table takes no
+INSERT.  CQL-only text still falls back to CQL in the default mode."""
 import os
 import sys
 import tempfile
@@ -63,6 +64,9 @@ def writes(mode, cql, failures):
     cql.execute(f"CREATE TABLE {b} (k int PRIMARY KEY, data blob)")
     cql.execute(f"CREATE TABLE {b}c (k int PRIMARY KEY, data blob)")
     cql.execute(f"INSERT INTO {b} (k, data) VALUES (1, 0x{BLOB.hex()})")
+    c = f"{KEYSPACE}.cnt{mode}"
+    cql.execute(f"CREATE TABLE {c} (k int PRIMARY KEY, hits counter)")
+    cql.execute(f"UPDATE {c} SET hits = hits + 1 WHERE k = 1")
     logs = tempfile.mkdtemp()
     cursor = pyodbc.connect(plain_string(mode, f";LogLevel=6;LogPath={logs}"), autocommit=True).cursor()
 
@@ -134,6 +138,13 @@ def writes(mode, cql, failures):
     # A blob of several data chunks, copied and then updated from itself.
     run(f"INSERT INTO {b}c SELECT k, data FROM {b}", 1, f"{b}c", [(1, BLOB)])
     run(f"UPDATE {b}c SET data = data WHERE k = 1", 1, f"{b}c", [(1, BLOB)])
+
+    # A counter changes by one counter update per row; an INSERT of a counter
+    # table is refused by the engine, not handed on to Cassandra.
+    run(f"UPDATE {c} SET hits = hits + 2 WHERE k = 1", 1, c, [(1, 3)])
+    found = refusal(cursor, f"INSERT INTO {c} (k, hits) VALUES (2, 5)")
+    if found is None or found[0] != "42000" or "hits" not in found[1]:
+        failures.append(f"mode {mode}: an INSERT of a counter table gave {found}")
 
     # A virtual table's rows are the elements of its parent's collection.
     cql.execute(f"CREATE TABLE {KEYSPACE}.n{mode} (id int PRIMARY KEY, tags set<text>)")
