@@ -36,7 +36,7 @@ namespace SQLEngine
             }
             else if constexpr (ETIsIntegerV<R>)
             {
-                *out = ETCheckedAdd(*this->m_leftBuffer, *this->m_rightBuffer);
+                *out = ETCheckedInteger<ETIntegerOp::ADD>(*this->m_leftBuffer, *this->m_rightBuffer);
             }
             else if constexpr (requires(const L& l, const Rt& r) { l.Add(r, quarn_int16()); })
             {

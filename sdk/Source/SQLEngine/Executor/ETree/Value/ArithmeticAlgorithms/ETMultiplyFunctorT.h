@@ -36,7 +36,7 @@ namespace SQLEngine
             }
             else if constexpr (ETIsIntegerV<R>)
             {
-                *out = ETCheckedMultiply(*this->m_leftBuffer, *this->m_rightBuffer);
+                *out = ETCheckedInteger<ETIntegerOp::MULTIPLY>(*this->m_leftBuffer, *this->m_rightBuffer);
             }
             else if constexpr (ETIsIntervalV<L>)
             {

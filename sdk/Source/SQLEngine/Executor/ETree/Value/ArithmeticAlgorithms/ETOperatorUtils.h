@@ -97,35 +97,33 @@ namespace SQLEngine
         }
     }
 
-    /// The exact sum, difference and product of two integers of one type; a
+    enum class ETIntegerOp
+    {
+        ADD,
+        SUBTRACT,
+        MULTIPLY
+    };
+
+    /// The exact sum, difference or product of two integers of one type; a
     /// result past the type's range is refused, never wrapped or rounded.
-    template <typename T>
-    T ETCheckedAdd(T in_left, T in_right)
+    template <ETIntegerOp Op, typename T>
+    T ETCheckedInteger(T in_left, T in_right)
     {
         T result;
-        if (__builtin_add_overflow(in_left, in_right, &result))
+        bool overflow;
+        if constexpr (ETIntegerOp::ADD == Op)
         {
-            ETOperatorUtils::ThrowIntegerOverflow();
+            overflow = __builtin_add_overflow(in_left, in_right, &result);
         }
-        return result;
-    }
-
-    template <typename T>
-    T ETCheckedSubtract(T in_left, T in_right)
-    {
-        T result;
-        if (__builtin_sub_overflow(in_left, in_right, &result))
+        else if constexpr (ETIntegerOp::SUBTRACT == Op)
         {
-            ETOperatorUtils::ThrowIntegerOverflow();
+            overflow = __builtin_sub_overflow(in_left, in_right, &result);
         }
-        return result;
-    }
-
-    template <typename T>
-    T ETCheckedMultiply(T in_left, T in_right)
-    {
-        T result;
-        if (__builtin_mul_overflow(in_left, in_right, &result))
+        else
+        {
+            overflow = __builtin_mul_overflow(in_left, in_right, &result);
+        }
+        if (overflow)
         {
             ETOperatorUtils::ThrowIntegerOverflow();
         }
