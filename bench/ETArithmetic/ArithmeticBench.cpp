@@ -1,5 +1,6 @@
 // The arithmetic nodes per row: a + b over BIGINT, DOUBLE and NUMERIC(18,2),
-// a * b and a / b over DOUBLE, the NUMERIC product, and one row of a
+// a - b and a * b over BIGINT (exact, checked for overflow), a * b and a / b
+// over DOUBLE, the NUMERIC product, and one row of a
 // 10,000-term BIGINT chain (rows counted as chain evaluations). The operands
 // are constant nodes, so the figures are the node's own cost; allocations are
 // counted per row.
@@ -107,6 +108,8 @@ Support::TDWExactNumericType Exact(const char* in_text)
 }
 
 void BM_BigIntAdd(benchmark::State& s) { RunRows<quarn_int64>(s, SQL_BIGINT, QR_ARITH_ADDITION, 40, 2); }
+void BM_BigIntSubtract(benchmark::State& s) { RunRows<quarn_int64>(s, SQL_BIGINT, QR_ARITH_SUBTRACTION, 40, 2); }
+void BM_BigIntMultiply(benchmark::State& s) { RunRows<quarn_int64>(s, SQL_BIGINT, QR_ARITH_MULTIPLICATION, 40, 2); }
 void BM_DoubleAdd(benchmark::State& s) { RunRows<double>(s, SQL_DOUBLE, QR_ARITH_ADDITION, 40.5, 2.25); }
 void BM_DoubleMultiply(benchmark::State& s) { RunRows<double>(s, SQL_DOUBLE, QR_ARITH_MULTIPLICATION, 40.5, 2.25); }
 void BM_DoubleDivide(benchmark::State& s) { RunRows<double>(s, SQL_DOUBLE, QR_ARITH_DIVISION, 40.5, 2.25); }
@@ -144,6 +147,8 @@ void BM_TenThousandTermChain(benchmark::State& io_state)
 }
 
 BENCHMARK(BM_BigIntAdd);
+BENCHMARK(BM_BigIntSubtract);
+BENCHMARK(BM_BigIntMultiply);
 BENCHMARK(BM_DoubleAdd);
 BENCHMARK(BM_DoubleMultiply);
 BENCHMARK(BM_DoubleDivide);

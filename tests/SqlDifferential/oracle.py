@@ -15,6 +15,9 @@ Rules where the engine is meant to differ from SQLite, named per query:
            columns have the PADDED collation.
   refused  the engine refuses the query (EXCEPT, INTERSECT): it must fail;
            SQLite does not run it.
+  overflow an exact integer result (+ - * or SUM) passes 64 bits: the engine
+           must fail with 22003, where SQLite turns the value into a REAL
+           (or fails with "integer overflow").
   nullslow NULLs sort low (first ascending, last descending): SQLite's own
            order, so nothing changes; the mark says the order is meant.
 LIKE always matches case-sensitively (SQLite's own LIKE does not)."""
@@ -23,7 +26,7 @@ import decimal
 import math
 import re
 
-RULES = {"intdiv", "padded", "refused", "nullslow"}
+RULES = {"intdiv", "padded", "refused", "nullslow", "overflow"}
 
 _WORD = re.compile(r"[A-Za-z_][A-Za-z_0-9]*")
 _NUMBER = re.compile(r"[0-9]*\.?[0-9]+(?:[eE][-+]?[0-9]+)?")

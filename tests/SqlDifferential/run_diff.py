@@ -316,11 +316,25 @@ class Outcome:
         self.state = None  # pass, fail, xfail, xpass
 
 
+def sqlite_overflowed(expected):
+    """SQLite's answer to an integer result past 64 bits: its error, or
+    the REAL it made of the value."""
+    if not expected["ok"]:
+        return "integer overflow" in expected["error"]
+    return any(isinstance(v, float) for row in expected["rows"] for v in row)
+
+
 def judge(query, mode, answer, expected, self_test):
     outcome = Outcome(query, mode)
     if "refused" in query.rules and not self_test:
         if answer["ok"]:
             outcome.lines.append(f"meant to be refused, the engine answered {len(answer['rows'])} rows")
+    elif "overflow" in query.rules and not self_test:
+        if answer["ok"] or "22003" not in answer["error"]:
+            outcome.lines.append("meant to fail with 22003, the engine "
+                                 + (f"answered {len(answer['rows'])} rows" if answer["ok"] else answer["error"]))
+        if not sqlite_overflowed(expected):
+            outcome.lines.append("SQLite's answer shows no overflow: the query does not test one")
     elif not answer["ok"]:
         outcome.lines.append(f"engine error: {answer['error']}")
     elif not expected["ok"]:
@@ -384,7 +398,8 @@ def run_mode(queries, worker_args, answers, timeout, self_test, results, label):
         for n, query in enumerate(queries):
             if n and n % BATCH == 0:
                 child.stop()
-            if self_test and "refused" in query.rules:
+            if self_test and query.rules & {"refused", "overflow"}:
+                # SQLite's own answers: a refusal it would run, an overflow it makes a REAL or an error.
                 continue
             text = query.sqlite_text if self_test else query.sql
             bound = query.timeout or timeout

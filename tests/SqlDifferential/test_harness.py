@@ -70,12 +70,19 @@ class Compare(unittest.TestCase):
         ok = {"ok": True, "rows": [[1]]}
         empty = {"ok": True, "rows": []}
         error = {"ok": False, "error": "boom"}
+        overflow = {"ok": False, "error": "('22003', '[22003] (4211) Arithmetic overflow.')"}
+        real = {"ok": True, "rows": [[1, 9.223372036854776e18]]}
+        sum_overflow = {"ok": False, "error": "integer overflow"}
         # (marks, engine answer, SQLite answer, state)
         cases = [
             ("", ok, ok, "pass"), ("", error, ok, "fail"), ("", ok, error, "fail"),
             ("", empty, empty, "fail"),  # an empty answer needs the mark
             ("empty", empty, empty, "pass"), ("empty", ok, ok, "fail"),
             ("rule=refused", error, empty, "pass"), ("rule=refused", ok, empty, "fail"),
+            # an overflow: 22003 from the engine, a REAL or an overflow error from SQLite
+            ("rule=overflow", overflow, real, "pass"), ("rule=overflow", overflow, sum_overflow, "pass"),
+            ("rule=overflow", ok, real, "fail"), ("rule=overflow", error, real, "fail"),
+            ("rule=overflow", overflow, ok, "fail"), ("rule=overflow", overflow, error, "fail"),
         ]
         for marks, answer, expected, state in cases:
             with self.subTest(marks=marks, answer=answer, expected=expected):

@@ -68,7 +68,7 @@ OWN_PREFIX = "own/"
 # The engine's documented rules, and the runner's own reasons for not
 # comparing a record.  Each is in docs/sql.md with the records it covers.
 RULES = {
-    "intdiv": "`+ - * /` over integers give DOUBLE: `7 / 2` is 3.5 where the scripts have 3 (counted only where "
+    "intdiv": "`/` over integers gives DOUBLE: `7 / 2` is 3.5 where the scripts have 3 (counted only where "
               "SQLite, given the query with real division, gives the engine's answer)",
     "divzero": "`x / 0` fails with 22012 where SQLite gives NULL",
     "groupby": "a column outside GROUP BY and outside an aggregate is refused (4130, 4247)",

@@ -77,9 +77,10 @@ namespace
             {QR_FUNCT_AVG, SQL_DECIMAL, 130, 5, SQL_DECIMAL, 38, 9},
             {QR_FUNCT_AVG, SQL_DECIMAL, 134, 0, SQL_DECIMAL, 38, 0},
             {QR_FUNCT_SUM, SQL_NUMERIC, 5, 0, SQL_DECIMAL, 38, 0},
-            {QR_FUNCT_SUM, SQL_INTEGER, 0, 0, SQL_DOUBLE, -1, -1},
+            {QR_FUNCT_SUM, SQL_INTEGER, 0, 0, SQL_BIGINT, -1, -1},
+            {QR_FUNCT_SUM, SQL_BIGINT, 0, 0, SQL_BIGINT, -1, -1},
             {QR_FUNCT_AVG, SQL_BIGINT, 0, 0, SQL_DOUBLE, -1, -1},
-            {QR_FUNCT_SUM, SQL_BIT, 0, 0, SQL_DOUBLE, -1, -1},
+            {QR_FUNCT_SUM, SQL_BIT, 0, 0, SQL_BIGINT, -1, -1},
             {QR_FUNCT_AVG, SQL_REAL, 0, 0, SQL_DOUBLE, -1, -1},
             {QR_FUNCT_SUM, SQL_FLOAT, 0, 0, SQL_DOUBLE, -1, -1},
             {QR_FUNCT_VAR, SQL_DECIMAL, 10, 2, SQL_DECIMAL, 38, 13},
@@ -198,7 +199,7 @@ namespace
         Support::AutoPtr<AEValueExpr> copy(sumDistinct->Clone());
         EXPECT_TRUE(copy->IsEquivalent(sumDistinct.Get()));
         EXPECT_EQ(QR_SQ_DISTINCT, copy->GetAsAggrFunction()->GetSetQuantifier());
-        EXPECT_EQ(SQL_DOUBLE, copy->GetMetadata()->GetSqlType());
+        EXPECT_EQ(SQL_BIGINT, copy->GetMetadata()->GetSqlType());
         EXPECT_NE(copy->GetMetadata(), sumDistinct->GetMetadata());
         EXPECT_NE(sumDistinct->GetChild(0), copy->GetChild(0));
         EXPECT_EQ(copy.Get(), copy->GetChild(0)->GetParent());

@@ -359,8 +359,9 @@ namespace
         // Unsigned BIGINT holds 20 digits, signed 19.
         EXPECT_EQ(19u, setType(Type(SQL_BIGINT), Type(SQL_BIGINT))->GetLengthOrIntervalPrecision());
         EXPECT_EQ(20u, setType(Type(SQL_BIGINT, 0, 0, 0, true), Type(SQL_BIGINT, 0, 0, 0, true))->GetLengthOrIntervalPrecision());
+        // A COUNT (an unsigned BIGINT) beside a signed BIGINT is a signed BIGINT.
         result = setType(Type(SQL_BIGINT), Type(SQL_BIGINT, 0, 0, 0, true));
-        EXPECT_EQ(SQL_DECIMAL, result->GetSqlType());
+        EXPECT_EQ(SQL_BIGINT, result->GetSqlType());
         EXPECT_EQ(19u, result->GetLengthOrIntervalPrecision());
         EXPECT_FALSE(result->IsUnsigned());
 

@@ -50,13 +50,19 @@ namespace
             // Unsigned operands are widened only next to a signed one.
             {AE_LTC_BOOLEAN_OP, SQL_INTEGER, false, SQL_INTEGER, true, SQL_BIGINT},
             {AE_LTC_BOOLEAN_OP, SQL_INTEGER, true, SQL_INTEGER, true, SQL_INTEGER},
-            // but not in arithmetic over two integers, which is DOUBLE whatever the signs
-            // (COUNT(DISTINCT x) / -3 as COUNT(*) / -3)
-            {AE_LTC_BINARY_PLUS, SQL_BIGINT, false, SQL_BIGINT, true, SQL_DOUBLE},
+            // but not in arithmetic over two integers: + - * are a BIGINT and / a
+            // DOUBLE whatever the signs (COUNT(DISTINCT x) / -3 as COUNT(*) / -3)
+            {AE_LTC_BINARY_PLUS, SQL_BIGINT, false, SQL_BIGINT, true, SQL_BIGINT},
+            {AE_LTC_BINARY_MINUS, SQL_TINYINT, true, SQL_TINYINT, true, SQL_BIGINT},
             {AE_LTC_DIVIDE, SQL_BIGINT, true, SQL_SMALLINT, false, SQL_DOUBLE},
-            {AE_LTC_MULTIPLY, SQL_BIT, false, SQL_BIGINT, true, SQL_DOUBLE},
+            {AE_LTC_DIVIDE, SQL_INTEGER, false, SQL_INTEGER, false, SQL_DOUBLE},
+            {AE_LTC_MULTIPLY, SQL_BIT, false, SQL_BIGINT, true, SQL_BIGINT},
+            {AE_LTC_MULTIPLY, SQL_BIT, false, SQL_BIT, false, SQL_BIGINT},
             {AE_LTC_BINARY_MINUS, SQL_BIGINT, true, SQL_DECIMAL, false, SQL_DECIMAL},
-            {AE_LTC_UNION, SQL_BIGINT, false, SQL_BIGINT, true, SQL_DECIMAL},
+            {AE_LTC_BINARY_PLUS, SQL_INTEGER, false, SQL_DOUBLE, false, SQL_DOUBLE},
+            // An unsigned BIGINT (a COUNT) beside a signed one is a signed BIGINT.
+            {AE_LTC_UNION, SQL_BIGINT, false, SQL_BIGINT, true, SQL_BIGINT},
+            {AE_LTC_BOOLEAN_OP, SQL_BIGINT, true, SQL_INTEGER, false, SQL_BIGINT},
             {AE_LTC_BOOLEAN_OP, SQL_TINYINT, true, SQL_TINYINT, false, SQL_SMALLINT},
             // Older date and time codes look up as the current ones.
             {AE_LTC_BINARY_MINUS, SQL_TIMESTAMP, false, SQL_TIMESTAMP, false, SQL_DOUBLE},
@@ -64,7 +70,7 @@ namespace
             {AE_LTC_UNION, SQL_TIME, false, SQL_TIME, false, SQL_TYPE_TIME},
             {AE_LTC_BOOLEAN_OP, SQL_DATE, false, SQL_TIME, false, SQL_TYPE_DATE},
             // Arithmetic: the order of the operands matters.
-            {AE_LTC_BINARY_PLUS, SQL_INTEGER, false, SQL_INTEGER, false, SQL_DOUBLE},
+            {AE_LTC_BINARY_PLUS, SQL_INTEGER, false, SQL_INTEGER, false, SQL_BIGINT},
             {AE_LTC_BINARY_PLUS, SQL_NUMERIC, false, SQL_INTEGER, false, SQL_DECIMAL},
             {AE_LTC_BINARY_PLUS, SQL_INTEGER, false, SQL_NUMERIC, false, SQL_NUMERIC},
             {AE_LTC_MULTIPLY, SQL_FLOAT, false, SQL_DECIMAL, false, SQL_FLOAT},
@@ -193,7 +199,7 @@ namespace
         EXPECT_EQ("intersect", Narrow(AESqlTypesLookupTable::GetStringForLUTCode(AE_LTC_INTERSECT)));
         EXPECT_EQ(35u, AESqlTypesLookupTable::GetIndexForType(SQL_GUID));
         EXPECT_EQ(12u, AESqlTypesLookupTable::GetIndexForType(SQL_TIMESTAMP));
-        EXPECT_EQ(SQL_DECIMAL, AESqlTypesLookupTable::PromoteUnsignedType(SQL_BIGINT));
+        EXPECT_EQ(SQL_BIGINT, AESqlTypesLookupTable::PromoteUnsignedType(SQL_BIGINT));
         EXPECT_EQ(SQL_DOUBLE, AESqlTypesLookupTable::PromoteUnsignedType(SQL_DOUBLE));
 
         // The metadata form reads the type and the unsigned flag.

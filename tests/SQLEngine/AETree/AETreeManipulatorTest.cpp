@@ -205,7 +205,7 @@ namespace
         EXPECT_EQ(y.Get(), AETreeManipulator::ReplaceValueExpr(y.Get(), std::move(typed)).Get());
         EXPECT_EQ(replacement, sum.GetOperand());
         // The aggregate's type was fixed when it was made.
-        EXPECT_EQ(SQL_DOUBLE, sum.GetMetadata()->GetSqlType());
+        EXPECT_EQ(SQL_BIGINT, sum.GetMetadata()->GetSqlType());
     }
 
     TEST_F(AETreeManipulatorTest, WhenClausesAndTheirValuePlaces)

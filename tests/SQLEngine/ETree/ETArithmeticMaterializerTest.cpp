@@ -109,8 +109,9 @@ namespace
 
     TEST_F(ETArithmeticMaterializerTest, EachOperatorOverColumnsComputesItsRowValues)
     {
-        // (c1 * c2 - c0) / c1 + -c2; integers combine as DOUBLE, so every
-        // BIGINT operand is converted and the negation stays BIGINT.
+        // (c1 * c2 - c0) / c1 + -c2; the product and the difference of
+        // integers are exact BIGINTs, their quotient a DOUBLE, to which the
+        // BIGINT negation is converted.
         AutoPtr<AETable> table = NewTable();
         AETable* t = table.Get();
         SharedPtr<AEValueExpr> product(new AEMultiply(Handler(), Column(t, 1), Column(t, 2)));
@@ -118,6 +119,7 @@ namespace
         SharedPtr<AEValueExpr> quotient(new AEDivide(Handler(), difference, Column(t, 1)));
         SharedPtr<AEValueExpr> negated(new AENegate(Column(t, 2)));
         EXPECT_EQ(SQL_BIGINT, negated->GetMetadata()->GetSqlType());
+        EXPECT_EQ(SQL_BIGINT, difference->GetMetadata()->GetSqlType());
         AEAdd sum(Handler(), quotient, negated);
         ASSERT_EQ(SQL_DOUBLE, sum.GetMetadata()->GetSqlType());
         std::vector<double> expected;
@@ -251,18 +253,19 @@ namespace
             DSI::IResult* result = results.GetCurrentResult();
             result->SetCursorType(DSI::DSI_FORWARD_ONLY);
             Support::SqlDataFactory data;
-            AutoPtr<Support::SqlTypeMetadata> type(QuarnRelationalTest::TypeFactoryGuard::NewType(SQL_DOUBLE));
+            // A sum of integers is an exact BIGINT.
+            AutoPtr<Support::SqlTypeMetadata> type(QuarnRelationalTest::TypeFactoryGuard::NewType(SQL_BIGINT));
             AutoPtr<Support::SqlData> value = data.CreateNewSqlData(type.Get());
-            std::vector<double> values;
+            std::vector<quarn_int64> values;
             while (result->Move(DSI::DSI_DIR_NEXT, 0))
             {
                 result->RetrieveData(0, value.Get(), quarn_uint64(0), quarn_unsigned_native(8));
-                values.push_back(*static_cast<const double*>(value->GetBuffer()));
+                values.push_back(*static_cast<const quarn_int64*>(value->GetBuffer()));
             }
             result->CloseCursor();
             // Row r: 10r + 9,998 (10r + 1) - (10r + 1) = 10r + 9,997 (10r + 1).
-            std::vector<double> expected;
-            for (double r = 0; r < 3; ++r)
+            std::vector<quarn_int64> expected;
+            for (quarn_int64 r = 0; r < 3; ++r)
             {
                 expected.push_back(10 * r + 9997 * (10 * r + 1));
             }

@@ -130,38 +130,46 @@ namespace
         }
     };
 
-    TEST_F(ETArithmeticTest, IntegersWrapToTheirWidthAndTruncateTowardZero)
+    TEST_F(ETArithmeticTest, IntegersAreExactOrOverflowAndDivisionTruncatesTowardZero)
     {
         using F = QRArithmeticFnId;
         const F add = QR_ARITH_ADDITION, sub = QR_ARITH_SUBTRACTION, mul = QR_ARITH_MULTIPLICATION,
                 div = QR_ARITH_DIVISION;
-        // TINYINT
-        EXPECT_EQ(-128, *Compute<quarn_int8>(add, SQL_TINYINT, false, 127, 1));
-        EXPECT_EQ(127, *Compute<quarn_int8>(sub, SQL_TINYINT, false, -128, 1));
-        EXPECT_EQ(44, *Compute<quarn_int8>(mul, SQL_TINYINT, false, 100, 3));
-        EXPECT_EQ(-128, *Compute<quarn_int8>(mul, SQL_TINYINT, false, -128, -1));
+        constexpr quarn_int64 max64 = std::numeric_limits<quarn_int64>::max();
+        constexpr quarn_int64 min64 = std::numeric_limits<quarn_int64>::min();
+        // Exact to the last digit, past the 53 bits of a double.
+        EXPECT_EQ(1700000000000000124, *Compute<quarn_int64>(add, SQL_BIGINT, false, 1700000000000000123, 1));
+        EXPECT_EQ(max64 - 1, *Compute<quarn_int64>(sub, SQL_BIGINT, false, max64, 1));
+        EXPECT_EQ(4611686014132420609, *Compute<quarn_int64>(mul, SQL_BIGINT, false, 2147483647, 2147483647));
+        EXPECT_EQ(min64, *Compute<quarn_int64>(sub, SQL_BIGINT, false, -max64, 1));
+        EXPECT_EQ(min64, *Compute<quarn_int64>(mul, SQL_BIGINT, false, 4611686018427387904, -2));
+
+        // A result past the range is refused, whatever the width and sign.
+        const std::function<void()> overflows[] = {
+            [&] { Compute<quarn_int64>(add, SQL_BIGINT, false, max64, 1); },
+            [&] { Compute<quarn_int64>(sub, SQL_BIGINT, false, min64, 1); },
+            [&] { Compute<quarn_int64>(sub, SQL_BIGINT, false, 0, min64); },
+            [&] { Compute<quarn_int64>(mul, SQL_BIGINT, false, 4294967296, 4294967296); },
+            [&] { Compute<quarn_int64>(mul, SQL_BIGINT, false, min64, -1); },
+            [&] { Compute<quarn_int32>(add, SQL_INTEGER, false, std::numeric_limits<quarn_int32>::max(), 1); },
+            [&] { Compute<quarn_int8>(mul, SQL_TINYINT, false, 100, 3); },
+            [&] { Compute<quarn_uint8>(add, SQL_TINYINT, true, 255, 1); },
+            [&] { Compute<quarn_uint32>(sub, SQL_INTEGER, true, 0, 1); },
+            [&] { Compute<quarn_uint16>(mul, SQL_SMALLINT, true, 65535, 65535); },
+        };
+        for (size_t i = 0; i < std::size(overflows); ++i)
+        {
+            EXPECT_EQ("ArithmeticOverflowError", KeyOf(overflows[i])) << i;
+        }
+
+        // Division truncates; the smallest value divided by -1 wraps to itself.
         EXPECT_EQ(-128, *Compute<quarn_int8>(div, SQL_TINYINT, false, -128, -1));
         EXPECT_EQ(-3, *Compute<quarn_int8>(div, SQL_TINYINT, false, -7, 2));
         EXPECT_EQ(-3, *Compute<quarn_int8>(div, SQL_TINYINT, false, 7, -2));
-        // unsigned TINYINT
-        EXPECT_EQ(0, *Compute<quarn_uint8>(add, SQL_TINYINT, true, 255, 1));
-        EXPECT_EQ(255, *Compute<quarn_uint8>(sub, SQL_TINYINT, true, 0, 1));
-        EXPECT_EQ(144, *Compute<quarn_uint8>(mul, SQL_TINYINT, true, 200, 2));
         EXPECT_EQ(127, *Compute<quarn_uint8>(div, SQL_TINYINT, true, 255, 2));
-        // SMALLINT: the unsigned product of two large values is taken past int.
-        EXPECT_EQ(32767, *Compute<quarn_int16>(sub, SQL_SMALLINT, false, -32768, 1));
-        EXPECT_EQ(1, *Compute<quarn_uint16>(mul, SQL_SMALLINT, true, 65535, 65535));
-        // INTEGER and BIGINT, the smallest values divided by -1 included.
-        EXPECT_EQ(std::numeric_limits<quarn_int32>::min(),
-                  *Compute<quarn_int32>(add, SQL_INTEGER, false, std::numeric_limits<quarn_int32>::max(), 1));
-        EXPECT_EQ(4294967295u, *Compute<quarn_uint32>(sub, SQL_INTEGER, true, 0, 1));
-        EXPECT_EQ(0, *Compute<quarn_int32>(mul, SQL_INTEGER, false, 65536, 65536));
         EXPECT_EQ(std::numeric_limits<quarn_int32>::min(),
                   *Compute<quarn_int32>(div, SQL_INTEGER, false, std::numeric_limits<quarn_int32>::min(), -1));
-        EXPECT_EQ(std::numeric_limits<quarn_int64>::min(),
-                  *Compute<quarn_int64>(add, SQL_BIGINT, false, std::numeric_limits<quarn_int64>::max(), 1));
-        EXPECT_EQ(std::numeric_limits<quarn_int64>::min(),
-                  *Compute<quarn_int64>(div, SQL_BIGINT, false, std::numeric_limits<quarn_int64>::min(), -1));
+        EXPECT_EQ(min64, *Compute<quarn_int64>(div, SQL_BIGINT, false, min64, -1));
         EXPECT_EQ(0, *Compute<quarn_int64>(div, SQL_BIGINT, false, 0, 5));
     }
 

@@ -199,9 +199,9 @@ namespace QuarnCachedSubQueryTest
             {u"SELECT K FROM C WHERE EXISTS (SELECT * FROM O WHERE O.CK > C.K)", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"},
              false},
             {u"SELECT K FROM C WHERE EXISTS (SELECT * FROM O WHERE O.CK + C.K = 8)", {"1", "4", "6", "7"}, false},
-            // The difference is a DOUBLE, whose equality has a tolerance that
-            // no hash keeps.
-            {u"SELECT K FROM C WHERE EXISTS (SELECT * FROM O WHERE O.CK = C.K - 1)", {"2", "3", "5", "8"}, false},
+            // The difference of integers is an exact BIGINT: its equality is
+            // probed by hash as a column's is.
+            {u"SELECT K FROM C WHERE EXISTS (SELECT * FROM O WHERE O.CK = C.K - 1)", {"2", "3", "5", "8"}, true},
         };
         for (const Case& test : cases)
         {

@@ -47,6 +47,37 @@ namespace AggrDetail
         }
     }
 
+    /// The running sum of integers for SUM: 128 bits, so that no order of
+    /// the rows overflows it on the way (the total is checked against BIGINT
+    /// at the end), aligned as the aggregate states are.
+    struct __attribute__((packed, aligned(8))) IntegerSum
+    {
+        __int128 m_value = 0;
+
+        IntegerSum& operator+=(const IntegerSum& in_other)
+        {
+            m_value += in_other.m_value;
+            return *this;
+        }
+    };
+
+    /// SUM's running sum: integers exactly, other types as SumOf.
+    template <typename TArg>
+    using ExactSumOf = std::conditional_t<std::is_integral_v<TArg>, IntegerSum, SumOf<TArg>>;
+
+    template <typename TArg>
+    ExactSumOf<TArg> ToExactSum(const TArg& in_value)
+    {
+        if constexpr (std::is_integral_v<TArg>)
+        {
+            return IntegerSum{static_cast<__int128>(in_value)};
+        }
+        else
+        {
+            return ToSum(in_value);
+        }
+    }
+
     /// The interval structures with a seconds field, whose arithmetic takes
     /// the fractional-seconds precision.
     template <typename T>
@@ -208,9 +239,10 @@ namespace AggrDetail
         };
     };
 
-    /// SUM: of native numbers in double, of exact numerics exactly, of
-    /// intervals in their own arithmetic; an interval sum must fit the
-    /// leading precision of the result type when it is read back.
+    /// SUM: of integers exactly (a BIGINT), of floating point in double, of
+    /// exact numerics exactly, of intervals in their own arithmetic; an
+    /// interval sum must fit the leading precision of the result type when
+    /// it is read back.
     template <typename TArg>
     struct SumTraits
     {
@@ -219,16 +251,17 @@ namespace AggrDetail
         using Argument = TArg;
         struct State
         {
-            SumOf<TArg> m_sum{};
+            ExactSumOf<TArg> m_sum{};
             [[no_unique_address]] PrecisionField<TArg> m_precision{};
             bool m_hasValue = false;
         };
+        static_assert(alignof(State) <= 8, "aggregate states are aligned to 8 bytes at most");
 
         static void Apply(void* io_state, const TArg& in_value)
         {
             State& state = StateOf<State>(io_state);
             state.m_hasValue = true;
-            Accumulate(state.m_sum, ToSum(in_value), PrecisionOf(state.m_precision));
+            Accumulate(state.m_sum, ToExactSum(in_value), PrecisionOf(state.m_precision));
         }
 
         /// An empty side adds its zero sum; out keeps its own precision.
@@ -244,6 +277,11 @@ namespace AggrDetail
             if (!in_state.m_hasValue)
             {
                 DeliverNull(io_request);
+                return;
+            }
+            if constexpr (std::is_integral_v<TArg>)
+            {
+                ETAggrUtilities::DeliverIntegerSum(io_request, in_state.m_sum.m_value);
                 return;
             }
             Deliver(io_request, in_state.m_sum);

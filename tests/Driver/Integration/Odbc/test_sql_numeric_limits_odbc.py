@@ -10,6 +10,13 @@ bound through the row descriptor with the described precision and scale
 (the way arrow-odbc reads decimals). A value that does not fit its type
 fails with 22003. The quotient of a count by a negative integer is DOUBLE.
 
+Through pyodbc in modes 0 and 2, on a table of the test's own with BIGINT
+values past 2^53: +, - and * of integers are exact BIGINTs (pyodbc ints),
+and so are SUM, the comparisons, joins and ORDER BY built on them and the
+values UPDATE and INSERT ... SELECT write; a result past 64 bits fails with
+22003. A COUNT beside a signed integer (COALESCE, CASE, UNION, negation) is
+a signed BIGINT, so its quotient is a DOUBLE.
+
 A column count is an SQLSMALLINT: a result of more than 32,767 columns is
 refused with 42000 when it is prepared (the engine's select list) or when
 the node describes it (CQL mode), never counted negative, and a statement of
@@ -20,9 +27,14 @@ import ctypes
 import os
 import sys
 
+import pyodbc
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from odbc_columns import SQL_NTS, OdbcError, Statement  # noqa: E402
 from sql_modes import SKIP, connection_string, report  # noqa: E402
+
+KEYSPACE = "quarn_exact_integers"
+MAX64 = 2**63 - 1
 
 SQL_C_NUMERIC, SQL_DECIMAL, SQL_DOUBLE = 2, 3, 8
 SQL_ATTR_APP_ROW_DESC = 10010
@@ -123,6 +135,103 @@ def check_count_quotient():
     s.close()
 
 
+def pyodbc_answer(cursor, text):
+    """The rows of text, or the SQLSTATE it failed with."""
+    try:
+        cursor.execute(text)
+        return [tuple(row) for row in cursor.fetchall()] if cursor.description else cursor.rowcount
+    except pyodbc.Error as error:
+        return error.args[0]
+
+
+def check_exact_integers(mode, cql):
+    b, ids = f"{KEYSPACE}.b{mode}", f"{KEYSPACE}.ids{mode}"
+    cql.execute(f"CREATE TABLE {b} (k int PRIMARY KEY, big bigint, i int)")
+    cql.execute(f"CREATE TABLE {ids} (id bigint PRIMARY KEY, v int)")
+    for k, big in ((1, 2**53 + 1), (2, 1700000000000000123), (3, MAX64)):
+        cql.execute(f"INSERT INTO {b} (k, big, i) VALUES ({k}, {big}, 2147483647)")
+    for key in (1700000000000000123, 1700000000000000124):
+        cql.execute(f"INSERT INTO {ids} (id, v) VALUES ({key}, 1)")
+    cursor = pyodbc.connect(connection_string(mode), autocommit=True).cursor()
+
+    def stored(k):
+        cql.execute(f"SELECT big FROM {b} WHERE k = {k}")
+        return cql.fetchone()[0]
+
+    # (statement, answer: rows, a row count or an SQLSTATE); in this order,
+    # the writes changing what the later reads see.
+    cases = [
+        (f"SELECT big + 1, big - 1, i * i, big + i FROM {b} WHERE k = 2",
+         [(1700000000000000124, 1700000000000000122, 2147483647**2, 1700000000000000123 + 2147483647)]),
+        (f"SELECT big - 1, big + 1, big * 1 FROM {b} WHERE k = 1", [(2**53, 2**53 + 2, 2**53 + 1)]),
+        (f"SELECT big - 1 FROM {b} WHERE k = 3", [(MAX64 - 1,)]),
+        (f"SELECT big + 1 FROM {b} WHERE k = 3", "22003"),
+        (f"SELECT i * i * i FROM {b} WHERE k = 1", "22003"),
+        (f"SELECT k FROM {b} WHERE big - 1 > 1700000000000000121 ORDER BY k", [(2,), (3,)]),
+        (f"SELECT id FROM {ids} WHERE id = 1700000000000000122 + 1", [(1700000000000000123,)]),
+        (f"SELECT id FROM {ids} WHERE id + 1 > 1700000000000000124", [(1700000000000000124,)]),
+        (f"SELECT a.id, c.id FROM {ids} a JOIN {ids} c ON a.id + 1 = c.id",
+         [(1700000000000000123, 1700000000000000124)]),
+        (f"SELECT id + 1 FROM {ids} ORDER BY id + 1 DESC", [(1700000000000000125,), (1700000000000000124,)]),
+        (f"SELECT id - 1700000000000000000, COUNT(*) FROM {ids} GROUP BY id - 1700000000000000000 ORDER BY 1",
+         [(123, 1), (124, 1)]),
+        (f"SELECT SUM(big) FROM {b} WHERE k IN (1, 2)", [(1700000000000000123 + 2**53 + 1,)]),
+        (f"SELECT SUM(big) FROM {b}", "22003"),
+        (f"SELECT MAX(id) - MIN(id), SUM(id) - 3400000000000000000 FROM {ids}", [(1, 247)]),
+        (f"UPDATE {b} SET big = big + 1 WHERE k = 3", "22003"),
+        (f"UPDATE {b} SET big = big + 1 WHERE k = 2", 1),
+        (f"UPDATE {b} SET big = big - 1 WHERE k = 3", 1),
+        (f"INSERT INTO {ids} (id, v) SELECT id + 2, v FROM {ids} WHERE id = 1700000000000000124", 1),
+        (f"SELECT id FROM {ids} WHERE id > 1700000000000000124", [(1700000000000000126,)]),
+    ]
+    for text, expected in cases:
+        found = pyodbc_answer(cursor, text)
+        check(found == expected and not any(type(v) is not int for row in (found if isinstance(found, list) else [])
+                                            for v in row),
+              f"mode {mode}: {text}: {found!r}, want {expected!r} (ints)")
+    check(stored(2) == 1700000000000000124, f"mode {mode}: big + 1 stored {stored(2)}")
+    check(stored(3) == MAX64 - 1, f"mode {mode}: big - 1 of 2^63 - 1 stored {stored(3)}")
+
+
+def check_signed_counts(mode, cql):
+    """A COUNT beside or negated like a signed integer is a signed BIGINT:
+    its quotient a DOUBLE, its sums exact."""
+    cursor = pyodbc.connect(connection_string(mode), autocommit=True).cursor()
+    b = f"{KEYSPACE}.b{mode}"
+    cases = [
+        ("SELECT COALESCE(COUNT(56), COUNT(*)) / 7", 1 / 7),
+        ("SELECT COALESCE(-1, COUNT(56)) / 73", -1 / 73),
+        ("SELECT COALESCE(CAST(-1 AS BIGINT), COUNT(56)) / 73", -1 / 73),
+        ("SELECT CASE WHEN 1 = 1 THEN -1 ELSE COUNT(56) END / 73", -1 / 73),
+        ("SELECT COALESCE(-COUNT(*), COUNT(31)) / 76", -1 / 76),
+        ("SELECT -COUNT(2)", -1),
+        (f"SELECT -COUNT(*) + 9007199254740993 FROM {b}", 2**53 - 2),
+        (f"SELECT COALESCE(COUNT(*), -1) * 3074457345618258602 FROM {b}", 9223372036854775806),
+    ]
+    for text, expected in cases:
+        found = pyodbc_answer(cursor, text)
+        value = found[0][0] if isinstance(found, list) and found else found
+        check(type(value) is type(expected) and value == expected,
+              f"mode {mode}: {text}: {value!r}, want {expected!r}")
+    found = pyodbc_answer(cursor, f"SELECT COUNT(*) FROM {b} UNION ALL SELECT -5 FROM {b} WHERE k = 1")
+    check(isinstance(found, list) and sorted(found) == [(-5,), (3,)] and all(type(v) is int for v, in found),
+          f"mode {mode}: a count in a UNION with -5: {found!r}")
+
+
+def check_exact_arithmetic():
+    cql_connection = pyodbc.connect(connection_string(1), autocommit=True)
+    cql = cql_connection.cursor()
+    cql.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
+    cql.execute(f"CREATE KEYSPACE {KEYSPACE} WITH replication = {{'class': 'SimpleStrategy', 'replication_factor': 1}}")
+    try:
+        for mode in (0, 2):
+            check_exact_integers(mode, cql)
+            check_signed_counts(mode, cql)
+    finally:
+        cql.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
+        cql_connection.close()
+
+
 def column_count(s):
     count = ctypes.c_short()
     s._stmt("SQLNumResultCols", s.odbc.SQLNumResultCols(s.stmt, ctypes.byref(count)))
@@ -173,6 +282,7 @@ def main():
         return SKIP
     check_decimal_types()
     check_count_quotient()
+    check_exact_arithmetic()
     check_widths()
     return report(failures)
 

@@ -126,11 +126,26 @@ namespace
         EXPECT_EQ(Bytes<quarn_int64>(0), OverGroup(Quarn::Support::MakeAutoPtr<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0),
                                                    {}, SQL_BIGINT));
 
-        // SUM adds integers in double; 2^53 + 1 is 2^53 there.
-        EXPECT_EQ(Bytes<double>(static_cast<double>(big)),
-                  OverGroup(New<ETSumHashAggrFn, quarn_int64>(SQL_BIGINT, 7), {Bytes(big), none, Bytes<quarn_int64>(1)}, SQL_DOUBLE));
-        EXPECT_EQ(none, OverGroup(New<ETSumHashAggrFn, quarn_int32>(SQL_INTEGER, 7), {none, none}, SQL_DOUBLE));
-        EXPECT_EQ(none, OverGroup(New<ETSumHashAggrFn, quarn_int32>(SQL_INTEGER, 7), {}, SQL_DOUBLE));
+        // SUM adds integers exactly into a BIGINT: 2^53 + 1 stays, a total
+        // past 64 bits fails however the rows came, one that comes back does not.
+        constexpr quarn_int64 max64 = std::numeric_limits<quarn_int64>::max();
+        EXPECT_EQ(Bytes<quarn_int64>(big + 1),
+                  OverGroup(New<ETSumHashAggrFn, quarn_int64>(SQL_BIGINT, 7), {Bytes(big), none, Bytes<quarn_int64>(1)}, SQL_BIGINT));
+        EXPECT_EQ(Bytes<quarn_int64>(max64),
+                  OverGroup(New<ETSumHashAggrFn, quarn_int64>(SQL_BIGINT, 7),
+                            {Bytes(max64), Bytes<quarn_int64>(1), Bytes<quarn_int64>(-1)}, SQL_BIGINT));
+        EXPECT_EQ(Bytes<quarn_int64>(2), OverGroup(New<ETSumHashAggrFn, quarn_uint8>(SQL_BIT, 7),
+                                                   {Bytes<quarn_uint8>(1), none, Bytes<quarn_uint8>(1)}, SQL_BIGINT));
+        EXPECT_EQ(u"ArithmeticOverflowError", QuarnAETreeTest::SqlErrorKeyOf([&] {
+                      OverGroup(New<ETSumHashAggrFn, quarn_int64>(SQL_BIGINT, 7), {Bytes(max64), Bytes<quarn_int64>(1)},
+                                SQL_BIGINT);
+                  }));
+        EXPECT_EQ(u"ArithmeticOverflowError", QuarnAETreeTest::SqlErrorKeyOf([&] {
+                      OverGroup(New<ETSumHashAggrFn, quarn_int64>(SQL_BIGINT, 7),
+                                {Bytes(std::numeric_limits<quarn_int64>::min()), Bytes<quarn_int64>(-1)}, SQL_BIGINT);
+                  }));
+        EXPECT_EQ(none, OverGroup(New<ETSumHashAggrFn, quarn_int32>(SQL_INTEGER, 7), {none, none}, SQL_BIGINT));
+        EXPECT_EQ(none, OverGroup(New<ETSumHashAggrFn, quarn_int32>(SQL_INTEGER, 7), {}, SQL_BIGINT));
 
         // AVG of 1 and 2 is 1.5, not 1.
         EXPECT_EQ(Bytes<double>(1.5), OverGroup(New<ETAvgHashAggrFn, quarn_int32>(SQL_INTEGER, 0),
@@ -168,9 +183,13 @@ namespace
                          {Cell(), Cell()}, {Cell(), Cell(), Cell()}, SQL_BIGINT, Bytes<quarn_int64>(5)});
         cases.push_back({Quarn::Support::MakeAutoPtr<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0), {}, {}, SQL_BIGINT,
                          Bytes<quarn_int64>(0)});
-        cases.push_back({New<ETSumHashAggrFn, quarn_int32>(SQL_INTEGER, 7), {}, {Bytes<quarn_int32>(-5)}, SQL_DOUBLE,
-                         Bytes<double>(-5.0)});
-        cases.push_back({New<ETSumHashAggrFn, quarn_int32>(SQL_INTEGER, 7), {}, {}, SQL_DOUBLE, Cell()});
+        cases.push_back({New<ETSumHashAggrFn, quarn_int32>(SQL_INTEGER, 7), {}, {Bytes<quarn_int32>(-5)}, SQL_BIGINT,
+                         Bytes<quarn_int64>(-5)});
+        cases.push_back({New<ETSumHashAggrFn, quarn_int32>(SQL_INTEGER, 7), {}, {}, SQL_BIGINT, Cell()});
+        // Each half within 64 bits, their total not: the merge keeps every bit.
+        cases.push_back({New<ETSumHashAggrFn, quarn_int64>(SQL_BIGINT, 7),
+                         {Bytes(std::numeric_limits<quarn_int64>::max()), Bytes<quarn_int64>(1)},
+                         {Bytes<quarn_int64>(-2)}, SQL_BIGINT, Bytes(std::numeric_limits<quarn_int64>::max() - 1)});
         cases.push_back({New<ETAvgHashAggrFn, quarn_int32>(SQL_INTEGER, 0), {Bytes<quarn_int32>(1)},
                          {Bytes<quarn_int32>(2), Bytes<quarn_int32>(6)}, SQL_DOUBLE, Bytes<double>(3.0)});
         cases.push_back({New<ETMaxHashAggrFn, quarn_int32>(SQL_INTEGER, 3), {Bytes<quarn_int32>(-5)}, {}, SQL_INTEGER,
@@ -275,12 +294,13 @@ namespace
                          {Bytes<quarn_int32>(5), Cell(), Bytes<quarn_int32>(5), Bytes<quarn_int32>(7)}, SQL_BIGINT,
                          Bytes<quarn_int64>(2)});
         cases.push_back({"SUM", New<ETSumHashAggrFn, quarn_int32>(SQL_INTEGER, 7), nullptr,
-                         {Bytes<quarn_int32>(5), Bytes<quarn_int32>(5), Bytes<quarn_int32>(7)}, SQL_DOUBLE, Bytes(12.0)});
+                         {Bytes<quarn_int32>(5), Bytes<quarn_int32>(5), Bytes<quarn_int32>(7)}, SQL_BIGINT,
+                         Bytes<quarn_int64>(12)});
         cases.push_back({"AVG", New<ETAvgHashAggrFn, quarn_int32>(SQL_INTEGER, 0), nullptr,
                          {Bytes<quarn_int32>(1), Bytes<quarn_int32>(1), Bytes<quarn_int32>(4)}, SQL_DOUBLE, Bytes(2.5)});
         cases.push_back({"COUNT of NULLs", MakeAutoPtr<ETCountHashAggrFn>(integer, 1, 1), nullptr, {Cell(), Cell()},
                          SQL_BIGINT, Bytes<quarn_int64>(0)});
-        cases.push_back({"SUM of NULLs", New<ETSumHashAggrFn, quarn_int32>(SQL_INTEGER, 7), nullptr, {Cell()}, SQL_DOUBLE,
+        cases.push_back({"SUM of NULLs", New<ETSumHashAggrFn, quarn_int32>(SQL_INTEGER, 7), nullptr, {Cell()}, SQL_BIGINT,
                          Cell()});
         cases.push_back({"SUM of -0, 0 and 2", New<ETSumHashAggrFn, double>(SQL_DOUBLE, 7), nullptr,
                          {Bytes(-0.0), Bytes(0.0), Bytes(2.0)}, SQL_DOUBLE, Bytes(2.0)});
@@ -438,11 +458,11 @@ namespace
                 ETDataRequest count(m_bigint.Get(), false);
                 in_node.RetrieveData(in_keyColumns, count);
                 line += std::to_string(*static_cast<const quarn_int64*>(count.GetSqlData()->GetBuffer())) + "|";
-                ETDataRequest sum(m_double.Get(), false);
+                ETDataRequest sum(m_bigint.Get(), false);
                 in_node.RetrieveData(static_cast<quarn_uint16>(in_keyColumns + 1), sum);
                 line += sum.GetSqlData()->IsNull()
                             ? std::string("-")
-                            : std::to_string(static_cast<long long>(*static_cast<const double*>(sum.GetSqlData()->GetBuffer())));
+                            : std::to_string(*static_cast<const quarn_int64*>(sum.GetSqlData()->GetBuffer()));
                 line += "|" + Text(in_node, static_cast<quarn_uint16>(in_keyColumns + 2), m_varchar.Get());
                 lines.push_back(line);
             }
@@ -459,7 +479,6 @@ namespace
         }
 
         AutoPtr<SqlTypeMetadata> m_bigint = Type(SQL_BIGINT);
-        AutoPtr<SqlTypeMetadata> m_double = Type(SQL_DOUBLE);
         AutoPtr<SqlTypeMetadata> m_varchar = Type(SQL_VARCHAR);
         AEValueList m_columnSource;
         Rows* m_rows = nullptr;

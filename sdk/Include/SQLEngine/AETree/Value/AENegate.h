@@ -1,7 +1,8 @@
 // AENegate: unary minus; every column question is its operand's, but for the
 // type of an unsigned integer or BIT operand: its negation has the signed
 // type wide enough for every negated value (BIT to TINYINT, TINYINT to
-// SMALLINT, SMALLINT to INTEGER, INTEGER to BIGINT, BIGINT to NUMERIC(20, 0)). Like the binary arithmetic nodes, it is copied and destroyed
+// SMALLINT, SMALLINT to INTEGER, INTEGER to BIGINT, BIGINT to the signed
+// BIGINT: no unsigned BIGINT of the engine passes 2^63 - 1). Like the binary arithmetic nodes, it is copied and destroyed
 // without recursing into nested signs and arithmetic, so that - - - ... x and
 // 1 - (-(1 - (-( ... )))) cost no native stack per level.
 #pragma once

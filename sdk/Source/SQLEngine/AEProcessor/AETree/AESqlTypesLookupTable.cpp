@@ -170,9 +170,19 @@ namespace
         return SQL_DOUBLE;
     }
 
+    constexpr bool LutIsIntegral(quarn_int16 t) { return (SQL_BIT == t) || LutIsInteger(t); }
+
+    /// +, - and * of two integers: exact in BIGINT (an overflow fails, never
+    /// rounds); of other numbers the common numeric type. Division is not
+    /// one of them: its quotient is a DOUBLE.
+    constexpr quarn_int16 LutExactNumeric(quarn_int16 l, quarn_int16 r)
+    {
+        return (LutIsIntegral(l) && LutIsIntegral(r)) ? SQL_BIGINT : LutNumericCore(l, r);
+    }
+
     constexpr quarn_int16 LutPlus(quarn_int16 l, quarn_int16 r)
     {
-        if (LutIsNumeric(l) && LutIsNumeric(r)) return LutNumericCore(l, r);
+        if (LutIsNumeric(l) && LutIsNumeric(r)) return LutExactNumeric(l, r);
         if (LutIsChar(l) && LutIsChar(r)) return LutCharacters(l, r, true);
         if (LutIsExact(l) && (SQL_VARCHAR == r)) return SQL_DECIMAL;
         if (LutIsInteger(l) && LutIsDateOrTimestamp(r)) return r;
@@ -187,7 +197,7 @@ namespace
 
     constexpr quarn_int16 LutMinus(quarn_int16 l, quarn_int16 r)
     {
-        if (LutIsNumeric(l) && LutIsNumeric(r)) return LutNumericCore(l, r);
+        if (LutIsNumeric(l) && LutIsNumeric(r)) return LutExactNumeric(l, r);
         if ((SQL_VARCHAR == l) && (SQL_TYPE_TIMESTAMP == r)) return SQL_INTEGER;
         if ((SQL_TYPE_TIMESTAMP == l) && (SQL_CHAR == r)) return SQL_DOUBLE;
         if (LutIsDateOrTimestamp(l) && LutIsInteger(r)) return l;
@@ -201,7 +211,7 @@ namespace
 
     constexpr quarn_int16 LutMultiply(quarn_int16 l, quarn_int16 r)
     {
-        if (LutIsNumeric(l) && LutIsNumeric(r)) return LutNumericCore(l, r);
+        if (LutIsNumeric(l) && LutIsNumeric(r)) return LutExactNumeric(l, r);
         if (LutIsNumeric(l) && LutIsInterval(r)) return r;
         if (LutIsInterval(l) && LutIsNumeric(r)) return l;
         return LUT_INCOMPATIBLE;
@@ -372,7 +382,9 @@ namespace
             case SQL_TINYINT: return SQL_SMALLINT;
             case SQL_SMALLINT: return SQL_INTEGER;
             case SQL_INTEGER: return SQL_BIGINT;
-            case SQL_BIGINT: return SQL_DECIMAL;
+            // Every unsigned BIGINT of the engine (a COUNT, an integer
+            // literal: a larger one is a DECIMAL) fits the signed type.
+            case SQL_BIGINT: return SQL_BIGINT;
             default: return in_sqlType;
         }
     }
@@ -384,9 +396,8 @@ namespace
         quarn_int16 in_rightType,
         bool in_rightUnsigned)
     {
-        // Arithmetic over two integers is DOUBLE whatever their signs, so an
-        // unsigned operand is not widened there: its widening of BIGINT to
-        // DECIMAL would make the result an exact quotient.
+        // Arithmetic over two integers is a signed BIGINT (a DOUBLE for
+        // division) whatever their signs: an unsigned operand is not widened.
         const bool isArithmetic = (AE_LTC_BINARY_PLUS <= in_code) && (in_code <= AE_LTC_MULTIPLY);
         const bool bothIntegers = ((SQL_BIT == in_leftType) || LutIsInteger(in_leftType)) &&
                                   ((SQL_BIT == in_rightType) || LutIsInteger(in_rightType));

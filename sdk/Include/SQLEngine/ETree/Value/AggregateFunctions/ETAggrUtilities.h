@@ -1,6 +1,7 @@
-// What the aggregate functions share beyond their state records: the test
-// that an interval SUM fits the leading precision of its result type, made
-// when the sum is read back rather than while it accumulates.
+// What the aggregate functions share beyond their state records: the tests
+// that an interval SUM fits the leading precision of its result type and
+// that an integer SUM fits BIGINT, made when the sum is read back rather
+// than while it accumulates.
 #pragma once
 
 namespace Quarn
@@ -18,6 +19,10 @@ namespace SQLEngine
         /// the nine interval structures.
         template <typename T>
         static void CheckLeadingPrecision(const T& in_value, const ETDataRequest& in_request);
+
+        /// Delivers a sum of integers, held in 128 bits, as the BIGINT of
+        /// in_request; "ArithmeticOverflowError" (22003) past its range.
+        static void DeliverIntegerSum(ETDataRequest& io_request, __int128 in_sum);
     };
 }
 }

@@ -210,7 +210,9 @@ namespace
                     }
                     else if (types->IsIntegerType(type) || (SQL_BIT == type))
                     {
-                        m_typeMetadata = NewAggrType(SQL_DOUBLE);
+                        // A sum of integers is exact (22003 past 64 bits); an
+                        // average is a quotient, a DOUBLE.
+                        m_typeMetadata = NewAggrType((QR_FUNCT_SUM == m_aggrFnId) ? SQL_BIGINT : SQL_DOUBLE);
                     }
                     else
                     {

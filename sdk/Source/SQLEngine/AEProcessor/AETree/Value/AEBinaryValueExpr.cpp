@@ -397,18 +397,15 @@ namespace SQLEngine
             case -6: wider = 5; break;  // TINYINT to SMALLINT
             case 5: wider = 4; break;   // SMALLINT to INTEGER
             case 4: wider = -5; break;  // INTEGER to BIGINT
-            case -5: wider = 2; break;  // BIGINT to NUMERIC(20, 0)
+            // A COUNT or an integer literal (a larger one is a DECIMAL) never
+            // passes 2^63 - 1: the signed BIGINT holds every negated value.
+            case -5: wider = -5; break;
             default: return nullptr;
         }
         if (m_signedType.IsNull() || (m_signedType->GetSqlType() != wider))
         {
             m_signedType.Reset(Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()
                                    ->CreateNewSqlTypeMetadata(wider, false));
-            if (2 == wider)
-            {
-                m_signedType->SetPrecision(20);
-                m_signedType->SetScale(0);
-            }
         }
         return m_signedType.Get();
     }

@@ -1,5 +1,5 @@
 // The leading-precision test of the interval aggregates, over the digit test
-// that the interval arithmetic uses too.
+// that the interval arithmetic uses too; the range test of integer sums.
 #include "SQLEngine/ETree/Value/AggregateFunctions/ETAggrUtilities.h"
 
 #include "../ArithmeticAlgorithms/ETOperatorUtils.h"
@@ -18,10 +18,24 @@
 #include "Support/TypedDataWrapper/TDWSingleFieldInterval.h"
 #include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
 
+#include <limits>
+
 namespace Quarn
 {
 namespace SQLEngine
 {
+    void ETAggrUtilities::DeliverIntegerSum(ETDataRequest& io_request, __int128 in_sum)
+    {
+        if ((in_sum < static_cast<__int128>(std::numeric_limits<quarn_int64>::min())) ||
+            (in_sum > static_cast<__int128>(std::numeric_limits<quarn_int64>::max())))
+        {
+            ETOperatorUtils::ThrowIntegerOverflow();
+        }
+        Support::SqlData* data = io_request.GetSqlData();
+        *static_cast<quarn_int64*>(data->GetBuffer()) = static_cast<quarn_int64>(in_sum);
+        data->SetNull(false);
+    }
+
     template <typename T>
     void ETAggrUtilities::CheckLeadingPrecision(const T& in_value, const ETDataRequest& in_request)
     {

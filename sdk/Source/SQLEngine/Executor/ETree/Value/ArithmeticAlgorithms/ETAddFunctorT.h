@@ -1,5 +1,5 @@
 // ETAddFunctorT<Result, Left, Right>: the sum of two values. Numbers: the
-// three types are one; integers wrap to their width, floating point follows
+// three types are one; integers are exact or fail with 22003, floating point follows
 // IEEE 754, exact numerics are rounded to the result's scale and held to its
 // precision. Intervals of one kind: their sum (with seconds, at the left
 // operand's fractional precision). Dates and timestamps: moved forward by a
@@ -36,7 +36,7 @@ namespace SQLEngine
             }
             else if constexpr (ETIsIntegerV<R>)
             {
-                *out = ETWrapAdd(*this->m_leftBuffer, *this->m_rightBuffer);
+                *out = ETCheckedInteger<ETIntegerOp::ADD>(*this->m_leftBuffer, *this->m_rightBuffer);
             }
             else if constexpr (requires(const L& l, const Rt& r) { l.Add(r, quarn_int16()); })
             {

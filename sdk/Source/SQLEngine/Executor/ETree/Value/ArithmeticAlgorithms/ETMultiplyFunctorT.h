@@ -1,5 +1,5 @@
 // ETMultiplyFunctorT<Result, Left, Right>: the product of two numbers of one
-// type. Integers wrap to their width, floating point follows IEEE 754, exact
+// type. Integers are exact or fail with 22003, floating point follows IEEE 754, exact
 // numerics are rounded to the result's scale and held to its precision. An
 // interval (always the left operand) times a number of any type: the product
 // of the interval structure (with seconds at the left operand's fractional
@@ -36,7 +36,7 @@ namespace SQLEngine
             }
             else if constexpr (ETIsIntegerV<R>)
             {
-                *out = ETWrapMultiply(*this->m_leftBuffer, *this->m_rightBuffer);
+                *out = ETCheckedInteger<ETIntegerOp::MULTIPLY>(*this->m_leftBuffer, *this->m_rightBuffer);
             }
             else if constexpr (ETIsIntervalV<L>)
             {

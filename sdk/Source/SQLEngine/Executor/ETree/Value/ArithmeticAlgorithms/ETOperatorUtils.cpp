@@ -49,5 +49,7 @@ namespace SQLEngine
     {
         QR_THROW(QRSqlErrorException(QR_ERR_NEGATE_MIN_SIGNED_INTEGER_ERROR));
     }
+
+    void ETOperatorUtils::ThrowIntegerOverflow() { QR_THROW(QRSqlErrorException(QR_ERR_ARITHMETIC_OVERFLOW_ERROR)); }
 }
 }

@@ -1,7 +1,8 @@
 // What the arithmetic functors share: the operand frame (the node's two
 // requests and the value buffers taken from them once), the NULL rule, the
-// integer operations that wrap to the type's width, and the fitting of an
-// exact-numeric result to its declared type.
+// integer operations (exact or refused; the division and negation helpers
+// wrap, their one overflowing case being caught before), and the fitting of
+// an exact-numeric result to its declared type.
 #pragma once
 
 #include <type_traits>
@@ -48,6 +49,10 @@ namespace SQLEngine
 
         /// "NegateMinSignedIntegerError".
         [[noreturn]] static void ThrowNegateMinimum();
+
+        /// "ArithmeticOverflowError" (22003) without parameters: an integer
+        /// result past its type's range.
+        [[noreturn]] static void ThrowIntegerOverflow();
     };
 
     /// The width at which an integer type's operations wrap without undefined
@@ -92,11 +97,37 @@ namespace SQLEngine
         }
     }
 
-    template <typename T>
-    T ETWrapAdd(T in_left, T in_right)
+    enum class ETIntegerOp
     {
-        using W = ETWrapWidthT<T>;
-        return static_cast<T>(static_cast<W>(static_cast<W>(in_left) + static_cast<W>(in_right)));
+        ADD,
+        SUBTRACT,
+        MULTIPLY
+    };
+
+    /// The exact sum, difference or product of two integers of one type; a
+    /// result past the type's range is refused, never wrapped or rounded.
+    template <ETIntegerOp Op, typename T>
+    T ETCheckedInteger(T in_left, T in_right)
+    {
+        T result;
+        bool overflow;
+        if constexpr (ETIntegerOp::ADD == Op)
+        {
+            overflow = __builtin_add_overflow(in_left, in_right, &result);
+        }
+        else if constexpr (ETIntegerOp::SUBTRACT == Op)
+        {
+            overflow = __builtin_sub_overflow(in_left, in_right, &result);
+        }
+        else
+        {
+            overflow = __builtin_mul_overflow(in_left, in_right, &result);
+        }
+        if (overflow)
+        {
+            ETOperatorUtils::ThrowIntegerOverflow();
+        }
+        return result;
     }
 
     template <typename T>
@@ -104,13 +135,6 @@ namespace SQLEngine
     {
         using W = ETWrapWidthT<T>;
         return static_cast<T>(static_cast<W>(static_cast<W>(in_left) - static_cast<W>(in_right)));
-    }
-
-    template <typename T>
-    T ETWrapMultiply(T in_left, T in_right)
-    {
-        using W = ETWrapWidthT<T>;
-        return static_cast<T>(static_cast<W>(static_cast<W>(in_left) * static_cast<W>(in_right)));
     }
 
     /// Truncates toward zero; the smallest signed value divided by -1 wraps

@@ -47,7 +47,7 @@ namespace SQLEngine
             }
             else if constexpr (ETIsIntegerV<R>)
             {
-                *out = ETWrapSubtract(*this->m_leftBuffer, *this->m_rightBuffer);
+                *out = ETCheckedInteger<ETIntegerOp::SUBTRACT>(*this->m_leftBuffer, *this->m_rightBuffer);
             }
             else if constexpr (requires(const L& l, const Rt& r) { l.Subtract(r, quarn_int16()); })
             {
