@@ -112,6 +112,11 @@ namespace ZizedovirIROZ
         // Cassandra once and then from the engine's cache.
         SetProperty(SQLEngine::DSIEXT_DATAENGINE_TABLE_CACHING,
                     Support::AttributeData::MakeNewWStringAttributeData(Support::quarn_wstring(u"Y")));
+        // Cassandra's text, ascii, varchar and blob values have no length
+        // bound: StringColumnLength and BinaryColumnLength are what the
+        // driver reports, so a longer parameter is written whole.
+        SetProperty(SQLEngine::DSIEXT_DATAENGINE_UNBOUNDED_CHARACTER_DATA,
+                    Support::AttributeData::MakeNewWStringAttributeData(Support::quarn_wstring(u"Y")));
     }
 
     CODataEngine::~CODataEngine() = default;

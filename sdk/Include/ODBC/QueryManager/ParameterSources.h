@@ -105,6 +105,7 @@ namespace ODBC
         void SetSQLType(quarn_int16 in_value) override;
         void SetUnnamed(bool in_value) override;
         void SetUnsigned(bool in_value) override;
+        void SetLengthBounded(bool in_value) override;
 
     private:
         /// A write through the record's SetField; failures become CallbackException.
@@ -144,6 +145,10 @@ namespace ODBC
         /// The bytes of a value that is not null, or null data for a null one.
         const void* ValueBytes(quarn_uint32& io_length);
 
+        /// The type of the value: the record's, or for a character or
+        /// binary parameter whose column bounds no length, a copy of it
+        /// without the length, so that no value is cut or refused for it.
+        Support::AutoPtr<Support::SqlTypeMetadata> m_unboundedType;
         Support::AutoPtr<Support::SqlData> m_value;
         bool m_isDefault = false;
     };

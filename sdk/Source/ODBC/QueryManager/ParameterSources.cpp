@@ -344,12 +344,50 @@ void AutoPopulateParamSource::SetUnsigned(bool in_value)
     WriteField(SQL_DESC_UNSIGNED, in_value ? SQL_TRUE : SQL_FALSE);
 }
 
+void AutoPopulateParamSource::SetLengthBounded(bool in_value)
+{
+    m_record.SetLengthBounded(in_value);
+}
+
 // ---- DataParamSource ----
+
+namespace
+{
+    /// A copy of the type without its length when the column takes values of
+    /// any length and the type is one whose values vary in length; null
+    /// otherwise. A fixed-length type keeps its size: it pads to it.
+    AutoPtr<SqlTypeMetadata> UnboundedValueType(const ImplParamDescriptorRecord& in_record,
+                                                const SqlTypeMetadata& in_type)
+    {
+        if (in_record.IsLengthBounded() || !in_type.IsCharacterOrBinaryType())
+        {
+            return AutoPtr<SqlTypeMetadata>();
+        }
+        switch (in_type.GetSqlType())
+        {
+            case SQL_VARCHAR:
+            case SQL_LONGVARCHAR:
+            case SQL_WVARCHAR:
+            case SQL_WLONGVARCHAR:
+            case SQL_VARBINARY:
+            case SQL_LONGVARBINARY:
+                break;
+            default:
+                return AutoPtr<SqlTypeMetadata>();
+        }
+        AutoPtr<SqlTypeMetadata> copy(in_type.Clone());
+        copy->SetLengthOrIntervalPrecision(0);
+        copy->SetOctetLength(0);
+        return copy;
+    }
+}
 
 DataParamSource::DataParamSource(ImplParamDescriptorRecord& in_record, quarn_uint16 in_number,
                                  SqlDataFactory& in_dataFactory)
-    : ImplParamSource(in_record, in_number), m_value(in_dataFactory.CreateNewSqlData(&in_record.GetMetadata()))
+    : ImplParamSource(in_record, in_number), m_unboundedType(UnboundedValueType(in_record, in_record.GetMetadata()))
 {
+    m_value = in_dataFactory.CreateNewSqlData(m_unboundedType.IsNull() ? &in_record.GetMetadata()
+                                                                       : m_unboundedType.Get());
 }
 
 DataParamSource::~DataParamSource() = default;
