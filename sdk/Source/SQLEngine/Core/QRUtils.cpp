@@ -1,6 +1,7 @@
 // Texts of the engine's ids and the SQL type-name maps.
 #include "SQLEngine/Core/QRUtils.h"
 
+#include <initializer_list>
 #include <map>
 
 #include "SQLEngine/Core/QRNameConstants.h"
@@ -204,7 +205,17 @@ namespace
         {
             return in_table;
         }
-        return in_catalog + in_separator + in_schema + in_separator + in_table;
+        // Parts the statement did not give are left out, not shown as empty
+        // ones: "ks.t", not ".ks.t".
+        quarn_wstring name;
+        for (const quarn_wstring* part : {&in_catalog, &in_schema})
+        {
+            if (0 != part->GetLength())
+            {
+                name += *part + in_separator;
+            }
+        }
+        return name + in_table;
     }
 }
 }
