@@ -91,17 +91,25 @@ for my $mode (0, 2) {
     }
     expect_whole($id + 2, "mode $mode: UPDATE");
 
-    # Several rows in one call.
-    my $rows = $dbh->prepare("INSERT INTO $keyspace.longs (id, t, a, b) VALUES (?, ?, ?, ?)");
-    $rows->bind_param_array(1, [$id + 3, $id + 4]);
-    $rows->bind_param_array(2, [$text, $text]);
-    $rows->bind_param_array(3, [$ascii, $ascii]);
-    $rows->bind_param_array(4, [$blob, $blob], DBI::SQL_VARBINARY());
-    my @status;
-    expect($rows->execute_array({ArrayTupleStatus => \@status}), "mode $mode: execute_array: "
-           . ($rows->errstr // ""));
-    expect_whole($id + 3, "mode $mode: execute_array, first row");
-    expect_whole($id + 4, "mode $mode: execute_array, second row");
+    # Several rows in one call: one execution a row by default, a
+    # parameter array with odbc_array_operations, which binds every value
+    # as text (a blob then goes as its hexadecimal text).
+    for my $arrays (0, 1) {
+        my $first = $id + 3 + 2 * $arrays;
+        my $batch = connect_mode($mode, "", odbc_array_operations => $arrays);
+        my $rows = $batch->prepare("INSERT INTO $keyspace.longs (id, t, a, b) VALUES (?, ?, ?, ?)");
+        $rows->bind_param_array(1, [$first, $first + 1]);
+        $rows->bind_param_array(2, [$text, $text]);
+        $rows->bind_param_array(3, [$ascii, $ascii]);
+        my $given = $arrays ? unpack("H*", $blob) : $blob;
+        $rows->bind_param_array(4, [$given, $given], DBI::SQL_VARBINARY());
+        my @status;
+        expect($rows->execute_array({ArrayTupleStatus => \@status}),
+               "mode $mode: execute_array (array operations $arrays): " . ($rows->errstr // ""));
+        expect_whole($first, "mode $mode: execute_array (array operations $arrays), first row");
+        expect_whole($first + 1, "mode $mode: execute_array (array operations $arrays), second row");
+        $batch->disconnect();
+    }
 
     # Read back through the mode itself, with the sizes the guide gives.
     my $reader = connect_mode($mode, $wide);
@@ -112,13 +120,13 @@ for my $mode (0, 2) {
     # Parameters not described: bound as text of the value's length.
     my $plain = connect_mode($mode, "", odbc_describe_parameters => 0);
     my $plain_insert = $plain->prepare("INSERT INTO $keyspace.longs (id, t, a, b) VALUES (?, ?, ?, ?)");
-    $plain_insert->bind_param(1, $id + 5);
+    $plain_insert->bind_param(1, $id + 7);
     $plain_insert->bind_param(2, $text);
     $plain_insert->bind_param(3, $ascii);
     $plain_insert->bind_param(4, $blob, DBI::SQL_VARBINARY());
     expect($plain_insert->execute(), "mode $mode: INSERT without described parameters: "
            . ($plain_insert->errstr // ""));
-    expect_whole($id + 5, "mode $mode: INSERT without described parameters");
+    expect_whole($id + 7, "mode $mode: INSERT without described parameters");
     $plain->disconnect();
 }
 
