@@ -9,16 +9,7 @@
 
 const KEYSPACE = "quarn_long_params_php";
 
-$failures = 0;
-
-function expect($condition, $what)
-{
-    global $failures;
-    if (!$condition) {
-        fwrite(STDERR, "FAIL: $what\n");
-        ++$failures;
-    }
-}
+require_once __DIR__ . "/php_common.php";
 
 if (!extension_loaded("pdo_odbc") || !extension_loaded("odbc")) {
     fwrite(STDERR, "SKIP: PHP has no PDO_ODBC or odbc\n");
