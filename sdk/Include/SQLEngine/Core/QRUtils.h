@@ -88,7 +88,7 @@ namespace SQLEngine
     {
     public:
         /// The table name alone, or catalog, schema and table joined by the
-        /// separator, each empty part left out.
+        /// separator (always three parts).
         static quarn_wstring BuildQualifiedName(
             bool in_qualify,
             const quarn_wstring& in_catalog,

@@ -1,7 +1,6 @@
 // Texts of the engine's ids and the SQL type-name maps.
 #include "SQLEngine/Core/QRUtils.h"
 
-#include <initializer_list>
 #include <map>
 
 #include "SQLEngine/Core/QRNameConstants.h"
@@ -205,17 +204,7 @@ namespace
         {
             return in_table;
         }
-        // Parts the statement did not give are left out, not shown as empty
-        // ones: "ks.t", not ".ks.t".
-        quarn_wstring name;
-        for (const quarn_wstring* part : {&in_catalog, &in_schema})
-        {
-            if (0 != part->GetLength())
-            {
-                name += *part + in_separator;
-            }
-        }
-        return name + in_table;
+        return in_catalog + in_separator + in_schema + in_separator + in_table;
     }
 }
 }

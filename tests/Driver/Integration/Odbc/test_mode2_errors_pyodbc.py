@@ -138,7 +138,7 @@ def main():
     cql = setup.cursor()
     cql.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
     cql.execute(f"CREATE KEYSPACE {KEYSPACE} WITH replication = {{'class': 'SimpleStrategy', 'replication_factor': 1}}")
-    cql.execute(f"CREATE TABLE {KEYSPACE}.t (id int PRIMARY KEY, d date, n int, s text, b blob)")
+    cql.execute(f"CREATE TABLE {KEYSPACE}.t (id int PRIMARY KEY, d date, n int, s text, b blob, l frozen<list<int>>)")
     cql.execute(f"INSERT INTO {KEYSPACE}.t (id, d, n) VALUES (1, '2024-02-29', 7)")
     try:
         connections = {mode: pyodbc.connect(connection_string(mode), autocommit=True) for mode in (0, 2)}
@@ -174,6 +174,12 @@ def main():
             got = failure_of(connection.cursor(), f"SELECT id FROM {KEYSPACE}.t WHERE d = 1", fetch=True)
             check(got is not None and got[0] == "07006" and "(3023)" in got[1],
                   f"mode {mode}: a date compared with an integer: {got}")
+        # A collection's text with an element that is no number: the value's
+        # fault, as a CAST of it would be.
+        for mode, connection in connections.items():
+            got = failure_of(connection.cursor(), f"INSERT INTO {KEYSPACE}.t (id, l) VALUES (8, '[1, abc]')")
+            check(got is not None and got[0] == "22018" and "(3110) Text could not be converted to a number." in got[1],
+                  f"mode {mode}: a list element that is no number: {got}")
         # The write that failed left nothing behind.
         left = cql.execute(f"SELECT id FROM {KEYSPACE}.t").fetchall()
         check([tuple(r) for r in left] == [(1,)], f"rows after the refused writes: {left}")
