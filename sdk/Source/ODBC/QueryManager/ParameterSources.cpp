@@ -12,6 +12,7 @@
 #include "ODBC/ODBCExceptions.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/QuarnAssert.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -384,10 +385,24 @@ namespace
 
 DataParamSource::DataParamSource(ImplParamDescriptorRecord& in_record, quarn_uint16 in_number,
                                  SqlDataFactory& in_dataFactory)
-    : ImplParamSource(in_record, in_number), m_unboundedType(UnboundedValueType(in_record, in_record.GetMetadata()))
+    : ImplParamSource(in_record, in_number),
+      m_boundedValue(in_dataFactory.CreateNewSqlData(&in_record.GetMetadata())),
+      m_unboundedType(UnboundedValueType(in_record, in_record.GetMetadata()))
 {
-    m_value = in_dataFactory.CreateNewSqlData(m_unboundedType.IsNull() ? &in_record.GetMetadata()
-                                                                       : m_unboundedType.Get());
+    if (!m_unboundedType.IsNull())
+    {
+        m_unboundedValue = in_dataFactory.CreateNewSqlData(m_unboundedType.Get());
+    }
+    m_value = m_boundedValue.Get();
+}
+
+SqlData& DataParamSource::SelectValue(const SqlCTypeMetadata& in_cType)
+{
+    // Other C types (numbers, dates, intervals) are written as text of
+    // their own bounded length: the column size is their room.
+    const bool characterOrBinary = in_cType.IsCharacterOrBinaryType() || (SQL_C_DEFAULT == in_cType.GetCType());
+    m_value = (characterOrBinary && !m_unboundedValue.IsNull()) ? m_unboundedValue.Get() : m_boundedValue.Get();
+    return *m_value;
 }
 
 DataParamSource::~DataParamSource() = default;
@@ -498,7 +513,7 @@ const void* ExecuteParamSource::GetInputData(quarn_uint32& io_length)
 SqlData* ExecuteParamSource::GetInputSqlData()
 {
     RefuseInputReads();
-    return m_value.Get();
+    return m_value;
 }
 
 SqlData* ExecuteParamSource::GetSqlDataForOutput()
@@ -512,7 +527,7 @@ SqlData* ExecuteParamSource::GetSqlDataForOutput()
         Refuse<DSI::WriteToInputParamException>(u"WriteToInputParam");
     }
     m_isOutputRequested = true;
-    return m_value.Get();
+    return m_value;
 }
 
 // ---- PushParamSource ----
@@ -546,7 +561,7 @@ SqlData* PushParamSource::GetInputSqlData()
     {
         Refuse<DSI::NoDataInputParamException>(u"CannotReadFromDefaultParam");
     }
-    return m_value.Get();
+    return m_value;
 }
 
 SqlData* PushParamSource::GetSqlDataForOutput()
