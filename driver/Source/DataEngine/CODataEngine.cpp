@@ -5,6 +5,7 @@
 #include "DataEngine/CODataEngine.h"
 
 #include "Core/DSI/COConnection.h"
+#include "Core/DSI/COError.h"
 #include "Core/Client/CassandraClient.h"
 #include "Core/DSNameListMetadataSource.h"
 #include "Core/Schema/SchemaGenerator.h"
@@ -28,6 +29,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
 
 #include <optional>
 #include <utility>
@@ -120,6 +122,11 @@ namespace ZizedovirIROZ
         // a correlated sub-query, the inner operand of a join) is read from
         // Cassandra once and then from the engine's cache.
         SetProperty(SQLEngine::DSIEXT_DATAENGINE_TABLE_CACHING,
+                    Support::AttributeData::MakeNewWStringAttributeData(Support::quarn_wstring(u"Y")));
+        // Cassandra's text, ascii, varchar and blob values have no length
+        // bound: StringColumnLength and BinaryColumnLength are what the
+        // driver reports, so a longer parameter is written whole.
+        SetProperty(SQLEngine::DSIEXT_DATAENGINE_UNBOUNDED_CHARACTER_DATA,
                     Support::AttributeData::MakeNewWStringAttributeData(Support::quarn_wstring(u"Y")));
     }
 
@@ -324,6 +331,17 @@ namespace ZizedovirIROZ
         }
         try
         {
+            // CQL goes to the node without values, so a marker in it could
+            // only fail there, with a count of bind variables that does not
+            // say why: the refusal names the mode instead.
+            const size_t markers = CountBindMarkers(cql);
+            if (0 != markers)
+            {
+                throw Support::ErrorException(
+                    Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, CO_MESSAGE_COMPONENT,
+                    Support::quarn_wstring(u"COCqlTakesNoParameters"),
+                    {Support::NumberConverter::ConvertUInt64ToWString(static_cast<quarn_uint64>(markers))});
+            }
             return Support::AutoPtr<DSI::IQueryExecutor>(
                 new CQLQueryExecutor(m_log, m_client, cql, in_prepare, GetStatement()));
         }

@@ -27,9 +27,10 @@ namespace ZizedovirIROZ
         constexpr const char* DDL_NS = "Quarn::ZizedovirIROZ";
         constexpr const char* DDL_CLASS = "CODataEngine";
 
+        // A CREATE TABLE that Cassandra cannot hold is the statement's fault.
         [[noreturn]] void DDLError(const char16_t* in_key)
         {
-            throw Support::ErrorException(Support::DIAG_GENERAL_ERROR, CO_MESSAGE_COMPONENT,
+            throw Support::ErrorException(Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, CO_MESSAGE_COMPONENT,
                                           Support::quarn_wstring(in_key));
         }
 

@@ -157,13 +157,13 @@ namespace ZizedovirIROZ
         {
             if (isKey || (IsVirtualTable() && !isListIndex))
             {
-                ThrowCOError("COKeyColumnDefaultValueError");
+                ThrowCOError(Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, "COKeyColumnDefaultValueError");
             }
             return false;
         }
         if (in_value->IsNull() && (isKey || (IsVirtualTable() && !isListIndex)))
         {
-            ThrowCOError("COInsertNullPrimaryKeyError");
+            ThrowCOError(Support::DIAG_INTEGRITY_CONSTRAINT_VIOLATION, "COInsertNullPrimaryKeyError");
         }
         if (0 != in_offset)
         {
@@ -176,7 +176,7 @@ namespace ZizedovirIROZ
             // nothing; any other value would move the row.
             if (!IsSameValue(*in_value, *m_keyBuffers.at(in_column)))
             {
-                ThrowCOError("COUpdatePrimaryKeyError");
+                ThrowCOError(Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, "COUpdatePrimaryKeyError");
             }
             return false;
         }

@@ -1,6 +1,7 @@
 // The text rewrites before CQL leaves the driver, each aware of quoted
 // names, strings and comments: statement terminators stripped, TRUNCATE
-// TABLE rewritten, the driver's catalog qualifier removed.
+// TABLE rewritten, the driver's catalog qualifier removed; and the count of
+// the bind markers, which CQL text cannot be given values for.
 #include "DataEngine/CQLTextCleanup.h"
 
 #include <cctype>
@@ -50,6 +51,49 @@ namespace ZizedovirIROZ
             const size_t found = in_text.find(in_marker, in_from);
             return (Support::quarn_string::npos == found) ? in_text.size() : found + std::strlen(in_marker);
         }
+
+        // The end (one past) of the string, quoted name or comment that
+        // starts at in_at; in_at itself when none starts there.
+        size_t CleanupEndOfSkipped(const Support::quarn_string& in_text, size_t in_at)
+        {
+            const char c = in_text[in_at];
+            const char next = (in_at + 1 < in_text.size()) ? in_text[in_at + 1] : '\0';
+            if (('\'' == c) || ('"' == c))
+            {
+                return CleanupEndOfQuoted(in_text, in_at, c);
+            }
+            if (('$' == c) && ('$' == next))
+            {
+                return CleanupEndOfMarker(in_text, in_at + 2, "$$");
+            }
+            if ((('-' == c) || ('/' == c)) && (c == next))
+            {
+                return CleanupEndOfMarker(in_text, in_at + 2, "\n");
+            }
+            if (('/' == c) && ('*' == next))
+            {
+                return CleanupEndOfMarker(in_text, in_at + 2, "*/");
+            }
+            return in_at;
+        }
+    }
+
+    size_t CountBindMarkers(const Support::quarn_string& in_text)
+    {
+        size_t count = 0;
+        size_t i = 0;
+        while (i < in_text.size())
+        {
+            const size_t end = CleanupEndOfSkipped(in_text, i);
+            if (end != i)
+            {
+                i = end;
+                continue;
+            }
+            count += ('?' == in_text[i]) ? 1 : 0;
+            ++i;
+        }
+        return count;
     }
 
     bool MatchesWordIgnoringCase(const Support::quarn_string& in_text, size_t in_at, const char* in_word)
@@ -98,27 +142,11 @@ namespace ZizedovirIROZ
         while (i < io_text.size())
         {
             const char c = io_text[i];
-            size_t end = i;
-            if (('\'' == c) || ('"' == c))
-            {
-                end = CleanupEndOfQuoted(io_text, i, c);
-            }
-            else if (('$' == c) && (i + 1 < io_text.size()) && ('$' == io_text[i + 1]))
-            {
-                end = CleanupEndOfMarker(io_text, i + 2, "$$");
-            }
-            else if ((('-' == c) || ('/' == c)) && (i + 1 < io_text.size()) && (c == io_text[i + 1]))
-            {
-                end = CleanupEndOfMarker(io_text, i + 2, "\n");
-            }
-            else if (('/' == c) && (i + 1 < io_text.size()) && ('*' == io_text[i + 1]))
-            {
-                end = CleanupEndOfMarker(io_text, i + 2, "*/");
-            }
-            else if (((0 == i) || !CleanupContinuesName(io_text[i - 1])) &&
-                     MatchesWordIgnoringCase(io_text, i, CLEANUP_QUALIFIER) &&
-                     (i + CLEANUP_QUALIFIER_LENGTH < io_text.size()) &&
-                     CleanupContinuesName(io_text[i + CLEANUP_QUALIFIER_LENGTH]))
+            const size_t end = CleanupEndOfSkipped(io_text, i);
+            if ((end == i) && ((0 == i) || !CleanupContinuesName(io_text[i - 1])) &&
+                MatchesWordIgnoringCase(io_text, i, CLEANUP_QUALIFIER) &&
+                (i + CLEANUP_QUALIFIER_LENGTH < io_text.size()) &&
+                CleanupContinuesName(io_text[i + CLEANUP_QUALIFIER_LENGTH]))
             {
                 result.push_back(' ');
                 i += CLEANUP_QUALIFIER_LENGTH;

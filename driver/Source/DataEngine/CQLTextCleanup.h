@@ -27,6 +27,10 @@ namespace ZizedovirIROZ
     // 'Cassandra.x' stay as they are.
     void RemoveCatalogQualifiers(Support::quarn_string& io_text);
 
+    // The bind markers ("?") of the text, those inside a string literal, a
+    // quoted name or a comment aside.
+    size_t CountBindMarkers(const Support::quarn_string& in_text);
+
     // Whether the text holds the ASCII word at the position, letter case aside.
     bool MatchesWordIgnoringCase(const Support::quarn_string& in_text, size_t in_at, const char* in_word);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -94,6 +95,30 @@ TEST(CQLTextCleanupTest, OnlyALeadingCatalogQualifierOutsideQuotesIsRemoved)
     for (const CleanupCase& c : cases)
     {
         EXPECT_EQ(c.m_out, WithoutCatalog(c.m_in)) << c.m_in;
+    }
+}
+
+// A question mark counts as a bind marker only outside strings, quoted
+// names and comments: CQL of the text '?' or "a?" runs as it is.
+TEST(CQLTextCleanupTest, BindMarkersOutsideQuotesAreCounted)
+{
+    const std::pair<std::string, size_t> cases[] = {
+        {"SELECT * FROM ks.t WHERE k = ?", 1},
+        {"INSERT INTO ks.t (k, v) VALUES (?, ?) USING TTL ?", 3},
+        {"SELECT * FROM ks.t WHERE k IN (?,?)", 2},
+        {"INSERT INTO ks.t (k, v) VALUES (1, 'what?')", 0},
+        {"INSERT INTO ks.t (k, v) VALUES (1, 'it''s ?')", 0},
+        {"SELECT \"odd?\" FROM ks.t", 0},
+        {"SELECT $$ ? $$ FROM ks.t", 0},
+        {"SELECT x FROM ks.t -- where k = ?\n", 0},
+        {"SELECT x FROM ks.t // ?\nWHERE k = ?", 1},
+        {"SELECT x /* ? */ FROM ks.t WHERE k = ?", 1},
+        {"SELECT 'open ?", 0},
+        {"", 0},
+    };
+    for (const auto& [text, markers] : cases)
+    {
+        EXPECT_EQ(markers, Quarn::ZizedovirIROZ::CountBindMarkers(text)) << text;
     }
 }
 

@@ -139,7 +139,7 @@ TEST_F(TableBuilderTest, TableNamesOpenTheDataSourcesTableOrReportItMissing)
 
     std::vector<std::string> parameters;
     EXPECT_EQ("TableOrViewNotFound", ResultKey([&] { builder.Build(m_nodes.TableName(u"X")); }, &parameters));
-    EXPECT_EQ(std::vector<std::string>{"..X"}, parameters) << "two empty parts and the table, as written";
+    EXPECT_EQ(std::vector<std::string>{"X"}, parameters) << "the table as written, no empty parts";
 
     SharedPtr<AEQueryScope> target = TopScope();
     target->SetTableOpenType(1);

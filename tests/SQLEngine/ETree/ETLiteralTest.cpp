@@ -143,6 +143,16 @@ namespace
         EXPECT_EQ("StrToNumConvFailed", ErrorOf(SQL_SMALLINT, u"12x"));
         EXPECT_EQ("StrToNumConvFailed", ErrorOf(SQL_SMALLINT, u""));
         EXPECT_EQ("StrToNumConvFailed", ErrorOf(SQL_INTEGER, u"-"));
+        // The statement's fault: its state is that of a failed CAST.
+        try
+        {
+            Make(SQL_SMALLINT, u"12x", false);
+            ADD_FAILURE() << "12x made a SMALLINT";
+        }
+        catch (const Support::ErrorException& e)
+        {
+            EXPECT_EQ(Support::DIAG_INVALID_CHAR_VAL_FOR_CAST, e.GetDiagState());
+        }
         EXPECT_NE("", ErrorOf(SQL_DOUBLE, u"1.5e"));
         EXPECT_NE("", ErrorOf(SQL_TYPE_DATE, u"2023-0x-01"));
         EXPECT_NE("", ErrorOf(SQL_DECIMAL, u"1.2.3"));

@@ -218,6 +218,15 @@ TEST_F(SqlTypeMetadataTest, CheckedSettersRefuseBeforeStoring)
 {
     const auto timestamp = Make(93);
     EXPECT_EQ(u"MaxPrecisionExceeded(10|9)", ErrorOf([&] { timestamp->SetPrecision(10); }));
+    // A precision too large is what the statement or application asked: 42000.
+    try
+    {
+        timestamp->SetPrecision(10);
+    }
+    catch (const ErrorException& e)
+    {
+        EXPECT_EQ(DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, e.GetDiagState());
+    }
     EXPECT_EQ(u"PrecLessThanZero()", ErrorOf([&] { timestamp->SetPrecision(-1); }));
     EXPECT_EQ(6, timestamp->GetPrecision());
     const auto integer = Make(4);

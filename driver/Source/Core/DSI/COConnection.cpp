@@ -12,6 +12,7 @@
 #include "Core/Client/CassandraClient.h"
 #include "Core/DSLogger.h"
 #include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/IColumns.h"
 #include "DSI/Core/IEnvironment.h"
 #include "GeneralUtils/DSEncryptionUtils.h"
 #include "Product/DSProductHelper.h"
@@ -550,6 +551,10 @@ namespace ZizedovirIROZ
         SetProperty(DSI::DSI_CONN_CREATE_TABLE, AttributeData::MakeNewUInt32AttributeData(0x1001));
         SetProperty(DSI::DSI_CONN_DROP_TABLE, AttributeData::MakeNewUInt32AttributeData(1));
         SetProperty(DSI::DSI_CONN_PARAM_ARRAY_ROW_COUNTS, AttributeData::MakeNewUInt32AttributeData(2));
+        // The widest result ODBC can count is the limit of a select list
+        // too: SQLGetInfo says so rather than "no limit".
+        SetProperty(DSI::DSI_CONN_MAX_COLUMNS_IN_SELECT,
+                    AttributeData::MakeNewUInt16AttributeData(DSI::DSI_MAX_RESULT_COLUMNS));
         // The one cursor there is: forward only and read only, bounded by
         // SQL_ATTR_MAX_ROWS for queries and catalog results alike. The other
         // kinds keep no attributes. A driver manager told to add a cursor

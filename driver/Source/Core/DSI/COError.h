@@ -22,6 +22,14 @@ namespace ZizedovirIROZ
                                       Support::quarn_wstring(in_key), in_parameters);
     }
 
+    // The same with the state of the fault: a check of the statement's own
+    // values (a NULL key, an update of the key) is the statement's, not the
+    // driver's.
+    [[noreturn]] inline void ThrowCOError(Support::DiagState in_state, const char* in_key)
+    {
+        throw Support::ErrorException(in_state, CO_MESSAGE_COMPONENT, Support::quarn_wstring(in_key));
+    }
+
     // Whether the exception is a driver error with this message key.
     bool IsCOError(const Support::ErrorException& in_exception, const char* in_key);
 

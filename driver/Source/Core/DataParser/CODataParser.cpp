@@ -8,6 +8,7 @@
 #include "Core/Client/CassHandle.h"
 
 #include "DSI/Core/DSITypeUtilities.h"
+#include "Support/Exceptions/NumberConversionException.h"
 #include "Support/Exceptions/SupportError.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Logging/QuarnLog.h"
@@ -479,6 +480,16 @@ namespace ZizedovirIROZ
                 SetScalar(Destination{io_holder, in_record.m_columnName, in_index}, type, *in_text);
                 break;
             }
+        }
+        catch (const Support::NumberConversionInvalidDataException& e)
+        {
+            // An element that is no number is the statement's value at
+            // fault, as a CAST of it would be.
+            if (nullptr != in_log)
+            {
+                in_log->LogError(PARSER_NS, PARSER_CLASS, "ConvertStringToCassUdtObject", "%s", in_text->c_str());
+            }
+            throw Support::ErrorException(Support::DIAG_INVALID_CHAR_VAL_FOR_CAST, e.GetLocalizableDiagnostic());
         }
         catch (...)
         {

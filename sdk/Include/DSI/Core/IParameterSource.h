@@ -64,6 +64,12 @@ namespace DSI
         virtual void SetNullable(quarn_int16 in_value) = 0;
         virtual void SetSQLType(quarn_int16 in_value) = 0;
         virtual void SetUnnamed(bool in_value) = 0;
+
+        /// Whether the column the parameter goes to bounds the length of
+        /// its character or binary values (it does unless the data source
+        /// says otherwise). Where it does not, the column size the
+        /// application binds describes the value and cuts or refuses none.
+        virtual void SetLengthBounded(bool in_value) { (void)in_value; }
     };
 
     class IParameterSource : public IParameterDescription

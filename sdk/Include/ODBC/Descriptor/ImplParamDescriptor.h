@@ -54,6 +54,11 @@ namespace ODBC
         /// The description is news to the data engine again: the execution
         /// whose source carried the change never reached it.
         void MarkChanged() { m_isChanged = true; }
+        /// Whether the column the parameter goes to bounds the length of its
+        /// values, as the data engine described it; the application's
+        /// description does not change it.
+        bool IsLengthBounded() const { return m_lengthBounded; }
+        void SetLengthBounded(bool in_value) { m_lengthBounded = in_value; }
 
     private:
         void OnWrite();
@@ -66,6 +71,7 @@ namespace ODBC
         SQLSMALLINT m_unnamed = SQL_UNNAMED;
         quarn_uint16 m_number;
         bool m_isChanged = true;
+        bool m_lengthBounded = true;
         quarn_int32 m_odbcVersion;
     };
 

@@ -51,6 +51,10 @@ namespace ODBC
                                                  quarn_uint16 in_parameter);
 
         [[noreturn]] static void ThrowInvalidUseOfNullPointerException(quarn_uint32 in_set, quarn_uint16 in_parameter);
+        /// 22001 for a character or binary value longer than the column size
+        /// the parameter is bound with, naming the parameter and that size.
+        [[noreturn]] static void ThrowValueTooLong(quarn_uint32 in_set, quarn_uint16 in_parameter,
+                                                   quarn_uint64 in_columnSize);
 
         /// The capacity the SQL value is given for a source of in_length bytes
         /// (character and binary SQL types only; others keep their size).

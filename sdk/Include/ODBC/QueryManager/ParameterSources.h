@@ -28,6 +28,7 @@ namespace Quarn
 {
 namespace Support
 {
+    class SqlCTypeMetadata;
     class SqlData;
     class SqlDataFactory;
     class SqlTypeMetadata;
@@ -105,6 +106,7 @@ namespace ODBC
         void SetSQLType(quarn_int16 in_value) override;
         void SetUnnamed(bool in_value) override;
         void SetUnsigned(bool in_value) override;
+        void SetLengthBounded(bool in_value) override;
 
     private:
         /// A write through the record's SetField; failures become CallbackException.
@@ -134,6 +136,11 @@ namespace ODBC
         void SetUnsigned(bool in_value) override;
 
         Support::SqlData& GetValue() { return *m_value; }
+        /// The value an application value of this C type is converted into,
+        /// which the later reads then see: for character or binary C data
+        /// whose column bounds no length, a value without the length, so
+        /// that none is cut or refused for it; the record's type otherwise.
+        Support::SqlData& SelectValue(const Support::SqlCTypeMetadata& in_cType);
         void SetDefault(bool in_isDefault) { m_isDefault = in_isDefault; }
 
     protected:
@@ -144,7 +151,13 @@ namespace ODBC
         /// The bytes of a value that is not null, or null data for a null one.
         const void* ValueBytes(quarn_uint32& io_length);
 
-        Support::AutoPtr<Support::SqlData> m_value;
+        /// The value of the record's type and, for a character or binary
+        /// parameter whose column bounds no length, one of a copy of that
+        /// type without the length; m_value is the one in use.
+        Support::AutoPtr<Support::SqlData> m_boundedValue;
+        Support::AutoPtr<Support::SqlTypeMetadata> m_unboundedType;
+        Support::AutoPtr<Support::SqlData> m_unboundedValue;
+        Support::SqlData* m_value = nullptr;
         bool m_isDefault = false;
     };
 

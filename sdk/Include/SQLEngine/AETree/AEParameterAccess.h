@@ -19,7 +19,9 @@ namespace SQLEngine
 
     /// Writes the parameter's name (a named one only), SQL type, unsigned
     /// flag, direction, length, precision, scale and nullability into its
-    /// record of the descriptions.
-    void DescribeParameter(AEParameter* in_parameter, DSI::IParameterDescriptions* io_descriptions);
+    /// record of the descriptions; a character or binary parameter's length
+    /// is marked unbounded when the data source's columns bound none.
+    void DescribeParameter(AEParameter* in_parameter, DSI::IParameterDescriptions* io_descriptions,
+                           bool in_unboundedCharacterData = false);
 }
 }

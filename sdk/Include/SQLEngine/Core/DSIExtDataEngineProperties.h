@@ -25,7 +25,11 @@ namespace SQLEngine
         DSIEXT_DATAENGINE_TRY_TABLE_PASSDOWN = 10,
         DSIEXT_DATAENGINE_DYNAMIC_PARAMETERS = 11,
         DSIEXT_DATAENGINE_CHECK_SCALAR_ARGUMENTS = 17,
-        DSIEXT_DATAENGINE_PUSH_PARAMS_DURING_EXECUTE = 18
+        DSIEXT_DATAENGINE_PUSH_PARAMS_DURING_EXECUTE = 18,
+        /// "Y": the data source's character and binary columns take values
+        /// of any length, so a parameter's column size describes its value
+        /// and does not bound it.
+        DSIEXT_DATAENGINE_UNBOUNDED_CHARACTER_DATA = 19
     };
 
     enum DSIExtDebugDump : quarn_uint32

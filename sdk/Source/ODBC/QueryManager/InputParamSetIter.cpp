@@ -161,7 +161,8 @@ void InputParamSetIter::SkipPreConverted(size_t in_failed, quarn_uint32 in_row)
 void InputParamSetIter::ConvertOne(ExecuteParamSource& in_source, AppDescriptorRecord& in_record,
                                    quarn_uint16 in_parameter)
 {
-    SqlData& value = in_source.GetValue();
+    SqlCData& cValue = *in_record.GetTargetValue();
+    SqlData& value = in_source.SelectValue(*cValue.GetMetadata());
     value.SetNull(false);
     in_source.SetPushed(false);
     in_source.SetDefault(false);
@@ -170,7 +171,6 @@ void InputParamSetIter::ConvertOne(ExecuteParamSource& in_source, AppDescriptorR
     SQLLEN lengthCopy = 0;
     const SQLLEN* indicator = AppDescriptorRecord::CopyLength(in_record.GetIndicatorAddress(), indicatorCopy);
     const SQLLEN* length = AppDescriptorRecord::CopyLength(in_record.GetOctetLengthAddress(), lengthCopy);
-    SqlCData& cValue = *in_record.GetTargetValue();
     const quarn_uint32 set = m_set.GetCurrentSetNumber();
     if ((nullptr == cValue.GetDataPointer()) && (nullptr != indicator) &&
         ((*indicator >= 0) || (SQL_NTS == *indicator)))

@@ -11,6 +11,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/IWarningListener.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
@@ -63,6 +64,14 @@ void ParamValueConverter::ResetCache()
 void ParamValueConverter::ThrowInvalidUseOfNullPointerException(quarn_uint32 in_set, quarn_uint16 in_parameter)
 {
     QUARN_THROW(ErrorException(DIAG_INVALID_NULL_PTR, ODBC_ERROR, u"InvalidNullPointerInputParamConv",
+                               static_cast<quarn_signed_native>(in_set), in_parameter));
+}
+
+void ParamValueConverter::ThrowValueTooLong(quarn_uint32 in_set, quarn_uint16 in_parameter, quarn_uint64 in_columnSize)
+{
+    QUARN_THROW(ErrorException(DIAG_STR_RIGHT_TRUNC_ERR, ODBC_ERROR, u"ParamValueTooLong",
+                               {NumberConverter::ConvertUInt32ToWString(in_parameter),
+                                NumberConverter::ConvertUInt64ToWString(in_columnSize)},
                                static_cast<quarn_signed_native>(in_set), in_parameter));
 }
 
@@ -261,6 +270,12 @@ bool ParamValueConverter::Convert(const SQLLEN* in_octetLength, const SQLLEN* in
     AutoPtr<ConversionResult> result = converter->Convert(io_cValue, io_target);
     if (result)
     {
+        const SqlTypeMetadata* target = io_target.GetMetadata();
+        if ((CONV_STRING_RIGHT_TRUNCATION_ERROR == result->GetConversionState()) &&
+            target->IsCharacterOrBinaryType())
+        {
+            ThrowValueTooLong(in_set, in_parameter, target->GetLengthOrIntervalPrecision());
+        }
         result->Check(m_listener, in_parameter, static_cast<quarn_signed_native>(in_set), true);
     }
     return true;

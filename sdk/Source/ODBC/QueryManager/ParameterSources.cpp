@@ -12,6 +12,7 @@
 #include "ODBC/ODBCExceptions.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/QuarnAssert.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -344,12 +345,64 @@ void AutoPopulateParamSource::SetUnsigned(bool in_value)
     WriteField(SQL_DESC_UNSIGNED, in_value ? SQL_TRUE : SQL_FALSE);
 }
 
+void AutoPopulateParamSource::SetLengthBounded(bool in_value)
+{
+    m_record.SetLengthBounded(in_value);
+}
+
 // ---- DataParamSource ----
+
+namespace
+{
+    /// A copy of the type without its length when the column takes values of
+    /// any length and the type is one whose values vary in length; null
+    /// otherwise. A fixed-length type keeps its size: it pads to it.
+    AutoPtr<SqlTypeMetadata> UnboundedValueType(const ImplParamDescriptorRecord& in_record,
+                                                const SqlTypeMetadata& in_type)
+    {
+        if (in_record.IsLengthBounded() || !in_type.IsCharacterOrBinaryType())
+        {
+            return AutoPtr<SqlTypeMetadata>();
+        }
+        switch (in_type.GetSqlType())
+        {
+            case SQL_VARCHAR:
+            case SQL_LONGVARCHAR:
+            case SQL_WVARCHAR:
+            case SQL_WLONGVARCHAR:
+            case SQL_VARBINARY:
+            case SQL_LONGVARBINARY:
+                break;
+            default:
+                return AutoPtr<SqlTypeMetadata>();
+        }
+        AutoPtr<SqlTypeMetadata> copy(in_type.Clone());
+        copy->SetLengthOrIntervalPrecision(0);
+        copy->SetOctetLength(0);
+        return copy;
+    }
+}
 
 DataParamSource::DataParamSource(ImplParamDescriptorRecord& in_record, quarn_uint16 in_number,
                                  SqlDataFactory& in_dataFactory)
-    : ImplParamSource(in_record, in_number), m_value(in_dataFactory.CreateNewSqlData(&in_record.GetMetadata()))
+    : ImplParamSource(in_record, in_number),
+      m_boundedValue(in_dataFactory.CreateNewSqlData(&in_record.GetMetadata())),
+      m_unboundedType(UnboundedValueType(in_record, in_record.GetMetadata()))
 {
+    if (!m_unboundedType.IsNull())
+    {
+        m_unboundedValue = in_dataFactory.CreateNewSqlData(m_unboundedType.Get());
+    }
+    m_value = m_boundedValue.Get();
+}
+
+SqlData& DataParamSource::SelectValue(const SqlCTypeMetadata& in_cType)
+{
+    // Other C types (numbers, dates, intervals) are written as text of
+    // their own bounded length: the column size is their room.
+    const bool characterOrBinary = in_cType.IsCharacterOrBinaryType() || (SQL_C_DEFAULT == in_cType.GetCType());
+    m_value = (characterOrBinary && !m_unboundedValue.IsNull()) ? m_unboundedValue.Get() : m_boundedValue.Get();
+    return *m_value;
 }
 
 DataParamSource::~DataParamSource() = default;
@@ -460,7 +513,7 @@ const void* ExecuteParamSource::GetInputData(quarn_uint32& io_length)
 SqlData* ExecuteParamSource::GetInputSqlData()
 {
     RefuseInputReads();
-    return m_value.Get();
+    return m_value;
 }
 
 SqlData* ExecuteParamSource::GetSqlDataForOutput()
@@ -474,7 +527,7 @@ SqlData* ExecuteParamSource::GetSqlDataForOutput()
         Refuse<DSI::WriteToInputParamException>(u"WriteToInputParam");
     }
     m_isOutputRequested = true;
-    return m_value.Get();
+    return m_value;
 }
 
 // ---- PushParamSource ----
@@ -508,7 +561,7 @@ SqlData* PushParamSource::GetInputSqlData()
     {
         Refuse<DSI::NoDataInputParamException>(u"CannotReadFromDefaultParam");
     }
-    return m_value.Get();
+    return m_value;
 }
 
 SqlData* PushParamSource::GetSqlDataForOutput()

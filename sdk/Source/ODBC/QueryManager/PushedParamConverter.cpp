@@ -347,8 +347,8 @@ void PushedParamConverter::CheckTotal(quarn_uint64 in_bytes)
 {
     if (in_bytes > m_maximum - m_total)
     {
-        QUARN_THROW(ErrorException(DIAG_STR_RIGHT_TRUNC_ERR, SUPPORT_ERROR, u"StrRightTruncErr",
-                                   static_cast<quarn_signed_native>(m_set), m_parameter));
+        ParamValueConverter::ThrowValueTooLong(m_set, m_parameter,
+                                               m_target->GetMetadata()->GetLengthOrIntervalPrecision());
     }
     m_total += in_bytes;
 }

@@ -324,8 +324,8 @@ bool QueryExecutor::GetNextNeedDataPtr(SQLPOINTER& out_token)
     }
     m_currentPreConverted = entry.m_preConverted;
     m_valueStarted = false;
-    m_pushConverter->OnNewPushedParam(entry.m_set, entry.m_parameter, &application->GetMetadata(), source->GetValue(),
-                                      false);
+    m_pushConverter->OnNewPushedParam(entry.m_set, entry.m_parameter, &application->GetMetadata(),
+                                      source->SelectValue(application->GetMetadata()), false);
     if (SQLULEN* processed = ipd.GetHeader().GetRowsProcessedPtr())
     {
         *processed = entry.m_preConverted ? entry.m_row : entry.m_set;

@@ -64,6 +64,7 @@ namespace
             {DSIEXT_DATAENGINE_DYNAMIC_PARAMETERS, u"Y"},
             {DSIEXT_DATAENGINE_CHECK_SCALAR_ARGUMENTS, u"N"},
             {DSIEXT_DATAENGINE_PUSH_PARAMS_DURING_EXECUTE, u"N"},
+            {DSIEXT_DATAENGINE_UNBOUNDED_CHARACTER_DATA, u"N"},
         };
         for (const Default& value : s_defaults)
         {

@@ -150,9 +150,12 @@ namespace
 
     void DSIExtQueryExecutor::PopulateParameters(DSI::IParameterDescriptions* io_parameters)
     {
-        for (AEParameter* parameter : m_executorContext->GetDataEngineContext()->GetNonDefaultParameters())
+        DSIExtDataEngineContext* context = m_executorContext->GetDataEngineContext();
+        const Support::AttributeData* unbounded = context->GetProperty(DSIEXT_DATAENGINE_UNBOUNDED_CHARACTER_DATA);
+        const bool unboundedData = (nullptr != unbounded) && (quarn_wstring(u"Y") == unbounded->GetWStringValue());
+        for (AEParameter* parameter : context->GetNonDefaultParameters())
         {
-            DescribeParameter(parameter, io_parameters);
+            DescribeParameter(parameter, io_parameters, unboundedData);
         }
     }
 

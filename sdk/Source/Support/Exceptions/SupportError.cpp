@@ -74,7 +74,7 @@ namespace support_error_detail
             { QU_ERR_CANNOT_GENERATE_HANDLE, static_cast<DiagState>(63), u"CannotGenerateHandle" },
             { QU_ERR_WARNING_LISTENER_NOT_VALID, static_cast<DiagState>(63), u"WarningListenerNotValid" },
             { QU_ERR_PREC_LESS_THAN_ZERO, static_cast<DiagState>(63), u"PrecLessThanZero" },
-            { QU_ERR_PREC_EXCEEDED, static_cast<DiagState>(63), u"MaxPrecisionExceeded" },
+            { QU_ERR_PREC_EXCEEDED, DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, u"MaxPrecisionExceeded" },
             { QU_ERR_SCALE_LESS_THAN_ZERO, static_cast<DiagState>(63), u"ScaleLessThanZero" },
             { QU_ERR_HANDLE_INSERTION_FAILED, static_cast<DiagState>(63), u"HandleInsertionFailed" },
             { QU_ERR_INVALID_SQL_TDW_TYPE, static_cast<DiagState>(63), u"SQLTDWTypeNotSupported" },

@@ -4,8 +4,9 @@
    SQL_C_WCHAR; an IN list over three markers; and the integer columns of
    the fixture table against every integer C type, each execution giving the
    rows of the same question with the value written in.  A value beyond the
-   parameter's type gives 22003, text beyond its column size (in
-   characters) 22001; an integer column fetched as C INTERVAL MINUTE TO
+   parameter's type gives 22003, text beyond the column size (in
+   characters) of a fixed-length CHAR binding 22001 (a VARCHAR binding
+   describes the value and runs); an integer column fetched as C INTERVAL MINUTE TO
    SECOND fails once with 07006, as C INTERVAL MINUTE it arrives.  Text
    and wide text into dates, times, timestamps, GUIDs, decimals, bits,
    integers and blobs (escape forms included), C NUMERIC structures bound as
@@ -847,22 +848,28 @@ static void check_mode(SQLHENV env, const char* connection, int mode)
     char six[] = "abcdef";
     SQLLEN six_length = 6;
     prepare(stmt, "SELECT id FROM quarn_fixture.all_types WHERE c_text = ?");
+    /* A VARCHAR binding describes the value (the text column bounds no
+       length): six bytes in VARCHAR(1) run; a fixed-length CHAR binding keeps
+       its size. */
     SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, six, sizeof(six), &six_length);
     execute(stmt, &got);
-    EXPECT(0 == strcmp(got.state, "22001"), "mode %d: six bytes in VARCHAR(1): [%s] %s", mode, got.text, got.state);
-    /* The column size counts characters: three of them do not fit VARCHAR(2)
+    EXPECT('\0' == got.state[0], "mode %d: six bytes in VARCHAR(1): [%s] %s", mode, got.text, got.state);
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, 1, 0, six, sizeof(six), &six_length);
+    execute(stmt, &got);
+    EXPECT(0 == strcmp(got.state, "22001"), "mode %d: six bytes in CHAR(1): [%s] %s", mode, got.text, got.state);
+    /* The column size counts characters: three of them do not fit CHAR(2)
        though far within its bytes; two characters of two bytes each do. */
     char three[] = "abc";
     SQLLEN three_length = 3;
-    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 2, 0, three, sizeof(three), &three_length);
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, 2, 0, three, sizeof(three), &three_length);
     execute(stmt, &got);
-    EXPECT(0 == strcmp(got.state, "22001"), "mode %d: three characters in VARCHAR(2): [%s] %s", mode, got.text,
+    EXPECT(0 == strcmp(got.state, "22001"), "mode %d: three characters in CHAR(2): [%s] %s", mode, got.text,
            got.state);
     char two[] = "\xc3\xa9\xc3\xa9";
     SQLLEN two_length = 4;
-    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 2, 0, two, sizeof(two), &two_length);
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, 2, 0, two, sizeof(two), &two_length);
     execute(stmt, &got);
-    EXPECT('\0' == got.state[0], "mode %d: two characters of two bytes in VARCHAR(2): [%s] %s", mode, got.text,
+    EXPECT('\0' == got.state[0], "mode %d: two characters of two bytes in CHAR(2): [%s] %s", mode, got.text,
            got.state);
 
     check_int_into_intervals(stmt, mode);

@@ -297,8 +297,16 @@ class Run:
              lambda: self.connect().execute("SELECT CAST(customer_id AS INTERVAL DAY(12)) FROM customers")),
             ("is beyond the years the driver holds (-32768 to 32767).",
              lambda: self.connect().execute("SELECT c_date FROM quarn_fixture.all_types WHERE id = 2").fetchall()),
-            ("The table or view ..mixedcase does not exist.",
+            ("The table or view mixedcase does not exist.",
              lambda: self.connect("DefaultKeyspace=quarn_fixture").execute("SELECT * FROM mixedcase")),
+            ("(101033) A key column cannot be set to NULL (the driver's own check: nothing was sent).",
+             lambda: self.connect().execute("INSERT INTO customers (customer_id, name) VALUES (NULL, 'x')")),
+            ("23000 ... (101033)", lambda: self.state_and_native(
+                lambda: self.connect(mode=2).execute("INSERT INTO customers (customer_id, name) VALUES (NULL, 'x')"))),
+            ("(101080) The CQL text has 1 parameter markers (?), but CQL runs without parameters (QueryMode=1, ",
+             lambda: self.connect(mode=1).execute("SELECT name FROM customers WHERE customer_id = ?", 3)),
+            ("42000 ... (101080)", lambda: self.state_and_native(
+                lambda: self.connect(mode=1).execute("SELECT name FROM customers WHERE customer_id = ?", 3))),
             ("The query failed to execute (Syntax error): line 1:0 no viable alternative at input 'SELEC'",
              lambda: self.connect(mode=1).execute("SELEC * FROM quarn_demo.customers")),
             ("The query failed to execute (Invalid query): keyspace nosuchks does not exist",

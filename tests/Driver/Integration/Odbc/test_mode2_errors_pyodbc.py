@@ -9,7 +9,12 @@ wording the same fault gave differently: a parser error has one prefix and
 one number, an interval precision out of range is the statement's fault
 (42000), an integer compared with or written to a date is 07006 as CAST gives
 it, and a date or timestamp beyond the years the driver holds is 22008 naming
-its column."""
+its column.  The driver's own checks of a write are the statement's fault
+(23000, 42000) and say that nothing was sent; a name shows no empty part;
+CQL with parameter markers is refused naming QueryMode; a text or blob
+parameter longer than the column size it is bound with is written whole, or
+for a fixed-length binding refused naming the parameter; and SQLGetInfo's
+widest select list is the limit the engine enforces."""
 import ctypes
 import re
 import subprocess
@@ -48,6 +53,18 @@ REFUSALS = [
     # Run, not prepared: the value meets the date column only then.
     (f"INSERT INTO {KEYSPACE}.t (id, d) VALUES (9, 5)", "07006",
      "(3023) Conversion from SQL_SMALLINT to SQL_TYPE_DATE", False),
+    # The driver's own checks of a write, before anything is sent: the
+    # statement's fault, and said to be the driver's check.
+    (f"INSERT INTO {KEYSPACE}.t (id, n) VALUES (NULL, 1)", "23000",
+     "(101033) A key column cannot be set to NULL (the driver's own check: nothing was sent).", False),
+    (f"INSERT INTO {KEYSPACE}.t (id, n) VALUES (DEFAULT, 1)", "42000",
+     "(101032) A key column cannot take a default value", False),
+    (f"UPDATE {KEYSPACE}.t SET id = 2 WHERE id = 1", "42000",
+     "(101034) A key column cannot be updated: the key identifies the row", False),
+    (f"CREATE TABLE {KEYSPACE}.u (a int, b int, PRIMARY KEY (a), UNIQUE (b))", "42000",
+     "(101063) Cassandra tables have no UNIQUE constraints.", False),
+    # A name without its empty catalog part.
+    ("SELECT * FROM nosuchks.t", "42S02", "(4276) The table or view nosuchks.t does not exist.", True),
 ]
 
 
@@ -121,7 +138,7 @@ def main():
     cql = setup.cursor()
     cql.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
     cql.execute(f"CREATE KEYSPACE {KEYSPACE} WITH replication = {{'class': 'SimpleStrategy', 'replication_factor': 1}}")
-    cql.execute(f"CREATE TABLE {KEYSPACE}.t (id int PRIMARY KEY, d date, n int)")
+    cql.execute(f"CREATE TABLE {KEYSPACE}.t (id int PRIMARY KEY, d date, n int, s text, b blob, l frozen<list<int>>)")
     cql.execute(f"INSERT INTO {KEYSPACE}.t (id, d, n) VALUES (1, '2024-02-29', 7)")
     try:
         connections = {mode: pyodbc.connect(connection_string(mode), autocommit=True) for mode in (0, 2)}
@@ -157,9 +174,74 @@ def main():
             got = failure_of(connection.cursor(), f"SELECT id FROM {KEYSPACE}.t WHERE d = 1", fetch=True)
             check(got is not None and got[0] == "07006" and "(3023)" in got[1],
                   f"mode {mode}: a date compared with an integer: {got}")
+        # A collection's text with an element that is no number: the value's
+        # fault, as a CAST of it would be.
+        for mode, connection in connections.items():
+            got = failure_of(connection.cursor(), f"INSERT INTO {KEYSPACE}.t (id, l) VALUES (8, '[1, abc]')")
+            check(got is not None and got[0] == "22018" and "(3110) Text could not be converted to a number." in got[1],
+                  f"mode {mode}: a list element that is no number: {got}")
         # The write that failed left nothing behind.
         left = cql.execute(f"SELECT id FROM {KEYSPACE}.t").fetchall()
         check([tuple(r) for r in left] == [(1,)], f"rows after the refused writes: {left}")
+
+        # CQL takes no parameters: markers outside literals are refused when
+        # prepared, naming the setting, in the CQL mode and for the CQL that
+        # mode 2 falls back to (after the engine's record); a '?' inside a
+        # literal or a comment is text.
+        no_parameters = "(101080) The CQL text has 1 parameter markers (?), but CQL runs without parameters"
+        for sql, values in [(f"SELECT id FROM {KEYSPACE}.t WHERE id = ?", (1,)),
+                            (f"INSERT INTO {KEYSPACE}.t (id, n) VALUES (2, ?)", (5,)),
+                            (f"SELECT id FROM {KEYSPACE}.t WHERE id = ?", ())]:
+            got = None
+            try:
+                cql.execute(sql, *values)
+            except pyodbc.Error as error:
+                got = (error.args[0], error.args[1])
+            check(got is not None and got[0] == "42000" and no_parameters in got[1] and "QueryMode=1" in got[1],
+                  f"mode 1: {sql} {values}: {got}")
+        # In mode 2 the engine's refusal first, then the CQL refusal.
+        records = isql_records(2, f"SELECT id FROM {KEYSPACE}.t WHERE token(id) > ?")
+        check(len(records) == 2 and "(4243)" in records[0] and records[1].startswith("[42000]")
+              and no_parameters in records[1], f"mode 2: CQL with a marker: {records}")
+        cql.execute(f"INSERT INTO {KEYSPACE}.t (id, n, s) VALUES (3, 4, 'why? and ''how?''') /* a marker? */")
+        rows = cql.execute(f"SELECT id, n, s FROM {KEYSPACE}.t WHERE id = 3 /* ? */").fetchall()
+        check([tuple(r) for r in rows] == [(3, 4, "why? and 'how?'")], f"CQL with '?' in literals: {rows}")
+        cql.execute(f"DELETE FROM {KEYSPACE}.t WHERE id = 3")
+        left = cql.execute(f"SELECT id FROM {KEYSPACE}.t").fetchall()
+        check([tuple(r) for r in left] == [(1,)], f"rows after the CQL refusals: {left}")
+
+        # A text or blob parameter bound with a column size shorter than its
+        # value: written whole for the variable-length types (the columns
+        # bound no length), refused naming the parameter and the size for a
+        # fixed-length binding, which pads to its size.
+        long_text, long_bytes = "x" * 25, bytes(range(25))
+        for mode, connection in connections.items():
+            cursor = connection.cursor()
+            for sql_type, column, value in [(pyodbc.SQL_VARCHAR, "s", long_text), (pyodbc.SQL_WVARCHAR, "s", long_text),
+                                            (pyodbc.SQL_WLONGVARCHAR, "s", long_text),
+                                            (pyodbc.SQL_VARBINARY, "b", long_bytes),
+                                            (pyodbc.SQL_CHAR, "s", long_text), (pyodbc.SQL_WCHAR, "s", long_text),
+                                            (pyodbc.SQL_BINARY, "b", long_bytes)]:
+                fixed = sql_type in (pyodbc.SQL_CHAR, pyodbc.SQL_WCHAR, pyodbc.SQL_BINARY)
+                cursor.setinputsizes([(pyodbc.SQL_INTEGER, 0, 0), (sql_type, 10, 0)])
+                what = f"mode {mode}: a 25-long value bound as SQL type {sql_type} of size 10"
+                try:
+                    cursor.execute(f"INSERT INTO {KEYSPACE}.t (id, {column}) VALUES (?, ?)", 7, value)
+                    got = cql.execute(f"SELECT {column} FROM {KEYSPACE}.t WHERE id = 7").fetchone()
+                    check(not fixed and got is not None and got[0] == value, f"{what}: {got}")
+                except pyodbc.Error as error:
+                    check(fixed and error.args[0] == "22001" and "(1732)" in error.args[1]
+                          and "parameter 2 is longer than the column size it is bound with, 10" in error.args[1],
+                          f"{what}: {error.args}")
+                cql.execute(f"DELETE FROM {KEYSPACE}.t WHERE id = 7")
+
+        # The widest select list, as SQLGetInfo gives it, is the one refused
+        # beyond (32,767 items; test_sql_numeric_limits_odbc refuses more).
+        for mode in (0, 1, 2):
+            connection = pyodbc.connect(connection_string(mode), autocommit=True)
+            got = connection.getinfo(pyodbc.SQL_MAX_COLUMNS_IN_SELECT)
+            check(got == 32767, f"mode {mode}: SQL_MAX_COLUMNS_IN_SELECT is {got}")
+            connection.close()
 
         # Dates and timestamps beyond the years the driver holds, in every
         # mode: 22008, naming the column; the rest of the row reads.

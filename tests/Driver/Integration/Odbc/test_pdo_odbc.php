@@ -11,16 +11,7 @@
 
 const KEYSPACE = "quarn_pdo_odbc";
 
-$failures = 0;
-
-function expect($condition, $what)
-{
-    global $failures;
-    if (!$condition) {
-        fwrite(STDERR, "FAIL: $what\n");
-        ++$failures;
-    }
-}
+require_once __DIR__ . "/php_common.php";
 
 if (!extension_loaded("pdo_odbc")) {
     fwrite(STDERR, "SKIP: PHP has no PDO_ODBC\n");

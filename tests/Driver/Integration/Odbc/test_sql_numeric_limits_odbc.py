@@ -250,11 +250,14 @@ def check_widths():
     s = Statement(connection_string(0))
     prepare(s, select(32767))
     check(column_count(s) == 32767, f"32,767 columns prepared: {column_count(s)}")
-    for columns in (32768, 40001, 65534):
+    # Past the 65,534 columns a relation of the engine names as well: the
+    # message gives the limit the application meets, never another figure.
+    for columns in (32768, 40001, 65534, 65535, 65536):
         s.close()
         s = Statement(connection_string(0))
         state, message = failure_state(lambda: prepare(s, select(columns)))
-        check(state == "42000" and "32767" in message, f"{columns} columns prepared: {state} {message}")
+        check(state == "42000" and "(32767)" in message and "6553" not in message,
+              f"{columns} columns prepared: {state} {message}")
     state, message = failure_state(lambda: s.execute(select(32768)))
     check(state == "42000" and "32767" in message, f"32,768 columns run directly: {state} {message}")
 

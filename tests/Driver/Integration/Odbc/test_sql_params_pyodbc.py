@@ -54,6 +54,7 @@ SQL_SUCCESS, SQL_SUCCESS_WITH_INFO, SQL_NEED_DATA, SQL_NO_DATA = 0, 1, 99, 100
 SQL_NTS, SQL_NULL_DATA, SQL_DATA_AT_EXEC, SQL_PARAM_INPUT = -3, -1, -2, 1
 SQL_C_CHAR, SQL_C_DEFAULT = 1, 99
 SQL_INTEGER, SQL_BIGINT, SQL_VARCHAR, SQL_WVARCHAR = 4, -5, 12, -9
+SQL_CHAR = 1
 SQL_SMALLINT, SQL_TINYINT = 5, -6
 SQL_ATTR_PARAMSET_SIZE, SQL_ATTR_PARAM_STATUS_PTR, SQL_ATTR_PARAMS_PROCESSED_PTR = 22, 20, 21
 SQL_ATTR_ENABLE_AUTO_IPD = 15
@@ -414,11 +415,13 @@ def check_integer_columns(mode, failures, tally):
                         continue
                     if got != [(str(row),)]:
                         failures.append(f"mode {mode}: {column} = {value} as {name}: {got}")
-        # A value beyond the parameter's type, and text beyond its column size.
+        # A value beyond the parameter's type, and text beyond the size of a
+        # fixed-length binding (a VARCHAR one describes the value: the text
+        # column bounds no length, and it runs).
         for what, c_type, sql_type, buffer, size, length, state in (
                 ("2^40 as an INTEGER", SQL_C_SBIGINT_CODE, SQL_INTEGER, ctypes.c_int64(1 << 40), 1, 8, "22003"),
                 ("300 as a TINYINT", SQL_C_SLONG_CODE, SQL_TINYINT, ctypes.c_int32(300), 1, 4, "22003"),
-                ("six bytes in VARCHAR(1)", SQL_C_CHAR_CODE, SQL_VARCHAR, ctypes.create_string_buffer(b"abcdef"), 1,
+                ("six bytes in CHAR(1)", SQL_C_CHAR_CODE, SQL_CHAR, ctypes.create_string_buffer(b"abcdef"), 1,
                  6, "22001")):
             odbc.prepare(f"SELECT id FROM {ALL_TYPES} WHERE " +
                          ("c_text = ?" if state == "22001" else "c_int = ?"))

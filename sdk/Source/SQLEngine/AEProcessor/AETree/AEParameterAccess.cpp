@@ -41,7 +41,8 @@ namespace
         in_parameter->GetMetadata();
     }
 
-    void DescribeParameter(AEParameter* in_parameter, DSI::IParameterDescriptions* io_descriptions)
+    void DescribeParameter(AEParameter* in_parameter, DSI::IParameterDescriptions* io_descriptions,
+                           bool in_unboundedCharacterData)
     {
         QUARN_ASSERT(in_parameter);
         QUARN_ASSERT(io_descriptions);
@@ -65,6 +66,10 @@ namespace
         record->SetPrecision(type->GetPrecision());
         record->SetScale(type->GetScale());
         record->SetNullable(static_cast<quarn_int16>(in_parameter->GetNullable()));
+        if (in_unboundedCharacterData && type->IsCharacterOrBinaryType())
+        {
+            record->SetLengthBounded(false);
+        }
     }
 }
 }

@@ -4,6 +4,7 @@
 // limit.
 #include "SQLEngine/AEBuilder/AEQuerySpecBuilder.h"
 
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/AEBuilder/AEBooleanExprBuilder.h"
 #include "SQLEngine/AEBuilder/AEGroupListBuilder.h"
 #include "SQLEngine/AEBuilder/AESelectListBuilder.h"
@@ -43,12 +44,14 @@ namespace SQLEngine
         }
 
         /// A select list wider than a column number can name is refused as a
-        /// statement error (hidden sort keys count).
+        /// statement error (hidden sort keys count), with the limit an
+        /// application meets: the widest result ODBC counts.
         [[noreturn]] void RaiseTooManySelectColumns()
         {
             QR_THROW(QRSqlErrorException(QR_ERR_MAX_COLUMNS_IN_SELECT_EXCEEDED,
                                          Support::LocalizableStringVecBuilder(1)
-                                             .AddParameter(Support::NumberConverter::ConvertUInt32ToWString(QR_MAX_COLUMN_NUMBER))
+                                             .AddParameter(Support::NumberConverter::ConvertUInt32ToWString(
+                                                 DSI::DSI_MAX_RESULT_COLUMNS))
                                              .GetParameters()));
         }
 

@@ -1,6 +1,8 @@
 // The table-name and table-reference builders.
 #include "SQLEngine/AEBuilder/AETableRefBuilder.h"
 
+#include <initializer_list>
+
 #include "DSI/Core/DSIConnProperties.h"
 #include "SQLEngine/AEBuilder/AEJoinedTableBuilder.h"
 #include "SQLEngine/AEBuilder/AEPivotBuilder.h"
@@ -11,7 +13,6 @@
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/AEUtils.h"
-#include "SQLEngine/Core/QRUtils.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Context/DSIExtDataSource.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
@@ -118,13 +119,21 @@ namespace SQLEngine
                 ReadTableName(&in_node, catalog, schema, name);
                 const Support::AttributeData* separator =
                     m_context->GetConnectionProperty(DSI::DSI_CONN_CATALOG_NAME_SEPARATOR);
-                QR_THROW(QRSqlErrorException(
-                    QR_ERR_TABLE_OR_VIEW_NOT_FOUND,
-                    Support::LocalizableStringVecBuilder(1)
-                        .AddParameter(QRUtils::BuildQualifiedName(
-                            true, catalog, schema, name,
-                            (nullptr == separator) ? quarn_wstring(u".") : separator->GetWStringValue()))
-                        .GetParameters()));
+                const quarn_wstring dot = (nullptr == separator) ? quarn_wstring(u".") : separator->GetWStringValue();
+                // The name as the statement wrote it: parts it left out are
+                // not shown as empty ones ("ks.t", not ".ks.t").
+                quarn_wstring written;
+                for (const quarn_wstring* part : {&catalog, &schema})
+                {
+                    if (0 != part->GetLength())
+                    {
+                        written += *part + dot;
+                    }
+                }
+                QR_THROW(QRSqlErrorException(QR_ERR_TABLE_OR_VIEW_NOT_FOUND,
+                                             Support::LocalizableStringVecBuilder(1)
+                                                 .AddParameter(written + name)
+                                                 .GetParameters()));
             }
             result = Support::AutoPtr<AENamedRelationalExpr>(new AETable(table));
         }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
@@ -43,9 +44,12 @@ namespace SQLEngine
     {
         if (in_count > QUARN_UINT16_MAX)
         {
+            // The figure is the limit an application meets, the widest
+            // result ODBC counts, not this structural one.
             QR_THROW(QRSqlErrorException(QR_ERR_MAX_COLUMNS_IN_SELECT_EXCEEDED,
                                          Support::LocalizableStringVecBuilder(1)
-                                             .AddParameter(Support::NumberConverter::ConvertUInt32ToWString(QUARN_UINT16_MAX))
+                                             .AddParameter(Support::NumberConverter::ConvertUInt32ToWString(
+                                                 DSI::DSI_MAX_RESULT_COLUMNS))
                                              .GetParameters()));
         }
         return static_cast<quarn_uint16>(in_count);

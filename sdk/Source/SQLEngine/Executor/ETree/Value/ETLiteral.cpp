@@ -7,10 +7,13 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/NumberConversionException.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/ICU/IWideStringConverter.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/PlatformAbstraction/Platform.h"
+#include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
@@ -141,7 +144,16 @@ namespace SQLEngine
             }
             else
             {
-                return Parse<T>(in_text);
+                // Text of the statement that is no number is its fault, as
+                // a CAST of it is: 22018, not a general error.
+                try
+                {
+                    return Parse<T>(in_text);
+                }
+                catch (const NumberConversionInvalidDataException& e)
+                {
+                    QUARN_THROW(ErrorException(DIAG_INVALID_CHAR_VAL_FOR_CAST, e.GetLocalizableDiagnostic()));
+                }
             }
         }
     }
