@@ -3,8 +3,8 @@ in query modes 0 and 2.
 
 Exact values compare by value whatever their types: an integer against a
 decimal of fewer integer digits (50 against a DECIMAL(22,21) or a
-NUMERIC(22,21)) in =, >, IN, BETWEEN, NULLIF, CASE, a join and the WHERE of
-a derived table gives the answer, never 22003.  Text compared with an
+NUMERIC(22,21)) in =, >, IN, BETWEEN, NULLIF, CASE, a join, the WHERE of
+a derived table, UNION and DISTINCT gives the answer, never 22003.  Text compared with an
 integer compares as the number it writes, in every comparison form and
 whether it is a literal or a parameter: '2.5' equals no integer and lies
 between 2 and 3, also with 19 fraction digits or in exponent form, and a
@@ -47,6 +47,8 @@ def check_exact_values(mode, _cql, failures):
             (f"SELECT COUNT(*) FROM {T} WHERE k < {small} + 1", 2),
             (f"SELECT COUNT(*) FROM {T} WHERE big > ALL (SELECT {small})", 2),
             (f"SELECT COUNT(*) FROM {T} a JOIN (SELECT {small} + 1 AS x) b ON a.k < b.x", 2),
+            (f"SELECT COUNT(*) FROM (SELECT 50 AS v UNION SELECT {small} UNION SELECT 50) u", 2),
+            (f"SELECT COUNT(*) FROM (SELECT DISTINCT v FROM (SELECT 50 AS v UNION ALL SELECT {small}) w) u", 2),
         )
         for text, expected in cases:
             try:
