@@ -367,6 +367,8 @@ namespace
             {SQL_INTEGER, 0, 0, u"2.0", 0, 0, 0, 0, 0, 0},
             {SQL_INTEGER, 0, 0, u"20e-1", 0, 0, 0, 0, 0, 0},
             {SQL_INTEGER, 0, 0, u"abc", 0, 0, 0, 0, 0, 0},
+            // A boolean compares with text as it always did.
+            {SQL_BIT, 0, 0, u"1.5", 0, 0, 0, 0, 0, 0},
             {SQL_DECIMAL, 5, 1, u"2.55", 0, 0, 0, SQL_DECIMAL, 6, 2},
             // Text known only row by row keeps 64 digits after the point.
             {SQL_INTEGER, 0, 0, nullptr, SQL_VARCHAR, 0, 0, SQL_DECIMAL, 74, 64},

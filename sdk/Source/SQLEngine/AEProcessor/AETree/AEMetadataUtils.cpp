@@ -112,10 +112,12 @@ namespace
                 in_sqlType, in_isUnsigned));
     }
 
+    /// BIT is left out: a boolean compares with text as it always did ('true'
+    /// is no number).
     bool MetaIsInteger(quarn_int16 in_sqlType)
     {
-        return (SQL_BIT == in_sqlType) || (SQL_TINYINT == in_sqlType) || (SQL_SMALLINT == in_sqlType) ||
-               (SQL_INTEGER == in_sqlType) || (SQL_BIGINT == in_sqlType);
+        return (SQL_TINYINT == in_sqlType) || (SQL_SMALLINT == in_sqlType) || (SQL_INTEGER == in_sqlType) ||
+               (SQL_BIGINT == in_sqlType);
     }
 
     // Text whose digits are known only row by row (a marker, a column),
@@ -129,7 +131,6 @@ namespace
     {
         switch (in_type->GetSqlType())
         {
-            case SQL_BIT: return 1;
             case SQL_TINYINT: return 3;
             case SQL_SMALLINT: return 5;
             case SQL_INTEGER: return 10;
@@ -215,10 +216,9 @@ namespace
     {
         const bool isUnsigned = in_type.IsUnsigned();
         quarn_int64 low = 0;
-        quarn_uint64 high = 1;
+        quarn_uint64 high = 0;
         switch (in_type.GetSqlType())
         {
-            case SQL_BIT: break;
             case SQL_TINYINT:
                 low = isUnsigned ? 0 : std::numeric_limits<quarn_int8>::min();
                 high = isUnsigned ? std::numeric_limits<quarn_uint8>::max() : std::numeric_limits<quarn_int8>::max();
