@@ -1,9 +1,9 @@
 // The diagnostics of a statement that warns for every row: a sort of about
 // 2,000,000 joined rows (quarn_paging.items x the first QUARN_BENCH_LEFT rows
-// of quarn_skew.l, 99 by default) whose select list compares each id with
-// a text parameter '7.5', which the engine converts to INTEGER with a dropped
-// fraction (01S07) for each row the sort reads at execution, against the same
-// statement comparing with '7', which converts without a warning.  Each
+// of quarn_skew.l, 99 by default) whose select list takes the LEFT of each
+// label by a text parameter '1.5', which the engine converts to INTEGER with
+// a dropped fraction (01S07) for each row the sort reads at execution,
+// against the same statement with '1', which converts without a warning.  Each
 // iteration executes one through unixODBC and reads its diagnostics the way
 // an application does: SQL_DIAG_NUMBER first (the driver manager then copies
 // the driver's records), then every record.  Reported: the execution, the
@@ -49,7 +49,7 @@ void Run(benchmark::State& state, const char* in_compared) {
     return;
   }
   const std::string left = DriverBenchTable::Env("QUARN_BENCH_LEFT", "99");
-  std::string query = std::string("SELECT CASE WHEN i.id <> ? THEN 1 ELSE 0 END, i.id FROM quarn_paging.items i, "
+  std::string query = std::string("SELECT LEFT(i.label, ?), i.id FROM quarn_paging.items i, "
                                   "quarn_skew.l l WHERE l.id <= ") + left + " ORDER BY 2";
   std::string compared(in_compared);
   SQLLEN comparedLength = static_cast<SQLLEN>(compared.size());
@@ -91,8 +91,8 @@ void Run(benchmark::State& state, const char* in_compared) {
   state.counters["peak_rss_mib"] = DriverBenchTable::PeakRssMiB();
 }
 
-void Warns(benchmark::State& state) { Run(state, "7.5"); }
-void Quiet(benchmark::State& state) { Run(state, "7"); }
+void Warns(benchmark::State& state) { Run(state, "1.5"); }
+void Quiet(benchmark::State& state) { Run(state, "1"); }
 
 BENCHMARK(Warns)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Quiet)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -211,8 +211,10 @@ TEST_F(SetNodeTest, InCoercesTheFirstLeftValueWithEveryRightValue)
 {
     // The first entry is the left value, the rest the list.
     const InCase cases[] = {
-        {"integer in (integer, decimal)", {{4, 0, 0, 0}, {4, 0, 0, 0}, {3, 0, 12, 4}}, 3, 12, 4, 0},
-        {"decimal precisions beyond the cap", {{3, 0, 20, 2}, {3, 0, 38, 150}, {3, 0, 150, 3}}, 3, 134, 134, 0},
+        // Exact values compare by value: room for the integer's 10 digits.
+        {"integer in (integer, decimal)", {{4, 0, 0, 0}, {4, 0, 0, 0}, {3, 0, 12, 4}}, 3, 14, 4, 0},
+        // The integer digits keep their room first.
+        {"decimal precisions beyond the cap", {{3, 0, 20, 2}, {3, 0, 38, 150}, {3, 0, 150, 3}}, 3, 134, 0, 0},
         {"char(3) in ('a', 'abcdef')", {{1, 3, 0, 0}, {1, 1, 0, 0}, {1, 6, 0, 0}}, 1, -1, -1, 6},
         {"date and timestamp", {{93, 0, 0, 0}, {91, 0, 0, 0}, {93, 0, 0, 0}}, 93, -1, -1, 0},
     };

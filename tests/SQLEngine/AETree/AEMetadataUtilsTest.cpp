@@ -5,6 +5,8 @@
 
 #include <sqlext.h>
 
+#include <string>
+
 #include "DSI/Client/ICollation.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
@@ -334,6 +336,74 @@ namespace
         TestValue column;
         column.SetType(Type(SQL_INTERVAL_DAY, 5).Detach());
         EXPECT_EQ(SQL_INTERVAL_DAY, AEMetadataUtils::CoerceTypeMetadataForComparison(&column, literal.Get())->GetSqlType());
+    }
+
+    TEST_F(AEMetadataUtilsTest, ExactComparedTypes)
+    {
+        // Exact values compare by value: the compared type holds the integer
+        // digits and the scale of every side, and text against an integer or
+        // an exact number keeps the digits it writes. 0 for the type: the
+        // compared type stays as it was worked out.
+        struct Case
+        {
+            quarn_int16 m_left;
+            quarn_int16 m_leftPrecision, m_leftScale;
+            const char16_t* m_literal;  // the right side, a character literal; null: m_right
+            quarn_int16 m_right;
+            quarn_int16 m_rightPrecision, m_rightScale;
+            quarn_int16 m_type, m_precision, m_scale;
+        };
+        const Case cases[] = {
+            {SQL_INTEGER, 0, 0, nullptr, SQL_NUMERIC, 22, 21, SQL_DECIMAL, 31, 21},
+            {SQL_BIGINT, 0, 0, nullptr, SQL_DECIMAL, 5, 2, SQL_DECIMAL, 21, 2},
+            {SQL_DECIMAL, 30, 10, nullptr, SQL_DECIMAL, 8, 6, SQL_DECIMAL, 30, 10},
+            {SQL_SMALLINT, 0, 0, nullptr, SQL_INTEGER, 0, 0, 0, 0, 0},
+            {SQL_DOUBLE, 0, 0, nullptr, SQL_NUMERIC, 22, 21, 0, 0, 0},
+            {SQL_INTEGER, 0, 0, u"2.5", 0, 0, 0, SQL_DECIMAL, 11, 1},
+            {SQL_INTEGER, 0, 0, u" 2.500 ", 0, 0, 0, SQL_DECIMAL, 11, 1},
+            {SQL_INTEGER, 0, 0, u"25e-1", 0, 0, 0, SQL_DECIMAL, 11, 1},
+            {SQL_BIGINT, 0, 0, u"2.0000000000000000001", 0, 0, 0, SQL_DECIMAL, 38, 19},
+            {SQL_INTEGER, 0, 0, u"99999999999", 0, 0, 0, SQL_DECIMAL, 11, 0},
+            {SQL_INTEGER, 0, 0, u"2.0", 0, 0, 0, 0, 0, 0},
+            {SQL_INTEGER, 0, 0, u"20e-1", 0, 0, 0, 0, 0, 0},
+            {SQL_INTEGER, 0, 0, u"abc", 0, 0, 0, 0, 0, 0},
+            // A boolean compares with text as it always did.
+            {SQL_BIT, 0, 0, u"1.5", 0, 0, 0, 0, 0, 0},
+            {SQL_DECIMAL, 5, 1, u"2.55", 0, 0, 0, SQL_DECIMAL, 6, 2},
+            // Text known only row by row keeps 64 digits after the point.
+            {SQL_INTEGER, 0, 0, nullptr, SQL_VARCHAR, 0, 0, SQL_DECIMAL, 74, 64},
+        };
+        for (const Case& c : cases)
+        {
+            TestValue left;
+            left.SetType(Type(c.m_left, 0, c.m_leftPrecision, c.m_leftScale).Detach());
+            SharedPtr<AEValueExpr> literal;
+            TestValue column;
+            AEValueExpr* right = &column;
+            if (nullptr != c.m_literal)
+            {
+                literal = Value<AELiteral>(PS_LITERAL_CHAR_STR, quarn_wstring(c.m_literal), false, false);
+                right = literal.Get();
+            }
+            else
+            {
+                column.SetType(Type(c.m_right, 20, c.m_rightPrecision, c.m_rightScale).Detach());
+            }
+            const std::string what = "case " + std::to_string(&c - cases);
+            Support::AutoPtr<Support::SqlTypeMetadata> before = AEMetadataUtils::CoerceTypeMetadataForComparison(
+                left.GetMetadata(), right->GetMetadata(), false, nullptr != c.m_literal);
+            Support::AutoPtr<Support::SqlTypeMetadata> result = AEMetadataUtils::CoerceTypeMetadataForComparison(&left, right);
+            if (0 == c.m_type)
+            {
+                EXPECT_EQ(before->GetSqlType(), result->GetSqlType()) << what;
+                EXPECT_EQ(before->GetPrecision(), result->GetPrecision()) << what;
+                EXPECT_EQ(before->GetScale(), result->GetScale()) << what;
+                continue;
+            }
+            EXPECT_EQ(c.m_type, result->GetSqlType()) << what;
+            EXPECT_EQ(c.m_precision, result->GetPrecision()) << what;
+            EXPECT_EQ(c.m_scale, result->GetScale()) << what;
+        }
     }
 
     TEST_F(AEMetadataUtilsTest, SetOperationTypes)

@@ -316,10 +316,13 @@ namespace ScalarFnMetadataTests
         Support::AutoPtr<Support::SqlTypeMetadata> standard(NewType(SQL_DECIMAL));
         EXPECT_EQ(standard->GetPrecision(), decimal->GetMetadata()->GetPrecision());
         EXPECT_EQ(1, decimal->GetMetadata()->GetScale());
-        // A number cast to an integer keeps its scale and gets the length 256.
+        // A number cast to an integer has no digits after the point, and gets
+        // the length 256; so has a literal.
         SharedPtr<AEValueExpr> integer = Value(u"CAST(D102 AS INTEGER)");
         EXPECT_EQ(SQL_INTEGER, integer->GetMetadata()->GetSqlType());
-        EXPECT_EQ(2, integer->GetMetadata()->GetScale());
+        EXPECT_EQ(0, integer->GetMetadata()->GetScale());
+        EXPECT_EQ(0, Value(u"CAST(2.5 AS INTEGER)")->GetMetadata()->GetScale());
+        EXPECT_EQ(0, Value(u"CAST('2.75' AS BIGINT)")->GetMetadata()->GetScale());
         EXPECT_EQ(256u, integer->GetMetadata()->GetLengthOrIntervalPrecision());
     }
 

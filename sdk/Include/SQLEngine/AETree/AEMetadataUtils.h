@@ -84,10 +84,22 @@ namespace SQLEngine
         /// the other side's type, as text written in the statement does.
         static bool IsComparedAsCharacterLiteral(AEValueExpr* in_value);
 
-        /// The digits after the point that matter (trailing zeros left out)
-        /// of a character literal that is a decimal number with a point, 0
-        /// for any other operand.
-        static quarn_int16 CharLiteralFractionDigits(AEValueExpr* in_value);
+        /// One value of a comparison: its type, and its node when it has one
+        /// (a sub-query's column has none).
+        struct ComparedOperand
+        {
+            const Support::SqlTypeMetadata* m_type;
+            AEValueExpr* m_value;
+        };
+
+        /// Exact values compare by value: an integer or exact compared type
+        /// becomes a DECIMAL that holds the integer digits and the scale of
+        /// every operand, and text compared with one keeps its own digits (a
+        /// character literal its own, any other text 64 after the point).
+        /// An integer compared type stays when no text needs more: every
+        /// character literal an integer that the type holds.
+        static void FitExactComparedType(Support::AutoPtr<Support::SqlTypeMetadata>& io_type,
+                                         const std::vector<ComparedOperand>& in_operands);
 
         /// After a binding, the compared type worked out again: a date-time
         /// compared as the same date-time type keeps the one it had (only

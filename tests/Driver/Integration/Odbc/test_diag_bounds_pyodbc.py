@@ -5,12 +5,11 @@ A CAST of a fraction to INTEGER drops the fraction without a warning, so the
 same statement warns alike whatever its plan: with ORDER BY (a sort reads
 every row at execution) and without (the rows are read as they are
 fetched), pyodbc hears nothing.  A statement that warns for every row (a
-text parameter compared with an INTEGER takes the integer's type, and
-converts with a dropped fraction, 01S07, on each of 15,000 rows a sort
-reads) keeps the first 64 records and one 01000 record that counts the
-rest.  A parameter batch of 2,000 sets that
-Cassandra refuses whole (one key too long for it) keeps the same bound, its
-last record counting the rows left out.
+text parameter compared with a timestamp converts with its nanoseconds cut
+to the timestamp's precision, 01S07, on each of 15,000 rows a sort reads)
+keeps the first 64 records and one 01000 record that counts the rest.  A parameter batch of
+2,000 sets that Cassandra refuses whole (one key too long for it) keeps the
+same bound, its last record counting the rows left out.
 
 The batch's table lives in a keyspace of the test's own, made and dropped
 here."""
@@ -43,7 +42,8 @@ def check_plans(mode, _cql, failures):
 
 def check_per_row_warnings(mode, _cql, failures):
     cursor = pyodbc.connect(connection_string(mode), autocommit=True).cursor()
-    cursor.execute(f"SELECT CASE WHEN l.id <> ? THEN 1 ELSE 0 END, l.id {CROSS} ORDER BY 2", "7.5")
+    cursor.execute(f"SELECT CASE WHEN c.signed_up <> ? THEN 1 ELSE 0 END, l.id {CROSS} ORDER BY 2",
+                   "2024-01-01 00:00:00.123456789")
     messages = list(cursor.messages)
     if len(messages) != KEPT + 1:
         failures.append(f"mode {mode}, a warning per row: {len(messages)} messages, not {KEPT + 1}")

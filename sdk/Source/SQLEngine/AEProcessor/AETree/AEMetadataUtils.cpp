@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "DSI/Client/DSIColumn.h"
 #include "DSI/Client/DSIColumnMetadata.h"
@@ -20,12 +21,14 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRUtils.h"
 #include "SQLEngine/Core/ICoercionHandler.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 namespace Quarn
 {
@@ -107,6 +110,134 @@ namespace
         return Support::AutoPtr<Support::SqlTypeMetadata>(
             Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
                 in_sqlType, in_isUnsigned));
+    }
+
+    /// BIT is left out: a boolean compares with text as it always did ('true'
+    /// is no number).
+    bool MetaIsInteger(quarn_int16 in_sqlType)
+    {
+        return (SQL_TINYINT == in_sqlType) || (SQL_SMALLINT == in_sqlType) || (SQL_INTEGER == in_sqlType) ||
+               (SQL_BIGINT == in_sqlType);
+    }
+
+    // Text whose digits are known only row by row (a marker, a column),
+    // compared as an exact decimal, keeps this many digits after the point;
+    // the magnitude still has room for 70 integer digits.
+    constexpr quarn_int32 META_TEXT_SCALE = 64;
+
+    /// The digits before the point that a value of the integer or exact type
+    /// may have.
+    quarn_int32 MetaIntegerDigits(const Support::SqlTypeMetadata* in_type)
+    {
+        switch (in_type->GetSqlType())
+        {
+            case SQL_TINYINT: return 3;
+            case SQL_SMALLINT: return 5;
+            case SQL_INTEGER: return 10;
+            case SQL_BIGINT: return in_type->IsUnsigned() ? 20 : 19;
+            default: break;
+        }
+        return std::max<quarn_int32>(in_type->GetPrecision() - in_type->GetScale(), 0);
+    }
+
+    /// The number a character literal holds, read as a text compared with a
+    /// number converts (blanks around it, a point, an exponent); false for
+    /// any other operand or text.
+    bool MetaCharLiteralNumber(AEValueExpr* in_value, Support::TDWExactNumericType& out_number)
+    {
+        if ((nullptr == in_value) || (AE_NT_VX_LITERAL != in_value->GetNodeType()) ||
+            (PS_LITERAL_CHAR_STR != in_value->GetAsLiteral()->GetLiteralType()))
+        {
+            return false;
+        }
+        const quarn_wstring& text = in_value->GetAsLiteral()->GetLiteralValue();
+        const char16_t* chars = text.GetConstBuffer();
+        size_t first = 0;
+        size_t last = (nullptr == chars) ? 0 : static_cast<size_t>(text.GetLength());
+        while ((first < last) && ((u' ' == chars[first]) || (u'\t' == chars[first])))
+        {
+            ++first;
+        }
+        while ((last > first) && ((u' ' == chars[last - 1]) || (u'\t' == chars[last - 1])))
+        {
+            --last;
+        }
+        std::string ascii;
+        for (size_t i = first; i < last; ++i)
+        {
+            if (chars[i] > 0x7F)
+            {
+                return false;
+            }
+            ascii.push_back(static_cast<char>(chars[i]));
+        }
+        if (ascii.empty())
+        {
+            return false;
+        }
+        try
+        {
+            out_number = Support::TDWExactNumericType(ascii.data(), static_cast<quarn_int32>(ascii.size()), false);
+        }
+        catch (const Support::ErrorException&)
+        {
+            return false;
+        }
+        return out_number.IsValid();
+    }
+
+    /// The digits after the point that matter (1.50 has 1, 2.0 and 2e3 none);
+    /// the value is left at that scale.
+    quarn_int32 MetaMinimalScale(Support::TDWExactNumericType& io_number)
+    {
+        if (!io_number.HasFractionalPart())
+        {
+            if (0 < io_number.GetScale())
+            {
+                io_number.SetScale(0);
+            }
+            return 0;
+        }
+        for (quarn_int32 scale = 1; scale < io_number.GetScale(); ++scale)
+        {
+            Support::TDWExactNumericType cut(io_number);
+            cut.SetScale(static_cast<quarn_int16>(scale));
+            if (cut == io_number)
+            {
+                io_number = cut;
+                return scale;
+            }
+        }
+        return io_number.GetScale();
+    }
+
+    /// Whether a value of the integer type holds the number.
+    bool MetaFitsInteger(const Support::TDWExactNumericType& in_number, const Support::SqlTypeMetadata& in_type)
+    {
+        const bool isUnsigned = in_type.IsUnsigned();
+        quarn_int64 low = 0;
+        quarn_uint64 high = 0;
+        switch (in_type.GetSqlType())
+        {
+            case SQL_TINYINT:
+                low = isUnsigned ? 0 : std::numeric_limits<quarn_int8>::min();
+                high = isUnsigned ? std::numeric_limits<quarn_uint8>::max() : std::numeric_limits<quarn_int8>::max();
+                break;
+            case SQL_SMALLINT:
+                low = isUnsigned ? 0 : std::numeric_limits<quarn_int16>::min();
+                high = isUnsigned ? std::numeric_limits<quarn_uint16>::max() : std::numeric_limits<quarn_int16>::max();
+                break;
+            case SQL_INTEGER:
+                low = isUnsigned ? 0 : std::numeric_limits<quarn_int32>::min();
+                high = isUnsigned ? std::numeric_limits<quarn_uint32>::max() : std::numeric_limits<quarn_int32>::max();
+                break;
+            default:
+                low = isUnsigned ? 0 : std::numeric_limits<quarn_int64>::min();
+                high = isUnsigned ? std::numeric_limits<quarn_uint64>::max()
+                                  : static_cast<quarn_uint64>(std::numeric_limits<quarn_int64>::max());
+                break;
+        }
+        return (Support::TDWExactNumericType(low) <= in_number) && (in_number <= Support::TDWExactNumericType(high));
     }
 
     void MetaRaiseIncompatibleCollations() { QR_THROW(QRSqlErrorException(QR_ERR_INCOMP_COLLS)); }
@@ -481,77 +612,74 @@ namespace
         Support::AutoPtr<Support::SqlTypeMetadata> result = CoerceTypeMetadataForComparison(
             in_left->GetMetadata(), in_right->GetMetadata(), IsComparedAsCharacterLiteral(in_left),
             IsComparedAsCharacterLiteral(in_right));
-        // Text with a fraction compared with an integer: brought to the
-        // integer's type it would lose the fraction (id = '7.5' would hold
-        // for 7), so both sides compare as an exact decimal that holds every
-        // integer and the literal's fraction.
-        const quarn_int16 fraction = std::max(CharLiteralFractionDigits(in_left), CharLiteralFractionDigits(in_right));
-        const quarn_int16 type = result->GetSqlType();
-        const bool integer = (SQL_TINYINT == type) || (SQL_SMALLINT == type) || (SQL_INTEGER == type) || (SQL_BIGINT == type);
-        if ((0 < fraction) && integer)
-        {
-            const quarn_int16 scale = std::min<quarn_int16>(fraction, 18);
-            Support::AutoPtr<Support::SqlTypeMetadata> exact = MetaNewType(SQL_DECIMAL, false);
-            exact->SetPrecision(38);
-            exact->SetScale(scale);
-            return exact;
-        }
+        FitExactComparedType(result, {ComparedOperand{in_left->GetMetadata(), in_left},
+                                      ComparedOperand{in_right->GetMetadata(), in_right}});
         return result;
     }
 
-    quarn_int16 AEMetadataUtils::CharLiteralFractionDigits(AEValueExpr* in_value)
+    void AEMetadataUtils::FitExactComparedType(Support::AutoPtr<Support::SqlTypeMetadata>& io_type,
+                                               const std::vector<ComparedOperand>& in_operands)
     {
-        QUARN_ASSERT(in_value);
-        if ((AE_NT_VX_LITERAL != in_value->GetNodeType()) ||
-            (PS_LITERAL_CHAR_STR != in_value->GetAsLiteral()->GetLiteralType()))
+        QUARN_ASSERT(!io_type.IsNull());
+        const quarn_int16 type = io_type->GetSqlType();
+        const bool integer = MetaIsInteger(type);
+        if (!integer && !MetaIsExactNumeric(type))
         {
-            return 0;
+            return;
         }
-        // [blanks][sign]digits.digits[blanks], with a digit on at least one
-        // side of the point: anything else converts as it always did.
-        const quarn_wstring& text = in_value->GetAsLiteral()->GetLiteralValue();
-        const char16_t* chars = text.GetConstBuffer();
-        size_t i = 0;
-        const size_t n = (nullptr == chars) ? 0 : static_cast<size_t>(text.GetLength());
-        while ((i < n) && (u' ' == chars[i]))
+        // An exact type is always sized again, from the operands alone: the
+        // one worked out takes the larger precision and the larger scale,
+        // which need not hold the integer digits of the other side (50
+        // against DECIMAL(22,21)).
+        bool exact = !integer;
+        quarn_int32 digits = 0;
+        quarn_int32 scale = 0;
+        for (const ComparedOperand& operand : in_operands)
         {
-            ++i;
-        }
-        if ((i < n) && ((u'+' == chars[i]) || (u'-' == chars[i])))
-        {
-            ++i;
-        }
-        size_t whole = 0;
-        while ((i < n) && (u'0' <= chars[i]) && (u'9' >= chars[i]))
-        {
-            ++i;
-            ++whole;
-        }
-        if ((i >= n) || (u'.' != chars[i]))
-        {
-            return 0;
-        }
-        ++i;
-        size_t digits = 0;
-        size_t significant = 0;
-        while ((i < n) && (u'0' <= chars[i]) && (u'9' >= chars[i]))
-        {
-            ++digits;
-            if (u'0' != chars[i])
+            const Support::SqlTypeMetadata* operandType = operand.m_type;
+            if (nullptr == operandType)
             {
-                significant = digits;
+                continue;
             }
-            ++i;
+            const quarn_int16 operandSqlType = operandType->GetSqlType();
+            if (operandType->IsAnyCharacterType())
+            {
+                Support::TDWExactNumericType number;
+                if (MetaCharLiteralNumber(operand.m_value, number))
+                {
+                    // Its own digits: '2.0' against an integer stays an
+                    // integer comparison, '2.5' or '1e10' against an INTEGER
+                    // does not.
+                    const quarn_int32 own = MetaMinimalScale(number);
+                    digits = std::max(digits, number.GetPrecision() - std::max(number.GetScale(), 0));
+                    scale = std::max(scale, own);
+                    exact = exact || (0 < own) || (integer && !MetaFitsInteger(number, *io_type));
+                }
+                else if ((nullptr == operand.m_value) || (AE_NT_VX_LITERAL != operand.m_value->GetNodeType()))
+                {
+                    // A marker, column or expression: its digits are known
+                    // only row by row.
+                    scale = std::max(scale, META_TEXT_SCALE);
+                    exact = true;
+                }
+            }
+            else if (MetaIsExactNumeric(operandSqlType) || MetaIsInteger(operandSqlType))
+            {
+                digits = std::max(digits, MetaIntegerDigits(operandType));
+                scale = std::max<quarn_int32>(scale, MetaIsExactNumeric(operandSqlType) ? operandType->GetScale() : 0);
+            }
         }
-        while ((i < n) && (u' ' == chars[i]))
+        if (!exact)
         {
-            ++i;
+            return;
         }
-        if ((i != n) || (0 == whole + digits))
-        {
-            return 0;
-        }
-        return static_cast<quarn_int16>(std::min<size_t>(significant, 38));
+        scale = std::min(scale, Support::TDWExactNumericType::MAX_NUMERIC_DIGITS - digits);
+        // A DECIMAL, which holds what it is given: the values only need to
+        // keep their digits at this scale to compare.
+        io_type = MetaNewType(SQL_DECIMAL, false);
+        io_type->SetPrecision(static_cast<quarn_int16>(
+            std::clamp<quarn_int32>(digits + scale, 1, Support::TDWExactNumericType::MAX_NUMERIC_DIGITS)));
+        io_type->SetScale(static_cast<quarn_int16>(std::max(scale, 0)));
     }
 
     void AEMetadataUtils::KeepSameDatetimeType(Support::AutoPtr<Support::SqlTypeMetadata> in_before,

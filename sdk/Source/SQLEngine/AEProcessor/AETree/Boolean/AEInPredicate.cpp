@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace Quarn
 {
@@ -37,12 +38,15 @@ namespace SQLEngine
             std::vector<const Support::SqlTypeMetadata*> m_types;
             std::vector<quarn_uint32> m_sizes;
             std::vector<const DSI::DSIColumnMetadata*> m_columns;
+            // Each value as the exact comparison rule sees it.
+            std::vector<AEMetadataUtils::ComparedOperand> m_operands;
 
-            void Add(DSI::IColumn* in_column)
+            void Add(DSI::IColumn* in_column, AEValueExpr* in_value)
             {
                 m_types.push_back(in_column->GetMetadata());
                 m_sizes.push_back(HookSize(in_column->GetColumnSize()));
                 m_columns.push_back(in_column->GetColumnMetadata());
+                m_operands.push_back(AEMetadataUtils::ComparedOperand{in_column->GetMetadata(), in_value});
             }
         };
 
@@ -55,7 +59,7 @@ namespace SQLEngine
                 QUARN_ASSERT(0 < count);
                 for (quarn_uint16 i = 0; i < count; ++i)
                 {
-                    out_values.Add(query->GetColumn(i));
+                    out_values.Add(query->GetColumn(i), nullptr);
                 }
                 return;
             }
@@ -63,7 +67,8 @@ namespace SQLEngine
             {
                 for (quarn_uint32 i = 0; i < in_right->GetChildCount(); ++i)
                 {
-                    out_values.Add(in_right->GetChild(i)->GetAsValueExpr());
+                    AEValueExpr* value = in_right->GetChild(i)->GetAsValueExpr();
+                    out_values.Add(value, value);
                 }
                 return;
             }
@@ -197,6 +202,9 @@ namespace SQLEngine
                 type->SetScale(ComputeCoercedScale(leftType, values, coerced, precision));
                 type->SetLengthOrIntervalPrecision(ComputeCoercedLength(leftType, values));
             }
+            std::vector<AEMetadataUtils::ComparedOperand> operands{AEMetadataUtils::ComparedOperand{leftType, left}};
+            operands.insert(operands.end(), values.m_operands.begin(), values.m_operands.end());
+            AEMetadataUtils::FitExactComparedType(type, operands);
         }
 
         Support::AutoPtr<DSI::DSIColumnMetadata> column(new DSI::DSIColumnMetadata());

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "DSI/Client/DSIColumnMetadata.h"
 #include "DSI/Core/IColumn.h"
@@ -141,6 +142,12 @@ namespace
                 result->SetScale(scale);
                 result->SetLengthOrIntervalPrecision(std::max(maxLength, leftType->GetLengthOrIntervalPrecision()));
             }
+            std::vector<AEMetadataUtils::ComparedOperand> operands{AEMetadataUtils::ComparedOperand{leftType, left}};
+            for (quarn_uint16 i = 0; i < count; ++i)
+            {
+                operands.push_back(AEMetadataUtils::ComparedOperand{query->GetColumn(i)->GetMetadata(), nullptr});
+            }
+            AEMetadataUtils::FitExactComparedType(result, operands);
         }
 
         const DSI::DSIColumnMetadata* leftColumn = left->GetColumnMetadata();

@@ -922,9 +922,11 @@ namespace
             target->SetLengthOrIntervalPrecision(target->IsIntervalType() ? 9 : 256);
         }
 
-        // Fraction and scale from a literal source.
+        // Fraction and scale from a literal source; an integer has no digits
+        // after the point, whatever its source had.
         AELiteral* literal = HasDirectLiteralChild(value) ? LookThroughMinus(value)->GetAsLiteral() : nullptr;
         const bool hasSeconds = HasSecondsField(target->GetSqlType());
+        const bool hasScale = !target->IsIntegerType() && (SQL_BIT != target->GetSqlType());
         if ((nullptr != literal) && (PS_LITERAL_CHAR_STR == literal->GetLiteralType()))
         {
             const quarn_int16 digits = DigitsAfterFirstDot(literal->GetLiteralValue(), true);
@@ -932,7 +934,7 @@ namespace
             {
                 target->SetPrecision(digits);
             }
-            else
+            else if (hasScale)
             {
                 target->SetScale(digits);
             }
@@ -947,7 +949,7 @@ namespace
         {
             target->SetPrecision(9);
         }
-        else if (!target->IsIntervalType())
+        else if (!target->IsIntervalType() && hasScale)
         {
             target->SetScale(source->GetScale());
         }
