@@ -1,6 +1,7 @@
 //! Sessions (`CassSession`): connecting, executing statements and batches,
 //! preparing; every request runs on the shared runtime and completes a
-//! future.  Freeing a session waits for its requests in flight.
+//! future.  Freeing a session waits for the requests in flight that someone
+//! may still take the outcome of, not for those given up on.
 
 use std::ffi::{c_char, c_void};
 use std::num::NonZeroUsize;
@@ -47,6 +48,9 @@ struct Shared {
     /// (a lock of their own: building a snapshot holds up no request).
     types: Mutex<crate::types::TypeCache>,
     in_flight: Mutex<usize>,
+    /// The requests in flight whose outcome someone may still take (see
+    /// `Awaited`); `idle` tells when there are none.
+    awaited: Mutex<usize>,
     idle: Condvar,
     pid: u32,
     /// One reconnect at a time; the requests that wait for it take its
@@ -59,8 +63,13 @@ impl Shared {
         self.state.lock().unwrap_or_else(|p| p.into_inner())
     }
 
+    /// Waits until no request in flight is awaited.  A request whose future
+    /// was freed unfinished (a caller that gave up on it at its own time-out
+    /// or cancel) is not waited for: it keeps what it uses (the crate's
+    /// session, this) alive until it ends by itself, at its request timeout
+    /// at the latest.
     fn wait_idle(&self) {
-        let mut n = self.in_flight.lock().unwrap_or_else(|p| p.into_inner());
+        let mut n = self.awaited.lock().unwrap_or_else(|p| p.into_inner());
         while *n > 0 {
             n = self.idle.wait(n).unwrap_or_else(|p| p.into_inner());
         }
@@ -83,7 +92,24 @@ impl InFlight {
 
 impl Drop for InFlight {
     fn drop(&mut self) {
-        let mut n = self.0.in_flight.lock().unwrap_or_else(|p| p.into_inner());
+        *self.0.in_flight.lock().unwrap_or_else(|p| p.into_inner()) -= 1;
+    }
+}
+
+/// Counts a request as awaited while its future holds it: until the outcome
+/// is set, or until the future is freed unfinished without a callback.
+struct Awaited(Arc<Shared>);
+
+impl Awaited {
+    fn start(shared: &Arc<Shared>) -> Awaited {
+        *shared.awaited.lock().unwrap_or_else(|p| p.into_inner()) += 1;
+        Awaited(shared.clone())
+    }
+}
+
+impl Drop for Awaited {
+    fn drop(&mut self) {
+        let mut n = self.0.awaited.lock().unwrap_or_else(|p| p.into_inner());
         *n -= 1;
         if *n == 0 {
             self.0.idle.notify_all();
@@ -149,6 +175,7 @@ pub extern "C" fn cass_session_new() -> *mut CassSession {
                 state: Mutex::new(State::default()),
                 types: Mutex::new(Default::default()),
                 in_flight: Mutex::new(0),
+                awaited: Mutex::new(0),
                 idle: Condvar::new(),
                 pid: runtime::current_pid(),
                 reconnect: tokio::sync::Mutex::new(()),
@@ -172,6 +199,7 @@ where
     F: std::future::Future<Output = Result<Outcome, Failure>> + Send + 'static,
 {
     let fut = CassFuture::new();
+    fut.hold_while_awaited(Box::new(Awaited::start(&guard.0)));
     let handle = fut.clone();
     rt.spawn(async move {
         let outcome = match std::panic::AssertUnwindSafe(work).catch_unwind().await {
