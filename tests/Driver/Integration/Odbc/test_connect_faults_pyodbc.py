@@ -14,7 +14,9 @@ tree), frozen with SIGSTOP or killed:
   one of the node reached.
 
 Arguments: the repository root and a folder for the cluster's files."""
+import glob
 import os
+import shutil
 import signal
 import sys
 import time
@@ -41,6 +43,13 @@ class OwnCluster(OwnNode):
     """Three nodes on 127.0.0.1-3, at the offset's ports."""
 
     COUNT = 3
+
+    def __init__(self, root, folder):
+        super().__init__(root, folder)
+        # A cluster of an earlier run that has stopped is started afresh:
+        # its nodes would remember each other at that run's ports.
+        if not glob.glob(os.path.join(folder, "cassandra", "node*", "cassandra.pid")):
+            shutil.rmtree(os.path.join(folder, "cassandra"), ignore_errors=True)
 
     def run(self, *args):
         super().run(*args, *(("--nodes", str(self.COUNT)) if args[:1] == ("start",) else ()))

@@ -13,6 +13,7 @@ connections made before the node was stopped run their first statement
 once it is back.
 
 Arguments: the repository root and a folder for the node's files."""
+import glob
 import os
 import re
 import signal
@@ -67,6 +68,15 @@ class OwnNode:
         self.folder = folder
         self.pid_file = os.path.join(folder, "cassandra", "node1", "cassandra.pid")
         self.port = 9042 + offset
+        # The settings an earlier run left in a run folder whose nodes have
+        # stopped name that run's ports, which another run may hold now: the
+        # start takes the ports claimed above instead.
+        run_folder = os.path.join(folder, "cassandra")
+        if not glob.glob(os.path.join(run_folder, "node*", "cassandra.pid")):
+            try:
+                os.remove(os.path.join(run_folder, "node.env"))
+            except FileNotFoundError:
+                pass
 
     def run(self, *args):
         subprocess.run([self.script, *args], env=self.env, check=True, stdout=subprocess.DEVNULL)
