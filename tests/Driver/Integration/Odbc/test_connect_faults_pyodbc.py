@@ -24,19 +24,13 @@ import time
 import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_cql_faults_pyodbc import OwnNode, state_of  # noqa: E402
+from test_cql_faults_pyodbc import OwnNode, check, failures, state_of  # noqa: E402
 
 LOGIN_TIMEOUT = 5
 # What a connect or a disconnect may take beyond its time-out on a loaded
 # machine before it counts as holding on.
 BOUND = 10
 KEYSPACE = "quarn_connect_faults"
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
 
 
 class OwnCluster(OwnNode):
