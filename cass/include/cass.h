@@ -283,6 +283,7 @@ void cass_cluster_set_credentials(CassCluster* cluster, const char* username, co
 void cass_cluster_set_credentials_n(CassCluster* cluster, const char* username, size_t username_length,
                                     const char* password, size_t password_length);
 CassError cass_cluster_set_consistency(CassCluster* cluster, CassConsistency consistency); /* default LOCAL_ONE */
+/* Bounds the whole connect; a node that does not answer holds it a third of that (2 to 10 s). */
 void cass_cluster_set_connect_timeout(CassCluster* cluster, unsigned timeout_ms);          /* default 5000 */
 void cass_cluster_set_request_timeout(CassCluster* cluster, unsigned timeout_ms); /* default 12000; 0: none */
 /* The I/O threads are shared by the process; the first connect sizes them. */
@@ -335,7 +336,8 @@ void cass_ssl_set_verify_flags(CassSsl* ssl, int flags);
 /* ---- session ---------------------------------------------------------- */
 
 CassSession* cass_session_new(void);
-/* Waits for the session's requests in flight, then closes it. */
+/* Waits for the session's requests in flight whose futures are still held or have a callback, then
+   closes it; a request whose future was freed unfinished ends by itself later. */
 void cass_session_free(CassSession* session);
 CassFuture* cass_session_connect(CassSession* session, const CassCluster* cluster);
 CassFuture* cass_session_close(CassSession* session);

@@ -25,6 +25,10 @@ struct State {
     callback: Option<(unsafe extern "C" fn(*mut CassFuture, *mut c_void), usize)>,
     /// A callback was given (it may have run already).
     callback_given: bool,
+    /// Held until the outcome is set, or until C frees the future unfinished
+    /// without a callback: whoever counts the requests someone still waits
+    /// for (see `session::Awaited`) stops counting this one then.
+    awaited: Option<Box<dyn Send>>,
 }
 
 #[repr(C)]
@@ -38,7 +42,7 @@ impl CassFuture {
     pub fn new() -> Arc<CassFuture> {
         Arc::new(CassFuture {
             tag: TAG_FUTURE,
-            state: Mutex::new(State { done: false, outcome: Ok(Outcome::Empty), callback: None, callback_given: false }),
+            state: Mutex::new(State { done: false, outcome: Ok(Outcome::Empty), callback: None, callback_given: false, awaited: None }),
             cond: Condvar::new(),
         })
     }
@@ -57,6 +61,14 @@ impl CassFuture {
         self.state.lock().unwrap_or_else(|p| p.into_inner())
     }
 
+    /// Keeps `guard` until the outcome is set or the future is abandoned.
+    pub fn hold_while_awaited(&self, guard: Box<dyn Send>) {
+        let mut s = self.lock();
+        if !s.done {
+            s.awaited = Some(guard);
+        }
+    }
+
     /// Records the outcome and wakes the waiters; returns the callback to
     /// run, which the caller runs once nothing of the request is held.
     pub fn set(self: &Arc<Self>, outcome: Result<Outcome, Failure>) -> Option<PendingCallback> {
@@ -67,8 +79,10 @@ impl CassFuture {
         s.done = true;
         s.outcome = outcome;
         let cb = s.callback.take();
+        let awaited = s.awaited.take();
         drop(s);
         self.cond.notify_all();
+        drop(awaited);
         cb.map(|(f, data)| PendingCallback { future: self.clone(), f, data })
     }
 
@@ -95,6 +109,7 @@ impl CassFuture {
                 )),
                 callback: None,
                 callback_given: true,
+                awaited: None,
             })
         });
         let mut s = self.lock();
@@ -139,7 +154,19 @@ pub fn guarded(f: impl FnOnce() -> *mut CassFuture) -> *mut CassFuture {
 /// Called only by `ffi::release_any`, once it has taken the handle out of
 /// the live set.
 pub(crate) unsafe fn release(p: *const CassFuture) {
-    drop(Arc::from_raw(p));
+    let f = Arc::from_raw(p);
+    // Unfinished, and no callback to run: nobody can take the outcome any
+    // more, so the request is given up on (it still ends by itself).
+    let abandoned = {
+        let mut s = f.lock();
+        if !s.done && !s.callback_given {
+            s.awaited.take()
+        } else {
+            None
+        }
+    };
+    drop(abandoned);
+    drop(f);
 }
 
 unsafe fn future<'a>(p: *const CassFuture) -> Option<&'a CassFuture> {

@@ -1,10 +1,12 @@
 //! Sessions (`CassSession`): connecting, executing statements and batches,
 //! preparing; every request runs on the shared runtime and completes a
-//! future.  Freeing a session waits for its requests in flight.
+//! future.  Freeing a session waits for the requests in flight that someone
+//! may still take the outcome of, not for those given up on.
 
 use std::ffi::{c_char, c_void};
 use std::num::NonZeroUsize;
 use std::sync::{Arc, Condvar, Mutex, MutexGuard};
+use std::time::Duration;
 
 use futures::FutureExt;
 use scylla::client::execution_profile::ExecutionProfile;
@@ -47,6 +49,9 @@ struct Shared {
     /// (a lock of their own: building a snapshot holds up no request).
     types: Mutex<crate::types::TypeCache>,
     in_flight: Mutex<usize>,
+    /// The requests in flight whose outcome someone may still take (see
+    /// `Awaited`); `idle` tells when there are none.
+    awaited: Mutex<usize>,
     idle: Condvar,
     pid: u32,
     /// One reconnect at a time; the requests that wait for it take its
@@ -59,8 +64,13 @@ impl Shared {
         self.state.lock().unwrap_or_else(|p| p.into_inner())
     }
 
+    /// Waits until no request in flight is awaited.  A request whose future
+    /// was freed unfinished (a caller that gave up on it at its own time-out
+    /// or cancel) is not waited for: it keeps what it uses (the crate's
+    /// session, this) alive until it ends by itself, at its request timeout
+    /// at the latest.
     fn wait_idle(&self) {
-        let mut n = self.in_flight.lock().unwrap_or_else(|p| p.into_inner());
+        let mut n = self.awaited.lock().unwrap_or_else(|p| p.into_inner());
         while *n > 0 {
             n = self.idle.wait(n).unwrap_or_else(|p| p.into_inner());
         }
@@ -83,7 +93,24 @@ impl InFlight {
 
 impl Drop for InFlight {
     fn drop(&mut self) {
-        let mut n = self.0.in_flight.lock().unwrap_or_else(|p| p.into_inner());
+        *self.0.in_flight.lock().unwrap_or_else(|p| p.into_inner()) -= 1;
+    }
+}
+
+/// Counts a request as awaited while its future holds it: until the outcome
+/// is set, or until the future is freed unfinished without a callback.
+struct Awaited(Arc<Shared>);
+
+impl Awaited {
+    fn start(shared: &Arc<Shared>) -> Awaited {
+        *shared.awaited.lock().unwrap_or_else(|p| p.into_inner()) += 1;
+        Awaited(shared.clone())
+    }
+}
+
+impl Drop for Awaited {
+    fn drop(&mut self) {
+        let mut n = self.0.awaited.lock().unwrap_or_else(|p| p.into_inner());
         *n -= 1;
         if *n == 0 {
             self.0.idle.notify_all();
@@ -149,6 +176,7 @@ pub extern "C" fn cass_session_new() -> *mut CassSession {
                 state: Mutex::new(State::default()),
                 types: Mutex::new(Default::default()),
                 in_flight: Mutex::new(0),
+                awaited: Mutex::new(0),
                 idle: Condvar::new(),
                 pid: runtime::current_pid(),
                 reconnect: tokio::sync::Mutex::new(()),
@@ -172,6 +200,7 @@ where
     F: std::future::Future<Output = Result<Outcome, Failure>> + Send + 'static,
 {
     let fut = CassFuture::new();
+    fut.hold_while_awaited(Box::new(Awaited::start(&guard.0)));
     let handle = fut.clone();
     rt.spawn(async move {
         let outcome = match std::panic::AssertUnwindSafe(work).catch_unwind().await {
@@ -274,11 +303,40 @@ fn profile(config: &ClusterConfig, local_dc: Option<String>) -> ExecutionProfile
         .build()
 }
 
+/// What one connection to a node may take to be made.  The crate bounds
+/// only the TCP connect; the handshake after it waits until the keepalive
+/// gives up on a node that does not answer (a frozen node's kernel still
+/// accepts connections), and the session is not made until every node's pool
+/// has connected or failed.  So the keepalive ends a silent setup within
+/// this bound, a third of the connect timeout: a node that does not answer
+/// holds the connect no longer than that, whether it is the one reached or a
+/// peer, and a connect through the next contact point still fits in the
+/// time.  The same keepalive ends a connection whose node stopped answering
+/// later (the crate's own default would take a minute).
+fn connection_bound(connect_timeout: Duration) -> Duration {
+    (connect_timeout / 3).clamp(Duration::from_secs(2), Duration::from_secs(10))
+}
+
+/// Connects within the connect timeout, the whole of it (contact points,
+/// metadata, pools).
 async fn connect(config: &ClusterConfig, tls: Option<openssl::ssl::SslContext>) -> Result<Session, Failure> {
+    match tokio::time::timeout(config.connect_timeout, connect_unbounded(config, tls)).await {
+        Ok(r) => r,
+        Err(_) => Err(Failure::new(
+            CASS_ERROR_LIB_REQUEST_TIMED_OUT,
+            format!("No connection to the cluster within the connect timeout of {} ms", config.connect_timeout.as_millis()),
+        )),
+    }
+}
+
+async fn connect_unbounded(config: &ClusterConfig, tls: Option<openssl::ssl::SslContext>) -> Result<Session, Failure> {
     let handle = profile(config, None).into_handle();
+    let bound = connection_bound(config.connect_timeout);
     let mut b = SessionBuilder::new()
         .known_nodes(config.known_nodes())
-        .connection_timeout(config.connect_timeout)
+        .connection_timeout(bound.min(config.connect_timeout))
+        .keepalive_interval(bound / 2)
+        .keepalive_timeout(bound / 2)
         .pool_size(PoolSize::PerHost(NonZeroUsize::new(config.core_connections_per_host.max(1)).unwrap()))
         .default_execution_profile_handle(handle.clone());
     if let Some((user, pass)) = &config.credentials {
@@ -303,16 +361,27 @@ async fn connect(config: &ClusterConfig, tls: Option<openssl::ssl::SslContext>) 
         }
     }
     // Data-centre-aware balancing: the local data centre is the one of the
-    // first contact point reached.
+    // first contact point (in the order given) that the session reached; a
+    // contact point that is down is passed over, or no request would find a
+    // node in its data centre.
     if !config.routing.round_robin {
         let mut contact_ips: Vec<std::net::IpAddr> = Vec::new();
         for h in &config.contact_points {
             contact_ips.extend(crate::routing::resolve(h).await);
         }
         let usable = |n: &&Arc<scylla::cluster::Node>| filter.as_ref().is_none_or(|f| f.accepts(n.address.ip(), n.datacenter.as_deref()));
-        let local = contact_ips
-            .iter()
-            .find_map(|ip| nodes.iter().filter(usable).find(|n| n.address.ip() == *ip).and_then(|n| n.datacenter.clone()))
+        let contact_dc = |connected: bool| {
+            contact_ips.iter().find_map(|ip| {
+                nodes
+                    .iter()
+                    .filter(usable)
+                    .find(|n| n.address.ip() == *ip && (!connected || n.is_connected()))
+                    .and_then(|n| n.datacenter.clone())
+            })
+        };
+        let local = contact_dc(true)
+            .or_else(|| nodes.iter().filter(usable).filter(|n| n.is_connected()).find_map(|n| n.datacenter.clone()))
+            .or_else(|| contact_dc(false))
             .or_else(|| nodes.iter().filter(usable).find_map(|n| n.datacenter.clone()));
         if local.is_some() {
             let mut h = handle;

@@ -117,3 +117,46 @@ fn a_request_may_be_sent_again_only_when_marked_so() {
         cass_batch_free(b);
     }
 }
+
+#[test]
+fn a_future_lets_go_of_its_request_once_set_or_given_up_on() {
+    struct Flag(Arc<std::sync::atomic::AtomicBool>);
+    impl Drop for Flag {
+        fn drop(&mut self) {
+            self.0.store(true, std::sync::atomic::Ordering::SeqCst);
+        }
+    }
+    unsafe extern "C" fn nothing(_: *mut CassFuture, _: *mut c_void) {}
+    let held = |f: &Arc<CassFuture>| {
+        let gone = Arc::new(std::sync::atomic::AtomicBool::new(false));
+        f.hold_while_awaited(Box::new(Flag(gone.clone())));
+        move || gone.load(std::sync::atomic::Ordering::SeqCst)
+    };
+    unsafe {
+        // Freed unfinished without a callback: nobody takes its outcome.
+        let abandoned = CassFuture::new();
+        let released = held(&abandoned);
+        cass_future_free(crate::ffi::give_arc(abandoned.clone()) as *mut CassFuture);
+        assert!(released());
+        abandoned.set(Ok(Outcome::Empty));
+
+        // Freed with a callback due: held until the outcome is set.
+        let called = CassFuture::new();
+        let released = held(&called);
+        let p = crate::ffi::give_arc(called.clone()) as *mut CassFuture;
+        assert_eq!(cass_future_set_callback(p, Some(nothing), std::ptr::null_mut()), CASS_OK);
+        cass_future_free(p);
+        assert!(!released());
+        called.set(Ok(Outcome::Empty)).unwrap().run();
+        assert!(released());
+
+        // Held by C: until it is set.
+        let kept = CassFuture::new();
+        let released = held(&kept);
+        let p = crate::ffi::give_arc(kept.clone()) as *mut CassFuture;
+        assert!(!released());
+        kept.set(Ok(Outcome::Empty));
+        assert!(released());
+        cass_future_free(p);
+    }
+}

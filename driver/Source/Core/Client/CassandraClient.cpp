@@ -407,11 +407,18 @@ namespace ZizedovirIROZ
     {
         // The caller always sees one key, whichever step failed: the hosts
         // and the port tried and the cause; credentials the node refused
-        // are an invalid authorization (28000), anything else a connection
-        // that could not be made (08001).
-        const Support::DiagState state = (CASS_ERROR_SERVER_BAD_CREDENTIALS == in_clientCode)
-                                             ? Support::DIAG_INVALID_AUTH_SPEC
-                                             : Support::DIAG_UNABLE_TO_CONNECT;
+        // are an invalid authorization (28000), a connect that ran out of its
+        // login timeout a time-out (HYT00), anything else a connection that
+        // could not be made (08001).
+        Support::DiagState state = Support::DIAG_UNABLE_TO_CONNECT;
+        if (CASS_ERROR_SERVER_BAD_CREDENTIALS == in_clientCode)
+        {
+            state = Support::DIAG_INVALID_AUTH_SPEC;
+        }
+        else if (CASS_ERROR_LIB_REQUEST_TIMED_OUT == in_clientCode)
+        {
+            state = Support::DIAG_TIMEOUT_EXPIRED;
+        }
         constexpr quarn_int32 DEFAULT_NATIVE_PORT = 9042;
         const quarn_int32 port = (-1 == m_settings->Port) ? DEFAULT_NATIVE_PORT : m_settings->Port;
         throw ErrorException(state, CO_MESSAGE_COMPONENT, quarn_wstring(u"CQLNativeError"),

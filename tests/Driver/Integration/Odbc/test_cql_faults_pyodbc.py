@@ -18,6 +18,7 @@ in modes 0, 1 and 2, through the C program failed_fetch_program.c.
 Arguments: the repository root, a folder for the node's files and,
 optionally, the built failed-fetch program."""
 import ctypes
+import glob
 import os
 import re
 import signal
@@ -72,6 +73,15 @@ class OwnNode:
         self.folder = folder
         self.pid_file = os.path.join(folder, "cassandra", "node1", "cassandra.pid")
         self.port = 9042 + offset
+        # The settings an earlier run left in a run folder whose nodes have
+        # stopped name that run's ports, which another run may hold now: the
+        # start takes the ports claimed above instead.
+        run_folder = os.path.join(folder, "cassandra")
+        if not glob.glob(os.path.join(run_folder, "node*", "cassandra.pid")):
+            try:
+                os.remove(os.path.join(run_folder, "node.env"))
+            except FileNotFoundError:
+                pass
 
     def run(self, *args):
         subprocess.run([self.script, *args], env=self.env, check=True, stdout=subprocess.DEVNULL)
