@@ -383,9 +383,11 @@ async fn reconnect(shared: &Arc<Shared>, old: &Arc<Session>) -> Option<Arc<Sessi
 /// Runs one statement and decodes its page.
 pub async fn run_request(session: &Session, req: &Request) -> Result<Arc<CassResult>, Failure> {
     let values = BoundRow(&req.values);
+    let attempts = Arc::new(Attempts::default());
     let (qr, paging) = match &req.kind {
         Kind::Simple(text) => {
-            let st = req.simple_statement(text);
+            let mut st = req.simple_statement(text);
+            st.set_history_listener(attempts.clone());
             if req.page_size > 0 {
                 session.query_single_page(st, values, req.paging_state.clone()).await
             } else {
@@ -393,7 +395,8 @@ pub async fn run_request(session: &Session, req: &Request) -> Result<Arc<CassRes
             }
         }
         Kind::Prepared(p) => {
-            let ps = req.prepared_statement(p);
+            let mut ps = req.prepared_statement(p);
+            ps.set_history_listener(attempts.clone());
             if req.page_size > 0 {
                 session.execute_single_page(&ps, values, req.paging_state.clone()).await
             } else {
@@ -401,7 +404,7 @@ pub async fn run_request(session: &Session, req: &Request) -> Result<Arc<CassRes
             }
         }
     }
-    .map_err(|e| execution_failure(&e))?;
+    .map_err(|e| attempts.failure(&e))?;
     CassResult::from_query(qr, paging)
 }
 
@@ -444,7 +447,10 @@ pub unsafe extern "C" fn cass_session_execute_batch(s: *mut CassSession, b: *con
                 async move {
                     let (scylla_batch, values) = &*built;
                     let rows: Vec<BoundRow> = values.iter().map(|v| BoundRow(v)).collect();
-                    let qr = sess.batch(scylla_batch, rows).await.map_err(|e| execution_failure(&e))?;
+                    let attempts = Arc::new(Attempts::default());
+                    let mut scylla_batch = scylla_batch.clone();
+                    scylla_batch.set_history_listener(attempts.clone());
+                    let qr = sess.batch(&scylla_batch, rows).await.map_err(|e| attempts.failure(&e))?;
                     CassResult::from_query(qr, PagingStateResponse::NoMorePages)
                 }
             })

@@ -9,6 +9,7 @@ mod handles;
 mod items;
 mod page;
 mod ssl;
+mod unsent;
 
 use std::sync::Arc;
 
