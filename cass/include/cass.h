@@ -348,6 +348,13 @@ CassFuture* cass_session_prepare_n(CassSession* session, const char* query, size
  * schema-changing statement completes, a new snapshot shows the change.
  * Pointers taken from a snapshot stay valid at least while it lives. */
 const CassSchemaMeta* cass_session_get_schema_meta(const CassSession* session);
+/* Reads the schema where a snapshot may be out of date: with check_version,
+ * asks the nodes for their schema version and reads the schema again when it
+ * changed since the last such read; and the indexes, when the schema changed
+ * since they were read.  Taking a snapshot never waits for the node: one
+ * taken after this future is done shows what it read.  The request timeout
+ * bounds it; the future is ready at once when nothing is to be read. */
+CassFuture* cass_session_refresh_schema_meta(CassSession* session, cass_bool_t check_version);
 
 /* ---- futures ---------------------------------------------------------- */
 

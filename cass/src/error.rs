@@ -8,7 +8,7 @@ use std::sync::atomic::{AtomicUsize, Ordering};
 
 use scylla::errors::{
     ConnectionError, ConnectionPoolError, ConnectionSetupRequestErrorKind, DbError, ExecutionError,
-    NewSessionError, PrepareError, RequestAttemptError, RequestError,
+    NewSessionError, PrepareError, RequestAttemptError, RequestError, SchemaAgreementError,
 };
 use scylla::observability::history::{AttemptId, HistoryListener, RequestId, SpeculativeId};
 use scylla::policies::retry::RetryDecision;
@@ -251,6 +251,16 @@ impl HistoryListener for Attempts {
     }
     fn log_attempt_success(&self, _: AttemptId) {}
     fn log_attempt_error(&self, _: AttemptId, _: &RequestAttemptError, _: &RetryDecision) {}
+}
+
+pub fn schema_agreement_failure(e: &SchemaAgreementError) -> Failure {
+    match e {
+        SchemaAgreementError::ConnectionPoolError(p) => pool_failure(p),
+        SchemaAgreementError::PrepareError(p) => prepare_failure(p),
+        SchemaAgreementError::RequestError(a) => attempt_failure(a),
+        SchemaAgreementError::Timeout(_) => Failure::new(CASS_ERROR_LIB_REQUEST_TIMED_OUT, e.to_string()),
+        _ => Failure::new(CASS_ERROR_LIB_UNEXPECTED_RESPONSE, e.to_string()),
+    }
 }
 
 pub fn connect_failure(e: &NewSessionError) -> Failure {
