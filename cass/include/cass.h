@@ -345,7 +345,8 @@ CassFuture* cass_session_prepare(CassSession* session, const char* query);
 CassFuture* cass_session_prepare_n(CassSession* session, const char* query, size_t query_length);
 
 /* A snapshot of the schema, freed with cass_schema_meta_free; after a
- * schema-changing statement completes, a new snapshot shows the change.
+ * schema-changing statement completes, a new snapshot shows the change (its
+ * indexes are those last read by cass_session_refresh_schema_meta).
  * Pointers taken from a snapshot stay valid at least while it lives. */
 const CassSchemaMeta* cass_session_get_schema_meta(const CassSession* session);
 /* Reads the schema where a snapshot may be out of date: with check_version,

@@ -6,7 +6,9 @@ asynchronously (SQL_ATTR_ASYNC_ENABLE); and the first statements of
 connections made before the freeze, which must read the schema first (an
 engine INSERT, an engine SELECT, SQLTables, SQLColumns), end within their
 query timeout (HYT00) or answer with a warning, never after the client's own
-request timeout.  Once the node is thawed the same connections go on.
+request timeout.  Once the node is thawed the same connections go on; once
+it is stopped, a catalog function answers from the connection's snapshot
+with a warning.
 
 Arguments: the repository root and a folder for the node's files."""
 import os
@@ -160,6 +162,19 @@ def first_statements_end_in_time(node):
         handle.close()
 
 
+def stopped_node_catalog_warns(node):
+    """A catalog function on a stopped node answers from the connection's
+    snapshot, with a warning (01000) that says so."""
+    handle = Direct(connection_string(node, 0))
+    node.signal(signal.SIGKILL)
+    rc = handle.tables_rc("quarn_paging")
+    state = handle.first_state()
+    check(rc == SQL_SUCCESS_WITH_INFO and state == "01000", f"SQLTables on a stopped node: return code {rc}, {state}")
+    if rc in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO):
+        check(("items",) in [row[2:3] for row in handle.fetch_all(3)], "SQLTables on a stopped node lists items")
+    handle.close()
+
+
 def main(root, folder):
     node = faults.OwnNode(root, folder)
     node.run("start")
@@ -171,6 +186,7 @@ def main(root, folder):
         cancel_ends_execution(node, (0, 1, 2))
         cancel_ends_async_execution(node)
         first_statements_end_in_time(node)
+        stopped_node_catalog_warns(node)
     except (pyodbc.Error, OdbcError) as error:
         faults.failures.append(f"a statement failed: {error.args}")
     finally:
