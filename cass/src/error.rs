@@ -255,7 +255,7 @@ impl HistoryListener for Attempts {
 
 pub fn schema_agreement_failure(e: &SchemaAgreementError) -> Failure {
     match e {
-        SchemaAgreementError::ConnectionPoolError(p) => pool_failure(p),
+        SchemaAgreementError::ConnectionPoolError(p) => pool_failure(p).unsent(),
         SchemaAgreementError::PrepareError(p) => prepare_failure(p),
         SchemaAgreementError::RequestError(a) => attempt_failure(a),
         SchemaAgreementError::Timeout(_) => Failure::new(CASS_ERROR_LIB_REQUEST_TIMED_OUT, e.to_string()),

@@ -606,7 +606,10 @@ pub unsafe extern "C" fn cass_session_refresh_schema_meta(s: *mut CassSession, c
         let limit = s.shared.lock().config.as_ref().and_then(|c| c.request_timeout);
         let shared = guard.0.clone();
         spawn(&rt, guard, async move {
-            let work = refresh_schema(shared, sess, check_version);
+            // A node back after a while: its pools are seconds off, and the
+            // statement that asked for the schema would fail for nothing.
+            let mine = shared.clone();
+            let work = with_reconnect(&shared, sess, move |sess| refresh_schema(mine.clone(), sess, check_version));
             match limit {
                 Some(limit) => tokio::time::timeout(limit, work).await.unwrap_or_else(|_| {
                     Err(Failure::new(
