@@ -347,9 +347,17 @@ CassFuture* cass_session_prepare(CassSession* session, const char* query);
 CassFuture* cass_session_prepare_n(CassSession* session, const char* query, size_t query_length);
 
 /* A snapshot of the schema, freed with cass_schema_meta_free; after a
- * schema-changing statement completes, a new snapshot shows the change.
+ * schema-changing statement completes, a new snapshot shows the change (its
+ * indexes are those last read by cass_session_refresh_schema_meta).
  * Pointers taken from a snapshot stay valid at least while it lives. */
 const CassSchemaMeta* cass_session_get_schema_meta(const CassSession* session);
+/* Reads the schema where a snapshot may be out of date: with check_version,
+ * asks the nodes for their schema version and reads the schema again when it
+ * changed since the last such read; and the indexes, when the schema changed
+ * since they were read.  Taking a snapshot never waits for the node: one
+ * taken after this future is done shows what it read.  The request timeout
+ * bounds it; the future is ready at once when nothing is to be read. */
+CassFuture* cass_session_refresh_schema_meta(CassSession* session, cass_bool_t check_version);
 
 /* ---- futures ---------------------------------------------------------- */
 

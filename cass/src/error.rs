@@ -3,11 +3,15 @@
 
 use std::error::Error as StdError;
 use std::ffi::c_char;
+use std::net::SocketAddr;
+use std::sync::atomic::{AtomicUsize, Ordering};
 
 use scylla::errors::{
     ConnectionError, ConnectionPoolError, ConnectionSetupRequestErrorKind, DbError, ExecutionError,
-    NewSessionError, PrepareError, RequestAttemptError,
+    NewSessionError, PrepareError, RequestAttemptError, RequestError, SchemaAgreementError,
 };
+use scylla::observability::history::{AttemptId, HistoryListener, RequestId, SpeculativeId};
+use scylla::policies::retry::RetryDecision;
 
 pub type CassError = u32;
 
@@ -78,8 +82,9 @@ pub const CASS_ERROR_SERVER_UNPREPARED: CassError = server(0x2500);
 pub struct Failure {
     pub code: CassError,
     pub message: String,
-    /// The request never left: no node had a connection to take it (so it
-    /// may be sent again without being applied twice).
+    /// The request never left: no node had a connection to take it and no
+    /// attempt of it went out (so it may be sent again without being
+    /// applied twice).
     pub unsent: bool,
 }
 
@@ -207,6 +212,53 @@ pub fn execution_failure(e: &ExecutionError) -> Failure {
         ExecutionError::EmptyPlan => Failure::new(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, e.to_string()).unsent(),
         ExecutionError::RequestTimeout(_) => Failure::new(CASS_ERROR_LIB_REQUEST_TIMED_OUT, e.to_string()),
         ExecutionError::UseKeyspaceError(_) => Failure::new(CASS_ERROR_LIB_UNABLE_TO_SET_KEYSPACE, e.to_string()),
+        _ => Failure::new(CASS_ERROR_LIB_UNEXPECTED_RESPONSE, e.to_string()),
+    }
+}
+
+/// The attempts of one request that went out on a connection, as the
+/// crate's history reports them.  The last error of a request names only the
+/// last node of its plan (a broken pool there, say), though an earlier node
+/// may have received the request.
+#[derive(Debug, Default)]
+pub struct Attempts(AtomicUsize);
+
+impl Attempts {
+    pub fn sent(&self) -> bool {
+        self.0.load(Ordering::Acquire) > 0
+    }
+
+    /// The failure of the request these attempts belong to: unsent only when
+    /// none of them went out.
+    pub fn failure(&self, e: &ExecutionError) -> Failure {
+        let mut f = execution_failure(e);
+        f.unsent &= !self.sent();
+        f
+    }
+}
+
+impl HistoryListener for Attempts {
+    fn log_request_start(&self) -> RequestId {
+        RequestId(0)
+    }
+    fn log_request_success(&self, _: RequestId) {}
+    fn log_request_error(&self, _: RequestId, _: &RequestError) {}
+    fn log_new_speculative_fiber(&self, _: RequestId) -> SpeculativeId {
+        SpeculativeId(0)
+    }
+    fn log_attempt_start(&self, _: RequestId, _: Option<SpeculativeId>, _: SocketAddr) -> AttemptId {
+        AttemptId(self.0.fetch_add(1, Ordering::AcqRel))
+    }
+    fn log_attempt_success(&self, _: AttemptId) {}
+    fn log_attempt_error(&self, _: AttemptId, _: &RequestAttemptError, _: &RetryDecision) {}
+}
+
+pub fn schema_agreement_failure(e: &SchemaAgreementError) -> Failure {
+    match e {
+        SchemaAgreementError::ConnectionPoolError(p) => pool_failure(p).unsent(),
+        SchemaAgreementError::PrepareError(p) => prepare_failure(p),
+        SchemaAgreementError::RequestError(a) => attempt_failure(a),
+        SchemaAgreementError::Timeout(_) => Failure::new(CASS_ERROR_LIB_REQUEST_TIMED_OUT, e.to_string()),
         _ => Failure::new(CASS_ERROR_LIB_UNEXPECTED_RESPONSE, e.to_string()),
     }
 }

@@ -35,6 +35,7 @@ pub struct CassColumnMeta {
     position_value: CassValue,
 }
 
+#[derive(Clone)]
 pub struct CassIndexMeta {
     pub name: String,
     pub target: String,

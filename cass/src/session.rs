@@ -34,9 +34,19 @@ struct State {
     runtime: Option<Arc<Runtime>>,
     connecting: bool,
     queue_size: usize,
-    /// The last snapshot and the cluster state it was made from.
-    /// (Holding the state keeps its address from being reused by a newer one.)
-    schema: Option<(Arc<scylla::cluster::ClusterState>, Arc<CassSchemaMeta>)>,
+    /// The last snapshot, the cluster state it was made from and the
+    /// generation of the indexes it holds.  (Holding the state keeps its
+    /// address from being reused by a newer one.)
+    schema: Option<(Arc<scylla::cluster::ClusterState>, u64, Arc<CassSchemaMeta>)>,
+    /// The indexes last read and the cluster state they were read in; a
+    /// snapshot of a later state holds them until they are read again (see
+    /// `cass_session_refresh_schema_meta`), so that taking a snapshot never
+    /// waits for the node.
+    indexes: Option<(Arc<scylla::cluster::ClusterState>, Arc<schema::IndexMap>)>,
+    index_generation: u64,
+    /// The schema version the cluster agreed on when its schema was last
+    /// read on request; None before the first such read.
+    schema_version: Option<Option<u128>>,
     /// What the session connected with, to connect again (see `reconnect`).
     config: Option<ClusterConfig>,
     tls: Option<openssl::ssl::SslContext>,
@@ -303,6 +313,8 @@ fn profile(config: &ClusterConfig, local_dc: Option<String>) -> ExecutionProfile
         .build()
 }
 
+const SCHEMA_EVENT_TICK: std::time::Duration = std::time::Duration::from_secs(1);
+
 /// What one connection to a node may take to be made.  The crate bounds
 /// only the TCP connect; the handshake after it waits until the keepalive
 /// gives up on a node that does not answer (a frozen node's kernel still
@@ -338,7 +350,11 @@ async fn connect_unbounded(config: &ClusterConfig, tls: Option<openssl::ssl::Ssl
         .keepalive_interval(bound / 2)
         .keepalive_timeout(bound / 2)
         .pool_size(PoolSize::PerHost(NonZeroUsize::new(config.core_connections_per_host.max(1)).unwrap()))
-        .default_execution_profile_handle(handle.clone());
+        .default_execution_profile_handle(handle.clone())
+        // The crate reads the keyspaces named by the nodes' schema events on
+        // this tick (and only those: an idle tick reads nothing), so that a
+        // table another client makes is known a moment later.
+        .cluster_metadata_refresh_interval(SCHEMA_EVENT_TICK);
     if let Some((user, pass)) = &config.credentials {
         b = b.user(user.clone(), pass.clone());
     }
@@ -452,9 +468,11 @@ async fn reconnect(shared: &Arc<Shared>, old: &Arc<Session>) -> Option<Arc<Sessi
 /// Runs one statement and decodes its page.
 pub async fn run_request(session: &Session, req: &Request) -> Result<Arc<CassResult>, Failure> {
     let values = BoundRow(&req.values);
+    let attempts = Arc::new(Attempts::default());
     let (qr, paging) = match &req.kind {
         Kind::Simple(text) => {
-            let st = req.simple_statement(text);
+            let mut st = req.simple_statement(text);
+            st.set_history_listener(attempts.clone());
             if req.page_size > 0 {
                 session.query_single_page(st, values, req.paging_state.clone()).await
             } else {
@@ -462,7 +480,8 @@ pub async fn run_request(session: &Session, req: &Request) -> Result<Arc<CassRes
             }
         }
         Kind::Prepared(p) => {
-            let ps = req.prepared_statement(p);
+            let mut ps = req.prepared_statement(p);
+            ps.set_history_listener(attempts.clone());
             if req.page_size > 0 {
                 session.execute_single_page(&ps, values, req.paging_state.clone()).await
             } else {
@@ -470,7 +489,7 @@ pub async fn run_request(session: &Session, req: &Request) -> Result<Arc<CassRes
             }
         }
     }
-    .map_err(|e| execution_failure(&e))?;
+    .map_err(|e| attempts.failure(&e))?;
     CassResult::from_query(qr, paging)
 }
 
@@ -513,7 +532,10 @@ pub unsafe extern "C" fn cass_session_execute_batch(s: *mut CassSession, b: *con
                 async move {
                     let (scylla_batch, values) = &*built;
                     let rows: Vec<BoundRow> = values.iter().map(|v| BoundRow(v)).collect();
-                    let qr = sess.batch(scylla_batch, rows).await.map_err(|e| execution_failure(&e))?;
+                    let attempts = Arc::new(Attempts::default());
+                    let mut scylla_batch = scylla_batch.clone();
+                    scylla_batch.set_history_listener(attempts.clone());
+                    let qr = sess.batch(&scylla_batch, rows).await.map_err(|e| attempts.failure(&e))?;
                     CassResult::from_query(qr, PagingStateResponse::NoMorePages)
                 }
             })
@@ -581,37 +603,91 @@ pub unsafe extern "C" fn cass_session_get_schema_meta(s: *const CassSession) -> 
         if s.shared.pid != runtime::current_pid() {
             return std::ptr::null();
         }
-        let (sess, rt) = {
-            let st = s.shared.lock();
-            match (st.session.clone(), st.runtime.clone()) {
-                (Some(a), Some(b)) => (a, b),
-                _ => return std::ptr::null(),
-            }
-        };
+        let Some(sess) = s.shared.lock().session.clone() else { return std::ptr::null() };
         let state = sess.get_cluster_state();
-        if let Some((k, m)) = &s.shared.lock().schema {
-            if Arc::ptr_eq(k, &state) {
-                return ffi::give_arc(m.clone());
-            }
-        }
-        // The indexes come from the server; a callback (on the runtime's
-        // threads) cannot wait for them and gets a snapshot without.
-        let indexes = if runtime::on_runtime_thread() {
-            Default::default()
-        } else {
-            match rt.block_on(schema::read_indexes(&sess)) {
-                Ok(i) => i,
-                Err(e) => {
-                    log::emit(log::CASS_LOG_WARN, &format!("Unable to read the indexes: {}", e.message));
-                    Default::default()
+        let (generation, indexes) = {
+            let st = s.shared.lock();
+            if let Some((k, g, m)) = &st.schema {
+                if Arc::ptr_eq(k, &state) && *g == st.index_generation {
+                    return ffi::give_arc(m.clone());
                 }
             }
+            (st.index_generation, st.indexes.as_ref().map(|(_, i)| i.clone()))
         };
         let meta = {
             let mut types = s.shared.types.lock().unwrap_or_else(|p| p.into_inner());
-            schema::build(&state, indexes, &mut types)
+            schema::build(&state, indexes.map(|i| (*i).clone()).unwrap_or_default(), &mut types)
         };
-        s.shared.lock().schema = Some((state, meta.clone()));
+        s.shared.lock().schema = Some((state, generation, meta.clone()));
         ffi::give_arc(meta)
+    })
+}
+
+/// True when the indexes were read in the session's current cluster state.
+fn indexes_current(shared: &Shared, sess: &Session) -> bool {
+    let state = sess.get_cluster_state();
+    shared.lock().indexes.as_ref().is_some_and(|(k, _)| Arc::ptr_eq(k, &state))
+}
+
+/// Brings what snapshots are made of up to date: with `check_version`, asks
+/// the nodes for their schema version and reads the schema again when it is
+/// not the one last read (another client changed it; the crate follows the
+/// nodes' schema events too, but only a moment later); then the indexes,
+/// when the cluster state changed since they were read.
+async fn refresh_schema(shared: Arc<Shared>, sess: Arc<Session>, check_version: bool) -> Result<Outcome, Failure> {
+    if check_version {
+        let version = sess.check_schema_agreement().await.map_err(|e| schema_agreement_failure(&e))?.map(|v| v.as_u128());
+        // Nodes that disagree are in the middle of a change: read again.
+        let known = shared.lock().schema_version;
+        if version.is_none() || known != Some(version) {
+            sess.refresh_metadata()
+                .await
+                .map_err(|e| Failure::new(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, format!("Unable to read the schema: {e}")))?;
+            shared.lock().schema_version = Some(version);
+        }
+    }
+    let state = sess.get_cluster_state();
+    if !indexes_current(&shared, &sess) {
+        let indexes = schema::read_indexes(&sess).await?;
+        let mut st = shared.lock();
+        st.indexes = Some((state, Arc::new(indexes)));
+        st.index_generation += 1;
+    }
+    Ok(Outcome::Empty)
+}
+
+/// Reads the schema where it may be out of date (see `refresh_schema`), the
+/// client's request timeout bounding the whole; a snapshot taken once the
+/// future is done shows what it read.  Done at once when nothing is to be
+/// read.
+#[no_mangle]
+pub unsafe extern "C" fn cass_session_refresh_schema_meta(s: *mut CassSession, check_version: ffi::CassBool) -> *mut CassFuture {
+    future::guarded(|| {
+        let Some(s) = session(s) else { return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "No session given") };
+        let (sess, rt, guard) = match connected(s) {
+            Ok(x) => x,
+            Err(f) => return f,
+        };
+        let check_version = check_version != ffi::CASS_FALSE;
+        if !check_version && indexes_current(&s.shared, &sess) {
+            return CassFuture::ready(Ok(Outcome::Empty));
+        }
+        let limit = s.shared.lock().config.as_ref().and_then(|c| c.request_timeout);
+        let shared = guard.0.clone();
+        spawn(&rt, guard, async move {
+            // A node back after a while: its pools are seconds off, and the
+            // statement that asked for the schema would fail for nothing.
+            let mine = shared.clone();
+            let work = with_reconnect(&shared, sess, move |sess| refresh_schema(mine.clone(), sess, check_version));
+            match limit {
+                Some(limit) => tokio::time::timeout(limit, work).await.unwrap_or_else(|_| {
+                    Err(Failure::new(
+                        CASS_ERROR_LIB_REQUEST_TIMED_OUT,
+                        format!("The schema was not read within the request timeout of {} ms", limit.as_millis()),
+                    ))
+                }),
+                None => work.await,
+            }
+        })
     })
 }

@@ -17,7 +17,14 @@ struct FreeSchema {
 };
 using Schema = std::unique_ptr<const CassSchemaMeta, FreeSchema>;
 
-Schema Snapshot() { return Schema(cass_session_get_schema_meta(Shared())); }
+// A snapshot holds the indexes last read: they are read first, as the
+// driver does before it looks at a table.
+Schema Snapshot() {
+  CassFuture* read = cass_session_refresh_schema_meta(Shared(), cass_false);
+  EXPECT_EQ(cass_future_error_code(read), CASS_OK);
+  cass_future_free(read);
+  return Schema(cass_session_get_schema_meta(Shared()));
+}
 
 template <typename T, void (*Get)(const T*, const char**, size_t*)>
 std::string Name(const T* meta) {

@@ -1,7 +1,9 @@
 //! Tests that need no server: the decoding of the bytes a server sends
 //! (pages of rows, every typed getter, collections, tuples and user types,
 //! malformed input of each), the release of handles, the session's shared
-//! data types, and the replay of the cell decoder's fuzz corpus.
+//! data types, the replay of the cell decoder's fuzz corpus, and what a
+//! request's attempts say about whether it was sent (against a scripted node
+//! of the test's own).
 
 mod corpus;
 mod getters;
@@ -9,6 +11,7 @@ mod handles;
 mod items;
 mod page;
 mod ssl;
+mod unsent;
 
 use std::sync::Arc;
 

@@ -6,6 +6,7 @@
 
 #include "Core/DSI/COConnection.h"
 #include "Core/DSI/COError.h"
+#include "Core/DSI/COStatement.h"
 #include "Core/Client/CassandraClient.h"
 #include "Core/DSNameListMetadataSource.h"
 #include "Core/Schema/SchemaGenerator.h"
@@ -19,6 +20,7 @@
 #include "DataEngine/COTable.h"
 #include "DSI/Core/DSIResultSetColumns.h"
 #include "DataEngine/CQLQueryExecutor.h"
+#include "DataEngine/CQLRequestErrors.h"
 #include "DataEngine/CQLTextCleanup.h"
 #include "DataEngine/Metadata/COKeyMetadataSources.h"
 #include "DataEngine/Metadata/COTypeInfoMetadataSource.h"
@@ -151,12 +153,57 @@ namespace ZizedovirIROZ
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, ENGINE_NS, ENGINE_CLASS, "OpenTable");
         Support::AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
         COTableMetadata record;
-        if (!m_client->HasTable(in_catalogName, in_schemaName, in_tableName, m_tableCache, *columns, record, true))
+        if (!FindTable(in_catalogName, in_schemaName, in_tableName, *columns, record, true))
         {
             return Support::SharedPtr<SQLEngine::DSIExtResultSet>();
         }
         return Support::SharedPtr<SQLEngine::DSIExtResultSet>(new COTable(m_client, m_settings, std::move(columns),
                                                        record, this, m_log, 0 == in_openType, m_isMetadataOnly));
+    }
+
+    bool CODataEngine::FindTable(const Support::quarn_wstring& in_catalog, const Support::quarn_wstring& in_schema,
+                                 const Support::quarn_wstring& in_table, DSI::DSIResultSetColumns& io_columns,
+                                 COTableMetadata& out_table, bool in_retryLowerCase)
+    {
+        const std::atomic<bool>* canceled = StatementCancelFlag(GetStatement());
+        const quarn_uint32 timeout = StatementQueryTimeout(GetStatement());
+        // Nothing to read on the usual path: the indexes of the current
+        // schema are read once.
+        m_client->RefreshSchema(false, canceled, timeout);
+        if (m_client->HasTable(in_catalog, in_schema, in_table, m_tableCache, io_columns, out_table, in_retryLowerCase))
+        {
+            return true;
+        }
+        m_client->RefreshSchema(true, canceled, timeout);
+        return m_client->HasTable(in_catalog, in_schema, in_table, m_tableCache, io_columns, out_table,
+                                  in_retryLowerCase);
+    }
+
+    void CODataEngine::RefreshSchemaForCatalog()
+    {
+        try
+        {
+            m_client->RefreshSchema(true, StatementCancelFlag(GetStatement()), StatementQueryTimeout(GetStatement()));
+        }
+        catch (const Support::ErrorException& e)
+        {
+            if ((Support::DIAG_OPER_CANCELED == e.GetDiagState()) || (Support::DIAG_TIMEOUT_EXPIRED == e.GetDiagState()))
+            {
+                throw;
+            }
+            Support::IWarningListener* listener = GetWarningListener();
+            if (nullptr == listener)
+            {
+                throw;
+            }
+            Support::SharedPtr<DSI::IMessageSource> messages = GetStatement()->GetMessageSource();
+            Support::PostedDiagnostic warning;
+            warning.m_diagState = Support::DIAG_GENERAL_WARNING;
+            warning.m_componentId = CO_MESSAGE_COMPONENT;
+            warning.m_messageKey = Support::quarn_wstring(u"COSchemaSnapshotAnswers");
+            warning.m_parameters.push_back(e.GetMessageText(messages.Get(), "en-US"));
+            listener->Post(warning);
+        }
     }
 
     Support::IWarningListener* CODataEngine::GetWarningListener()
@@ -247,6 +294,7 @@ namespace ZizedovirIROZ
                 {
                     return Source(new DSI::DSIEmptyMetadataSource(in_restrictions));
                 }
+                RefreshSchemaForCatalog();
                 // Identifier arguments (SQL_ATTR_METADATA_ID) match names in
                 // any letter case unless quoted: every candidate is generated
                 // and the request's own filters choose.
@@ -271,6 +319,7 @@ namespace ZizedovirIROZ
                     return Source(new DSI::DSIEmptyMetadataSource(in_restrictions));
                 }
                 {
+                    RefreshSchemaForCatalog();
                     SchemaGenerator::GenerateTables(*m_client, m_tableCache,
                                                     RestrictionOrNull(in_restrictions, DSI::DSI_PKTABLE_SCHEM_COLUMN_TAG),
                                                     RestrictionOrNull(in_restrictions, DSI::DSI_PKTABLE_NAME_COLUMN_TAG),
@@ -280,8 +329,10 @@ namespace ZizedovirIROZ
                     return Source(new COForeignKeysMetadataSource(in_restrictions, this, keyspace));
                 }
             case DSI::DSI_MDT_PRIMARY_KEYS:
+                RefreshSchemaForCatalog();
                 return Source(new COPrimaryKeysMetadataSource(in_restrictions, this));
             case DSI::DSI_MDT_STATISTICS:
+                RefreshSchemaForCatalog();
                 return Source(new COStatisticsMetadataSource(in_restrictions, this));
             case DSI::DSI_MDT_TYPE_INFO:
                 return Source(new COTypeInfoMetadataSource(m_settings, in_restrictions, m_log, IsODBC3Behavior()));

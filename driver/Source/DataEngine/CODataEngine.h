@@ -15,6 +15,11 @@
 
 namespace Quarn
 {
+namespace DSI
+{
+    class DSIResultSetColumns;
+}
+
 namespace Support
 {
     class IWarningListener;
@@ -104,6 +109,17 @@ namespace ZizedovirIROZ
         Support::AutoPtr<DSI::IQueryExecutor> PrepareAsCql(const Support::quarn_string& in_text, bool in_prepare,
                                                            const Support::ErrorException* in_engineRefusal = nullptr);
         bool IsReadOnlyConnection();
+        // CassandraClient::HasTable on a schema read where it may be out of
+        // date, and read again from the node before a name is called unknown
+        // (another client may have made the table since).
+        bool FindTable(const Support::quarn_wstring& in_catalog, const Support::quarn_wstring& in_schema,
+                       const Support::quarn_wstring& in_table, DSI::DSIResultSetColumns& io_columns,
+                       COTableMetadata& out_table, bool in_retryLowerCase);
+        // Before a catalog function answers: the schema read again where
+        // another client changed it.  A node that cannot be reached leaves
+        // the connection's snapshot to answer, with a warning that says so;
+        // a cancel or the query timeout ends the call.
+        void RefreshSchemaForCatalog();
 
         COTableMap m_tableCache;
         CassandraClient* m_client;

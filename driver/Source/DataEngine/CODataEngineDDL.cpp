@@ -122,8 +122,7 @@ namespace ZizedovirIROZ
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, DDL_NS, DDL_CLASS, "DoesTableExist");
         DSI::DSIResultSetColumns columns(true);
         COTableMetadata record;
-        return m_client->HasTable(in_catalog, in_schema, in_table, m_tableCache, columns, record,
-                                  !m_settings->EnableCaseSensitive);
+        return FindTable(in_catalog, in_schema, in_table, columns, record, !m_settings->EnableCaseSensitive);
     }
 
     void CODataEngine::DropTable(const Support::quarn_wstring& in_catalog, const Support::quarn_wstring& in_schema,

@@ -4,6 +4,7 @@
 #include "DataEngine/CQLQueryExecutor.h"
 
 #include "Core/Client/CassandraClient.h"
+#include "Core/DSI/COStatement.h"
 #include "DSI/Client/DSISimpleResultSet.h"
 #include "DSI/Core/IParameterSet.h"
 #include "DSI/Core/DSIStatementTextMasker.h"
@@ -40,9 +41,15 @@ namespace ZizedovirIROZ
         m_cql(in_cql),
         m_prepare(in_prepare),
         m_statement(in_statement),
+        m_canceled(&m_ownCanceled),
         m_log(in_log)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, EXECUTOR_NS, EXECUTOR_CLASS, "CQLQueryExecutor");
+        if (std::atomic<bool>* canceled = StatementCancelFlag(in_statement))
+        {
+            m_canceled = canceled;
+        }
+        m_context.m_canceled = m_canceled;
         m_results.Clear();
         if (!m_prepare)
         {
@@ -96,7 +103,7 @@ namespace ZizedovirIROZ
         if (!m_isNonQuery)
         {
             m_results.AddResult(Support::AutoPtr<DSI::IResult>(
-                new CQLResultSet(&m_context, m_client, m_log, &m_canceled, m_statement)));
+                new CQLResultSet(&m_context, m_client, m_log, m_canceled, m_statement)));
             return;
         }
         Support::AutoPtr<DSI::DSISimpleRowCountResult> count(
@@ -112,13 +119,13 @@ namespace ZizedovirIROZ
     void CQLQueryExecutor::CancelExecute()
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, EXECUTOR_NS, EXECUTOR_CLASS, "CancelExecute");
-        m_canceled.store(true, std::memory_order_release);
+        m_canceled->store(true, std::memory_order_release);
     }
 
     void CQLQueryExecutor::ClearCancel()
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, EXECUTOR_NS, EXECUTOR_CLASS, "ClearCancel");
-        m_canceled.store(false, std::memory_order_release);
+        m_canceled->store(false, std::memory_order_release);
     }
 
     void CQLQueryExecutor::PopulateParameters(DSI::IParameterDescriptions*)
@@ -163,10 +170,10 @@ namespace ZizedovirIROZ
             ExecuteQuery(m_cql);
         }
         m_hasUntakenOutcome = false;
-        // A request on the wire runs to its end, so a cancel that came while
-        // it ran did not stop it; left set, it would fail the rows of an
-        // execution that went through.
-        m_canceled.store(false, std::memory_order_release);
+        // A cancel that came once the request had its answer did not stop
+        // it; left set, it would fail the rows of an execution that went
+        // through.
+        m_canceled->store(false, std::memory_order_release);
     }
 
     DSI::IResults* CQLQueryExecutor::GetResults()

@@ -28,8 +28,8 @@ namespace ZizedovirIROZ
                          bool in_prepare, DSI::IStatement* in_statement = nullptr);
         ~CQLQueryExecutor() override = default;
 
-        // A request on the wire runs to its end; the rows of a query stop at
-        // the next one the application asks for ("OperationCanceled").
+        // A request on the wire is given up ("OperationCanceled"), and the
+        // rows of a query stop at the next one the application asks for.
         void CancelExecute() override;
         void ClearCancel() override;
         void PopulateParameters(DSI::IParameterDescriptions* io_parameters) override;
@@ -62,7 +62,10 @@ namespace ZizedovirIROZ
         // What ran at creation and no execution has taken yet.
         bool m_hasUntakenOutcome = false;
         DSI::IStatement* m_statement;
-        std::atomic<bool> m_canceled{false};
+        // The statement's cancel flag, which SQLCancel sets even while the
+        // text runs at creation; an own one without a driver statement.
+        std::atomic<bool> m_ownCanceled{false};
+        std::atomic<bool>* m_canceled;
         Support::ILogger* m_log;
     };
 }

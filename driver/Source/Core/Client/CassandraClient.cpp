@@ -1093,6 +1093,23 @@ namespace ZizedovirIROZ
         return quarn_string::npos != partitioner.find("ByteOrderedPartitioner");
     }
 
+    void CassandraClient::RefreshSchema(bool in_checkVersion, const std::atomic<bool>* in_canceled,
+                                        quarn_uint32 in_timeoutSeconds)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "RefreshSchema");
+        if (!m_session)
+        {
+            ThrowCOError("CONoSessionFound");
+        }
+        CassFutureHandle future(
+            cass_session_refresh_schema_meta(m_session.Get(), in_checkVersion ? cass_true : cass_false));
+        WaitForAnswer(future.Get(), in_canceled, in_timeoutSeconds);
+        if (CASS_OK != cass_future_error_code(future.Get()))
+        {
+            ThrowFutureError(future.Get(), "COExecutionFailed");
+        }
+    }
+
     const CassSchemaMeta* CassandraClient::RetainSchemaSnapshot()
     {
         if (!m_session)

@@ -160,6 +160,12 @@ namespace ZizedovirIROZ
         // The keyspace names as last refreshed, sorted by code units.
         std::vector<Support::quarn_wstring> GetKeyspaceNames();
 
+        // Reads the schema where the session's snapshots may be out of date
+        // (cass_session_refresh_schema_meta): with in_checkVersion, whether
+        // another client changed it since it was last read.  The cancel flag
+        // and the query timeout bound the wait; throws what ended it.
+        void RefreshSchema(bool in_checkVersion, const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds);
+
         // A schema snapshot that the client keeps for its own life, so that
         // the data types that table records and the schema map borrow from it
         // stay valid.  Null when there is no session.

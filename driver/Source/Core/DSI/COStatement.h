@@ -4,6 +4,8 @@
 
 #include "DSI/Core/DSIStatement.h"
 
+#include <atomic>
+
 namespace Quarn
 {
 namespace ZizedovirIROZ
@@ -16,6 +18,24 @@ namespace ZizedovirIROZ
 
         // A new data engine of the statement, owned by the caller.
         DSI::IDataEngine* CreateDataEngine() override;
+
+        // Set by SQLCancel (or an expired query timeout) while a call runs,
+        // cleared when the next call starts: a request that runs before the
+        // ODBC layer holds an executor of it (a CQL text runs while it is
+        // prepared) still sees the cancel.
+        void OnCancel() override { m_canceled.store(true, std::memory_order_release); }
+        void ClearCancel() override { m_canceled.store(false, std::memory_order_release); }
+        std::atomic<bool>* GetCancelFlag() { return &m_canceled; }
+
+    private:
+        std::atomic<bool> m_canceled{false};
     };
+
+    // The cancel flag of a driver statement; null for any other statement.
+    inline std::atomic<bool>* StatementCancelFlag(DSI::IStatement* in_statement)
+    {
+        COStatement* statement = dynamic_cast<COStatement*>(in_statement);
+        return (nullptr == statement) ? nullptr : statement->GetCancelFlag();
+    }
 }
 }

@@ -1,12 +1,15 @@
 """The few ODBC calls through unixODBC's libodbc that pyodbc does not make
 itself: SQLPrepare and SQLExecute apart (pyodbc prepares only statements with
-parameters), for the tests of CQL mode."""
+parameters), for the tests of CQL mode; asynchronous execution and the
+return codes and warnings of the catalog functions, for the fault tests."""
 import ctypes
 
 SQL_HANDLE_ENV, SQL_HANDLE_DBC, SQL_HANDLE_STMT = 1, 2, 3
 SQL_ATTR_ODBC_VERSION, SQL_OV_ODBC3 = 200, 3
 SQL_DRIVER_NOPROMPT, SQL_NTS, SQL_C_CHAR = 0, -3, 1
 SQL_SUCCESS, SQL_SUCCESS_WITH_INFO, SQL_NO_DATA = 0, 1, 100
+SQL_ERROR, SQL_STILL_EXECUTING = -1, 2
+SQL_ATTR_QUERY_TIMEOUT, SQL_ATTR_ASYNC_ENABLE = 0, 4
 
 
 class OdbcError(Exception):
@@ -43,6 +46,33 @@ class Direct:
         self.odbc.SQLGetDiagRec(handle_type, handle, 1, state, ctypes.byref(native), message, 1024,
                                 ctypes.byref(length))
         raise OdbcError(call, state.value.decode(), message.value.decode(errors="replace"))
+
+    def first_state(self):
+        """The SQLSTATE of the statement's first diagnostic record, or None."""
+        state = ctypes.create_string_buffer(6)
+        native = ctypes.c_int()
+        message = ctypes.create_string_buffer(1024)
+        length = ctypes.c_short()
+        rc = self.odbc.SQLGetDiagRec(SQL_HANDLE_STMT, self.stmt, 1, state, ctypes.byref(native), message, 1024,
+                                     ctypes.byref(length))
+        return state.value.decode() if rc in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO) else None
+
+    def set_attribute(self, attribute, value):
+        self._stmt("SQLSetStmtAttr", self.odbc.SQLSetStmtAttr(self.stmt, attribute, ctypes.c_void_p(value), 0))
+
+    def exec_direct_rc(self, text):
+        """SQLExecDirect's own return code (SQL_STILL_EXECUTING included)."""
+        return self.odbc.SQLExecDirect(self.stmt, text.encode(), SQL_NTS)
+
+    def cancel(self):
+        return self.odbc.SQLCancel(self.stmt)
+
+    def tables_rc(self, schema):
+        """SQLTables of every table of a schema: its return code."""
+        return self.odbc.SQLTables(self.stmt, None, 0, schema.encode(), SQL_NTS, None, 0, None, 0)
+
+    def columns_rc(self, schema, table):
+        return self.odbc.SQLColumns(self.stmt, None, 0, schema.encode(), SQL_NTS, table.encode(), SQL_NTS, None, 0)
 
     def _stmt(self, call, rc):
         return self._check(call, SQL_HANDLE_STMT, self.stmt, rc)

@@ -1,0 +1,318 @@
+//! "Never sent" comes from the attempts of a request, not from its last
+//! error: a request that one node received and whose next node's pool was
+//! broken ends with the pool's error, yet must not be sent again.
+
+use std::net::SocketAddr;
+use std::sync::atomic::Ordering;
+use std::sync::Arc;
+use std::time::Duration;
+
+use scylla::client::execution_profile::ExecutionProfile;
+use scylla::client::session_builder::SessionBuilder;
+use scylla::cluster::{ClusterState, NodeRef};
+use scylla::errors::{ConnectionError, ConnectionPoolError, DbError, ExecutionError, RequestAttemptError};
+use scylla::observability::history::{HistoryListener, RequestId};
+use scylla::policies::load_balancing::{FallbackPlan, LoadBalancingPolicy, RoutingInfo};
+use scylla::policies::retry::{RequestInfo, RetryDecision, RetryPolicy, RetrySession};
+use scylla::routing::Shard;
+
+use crate::error::{Attempts, CASS_ERROR_LIB_NO_HOSTS_AVAILABLE};
+use crate::session::run_request;
+use crate::statement::{Kind, Request};
+
+fn broken_pool() -> ExecutionError {
+    ExecutionError::ConnectionPoolError(ConnectionPoolError::Broken { last_connection_error: ConnectionError::ConnectTimeout })
+}
+
+fn overloaded() -> RequestAttemptError {
+    RequestAttemptError::DbError(DbError::Overloaded, "overloaded".to_string())
+}
+
+/// The events the crate logs for an attempt that reached `node` and failed,
+/// the retry policy moving the request on to the next node.
+fn attempt_failed_on(attempts: &Attempts, node: &str) {
+    let addr: SocketAddr = node.parse().unwrap();
+    let id = attempts.log_attempt_start(RequestId(0), None, addr);
+    attempts.log_attempt_error(id, &overloaded(), &RetryDecision::RetryNextTarget(None));
+}
+
+#[test]
+fn unsent_only_when_no_attempt_went_out() {
+    // (attempts that reached a node before the request ended, its last error, unsent)
+    let cases: Vec<(usize, ExecutionError, bool)> = vec![
+        (0, broken_pool(), true),
+        (0, ExecutionError::EmptyPlan, true),
+        // Node 1 received it; node 2's pool was broken.
+        (1, broken_pool(), false),
+        (2, ExecutionError::EmptyPlan, false),
+        (1, ExecutionError::LastAttemptError(overloaded()), false),
+    ];
+    for (i, (sent, error, unsent)) in cases.into_iter().enumerate() {
+        let attempts = Attempts::default();
+        for n in 0..sent {
+            attempt_failed_on(&attempts, &format!("127.0.0.{}:9042", n + 1));
+        }
+        let f = attempts.failure(&error);
+        assert_eq!(f.unsent, unsent, "case {i}: {}", f.message);
+    }
+}
+
+/// A node that speaks just enough of the native protocol for a session:
+/// it names itself and one peer (127.0.0.2 at the same port, where nothing
+/// listens, so that the peer's pool is broken) and answers every other
+/// QUERY with "overloaded", counting them.
+mod scripted {
+    use std::sync::atomic::{AtomicUsize, Ordering};
+    use std::sync::Arc;
+
+    use tokio::io::{AsyncReadExt, AsyncWriteExt};
+    use tokio::net::{TcpListener, TcpStream};
+
+    const UUID: u16 = 0x000C;
+    const VARCHAR: u16 = 0x000D;
+    const INET: u16 = 0x0010;
+    const SET: u16 = 0x0022;
+
+    fn short(out: &mut Vec<u8>, v: u16) {
+        out.extend_from_slice(&v.to_be_bytes());
+    }
+    fn int(out: &mut Vec<u8>, v: i32) {
+        out.extend_from_slice(&v.to_be_bytes());
+    }
+    fn string(out: &mut Vec<u8>, s: &str) {
+        short(out, s.len() as u16);
+        out.extend_from_slice(s.as_bytes());
+    }
+    fn bytes(out: &mut Vec<u8>, b: &[u8]) {
+        int(out, b.len() as i32);
+        out.extend_from_slice(b);
+    }
+    fn text_set(items: &[&str]) -> Vec<u8> {
+        let mut out = Vec::new();
+        int(&mut out, items.len() as i32);
+        for i in items {
+            bytes(&mut out, i.as_bytes());
+        }
+        out
+    }
+
+    /// A RESULT of rows of system.<table>: (name, type) columns, rows of cells.
+    fn rows(table: &str, columns: &[(&str, u16)], cells: &[Vec<Vec<u8>>]) -> Vec<u8> {
+        let mut out = Vec::new();
+        int(&mut out, 2);
+        int(&mut out, 1); // global table spec
+        int(&mut out, columns.len() as i32);
+        string(&mut out, "system");
+        string(&mut out, table);
+        for (name, ty) in columns {
+            string(&mut out, name);
+            short(&mut out, *ty);
+            if *ty == SET {
+                short(&mut out, VARCHAR);
+            }
+        }
+        int(&mut out, cells.len() as i32);
+        for row in cells {
+            for c in row {
+                bytes(&mut out, c);
+            }
+        }
+        out
+    }
+
+    fn node_row(host: u8, ip: [u8; 4], token: &str, with_cluster: bool) -> Vec<Vec<u8>> {
+        let mut row = vec![vec![host; 16], ip.to_vec(), b"dc1".to_vec(), b"r1".to_vec(), text_set(&[token])];
+        if with_cluster {
+            row.push(b"scripted".to_vec());
+        }
+        row
+    }
+
+    fn node_columns(with_cluster: bool) -> Vec<(&'static str, u16)> {
+        let mut c = vec![("host_id", UUID), ("rpc_address", INET), ("data_center", VARCHAR), ("rack", VARCHAR), ("tokens", SET)];
+        if with_cluster {
+            c.push(("cluster_name", VARCHAR));
+        }
+        c
+    }
+
+    fn long_string(body: &[u8]) -> String {
+        let len = i32::from_be_bytes(body[0..4].try_into().unwrap()) as usize;
+        String::from_utf8_lossy(&body[4..4 + len]).to_string()
+    }
+
+    fn kind(text: &str) -> u8 {
+        if text.contains("system.local") {
+            1
+        } else if text.contains("system.peers") {
+            2
+        } else {
+            3
+        }
+    }
+
+    fn run(kind: u8, queries: &AtomicUsize) -> (u8, Vec<u8>) {
+        match kind {
+            1 => (0x08, rows("local", &node_columns(true), &[node_row(1, [127, 0, 0, 1], "0", true)])),
+            2 => (0x08, rows("peers", &node_columns(false), &[node_row(2, [127, 0, 0, 2], "100", false)])),
+            _ => {
+                queries.fetch_add(1, Ordering::SeqCst);
+                let mut out = Vec::new();
+                int(&mut out, 0x1001);
+                string(&mut out, "scripted overload");
+                (0x00, out)
+            }
+        }
+    }
+
+    /// The answer to one request frame: (opcode, body).
+    fn answer(opcode: u8, body: &[u8], queries: &AtomicUsize) -> (u8, Vec<u8>) {
+        match opcode {
+            0x05 => {
+                // OPTIONS: SUPPORTED
+                let mut out = Vec::new();
+                short(&mut out, 2);
+                string(&mut out, "CQL_VERSION");
+                short(&mut out, 1);
+                string(&mut out, "3.4.5");
+                string(&mut out, "COMPRESSION");
+                short(&mut out, 0);
+                (0x06, out)
+            }
+            0x01 | 0x0B => (0x02, Vec::new()), // STARTUP, REGISTER: READY
+            // QUERY, and PREPARE then EXECUTE (the session's reads of the
+            // system tables are prepared, with the kind of text as the id).
+            0x07 => run(kind(&long_string(body)), queries),
+            0x09 => {
+                let mut out = Vec::new();
+                int(&mut out, 4);
+                short(&mut out, 1);
+                out.push(kind(&long_string(body)));
+                int(&mut out, 0); // no bound markers, no partition key
+                int(&mut out, 0);
+                int(&mut out, 0);
+                int(&mut out, 4); // result metadata: none (each result has its own)
+                int(&mut out, 0);
+                (0x08, out)
+            }
+            0x0A => run(body[2], queries),
+            _ => {
+                let mut out = Vec::new();
+                int(&mut out, 0x000A);
+                string(&mut out, "not scripted");
+                (0x00, out)
+            }
+        }
+    }
+
+    async fn serve(mut socket: TcpStream, queries: Arc<AtomicUsize>) {
+        let mut header = [0u8; 9];
+        while socket.read_exact(&mut header).await.is_ok() {
+            let len = i32::from_be_bytes(header[5..9].try_into().unwrap()) as usize;
+            let mut body = vec![0u8; len];
+            if socket.read_exact(&mut body).await.is_err() {
+                return;
+            }
+            let (opcode, out) = answer(header[4], &body, &queries);
+            let mut frame = vec![0x80 | (header[0] & 0x7F), 0, header[2], header[3], opcode];
+            frame.extend_from_slice(&(out.len() as i32).to_be_bytes());
+            frame.extend_from_slice(&out);
+            if socket.write_all(&frame).await.is_err() {
+                return;
+            }
+        }
+    }
+
+    /// Listens on 127.0.0.1; the port, and the count of QUERY frames other
+    /// than the session's own reads of system tables.
+    pub async fn start() -> (u16, Arc<AtomicUsize>) {
+        let listener = TcpListener::bind("127.0.0.1:0").await.unwrap();
+        let port = listener.local_addr().unwrap().port();
+        let queries = Arc::new(AtomicUsize::new(0));
+        let counted = queries.clone();
+        tokio::spawn(async move {
+            while let Ok((socket, _)) = listener.accept().await {
+                tokio::spawn(serve(socket, counted.clone()));
+            }
+        });
+        (port, queries)
+    }
+}
+
+fn by_address(cluster: &ClusterState) -> Vec<NodeRef<'_>> {
+    let mut nodes: Vec<NodeRef<'_>> = cluster.get_nodes_info().iter().collect();
+    nodes.sort_by_key(|n| n.address.ip());
+    nodes
+}
+
+/// The scripted node first, its broken peer next.
+#[derive(Debug)]
+struct NodeOneFirst;
+
+impl LoadBalancingPolicy for NodeOneFirst {
+    fn pick<'a>(&'a self, _: &'a RoutingInfo, cluster: &'a ClusterState) -> Option<(NodeRef<'a>, Option<Shard>)> {
+        by_address(cluster).into_iter().next().map(|n| (n, None))
+    }
+    fn fallback<'a>(&'a self, _: &'a RoutingInfo, cluster: &'a ClusterState) -> FallbackPlan<'a> {
+        Box::new(by_address(cluster).into_iter().map(|n| (n, None)))
+    }
+    fn name(&self) -> String {
+        "NodeOneFirst".to_string()
+    }
+}
+
+/// Moves every failed attempt on to the next node, as a policy that takes
+/// requests for idempotent may.
+#[derive(Debug)]
+struct NextNode;
+
+impl RetryPolicy for NextNode {
+    fn new_session(&self) -> Box<dyn RetrySession> {
+        Box::new(NextNode)
+    }
+}
+
+impl RetrySession for NextNode {
+    fn decide_should_retry(&mut self, _: RequestInfo) -> RetryDecision {
+        RetryDecision::RetryNextTarget(None)
+    }
+    fn reset(&mut self) {}
+}
+
+/// Through the crate's own execution: the request reaches the scripted node
+/// (which answers "overloaded"), the retry moves it on to the peer, whose
+/// pool is broken; the request ends with the pool's error, and is not
+/// counted as never sent.
+#[tokio::test(flavor = "multi_thread", worker_threads = 2)]
+async fn a_request_that_reached_a_node_is_sent() {
+    let (port, queries) = scripted::start().await;
+    let profile = ExecutionProfile::builder()
+        .load_balancing_policy(Arc::new(NodeOneFirst))
+        .retry_policy(Arc::new(NextNode))
+        .request_timeout(Some(Duration::from_secs(10)))
+        .build();
+    let session = SessionBuilder::new()
+        .known_node(format!("127.0.0.1:{port}"))
+        .fetch_schema_metadata(false)
+        .connection_timeout(Duration::from_secs(2))
+        .default_execution_profile_handle(profile.into_handle())
+        .build()
+        .await
+        .expect("a session on the scripted node");
+    assert_eq!(session.get_cluster_state().get_nodes_info().len(), 2, "the scripted node and its peer");
+    let req = Request {
+        kind: Kind::Simple("INSERT INTO ks.t (id) VALUES (1)".to_string()),
+        values: Vec::new(),
+        page_size: 0,
+        paging_state: Default::default(),
+        options: Default::default(),
+        tracing: false,
+    };
+    let f = match run_request(&session, &req).await {
+        Err(f) => f,
+        Ok(_) => panic!("the scripted node answered"),
+    };
+    assert_eq!(queries.load(Ordering::SeqCst), 1, "the request reached the scripted node once");
+    assert!(f.message.contains("pool is broken") || f.code == CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, "{}", f.message);
+    assert!(!f.unsent, "a request that reached a node counted as never sent: {}", f.message);
+}

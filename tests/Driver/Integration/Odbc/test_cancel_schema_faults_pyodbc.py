@@ -1,0 +1,200 @@
+"""SQLCancel and the schema reads against a frozen node of the test's own
+(see test_cql_faults_pyodbc.py, whose node helper this shares): SQLCancel
+from another thread ends a request that waits for the frozen node with HY008
+in every query mode, whether SQLExecDirect runs synchronously or
+asynchronously (SQL_ATTR_ASYNC_ENABLE); and the first statements of
+connections made before the freeze, which must read the schema first (an
+engine INSERT, an engine SELECT, SQLTables, SQLColumns), end within their
+query timeout (HYT00) or answer with a warning, never after the client's own
+request timeout.  Once the node is thawed the same connections go on; once
+it is stopped, a catalog function answers from the connection's snapshot
+with a warning.
+
+Arguments: the repository root and a folder for the node's files."""
+import os
+import signal
+import sys
+import threading
+import time
+
+import pyodbc
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import test_cql_faults_pyodbc as faults  # noqa: E402
+from cql_odbc_direct import (Direct, OdbcError, SQL_ATTR_ASYNC_ENABLE, SQL_ATTR_QUERY_TIMEOUT, SQL_ERROR,  # noqa: E402
+                             SQL_STILL_EXECUTING, SQL_SUCCESS, SQL_SUCCESS_WITH_INFO)
+
+check = faults.check
+READ = "SELECT id FROM quarn_paging.items"
+# CQL the engine refuses (token()): in the default mode it goes to the node
+# as CQL, which SQLExecDirect waits for.
+FALLBACK_READ = f"{READ} WHERE token(id) > 0"
+WRITES = "quarn_paging.cancel_writes"
+# The statements that wait for the node in SQLExecDirect itself (an engine
+# read waits in the fetch): (mode, text).
+WAITING_EXECUTIONS = ((0, f"INSERT INTO {WRITES} (id, v) VALUES (5, 'canceled')"), (1, READ), (2, FALLBACK_READ))
+# A cancel 1.5 s into the wait must end it well before the 4 s bound; the
+# query timeout, when one is set, is farther off still.
+CANCEL_AFTER = 1.5
+CANCEL_BOUND = 4
+
+
+def connection_string(node, mode):
+    return (f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host=127.0.0.1;Port={node.port};"
+            f"QueryMode={mode};RowsPerPage=100")
+
+
+def cancel_ends_execution(node, modes):
+    """A read on the frozen node, canceled from another thread: HY008 in
+    every mode (CQL the engine refused in the default mode too), with no
+    query timeout and with one farther off."""
+    connections = {mode: faults.connect(node, mode) for mode in modes}
+    for connection in connections.values():
+        connection.cursor().execute(f"{READ} LIMIT 1").fetchall()
+    cases = [(mode, READ) for mode in modes] + [(2, FALLBACK_READ)]
+    node.signal(signal.SIGSTOP)
+    try:
+        for mode, text in cases:
+            connection = connections[mode]
+            for timeout in (0, 10):
+                connection.timeout = timeout
+                cursor = connection.cursor()
+                canceller = threading.Timer(CANCEL_AFTER, cursor.cancel)
+                canceller.start()
+                state, seconds, args = faults.state_and_seconds(lambda: cursor.execute(text).fetchall())
+                canceller.join()
+                what = f"canceled {text!r}, mode {mode}, timeout {timeout}"
+                check(state == "HY008", f"{what}: {state} {args}")
+                check(seconds < CANCEL_BOUND, f"{what} took {seconds:.1f} s")
+    finally:
+        node.signal(signal.SIGCONT)
+    for mode, connection in connections.items():
+        connection.timeout = 0
+        check(connection.cursor().execute("SELECT COUNT(*) FROM quarn_paging.items").fetchone()[0] == 20000,
+              f"the read after the cancel, mode {mode}")
+        connection.close()
+
+
+def cancel_ends_async_execution(node):
+    """An asynchronous SQLExecDirect answers SQL_STILL_EXECUTING while the
+    node is frozen; after SQLCancel the next call of it ends with HY008."""
+    handles = [(mode, text, Direct(connection_string(node, mode))) for mode, text in WAITING_EXECUTIONS]
+    for _, _, handle in handles:
+        handle.exec_direct(f"{READ} LIMIT 1")
+        handle.fetch_all()
+        handle.close_cursor()
+        handle.set_attribute(SQL_ATTR_ASYNC_ENABLE, 1)
+    node.signal(signal.SIGSTOP)
+    try:
+        for mode, text, handle in handles:
+            what = f"asynchronous {text!r}, mode {mode}"
+            start = time.monotonic()
+            rc = handle.exec_direct_rc(text)
+            check(rc == SQL_STILL_EXECUTING, f"{what} on a frozen node: return code {rc}")
+            canceled = False
+            while rc == SQL_STILL_EXECUTING and time.monotonic() - start < 30:
+                time.sleep(0.05)
+                if not canceled and time.monotonic() - start >= CANCEL_AFTER:
+                    check(handle.cancel() == SQL_SUCCESS, f"SQLCancel of the {what}")
+                    canceled = True
+                rc = handle.exec_direct_rc(text)
+            seconds = time.monotonic() - start
+            check(rc == SQL_ERROR and handle.first_state() == "HY008",
+                  f"canceled {what}: return code {rc}, {handle.first_state()}")
+            check(seconds < CANCEL_BOUND, f"canceled {what} took {seconds:.1f} s")
+    finally:
+        node.signal(signal.SIGCONT)
+    for mode, _, handle in handles:
+        handle.close_cursor()
+        handle.set_attribute(SQL_ATTR_ASYNC_ENABLE, 0)
+        handle.exec_direct("SELECT COUNT(*) FROM quarn_paging.items")
+        check(handle.fetch_all() == [("20000",)], f"the read after the asynchronous cancel, mode {mode}")
+        handle.close()
+
+
+def first_statements_end_in_time(node):
+    """Connections made before the freeze whose first statement reads the
+    schema: each ends within its 3 s query timeout, or (a catalog function)
+    answers with a warning that it used the connection's snapshot."""
+    timeout = 3
+    writer, reader = faults.connect(node, 0), faults.connect(node, 0)
+    for connection in (writer, reader):
+        connection.timeout = timeout
+    catalogs = [Direct(connection_string(node, mode)) for mode in (0, 1)]
+    for handle in catalogs:
+        handle.set_attribute(SQL_ATTR_QUERY_TIMEOUT, timeout)
+    node.signal(signal.SIGSTOP)
+    try:
+        state, seconds, args = faults.state_and_seconds(
+            lambda: writer.cursor().execute(f"INSERT INTO {WRITES} (id, v) VALUES (?, ?)", 1, "frozen"))
+        check(state == "HYT00", f"first INSERT of a connection on a frozen node: {state} {args}")
+        check(seconds < 2 * timeout, f"first INSERT of a connection on a frozen node took {seconds:.1f} s")
+        state, seconds, args = faults.state_and_seconds(
+            lambda: reader.cursor().execute(f"SELECT v FROM {WRITES} WHERE id = 1").fetchall())
+        check(state == "HYT00", f"first SELECT (mode 0) of a connection on a frozen node: {state} {args}")
+        check(seconds < 2 * timeout, f"first SELECT (mode 0) of a connection on a frozen node took {seconds:.1f} s")
+        for mode, handle in zip((0, 1), catalogs):
+            for name, call in (("SQLTables", lambda: handle.tables_rc("quarn_paging")),
+                               ("SQLColumns", lambda: handle.columns_rc("quarn_paging", "items"))):
+                start = time.monotonic()
+                rc = call()
+                seconds = time.monotonic() - start
+                state = handle.first_state()
+                handle.close_cursor()
+                what = f"{name} (mode {mode}) on a frozen node"
+                check((rc == SQL_ERROR and state == "HYT00") or (rc == SQL_SUCCESS_WITH_INFO and state == "01000"),
+                      f"{what}: return code {rc}, {state}")
+                check(seconds < 2 * timeout, f"{what} took {seconds:.1f} s")
+    finally:
+        node.signal(signal.SIGCONT)
+    try:
+        writer.cursor().execute(f"INSERT INTO {WRITES} (id, v) VALUES (?, ?)", 2, "thawed")
+        rows = reader.cursor().execute(f"SELECT v FROM {WRITES} WHERE id = 2").fetchall()
+        check([tuple(r) for r in rows] == [("thawed",)], "the first connections' reads after the thaw")
+        for handle in catalogs:
+            check(handle.tables_rc("quarn_paging") == SQL_SUCCESS, "SQLTables after the thaw")
+            check(("items",) in [row[2:3] for row in handle.fetch_all(3)], "SQLTables lists items after the thaw")
+    except pyodbc.Error as error:
+        faults.failures.append(f"a connection failed after the thaw: {error.args}")
+    for connection in (writer, reader):
+        connection.close()
+    for handle in catalogs:
+        handle.close()
+
+
+def stopped_node_catalog_warns(node):
+    """A catalog function on a stopped node answers from the connection's
+    snapshot, with a warning (01000) that says so."""
+    handle = Direct(connection_string(node, 0))
+    node.signal(signal.SIGKILL)
+    rc = handle.tables_rc("quarn_paging")
+    state = handle.first_state()
+    check(rc == SQL_SUCCESS_WITH_INFO and state == "01000", f"SQLTables on a stopped node: return code {rc}, {state}")
+    if rc in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO):
+        check(("items",) in [row[2:3] for row in handle.fetch_all(3)], "SQLTables on a stopped node lists items")
+    handle.close()
+
+
+def main(root, folder):
+    node = faults.OwnNode(root, folder)
+    node.run("start")
+    try:
+        node.run("load", "quarn_paging")
+        setup = faults.connect(node)
+        setup.cursor().execute(f"CREATE TABLE IF NOT EXISTS {WRITES} (id int PRIMARY KEY, v text)")
+        setup.close()
+        cancel_ends_execution(node, (0, 1, 2))
+        cancel_ends_async_execution(node)
+        first_statements_end_in_time(node)
+        stopped_node_catalog_warns(node)
+    except (pyodbc.Error, OdbcError) as error:
+        faults.failures.append(f"a statement failed: {error.args}")
+    finally:
+        node.stop()
+    for failure in faults.failures:
+        print(failure)
+    return 1 if faults.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1], sys.argv[2]))

@@ -1,0 +1,68 @@
+"""A table another connection makes is known at once to a connection that
+was open before it, in a keyspace of the test's own: an engine SELECT (mode
+0 and the default mode) reads it within a second, and SQLTables lists it and
+SQLColumns its columns, without waiting for the client's periodic schema
+refresh."""
+import os
+import sys
+import time
+
+import pyodbc
+
+DSN = "DSN=QuarnCassDSN"
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+
+
+def timed(action):
+    start = time.monotonic()
+    try:
+        return action(), time.monotonic() - start
+    except pyodbc.Error as error:
+        return error.args, time.monotonic() - start
+
+
+def main():
+    keyspace = f"i127follow_{os.getpid()}"
+    maker = pyodbc.connect(f"{DSN};QueryMode=1", autocommit=True).cursor()
+    maker.execute(f"CREATE KEYSPACE {keyspace} WITH replication = "
+                  "{'class': 'SimpleStrategy', 'replication_factor': 1}")
+    try:
+        maker.execute(f"CREATE TABLE {keyspace}.seen (id int PRIMARY KEY)")
+        # Open, and having read the keyspace, before the new tables exist.
+        observers = {mode: pyodbc.connect(f"{DSN};QueryMode={mode}", autocommit=True) for mode in (0, 2)}
+        for observer in observers.values():
+            observer.cursor().execute(f"SELECT id FROM {keyspace}.seen").fetchall()
+        for n, (mode, observer) in enumerate(observers.items()):
+            table = f"ext{n}"
+            maker.execute(f"CREATE TABLE {keyspace}.{table} (id int PRIMARY KEY, v text)")
+            maker.execute(f"INSERT INTO {keyspace}.{table} (id, v) VALUES (1, 'made elsewhere')")
+            rows, seconds = timed(lambda: observer.cursor().execute(f"SELECT v FROM {keyspace}.{table}").fetchall())
+            check(not isinstance(rows, tuple) and [tuple(r) for r in rows] == [("made elsewhere",)],
+                  f"mode {mode}: the new table's rows: {rows}")
+            check(seconds < 1, f"mode {mode}: the new table was read after {seconds:.2f} s")
+
+        # The catalog functions re-read a schema another client changed.
+        cursor = observers[0].cursor()
+        maker.execute(f"CREATE TABLE {keyspace}.listed (id int PRIMARY KEY, w bigint)")
+        tables, seconds = timed(lambda: [r.table_name for r in cursor.tables(schema=keyspace)])
+        check(tables == ["ext0", "ext1", "listed", "seen"], f"SQLTables after a table made elsewhere: {tables}")
+        check(seconds < 1, f"SQLTables after a table made elsewhere took {seconds:.2f} s")
+        maker.execute(f"ALTER TABLE {keyspace}.listed ADD x text")
+        columns = [r.column_name for r in cursor.columns(schema=keyspace, table="listed")]
+        check(columns == ["id", "w", "x"], f"SQLColumns after a column added elsewhere: {columns}")
+        for observer in observers.values():
+            observer.close()
+    finally:
+        maker.execute(f"DROP KEYSPACE {keyspace}")
+    for failure in failures:
+        print("FAIL:", failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
