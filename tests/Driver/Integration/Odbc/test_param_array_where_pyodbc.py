@@ -2,8 +2,10 @@
 WHERE, through pyodbc's fast executemany (one SQLExecute over the array) in
 query modes 0 and 2: every set runs with its own values, whether its WHERE
 names the key (a filter Cassandra applies) or another column (one the engine
-applies), and a set that matches no row changes nothing.  The rows are read
-back in CQL mode after each call.  Through libodbc, the same UPDATE over an
+applies), and a set that matches no row changes nothing (in mode 2 the
+statement is not sent as CQL, where such an UPDATE would write the row).
+INSERT ... SELECT with a marker in the WHERE of its query copies the rows
+each set picks.  The rows are read back in CQL mode after each call.  Through libodbc, the same UPDATE over an
 array of three sets marks each set SQL_PARAM_SUCCESS and SQLRowCount answers
 the rows of all sets together.
 
@@ -16,16 +18,15 @@ import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sql_modes import connection_string, run_in_own_keyspace  # noqa: E402
+from test_sql_params_pyodbc import (SQL_ATTR_PARAM_STATUS_PTR, SQL_ATTR_PARAMS_PROCESSED_PTR,  # noqa: E402
+                                    SQL_ATTR_PARAMSET_SIZE, SQL_INTEGER, SQL_PARAM_INPUT, SQLLEN, SQLULEN, Odbc)
 
 KEYSPACE = "quarn_param_array_where"
 TABLE = f"{KEYSPACE}.t"
+COPY = f"{KEYSPACE}.copy"
 START = {k: (k * 10, f"w{k}") for k in range(1, 7)}
 
-SQLLEN = ctypes.c_ssize_t
-SQLULEN = ctypes.c_size_t
-SQL_HANDLE_ENV, SQL_HANDLE_DBC, SQL_HANDLE_STMT = 1, 2, 3
-SQL_ATTR_PARAMSET_SIZE, SQL_ATTR_PARAM_STATUS_PTR, SQL_ATTR_PARAMS_PROCESSED_PTR = 22, 20, 21
-SQL_C_SLONG, SQL_INTEGER, SQL_PARAM_INPUT, SQL_NTS = -16, 4, 1, -3
+SQL_C_SLONG = -16
 
 
 def reset(cql):
@@ -34,8 +35,8 @@ def reset(cql):
         cql.execute(f"INSERT INTO {TABLE} (k, v, w) VALUES ({k}, {v}, '{w}')")
 
 
-def rows(cql):
-    cql.execute(f"SELECT k, v, w FROM {TABLE}")
+def rows(cql, table=TABLE):
+    cql.execute(f"SELECT k, v, w FROM {table}")
     return {int(k): (None if v is None else int(v), w) for k, v, w in cql.fetchall()}
 
 
@@ -73,55 +74,33 @@ CASES = [
 ]
 
 
-class ArrayUpdate:
-    """UPDATE t SET v = ? WHERE k = ? over an array of sets through libodbc:
-    (return code, statuses, sets processed, row count)."""
-
-    def __init__(self, connection):
-        lib = self.lib = ctypes.CDLL("libodbc.so.2")
-        lib.SQLDriverConnect.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_char_p, ctypes.c_short,
-                                         ctypes.c_char_p, ctypes.c_short, ctypes.POINTER(ctypes.c_short),
-                                         ctypes.c_ushort]
-        lib.SQLBindParameter.argtypes = [ctypes.c_void_p, ctypes.c_ushort, ctypes.c_short, ctypes.c_short,
-                                         ctypes.c_short, SQLULEN, ctypes.c_short, ctypes.c_void_p, SQLLEN,
-                                         ctypes.c_void_p]
-        lib.SQLSetStmtAttr.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
-        lib.SQLExecDirect.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+def array_update(connection, sets):
+    """UPDATE t SET v = ? WHERE k = ? over an array of (v, k) sets through
+    libodbc: (return code, statuses, sets processed, row count)."""
+    odbc = Odbc(connection)
+    try:
+        lib = odbc.lib
         lib.SQLRowCount.argtypes = [ctypes.c_void_p, ctypes.POINTER(SQLLEN)]
-        lib.SQLSetEnvAttr.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
-        self.env, self.dbc = ctypes.c_void_p(), ctypes.c_void_p()
-        lib.SQLAllocHandle(SQL_HANDLE_ENV, None, ctypes.byref(self.env))
-        lib.SQLSetEnvAttr(self.env, 200, ctypes.c_void_p(3), 0)
-        lib.SQLAllocHandle(SQL_HANDLE_DBC, self.env, ctypes.byref(self.dbc))
-        rc = lib.SQLDriverConnect(self.dbc, None, connection.encode(), SQL_NTS, None, 0, None, 0)
-        if rc not in (0, 1):
-            raise RuntimeError(f"SQLDriverConnect: {rc}")
-
-    def run(self, sets):
-        lib = self.lib
-        stmt = ctypes.c_void_p()
-        lib.SQLAllocHandle(SQL_HANDLE_STMT, self.dbc, ctypes.byref(stmt))
         n = len(sets)
         values = (ctypes.c_int * n)(*[v for v, _ in sets])
         keys = (ctypes.c_int * n)(*[k for _, k in sets])
         lengths = (SQLLEN * n)(*([4] * n))
         statuses = (ctypes.c_ushort * n)(*([99] * n))
         processed = SQLULEN(0)
-        lib.SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE, ctypes.c_void_p(n), 0)
-        lib.SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_STATUS_PTR, ctypes.cast(statuses, ctypes.c_void_p), 0)
-        lib.SQLSetStmtAttr(stmt, SQL_ATTR_PARAMS_PROCESSED_PTR, ctypes.cast(ctypes.byref(processed), ctypes.c_void_p), 0)
-        lib.SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, values, 4, lengths)
-        lib.SQLBindParameter(stmt, 2, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, keys, 4, lengths)
-        rc = lib.SQLExecDirect(stmt, f"UPDATE {TABLE} SET v = ? WHERE k = ?".encode(), SQL_NTS)
+        odbc.prepare(f"UPDATE {TABLE} SET v = ? WHERE k = ?")
+        odbc.call("SQLSetStmtAttr", SQL_ATTR_PARAMSET_SIZE, ctypes.c_void_p(n), 0)
+        odbc.call("SQLSetStmtAttr", SQL_ATTR_PARAM_STATUS_PTR, ctypes.cast(statuses, ctypes.c_void_p), 0)
+        odbc.call("SQLSetStmtAttr", SQL_ATTR_PARAMS_PROCESSED_PTR,
+                  ctypes.cast(ctypes.byref(processed), ctypes.c_void_p), 0)
+        for number, array in ((1, values), (2, keys)):
+            odbc.call("SQLBindParameter", number, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                      ctypes.cast(array, ctypes.c_void_p), 4, lengths)
+        rc = lib.SQLExecute(odbc.stmt)
         count = SQLLEN(-2)
-        lib.SQLRowCount(stmt, ctypes.byref(count))
-        lib.SQLFreeHandle(SQL_HANDLE_STMT, stmt)
+        lib.SQLRowCount(odbc.stmt, ctypes.byref(count))
         return rc, list(statuses), processed.value, count.value
-
-    def close(self):
-        self.lib.SQLDisconnect(self.dbc)
-        self.lib.SQLFreeHandle(SQL_HANDLE_DBC, self.dbc)
-        self.lib.SQLFreeHandle(SQL_HANDLE_ENV, self.env)
+    finally:
+        odbc.close()
 
 
 def check_mode(mode, cql, failures):
@@ -138,25 +117,37 @@ def check_mode(mode, cql, failures):
         got, want = rows(cql), expected(changes)
         if got != want:
             failures.append(f"mode {mode}: {what}: rows {got}, not {want}")
+    for where, sets in (("k = ?", [(1,), (99,), (3,)]), ("w = ?", [("w1",), ("nothing",), ("w3",)])):
+        reset(cql)
+        cql.execute(f"TRUNCATE {COPY}")
+        what = f"INSERT ... SELECT ... WHERE {where}"
+        try:
+            cursor.executemany(f"INSERT INTO {COPY} (k, v, w) SELECT k, v, w FROM {TABLE} WHERE {where}", sets)
+        except pyodbc.Error as error:
+            failures.append(f"mode {mode}: {what}: {error.args}")
+            continue
+        want = {k: START[k] for k in (1, 3)}
+        if rows(cql, COPY) != want or rows(cql) != START:
+            failures.append(f"mode {mode}: {what}: copied {rows(cql, COPY)}, not {want}")
     connection.close()
 
     # Statuses and the row count of the whole array.
     reset(cql)
-    odbc = ArrayUpdate(connection_string(mode))
     try:
-        rc, statuses, processed, count = odbc.run([(301, 1), (399, 99), (303, 3)])
-        if (rc, statuses, processed, count) != (0, [0, 0, 0], 3, 2):
-            failures.append(f"mode {mode}: UPDATE of three sets through libodbc: return code {rc}, statuses "
-                            f"{statuses}, {processed} processed, row count {count}; not 0, [0, 0, 0], 3, 2")
-        want = expected({1: (301, "w1"), 3: (303, "w3")})
-        if rows(cql) != want:
-            failures.append(f"mode {mode}: UPDATE of three sets through libodbc: rows {rows(cql)}, not {want}")
-    finally:
-        odbc.close()
+        rc, statuses, processed, count = array_update(connection_string(mode), [(301, 1), (399, 99), (303, 3)])
+    except RuntimeError as error:
+        failures.append(f"mode {mode}: UPDATE of three sets through libodbc: {error}")
+        return
+    if (rc, statuses, processed, count) != (0, [0, 0, 0], 3, 2):
+        failures.append(f"mode {mode}: UPDATE of three sets through libodbc: return code {rc}, statuses "
+                        f"{statuses}, {processed} processed, row count {count}; not 0, [0, 0, 0], 3, 2")
+    want = expected({1: (301, "w1"), 3: (303, "w3")})
+    if rows(cql) != want:
+        failures.append(f"mode {mode}: UPDATE of three sets through libodbc: rows {rows(cql)}, not {want}")
 
 
 def main():
-    return run_in_own_keyspace(KEYSPACE, {"t": "k int PRIMARY KEY, v int, w text"}, lambda cql: None, (check_mode,))
+    return run_in_own_keyspace(KEYSPACE, {"t": "k int PRIMARY KEY, v int, w text", "copy": "k int PRIMARY KEY, v int, w text"}, lambda cql: None, (check_mode,))
 
 
 if __name__ == "__main__":
