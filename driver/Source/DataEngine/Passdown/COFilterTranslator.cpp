@@ -309,7 +309,15 @@ namespace ZizedovirIROZ
         }
         else if (SQLEngine::AE_NT_VX_PARAMETER == node->GetNodeType())
         {
-            value = CreateSqlDataFromParameter(static_cast<SQLEngine::AEParameter*>(node));
+            // Over an array of parameter sets the tree is shaped once for
+            // every set, so no one set's value may go into the CQL: such a
+            // comparison stays in the engine, which reads each set's value.
+            SQLEngine::AEParameter* parameter = static_cast<SQLEngine::AEParameter*>(node);
+            if (parameter->IsVariable())
+            {
+                return {};
+            }
+            value = CreateSqlDataFromParameter(parameter);
         }
         if (!value.IsNull() && isNegated)
         {
