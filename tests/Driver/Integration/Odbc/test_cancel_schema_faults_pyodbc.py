@@ -52,22 +52,27 @@ def cancel_ends_execution(node, modes):
     for connection in connections.values():
         connection.cursor().execute(f"{READ} LIMIT 1").fetchall()
     cases = [(mode, READ) for mode in modes] + [(2, FALLBACK_READ)]
-    node.signal(signal.SIGSTOP)
-    try:
-        for mode, text in cases:
-            connection = connections[mode]
-            for timeout in (0, 10):
-                connection.timeout = timeout
-                cursor = connection.cursor()
-                canceller = threading.Timer(CANCEL_AFTER, cursor.cancel)
+    # Frozen for one case at a time: a node silent for longer than the
+    # connections' keepalive allows (a third of the login timeout, at most
+    # 10 s) has its connections closed, which is a broken link (08S01), not
+    # the cancel this checks.
+    for mode, text in cases:
+        connection = connections[mode]
+        for timeout in (0, 10):
+            connection.timeout = timeout
+            cursor = connection.cursor()
+            canceller = threading.Timer(CANCEL_AFTER, cursor.cancel)
+            node.signal(signal.SIGSTOP)
+            try:
                 canceller.start()
                 state, seconds, args = faults.state_and_seconds(lambda: cursor.execute(text).fetchall())
                 canceller.join()
-                what = f"canceled {text!r}, mode {mode}, timeout {timeout}"
-                check(state == "HY008", f"{what}: {state} {args}")
-                check(seconds < CANCEL_BOUND, f"{what} took {seconds:.1f} s")
-    finally:
-        node.signal(signal.SIGCONT)
+            finally:
+                node.signal(signal.SIGCONT)
+            what = f"canceled {text!r}, mode {mode}, timeout {timeout}"
+            check(state == "HY008", f"{what}: {state} {args}")
+            check(seconds < CANCEL_BOUND, f"{what} took {seconds:.1f} s")
+            time.sleep(0.5)
     for mode, connection in connections.items():
         connection.timeout = 0
         check(connection.cursor().execute("SELECT COUNT(*) FROM quarn_paging.items").fetchone()[0] == 20000,
@@ -84,9 +89,10 @@ def cancel_ends_async_execution(node):
         handle.fetch_all()
         handle.close_cursor()
         handle.set_attribute(SQL_ATTR_ASYNC_ENABLE, 1)
-    node.signal(signal.SIGSTOP)
-    try:
-        for mode, text, handle in handles:
+    # One case frozen at a time, as above.
+    for mode, text, handle in handles:
+        node.signal(signal.SIGSTOP)
+        try:
             what = f"asynchronous {text!r}, mode {mode}"
             start = time.monotonic()
             rc = handle.exec_direct_rc(text)
@@ -102,8 +108,9 @@ def cancel_ends_async_execution(node):
             check(rc == SQL_ERROR and handle.first_state() == "HY008",
                   f"canceled {what}: return code {rc}, {handle.first_state()}")
             check(seconds < CANCEL_BOUND, f"canceled {what} took {seconds:.1f} s")
-    finally:
-        node.signal(signal.SIGCONT)
+        finally:
+            node.signal(signal.SIGCONT)
+        time.sleep(0.5)
     for mode, _, handle in handles:
         handle.close_cursor()
         handle.set_attribute(SQL_ATTR_ASYNC_ENABLE, 0)
