@@ -91,6 +91,15 @@ namespace MemoryManagerTestDetail
 
     typedef std::chrono::steady_clock Clock;
 
+    /// Runs in_work on a thread of its own: memory taken there belongs to an
+    /// open statement that another thread's wait does not stop.
+    template <typename Work>
+    void OnAnotherThread(Work in_work)
+    {
+        std::thread other(in_work);
+        other.join();
+    }
+
     long long MillisecondsSince(Clock::time_point in_start)
     {
         return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - in_start).count();
@@ -404,7 +413,7 @@ TEST_F(MemoryManagerTest, AWaitLastsTheWholeTimeoutOfEveryCallAndEndsAsATimeout)
         SCOPED_TRACE(wait.m_name);
         // Another query holds all memory; wake-ups come often but free nothing.
         Contention c(400);
-        c.m_manager.ReserveBlocks(&c.m_holder, c.m_held, 100, 1);
+        OnAnotherThread([&] { c.m_manager.ReserveBlocks(&c.m_holder, c.m_held, 100, 1); });
         std::atomic<bool> stop{false};
         std::thread waker([&] {
             while (!stop.load())
@@ -443,7 +452,7 @@ TEST_F(MemoryManagerTest, AWaiterGetsReleasedMemoryOrNoticesItsCancel)
     {
         SCOPED_TRACE(wait.m_name);
         Contention c(0);
-        ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_holder, c.m_held, 100));
+        OnAnotherThread([&] { ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_holder, c.m_held, 100)); });
 
         std::thread releaser([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -505,12 +514,112 @@ TEST_F(MemoryManagerTest, WhenEveryQueryHoldingMemoryWaitsTheLastToAskGivesUp)
         // Nothing could ever wake either of them: the second gives up at once
         // with what it asked for uncounted, and once its memory goes back the
         // first runs.
-        EXPECT_EQ("DSIMemAllocErr", ErrorKeyOf([&] { wait.m_call(c.m_manager, c.m_waiter, c.m_wanted, 30); }));
+        EXPECT_EQ("DSIMemHeldByWaitingStatements",
+                  ErrorKeyOf([&] { wait.m_call(c.m_manager, c.m_waiter, c.m_wanted, 30); }));
         EXPECT_EQ(50u, c.m_manager.GetQueryMemoryUsage(&c.m_waiter));
         c.m_manager.ReleaseBlock(c.m_wanted, 50);
         first.join();
         EXPECT_TRUE(granted.load());
         EXPECT_EQ(80u, c.m_manager.GetQueryMemoryUsage(&c.m_holder));
+    }
+}
+
+// Whether a wait can end depends on who holds the memory and on which thread
+// they can go on: an open statement or a memory-file block last used from the
+// waiting thread cannot give anything back while that thread waits, one of
+// another thread can.
+TEST_F(MemoryManagerTest, AWaitGivesUpAtOnceOnlyWhenWhatHoldsTheMemoryCannotGoOn)
+{
+    const struct
+    {
+        const char* m_holder;
+        bool m_ownThread;
+        bool m_fileBlock;
+        const char* m_key;
+    } cases[] = {
+        {"an open statement of the waiting thread", true, false, "DSIMemHeldByOpenStatements"},
+        {"a memory-file block of the waiting thread", true, true, "DSIMemHeldByOpenStatements"},
+        {"an open statement of another thread", false, false, "QueryTimeoutExpired"},
+        {"a memory-file block of another thread", false, true, "QueryTimeoutExpired"},
+    };
+    for (const WaitingCall& wait : WAITING_CALLS)
+    {
+        for (const auto& holding : cases)
+        {
+            SCOPED_TRACE(std::string(wait.m_name) + ", held by " + holding.m_holder);
+            Contention c(300);
+            MemoryFileBlock* block = nullptr;
+            const auto take = [&] {
+                if (holding.m_fileBlock)
+                {
+                    block = c.m_manager.AllocateMemoryFileBlock(64);
+                    ASSERT_NE(nullptr, block);
+                }
+                else
+                {
+                    ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_holder, c.m_held, 80));
+                }
+            };
+            if (holding.m_ownThread)
+            {
+                take();
+            }
+            else
+            {
+                OnAnotherThread(take);
+            }
+            const Clock::time_point start = Clock::now();
+            EXPECT_EQ(holding.m_key, ErrorKeyOf([&] { wait.m_call(c.m_manager, c.m_waiter, c.m_wanted, 30); }));
+            if (holding.m_ownThread)
+            {
+                EXPECT_LT(MillisecondsSince(start), 250) << "it waited";
+            }
+            else
+            {
+                EXPECT_GE(MillisecondsSince(start), 290) << "it did not wait";
+            }
+            EXPECT_EQ(0u, c.m_manager.GetQueryMemoryUsage(&c.m_waiter));
+            c.m_manager.ReleaseMemoryFileBlock(block);
+        }
+    }
+}
+
+// A thread whose wait another holder's progress will end keeps waiting; when
+// that holder then waits too, on what the first thread's open statement
+// holds, no wait can end: the one that asks last gives up, and once its
+// memory goes back the first thread's wait ends.
+TEST_F(MemoryManagerTest, OpenStatementsOfAWaitingThreadCountAsStoppedBehindItsWait)
+{
+    MemoryManager manager(Settings(100, 100));
+    TestContext holder;
+    TestContext open;
+    TestContext waiter;
+    const MemoryManager::MemoryToken held = MemoryManager::GetUniqueMemoryToken();
+    const MemoryManager::MemoryToken openToken = MemoryManager::GetUniqueMemoryToken();
+    const MemoryManager::MemoryToken wanted = MemoryManager::GetUniqueMemoryToken();
+    ASSERT_TRUE(manager.TryAllocateBlocks(&holder, held, 30));
+    std::atomic<bool> granted{false};
+    std::thread other([&] {
+        ASSERT_TRUE(manager.TryAllocateBlocks(&open, openToken, 20));
+        // 50 free: it waits for this thread's holder, which may go on.
+        manager.AllocateBlocksWaiting(&waiter, wanted, 60);
+        granted.store(true);
+    });
+    while (manager.GetQueryMemoryUsage(&waiter) != 60)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ("DSIMemHeldByWaitingStatements", ErrorKeyOf([&] { manager.AllocateBlocksWaiting(&holder, held, 60); }));
+    EXPECT_FALSE(granted.load());
+    manager.ReleaseMemoryToken(held);
+    other.join();
+    EXPECT_TRUE(granted.load());
+    manager.ReleaseMemoryToken(openToken);
+    manager.ReleaseMemoryToken(wanted);
+    EXPECT_EQ(0u, manager.GetAllocatedMemorySize());
+    for (TestContext* context : {&holder, &open, &waiter})
+    {
+        manager.CleanupMemoryRecords(context);
     }
 }
 

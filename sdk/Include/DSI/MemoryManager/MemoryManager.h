@@ -7,7 +7,11 @@
 // over the whole budget fails at once (HY001).  A reservation that does not
 // fit yet waits on the memory condition until consumers release memory, until
 // the statement's timeout (one deadline per call; HYT00) or until the
-// statement is canceled (HY008).  What a statement needs to run at all is
+// statement is canceled (HY008); a cancel wakes the wait at once.  A wait
+// that no release could end fails at once with HY001 instead: when the
+// memory is held only by statements that cannot go on while it waits (those
+// that wait themselves, and open statements last used from a thread that is
+// blocked in a wait, its own thread first of all).  What a statement needs to run at all is
 // reserved or allocated that way; what only speeds it up (the share of
 // ReserveMax, opportunistic growth) comes from below the low-memory threshold
 // and is never waited for, so that the memory above the threshold stays for
@@ -17,6 +21,7 @@
 
 #include <map>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "DSI/MemoryManager/IMemoryContext.h"
@@ -36,6 +41,9 @@ namespace DSI
     {
         Support::AutoArrayPtr<quarn_uint8> m_buffer;
         quarn_uint32 m_blockSize;
+        /// The thread that took the block: it belongs to a file of a
+        /// statement working there, and comes back when that one goes on.
+        std::thread::id m_thread;
     };
 
     /// A statement was canceled while it waited for memory.
@@ -163,6 +171,9 @@ namespace DSI
             /// The bytes the query waits for now (counted in m_memoryUsage
             /// already), 0 while it is not waiting.
             quarn_uint64 m_waitingFor;
+            /// The thread that last asked for or gave back the query's memory:
+            /// between calls, the one its application last called it from.
+            std::thread::id m_thread;
 
         private:
             std::set<MemoryToken> m_users;
@@ -176,9 +187,19 @@ namespace DSI
         /// at the timeout and on a cancel.
         Status& WaitForRoom(IMemoryContext* in_requester, MemoryToken in_token, quarn_uint64 in_bytes);
 
-        /// Under the memory lock: true when every query that holds memory is
-        /// itself waiting for more, so that no wait can ever end.
-        bool NoQueryCanGiveBack() const;
+        /// Whether a wait could ever end, and if not who holds the memory.
+        enum class WaitOutlook
+        {
+            CAN_END,
+            HELD_BY_WAITERS,
+            HELD_BY_OPEN_STATEMENTS
+        };
+
+        /// Under the memory lock, for the waiting in_waiter: CAN_END when some
+        /// holder may give memory back (one that runs, or an open statement
+        /// whose thread no wait blocks), or when a waiter whose request fits
+        /// would, by going on and ending, free enough for in_waiter.
+        WaitOutlook OutlookOf(const Status& in_waiter) const;
 
         /// Waits for in_bytes as WaitForRoom does, then counts them in the
         /// token's record field in_count (reserved or used).
@@ -194,6 +215,8 @@ namespace DSI
         quarn_uint64 m_releasedSinceReturn;
         std::map<MemoryToken, MemoryRecord> m_memoryUsageMap;
         std::map<const void*, Status> m_statusMap;
+        /// The bytes of live memory-file blocks by the thread that took them.
+        std::map<std::thread::id, quarn_uint64> m_fileBytesByThread;
     };
 }
 }

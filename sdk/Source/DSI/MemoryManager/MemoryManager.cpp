@@ -66,6 +66,12 @@ namespace MemoryManagerDetail
 
     #define QUARN_THROW_MEM_ALLOC_ERR() ::Quarn::DSI::MemoryManagerDetail::ThrowMemAllocErr(__func__, __FILE__, __LINE__)
 
+    /// A wait that nothing could end: HY001, with the reason in its text.
+    [[noreturn]] void ThrowNoWaitCanEnd(const char16_t* in_key, const char* in_function, const char* in_file, int in_line)
+    {
+        RaiseDSIError(in_function, in_file, in_line, quarn_wstring(in_key), {}, Support::DIAG_MEM_ALLOC_ERR);
+    }
+
     template <typename T>
     bool ReadProperty(quarn_int32 in_key, T (Support::AttributeData::*in_read)() const, T& out_value)
     {
@@ -248,6 +254,7 @@ bool MemoryManager::TryAllocateBlocks(IMemoryContext* in_requester, MemoryToken 
     Status& status = GetOrCreateStatus(record.queryID);
     status += in_bytes;
     status.Users().insert(in_token);
+    status.m_thread = std::this_thread::get_id();
     return true;
 }
 
@@ -301,6 +308,7 @@ quarn_uint32 MemoryManager::AllocateBlocks(
     status += bytes;
     status -= returned;
     status.Users().insert(in_token);
+    status.m_thread = std::this_thread::get_id();
     record.usedMemory += bytes;
     return granted;
 }
@@ -312,6 +320,7 @@ MemoryManager::Status& MemoryManager::WaitForRoom(IMemoryContext* in_requester, 
     const void* queryID = in_requester->GetQueryID();
     const quarn_uint32 timeout = in_requester->GetTimeout();
     Status& status = GetOrCreateStatus(queryID, timeout);
+    status.m_thread = std::this_thread::get_id();
     if (status.MemUsage() + in_bytes > m_maximumMemorySize)
     {
         // No wait can help: the statement alone would pass the budget.
@@ -338,16 +347,20 @@ MemoryManager::Status& MemoryManager::WaitForRoom(IMemoryContext* in_requester, 
                 return status;
             }
             status.m_waitingFor = in_bytes;
-            if (NoQueryCanGiveBack())
+            const WaitOutlook outlook = OutlookOf(status);
+            if (WaitOutlook::CAN_END != outlook)
             {
-                // Each statement that holds memory waits for more: none of
-                // them would ever be woken, whatever their time-outs.  This
-                // one gives up, so that what it holds goes back.
+                // No release could ever wake this wait, whatever the
+                // time-outs: it gives up, so that what it holds goes back.
                 QUARN_MEM_TRACE(1,
-                                "Every query holding memory waits for more; requester %u (query ID %p) "
-                                "gives up its request for %llu bytes",
-                                in_token, queryID, static_cast<unsigned long long>(in_bytes));
-                QUARN_THROW_MEM_ALLOC_ERR();
+                                "No query holding memory can give it back while requester %u (query ID %p) "
+                                "waits for %llu bytes (%s)",
+                                in_token, queryID, static_cast<unsigned long long>(in_bytes),
+                                (WaitOutlook::HELD_BY_OPEN_STATEMENTS == outlook) ? "open statements of its thread"
+                                                                                 : "queries that wait");
+                ThrowNoWaitCanEnd((WaitOutlook::HELD_BY_OPEN_STATEMENTS == outlook) ? u"DSIMemHeldByOpenStatements"
+                                                                                   : u"DSIMemHeldByWaitingStatements",
+                                  __func__, __FILE__, __LINE__);
             }
             quarn_uint32 waitFor = 0;
             if (0 != timeout)
@@ -388,25 +401,86 @@ MemoryManager::Status& MemoryManager::WaitForRoom(IMemoryContext* in_requester, 
     }
 }
 
-bool MemoryManager::NoQueryCanGiveBack() const
+MemoryManager::WaitOutlook MemoryManager::OutlookOf(const Status& in_waiter) const
 {
-    quarn_uint64 heldByWaiters = 0;
+    // The threads that a wait blocks, and what each of them holds: a waiter's
+    // own bytes, the open statements last used from it and its file blocks
+    // come back only once its wait ends.  Few statements wait at a time.
+    struct Blocked
+    {
+        std::thread::id m_thread;
+        quarn_uint64 m_waitingFor;
+        quarn_uint64 m_held;
+        bool m_released;
+    };
+    std::vector<Blocked> blocked;
     for (const auto& entry : m_statusMap)
     {
         const Status& query = entry.second;
-        if (0 == query.m_waitingFor)
+        if (0 != query.m_waitingFor)
         {
-            if (0 != query.MemUsage())
+            blocked.push_back(Blocked{query.m_thread, query.m_waitingFor, query.MemUsage() - query.m_waitingFor, false});
+        }
+    }
+    const auto blockedOf = [&blocked](std::thread::id in_thread) -> Blocked* {
+        for (Blocked& b : blocked)
+        {
+            if (b.m_thread == in_thread)
             {
-                return false;
+                return &b;
             }
+        }
+        return nullptr;
+    };
+    bool ownThreadHolds = false;
+    for (const auto& entry : m_statusMap)
+    {
+        const Status& query = entry.second;
+        if ((0 != query.m_waitingFor) || (0 == query.MemUsage()))
+        {
             continue;
         }
-        heldByWaiters += query.MemUsage() - query.m_waitingFor;
+        Blocked* behind = blockedOf(query.m_thread);
+        if (nullptr == behind)
+        {
+            // It runs, or its application may call it from a free thread.
+            return WaitOutlook::CAN_END;
+        }
+        behind->m_held += query.MemUsage();
+        ownThreadHolds = ownThreadHolds || (query.m_thread == in_waiter.m_thread);
     }
-    // Memory that no query's record explains (blocks of a statement being
-    // closed, say) may still come back.
-    return heldByWaiters >= m_allocatedMemorySize;
+    for (const auto& file : m_fileBytesByThread)
+    {
+        Blocked* behind = blockedOf(file.first);
+        if (nullptr == behind)
+        {
+            return WaitOutlook::CAN_END;
+        }
+        behind->m_held += file.second;
+        ownThreadHolds = ownThreadHolds || (file.first == in_waiter.m_thread);
+    }
+    // Everything is held behind waits.  A waiter whose request fits goes on
+    // (it may only not be woken yet); when it ends, what its thread holds
+    // comes back and may let others go on in turn.
+    quarn_uint64 free = m_maximumMemorySize - m_allocatedMemorySize;
+    for (bool progress = true; progress;)
+    {
+        if (in_waiter.m_waitingFor <= free)
+        {
+            return WaitOutlook::CAN_END;
+        }
+        progress = false;
+        for (Blocked& b : blocked)
+        {
+            if (!b.m_released && (b.m_thread != in_waiter.m_thread) && (b.m_waitingFor <= free))
+            {
+                b.m_released = true;
+                free += b.m_held;
+                progress = true;
+            }
+        }
+    }
+    return ownThreadHolds ? WaitOutlook::HELD_BY_OPEN_STATEMENTS : WaitOutlook::HELD_BY_WAITERS;
 }
 
 void MemoryManager::WaitAndCount(IMemoryContext* in_requester, MemoryToken in_token, quarn_uint64 in_bytes,
@@ -468,6 +542,7 @@ quarn_uint64 MemoryManager::ReserveMax(MemoryToken in_token)
     m_allocatedMemorySize += amount;
     record.reservedMemory += amount;
     status->second += amount;
+    status->second.m_thread = std::this_thread::get_id();
     return amount;
 }
 
@@ -489,6 +564,7 @@ void MemoryManager::ReleaseBlock(MemoryToken in_token, quarn_uint64 in_size)
     QUARN_ASSERT(m_statusMap.end() != status);
     found->second.usedMemory -= in_size;
     status->second -= in_size;
+    status->second.m_thread = std::this_thread::get_id();
     m_allocatedMemorySize -= in_size;
     m_releasedSinceReturn += in_size;
     memoryLock.NotifyAll();
@@ -610,6 +686,8 @@ MemoryFileBlock* MemoryManager::AllocateMemoryFileBlock(quarn_uint32 in_blockSiz
             return nullptr;
         }
         block->m_blockSize = in_blockSize;
+        block->m_thread = std::this_thread::get_id();
+        m_fileBytesByThread[block->m_thread] += need;
         m_allocatedMemorySize += need;
         return block.Detach();
     }
@@ -631,8 +709,15 @@ bool MemoryManager::ReleaseMemoryFileBlock(MemoryFileBlock* in_block)
     }
     Support::ConditionVariable& memoryLock = MemoryLock();
     Support::CriticalSectionLock lock(memoryLock);
-    m_allocatedMemorySize -= static_cast<quarn_uint64>(in_block->m_blockSize) + BLOCK_OVERHEAD;
-    m_releasedSinceReturn += static_cast<quarn_uint64>(in_block->m_blockSize) + BLOCK_OVERHEAD;
+    const quarn_uint64 held = static_cast<quarn_uint64>(in_block->m_blockSize) + BLOCK_OVERHEAD;
+    m_allocatedMemorySize -= held;
+    m_releasedSinceReturn += held;
+    const auto byThread = m_fileBytesByThread.find(in_block->m_thread);
+    QUARN_ASSERT((m_fileBytesByThread.end() != byThread) && (byThread->second >= held));
+    if (0 == (byThread->second -= held))
+    {
+        m_fileBytesByThread.erase(byThread);
+    }
     delete in_block;
     memoryLock.NotifyAll();
     return true;

@@ -184,7 +184,7 @@ using namespace SwapManagerDetail;
 
     void SwapManager::ThrowMemAllocErr() const
     {
-        QUARN_THROW(DSIException(Support::DIAG_GENERAL_ERROR, quarn_wstring(u"DSIMemAllocErr")));
+        QUARN_THROW(DSIException(Support::DIAG_MEM_ALLOC_ERR, quarn_wstring(u"DSIMemAllocErr")));
     }
 
     void SwapManager::ReleaseBytes(quarn_uint64 in_blockCount)
