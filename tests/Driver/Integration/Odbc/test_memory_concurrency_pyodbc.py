@@ -12,6 +12,8 @@ pyodbc and unixODBC in SQL mode (QueryMode=0).
   and 2): nothing could close them while it waits. Beside another thread's,
   it waits, and ends with HYT00 at its query time-out or with HY008 as soon
   as another thread cancels it; it runs once the others are closed.
+- Under 1 MiB, a GROUP BY that alone needs more ends at once with HY001
+  (4294) naming MemoryManagerMemoryLimit (modes 0 and 2).
 - Under 16 MiB, 32 connections run a mix of joins and groups for a minute:
   no statement, each of which runs alone in the budget, ends with HY001.
 
@@ -45,6 +47,8 @@ MIX = [
                                "ON l.k = r.k"),
 ]
 MIX_BUDGET_MIB = 16
+TINY_BUDGET_MIB = 1
+OVER_ONE_MIB = "SELECT k, MIN(s), COUNT(*) FROM quarn_skew.l GROUP BY k"
 MIX_CONNECTIONS = 32
 MIX_SECONDS = int(os.environ.get("QUARN_TEST_MIX_SECONDS", "60"))
 MIX_TIMEOUT_S = 120
@@ -239,6 +243,19 @@ def as_set(in_rows):
     return sorted(repr(tuple(row)) for row in in_rows)
 
 
+def alone_over_budget(pyodbc, failures):
+    """Under a budget of 1 MiB a hashed GROUP BY alone needs more than the
+    budget: HY001 at once, "(4294)", its text naming the setting to raise."""
+    for mode in (0, 2):
+        connection = pyodbc.connect(connection_string(mode), autocommit=True)
+        state, message, seconds = timed(lambda: connection.cursor().execute(OVER_ONE_MIB).fetchall())
+        print(f"mode {mode}: alone over {TINY_BUDGET_MIB} MiB: {state} in {seconds:.1f} s: {message[:160]}")
+        if "HY001" != state or "(4294)" not in message or "MemoryManagerMemoryLimit" not in message:
+            failures.append(f"mode {mode}: ended with {state} {message}, not HY001 (4294) naming "
+                            "MemoryManagerMemoryLimit")
+        connection.close()
+
+
 def mix(pyodbc, failures):
     """MIX_CONNECTIONS threads, a connection each, run a mix of joins and
     groups for MIX_SECONDS under a budget of MIX_BUDGET_MIB: each statement
@@ -303,7 +320,8 @@ def main():
     mode = sys.argv[1] if len(sys.argv) > 1 else "concurrent"
     # Before pyodbc loads the driver: the budget is read once, at load.
     budget = {"concurrent": "", "wait": f"MemoryManagerMemoryLimit={SMALL_BUDGET_MIB}\n",
-              "mix": f"MemoryManagerMemoryLimit={MIX_BUDGET_MIB}\n"}[mode]
+              "mix": f"MemoryManagerMemoryLimit={MIX_BUDGET_MIB}\n",
+              "alone": f"MemoryManagerMemoryLimit={TINY_BUDGET_MIB}\n"}[mode]
     private_settings(budget)
     import pyodbc
     from sql_modes import report
@@ -314,7 +332,8 @@ def main():
         print(f"SKIP: no driver or node: {error}")
         return SKIP
     failures = []
-    {"concurrent": concurrent_joins, "wait": wait_for_memory, "mix": mix}[mode](pyodbc, failures)
+    {"concurrent": concurrent_joins, "wait": wait_for_memory, "mix": mix,
+     "alone": alone_over_budget}[mode](pyodbc, failures)
     code = report(failures)
     # A statement left waiting would keep the process from exiting.
     sys.stdout.flush()
