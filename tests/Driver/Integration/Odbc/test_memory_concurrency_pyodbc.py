@@ -139,6 +139,16 @@ def timed(in_call):
         return error.args[0], str(error.args[-1]), time.monotonic() - began
 
 
+def runs_once_closed(in_connection, in_holders, in_what, failures):
+    """With the holding cursors closed, the join runs on in_connection, which is then closed."""
+    for cursor in in_holders:
+        cursor.close()
+    state, message, _ = timed(lambda: in_connection.cursor().execute(JOIN).fetchall())
+    if state is not None:
+        failures.append(f"{in_what}: with the cursors closed, the statement failed: {state} {message}")
+    in_connection.close()
+
+
 def own_cursors_hold(pyodbc, in_mode, failures):
     """One thread, one connection, no query time-out: an open cursor of its
     own holds what the next statement needs. The thread can close it only
@@ -174,12 +184,7 @@ def own_cursors_hold(pyodbc, in_mode, failures):
                         "and the open statements")
     if seconds > 10:
         failures.append(f"mode {in_mode}: it took {seconds:.1f} s to give up")
-    for cursor in holders:
-        cursor.close()
-    state, message, _ = timed(lambda: connection.cursor().execute(JOIN).fetchall())
-    if state is not None:
-        failures.append(f"mode {in_mode}: with the cursors closed, the statement failed: {state} {message}")
-    connection.close()
+    runs_once_closed(connection, holders, f"mode {in_mode}", failures)
     return True
 
 
@@ -222,12 +227,7 @@ def other_thread_holds(pyodbc, failures):
     elif late is None or late > 2:
         failures.append(f"the cancel ended the wait {late} s after it came")
 
-    for held in holders:
-        held.close()
-    state, message, _ = timed(lambda: connection.cursor().execute(JOIN).fetchall())
-    if state is not None:
-        failures.append(f"with the memory back, the statement failed: {state} {message}")
-    connection.close()
+    runs_once_closed(connection, holders, "another thread's cursors", failures)
     holding.close()
 
 
