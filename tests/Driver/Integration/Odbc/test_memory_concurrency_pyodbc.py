@@ -68,6 +68,15 @@ def connection_string(in_mode=0):
     return f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host={host};Port={port};QueryMode={in_mode}"
 
 
+def run_all(in_run, in_arguments):
+    """in_run(argument) on a thread each, all at once; returns when all have ended."""
+    threads = [threading.Thread(target=in_run, args=(argument,)) for argument in in_arguments]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+
+
 def concurrent_joins(pyodbc, failures):
     expected = [tuple(row) for row in pyodbc.connect(connection_string(), autocommit=True).execute(JOIN).fetchall()]
     if not expected:
@@ -89,12 +98,8 @@ def concurrent_joins(pyodbc, failures):
             except pyodbc.Error as error:
                 errors.append(error.args)
 
-    threads = [threading.Thread(target=run, args=(c,)) for c in connections]
     began = time.monotonic()
-    for thread in threads:
-        thread.start()
-    for thread in threads:
-        thread.join()
+    run_all(run, connections)
     for connection in connections:
         connection.close()
     print(f"{CONNECTIONS} connections x {ROUNDS} rounds: {CONNECTIONS * ROUNDS - len(errors)} answers, "
@@ -298,11 +303,7 @@ def mix(pyodbc, failures):
                     other_errors.append((name, outcome))
         connection.close()
 
-    threads = [threading.Thread(target=run, args=(i,)) for i in range(MIX_CONNECTIONS)]
-    for thread in threads:
-        thread.start()
-    for thread in threads:
-        thread.join()
+    run_all(run, range(MIX_CONNECTIONS))
     print(f"{MIX_CONNECTIONS} connections, {MIX_SECONDS} s under {MIX_BUDGET_MIB} MiB: {len(calls)} calls, "
           f"{len(out_of_memory)} HY001, {len(other_errors)} other errors, {len(wrong)} wrong answers")
     if not calls:
