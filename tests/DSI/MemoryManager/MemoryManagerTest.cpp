@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -488,7 +489,7 @@ TEST_F(MemoryManagerTest, AWaiterGetsReleasedMemoryOrNoticesItsCancel)
     }
 }
 
-TEST_F(MemoryManagerTest, WhenEveryQueryHoldingMemoryWaitsTheLastToAskGivesUp)
+TEST_F(MemoryManagerTest, WhenEveryQueryHoldingMemoryWaitsTheLongestWaiterGoesPastTheBudget)
 {
     for (const WaitingCall& wait : WAITING_CALLS)
     {
@@ -498,10 +499,10 @@ TEST_F(MemoryManagerTest, WhenEveryQueryHoldingMemoryWaitsTheLastToAskGivesUp)
         ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_holder, c.m_held, 50));
         ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_waiter, c.m_wanted, 50));
 
-        std::atomic<bool> granted{false};
+        std::atomic<bool> firstGranted{false};
         std::thread first([&] {
             wait.m_call(c.m_manager, c.m_holder, c.m_held, 30);
-            granted.store(true);
+            firstGranted.store(true);
         });
         // Until the first waits, the second's request may still find it running.
         while (c.m_manager.GetQueryMemoryUsage(&c.m_holder) != 80)
@@ -509,19 +510,93 @@ TEST_F(MemoryManagerTest, WhenEveryQueryHoldingMemoryWaitsTheLastToAskGivesUp)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_FALSE(granted.load());
+        EXPECT_FALSE(firstGranted.load());
 
-        // Nothing could ever wake either of them: the second gives up at once
-        // with what it asked for uncounted, and once its memory goes back the
-        // first runs.
-        EXPECT_EQ("DSIMemHeldByWaitingStatements",
-                  ErrorKeyOf([&] { wait.m_call(c.m_manager, c.m_waiter, c.m_wanted, 30); }));
-        EXPECT_EQ(50u, c.m_manager.GetQueryMemoryUsage(&c.m_waiter));
-        c.m_manager.ReleaseBlock(c.m_wanted, 50);
+        // No release would wake either of them: the first, which has waited
+        // longer, goes past the budget, and the second waits for it.
+        std::atomic<bool> secondGranted{false};
+        std::thread second([&] {
+            wait.m_call(c.m_manager, c.m_waiter, c.m_wanted, 30);
+            secondGranted.store(true);
+        });
         first.join();
-        EXPECT_TRUE(granted.load());
-        EXPECT_EQ(80u, c.m_manager.GetQueryMemoryUsage(&c.m_holder));
+        EXPECT_TRUE(firstGranted.load());
+        EXPECT_EQ(130u, c.m_manager.GetAllocatedMemorySize());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(secondGranted.load());
+        // Past the budget, a query still never passes it on its own.
+        EXPECT_EQ("DSIMemAllocErr", ErrorKeyOf([&] { wait.m_call(c.m_manager, c.m_holder, c.m_held, 21); }));
+
+        // Once the first gives back what it holds, the second runs.
+        c.m_manager.ReleaseTokenAllocations(c.m_held);
+        second.join();
+        EXPECT_TRUE(secondGranted.load());
+        EXPECT_EQ(80u, c.m_manager.GetAllocatedMemorySize());
     }
+}
+
+// Many statements each hold some of the budget and then ask for more, until
+// every one of them waits: one at a time goes past the budget and gives its
+// memory back, so that all of them end, none with HY001, and the budget is
+// passed by no more than what one of them holds.
+TEST_F(MemoryManagerTest, StatementsThatAllHoldAndWaitAllEndOneOverdrawingAtATime)
+{
+    const int THREADS = 8;
+    const int ROUNDS = 3;
+    const quarn_uint64 HELD = 100;
+    const quarn_uint64 ASKED = 50;
+    const quarn_uint64 BUDGET = THREADS * HELD;
+    MemoryManager manager(Settings(BUDGET, BUDGET));
+    std::atomic<quarn_uint64> peak{0};
+    std::atomic<int> failures{0};
+    // Every statement holds its share before any asks for more, and a round
+    // begins once the last one has ended.
+    std::barrier<> held(THREADS);
+    std::barrier<> ended(THREADS);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t)
+    {
+        threads.emplace_back([&] {
+            for (int round = 0; round < ROUNDS; ++round)
+            {
+                // A time limit far above the run's, so that a wait that
+                // does not end fails the test instead of hanging it.
+                TestContext statement(60000);
+                const MemoryManager::MemoryToken token = MemoryManager::GetUniqueMemoryToken();
+                EXPECT_TRUE(manager.TryAllocateBlocks(&statement, token, HELD));
+                held.arrive_and_wait();
+                try
+                {
+                    for (int ask = 0; ask < 2; ++ask)
+                    {
+                        manager.AllocateBlocksWaiting(&statement, token, ASKED);
+                        const quarn_uint64 now = manager.GetAllocatedMemorySize();
+                        for (quarn_uint64 seen = peak.load(); (now > seen) && !peak.compare_exchange_weak(seen, now);)
+                        {
+                        }
+                    }
+                }
+                catch (const Quarn::Support::ErrorException& e)
+                {
+                    ADD_FAILURE() << KeyOf(e);
+                    ++failures;
+                }
+                manager.ReleaseMemoryToken(token);
+                manager.CleanupMemoryRecords(&statement);
+                ended.arrive_and_wait();
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    EXPECT_EQ(0, failures.load());
+    EXPECT_EQ(0u, manager.GetAllocatedMemorySize());
+    // The first to go on went past the full budget; none went further than
+    // the budget and one statement's whole share.
+    EXPECT_GE(peak.load(), BUDGET + ASKED);
+    EXPECT_LE(peak.load(), BUDGET + HELD + 2 * ASKED);
 }
 
 // Whether a wait can end depends on who holds the memory and on which thread
@@ -586,8 +661,10 @@ TEST_F(MemoryManagerTest, AWaitGivesUpAtOnceOnlyWhenWhatHoldsTheMemoryCannotGoOn
 
 // A thread whose wait another holder's progress will end keeps waiting; when
 // that holder then waits too, on what the first thread's open statement
-// holds, no wait can end: the one that asks last gives up, and once its
-// memory goes back the first thread's wait ends.
+// holds, no release would come.  The first thread's waiter would give up
+// rather than go past the budget (its own thread holds memory behind its
+// wait), so the holder goes past it, and once its memory goes back the first
+// thread's wait ends.
 TEST_F(MemoryManagerTest, OpenStatementsOfAWaitingThreadCountAsStoppedBehindItsWait)
 {
     MemoryManager manager(Settings(100, 100));
@@ -609,7 +686,8 @@ TEST_F(MemoryManagerTest, OpenStatementsOfAWaitingThreadCountAsStoppedBehindItsW
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ("DSIMemHeldByWaitingStatements", ErrorKeyOf([&] { manager.AllocateBlocksWaiting(&holder, held, 60); }));
+    manager.AllocateBlocksWaiting(&holder, held, 60);
+    EXPECT_EQ(110u, manager.GetAllocatedMemorySize());
     EXPECT_FALSE(granted.load());
     manager.ReleaseMemoryToken(held);
     other.join();
