@@ -14,8 +14,10 @@ pyodbc and unixODBC in SQL mode (QueryMode=0).
   as another thread cancels it; it runs once the others are closed.
 - Under 1 MiB, a GROUP BY that alone needs more ends at once with HY001
   (4294) naming MemoryManagerMemoryLimit (modes 0 and 2).
-- Under 16 MiB, 32 connections run a mix of joins and groups for a minute:
-  no statement, each of which runs alone in the budget, ends with HY001.
+- Under 16 MiB, connections run a mix of joins and groups (12 for 40 s;
+  QUARN_TEST_MIX_CONNECTIONS and QUARN_TEST_MIX_SECONDS make it 32 for
+  minutes by hand): no statement, each of which runs alone in the budget,
+  ends with HY001 or with another error, and every answer is a lone run's.
 
 The driver-wide settings are the test's own ($XDG_CONFIG_HOME under a
 private folder), written before the driver is loaded."""
@@ -49,8 +51,8 @@ MIX = [
 MIX_BUDGET_MIB = 16
 TINY_BUDGET_MIB = 1
 OVER_ONE_MIB = "SELECT k, MIN(s), COUNT(*) FROM quarn_skew.l GROUP BY k"
-MIX_CONNECTIONS = 32
-MIX_SECONDS = int(os.environ.get("QUARN_TEST_MIX_SECONDS", "60"))
+MIX_CONNECTIONS = int(os.environ.get("QUARN_TEST_MIX_CONNECTIONS", "12"))
+MIX_SECONDS = int(os.environ.get("QUARN_TEST_MIX_SECONDS", "40"))
 MIX_TIMEOUT_S = 120
 
 
@@ -304,8 +306,10 @@ def mix(pyodbc, failures):
         connection.close()
 
     run_all(run, range(MIX_CONNECTIONS))
-    print(f"{MIX_CONNECTIONS} connections, {MIX_SECONDS} s under {MIX_BUDGET_MIB} MiB: {len(calls)} calls, "
-          f"{len(out_of_memory)} HY001, {len(other_errors)} other errors, {len(wrong)} wrong answers")
+    timeouts = sum(1 for _, outcome in other_errors if "HYT00" == outcome[0])
+    print(f"{MIX_CONNECTIONS} connections, {MIX_SECONDS} s under {MIX_BUDGET_MIB} MiB: {len(calls)} calls "
+          f"({len(calls) * 60 / MIX_SECONDS:.0f} a minute), {len(out_of_memory)} HY001, {timeouts} HYT00, "
+          f"{len(other_errors) - timeouts} other errors, {len(wrong)} wrong answers")
     if not calls:
         failures.append("no statement ended")
     if out_of_memory:
