@@ -13,12 +13,13 @@
 // every statement that holds memory waits for more, the one that has waited
 // longest is let past the budget, never past it on its own, until it holds
 // nothing: one at a time, so that the process holds at most about twice the
-// budget and no statement that fits the budget alone fails.  What a statement needs to run at all is
-// reserved or allocated that way; what only speeds it up (the share of
-// ReserveMax, opportunistic growth) comes from below the low-memory threshold
-// and is never waited for, so that the memory above the threshold stays for
-// the needs of the statements that are running.  The lock is a leaf: only the
-// requester's three calls run under it.
+// budget and no statement that fits the budget alone fails.  What a
+// statement needs to run at all is reserved or allocated that way; what only
+// speeds it up (the share of ReserveMax, opportunistic growth) comes from
+// below the low-memory threshold and is never waited for, so that the memory
+// above the threshold stays for the needs of the statements that are
+// running.  The lock is a leaf: only the requester's three calls run under
+// it.
 #pragma once
 
 #include <map>
