@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -90,6 +91,15 @@ namespace MemoryManagerTestDetail
     };
 
     typedef std::chrono::steady_clock Clock;
+
+    /// Runs in_work on a thread of its own: memory taken there belongs to an
+    /// open statement that another thread's wait does not stop.
+    template <typename Work>
+    void OnAnotherThread(Work in_work)
+    {
+        std::thread other(in_work);
+        other.join();
+    }
 
     long long MillisecondsSince(Clock::time_point in_start)
     {
@@ -404,7 +414,7 @@ TEST_F(MemoryManagerTest, AWaitLastsTheWholeTimeoutOfEveryCallAndEndsAsATimeout)
         SCOPED_TRACE(wait.m_name);
         // Another query holds all memory; wake-ups come often but free nothing.
         Contention c(400);
-        c.m_manager.ReserveBlocks(&c.m_holder, c.m_held, 100, 1);
+        OnAnotherThread([&] { c.m_manager.ReserveBlocks(&c.m_holder, c.m_held, 100, 1); });
         std::atomic<bool> stop{false};
         std::thread waker([&] {
             while (!stop.load())
@@ -443,7 +453,7 @@ TEST_F(MemoryManagerTest, AWaiterGetsReleasedMemoryOrNoticesItsCancel)
     {
         SCOPED_TRACE(wait.m_name);
         Contention c(0);
-        ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_holder, c.m_held, 100));
+        OnAnotherThread([&] { ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_holder, c.m_held, 100)); });
 
         std::thread releaser([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -479,7 +489,7 @@ TEST_F(MemoryManagerTest, AWaiterGetsReleasedMemoryOrNoticesItsCancel)
     }
 }
 
-TEST_F(MemoryManagerTest, WhenEveryQueryHoldingMemoryWaitsTheLastToAskGivesUp)
+TEST_F(MemoryManagerTest, WhenEveryQueryHoldingMemoryWaitsTheLongestWaiterGoesPastTheBudget)
 {
     for (const WaitingCall& wait : WAITING_CALLS)
     {
@@ -489,10 +499,10 @@ TEST_F(MemoryManagerTest, WhenEveryQueryHoldingMemoryWaitsTheLastToAskGivesUp)
         ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_holder, c.m_held, 50));
         ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_waiter, c.m_wanted, 50));
 
-        std::atomic<bool> granted{false};
+        std::atomic<bool> firstGranted{false};
         std::thread first([&] {
             wait.m_call(c.m_manager, c.m_holder, c.m_held, 30);
-            granted.store(true);
+            firstGranted.store(true);
         });
         // Until the first waits, the second's request may still find it running.
         while (c.m_manager.GetQueryMemoryUsage(&c.m_holder) != 80)
@@ -500,17 +510,194 @@ TEST_F(MemoryManagerTest, WhenEveryQueryHoldingMemoryWaitsTheLastToAskGivesUp)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_FALSE(granted.load());
+        EXPECT_FALSE(firstGranted.load());
 
-        // Nothing could ever wake either of them: the second gives up at once
-        // with what it asked for uncounted, and once its memory goes back the
-        // first runs.
-        EXPECT_EQ("DSIMemAllocErr", ErrorKeyOf([&] { wait.m_call(c.m_manager, c.m_waiter, c.m_wanted, 30); }));
-        EXPECT_EQ(50u, c.m_manager.GetQueryMemoryUsage(&c.m_waiter));
-        c.m_manager.ReleaseBlock(c.m_wanted, 50);
+        // No release would wake either of them: the first, which has waited
+        // longer, goes past the budget, and the second waits for it.
+        std::atomic<bool> secondGranted{false};
+        std::thread second([&] {
+            wait.m_call(c.m_manager, c.m_waiter, c.m_wanted, 30);
+            secondGranted.store(true);
+        });
         first.join();
-        EXPECT_TRUE(granted.load());
-        EXPECT_EQ(80u, c.m_manager.GetQueryMemoryUsage(&c.m_holder));
+        EXPECT_TRUE(firstGranted.load());
+        EXPECT_EQ(130u, c.m_manager.GetAllocatedMemorySize());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(secondGranted.load());
+        // Past the budget, a query still never passes it on its own.
+        EXPECT_EQ("DSIMemAllocErr", ErrorKeyOf([&] { wait.m_call(c.m_manager, c.m_holder, c.m_held, 21); }));
+
+        // Once the first gives back what it holds, the second runs.
+        c.m_manager.ReleaseTokenAllocations(c.m_held);
+        second.join();
+        EXPECT_TRUE(secondGranted.load());
+        EXPECT_EQ(80u, c.m_manager.GetAllocatedMemorySize());
+    }
+}
+
+// Many statements each hold some of the budget and then ask for more, until
+// every one of them waits: one at a time goes past the budget and gives its
+// memory back, so that all of them end, none with HY001, and the budget is
+// passed by no more than what one of them holds.
+TEST_F(MemoryManagerTest, StatementsThatAllHoldAndWaitAllEndOneOverdrawingAtATime)
+{
+    const int THREADS = 8;
+    const int ROUNDS = 3;
+    const quarn_uint64 HELD = 100;
+    const quarn_uint64 ASKED = 50;
+    const quarn_uint64 BUDGET = THREADS * HELD;
+    MemoryManager manager(Settings(BUDGET, BUDGET));
+    std::atomic<quarn_uint64> peak{0};
+    std::atomic<int> failures{0};
+    // Every statement holds its share before any asks for more, and a round
+    // begins once the last one has ended.
+    std::barrier<> held(THREADS);
+    std::barrier<> ended(THREADS);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t)
+    {
+        threads.emplace_back([&] {
+            for (int round = 0; round < ROUNDS; ++round)
+            {
+                // A time limit far above the run's, so that a wait that
+                // does not end fails the test instead of hanging it.
+                TestContext statement(60000);
+                const MemoryManager::MemoryToken token = MemoryManager::GetUniqueMemoryToken();
+                EXPECT_TRUE(manager.TryAllocateBlocks(&statement, token, HELD));
+                held.arrive_and_wait();
+                try
+                {
+                    for (int ask = 0; ask < 2; ++ask)
+                    {
+                        manager.AllocateBlocksWaiting(&statement, token, ASKED);
+                        const quarn_uint64 now = manager.GetAllocatedMemorySize();
+                        for (quarn_uint64 seen = peak.load(); (now > seen) && !peak.compare_exchange_weak(seen, now);)
+                        {
+                        }
+                    }
+                }
+                catch (const Quarn::Support::ErrorException& e)
+                {
+                    ADD_FAILURE() << KeyOf(e);
+                    ++failures;
+                }
+                manager.ReleaseMemoryToken(token);
+                manager.CleanupMemoryRecords(&statement);
+                ended.arrive_and_wait();
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    EXPECT_EQ(0, failures.load());
+    EXPECT_EQ(0u, manager.GetAllocatedMemorySize());
+    // The first to go on went past the full budget; none went further than
+    // the budget and one statement's whole share.
+    EXPECT_GE(peak.load(), BUDGET + ASKED);
+    EXPECT_LE(peak.load(), BUDGET + HELD + 2 * ASKED);
+}
+
+// Whether a wait can end depends on who holds the memory and on which thread
+// they can go on: an open statement or a memory-file block last used from the
+// waiting thread cannot give anything back while that thread waits, one of
+// another thread can.
+TEST_F(MemoryManagerTest, AWaitGivesUpAtOnceOnlyWhenWhatHoldsTheMemoryCannotGoOn)
+{
+    const struct
+    {
+        const char* m_holder;
+        bool m_ownThread;
+        bool m_fileBlock;
+        const char* m_key;
+    } cases[] = {
+        {"an open statement of the waiting thread", true, false, "DSIMemHeldByOpenStatements"},
+        {"a memory-file block of the waiting thread", true, true, "DSIMemHeldByOpenStatements"},
+        {"an open statement of another thread", false, false, "QueryTimeoutExpired"},
+        {"a memory-file block of another thread", false, true, "QueryTimeoutExpired"},
+    };
+    for (const WaitingCall& wait : WAITING_CALLS)
+    {
+        for (const auto& holding : cases)
+        {
+            SCOPED_TRACE(std::string(wait.m_name) + ", held by " + holding.m_holder);
+            Contention c(300);
+            MemoryFileBlock* block = nullptr;
+            const auto take = [&] {
+                if (holding.m_fileBlock)
+                {
+                    block = c.m_manager.AllocateMemoryFileBlock(64);
+                    ASSERT_NE(nullptr, block);
+                }
+                else
+                {
+                    ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_holder, c.m_held, 80));
+                }
+            };
+            if (holding.m_ownThread)
+            {
+                take();
+            }
+            else
+            {
+                OnAnotherThread(take);
+            }
+            const Clock::time_point start = Clock::now();
+            EXPECT_EQ(holding.m_key, ErrorKeyOf([&] { wait.m_call(c.m_manager, c.m_waiter, c.m_wanted, 30); }));
+            if (holding.m_ownThread)
+            {
+                EXPECT_LT(MillisecondsSince(start), 250) << "it waited";
+            }
+            else
+            {
+                EXPECT_GE(MillisecondsSince(start), 290) << "it did not wait";
+            }
+            EXPECT_EQ(0u, c.m_manager.GetQueryMemoryUsage(&c.m_waiter));
+            c.m_manager.ReleaseMemoryFileBlock(block);
+        }
+    }
+}
+
+// A thread whose wait another holder's progress will end keeps waiting; when
+// that holder then waits too, on what the first thread's open statement
+// holds, no release would come.  The first thread's waiter would give up
+// rather than go past the budget (its own thread holds memory behind its
+// wait), so the holder goes past it, and once its memory goes back the first
+// thread's wait ends.
+TEST_F(MemoryManagerTest, OpenStatementsOfAWaitingThreadCountAsStoppedBehindItsWait)
+{
+    MemoryManager manager(Settings(100, 100));
+    TestContext holder;
+    TestContext open;
+    TestContext waiter;
+    const MemoryManager::MemoryToken held = MemoryManager::GetUniqueMemoryToken();
+    const MemoryManager::MemoryToken openToken = MemoryManager::GetUniqueMemoryToken();
+    const MemoryManager::MemoryToken wanted = MemoryManager::GetUniqueMemoryToken();
+    ASSERT_TRUE(manager.TryAllocateBlocks(&holder, held, 30));
+    std::atomic<bool> granted{false};
+    std::thread other([&] {
+        ASSERT_TRUE(manager.TryAllocateBlocks(&open, openToken, 20));
+        // 50 free: it waits for this thread's holder, which may go on.
+        manager.AllocateBlocksWaiting(&waiter, wanted, 60);
+        granted.store(true);
+    });
+    while (manager.GetQueryMemoryUsage(&waiter) != 60)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    manager.AllocateBlocksWaiting(&holder, held, 60);
+    EXPECT_EQ(110u, manager.GetAllocatedMemorySize());
+    EXPECT_FALSE(granted.load());
+    manager.ReleaseMemoryToken(held);
+    other.join();
+    EXPECT_TRUE(granted.load());
+    manager.ReleaseMemoryToken(openToken);
+    manager.ReleaseMemoryToken(wanted);
+    EXPECT_EQ(0u, manager.GetAllocatedMemorySize());
+    for (TestContext* context : {&holder, &open, &waiter})
+    {
+        manager.CleanupMemoryRecords(context);
     }
 }
 

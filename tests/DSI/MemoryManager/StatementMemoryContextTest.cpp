@@ -110,3 +110,38 @@ TEST_F(StatementMemoryContextTest, TheLastReleaseDropsTheStatementsAccounting)
     }
     EXPECT_EQ(0u, manager->GetQueryMemoryUsage(queryID));
 }
+
+// A cancel wakes a statement that waits for memory with no time limit at once,
+// without a release to wake it.
+TEST_F(StatementMemoryContextTest, ACancelEndsAWaitForMemoryAtOnce)
+{
+    MemoryManagerSettings settings;
+    settings.m_maximumMemorySize = 100;
+    settings.m_lowMemoryThreshold = 100;
+    MemoryManager manager(settings);
+    TestStatement holding(&m_connection);
+    TestStatement waiting(&m_connection);
+    Quarn::Support::SharedPtr<StatementMemoryContext> holder = StatementMemoryContext::Create(&holding);
+    Quarn::Support::SharedPtr<StatementMemoryContext> waiter = StatementMemoryContext::Create(&waiting);
+    ASSERT_EQ(0u, waiter->GetTimeout());
+    const MemoryManager::MemoryToken held = MemoryManager::GetUniqueMemoryToken();
+    const MemoryManager::MemoryToken wanted = MemoryManager::GetUniqueMemoryToken();
+    // Taken on another thread, whose application may close it: a wait.
+    std::thread([&] { ASSERT_TRUE(manager.TryAllocateBlocks(holder.Get(), held, 100)); }).join();
+    std::thread canceler([&] {
+        while (manager.GetQueryMemoryUsage(waiter.Get()) != 10)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        waiter->SetCanceled(true);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(manager.AllocateBlocksWaiting(waiter.Get(), wanted, 10), OperationCanceledException);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    canceler.join();
+    manager.ReleaseMemoryToken(held);
+    manager.ReleaseMemoryToken(wanted);
+    manager.CleanupMemoryRecords(holder.Get());
+    manager.CleanupMemoryRecords(waiter.Get());
+}

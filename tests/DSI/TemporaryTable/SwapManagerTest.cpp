@@ -366,7 +366,8 @@ TEST(SwapManagerTest, ACanceledReservationReturnsItsToken)
     MemoryManager memory(Budget(4 * BLOCK_MEMORY));
     TestContext other;
     const MemoryManager::MemoryToken hog = MemoryManager::GetUniqueMemoryToken();
-    memory.ReserveBlocks(&other, hog, 4, BLOCK_MEMORY);
+    // Held by a statement of another thread, which may close it: a wait.
+    std::thread([&] { memory.ReserveBlocks(&other, hog, 4, BLOCK_MEMORY); }).join();
     DSIResultSetColumns columns(true);
     AddColumns(columns, {{SQL_INTEGER}});
     TestContext context;

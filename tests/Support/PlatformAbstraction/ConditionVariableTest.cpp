@@ -107,6 +107,38 @@ TEST(ConditionVariableTest, NotifyNeverGrantsMoreThanTheWaiters)
     EXPECT_FALSE(condition.Wait(10));
 }
 
+// A thread that notifies and then waits in the same hold of the lock must
+// not take the wake-up it gave: the thread already waiting would sleep on.
+TEST(ConditionVariableTest, ANotifierThatThenWaitsLeavesTheWakeUpToTheEarlierWaiter)
+{
+    for (const bool all : {false, true})
+    {
+        SCOPED_TRACE(all ? "NotifyAll" : "NotifyOne");
+        ConditionVariable condition;
+        std::atomic<bool> woken{false};
+        std::thread waiter([&] {
+            CriticalSectionLock lock(condition);
+            condition.Wait();
+            woken = true;
+        });
+        WaitForWaiters(condition, 1);
+        {
+            CriticalSectionLock lock(condition);
+            all ? condition.NotifyAll() : condition.NotifyOne();
+            const bool tookIt = condition.Wait(50);
+            EXPECT_FALSE(tookIt);
+            if (tookIt)
+            {
+                condition.NotifyAll();
+            }
+        }
+        waiter.join();
+        EXPECT_TRUE(woken.load());
+        CriticalSectionLock lock(condition);
+        EXPECT_EQ(0u, condition.GetPendingSignalCount());
+    }
+}
+
 class RousableCondition : public ConditionVariable
 {
 public:

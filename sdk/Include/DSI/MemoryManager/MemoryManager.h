@@ -7,16 +7,24 @@
 // over the whole budget fails at once (HY001).  A reservation that does not
 // fit yet waits on the memory condition until consumers release memory, until
 // the statement's timeout (one deadline per call; HYT00) or until the
-// statement is canceled (HY008).  What a statement needs to run at all is
-// reserved or allocated that way; what only speeds it up (the share of
-// ReserveMax, opportunistic growth) comes from below the low-memory threshold
-// and is never waited for, so that the memory above the threshold stays for
-// the needs of the statements that are running.  The lock is a leaf: only the
-// requester's three calls run under it.
+// statement is canceled (HY008); a cancel wakes the wait at once.  A wait
+// that no release could end because open statements last used from the
+// waiting thread hold the memory fails at once with HY001 instead.  When
+// every statement that holds memory waits for more, the one that has waited
+// longest is let past the budget, never past it on its own, until it holds
+// nothing: one at a time, so that the process holds at most about twice the
+// budget and no statement that fits the budget alone fails.  What a
+// statement needs to run at all is reserved or allocated that way; what only
+// speeds it up (the share of ReserveMax, opportunistic growth) comes from
+// below the low-memory threshold and is never waited for, so that the memory
+// above the threshold stays for the needs of the statements that are
+// running.  The lock is a leaf: only the requester's three calls run under
+// it.
 #pragma once
 
 #include <map>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "DSI/MemoryManager/IMemoryContext.h"
@@ -36,6 +44,9 @@ namespace DSI
     {
         Support::AutoArrayPtr<quarn_uint8> m_buffer;
         quarn_uint32 m_blockSize;
+        /// The thread that took the block: it belongs to a file of a
+        /// statement working there, and comes back when that one goes on.
+        std::thread::id m_thread;
     };
 
     /// A statement was canceled while it waited for memory.
@@ -148,7 +159,10 @@ namespace DSI
         class Status
         {
         public:
-            explicit Status(quarn_uint32 in_timeout = 0) : m_memoryUsage(0), m_timeout(in_timeout), m_waitingFor(0) {}
+            explicit Status(quarn_uint32 in_timeout = 0)
+                : m_memoryUsage(0), m_timeout(in_timeout), m_waitingFor(0), m_waitTicket(0), m_overdraws(false)
+            {
+            }
             quarn_uint64 MemUsage() const { return m_memoryUsage; }
             std::set<MemoryToken>& Users() { return m_users; }
             Status& operator-=(quarn_uint64 in_bytes);
@@ -163,6 +177,14 @@ namespace DSI
             /// The bytes the query waits for now (counted in m_memoryUsage
             /// already), 0 while it is not waiting.
             quarn_uint64 m_waitingFor;
+            /// The thread that last asked for or gave back the query's memory:
+            /// between calls, the one its application last called it from.
+            std::thread::id m_thread;
+            /// When the query's current wait began, in the order of waits.
+            quarn_uint64 m_waitTicket;
+            /// The query may hold more than is free, its own total within the
+            /// budget, until it holds nothing (one query at a time).
+            bool m_overdraws;
 
         private:
             std::set<MemoryToken> m_users;
@@ -176,9 +198,30 @@ namespace DSI
         /// at the timeout and on a cancel.
         Status& WaitForRoom(IMemoryContext* in_requester, MemoryToken in_token, quarn_uint64 in_bytes);
 
-        /// Under the memory lock: true when every query that holds memory is
-        /// itself waiting for more, so that no wait can ever end.
-        bool NoQueryCanGiveBack() const;
+        /// Whether a wait could ever end, and if not who holds the memory.
+        enum class WaitOutlook
+        {
+            CAN_END,
+            HELD_BY_WAITERS,
+            HELD_BY_OPEN_STATEMENTS
+        };
+
+        /// Under the memory lock, for the waiting in_waiter: CAN_END when some
+        /// holder may give memory back (one that runs, or an open statement
+        /// whose thread no wait blocks), or when a waiter whose request fits
+        /// would, by going on and ending, free enough for in_waiter.  For
+        /// HELD_BY_WAITERS, out_oldest is the query that has waited longest
+        /// among those whose threads hold nothing else behind their waits.
+        WaitOutlook OutlookOf(const Status& in_waiter, const void*& out_oldest) const;
+
+        /// The query that may go past the budget (nullptr when none).
+        const void* Overdrawer() const;
+
+        /// What the budget has left (0 while a query overdraws it).
+        quarn_uint64 FreeBytes() const
+        {
+            return (m_allocatedMemorySize < m_maximumMemorySize) ? m_maximumMemorySize - m_allocatedMemorySize : 0;
+        }
 
         /// Waits for in_bytes as WaitForRoom does, then counts them in the
         /// token's record field in_count (reserved or used).
@@ -192,8 +235,11 @@ namespace DSI
         quarn_uint64 m_allocatedMemorySize;
         quarn_uint64 m_swapDiskLimit;
         quarn_uint64 m_releasedSinceReturn;
+        quarn_uint64 m_waitTickets;
         std::map<MemoryToken, MemoryRecord> m_memoryUsageMap;
         std::map<const void*, Status> m_statusMap;
+        /// The bytes of live memory-file blocks by the thread that took them.
+        std::map<std::thread::id, quarn_uint64> m_fileBytesByThread;
     };
 }
 }

@@ -43,9 +43,17 @@ protected:
 private:
     void CheckHeldOnce() const;
 
+    // A wake-up is pending and was granted after the waiter began to wait:
+    // a thread that notifies and then waits does not take the wake-up that
+    // it gave to those already waiting.
+    bool Granted(quarn_uint64 in_entered) const { return (m_pendingSignalCount > 0) && (m_notifyCount != in_entered); }
+
     std::condition_variable m_condition;
     quarn_uint32 m_waiterCount = 0;
     quarn_uint32 m_pendingSignalCount = 0;
+    // Notifies so far: a waiter takes only wake-ups of the notifies after it
+    // began to wait.
+    quarn_uint64 m_notifyCount = 0;
 };
 
 } // namespace Quarn::Support

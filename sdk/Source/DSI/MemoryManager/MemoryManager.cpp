@@ -66,6 +66,14 @@ namespace MemoryManagerDetail
 
     #define QUARN_THROW_MEM_ALLOC_ERR() ::Quarn::DSI::MemoryManagerDetail::ThrowMemAllocErr(__func__, __FILE__, __LINE__)
 
+    /// A wait that nothing could end, since open statements of the waiting
+    /// thread hold the memory: HY001, with the reason in its text.
+    [[noreturn]] void ThrowHeldByOpenStatements(const char* in_function, const char* in_file, int in_line)
+    {
+        RaiseDSIError(in_function, in_file, in_line, quarn_wstring(u"DSIMemHeldByOpenStatements"), {},
+                      Support::DIAG_MEM_ALLOC_ERR);
+    }
+
     template <typename T>
     bool ReadProperty(quarn_int32 in_key, T (Support::AttributeData::*in_read)() const, T& out_value)
     {
@@ -155,7 +163,8 @@ MemoryManager::MemoryManager(const MemoryManagerSettings& in_settings)
       m_lowMemoryThreshold(in_settings.m_lowMemoryThreshold),
       m_allocatedMemorySize(0),
       m_swapDiskLimit(in_settings.m_swapDiskLimit),
-      m_releasedSinceReturn(0)
+      m_releasedSinceReturn(0),
+      m_waitTickets(0)
 {
     Process().m_strategy.store(in_settings.m_strategy, std::memory_order_relaxed);
 }
@@ -166,6 +175,8 @@ MemoryManager::Status& MemoryManager::Status::operator-=(quarn_uint64 in_bytes)
 {
     QUARN_ASSERT(m_memoryUsage >= in_bytes);
     m_memoryUsage -= in_bytes;
+    // Holding nothing, it is within the budget again: another may go past it.
+    m_overdraws = m_overdraws && (0 != m_memoryUsage);
     return *this;
 }
 
@@ -248,6 +259,7 @@ bool MemoryManager::TryAllocateBlocks(IMemoryContext* in_requester, MemoryToken 
     Status& status = GetOrCreateStatus(record.queryID);
     status += in_bytes;
     status.Users().insert(in_token);
+    status.m_thread = std::this_thread::get_id();
     return true;
 }
 
@@ -288,7 +300,7 @@ quarn_uint32 MemoryManager::AllocateBlocks(
         m_allocatedMemorySize -= returned;
         record.reservedMemory = 0;
     }
-    const quarn_uint64 fit = (m_maximumMemorySize - m_allocatedMemorySize) / in_blockSize;
+    const quarn_uint64 fit = FreeBytes() / in_blockSize;
     quarn_uint32 granted = in_blockCount;
     quarn_uint64 bytes = requested;
     if (fit < in_blockCount)
@@ -301,6 +313,7 @@ quarn_uint32 MemoryManager::AllocateBlocks(
     status += bytes;
     status -= returned;
     status.Users().insert(in_token);
+    status.m_thread = std::this_thread::get_id();
     record.usedMemory += bytes;
     return granted;
 }
@@ -312,6 +325,7 @@ MemoryManager::Status& MemoryManager::WaitForRoom(IMemoryContext* in_requester, 
     const void* queryID = in_requester->GetQueryID();
     const quarn_uint32 timeout = in_requester->GetTimeout();
     Status& status = GetOrCreateStatus(queryID, timeout);
+    status.m_thread = std::this_thread::get_id();
     if (status.MemUsage() + in_bytes > m_maximumMemorySize)
     {
         // No wait can help: the statement alone would pass the budget.
@@ -329,25 +343,58 @@ MemoryManager::Status& MemoryManager::WaitForRoom(IMemoryContext* in_requester, 
         // One deadline for the whole call; wake-ups only re-test.
         typedef std::chrono::steady_clock Clock;
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout);
-        for (;;)
+        for (bool firstLook = true;; firstLook = false)
         {
-            const quarn_uint64 available = m_maximumMemorySize - m_allocatedMemorySize;
+            const quarn_uint64 available = FreeBytes();
             if (in_bytes <= available)
             {
                 status.m_waitingFor = 0;
                 return status;
             }
-            status.m_waitingFor = in_bytes;
-            if (NoQueryCanGiveBack())
+            if (0 == status.m_waitingFor)
             {
-                // Each statement that holds memory waits for more: none of
-                // them would ever be woken, whatever their time-outs.  This
-                // one gives up, so that what it holds goes back.
+                status.m_waitTicket = ++m_waitTickets;
+            }
+            status.m_waitingFor = in_bytes;
+            const void* oldest = nullptr;
+            const WaitOutlook outlook = OutlookOf(status, oldest);
+            if (WaitOutlook::HELD_BY_OPEN_STATEMENTS == outlook)
+            {
+                // No release could ever wake this wait, whatever the
+                // time-outs: it gives up, so that what it holds goes back.
                 QUARN_MEM_TRACE(1,
-                                "Every query holding memory waits for more; requester %u (query ID %p) "
-                                "gives up its request for %llu bytes",
+                                "Open statements of its thread hold the memory requester %u (query ID %p) "
+                                "waits for (%llu bytes)",
                                 in_token, queryID, static_cast<unsigned long long>(in_bytes));
-                QUARN_THROW_MEM_ALLOC_ERR();
+                ThrowHeldByOpenStatements(__func__, __FILE__, __LINE__);
+            }
+            if (WaitOutlook::HELD_BY_WAITERS == outlook)
+            {
+                // Every holder waits: no release would come.  The longest
+                // waiter goes past the budget (its own total stays within
+                // it), and the others wait for what it gives back.
+                const bool chosen = (nullptr == Overdrawer());
+                if (chosen)
+                {
+                    QUARN_ASSERT(m_statusMap.end() != m_statusMap.find(oldest));
+                    m_statusMap.find(oldest)->second.m_overdraws = true;
+                }
+                if (status.m_overdraws)
+                {
+                    QUARN_MEM_TRACE(1,
+                                    "Every query holding memory waits for more; requester %u (query ID %p) goes "
+                                    "past the budget by %llu bytes",
+                                    in_token, queryID,
+                                    static_cast<unsigned long long>(m_allocatedMemorySize + in_bytes - m_maximumMemorySize));
+                    status.m_waitingFor = 0;
+                    return status;
+                }
+                if (chosen || firstLook)
+                {
+                    // The one that may go on sleeps, and a wait that began
+                    // while this one ran may now be one that cannot end.
+                    memoryLock.NotifyAll();
+                }
             }
             quarn_uint32 waitFor = 0;
             if (0 != timeout)
@@ -383,30 +430,132 @@ MemoryManager::Status& MemoryManager::WaitForRoom(IMemoryContext* in_requester, 
     catch (...)
     {
         status.m_waitingFor = 0;
+        const bool overdrew = status.m_overdraws;
         status -= in_bytes;
+        if (overdrew && !status.m_overdraws)
+        {
+            // Another that waits may go past the budget now.
+            memoryLock.NotifyAll();
+        }
         throw;
     }
 }
 
-bool MemoryManager::NoQueryCanGiveBack() const
+MemoryManager::WaitOutlook MemoryManager::OutlookOf(const Status& in_waiter, const void*& out_oldest) const
 {
-    quarn_uint64 heldByWaiters = 0;
+    // The threads that a wait blocks, and what each of them holds: a waiter's
+    // own bytes, the open statements last used from it and its file blocks
+    // come back only once its wait ends.  Few statements wait at a time.
+    struct Blocked
+    {
+        std::thread::id m_thread;
+        quarn_uint64 m_waitingFor;
+        quarn_uint64 m_held;
+        bool m_released;
+        const void* m_queryID;
+        quarn_uint64 m_waitTicket;
+        /// Open statements or file blocks of its thread hold memory too.
+        bool m_holdsOthers;
+    };
+    std::vector<Blocked> blocked;
     for (const auto& entry : m_statusMap)
     {
         const Status& query = entry.second;
-        if (0 == query.m_waitingFor)
+        if (0 != query.m_waitingFor)
         {
-            if (0 != query.MemUsage())
+            blocked.push_back(Blocked{query.m_thread, query.m_waitingFor, query.MemUsage() - query.m_waitingFor, false,
+                                      entry.first, query.m_waitTicket, false});
+        }
+    }
+    const auto blockedOf = [&blocked](std::thread::id in_thread) -> Blocked* {
+        for (Blocked& b : blocked)
+        {
+            if (b.m_thread == in_thread)
             {
-                return false;
+                return &b;
             }
+        }
+        return nullptr;
+    };
+    bool ownThreadHolds = false;
+    for (const auto& entry : m_statusMap)
+    {
+        const Status& query = entry.second;
+        if ((0 != query.m_waitingFor) || (0 == query.MemUsage()))
+        {
             continue;
         }
-        heldByWaiters += query.MemUsage() - query.m_waitingFor;
+        Blocked* behind = blockedOf(query.m_thread);
+        if (nullptr == behind)
+        {
+            // It runs, or its application may call it from a free thread.
+            return WaitOutlook::CAN_END;
+        }
+        behind->m_held += query.MemUsage();
+        behind->m_holdsOthers = true;
+        ownThreadHolds = ownThreadHolds || (query.m_thread == in_waiter.m_thread);
     }
-    // Memory that no query's record explains (blocks of a statement being
-    // closed, say) may still come back.
-    return heldByWaiters >= m_allocatedMemorySize;
+    for (const auto& file : m_fileBytesByThread)
+    {
+        Blocked* behind = blockedOf(file.first);
+        if (nullptr == behind)
+        {
+            return WaitOutlook::CAN_END;
+        }
+        behind->m_held += file.second;
+        behind->m_holdsOthers = true;
+        ownThreadHolds = ownThreadHolds || (file.first == in_waiter.m_thread);
+    }
+    // Everything is held behind waits.  A waiter whose request fits goes on
+    // (it may only not be woken yet); when it ends, what its thread holds
+    // comes back and may let others go on in turn.
+    quarn_uint64 free = FreeBytes();
+    for (bool progress = true; progress;)
+    {
+        if (in_waiter.m_waitingFor <= free)
+        {
+            return WaitOutlook::CAN_END;
+        }
+        progress = false;
+        for (Blocked& b : blocked)
+        {
+            if (!b.m_released && (b.m_thread != in_waiter.m_thread) && (b.m_waitingFor <= free))
+            {
+                b.m_released = true;
+                free += b.m_held;
+                progress = true;
+            }
+        }
+    }
+    if (ownThreadHolds)
+    {
+        return WaitOutlook::HELD_BY_OPEN_STATEMENTS;
+    }
+    // A waiter whose thread holds open statements would give up rather than
+    // go past the budget; in_waiter is one of those left.
+    out_oldest = nullptr;
+    quarn_uint64 oldestTicket = QUARN_UINT64_MAX;
+    for (const Blocked& b : blocked)
+    {
+        if (!b.m_holdsOthers && (b.m_waitTicket < oldestTicket))
+        {
+            oldestTicket = b.m_waitTicket;
+            out_oldest = b.m_queryID;
+        }
+    }
+    return WaitOutlook::HELD_BY_WAITERS;
+}
+
+const void* MemoryManager::Overdrawer() const
+{
+    for (const auto& entry : m_statusMap)
+    {
+        if (entry.second.m_overdraws)
+        {
+            return entry.first;
+        }
+    }
+    return nullptr;
 }
 
 void MemoryManager::WaitAndCount(IMemoryContext* in_requester, MemoryToken in_token, quarn_uint64 in_bytes,
@@ -468,6 +617,7 @@ quarn_uint64 MemoryManager::ReserveMax(MemoryToken in_token)
     m_allocatedMemorySize += amount;
     record.reservedMemory += amount;
     status->second += amount;
+    status->second.m_thread = std::this_thread::get_id();
     return amount;
 }
 
@@ -489,6 +639,7 @@ void MemoryManager::ReleaseBlock(MemoryToken in_token, quarn_uint64 in_size)
     QUARN_ASSERT(m_statusMap.end() != status);
     found->second.usedMemory -= in_size;
     status->second -= in_size;
+    status->second.m_thread = std::this_thread::get_id();
     m_allocatedMemorySize -= in_size;
     m_releasedSinceReturn += in_size;
     memoryLock.NotifyAll();
@@ -549,12 +700,14 @@ void MemoryManager::TransferAllocationBetweenRequesters(
     MemoryRecord& target = GetOrCreateRecord(in_targetToken, in_targetRequester);
     Status& sourceStatus = GetOrCreateStatus(source->second.queryID);
     QUARN_ASSERT(sourceStatus.MemUsage() >= in_bytesToTransfer);
-    source->second.usedMemory -= in_bytesToTransfer;
-    sourceStatus -= in_bytesToTransfer;
     Status& targetStatus = GetOrCreateStatus(target.queryID);
     targetStatus.Users().insert(in_targetToken);
     target.usedMemory += in_bytesToTransfer;
+    // Counted in the target first: between two consumers of one query its
+    // count does not pass through 0, which would end a right to overdraw.
     targetStatus += in_bytesToTransfer;
+    source->second.usedMemory -= in_bytesToTransfer;
+    sourceStatus -= in_bytesToTransfer;
 }
 
 void MemoryManager::CleanupMemoryRecords(const void* in_queryID)
@@ -610,6 +763,8 @@ MemoryFileBlock* MemoryManager::AllocateMemoryFileBlock(quarn_uint32 in_blockSiz
             return nullptr;
         }
         block->m_blockSize = in_blockSize;
+        block->m_thread = std::this_thread::get_id();
+        m_fileBytesByThread[block->m_thread] += need;
         m_allocatedMemorySize += need;
         return block.Detach();
     }
@@ -631,8 +786,15 @@ bool MemoryManager::ReleaseMemoryFileBlock(MemoryFileBlock* in_block)
     }
     Support::ConditionVariable& memoryLock = MemoryLock();
     Support::CriticalSectionLock lock(memoryLock);
-    m_allocatedMemorySize -= static_cast<quarn_uint64>(in_block->m_blockSize) + BLOCK_OVERHEAD;
-    m_releasedSinceReturn += static_cast<quarn_uint64>(in_block->m_blockSize) + BLOCK_OVERHEAD;
+    const quarn_uint64 held = static_cast<quarn_uint64>(in_block->m_blockSize) + BLOCK_OVERHEAD;
+    m_allocatedMemorySize -= held;
+    m_releasedSinceReturn += held;
+    const auto byThread = m_fileBytesByThread.find(in_block->m_thread);
+    QUARN_ASSERT((m_fileBytesByThread.end() != byThread) && (byThread->second >= held));
+    if (0 == (byThread->second -= held))
+    {
+        m_fileBytesByThread.erase(byThread);
+    }
     delete in_block;
     memoryLock.NotifyAll();
     return true;

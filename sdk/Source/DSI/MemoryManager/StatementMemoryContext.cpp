@@ -106,6 +106,12 @@ void StatementMemoryContext::OnFinalRelease()
 void StatementMemoryContext::SetCanceled(bool in_canceled)
 {
     m_canceled.store(in_canceled, std::memory_order_release);
+    if (in_canceled)
+    {
+        // A wait for memory reads the flag when it wakes: wake it now, not
+        // at the next release.
+        MemoryManager::GetInstance()->NotifyMemoryReleased();
+    }
 }
 
 const std::atomic<bool>* StatementMemoryContext::GetCancelFlag()

@@ -155,7 +155,21 @@ using namespace SwapManagerDetail;
                 }
                 if (refused)
                 {
-                    ThrowMemAllocErr();
+                    // The rest is what this manager cannot do without: it
+                    // waits for it as a reservation does, while the memory
+                    // of other statements may come back.
+                    const quarn_uint64 owned = GetOwnedBlockCount();
+                    const size_t missing = (NeedsHolder() ? 1 : 0) + ((owned < m_minBlocks) ? (m_minBlocks - owned) : 0);
+                    m_memoryManager->AllocateBlocksWaiting(m_memoryContext, m_memoryToken, missing * blockMemory);
+                    try
+                    {
+                        AllocateBlocks(BlockCountOf(missing), NeedsHolder());
+                    }
+                    catch (...)
+                    {
+                        ReleaseBytes(missing);
+                        throw;
+                    }
                 }
             }
         }
@@ -184,7 +198,7 @@ using namespace SwapManagerDetail;
 
     void SwapManager::ThrowMemAllocErr() const
     {
-        QUARN_THROW(DSIException(Support::DIAG_GENERAL_ERROR, quarn_wstring(u"DSIMemAllocErr")));
+        QUARN_THROW(DSIException(Support::DIAG_MEM_ALLOC_ERR, quarn_wstring(u"DSIMemAllocErr")));
     }
 
     void SwapManager::ReleaseBytes(quarn_uint64 in_blockCount)

@@ -21,12 +21,13 @@ void ConditionVariable::Wait()
 {
     CheckHeldOnce();
     ++m_waiterCount;
+    const quarn_uint64 entered = m_notifyCount;
     std::unique_lock<std::mutex> lock(m_mutex, std::adopt_lock);
     const std::thread::id self = m_owner.load(std::memory_order_relaxed);
     m_owner.store(std::thread::id(), std::memory_order_relaxed);
     m_depth = 0;
     // A spurious wake-up finds no pending signal and sleeps again.
-    m_condition.wait(lock, [this] { return m_pendingSignalCount > 0; });
+    m_condition.wait(lock, [this, entered] { return Granted(entered); });
     m_owner.store(self, std::memory_order_relaxed);
     m_depth = 1;
     lock.release();
@@ -46,6 +47,7 @@ bool ConditionVariable::Wait(quarn_uint32 in_milliseconds)
     // for what is left of the period, not for a fresh one.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(in_milliseconds);
     ++m_waiterCount;
+    const quarn_uint64 entered = m_notifyCount;
     std::unique_lock<std::mutex> lock(m_mutex, std::adopt_lock);
     const std::thread::id self = m_owner.load(std::memory_order_relaxed);
     m_owner.store(std::thread::id(), std::memory_order_relaxed);
@@ -53,8 +55,7 @@ bool ConditionVariable::Wait(quarn_uint32 in_milliseconds)
     // A wake-up granted at the very moment the time ran out is still
     // consumed: leaving it pending would let the count outgrow the waiters
     // and release some later waiter that nobody notified.
-    const bool signalled =
-        m_condition.wait_until(lock, deadline, [this] { return m_pendingSignalCount > 0; });
+    const bool signalled = m_condition.wait_until(lock, deadline, [this, entered] { return Granted(entered); });
     m_owner.store(self, std::memory_order_relaxed);
     m_depth = 1;
     lock.release();
@@ -74,13 +75,17 @@ void ConditionVariable::NotifyOne()
     {
         ++m_pendingSignalCount;
     }
-    m_condition.notify_one();
+    ++m_notifyCount;
+    // Every sleeper re-tests: only one that waited before this notify may
+    // take the wake-up.
+    m_condition.notify_all();
 }
 
 void ConditionVariable::NotifyAll()
 {
     QUARN_ASSERT(IsHeldByCurrentThread());
     m_pendingSignalCount = m_waiterCount;
+    ++m_notifyCount;
     m_condition.notify_all();
 }
 

@@ -336,7 +336,9 @@ namespace
         m_manager = Support::MakeAutoPtr<DSI::MemoryManager>(QuarnMemoryTest::BudgetOf(3 * MIB));
         TestContext other;
         const DSI::MemoryManager::MemoryToken held = DSI::MemoryManager::GetUniqueMemoryToken();
-        ASSERT_TRUE(m_manager->TryAllocateBlocks(&other, held, 2 * MIB));
+        // Taken on another thread: a statement whose application may close it
+        // while this one waits.
+        std::thread([&] { ASSERT_TRUE(m_manager->TryAllocateBlocks(&other, held, 2 * MIB)); }).join();
         std::thread releaser([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             m_manager->ReleaseMemoryToken(held);

@@ -178,7 +178,8 @@ namespace SQLEngine
 
         /// Allocates bytes the map cannot work without under in_token,
         /// waiting while other statements hold the memory; a statement that
-        /// alone would pass the budget gets "HashAggInsufficientMemory".
+        /// alone would pass the budget gets "HashAggInsufficientMemory", one
+        /// whose wait no release could end the manager's own error.
         void AllocateNeeded(quarn_uint32 in_token, quarn_uint64 in_bytes);
         const std::atomic<bool>* CancelFlag() const { return m_cancelFlag; }
 

@@ -270,8 +270,10 @@ namespace
         }
         catch (const Support::ErrorException& e)
         {
-            // The wait's time-out and cancel keep their own states.
-            if (Support::DIAG_MEM_ALLOC_ERR != e.GetDiagState())
+            // The wait's time-out and cancel keep their own states, and a
+            // wait that could not end says who holds the memory.
+            if ((Support::DIAG_MEM_ALLOC_ERR != e.GetDiagState()) ||
+                (Support::quarn_wstring(u"DSIMemAllocErr") != e.GetMessageKeyOrText()))
             {
                 throw;
             }

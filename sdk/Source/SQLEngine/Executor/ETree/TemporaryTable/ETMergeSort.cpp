@@ -208,7 +208,7 @@ namespace
         {
             if (!m_srcSwapMgr->AllocateToMinimumNumberOfOwnedBlocks())
             {
-                QUARN_THROW(DSI::DSIException(Support::DIAG_GENERAL_ERROR, Support::quarn_wstring(u"DSIMemAllocErr")));
+                QUARN_THROW(DSI::DSIException(Support::DIAG_MEM_ALLOC_ERR, Support::quarn_wstring(u"DSIMemAllocErr")));
             }
             m_srcSwapMgr->FinishAppending();
             m_srcSwapMgr->FinishRetrieving(nullptr);
@@ -319,7 +319,7 @@ namespace
             m_dstSwapMgr->TransferBlocks(*m_srcSwapMgr, mergeFanIn);
             if (!m_srcSwapMgr->AllocateToMinimumNumberOfOwnedBlocks())
             {
-                QUARN_THROW(Support::ErrorException(Support::DIAG_MEM_MGMT_ERR, DSI::DSI_ERROR,
+                QUARN_THROW(Support::ErrorException(Support::DIAG_MEM_ALLOC_ERR, DSI::DSI_ERROR,
                                                     Support::quarn_wstring(u"DSIMemAllocErr"), -1, -1));
             }
             const quarn_uint64 groupSize = std::min<quarn_uint64>(m_maxBlocks, m_srcSwapMgr->GetOwnedBlockCount());
