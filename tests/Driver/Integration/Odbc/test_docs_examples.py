@@ -6,7 +6,9 @@ A fenced block is an example when an HTML comment before it says so:
 right after it holds what the example must print.  The kinds: dsn (odbc.ini
 sections), connection-string (one per line), shell, python, c, sql (one
 statement per line, run in SQL mode and printed as comma-separated rows with
-a header), install, driver-wide.  The tables between "<!-- <name> table -->"
+a header), php (PHP's odbc_* functions), node (node's odbc package, which
+scripts/node-odbc installs in the build folder), install, driver-wide.  A
+php or node example is skipped, and says so, where its client is missing.  The tables between "<!-- <name> table -->"
 and "<!-- end of <name> table -->" are checked too: the type table against
 SQLColumns, the functions and the refusals against the engine, the
 troubleshooting texts against the errors their causes provoke.
@@ -170,6 +172,42 @@ class Run:
             return
         self.compare(what, result.stdout, expected)
 
+    def program(self, what, command, source, text, expected, env=None):
+        path = os.path.join(self.scratch, source)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        result = subprocess.run(command + [path], capture_output=True, text=True, env=env or self.env,
+                                cwd=self.scratch, timeout=300)
+        if result.returncode != 0 or "PHP Warning" in result.stderr:
+            self.fail(what, f"exit {result.returncode}: {result.stdout}{result.stderr}")
+            return
+        self.compare(what, result.stdout, expected)
+
+    def php(self, what, text, expected):
+        if not shutil.which("php"):
+            print(f"SKIP {what}: php is not installed (scripts/setup installs php-cli and php-odbc)")
+            return
+        self.program(what, ["php"], "example.php", text, expected)
+
+    def node_modules(self):
+        """The node_modules folder holding node's odbc package (installed once
+        into the build folder), or None with the reason printed."""
+        if not hasattr(self, "_node_modules"):
+            installed = subprocess.run([os.path.join(self.root, "scripts", "node-odbc"),
+                                        os.path.join(self.build, "node-odbc")],
+                                       capture_output=True, text=True, timeout=900)
+            self._node_modules = installed.stdout.strip() if installed.returncode == 0 else None
+            if self._node_modules is None:
+                print(f"node's odbc package is not there: {installed.stderr.strip()}")
+        return self._node_modules
+
+    def node(self, what, text, expected):
+        modules = self.node_modules()
+        if modules is None:
+            print(f"SKIP {what}: node's odbc package could not be installed")
+            return
+        self.program(what, ["node"], "example.js", text, expected, env=dict(self.env, NODE_PATH=modules))
+
     def connection_strings(self, what, text):
         import pyodbc
         for line in filter(None, (l.strip() for l in text.splitlines())):
@@ -204,8 +242,13 @@ class Run:
                 self.c_program(what, local, expected)
             elif kind == "sql":
                 self.sql(what, local, expected)
+            elif kind == "php":
+                self.php(what, local, expected)
+            elif kind == "node":
+                self.node(what, local, expected)
         if self.variant == "plain":
             self.driver_wide(examples)
+            self.odbc2_states(examples)
         self.troubleshooting(examples)
         return 0
 
@@ -250,6 +293,30 @@ class Run:
             logs = glob.glob(os.path.join(self.scratch, "logs", f"{DRIVER}_driver.log"))
             if not logs or os.path.getsize(logs[0]) == 0:
                 self.fail(f"{name}, driver-wide settings", "no driver log in the LogPath folder")
+
+    def odbc2_states(self, examples):
+        """The ODBC 2 states of the troubleshooting table: what isql without -3
+        (and PHP's odbc_error()) print, against the ODBC 3 state isql -3 prints."""
+        table = "\n".join(row[0] for row in examples.table("troubleshooting"))
+        statement = "INSERT INTO customers (customer_id, name) VALUES ('x', 'y')"
+        for odbc2, odbc3, native in [("22005", "22018", "(3054)")]:
+            if f"`{odbc2} ... {native}" not in table:
+                self.fail("troubleshooting", f"the table lacks {odbc2} ... {native}")
+                continue
+            for flags, state in (("-v", odbc2), ("-v -3", odbc3)):
+                result = subprocess.run(["bash", "-c", f"echo \"{statement}\" | isql {flags} -b Cassandra"],
+                                        capture_output=True, text=True, env=self.env, timeout=120)
+                if f"[{state}][Quarn]" not in result.stdout or native not in result.stdout:
+                    self.fail("troubleshooting", f"isql {flags} does not print [{state}] ... {native}: "
+                                                 f"{result.stdout}{result.stderr}")
+            if shutil.which("php"):
+                code = ('$c = odbc_connect("DSN=Cassandra", "", ""); @odbc_exec($c, $argv[1]);'
+                        ' print(odbc_error($c));')
+                result = subprocess.run(["php", "-r", code, statement], capture_output=True, text=True,
+                                        env=self.env, timeout=120)
+                if result.stdout.strip() != odbc2:
+                    self.fail("troubleshooting", f"odbc_error() gives {result.stdout!r}, not {odbc2}: "
+                                                 f"{result.stderr}")
 
     @staticmethod
     def state_and_native(provoke):
