@@ -238,6 +238,9 @@ namespace ZizedovirIROZ
         quarn_uint64 m_asyncWriteCount = 0;
         quarn_uint64 m_batchedWriteCount = 0;
         quarn_uint64 m_droppedChangeCount = 0;
+        // The rows the current write has finished (of every parameter set
+        // it has taken so far): those a refused row leaves sent.
+        quarn_uint64 m_finishedWriteRows = 0;
         quarn_int32 m_listIndex = -1;
         quarn_uint16 m_writtenColumnCount = 0;
         std::vector<quarn_uint16> m_projectionMappings;

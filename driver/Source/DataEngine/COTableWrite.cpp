@@ -12,6 +12,7 @@
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 
@@ -46,6 +47,7 @@ namespace ZizedovirIROZ
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, WRITE_NS, WRITE_CLASS, "OnStartDMLBatch");
         m_writeKind = in_kind;
+        m_finishedWriteRows = 0;
         // The descriptions of the batch before may be gone: so go their copies.
         m_copiedValues.clear();
         m_copiedCount = 0;
@@ -163,7 +165,18 @@ namespace ZizedovirIROZ
         }
         if (in_value->IsNull() && (isKey || (IsVirtualTable() && !isListIndex)))
         {
-            ThrowCOError(Support::DIAG_INTEGRITY_CONSTRAINT_VIOLATION, "COInsertNullPrimaryKeyError");
+            if (0 == m_finishedWriteRows)
+            {
+                ThrowCOError(Support::DIAG_INTEGRITY_CONSTRAINT_VIOLATION, "COInsertNullPrimaryKeyError");
+            }
+            // The rows before it (an array's earlier parameter sets among
+            // them) go to the node as the execution ends; the message says
+            // how many, so the application knows what to send again.
+            throw Support::ErrorException(
+                Support::DIAG_INTEGRITY_CONSTRAINT_VIOLATION, CO_MESSAGE_COMPONENT,
+                Support::quarn_wstring(u"COInsertNullPrimaryKeyAfterRowsError"),
+                {Support::NumberConverter::ConvertUInt64ToWString(m_finishedWriteRows),
+                 Support::NumberConverter::ConvertUInt64ToWString(m_finishedWriteRows + 1)});
         }
         if (0 != in_offset)
         {
@@ -320,6 +333,7 @@ namespace ZizedovirIROZ
             QR_THROW_INVALID_OPERATION("OnFinishRowUpdate");
         }
         m_firstRowFinished = true;
+        ++m_finishedWriteRows;
         if (IsVirtualTable())
         {
             FinishVirtualRow();

@@ -39,7 +39,8 @@ TEST(CQLRequestErrorsTest, TimeoutsAndLostNodesTakeTheirStates)
         // statement is the statement's fault.
         {"COExecutionFailed", CASS_ERROR_SERVER_READ_TIMEOUT, Support::DIAG_TIMEOUT_EXPIRED},
         {"COExecutionFailed", CASS_ERROR_SERVER_SYNTAX_ERROR, Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION},
-        {"COExecutionFailed", CASS_ERROR_SERVER_CONFIG_ERROR, Support::DIAG_GENERAL_ERROR},
+        {"COExecutionFailed", CASS_ERROR_SERVER_CONFIG_ERROR, Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION},
+        {"COExecutionFailed", CASS_ERROR_SERVER_SERVER_ERROR, Support::DIAG_GENERAL_ERROR},
         // Other failures of the client keep theirs, whatever their parameters.
         {"COConnectionFailed", CASS_ERROR_LIB_REQUEST_TIMED_OUT, Support::DIAG_GENERAL_ERROR},
     };

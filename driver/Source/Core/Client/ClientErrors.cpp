@@ -41,11 +41,12 @@ namespace ZizedovirIROZ
 
         // The node refuses a statement that names a missing keyspace, table
         // or column with the one invalid-query code; the words of its
-        // message (those of the node's releases since 3.0) say which.
+        // message (those of the node's releases since 3.0; since 4.0 a
+        // schema change says "Table 'ks.t' doesn't exist") say which.
         Support::DiagState InvalidQueryState(const Support::quarn_string& in_message)
         {
             const bool missingTable = ContainsIgnoringCase(in_message, "unconfigured table") ||
-                                      (ContainsIgnoringCase(in_message, "does not exist") &&
+                                      (ContainsAny(in_message, {"does not exist", "doesn't exist"}) &&
                                        (StartsWithIgnoringCase(in_message, "keyspace ") ||
                                         StartsWithIgnoringCase(in_message, "table ")));
             if (missingTable)
@@ -78,6 +79,11 @@ namespace ZizedovirIROZ
                 return Support::DIAG_COMM_LINK_FAILURE;
             case CASS_ERROR_SERVER_SYNTAX_ERROR:
             case CASS_ERROR_SERVER_UNAUTHORIZED:
+            // The node's configuration error is its refusal of a definition
+            // in a schema statement (a table name with a brace, a replication
+            // class it does not know): the statement's fault, never a setting
+            // of the driver's.
+            case CASS_ERROR_SERVER_CONFIG_ERROR:
                 return Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION;
             case CASS_ERROR_SERVER_INVALID_QUERY:
                 return InvalidQueryState(in_message);

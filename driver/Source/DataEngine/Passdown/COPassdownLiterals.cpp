@@ -14,6 +14,7 @@
 #include "Support/TypedDataWrapper/ISqlConverters.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
@@ -265,7 +266,16 @@ namespace ZizedovirIROZ
                 -ValueAs<Support::TDWTimestamp>(io_value);
                 return;
             default:
-                LiteralError(u"COCannotNegateData");
+            {
+                // A unary minus over text, a time, a uuid or another type
+                // without a negative is the statement's fault, as the
+                // engine's own refusal of such an operand (42000) is.
+                const quarn_int16 sqlType = io_value->GetMetadata()->GetSqlType();
+                throw Support::ErrorException(
+                    Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, CO_MESSAGE_COMPONENT,
+                    Support::quarn_wstring(u"COCannotNegateData"),
+                    {Support::quarn_wstring(Support::SqlDataTypeUtilities::GetSqlTypeName(sqlType))});
+            }
         }
     }
 

@@ -43,6 +43,10 @@ TEST(ClientErrorsTest, EachFailureTakesTheStateOfItsClass)
         {CASS_ERROR_SERVER_INVALID_QUERY, "Keyspace 'nosuchks' does not exist", Support::DIAG_TABLE_NOT_FOUND},
         {CASS_ERROR_SERVER_INVALID_QUERY, "table nosuch does not exist", Support::DIAG_TABLE_NOT_FOUND},
         {CASS_ERROR_SERVER_INVALID_QUERY, "unconfigured table nosuch", Support::DIAG_TABLE_NOT_FOUND},
+        // The words of a schema change since 4.0 (DROP TABLE, ALTER TABLE, CREATE TABLE in no keyspace).
+        {CASS_ERROR_SERVER_INVALID_QUERY, "Table 'ks.nosuch' doesn't exist", Support::DIAG_TABLE_NOT_FOUND},
+        {CASS_ERROR_SERVER_INVALID_QUERY, "Keyspace 'nosuchks' doesn't exist", Support::DIAG_TABLE_NOT_FOUND},
+        {CASS_ERROR_SERVER_INVALID_QUERY, "Type 'ks.nosuch' doesn't exist", Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION},
         // A table whose name holds another word of the list is still a table.
         {CASS_ERROR_SERVER_INVALID_QUERY, "table users does not exist", Support::DIAG_TABLE_NOT_FOUND},
         {CASS_ERROR_SERVER_INVALID_QUERY, "Undefined column name nosuchcol in table ks.t", Support::DIAG_COLUMN_NOT_FOUND},
@@ -54,8 +58,14 @@ TEST(ClientErrorsTest, EachFailureTakesTheStateOfItsClass)
          Support::DIAG_TABLE_EXISTS},
         {CASS_ERROR_SERVER_ALREADY_EXISTS, "Cannot add existing keyspace \"ks\"", Support::DIAG_GENERAL_ERROR},
         {CASS_ERROR_SERVER_BAD_CREDENTIALS, "", Support::DIAG_INVALID_AUTH_SPEC},
+        // The node's refusal of a definition in a schema statement.
+        {CASS_ERROR_SERVER_CONFIG_ERROR,
+         "ks.{mixed}: Table name must not be empty or not contain non-alphanumeric-underscore characters (got \"{mixed}\")",
+         Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION},
+        {CASS_ERROR_SERVER_CONFIG_ERROR, "Unable to find replication strategy class 'org.apache.cassandra.locator.No'",
+         Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION},
         // No better class.
-        {CASS_ERROR_SERVER_CONFIG_ERROR, "", Support::DIAG_GENERAL_ERROR},
+        {CASS_ERROR_SERVER_SERVER_ERROR, "", Support::DIAG_GENERAL_ERROR},
         {CASS_ERROR_LIB_BAD_PARAMS, "", Support::DIAG_GENERAL_ERROR},
     };
     for (const Case& c : cases)

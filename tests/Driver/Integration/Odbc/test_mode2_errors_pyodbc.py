@@ -10,7 +10,11 @@ one number, an interval precision out of range is the statement's fault
 (42000), an integer compared with or written to a date is 07006 as CAST gives
 it, and a date or timestamp beyond the years the driver holds is 22008 naming
 its column.  The driver's own checks of a write are the statement's fault
-(23000, 42000) and say that nothing was sent; a name shows no empty part;
+(23000, 42000), tagged [Driver], and say that nothing was sent, or after an
+array's earlier sets which sets were; a unary minus over a type without a
+negative is 42000 (also for a parameter bound as text); the node's refusals
+of a schema statement are 42000 or, for a missing table, 42S02 (a table
+named {mixed} among them); a name shows no empty part;
 CQL with parameter markers is refused naming QueryMode; a text or blob
 parameter longer than the column size it is bound with is written whole, or
 for a fixed-length binding refused naming the parameter; and SQLGetInfo's
@@ -54,15 +58,40 @@ REFUSALS = [
     (f"INSERT INTO {KEYSPACE}.t (id, d) VALUES (9, 5)", "07006",
      "(3023) Conversion from SQL_SMALLINT to SQL_TYPE_DATE", False),
     # The driver's own checks of a write, before anything is sent: the
-    # statement's fault, and said to be the driver's check.
+    # statement's fault, said to be the driver's check and tagged as the
+    # driver's, not the node's ([Cassandra]).
     (f"INSERT INTO {KEYSPACE}.t (id, n) VALUES (NULL, 1)", "23000",
-     "(101033) A key column cannot be set to NULL (the driver's own check: nothing was sent).", False),
+     "[Driver] (101033) A key column cannot be set to NULL (the driver's own check: nothing was sent).", False),
     (f"INSERT INTO {KEYSPACE}.t (id, n) VALUES (DEFAULT, 1)", "42000",
-     "(101032) A key column cannot take a default value", False),
+     "[Driver] (101032) A key column cannot take a default value", False),
     (f"UPDATE {KEYSPACE}.t SET id = 2 WHERE id = 1", "42000",
-     "(101034) A key column cannot be updated: the key identifies the row", False),
+     "[Driver] (101034) A key column cannot be updated: the key identifies the row", False),
     (f"CREATE TABLE {KEYSPACE}.u (a int, b int, PRIMARY KEY (a), UNIQUE (b))", "42000",
-     "(101063) Cassandra tables have no UNIQUE constraints.", False),
+     "[Driver] (101063) Cassandra tables have no UNIQUE constraints.", False),
+    # The counter forms the driver refuses (their words are the counter
+    # writes' own; here their state and tag).
+    (f"INSERT INTO {KEYSPACE}.ctr (k, c) VALUES (1, 5)", "42000", "[Driver] (101057) The column c is a counter", False),
+    (f"UPDATE {KEYSPACE}.ctr SET c = 5 WHERE k = 1", "42000", "[Driver] (101056) The column c is a counter", False),
+    (f"UPDATE {KEYSPACE}.ctr SET c = c + NULL WHERE k = 1", "23000",
+     "[Driver] (101058) The change to the counter column c is NULL", False),
+    # A unary minus over a type without a negative, written into the CQL of
+    # a key comparison: the statement's fault (42000), as the engine's
+    # refusal of the same operand elsewhere is.
+    (f"SELECT id FROM {KEYSPACE}.t WHERE id = -'abc'", "42000",
+     "[Driver] (101068) A value of type SQL_WCHAR cannot be negated: a unary minus takes a number, a date or a "
+     "timestamp.", False),
+    (f"SELECT id FROM {KEYSPACE}.t WHERE id IN (-'7', 2)", "42000", "(101068) A value of type SQL_WCHAR", False),
+    ("SELECT -name FROM quarn_demo.customers", "42000",
+     "[SQLEngine] (4244) Type SQL_VARCHAR cannot be an operand of arithmetic.", False),
+    # A name Cassandra refuses in a definition (its "configuration error"
+    # is its refusal of the definition, no setting of the driver's): the
+    # statement's fault; the same name read is a table that does not exist.
+    (f'CREATE TABLE {KEYSPACE}."{{mixed}}" (k int, PRIMARY KEY (k))', "42000",
+     "[Cassandra] (101003) The query failed to execute (Configuration error): "
+     f"{KEYSPACE}.{{mixed}}: Table name must not be empty", False),
+    (f'SELECT * FROM {KEYSPACE}."{{mixed}}"', "42S02", f"(4276) The table or view {KEYSPACE}.{{mixed}} does not exist.",
+     True),
+    (f'DROP TABLE {KEYSPACE}."{{mixed}}"', "42S02", "(4276) The table or view {mixed} does not exist.", False),
     # A name without its empty catalog part.
     ("SELECT * FROM nosuchks.t", "42S02", "(4276) The table or view nosuchks.t does not exist.", True),
 ]
@@ -139,6 +168,11 @@ def main():
     cql.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
     cql.execute(f"CREATE KEYSPACE {KEYSPACE} WITH replication = {{'class': 'SimpleStrategy', 'replication_factor': 1}}")
     cql.execute(f"CREATE TABLE {KEYSPACE}.t (id int PRIMARY KEY, d date, n int, s text, b blob, l frozen<list<int>>)")
+    cql.execute(f"CREATE TABLE {KEYSPACE}.ctr (k int PRIMARY KEY, c counter)")
+    cql.execute(f"UPDATE {KEYSPACE}.ctr SET c = c + 1 WHERE k = 1")
+    cql.execute(f"CREATE TABLE {KEYSPACE}.arr (k int PRIMARY KEY, v int)")
+    cql.execute(f"CREATE TABLE {KEYSPACE}.mins (k int PRIMARY KEY, ti tinyint, i int)")
+    cql.execute(f"INSERT INTO {KEYSPACE}.mins (k, ti, i) VALUES (1, -128, -2147483648)")
     cql.execute(f"INSERT INTO {KEYSPACE}.t (id, d, n) VALUES (1, '2024-02-29', 7)")
     try:
         connections = {mode: pyodbc.connect(connection_string(mode), autocommit=True) for mode in (0, 2)}
@@ -158,6 +192,72 @@ def main():
                       f"isql mode 2: {sql}: Cassandra's record second: {records}")
             else:
                 check(len(records) == 1, f"isql mode 2: {sql}: one record: {records}")
+
+        # A marker negated in a key comparison takes the type it is bound
+        # with: a string is refused as the literal is, a number runs.
+        for mode, connection in connections.items():
+            cursor = connection.cursor()
+            got = None
+            try:
+                cursor.execute(f"SELECT id FROM {KEYSPACE}.t WHERE id = -?", "5").fetchall()
+            except pyodbc.Error as error:
+                got = (error.args[0], error.args[1])
+            check(got is not None and got[0] == "42000" and "[Driver] (101068) A value of type SQL_WVARCHAR" in got[1],
+                  f"mode {mode}: -? bound as a string: {got}")
+            rows = cursor.execute(f"SELECT id FROM {KEYSPACE}.t WHERE id = -?", -1).fetchall()
+            check([tuple(r) for r in rows] == [(1,)], f"mode {mode}: -? bound as -1: {rows}")
+            # A unary minus keeps a signed column's type: the smallest value
+            # has no negative there, while 0 - x is a BIGINT.
+            got = failure_of(cursor, f"SELECT -ti FROM {KEYSPACE}.mins WHERE k = 1", fetch=True)
+            check(got is not None and got[0] == "22003" and "(4210)" in got[1], f"mode {mode}: -ti of -128: {got}")
+            got = failure_of(cursor, f"SELECT -i FROM {KEYSPACE}.mins WHERE k = 1", fetch=True)
+            check(got is not None and got[0] == "22003" and "(4210)" in got[1], f"mode {mode}: -i of -2^31: {got}")
+            rows = cursor.execute(f"SELECT 0 - ti, 0 - i FROM {KEYSPACE}.mins WHERE k = 1").fetchall()
+            check([tuple(r) for r in rows] == [(128, 2147483648)], f"mode {mode}: 0 - ti, 0 - i: {rows}")
+
+        # The node's refusals of schema statements in CQL: a table or
+        # keyspace that is not there (the words of the node since 4.0) is
+        # 42S02, a definition it refuses 42000.
+        for sql, state, text in [(f"DROP TABLE {KEYSPACE}.nosuch", "42S02", f"Table '{KEYSPACE}.nosuch' doesn't exist"),
+                                 (f"ALTER TABLE {KEYSPACE}.nosuch ADD x int", "42S02", "doesn't exist"),
+                                 ("DROP KEYSPACE quarn_mode2_errors_nosuch", "42S02", "doesn't exist"),
+                                 (f'CREATE TABLE {KEYSPACE}."{{mixed}}" (k int PRIMARY KEY)', "42000",
+                                  "(Configuration error)"),
+                                 ("CREATE KEYSPACE quarn_mode2_errors_bad WITH replication = {'class': 'NoSuchClass'}",
+                                  "42000", "Unable to find replication strategy class")]:
+            got = failure_of(cql, sql)
+            check(got is not None and got[0] == state and "[Cassandra] (101003)" in got[1] and text in got[1],
+                  f"mode 1: {sql}: {got}, wanted {state} {text!r}")
+
+        # A NULL key after an array's earlier sets: the text says which sets
+        # were sent, and they are on the node; as the first set, nothing.
+        for mode, connection in connections.items():
+            cql.execute(f"TRUNCATE {KEYSPACE}.arr")
+            cursor = connection.cursor()
+            cursor.fast_executemany = True
+            rows = [(i, i) for i in range(1, 5001)] + [(None, 5001), (5002, 5002)]
+            got = None
+            try:
+                cursor.executemany(f"INSERT INTO {KEYSPACE}.arr (k, v) VALUES (?, ?)", rows)
+            except pyodbc.Error as error:
+                got = (error.args[0], error.args[1])
+            wanted = ("[Driver] (101033) A key column cannot be set to NULL (the driver's own check): the 5000 rows "
+                      "before this one were sent, this row and the rows after it were not; of an array of one-row "
+                      "parameter sets, sets 1 to 5000 were sent, set 5001 and the sets after it were not.")
+            check(got is not None and got[0] == "23000" and wanted in got[1], f"mode {mode}: NULL key in set 5001: {got}")
+            stored = sorted(r[0] for r in cql.execute(f"SELECT k FROM {KEYSPACE}.arr").fetchall())
+            check(stored == list(range(1, 5001)), f"mode {mode}: NULL key in set 5001: {len(stored)} rows stored, "
+                                                  f"{stored[-3:]} last")
+            cql.execute(f"TRUNCATE {KEYSPACE}.arr")
+            got = None
+            try:
+                cursor.executemany(f"INSERT INTO {KEYSPACE}.arr (k, v) VALUES (?, ?)", [(None, 1), (2, 2)])
+            except pyodbc.Error as error:
+                got = (error.args[0], error.args[1])
+            check(got is not None and got[0] == "23000" and "(the driver's own check: nothing was sent)." in got[1],
+                  f"mode {mode}: NULL key in set 1: {got}")
+            stored = cql.execute(f"SELECT k FROM {KEYSPACE}.arr").fetchall()
+            check(not stored, f"mode {mode}: NULL key in set 1: {stored} stored")
 
         mode2 = connections[2].cursor()
         # CQL the engine cannot parse still runs as CQL.
