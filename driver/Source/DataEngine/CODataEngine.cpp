@@ -153,7 +153,14 @@ namespace ZizedovirIROZ
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, ENGINE_NS, ENGINE_CLASS, "OpenTable");
         Support::AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
         COTableMetadata record;
-        if (!FindTable(in_catalogName, in_schemaName, in_tableName, *columns, record, true))
+        // A catalog function's tables come from the schema it read as it
+        // started: a node that did not answer then is not waited for again
+        // per table, nor is a table of its answer dropped for a failed read.
+        const bool found = m_catalogSchemaRead
+                               ? m_client->HasTable(in_catalogName, in_schemaName, in_tableName, m_tableCache,
+                                                    *columns, record, true)
+                               : FindTable(in_catalogName, in_schemaName, in_tableName, *columns, record, true);
+        if (!found)
         {
             return Support::SharedPtr<SQLEngine::DSIExtResultSet>();
         }
@@ -179,15 +186,23 @@ namespace ZizedovirIROZ
                                   in_retryLowerCase);
     }
 
-    void CODataEngine::RefreshSchemaForCatalog()
+    void CODataEngine::RefreshSchemaForCatalog(bool in_needsIndexes)
     {
+        m_catalogSchemaRead = false;
         try
         {
             m_client->RefreshSchema(true, StatementCancelFlag(GetStatement()), StatementQueryTimeout(GetStatement()));
+            m_catalogSchemaRead = true;
         }
         catch (const Support::ErrorException& e)
         {
             if ((Support::DIAG_OPER_CANCELED == e.GetDiagState()) || (Support::DIAG_TIMEOUT_EXPIRED == e.GetDiagState()))
+            {
+                throw;
+            }
+            // No answer is better than one that leaves out what the
+            // snapshot never held.
+            if (in_needsIndexes && !m_client->HoldsIndexes())
             {
                 throw;
             }
@@ -203,6 +218,7 @@ namespace ZizedovirIROZ
             warning.m_messageKey = Support::quarn_wstring(u"COSchemaSnapshotAnswers");
             warning.m_parameters.push_back(e.GetMessageText(messages.Get(), "en-US"));
             listener->Post(warning);
+            m_catalogSchemaRead = true;
         }
     }
 
@@ -234,6 +250,7 @@ namespace ZizedovirIROZ
         // A direct execution's mark holds for the text that follows it only: a
         // later SQLPrepare on the statement prepares on the server again.
         const bool prepare = std::exchange(m_prepare, true);
+        m_catalogSchemaRead = false;
         Support::quarn_string text = std::move(in_text);
         const Support::quarn_string& separator = m_settings->VTTableNameSeparator;
         const bool namesVirtualTable = !separator.empty() && (Support::quarn_string::npos != text.find(separator));
@@ -285,6 +302,7 @@ namespace ZizedovirIROZ
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, ENGINE_NS, ENGINE_CLASS, "MakeNewMetadataTable");
         m_isMetadataOnly = true;
+        m_catalogSchemaRead = false;
         using Source = Support::AutoPtr<DSI::DSIMetadataSource>;
         switch (in_metadataTableId)
         {
@@ -332,7 +350,7 @@ namespace ZizedovirIROZ
                 RefreshSchemaForCatalog();
                 return Source(new COPrimaryKeysMetadataSource(in_restrictions, this));
             case DSI::DSI_MDT_STATISTICS:
-                RefreshSchemaForCatalog();
+                RefreshSchemaForCatalog(true);
                 return Source(new COStatisticsMetadataSource(in_restrictions, this));
             case DSI::DSI_MDT_TYPE_INFO:
                 return Source(new COTypeInfoMetadataSource(m_settings, in_restrictions, m_log, IsODBC3Behavior()));

@@ -117,9 +117,13 @@ namespace ZizedovirIROZ
                        COTableMetadata& out_table, bool in_retryLowerCase);
         // Before a catalog function answers: the schema read again where
         // another client changed it.  A node that cannot be reached leaves
-        // the connection's snapshot to answer, with a warning that says so;
-        // a cancel or the query timeout ends the call.
-        void RefreshSchemaForCatalog();
+        // the connection's snapshot to answer, with a warning that says so,
+        // where the snapshot holds what the answer is made of (tables,
+        // columns and keys always; the indexes, in_needsIndexes, once the
+        // connection has read them); otherwise, and on a cancel or the
+        // query timeout, the failure ends the call.  The tables the call
+        // then opens are described from that snapshot, not read again.
+        void RefreshSchemaForCatalog(bool in_needsIndexes = false);
 
         COTableMap m_tableCache;
         CassandraClient* m_client;
@@ -127,6 +131,9 @@ namespace ZizedovirIROZ
         quarn_uint32 m_parameterSetCount = 1;
         bool m_prepare = true;
         bool m_isMetadataOnly = true;
+        // A catalog function is answering: its schema was read (or found
+        // unreadable) once, by RefreshSchemaForCatalog.
+        bool m_catalogSchemaRead = false;
         Support::ILogger* m_log;
     };
 }

@@ -1108,6 +1108,7 @@ namespace ZizedovirIROZ
         {
             ThrowFutureError(future.Get(), "COExecutionFailed");
         }
+        m_indexesRead.store(true);
     }
 
     const CassSchemaMeta* CassandraClient::RetainSchemaSnapshot()

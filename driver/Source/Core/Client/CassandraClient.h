@@ -19,6 +19,7 @@
 #include "Support/Logging/ILogger.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <utility>
@@ -165,6 +166,10 @@ namespace ZizedovirIROZ
         // another client changed it since it was last read.  The cancel flag
         // and the query timeout bound the wait; throws what ended it.
         void RefreshSchema(bool in_checkVersion, const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds);
+        // Whether the snapshots hold the secondary indexes: the connect reads
+        // every keyspace's tables and columns, the indexes only the first
+        // RefreshSchema that succeeds; until then a snapshot lists none.
+        bool HoldsIndexes() const { return m_indexesRead.load(); }
 
         // A schema snapshot that the client keeps for its own life, so that
         // the data types that table records and the schema map borrow from it
@@ -217,6 +222,7 @@ namespace ZizedovirIROZ
         // The tables the connection's statements opened, for the next ones.
         Support::AutoPtr<COTableDescriptionCache> m_tableDescriptions;
         bool m_countedClient = false;
+        std::atomic<bool> m_indexesRead{false};
     };
 
     // The name with every double quote doubled, as a quoted CQL identifier

@@ -74,6 +74,25 @@ class Direct:
     def columns_rc(self, schema, table):
         return self.odbc.SQLColumns(self.stmt, None, 0, schema.encode(), SQL_NTS, table.encode(), SQL_NTS, None, 0)
 
+    def catalog_rc(self, function, *arguments):
+        """Any catalog function's return code; its arguments in its own
+        order: a text or None (a null name) for each name, an int for each
+        number (SQLStatistics' Unique, SQLSpecialColumns' IdentifierType)."""
+        values = []
+        for argument in arguments:
+            if isinstance(argument, int):
+                values.append(ctypes.c_ushort(argument))
+            elif argument is None:
+                values += [None, ctypes.c_short(0)]
+            else:
+                values += [argument.encode(), ctypes.c_short(SQL_NTS)]
+        return getattr(self.odbc, function)(self.stmt, *values)
+
+    def column_count(self):
+        count = ctypes.c_short()
+        self._stmt("SQLNumResultCols", self.odbc.SQLNumResultCols(self.stmt, ctypes.byref(count)))
+        return count.value
+
     def _stmt(self, call, rc):
         return self._check(call, SQL_HANDLE_STMT, self.stmt, rc)
 

@@ -8,7 +8,13 @@ engine INSERT, an engine SELECT, SQLTables, SQLColumns), end within their
 query timeout (HYT00) or answer with a warning, never after the client's own
 request timeout.  Once the node is thawed the same connections go on; once
 it is stopped, a catalog function answers from the connection's snapshot
-with a warning.
+with a warning.  Every catalog function, on a connection fresh from its
+connect and on one that has read the schema, with the node frozen (a short
+query timeout) and stopped: the rows it gives with the node up, with the
+snapshot's warning where it reads the schema, or the failure (HYT00,
+08S01); never fewer rows as success.  The indexes are read after the
+connect, so only SQLStatistics of a fresh connection on a stopped node
+fails.
 
 Arguments: the repository root and a folder for the node's files."""
 import os
@@ -37,6 +43,31 @@ WAITING_EXECUTIONS = ((0, f"INSERT INTO {WRITES} (id, v) VALUES (5, 'canceled')"
 # query timeout, when one is set, is farther off still.
 CANCEL_AFTER = 1.5
 CANCEL_BOUND = 4
+# A table with a clustering key, a collection (a virtual table, so a foreign
+# key in the SQL modes) and a secondary index, for the catalog functions.
+SHAPES_KEYSPACE, SHAPES = "quarn_paging", "snapshot_shapes"
+SHAPES_DDL = (f"CREATE TABLE IF NOT EXISTS {SHAPES_KEYSPACE}.{SHAPES} "
+              "(id int, part int, tags list<text>, label text, PRIMARY KEY (id, part))",
+              f"CREATE INDEX IF NOT EXISTS snapshot_shapes_label ON {SHAPES_KEYSPACE}.{SHAPES} (label)")
+SQL_INDEX_ALL, SQL_QUICK, SQL_BEST_ROWID, SQL_SCOPE_SESSION, SQL_NULLABLE = 1, 0, 1, 2, 1
+# (function, arguments, whether it reads the schema (in the given query
+# mode), whether it needs the indexes).
+CATALOG_CALLS = (
+    ("SQLTables", (None, SHAPES_KEYSPACE, None, None), lambda mode: True, False),
+    ("SQLColumns", (None, SHAPES_KEYSPACE, SHAPES, None), lambda mode: True, False),
+    ("SQLPrimaryKeys", (None, SHAPES_KEYSPACE, SHAPES), lambda mode: True, False),
+    ("SQLStatistics", (None, SHAPES_KEYSPACE, SHAPES, SQL_INDEX_ALL, SQL_QUICK), lambda mode: True, True),
+    # CQL mode reports no foreign keys, node or not.
+    ("SQLForeignKeys", (None, SHAPES_KEYSPACE, SHAPES, None, None, None), lambda mode: mode != 1, False),
+    ("SQLSpecialColumns", (SQL_BEST_ROWID, None, SHAPES_KEYSPACE, SHAPES, SQL_SCOPE_SESSION, SQL_NULLABLE),
+     lambda mode: False, False),
+    ("SQLTablePrivileges", (None, SHAPES_KEYSPACE, SHAPES), lambda mode: False, False),
+    ("SQLColumnPrivileges", (None, SHAPES_KEYSPACE, SHAPES, None), lambda mode: False, False),
+    ("SQLProcedures", (None, SHAPES_KEYSPACE, None), lambda mode: False, False),
+    ("SQLProcedureColumns", (None, SHAPES_KEYSPACE, None, None), lambda mode: False, False),
+)
+# The calls a frozen node is checked with: each waits out the query timeout.
+FROZEN_CALLS = ("SQLColumns", "SQLStatistics")
 
 
 def connection_string(node, mode):
@@ -147,10 +178,14 @@ def first_statements_end_in_time(node):
                 rc = call()
                 seconds = time.monotonic() - start
                 state = handle.first_state()
+                rows = handle.fetch_all(4) if rc == SQL_SUCCESS_WITH_INFO else []
                 handle.close_cursor()
                 what = f"{name} (mode {mode}) on a frozen node"
                 check((rc == SQL_ERROR and state == "HYT00") or (rc == SQL_SUCCESS_WITH_INFO and state == "01000"),
                       f"{what}: return code {rc}, {state}")
+                # An answer from the snapshot is the one it holds, not an empty one.
+                check(rc != SQL_SUCCESS_WITH_INFO or (name == "SQLColumns" and len(rows) == 3) or
+                      (name == "SQLTables" and ("items",) in [row[2:3] for row in rows]), f"{what}: rows {rows}")
                 check(seconds < 2 * timeout, f"{what} took {seconds:.1f} s")
     finally:
         node.signal(signal.SIGCONT)
@@ -169,11 +204,126 @@ def first_statements_end_in_time(node):
         handle.close()
 
 
-def stopped_node_catalog_warns(node):
+def catalog_answer(handle, function, arguments):
+    """(return code, first SQLSTATE, every row) of one catalog call; no rows
+    when it failed."""
+    rc = handle.catalog_rc(function, *arguments)
+    state = handle.first_state()
+    rows = handle.fetch_all(handle.column_count()) if rc in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO) else None
+    handle.close_cursor()
+    return rc, state, rows
+
+
+def check_snapshot_answer(what, answer, reference, reads_schema, allowed_failures):
+    """A catalog answer with the node away: the rows it gave with the node
+    up (and the snapshot's warning where it reads the schema), or a failure
+    of those allowed; one that does not read the schema answers as it did."""
+    rc, state, rows = answer
+    if not reads_schema:
+        check(answer == reference, f"{what}: {answer}, with the node up {reference}")
+        return
+    if rc == SQL_ERROR:
+        check(state in allowed_failures, f"{what}: failed {state}, expected the rows or one of {allowed_failures}")
+        return
+    check(rc == SQL_SUCCESS_WITH_INFO and state == "01000", f"{what}: return code {rc}, {state}")
+    check(rows == reference[2], f"{what}: rows {rows}, with the node up {reference[2]}")
+
+
+def catalog_references(node, modes):
+    """Per mode: a connection that has read the schema, the answers it gave
+    with the node up, and a connection fresh from its connect."""
+    setup = faults.connect(node)
+    for text in SHAPES_DDL:
+        setup.cursor().execute(text)
+    setup.close()
+    prepared = {}
+    for mode in modes:
+        seen, fresh = Direct(connection_string(node, mode)), Direct(connection_string(node, mode))
+        answers = {function: catalog_answer(seen, function, arguments)
+                   for function, arguments, _, _ in CATALOG_CALLS}
+        prepared[mode] = (seen, fresh, answers)
+    answers = prepared[modes[0]][2]
+    # What the comparisons stand on: answers with rows to lose.
+    # (A collection is a virtual table of its own in the SQL modes.)
+    check(len(answers["SQLColumns"][2]) == (4 if modes[0] == 1 else 3) and answers["SQLColumns"][0] == SQL_SUCCESS,
+          f"SQLColumns with the node up: {answers['SQLColumns']}")
+    check(len(answers["SQLPrimaryKeys"][2]) == 2, f"SQLPrimaryKeys with the node up: {answers['SQLPrimaryKeys']}")
+    check(any("snapshot_shapes_label" in row for row in answers["SQLStatistics"][2] or ()),
+          f"SQLStatistics with the node up lists the index: {answers['SQLStatistics']}")
+    check(answers["SQLForeignKeys"][2], f"SQLForeignKeys (mode {modes[0]}) with the node up: {answers['SQLForeignKeys']}")
+    return prepared
+
+
+def frozen_node_catalog_answers(node):
+    """With the node frozen and a 1 s query timeout, a catalog function of a
+    fresh connection and of one that has read the schema ends with HYT00
+    (08S01 should the link break meanwhile), or gives its rows with the
+    warning; afterwards both answer as before."""
+    prepared = catalog_references(node, (0,))
+    seen, fresh, answers = prepared[0]
+    for handle in (seen, fresh):
+        handle.set_attribute(SQL_ATTR_QUERY_TIMEOUT, 1)
+    node.signal(signal.SIGSTOP)
+    try:
+        for connection, handle in (("fresh", fresh), ("seen", seen)):
+            for function, arguments, _, _ in CATALOG_CALLS:
+                if function not in FROZEN_CALLS:
+                    continue
+                start = time.monotonic()
+                answer = catalog_answer(handle, function, arguments)
+                seconds = time.monotonic() - start
+                what = f"{function} of a {connection} connection on a frozen node"
+                check_snapshot_answer(what, answer, answers[function], True, ("HYT00", "08S01"))
+                check(seconds < 3, f"{what} took {seconds:.1f} s")
+    finally:
+        node.signal(signal.SIGCONT)
+    for connection, handle in (("fresh", fresh), ("seen", seen)):
+        handle.set_attribute(SQL_ATTR_QUERY_TIMEOUT, 0)
+        for function in FROZEN_CALLS:
+            arguments = next(c[1] for c in CATALOG_CALLS if c[0] == function)
+            answer = catalog_answer(handle, function, arguments)
+            check(answer[0] == SQL_SUCCESS and answer[2] == answers[function][2],
+                  f"{function} of a {connection} connection after the thaw: {answer}")
+        handle.close()
+
+
+def stopped_node_catalog_answers(prepared, fresh_pyodbc):
+    """On the stopped node: a fresh connection (which lists the tables first)
+    and one that has read the schema give every catalog function's rows
+    from the snapshot, with its warning; SQLStatistics of the fresh one
+    ends 08S01, its snapshot holding no indexes.  pyodbc, which shows no
+    warning, lists the columns and the keys too."""
+    for mode, (seen, fresh, answers) in prepared.items():
+        for connection, handle in (("fresh", fresh), ("seen", seen)):
+            for function, arguments, reads_schema, needs_indexes in CATALOG_CALLS:
+                answer = catalog_answer(handle, function, arguments)
+                what = f"{function} (mode {mode}) of a {connection} connection on a stopped node"
+                if needs_indexes and connection == "fresh":
+                    check(answer[0] == SQL_ERROR and answer[1] == "08S01", f"{what}: {answer}")
+                else:
+                    check_snapshot_answer(what, answer, answers[function], reads_schema(mode), ())
+            handle.close()
+    cursor = fresh_pyodbc.cursor()
+    for what, call, expected in (("columns", lambda: cursor.columns(table=SHAPES, schema=SHAPES_KEYSPACE),
+                                  ["id", "part", "label"]),
+                                 ("primary keys", lambda: cursor.primaryKeys(SHAPES, schema=SHAPES_KEYSPACE),
+                                  ["id", "part"])):
+        try:
+            names = [row.column_name for row in call()]
+            check(names == expected, f"pyodbc's {what} of a fresh connection on a stopped node: {names}")
+        except pyodbc.Error as error:
+            faults.failures.append(f"pyodbc's {what} of a fresh connection on a stopped node: {error.args}")
+    try:
+        rows = fresh_pyodbc.cursor().statistics(SHAPES, schema=SHAPES_KEYSPACE).fetchall()
+        faults.failures.append(f"pyodbc's statistics of a fresh connection on a stopped node: {rows}")
+    except pyodbc.Error as error:
+        check(faults.state_of(error) == "08S01", f"pyodbc's statistics on a stopped node: {error.args}")
+    fresh_pyodbc.close()
+
+
+def stopped_node_catalog_warns(node, handle):
     """A catalog function on a stopped node answers from the connection's
     snapshot, with a warning (01000) that says so."""
-    handle = Direct(connection_string(node, 0))
-    node.signal(signal.SIGKILL)
     rc = handle.tables_rc("quarn_paging")
     state = handle.first_state()
     check(rc == SQL_SUCCESS_WITH_INFO and state == "01000", f"SQLTables on a stopped node: return code {rc}, {state}")
@@ -193,7 +343,13 @@ def main(root, folder):
         cancel_ends_execution(node, (0, 1, 2))
         cancel_ends_async_execution(node)
         first_statements_end_in_time(node)
-        stopped_node_catalog_warns(node)
+        frozen_node_catalog_answers(node)
+        prepared = catalog_references(node, (0, 1))
+        tables = Direct(connection_string(node, 0))
+        fresh_pyodbc = faults.connect(node, 0)
+        node.signal(signal.SIGKILL)
+        stopped_node_catalog_warns(node, tables)
+        stopped_node_catalog_answers(prepared, fresh_pyodbc)
     except (pyodbc.Error, OdbcError) as error:
         faults.failures.append(f"a statement failed: {error.args}")
     finally:
