@@ -468,7 +468,6 @@ void PushedParamConverter::PutData(const void* in_data, SQLLEN in_length, IPushT
                 m_target->SetLength(0);
                 PushValue(io_target, m_target);
             }
-            CheckText(data, length);
             CopyPiece(data, length, io_target);
             break;
         case KIND_TO_BINARY:
@@ -496,6 +495,7 @@ void PushedParamConverter::CopyPiece(const quarn_uint8* in_data, quarn_uint64 in
     {
         const quarn_uint32 chunk = static_cast<quarn_uint32>(std::min<quarn_uint64>(in_length - offset, m_chunkLimit));
         CheckTotal(chunk);
+        CheckText(in_data + offset, chunk);
         m_target->SetLength(chunk);
         std::memcpy(m_target->GetBuffer(), in_data + offset, chunk);
         PushValue(io_target, m_target);
