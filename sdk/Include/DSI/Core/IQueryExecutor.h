@@ -87,6 +87,14 @@ namespace DSI
         /// default.
         virtual void UpdateParameters(IParameterLookup* in_parameters);
 
+        /// Whether the column parameter in_parameter (from 1) goes to bounds
+        /// the length of its character or binary values, as the statement
+        /// was prepared. Where it does not, the column size a variable-length
+        /// binding gives cuts or refuses none of its values, whoever described
+        /// the parameter and whether before or after the prepare. True by
+        /// default.
+        virtual bool BoundsValueLength(quarn_uint16 in_parameter);
+
         virtual void PushParamData(quarn_uint16 in_parameter, const void* in_chunk,
                                    quarn_unsigned_native in_chunkLength) = 0;
         virtual void FinalizePushedParamData() = 0;

@@ -26,6 +26,7 @@ namespace DSI
 
 namespace ODBC
 {
+    class AppDescriptor;
     class AutoPopulateParamSource;
     class Statement;
 
@@ -59,6 +60,11 @@ namespace ODBC
         /// description does not change it.
         bool IsLengthBounded() const { return m_lengthBounded; }
         void SetLengthBounded(bool in_value) { m_lengthBounded = in_value; }
+        /// Whether the application wrote the description (SQLBindParameter,
+        /// SQLSetDescField, SQLSetDescRec, SQLCopyDesc) since the data engine
+        /// last described the parameter.
+        bool IsDescribedByApplication() const { return m_describedByApplication; }
+        void MarkDescribedByDataEngine() { m_describedByApplication = false; }
 
     private:
         void OnWrite();
@@ -72,6 +78,7 @@ namespace ODBC
         quarn_uint16 m_number;
         bool m_isChanged = true;
         bool m_lengthBounded = true;
+        bool m_describedByApplication = true;
         quarn_int32 m_odbcVersion;
     };
 
@@ -115,6 +122,15 @@ namespace ODBC
         /// describes each of its parameters; "NotAllParamsPopulated" names the
         /// first it left out.  Every record then passes the consistency check.
         void PopulateParameters(DSI::IQueryExecutor& in_executor);
+        /// SQLPrepare with automatic population: the records go and the data
+        /// engine describes the statement's parameters, but a parameter that
+        /// the application described and binds in in_apd keeps the
+        /// application's description, as it does when it is bound after the
+        /// prepare.
+        void PopulateParametersKeepingBound(DSI::IQueryExecutor& in_executor, AppDescriptor& in_apd);
+        /// Records 1 to in_count: whether the column bounds the length of
+        /// the values, as the executor of the prepared statement says.
+        void TakeLengthBounds(DSI::IQueryExecutor& in_executor, quarn_uint16 in_count);
         /// Before an execution: when one of records 1 to in_count changed since
         /// the engine last saw it, the executor may read them.  The records
         /// must exist.

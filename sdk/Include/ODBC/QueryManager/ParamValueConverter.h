@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Support/AutoPtr.h"
+#include "Support/PlatformAbstraction/ICU/EncodingType.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 #include "Support/TypedDataWrapper/ISqlConverters.h"
 
@@ -29,6 +30,44 @@ namespace Support
 
 namespace ODBC
 {
+    /// Whether application text is well formed in its encoding, fed in
+    /// pieces: UTF-8 without overlong forms, surrogates or code points past
+    /// U+10FFFF, UTF-16 without unpaired surrogates, UTF-32 without either.
+    /// Text in another encoding is taken as it comes.
+    class WellFormedText
+    {
+    public:
+        explicit WellFormedText(Support::EncodingType in_encoding = Support::ENC_US_ASCII);
+
+        /// Starts over, for a value in the encoding.
+        void Reset(Support::EncodingType in_encoding);
+        /// False from the first byte that cannot belong to a character.
+        bool Feed(const void* in_data, quarn_uint64 in_length);
+        /// False when the text so far ends inside a character.
+        bool Finish() const;
+        /// The byte offset of the character found wrong.
+        quarn_uint64 GetFaultOffset() const { return m_characterStart; }
+        Support::EncodingType GetEncoding() const { return m_encoding; }
+
+    private:
+        bool FeedUnit(quarn_uint32 in_unit);
+
+        Support::EncodingType m_encoding;
+        quarn_uint64 m_offset = 0;
+        quarn_uint64 m_characterStart = 0;
+        // UTF-8: the continuation bytes still wanted, the code point so far
+        // and the least one its length may encode.
+        quarn_uint32 m_trailing = 0;
+        quarn_uint32 m_point = 0;
+        quarn_uint32 m_least = 0;
+        // UTF-16 and UTF-32: the bytes of a unit cut by the end of a piece,
+        // and a high surrogate waiting for its low one.
+        quarn_uint8 m_unit[4] = {0, 0, 0, 0};
+        quarn_uint32 m_unitBytes = 0;
+        bool m_highSurrogate = false;
+        bool m_faulty = false;
+    };
+
     class ParamValueConverter
     {
     public:
@@ -55,6 +94,11 @@ namespace ODBC
         /// the parameter is bound with, naming the parameter and that size.
         [[noreturn]] static void ThrowValueTooLong(quarn_uint32 in_set, quarn_uint16 in_parameter,
                                                    quarn_uint64 in_columnSize);
+        /// 22018 for character data that is not well formed in its encoding,
+        /// naming the parameter, the encoding and where it goes wrong:
+        /// Cassandra keeps text only as well-formed UTF-8.
+        [[noreturn]] static void ThrowTextNotWellFormed(quarn_uint32 in_set, quarn_uint16 in_parameter,
+                                                        const WellFormedText& in_check);
 
         /// The capacity the SQL value is given for a source of in_length bytes
         /// (character and binary SQL types only; others keep their size).

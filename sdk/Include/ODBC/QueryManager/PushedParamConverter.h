@@ -123,6 +123,8 @@ namespace ODBC
         void RecodeAndPush(const quarn_uint8* in_data, quarn_uint64 in_length, IPushTarget& io_target);
         void ConvertToBinaryAndPush(const quarn_uint8* in_data, quarn_uint64 in_length, IPushTarget& io_target);
         void SinglePiece(const void* in_data, SQLLEN in_length, IPushTarget& io_target);
+        /// 22018 for a piece of text that cannot be well formed.
+        void CheckText(const quarn_uint8* in_data, quarn_uint64 in_length);
         [[noreturn]] void ThrowConcat() const;
         [[noreturn]] void ThrowPieces() const;
         Support::SqlCData& CValueHolder();
@@ -152,6 +154,9 @@ namespace ODBC
         Support::IWideStreamConverter* m_streamConverter = nullptr;
         // Bytes of a character or digit pair cut by the end of the last piece.
         std::vector<quarn_uint8> m_carry;
+        // Text into a character column is checked piece by piece.
+        bool m_checkText = false;
+        WellFormedText m_textCheck;
     };
 }
 }

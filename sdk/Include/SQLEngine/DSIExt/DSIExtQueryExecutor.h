@@ -19,6 +19,7 @@
 #include "Support/PlatformAbstraction/CriticalSection.h"
 
 #include <atomic>
+#include <set>
 #include <vector>
 
 namespace Quarn
@@ -58,6 +59,11 @@ namespace SQLEngine
 
         DSI::IColumns* GetPrepareMetadata() override { return m_prepareMetadata.Get(); }
         void PopulateParameters(DSI::IParameterDescriptions* io_parameters) override;
+        /// False for a parameter typed as character or binary data when the
+        /// data engine says such data has no length bound; taken from the
+        /// types the parameters had at prepare, before an execution gives
+        /// them the application's.
+        bool BoundsValueLength(quarn_uint16 in_parameter) override;
 
         /// The interface's raw chunk: a piece of the parameter's value for
         /// the set being pushed (the first set before Execute).  It carries
@@ -107,6 +113,7 @@ namespace SQLEngine
         void ContinueExecution();
         void FinalizeChunks(DSIExtPushedChunkList& io_chunks);
         void FinalizeParamMap(DSIExtPushedParamMap& io_map);
+        bool HasUnboundedCharacterData();
 
         Support::AutoPtr<AEStatements> m_aeStatements;
         Support::ILogger* m_log;
@@ -123,6 +130,9 @@ namespace SQLEngine
         quarn_int32 m_paramCount = -1;
         DSIExtPushedParamMode m_pushedParamMode;
         bool m_isExecuted = false;
+        /// The parameters whose values no length bounds, once asked for.
+        std::set<quarn_uint16> m_unboundedParameters;
+        bool m_unboundedParametersKnown = false;
         std::atomic<bool> m_isRunning{false};
         Support::AutoPtr<DSI::DSIResults> m_results;
         Support::AutoPtr<DSIExtExecutionContext> m_executionContext;

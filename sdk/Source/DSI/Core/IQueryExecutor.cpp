@@ -63,6 +63,11 @@ IColumns* IQueryExecutor::GetPrepareMetadata()
 
 void IQueryExecutor::UpdateParameters(IParameterLookup*) {}
 
+bool IQueryExecutor::BoundsValueLength(quarn_uint16)
+{
+    return true;
+}
+
 void IQueryExecutor::GetResults(Support::AutoPtr<IQueryExecutorResults>& out_results)
 {
     out_results.Reset();

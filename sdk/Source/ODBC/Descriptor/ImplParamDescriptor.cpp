@@ -3,6 +3,7 @@
 // when automatic population is on; and the descriptor's record table.
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "DSI/Core/IConnection.h"
 #include "DSI/Core/IQueryExecutor.h"
 #include "ODBC/Connection/Connection.h"
+#include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/QueryManager/ParameterSources.h"
@@ -149,6 +151,7 @@ void ImplParamDescriptorRecord::OnWrite()
 {
     m_isChanged = true;
     m_isConsistent = false;
+    m_describedByApplication = true;
 }
 
 void ImplParamDescriptorRecord::CheckConsistency()
@@ -750,6 +753,7 @@ void ImplParamDescriptor::PopulateParameters(DSI::IQueryExecutor& in_executor)
         for (quarn_uint16 number = 1; number <= count; ++number)
         {
             m_records[number]->CheckConsistency();
+            m_records[number]->MarkDescribedByDataEngine();
         }
     }
     catch (...)
@@ -760,6 +764,51 @@ void ImplParamDescriptor::PopulateParameters(DSI::IQueryExecutor& in_executor)
         throw;
     }
     EndCallback();
+}
+
+void ImplParamDescriptor::PopulateParametersKeepingBound(DSI::IQueryExecutor& in_executor, AppDescriptor& in_apd)
+{
+    CriticalSectionLock apdLock(in_apd.GetLock());
+    CriticalSectionLock lock(GetLock());
+    const quarn_uint16 count = in_executor.GetNumParams();
+    // A binding made before SQLPrepare describes the value as one made after
+    // it does: a fixed-length type keeps its size, a variable-length one is
+    // the application's as well. Records of parameters the statement does not
+    // take, and those the application no longer binds, go.
+    std::vector<AutoPtr<ImplParamDescriptorRecord>> kept(static_cast<quarn_size_t>(count) + 1);
+    for (quarn_uint16 number = 1; (number <= count) && (number < m_records.size()); ++number)
+    {
+        if (m_records[number] && m_records[number]->IsDescribedByApplication() &&
+            (nullptr != in_apd.FindRecord(number)))
+        {
+            kept[number] = std::move(m_records[number]);
+        }
+    }
+    Reset();
+    if (0 != count)
+    {
+        PopulateParameters(in_executor);
+    }
+    // The data engine described every parameter, so each slot is there.
+    for (quarn_uint16 number = 1; (number <= count) && (number < m_records.size()); ++number)
+    {
+        if (kept[number])
+        {
+            m_records[number] = std::move(kept[number]);
+        }
+    }
+}
+
+void ImplParamDescriptor::TakeLengthBounds(DSI::IQueryExecutor& in_executor, quarn_uint16 in_count)
+{
+    CriticalSectionLock lock(GetLock());
+    for (quarn_uint16 number = 1; (number <= in_count) && (number < m_records.size()); ++number)
+    {
+        if (m_records[number])
+        {
+            m_records[number]->SetLengthBounded(in_executor.BoundsValueLength(number));
+        }
+    }
 }
 
 void ImplParamDescriptor::UpdateParameters(DSI::IQueryExecutor& in_executor, quarn_uint16 in_count)

@@ -11,6 +11,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/IWarningListener.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
+#include "Support/PlatformAbstraction/ICU/ICUUtils.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
@@ -30,6 +31,141 @@ namespace
         return EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
     }
 }
+
+// ---- WellFormedText ----
+
+WellFormedText::WellFormedText(EncodingType in_encoding) : m_encoding(in_encoding) {}
+
+void WellFormedText::Reset(EncodingType in_encoding)
+{
+    *this = WellFormedText(in_encoding);
+}
+
+bool WellFormedText::FeedUnit(quarn_uint32 in_unit)
+{
+    if ((ENC_UTF16_LE == m_encoding) || (ENC_UTF16_BE == m_encoding))
+    {
+        const bool high = (in_unit >= 0xD800) && (in_unit <= 0xDBFF);
+        const bool low = (in_unit >= 0xDC00) && (in_unit <= 0xDFFF);
+        if (m_highSurrogate)
+        {
+            m_highSurrogate = false;
+            return low;
+        }
+        if (low)
+        {
+            return false;
+        }
+        m_highSurrogate = high;
+        return true;
+    }
+    return (in_unit <= 0x10FFFF) && ((in_unit < 0xD800) || (in_unit > 0xDFFF));
+}
+
+bool WellFormedText::Feed(const void* in_data, quarn_uint64 in_length)
+{
+    if (m_faulty)
+    {
+        return false;
+    }
+    const quarn_uint8* bytes = static_cast<const quarn_uint8*>(in_data);
+    switch (m_encoding)
+    {
+        case ENC_UTF8:
+            for (quarn_uint64 i = 0; i < in_length; ++i, ++m_offset)
+            {
+                const quarn_uint8 byte = bytes[i];
+                if (0 == m_trailing)
+                {
+                    m_characterStart = m_offset;
+                    if (byte < 0x80)
+                    {
+                        continue;
+                    }
+                    if ((byte >= 0xC2) && (byte <= 0xDF))
+                    {
+                        m_trailing = 1;
+                        m_point = byte & 0x1F;
+                        m_least = 0x80;
+                    }
+                    else if ((byte >= 0xE0) && (byte <= 0xEF))
+                    {
+                        m_trailing = 2;
+                        m_point = byte & 0x0F;
+                        m_least = 0x800;
+                    }
+                    else if ((byte >= 0xF0) && (byte <= 0xF4))
+                    {
+                        m_trailing = 3;
+                        m_point = byte & 0x07;
+                        m_least = 0x10000;
+                    }
+                    else
+                    {
+                        m_faulty = true;
+                        return false;
+                    }
+                    continue;
+                }
+                if (0x80 != (byte & 0xC0))
+                {
+                    m_faulty = true;
+                    return false;
+                }
+                m_point = (m_point << 6) | (byte & 0x3F);
+                if ((0 == --m_trailing) &&
+                    ((m_point < m_least) || (m_point > 0x10FFFF) || ((m_point >= 0xD800) && (m_point <= 0xDFFF))))
+                {
+                    m_faulty = true;
+                    return false;
+                }
+            }
+            return true;
+        case ENC_UTF16_LE:
+        case ENC_UTF16_BE:
+        case ENC_UTF32_LE:
+        case ENC_UTF32_BE:
+        {
+            const bool wide16 = (ENC_UTF16_LE == m_encoding) || (ENC_UTF16_BE == m_encoding);
+            const bool little = (ENC_UTF16_LE == m_encoding) || (ENC_UTF32_LE == m_encoding);
+            const quarn_uint32 size = wide16 ? 2 : 4;
+            for (quarn_uint64 i = 0; i < in_length; ++i, ++m_offset)
+            {
+                if ((0 == m_unitBytes) && !m_highSurrogate)
+                {
+                    m_characterStart = m_offset;
+                }
+                m_unit[m_unitBytes++] = bytes[i];
+                if (m_unitBytes < size)
+                {
+                    continue;
+                }
+                m_unitBytes = 0;
+                quarn_uint32 unit = 0;
+                for (quarn_uint32 k = 0; k < size; ++k)
+                {
+                    const quarn_uint32 byte = m_unit[little ? (size - 1 - k) : k];
+                    unit = (unit << 8) | byte;
+                }
+                if (!FeedUnit(unit))
+                {
+                    m_faulty = true;
+                    return false;
+                }
+            }
+            return true;
+        }
+        default:
+            return true;
+    }
+}
+
+bool WellFormedText::Finish() const
+{
+    return !m_faulty && (0 == m_trailing) && (0 == m_unitBytes) && !m_highSurrogate;
+}
+
+// ---- ParamValueConverter ----
 
 ParamValueConverter::ParamValueConverter(IWarningListener* in_listener, SqlConverterFactory* in_factory)
     : m_listener(in_listener), m_factory(in_factory)
@@ -72,6 +208,16 @@ void ParamValueConverter::ThrowValueTooLong(quarn_uint32 in_set, quarn_uint16 in
     QUARN_THROW(ErrorException(DIAG_STR_RIGHT_TRUNC_ERR, ODBC_ERROR, u"ParamValueTooLong",
                                {NumberConverter::ConvertUInt32ToWString(in_parameter),
                                 NumberConverter::ConvertUInt64ToWString(in_columnSize)},
+                               static_cast<quarn_signed_native>(in_set), in_parameter));
+}
+
+void ParamValueConverter::ThrowTextNotWellFormed(quarn_uint32 in_set, quarn_uint16 in_parameter,
+                                                 const WellFormedText& in_check)
+{
+    QUARN_THROW(ErrorException(DIAG_INVALID_CHAR_VAL_FOR_CAST, ODBC_ERROR, u"ParamTextNotWellFormed",
+                               {NumberConverter::ConvertUInt32ToWString(in_parameter),
+                                quarn_wstring(ICUUtils::GetEncoding(in_check.GetEncoding())),
+                                NumberConverter::ConvertUInt64ToWString(in_check.GetFaultOffset())},
                                static_cast<quarn_signed_native>(in_set), in_parameter));
 }
 
@@ -255,6 +401,17 @@ bool ParamValueConverter::Convert(const SQLLEN* in_octetLength, const SQLLEN* in
         const quarn_int32 length =
             GetSourceTypeAndLength(in_octetLength, io_cValue, in_set, in_parameter, io_target, effectiveCType);
         io_cValue.SetDataLength(length);
+        if (((SQL_C_CHAR == effectiveCType) || (SQL_C_WCHAR == effectiveCType)) &&
+            io_target.GetMetadata()->IsAnyCharacterType())
+        {
+            // Text that is not well formed would reach Cassandra as bytes it
+            // refuses, or as characters the application never wrote.
+            WellFormedText check(io_cValue.GetMetadata()->GetEncoding());
+            if (!check.Feed(io_cValue.GetBufferAtOffset(), static_cast<quarn_uint32>(length)) || !check.Finish())
+            {
+                ThrowTextNotWellFormed(in_set, in_parameter, check);
+            }
+        }
         AllocateTargetBuffer(io_cValue, effectiveCType, io_target, static_cast<quarn_uint32>(length));
     }
 

@@ -201,10 +201,19 @@ void PushedParamConverter::ThrowPieces() const
                                static_cast<quarn_signed_native>(m_set), m_parameter));
 }
 
+void PushedParamConverter::CheckText(const quarn_uint8* in_data, quarn_uint64 in_length)
+{
+    if (m_checkText && !m_textCheck.Feed(in_data, in_length))
+    {
+        ParamValueConverter::ThrowTextNotWellFormed(m_set, m_parameter, m_textCheck);
+    }
+}
+
 void PushedParamConverter::ResetForNewValue()
 {
     m_total = 0;
     m_carry.clear();
+    m_textCheck.Reset(m_cEncoding);
     if (KIND_NONE != m_kind)
     {
         m_state = BASE_STATE[m_kind];
@@ -213,6 +222,12 @@ void PushedParamConverter::ResetForNewValue()
 
 void PushedParamConverter::FinishCurrentParameter(IPushTarget& io_target)
 {
+    if (m_checkText && !m_textCheck.Finish())
+    {
+        // The text ends inside a character.
+        m_carry.clear();
+        ParamValueConverter::ThrowTextNotWellFormed(m_set, m_parameter, m_textCheck);
+    }
     if (!m_carry.empty())
     {
         // The value ended inside a character or a digit pair: it is
@@ -268,6 +283,8 @@ void PushedParamConverter::ChooseKind()
     const bool characterSource = IsCharacterCType(cType) || ((SQL_C_DEFAULT == cType) && sqlCharacter);
     const EncodingType targetEncoding = sqlMeta->GetEncoding();
     m_cEncoding = m_cMetadata->GetEncoding();
+    m_checkText = characterSource && sqlCharacter && (SQL_C_BINARY != cType);
+    m_textCheck.Reset(m_cEncoding);
 
     if ((SQL_C_BINARY == cType) && (sqlBinary || sqlCharacter))
     {
@@ -462,6 +479,7 @@ void PushedParamConverter::PutData(const void* in_data, SQLLEN in_length, IPushT
                 m_target->SetLength(0);
                 PushValue(io_target, m_target);
             }
+            CheckText(data, length);
             RecodePiece(data, length, io_target);
             break;
         default:
@@ -477,6 +495,7 @@ void PushedParamConverter::CopyPiece(const quarn_uint8* in_data, quarn_uint64 in
     {
         const quarn_uint32 chunk = static_cast<quarn_uint32>(std::min<quarn_uint64>(in_length - offset, m_chunkLimit));
         CheckTotal(chunk);
+        CheckText(in_data + offset, chunk);
         m_target->SetLength(chunk);
         std::memcpy(m_target->GetBuffer(), in_data + offset, chunk);
         PushValue(io_target, m_target);

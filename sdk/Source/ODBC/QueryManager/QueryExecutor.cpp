@@ -181,13 +181,9 @@ QueryExecutor::QueryExecutor(QueryPrepareMode in_mode, DSI::IDataEngine& in_data
     }
     if (m_autoPopulate)
     {
-        // The data engine's descriptions replace whatever the application had described.
-        ImplParamDescriptor& ipd = *m_statement.GetIPD();
-        ipd.Reset();
-        if (0 != m_dsiExecutor->GetNumParams())
-        {
-            ipd.PopulateParameters(*m_dsiExecutor);
-        }
+        // The data engine's descriptions replace the application's, but for
+        // the parameters the application binds already.
+        m_statement.GetIPD()->PopulateParametersKeepingBound(*m_dsiExecutor, *m_statement.GetAPD());
     }
     if (QUERY_PREPARE_DIRECT_EXECUTION != in_mode)
     {
@@ -264,6 +260,9 @@ SQLRETURN QueryExecutor::Execute()
             // The descriptions are the application's: the data engine hears of those that changed.
             ipd.UpdateParameters(*m_dsiExecutor, parameters);
         }
+        // Whoever described the parameters, and in whatever order of calls:
+        // the prepared statement says which columns bound their values.
+        ipd.TakeLengthBounds(*m_dsiExecutor, parameters);
         CheckConversionsAndEncodings(apd, ipd, parameters);
     }
     m_context = MakeAutoPtr<ExecutionContext>(apd.GetHeader().GetArraySize(), apd.GetHeader().GetArrayStatusPtr(),

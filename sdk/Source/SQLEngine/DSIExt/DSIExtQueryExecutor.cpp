@@ -7,6 +7,7 @@
 #include "DSI/Core/IStatement.h"
 #include "DSI/MemoryManager/MemoryManager.h"
 #include "SQLEngine/AETree/AEParameterAccess.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
@@ -148,11 +149,38 @@ namespace
         m_isExecuted = false;
     }
 
+    bool DSIExtQueryExecutor::HasUnboundedCharacterData()
+    {
+        const Support::AttributeData* unbounded =
+            m_executorContext->GetDataEngineContext()->GetProperty(DSIEXT_DATAENGINE_UNBOUNDED_CHARACTER_DATA);
+        return (nullptr != unbounded) && (quarn_wstring(u"Y") == unbounded->GetWStringValue());
+    }
+
+    bool DSIExtQueryExecutor::BoundsValueLength(quarn_uint16 in_parameter)
+    {
+        if (!m_unboundedParametersKnown)
+        {
+            // Once: an execution replaces a parameter's type with the one
+            // its source describes.
+            if (HasUnboundedCharacterData())
+            {
+                for (AEParameter* parameter : m_executorContext->GetDataEngineContext()->GetNonDefaultParameters())
+                {
+                    if (parameter->GetMetadata()->IsCharacterOrBinaryType())
+                    {
+                        m_unboundedParameters.insert(parameter->GetIndex());
+                    }
+                }
+            }
+            m_unboundedParametersKnown = true;
+        }
+        return 0 == m_unboundedParameters.count(in_parameter);
+    }
+
     void DSIExtQueryExecutor::PopulateParameters(DSI::IParameterDescriptions* io_parameters)
     {
         DSIExtDataEngineContext* context = m_executorContext->GetDataEngineContext();
-        const Support::AttributeData* unbounded = context->GetProperty(DSIEXT_DATAENGINE_UNBOUNDED_CHARACTER_DATA);
-        const bool unboundedData = (nullptr != unbounded) && (quarn_wstring(u"Y") == unbounded->GetWStringValue());
+        const bool unboundedData = HasUnboundedCharacterData();
         for (AEParameter* parameter : context->GetNonDefaultParameters())
         {
             DescribeParameter(parameter, io_parameters, unboundedData);
