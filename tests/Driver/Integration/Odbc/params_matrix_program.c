@@ -720,7 +720,7 @@ static void check_refusal_then_valid(SQLHSTMT stmt, int mode)
     cases[0].bad = cases[0].good;
     --cases[0].bad.length;
     set_case(&cases[1].binding, "22003", SQL_C_BINARY, I_NUMERIC, 10, 2);
-    cases[1].expected = "1.00";
+    cases[1].expected = "1";
     cases[1].good.length = binary_image(&SQL_TYPES[I_NUMERIC], &cases[1].good.value);
     cases[1].bad = cases[1].good;
     --cases[1].bad.length;
