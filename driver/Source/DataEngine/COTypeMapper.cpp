@@ -124,6 +124,8 @@ namespace ZizedovirIROZ
                 metadata->SetUnsigned(true);
                 metadata->SetPrecision(38);
                 metadata->SetScale(static_cast<quarn_int16>(in_settings.DecimalColumnScale));
+                // Cassandra keeps a decimal's own scale: the setting describes it.
+                metadata->SetKeepsValueScale(true);
                 break;
             case SQL_FLOAT:
             case SQL_REAL:

@@ -133,14 +133,16 @@ namespace
     TEST_F(WriteStatementTest, EverySqlTypeIsStoredAsCassandraHoldsIt)
     {
         const StoredCase cases[] = {
-            {"decimal", [] { return Decimal("1.5"); }, "1.5000000000"},
+            // A decimal goes with its own scale, padding setting or not.
+            {"decimal", [] { return Decimal("1.5"); }, "1.5"},
             {"decimal", [] { return Decimal("1.5"); }, "1.5", true},
-            {"decimal", [] { return Decimal("1.50"); }, "1.5", true},
-            {"decimal", [] { return Decimal("0"); }, "0.0000000000"},
-            {"decimal", [] { return Decimal("0"); }, "0", true},
+            {"decimal", [] { return Decimal("1.50"); }, "1.50"},
+            {"decimal", [] { return Decimal("1.50"); }, "1.50", true},
+            {"decimal", [] { return Decimal("0"); }, "0"},
+            {"decimal", [] { return Decimal("0.000"); }, "0.000", true},
             {"decimal", [] { return Decimal("-123.456789012345"); }, "-123.456789012345"},
-            {"decimal", [] { return Decimal("98765432109876543210987654321.25"); }, "98765432109876543210987654321.2500000000"},
-            {"varint", [] { TypedValue v(SQL_NUMERIC); v.As<TDWExactNumericType>() = TDWExactNumericType("12.9", 4, true); return v; }, "12"},
+            {"decimal", [] { return Decimal("0.123456789012345678901234567890"); }, "0.123456789012345678901234567890"},
+            {"decimal", [] { return Decimal("98765432109876543210987654321.25"); }, "98765432109876543210987654321.25"},
             {"varint", [] { TypedValue v(SQL_NUMERIC); v.As<TDWExactNumericType>() = TDWExactNumericType("-1", 2, true); return v; }, "-1"},
             {"varint", [] { TypedValue v(SQL_NUMERIC); v.As<TDWExactNumericType>() = TDWExactNumericType("-4294967296", 11, true); return v; }, "-4294967296"},
             {"date", [] { TypedValue v(SQL_TYPE_DATE); v.As<TDWDate>() = TDWDate(1970, 1, 1); return v; }, "1970-01-01"},
@@ -270,6 +272,8 @@ namespace
             {"type index 13", [] { return Character("x", 13); }, "COUnsupportedType", {"13"}},
             {"bad uuid", [] { return Character("not-a-uuid", 6); }, "InvalidGuidValue", {}},
             {"101 digits, 2 of them fraction", [] { return Decimal((std::string(99, '9') + ".99").c_str()); }, "StrRightTruncErr", {}},
+            // A varint holds whole numbers: a fraction is refused, never cut.
+            {"varint with a fraction", [] { TypedValue v(SQL_NUMERIC); v.As<TDWExactNumericType>() = TDWExactNumericType("12.9", 4, true); return v; }, "NumericValOutOfRange", {}},
             {"date before year 0", [] { TypedValue v(SQL_TYPE_DATE); v.As<TDWDate>().Year = -1; v.As<TDWDate>().Month = 1; v.As<TDWDate>().Day = 1; return v; }, "CODateConversionError", {}},
         };
         for (const RefusedCase& c : cases)

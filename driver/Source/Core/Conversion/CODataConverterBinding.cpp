@@ -43,9 +43,6 @@ namespace ZizedovirIROZ
         constexpr const char* BINDING_CLASS = "CODataConverter";
         // Above this many digits a value is taken only when all are fraction.
         constexpr quarn_int32 MAX_BOUND_DIGITS = 100;
-        // Decimals travel with at least this many fraction digits unless
-        // padding is off.
-        constexpr quarn_int16 PADDED_DECIMAL_SCALE = 10;
         constexpr size_t MAX_IPV6_TEXT = 65;
 
         using CassUserTypeHandle = CassHandle<CassUserType, cass_user_type_free>;
@@ -369,12 +366,9 @@ namespace ZizedovirIROZ
             {
                 Support::TDWExactNumericType value = ValueAs<Support::TDWExactNumericType>(io_data);
                 CheckDigits(value, metadata);
-                if (value.GetScale() <= PADDED_DECIMAL_SCALE)
-                {
-                    value.SetScale(PADDED_DECIMAL_SCALE);
-                }
+                // Cassandra keeps any scale: the value goes with its own.
                 std::vector<cass_byte_t> bytes;
-                CODataConverter::ConvertNumericToVarint(value, true, in_record.m_disableDecimalPadding, bytes);
+                CODataConverter::ConvertNumericToVarint(value, true, false, bytes);
                 const cass_int32_t scale = value.GetScale();
                 result = QUARN_HAND(in_target, decimal, bytes.data(), bytes.size(), scale);
                 break;
@@ -383,6 +377,12 @@ namespace ZizedovirIROZ
             {
                 Support::TDWExactNumericType value = ValueAs<Support::TDWExactNumericType>(io_data);
                 CheckDigits(value, metadata);
+                if (value.HasFractionalPart())
+                {
+                    // A varint holds whole numbers: a parameter's fraction
+                    // (bound with a larger scale) is refused, never cut.
+                    throw Support::SupportException(Support::SupportError(Support::QU_ERR_NUMERIC_VAL_OUT_OF_RANGE));
+                }
                 std::vector<cass_byte_t> bytes;
                 CODataConverter::ConvertNumericToVarint(value, false, false, bytes);
                 result = QUARN_HAND(in_target, bytes, bytes.data(), bytes.size());

@@ -85,6 +85,12 @@ namespace Support
         bool IsUnicodeType() const { return m_isUnicodeType; }
         bool HasPrecision() const { return m_hasPrecision; }
 
+        /// An exact column whose data source holds a value of any scale: a
+        /// value written into it keeps its own fraction digits, and the
+        /// scale above only describes the column.
+        bool KeepsValueScale() const { return m_keepsValueScale; }
+        void SetKeepsValueScale(bool in_flag) { m_keepsValueScale = in_flag; }
+
         void SetTypeName(const quarn_wstring& in_name) { m_typeName = in_name; }
         void SetLocalTypeName(const quarn_wstring& in_name) { m_localTypeName = in_name; }
         void SetLiteralPrefix(const quarn_wstring& in_prefix) { m_literalPrefix = in_prefix; }
@@ -141,6 +147,7 @@ namespace Support
         bool m_isUnsigned;
         bool m_isUnicodeType;
         bool m_hasPrecision;
+        bool m_keepsValueScale;
     };
 }
 }

@@ -58,7 +58,8 @@ namespace Support
         m_isFixedPrecScale(false),
         m_isUnsigned(false),
         m_isUnicodeType(false),
-        m_hasPrecision(false)
+        m_hasPrecision(false),
+        m_keepsValueScale(false)
     {
         QUARN_ASSERT(in_factory);
     }
@@ -93,6 +94,7 @@ namespace Support
             m_isUnsigned = copy.m_isUnsigned;
             m_isUnicodeType = copy.m_isUnicodeType;
             m_hasPrecision = copy.m_hasPrecision;
+            m_keepsValueScale = copy.m_keepsValueScale;
         }
         return *this;
     }

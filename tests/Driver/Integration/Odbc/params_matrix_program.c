@@ -179,8 +179,8 @@ static int converts(CClass c, SClass s)
 /* Whether the C value the program binds is the SQL type's own value, so
    that its text must be the one of the value bound as text.  A C time into
    a timestamp takes today's date; a C date, a time or an interval into
-   text gives its own text, not the number's.  An interval into
-   DECIMAL(10,2) takes the column's scale ("1.00"), as the other C types. */
+   text gives its own text, not the number's.  Into DECIMAL(10,2) every C
+   type keeps the value's own scale ("1", not "1.00"). */
 static int same_value(CClass c, SClass s)
 {
     switch (c)
@@ -238,7 +238,7 @@ static void set_guid(SQLGUID* out);
 /* The image of the SQL type's value, for a C BINARY: the text's bytes, a
    number in the SQL type's width, a date, a time as three fields and a
    fraction, a timestamp, and the ODBC structures of an exact number
-   (SQL_NUMERIC_STRUCT, 1.00) and of a GUID (SQLGUID). */
+   (SQL_NUMERIC_STRUCT, 1) and of a GUID (SQLGUID). */
 static SQLLEN binary_image(const SqlType* s, Value* out)
 {
     memset(out, 0, sizeof(*out));
@@ -287,10 +287,10 @@ static SQLLEN binary_image(const SqlType* s, Value* out)
             return (SQLLEN)sizeof(SQL_TIMESTAMP_STRUCT);
         case SQL_DECIMAL:
         case SQL_NUMERIC:
-            out->numeric.precision = 3;
-            out->numeric.scale = 2;
+            out->numeric.precision = 1;
+            out->numeric.scale = 0;
             out->numeric.sign = 1;
-            out->numeric.val[0] = 100;
+            out->numeric.val[0] = 1;
             return (SQLLEN)sizeof(SQL_NUMERIC_STRUCT);
         case SQL_GUID:
             set_guid(&out->guid);
@@ -720,7 +720,7 @@ static void check_refusal_then_valid(SQLHSTMT stmt, int mode)
     cases[0].bad = cases[0].good;
     --cases[0].bad.length;
     set_case(&cases[1].binding, "22003", SQL_C_BINARY, I_NUMERIC, 10, 2);
-    cases[1].expected = "1.00";
+    cases[1].expected = "1";
     cases[1].good.length = binary_image(&SQL_TYPES[I_NUMERIC], &cases[1].good.value);
     cases[1].bad = cases[1].good;
     --cases[1].bad.length;

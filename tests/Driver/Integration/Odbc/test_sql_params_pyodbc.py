@@ -793,8 +793,8 @@ SQL_DECIMAL = 3
 def check_writes(mode, cql, failures, tally):
     """executemany of INSERTs with fast_executemany off and on: CQL mode reads
     back every value as it was bound.  Through libodbc an INSERT of more
-    decimal places than the column's scale warns 01S07 and writes the value
-    cut to the scale."""
+    decimal places than the column's described scale writes the value whole,
+    without a warning."""
     table = f"{WRITES}.w{mode}"
     cql.execute(f"CREATE TABLE {table} (k int PRIMARY KEY, t text, d double, ts timestamp, dec decimal)")
     connection = pyodbc.connect(connection_string(mode), autocommit=True)
@@ -835,17 +835,17 @@ def check_writes(mode, cql, failures, tally):
         odbc.call("SQLBindParameter", 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 38, 12,
                   ctypes.cast(buffer, ctypes.c_void_p), len(text), ctypes.byref(indicator))
         rc = odbc.call("SQLExecute")
-        state = odbc.state(SQL_HANDLE_STMT, odbc.stmt)[0] if rc == SQL_SUCCESS_WITH_INFO else None
-        if state != "01S07":
-            failures.append(f"mode {mode}: INSERT of 12 decimal places: rc {rc}, state {state}, not 01S07")
+        if rc != SQL_SUCCESS:
+            state = odbc.state(SQL_HANDLE_STMT, odbc.stmt)[0] if rc == SQL_SUCCESS_WITH_INFO else None
+            failures.append(f"mode {mode}: INSERT of 12 decimal places: rc {rc}, state {state}, not SQL_SUCCESS")
     except RuntimeError as error:
         failures.append(f"mode {mode}: INSERT of 12 decimal places: {error}")
     finally:
         odbc.close()
     cql.execute(f"SELECT dec FROM {table} WHERE k = 50")
-    got = [decimal.Decimal(row[0]) for row in cql.fetchall()]
-    if got != [decimal.Decimal("1.1234567890")]:
-        failures.append(f"mode {mode}: the decimal cut to the scale reads back as {got}")
+    got = [str(decimal.Decimal(row[0])) for row in cql.fetchall()]
+    if got != ["1.123456789012"]:
+        failures.append(f"mode {mode}: the decimal of 12 places reads back as {got}")
 
 
 def main():

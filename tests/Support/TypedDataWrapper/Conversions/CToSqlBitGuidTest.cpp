@@ -89,8 +89,9 @@ TEST_F(CToSqlBitGuidTest, NumericAndIntervalsApplyTheTargetsPrecision)
     decimal.GetMetadata()->SetPrecision(5);
     decimal.GetMetadata()->SetScale(2);
     EXPECT_EQ(NOTHING, Convert(Bit(1), decimal));
+    // The bound scale describes the value; it does not pad it.
     const TDWExactNumericType stored = ValueOf<TDWExactNumericType>(decimal);
-    EXPECT_EQ(2, stored.GetScale());
+    EXPECT_EQ(0, stored.GetScale());
     EXPECT_TRUE(stored == 1);
 
     SqlData& noDigits = Marked(TDW_SQL_INTERVAL_HOUR, 0);

@@ -250,10 +250,11 @@ TEST_F(CToSqlIntegerTest, ExactTargetsCountIntegerDigitsAgainstPrecisionLessScal
     const std::vector<Case> cases = {
         // 123 in NUMERIC(3,2), at most 9.99, was once accepted.
         { 123, 3, 2, OutOfRange(CONV_INFO_NOT_APPLICABLE), nullptr },
-        { 9, 3, 2, NOTHING, "9.00" },
-        { -9, 3, 2, NOTHING, "-9.00" },
+        // An integer keeps its own scale, 0: the bound scale does not pad it.
+        { 9, 3, 2, NOTHING, "9" },
+        { -9, 3, 2, NOTHING, "-9" },
         { 10, 3, 2, OutOfRange(CONV_INFO_NOT_APPLICABLE), nullptr },
-        { 0, 3, 3, NOTHING, "0.000" },
+        { 0, 3, 3, NOTHING, "0" },
         { 1, 3, 3, OutOfRange(CONV_INFO_NOT_APPLICABLE), nullptr },
         { 123456, 5, 0, OutOfRange(CONV_INFO_NOT_APPLICABLE), nullptr },
         { 123456, 6, 0, NOTHING, "123456" },
@@ -270,7 +271,7 @@ TEST_F(CToSqlIntegerTest, ExactTargetsCountIntegerDigitsAgainstPrecisionLessScal
             if (nullptr != c.stored)
             {
                 const TDWExactNumericType stored = ValueOf<TDWExactNumericType>(target);
-                EXPECT_EQ(c.scale, stored.GetScale()) << c.value;
+                EXPECT_EQ(0, stored.GetScale()) << c.value;
                 EXPECT_EQ(std::string(c.stored), stored.ToString(false)) << c.value;
             }
         }

@@ -283,23 +283,23 @@ TEST_F(CToSqlIntervalTest, SingleFieldIntoExactNumbers)
     const std::vector<Case> cases = {
         { "123 months in (4,2)", SQL_C_INTERVAL_MONTH, Interval(POS, 0, 123), 0, TDW_SQL_NUMERIC, 4, 2,
           OutOfRange(CONV_INFO_NOT_APPLICABLE), nullptr },
-        // The column's scale is the value's, as for every other number.
-        { "0 months in (2,2)", SQL_C_INTERVAL_MONTH, Interval(POS, 0, 0), 0, TDW_SQL_NUMERIC, 2, 2, NOTHING, "0.00" },
-        { "1 month in (10,2)", SQL_C_INTERVAL_MONTH, Interval(POS, 0, 1), 0, TDW_SQL_DECIMAL, 10, 2, NOTHING,
-          "1.00" },
-        { "-3 hours in (6,3)", SQL_C_INTERVAL_HOUR, Interval(NEG, 0, 3), 0, TDW_SQL_DECIMAL, 6, 3, NOTHING,
-          "-3.000" },
+        // The value keeps its own scale, as every other number: the bound
+        // scale neither pads it (1 month was 1.00) nor cuts its fraction
+        // (1.000005 s was 1.00, 01S07).
+        { "0 months in (2,2)", SQL_C_INTERVAL_MONTH, Interval(POS, 0, 0), 0, TDW_SQL_NUMERIC, 2, 2, NOTHING, "0" },
+        { "1 month in (10,2)", SQL_C_INTERVAL_MONTH, Interval(POS, 0, 1), 0, TDW_SQL_DECIMAL, 10, 2, NOTHING, "1" },
+        { "-3 hours in (6,3)", SQL_C_INTERVAL_HOUR, Interval(NEG, 0, 3), 0, TDW_SQL_DECIMAL, 6, 3, NOTHING, "-3" },
         { "-42 days", SQL_C_INTERVAL_DAY, Interval(NEG, 42), 0, TDW_SQL_DECIMAL, 5, 0, NOTHING, "-42" },
         { "7 years", SQL_C_INTERVAL_YEAR, Interval(POS, 7), 0, TDW_SQL_DECIMAL, 1, 0, NOTHING, "7" },
-        // The fraction counts by its places, not by its digits.
+        // The fraction counts by its digits; zeros at its end are none.
         { "12.5 s at p6 in (5,2)", SQL_C_INTERVAL_SECOND, Interval(POS, 0, 0, 0, 12, 500000), 6, TDW_SQL_NUMERIC, 5,
-          2, NOTHING, "12.50" },
+          2, NOTHING, "12.5" },
         { "1.000005 s in (5,2)", SQL_C_INTERVAL_SECOND, Interval(POS, 0, 0, 0, 1, 5), 6, TDW_SQL_NUMERIC, 5, 2,
-          FractionCut(CONV_INFO_BELOW), "1.00" },
+          NOTHING, "1.000005" },
         { "-1.25 s in (5,1)", SQL_C_INTERVAL_SECOND, Interval(NEG, 0, 0, 0, 1, 25), 2, TDW_SQL_DECIMAL, 5, 1,
-          FractionCut(CONV_INFO_ABOVE), "-1.2" },
+          NOTHING, "-1.25" },
         { "1.5 s at p1 in (9,4)", SQL_C_INTERVAL_SECOND, Interval(POS, 0, 0, 0, 1, 5), 1, TDW_SQL_DECIMAL, 9, 4,
-          NOTHING, "1.5000" },
+          NOTHING, "1.5" },
         { "999999999.999999999 s", SQL_C_INTERVAL_SECOND, Interval(POS, 0, 0, 0, 999999999, 999999999), 9,
           TDW_SQL_DECIMAL, 18, 9, NOTHING, "999999999.999999999" },
         { "1000 s in (5,2)", SQL_C_INTERVAL_SECOND, Interval(POS, 0, 0, 0, 1000, 0), 6, TDW_SQL_NUMERIC, 5, 2,

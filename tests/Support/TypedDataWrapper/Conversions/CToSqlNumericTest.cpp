@@ -98,27 +98,31 @@ TEST_F(CToSqlNumericTest, TextWithinTheColumn)
     EXPECT_EQ(std::string("1\0" "2\0" "3\0" ".\0" "4\0" "5\0", 12), TextOf(wide));
 }
 
-TEST_F(CToSqlNumericTest, ExactTargetsAtTheirScaleAndNumericAlwaysWithinItsPrecision)
+TEST_F(CToSqlNumericTest, ExactTargetsKeepTheValueWholeAndNumericWithinItsIntegerDigits)
 {
-    // magnitude, negative, source scale, declared precision, type, p, s, result, value
-    const std::vector<std::tuple<quarn_uint64, bool, int, int, int, int, int, Posted, const char*>> cases = {
-        { 12345, false, 4, 38, TDW_SQL_NUMERIC, 10, 2, OutOfRange(CONV_INFO_ABOVE), nullptr },
-        { 12300, false, 4, 38, TDW_SQL_NUMERIC, 10, 2, NOTHING, "1.23" },
-        { 12345, false, 4, 38, TDW_SQL_DECIMAL, 10, 2, OutOfRange(CONV_INFO_ABOVE), nullptr },
-        { 12345, true, 4, 38, TDW_SQL_DECIMAL, 10, 2, OutOfRange(CONV_INFO_BELOW), nullptr },
-        { 12300, false, 4, 38, TDW_SQL_DECIMAL, 10, 2, NOTHING, "1.23" },
-        { 1234565, false, 1, 8, TDW_SQL_NUMERIC, 6, 1, OutOfRange(CONV_INFO_ABOVE), nullptr },
-        { 1234565, false, 1, 8, TDW_SQL_DECIMAL, 6, 1, NOTHING, "123456.5" },
-        // The declared precision is not above the column's: the value was
-        // stored whatever its digits.
-        { 1234565, false, 1, 6, TDW_SQL_NUMERIC, 6, 1, OutOfRange(CONV_INFO_ABOVE), nullptr },
-        { 1000000000000ull, false, 0, 5, TDW_SQL_NUMERIC, 10, 0, OutOfRange(CONV_INFO_ABOVE), nullptr },
-        { 1000000000000ull, true, 0, 5, TDW_SQL_NUMERIC, 10, 0, OutOfRange(CONV_INFO_BELOW), nullptr },
-        { 123456789, false, 4, 38, TDW_SQL_NUMERIC, 38, 10, NOTHING, "12345.6789" },
-        { 5, false, 0, 1, TDW_SQL_NUMERIC, 3, 2, NOTHING, "5" },
-        { 500, false, 0, 3, TDW_SQL_NUMERIC, 3, 1, OutOfRange(CONV_INFO_ABOVE), nullptr },
+    // The bound scale describes the parameter: the value keeps every digit
+    // and its own scale (0.123456789012345678 into DECIMAL(38,10) was once
+    // NumericValOutOfRange, 5 into NUMERIC(3,2) was padded to 5.00).
+    // magnitude, negative, source scale, declared precision, type, p, s, result, value, stored scale
+    const std::vector<std::tuple<quarn_uint64, bool, int, int, int, int, int, Posted, const char*, int>> cases = {
+        { 12345, false, 4, 38, TDW_SQL_NUMERIC, 10, 2, NOTHING, "1.2345", 4 },
+        { 12300, false, 4, 38, TDW_SQL_NUMERIC, 10, 2, NOTHING, "1.23", 4 },
+        { 12345, false, 4, 38, TDW_SQL_DECIMAL, 10, 2, NOTHING, "1.2345", 4 },
+        { 12345, true, 4, 38, TDW_SQL_DECIMAL, 10, 2, NOTHING, "-1.2345", 4 },
+        { 123456789012345678ull, false, 18, 38, TDW_SQL_DECIMAL, 38, 10, NOTHING, "0.123456789012345678", 18 },
+        { 123456789012345678ull, true, 18, 38, TDW_SQL_NUMERIC, 38, 10, NOTHING, "-0.123456789012345678", 18 },
+        // NUMERIC holds at most p - s integer digits, DECIMAL any.
+        { 1234565, false, 1, 8, TDW_SQL_NUMERIC, 6, 1, OutOfRange(CONV_INFO_ABOVE), nullptr, 0 },
+        { 1234565, false, 1, 8, TDW_SQL_DECIMAL, 6, 1, NOTHING, "123456.5", 1 },
+        { 1234565, false, 1, 6, TDW_SQL_NUMERIC, 6, 1, OutOfRange(CONV_INFO_ABOVE), nullptr, 0 },
+        { 1000000000000ull, false, 0, 5, TDW_SQL_NUMERIC, 10, 0, OutOfRange(CONV_INFO_ABOVE), nullptr, 0 },
+        { 1000000000000ull, true, 0, 5, TDW_SQL_NUMERIC, 10, 0, OutOfRange(CONV_INFO_BELOW), nullptr, 0 },
+        { 123456789, false, 4, 38, TDW_SQL_NUMERIC, 38, 10, NOTHING, "12345.6789", 4 },
+        { 5, false, 0, 1, TDW_SQL_NUMERIC, 3, 2, NOTHING, "5", 0 },
+        { 500, false, 0, 3, TDW_SQL_NUMERIC, 3, 1, OutOfRange(CONV_INFO_ABOVE), nullptr, 0 },
     };
-    for (const auto& [magnitude, negative, scale, declared, sqlType, precision, targetScale, posted, value] : cases)
+    for (const auto& [magnitude, negative, scale, declared, sqlType, precision, targetScale, posted, value,
+                      storedScale] : cases)
     {
         SqlData& target = Exact(sqlType, static_cast<quarn_int16>(precision), static_cast<quarn_int16>(targetScale));
         const std::string what = std::to_string(magnitude) + "e-" + std::to_string(scale) + " (" +
@@ -132,7 +136,7 @@ TEST_F(CToSqlNumericTest, ExactTargetsAtTheirScaleAndNumericAlwaysWithinItsPreci
         {
             const TDWExactNumericType stored = ValueOf<TDWExactNumericType>(target);
             EXPECT_EQ(Number(value), stored) << what;
-            EXPECT_EQ(targetScale, stored.GetScale()) << what;
+            EXPECT_EQ(storedScale, stored.GetScale()) << what;
         }
     }
 }
@@ -218,18 +222,23 @@ TEST_F(CToSqlNumericTest, BitApproximateAndIntervals)
 
 TEST_F(CToSqlNumericTest, FloatAndDoubleIntoExactTargets)
 {
+    // A floating value is the shortest decimal that reads back as it, every
+    // digit of it kept (0.1f into NUMERIC(5,2) was once cut to 0.10, 01S07).
     SqlData& numeric = Exact(TDW_SQL_NUMERIC, 5, 2);
     const float tenth = 0.1f;
-    EXPECT_EQ(FractionCut(CONV_INFO_BELOW), Convert(MakeSource(SQL_C_FLOAT, &tenth, sizeof(tenth)), numeric));
-    EXPECT_EQ(Number("0.10"), ValueOf<TDWExactNumericType>(numeric));
+    EXPECT_EQ(NOTHING, Convert(MakeSource(SQL_C_FLOAT, &tenth, sizeof(tenth)), numeric));
+    EXPECT_EQ("0.1", ValueOf<TDWExactNumericType>(numeric).ToString(true));
     const float minusTenth = -0.1f;
-    EXPECT_EQ(FractionCut(CONV_INFO_ABOVE), Convert(MakeSource(SQL_C_FLOAT, &minusTenth, sizeof(minusTenth)), numeric));
-    EXPECT_EQ(Number("-0.10"), ValueOf<TDWExactNumericType>(numeric));
+    EXPECT_EQ(NOTHING, Convert(MakeSource(SQL_C_FLOAT, &minusTenth, sizeof(minusTenth)), numeric));
+    EXPECT_EQ("-0.1", ValueOf<TDWExactNumericType>(numeric).ToString(true));
 
     SqlData& decimal = Exact(TDW_SQL_DECIMAL, 10, 2);
     const double oneAndHalf = 1.5;
     EXPECT_EQ(NOTHING, Convert(MakeSource(SQL_C_DOUBLE, &oneAndHalf, sizeof(oneAndHalf)), decimal));
-    EXPECT_EQ(Number("1.50"), ValueOf<TDWExactNumericType>(decimal));
+    EXPECT_EQ("1.5", ValueOf<TDWExactNumericType>(decimal).ToString(true));
+    const double many = 0.123456789012345678;
+    EXPECT_EQ(NOTHING, Convert(MakeSource(SQL_C_DOUBLE, &many, sizeof(many)), decimal));
+    EXPECT_EQ("0.12345678901234568", ValueOf<TDWExactNumericType>(decimal).ToString(true));
     const double big = 1e20;
     EXPECT_EQ(OutOfRange(CONV_INFO_ABOVE), Convert(MakeSource(SQL_C_DOUBLE, &big, sizeof(big)), decimal));
 

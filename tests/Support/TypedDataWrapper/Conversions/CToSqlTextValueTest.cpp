@@ -200,27 +200,34 @@ TEST_F(CToSqlTextValueTest, BitAndApproximateTexts)
     EXPECT_EQ(12345.6789, ValueOf<quarn_double64>(flt));
 }
 
-TEST_F(CToSqlTextValueTest, ExactTextsWithinPrecisionAndScale)
+TEST_F(CToSqlTextValueTest, ExactTextsKeepEveryDigitWithinTheIntegerDigits)
 {
-    // text, type, precision, scale, result, value
-    const std::vector<std::tuple<std::string, int, int, int, Posted, std::string>> cases = {
-        { "123.45", TDW_SQL_NUMERIC, 5, 2, NOTHING, "123.45" },
-        { "123.45", TDW_SQL_NUMERIC, 4, 2, OutOfRange(CONV_INFO_ABOVE), "" },
-        { "-1.234", TDW_SQL_NUMERIC, 5, 2, OutOfRange(CONV_INFO_BELOW), "" },
-        { "1.25", TDW_SQL_NUMERIC, 5, 1, OutOfRange(CONV_INFO_ABOVE), "" },
-        { "1.20", TDW_SQL_NUMERIC, 5, 1, NOTHING, "1.2" },
-        { "12345.6789", TDW_SQL_NUMERIC, 38, 10, NOTHING, "12345.6789" },
-        { "-0.000001", TDW_SQL_NUMERIC, 38, 10, NOTHING, "-0.000001" },
-        { "1E+3", TDW_SQL_NUMERIC, 38, 10, NOTHING, "1000" },
-        { "123456.7", TDW_SQL_DECIMAL, 5, 1, NOTHING, "123456.7" },
-        { "1.25", TDW_SQL_DECIMAL, 5, 1, OutOfRange(CONV_INFO_ABOVE), "" },
-        { "1e400", TDW_SQL_DECIMAL, 38, 0, OutOfRange(CONV_INFO_ABOVE), "" },
-        { std::string(135, '7'), TDW_SQL_NUMERIC, 38, 0, OutOfRange(CONV_INFO_NOT_APPLICABLE), "" },
-        { "1.2.3", TDW_SQL_NUMERIC, 38, 0, INVALID_CHAR, "" },
-        { "", TDW_SQL_DECIMAL, 38, 0, INVALID_CHAR, "" },
-        { "NaN", TDW_SQL_DECIMAL, 38, 0, OutOfRange(CONV_INFO_NOT_APPLICABLE), "" },
+    // The bound scale neither cuts nor pads the value ("1.25" into
+    // NUMERIC(5,1) was once NumericValOutOfRange); NUMERIC holds at most
+    // p - s integer digits, DECIMAL any.
+    // text, type, precision, scale, result, value, stored scale
+    const std::vector<std::tuple<std::string, int, int, int, Posted, std::string, int>> cases = {
+        { "123.45", TDW_SQL_NUMERIC, 5, 2, NOTHING, "123.45", 2 },
+        { "123.45", TDW_SQL_NUMERIC, 4, 2, OutOfRange(CONV_INFO_ABOVE), "", 0 },
+        { "-1.234", TDW_SQL_NUMERIC, 5, 2, NOTHING, "-1.234", 3 },
+        { "-123.4", TDW_SQL_NUMERIC, 4, 2, OutOfRange(CONV_INFO_BELOW), "", 0 },
+        { "1.25", TDW_SQL_NUMERIC, 5, 1, NOTHING, "1.25", 2 },
+        { "1.20", TDW_SQL_NUMERIC, 5, 1, NOTHING, "1.20", 2 },
+        { "12345.6789", TDW_SQL_NUMERIC, 38, 10, NOTHING, "12345.6789", 4 },
+        { "0.123456789012345678", TDW_SQL_NUMERIC, 38, 10, NOTHING, "0.123456789012345678", 18 },
+        { "-0.000001", TDW_SQL_NUMERIC, 38, 10, NOTHING, "-0.000001", 6 },
+        { "1E+3", TDW_SQL_NUMERIC, 38, 10, NOTHING, "1000", 0 },
+        { "100", TDW_SQL_DECIMAL, 38, 10, NOTHING, "100", 0 },
+        { "123456.7", TDW_SQL_DECIMAL, 5, 1, NOTHING, "123456.7", 1 },
+        { "1.25", TDW_SQL_DECIMAL, 5, 1, NOTHING, "1.25", 2 },
+        { "0.123456789012345678901234567890", TDW_SQL_DECIMAL, 38, 10, NOTHING, "0.123456789012345678901234567890", 30 },
+        { "1e400", TDW_SQL_DECIMAL, 38, 0, OutOfRange(CONV_INFO_ABOVE), "", 0 },
+        { std::string(135, '7'), TDW_SQL_NUMERIC, 38, 0, OutOfRange(CONV_INFO_NOT_APPLICABLE), "", 0 },
+        { "1.2.3", TDW_SQL_NUMERIC, 38, 0, INVALID_CHAR, "", 0 },
+        { "", TDW_SQL_DECIMAL, 38, 0, INVALID_CHAR, "", 0 },
+        { "NaN", TDW_SQL_DECIMAL, 38, 0, OutOfRange(CONV_INFO_NOT_APPLICABLE), "", 0 },
     };
-    for (const auto& [text, sqlType, precision, scale, posted, value] : cases)
+    for (const auto& [text, sqlType, precision, scale, posted, value, storedScale] : cases)
     {
         SqlData& target = Target(sqlType, 0, static_cast<quarn_int16>(precision), static_cast<quarn_int16>(scale));
         EXPECT_EQ(posted, ConvertText(text, target)) << text << " into " << precision << "," << scale;
@@ -229,7 +236,7 @@ TEST_F(CToSqlTextValueTest, ExactTextsWithinPrecisionAndScale)
             const TDWExactNumericType stored = ValueOf<TDWExactNumericType>(target);
             EXPECT_EQ(TDWExactNumericType(value.c_str(), static_cast<quarn_int32>(value.size()), true), stored)
                 << text;
-            EXPECT_EQ(scale, stored.GetScale()) << text << ": stored at the column's scale";
+            EXPECT_EQ(storedScale, stored.GetScale()) << text << ": stored at its own scale";
         }
     }
 }

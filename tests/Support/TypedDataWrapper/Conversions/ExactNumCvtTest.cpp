@@ -3,6 +3,7 @@
 #include "SqlToSqlTestSupport.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace exact_num_cvt_test
@@ -153,6 +154,53 @@ TEST_F(ExactNumCvtTest, ExactNumbersIntoOtherPrecisionsAndScales)
     EXPECT_EQ(FractionCut(1), Convert(MakeNumber("-0.001"), fits));
     EXPECT_EQ("0.00", ExactText(fits));
     EXPECT_EQ(OutOfRange(1), Convert(MakeNumber("-1234"), fits));
+}
+
+TEST_F(ExactNumCvtTest, ATargetThatKeepsTheValueScaleTakesEveryDigit)
+{
+    // A column whose data source holds any scale (a Cassandra decimal,
+    // described DECIMAL(38,10)): what the other targets cut or pad to the
+    // described scale goes whole, at the value's own scale, without a word.
+    const auto keeping = [this](int in_type) -> SqlData& {
+        SqlData& target = MakeExact(in_type, 38, 10);
+        target.GetMetadata()->SetKeepsValueScale(true);
+        return target;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<SqlData&()> source;
+        const char* held;
+    };
+    const std::vector<Case> cases = {
+        { "18 fraction digits", [this]() -> SqlData& { return MakeNumber("0.123456789012345678"); }, "0.123456789012345678" },
+        { "30 fraction digits, NUMERIC", [this]() -> SqlData& { return MakeNumber("-7.123456789012345678901234567890"); },
+          "-7.123456789012345678901234567890" },
+        { "12.5", [this]() -> SqlData& { return MakeNumber("12.5", TDW_SQL_DECIMAL); }, "12.5" },
+        { "12.50", [this]() -> SqlData& { return MakeNumber("12.50", TDW_SQL_DECIMAL); }, "12.50" },
+        { "text", [this]() -> SqlData& { return MakeText(TDW_SQL_VARCHAR, "1.99999999999"); }, "1.99999999999" },
+        { "text with an exponent", [this]() -> SqlData& { return MakeText(TDW_SQL_VARCHAR, "1E+3"); }, "1000" },
+        { "text of an integer", [this]() -> SqlData& { return MakeText(TDW_SQL_VARCHAR, "100"); }, "100" },
+        { "integer", [this]() -> SqlData& { return MakeFixed<quarn_int32>(TDW_SQL_SINTEGER, 12); }, "12" },
+        { "double", [this]() -> SqlData& { return MakeFixed<quarn_double64>(TDW_SQL_DOUBLE, 0.1); }, "0.1" },
+        { "real", [this]() -> SqlData& { return MakeFixed<quarn_double32>(TDW_SQL_REAL, -2.5f); }, "-2.5" },
+    };
+    for (const Case& c : cases)
+    {
+        for (const int type : { TDW_SQL_DECIMAL, TDW_SQL_NUMERIC })
+        {
+            SqlData& target = keeping(type);
+            EXPECT_EQ(NOTHING, Convert(c.source(), target)) << c.what;
+            EXPECT_EQ(c.held, ExactText(target)) << c.what;
+        }
+    }
+    // Past the engine's 134 digits nothing is held: out of range, not cut.
+    SqlData& target = keeping(TDW_SQL_DECIMAL);
+    EXPECT_EQ(OutOfRange(2), Convert(MakeText(TDW_SQL_VARCHAR, "0." + std::string(140, '1')), target));
+    // The same values into a plain DECIMAL(38,10) are still fitted to it.
+    SqlData& plain = MakeExact(TDW_SQL_DECIMAL, 38, 10);
+    EXPECT_EQ(FractionCut(1), Convert(MakeNumber("0.123456789012345678"), plain));
+    EXPECT_EQ("0.1234567890", ExactText(plain));
 }
 
 TEST_F(ExactNumCvtTest, ExactNumbersIntoText)

@@ -19,8 +19,13 @@
 
 namespace Quarn
 {
+namespace DSI
+{
+    class IColumn;
+}
 namespace Support
 {
+    class ErrorException;
     class SqlTypeMetadata;
 }
 namespace SQLEngine
@@ -38,6 +43,14 @@ namespace SQLEngine
 
     /// Raises "RightDataTruncation" with the row and column numbers.
     [[noreturn]] void ThrowDMLTruncation(quarn_signed_native in_rowNumber, quarn_int32 in_columnNumber);
+
+    /// Called in the handler of in_error, raised while a value was written
+    /// into in_column: a number out of range (22003) for a column that keeps
+    /// any scale (a decimal, whose value is written whole) is raised again
+    /// as "DecimalValueNotHeld" naming the column; anything else is thrown
+    /// on as it is.
+    [[noreturn]] void RethrowDMLValueError(const Support::ErrorException& in_error, DSI::IColumn& in_column,
+                                           quarn_signed_native in_rowNumber, quarn_int32 in_columnNumber);
 
     /// The piece size of a written value: all at once (-1), except for a
     /// long-data type, which goes in pieces of the driver's data chunk size

@@ -37,11 +37,11 @@ namespace Support
 
     namespace CToSqlDetail
     {
-        /// The text as an exact value of the target's scale: NUMERIC also
-        /// within the precision; DECIMAL keeps every integer digit. A dropped
-        /// non-zero digit or a value that does not fit posts
-        /// NumericValOutOfRange (1 for a negative value, else 0). True when
-        /// out_value holds the value.
+        /// The text as an exact value with every digit it has (KeepExact):
+        /// NUMERIC within the integer digits of its precision and scale,
+        /// DECIMAL any. A value that does not fit posts NumericValOutOfRange
+        /// (1 for a negative value, else 0). True when out_value holds the
+        /// value.
         bool ConvertCharToExact(const char* in_text, quarn_int32 in_length, quarn_int16 in_precision,
                                 quarn_int16 in_scale, bool in_checkPrecision, TDWExactNumericType& out_value,
                                 IConversionListener* in_listener);

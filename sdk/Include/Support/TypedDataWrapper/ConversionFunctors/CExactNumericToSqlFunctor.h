@@ -38,12 +38,15 @@ namespace Support
         /// The value of the numeric structure at in_source at the scale.
         TDWExactNumericType ReadNumericStruct(const void* in_source, quarn_int16 in_scale);
 
-        /// The value at the target's scale (truncated) and, with
-        /// in_checkPrecision, within the target's precision. A cut non-zero
-        /// digit, a failed rescale or too many digits posts
-        /// NumericValOutOfRange (1 for a negative value, else 0); false then.
-        bool RescaleExact(TDWExactNumericType& io_value, quarn_int16 in_precision, quarn_int16 in_scale,
-                          bool in_checkPrecision, IConversionListener* in_listener);
+        /// A parameter's value as NUMERIC or DECIMAL of the bound precision
+        /// and scale. The value keeps every digit and its own scale (the
+        /// bound scale describes the parameter, it neither cuts nor pads);
+        /// a value held with an exponent (1E2) gets the scale 0. With
+        /// in_checkPrecision (NUMERIC) it holds at most precision - scale
+        /// integer digits. Too many digits posts NumericValOutOfRange (1 for
+        /// a negative value, else 0); false then.
+        bool KeepExact(TDWExactNumericType& io_value, quarn_int16 in_precision, quarn_int16 in_scale,
+                       bool in_checkPrecision, IConversionListener* in_listener);
     }
 
     /// C NUMERIC into the target of Body. Body(source, target, settings)
@@ -116,9 +119,7 @@ namespace Support
             }
         };
 
-        /// NUMERIC (CheckPrecision) or DECIMAL at the target's scale. NUMERIC
-        /// checks the value's digits against its precision whatever the
-        /// precision the application declared.
+        /// NUMERIC (CheckPrecision) or DECIMAL, the value whole (KeepExact).
         template <bool CheckPrecision>
         class ExactExactBody : public FixedExactBody<TDWExactNumericType>
         {
@@ -136,7 +137,7 @@ namespace Support
             {
                 *io_length = static_cast<quarn_int32>(sizeof(TDWExactNumericType));
                 TDWExactNumericType value = in_value;
-                if (RescaleExact(value, m_precision, m_scale, CheckPrecision, in_listener))
+                if (KeepExact(value, m_precision, m_scale, CheckPrecision, in_listener))
                 {
                     SqlToCDetail::Store(io_target, value);
                 }

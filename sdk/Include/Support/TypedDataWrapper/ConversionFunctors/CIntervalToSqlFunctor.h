@@ -97,9 +97,10 @@ namespace Support
         bool ReadCIntervalForInteger(int in_kind, const void* in_source, quarn_int64 in_min, quarn_uint64 in_max,
                                      quarn_int64& out_value, IConversionListener* in_listener);
 
-        /// A single-field C interval into NUMERIC or DECIMAL with
-        /// in_integerDigits digits before the point and in_scale after it; a
-        /// second carries its fraction at in_precision places.
+        /// A single-field C interval into NUMERIC or DECIMAL with at most
+        /// in_integerDigits digits before the point; the value keeps its own
+        /// scale (in_scale neither cuts nor pads it): a second carries every
+        /// non-zero digit of its fraction of in_precision places.
         void WriteCIntervalExact(int in_kind, const void* in_source, quarn_int16 in_precision,
                                  quarn_uint32 in_integerDigits, quarn_int16 in_scale, void* io_target,
                                  quarn_int32* io_length, IConversionListener* in_listener);

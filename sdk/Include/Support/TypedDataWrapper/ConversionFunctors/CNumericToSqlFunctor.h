@@ -220,8 +220,9 @@ namespace Support
     };
 
     /// The value as NUMERIC or DECIMAL of the target's precision p and scale
-    /// s, stored at scale s: at most p - s integer digits, else
-    /// NumericValOutOfRange/2 and nothing written. The C scale plays no part.
+    /// s, stored at scale 0 (the bound scale does not pad it): at most p - s
+    /// integer digits, else NumericValOutOfRange/2 and nothing written. The
+    /// C scale plays no part.
     template <typename SV>
     class CIntegerToExactFunctor
     {
@@ -245,12 +246,7 @@ namespace Support
                 in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_NOT_APPLICABLE));
                 return;
             }
-            TDWExactNumericType exact = CToSqlDetail::MakeExact(value, 0);
-            if (m_scale > 0)
-            {
-                exact.SetScale(m_scale);
-            }
-            SqlToCDetail::Store(io_target, exact);
+            SqlToCDetail::Store(io_target, CToSqlDetail::MakeExact(value, 0));
         }
 
     private:

@@ -4,6 +4,7 @@
 
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/CExactNumericToSqlFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToIntervalFunctor.h"
 #include "Support/TypedDataWrapper/Conversions/BinaryCvt.h"
 #include "Support/TypedDataWrapper/TDWDayHourInterval.h"
@@ -104,31 +105,12 @@ namespace Support
                                           quarn_int16 in_scale, bool in_checkPrecision, TDWExactNumericType& out_value,
                                           IConversionListener* in_listener)
     {
-        const char* first = nullptr;
-        const char* last = nullptr;
-        if (!ConversionUtilities::ConvertCharToExactNumeric(in_text, in_length, out_value, in_listener, &first, &last))
+        if (!ConversionUtilities::ConvertCharToExactNumeric(in_text, in_length, out_value, in_listener, nullptr,
+                                                            nullptr))
         {
             return false;
         }
-        // DECIMAL keeps every integer digit: a precision no value reaches.
-        const quarn_uint16 precision = in_checkPrecision ? static_cast<quarn_uint16>(std::max<quarn_int16>(in_precision, 0))
-                                                         : std::numeric_limits<quarn_uint16>::max();
-        bool dropped = false;
-        try
-        {
-            out_value.Adjust(precision, in_scale, &dropped);
-        }
-        catch (const ErrorException&)
-        {
-            dropped = true;
-        }
-        if (dropped)
-        {
-            in_listener->Post(
-                ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(out_value.IsPositive() ? CONV_INFO_ABOVE : CONV_INFO_BELOW));
-            return false;
-        }
-        return true;
+        return KeepExact(out_value, in_precision, in_scale, in_checkPrecision, in_listener);
     }
 
     void CToSqlDetail::ConvertHexCharToBinary(const char* in_text, quarn_int32 in_length, void* io_target,

@@ -11,6 +11,7 @@
 #include <sqltypes.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -56,15 +57,24 @@ namespace Support
         return TDWExactNumericType(numeric, in_scale);
     }
 
-    bool CToSqlDetail::RescaleExact(TDWExactNumericType& io_value, quarn_int16 in_precision, quarn_int16 in_scale,
-                                    bool in_checkPrecision, IConversionListener* in_listener)
+    bool CToSqlDetail::KeepExact(TDWExactNumericType& io_value, quarn_int16 in_precision, quarn_int16 in_scale,
+                                 bool in_checkPrecision, IConversionListener* in_listener)
     {
         bool dropped = false;
-        if (!Rescale(io_value, in_scale, dropped) || dropped ||
-            (in_checkPrecision && (io_value.GetPrecision() > in_precision)))
+        if ((io_value.GetScale() < 0) && !Rescale(io_value, 0, dropped))
         {
             in_listener->Post(OutOfRangeBySign(io_value));
             return false;
+        }
+        if (in_checkPrecision)
+        {
+            const quarn_int32 integerDigits = std::max(io_value.GetPrecision() - io_value.GetScale(), 0);
+            const quarn_int32 room = std::max(static_cast<quarn_int32>(in_precision) - std::max<quarn_int32>(in_scale, 0), 0);
+            if (!io_value.IsZero() && (integerDigits > room))
+            {
+                in_listener->Post(OutOfRangeBySign(io_value));
+                return false;
+            }
         }
         return true;
     }
@@ -167,18 +177,15 @@ namespace Support
                 ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(std::signbit(source) ? CONV_INFO_BELOW : CONV_INFO_ABOVE));
             return;
         }
-        TDWExactNumericType value(source);
-        bool dropped = false;
-        if (!Rescale(value, m_scale, dropped) || (value.GetPrecision() > m_precision))
+        // The shortest decimal text that reads back as the same floating
+        // value: 0.1 is 0.1, not 0.10000000000000001.
+        char text[64];
+        const std::to_chars_result written = std::to_chars(text, text + sizeof(text), source);
+        QUARN_ASSERT(std::errc() == written.ec);
+        TDWExactNumericType value(text, static_cast<quarn_int32>(written.ptr - text), true);
+        if (CToSqlDetail::KeepExact(value, m_precision, m_scale, true, in_listener))
         {
-            in_listener->Post(OutOfRangeBySign(value));
-            return;
-        }
-        SqlToCDetail::Store(io_target, value);
-        if (dropped)
-        {
-            in_listener->Post(
-                ConversionResult::MAKE_FRACTIONAL_TRUNCATION(value.IsPositive() ? CONV_INFO_BELOW : CONV_INFO_ABOVE));
+            SqlToCDetail::Store(io_target, value);
         }
     }
 

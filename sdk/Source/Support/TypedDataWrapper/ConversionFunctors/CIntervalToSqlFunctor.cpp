@@ -286,11 +286,9 @@ namespace Support
                 in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_NOT_APPLICABLE));
                 return;
             }
-            // The column's scale, as every other number into it has: one
-            // month into DECIMAL(10,2) is 1.00.
-            TDWExactNumericType value(static_cast<quarn_uint32>(leading), 0, sign);
-            value.SetScale(in_scale);
-            SqlToCDetail::Store(io_target, value);
+            // The number of units, as every other number into it: one month
+            // into DECIMAL(10,2) is 1, the bound scale does not pad it.
+            SqlToCDetail::Store(io_target, TDWExactNumericType(static_cast<quarn_uint32>(leading), 0, sign));
             *io_length = static_cast<quarn_int32>(sizeof(TDWExactNumericType));
             return;
         }
@@ -307,29 +305,18 @@ namespace Support
             in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_NOT_APPLICABLE));
             return;
         }
-        // The fraction fits when the scale holds its places or the places
-        // beyond the scale are zeros; otherwise it is cut to the scale.
+        // Every digit of the fraction is kept, the bound scale neither cuts
+        // nor pads it; zeros at its end are no digits of the number (1.5
+        // seconds at six places is 1.5, one second is 1).
         quarn_uint64 magnitude = leading * unit + fields.fraction;
         quarn_int16 places = in_precision;
-        bool cut = false;
-        if (in_precision > in_scale)
+        while ((places > 0) && (0 == magnitude % 10))
         {
-            const quarn_uint64 dropped = quarn_pow10(static_cast<quarn_int32>(in_precision - in_scale));
-            cut = 0 != (magnitude % dropped);
-            magnitude /= dropped;
-            places = in_scale;
+            magnitude /= 10;
+            --places;
         }
-        TDWExactNumericType value(magnitude, places, sign);
-        if (places < in_scale)
-        {
-            value.SetScale(in_scale);
-        }
-        SqlToCDetail::Store(io_target, value);
+        SqlToCDetail::Store(io_target, TDWExactNumericType(magnitude, places, sign));
         *io_length = static_cast<quarn_int32>(sizeof(TDWExactNumericType));
-        if (cut)
-        {
-            PostDroppedFraction(fields.isNegative, in_listener);
-        }
     }
 }
 }

@@ -11,6 +11,7 @@
 #include <sql.h>
 #include <sqltypes.h>
 
+#include <charconv>
 #include <cmath>
 
 namespace Quarn
@@ -34,6 +35,23 @@ namespace Support
         {
             const bool sourceIsPositive = in_value.IsPositive();
             io_target = in_value;
+            if (in_targetMeta.KeepsValueScale())
+            {
+                // The value goes whole, at its own scale; a value held with
+                // an exponent (text "100" is 1E2) gets the scale 0.
+                if (io_target.GetScale() < 0)
+                {
+                    try
+                    {
+                        io_target.SetScale(0);
+                    }
+                    catch (const ErrorException&)
+                    {
+                        return OutOfRangeBySign(sourceIsPositive);
+                    }
+                }
+                return nullptr;
+            }
             AutoPtr<ConversionResult> pending;
             const quarn_int16 scale = in_targetMeta.GetScale();
             if (io_target.GetScale() != scale)
@@ -74,8 +92,19 @@ namespace Support
             {
                 return OutOfRangeBySign(in_value > 0);
             }
-            return Fit(TDWExactNumericType(in_value), *static_cast<TDWExactNumericType*>(io_target.GetBuffer()),
-                       *io_target.GetMetadata(), true);
+            const SqlTypeMetadata& target = *io_target.GetMetadata();
+            TDWExactNumericType* out = static_cast<TDWExactNumericType*>(io_target.GetBuffer());
+            if (target.KeepsValueScale())
+            {
+                // The shortest decimal text that reads back as the same
+                // floating value: 0.1 is 0.1, not 0.10000000000000001.
+                char text[64];
+                const std::to_chars_result written = std::to_chars(text, text + sizeof(text), in_value);
+                QUARN_ASSERT(std::errc() == written.ec);
+                return Fit(TDWExactNumericType(text, static_cast<quarn_int32>(written.ptr - text), true), *out,
+                           target, true);
+            }
+            return Fit(TDWExactNumericType(in_value), *out, target, true);
         }
     }
 

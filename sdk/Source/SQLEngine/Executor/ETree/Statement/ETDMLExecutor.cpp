@@ -2,11 +2,14 @@
 // executors share, and their helpers for pieces, estimates and cancels.
 #include "SQLEngine/ETree/Statement/ETDMLExecutor.h"
 
+#include "DSI/Core/IColumn.h"
 #include "DSI/Startup/DSIDriverSingleton.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
 #include "Support/AutoPtr.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/LocalizableStringVecBuilder.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
@@ -16,6 +19,22 @@ namespace SQLEngine
     void ThrowDMLTruncation(quarn_signed_native in_rowNumber, quarn_int32 in_columnNumber)
     {
         QR_THROW(QRSqlErrorException(QRSqlError(QR_ERR_RIGHT_DATA_TRUNCATION, in_rowNumber, in_columnNumber)));
+    }
+
+    void RethrowDMLValueError(const Support::ErrorException& in_error, DSI::IColumn& in_column,
+                              quarn_signed_native in_rowNumber, quarn_int32 in_columnNumber)
+    {
+        const Support::SqlTypeMetadata* metadata = in_column.GetMetadata();
+        if ((nullptr == metadata) || !metadata->KeepsValueScale() ||
+            (Support::DIAG_NUMERIC_VAL_OUT_OF_RANGE != in_error.GetDiagState()))
+        {
+            throw;
+        }
+        quarn_wstring name;
+        in_column.GetName(name);
+        QR_THROW(QRSqlEngineException(Support::DIAG_NUMERIC_VAL_OUT_OF_RANGE, u"DecimalValueNotHeld",
+                                      Support::LocalizableStringVecBuilder(1).AddParameter(name).GetParameters(),
+                                      in_rowNumber, in_columnNumber));
     }
 
     quarn_int64 DMLPieceSizeFor(const Support::SqlTypeMetadata* in_metadata)

@@ -144,10 +144,18 @@ namespace SQLEngine
                     continue;
                 }
                 const quarn_uint16 sourceColumn = request->m_sourceColumn;
-                WriteDMLValue(
-                    table, column, request->m_request,
-                    [&source, sourceColumn](ETDataRequest& io_request) { return source.RetrieveData(sourceColumn, io_request); },
-                    DML_NO_ROW_NUMBER, static_cast<quarn_int32>(sourceColumn) + 1);
+                try
+                {
+                    WriteDMLValue(
+                        table, column, request->m_request,
+                        [&source, sourceColumn](ETDataRequest& io_request) { return source.RetrieveData(sourceColumn, io_request); },
+                        DML_NO_ROW_NUMBER, static_cast<quarn_int32>(sourceColumn) + 1);
+                }
+                catch (const Support::ErrorException& e)
+                {
+                    RethrowDMLValueError(e, *m_tableColumns->GetColumn(column), DML_NO_ROW_NUMBER,
+                                         static_cast<quarn_int32>(sourceColumn) + 1);
+                }
             }
             table.OnFinishRowUpdate();
             ++m_rowCount;

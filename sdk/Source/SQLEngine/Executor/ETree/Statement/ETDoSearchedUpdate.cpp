@@ -151,10 +151,18 @@ namespace SQLEngine
         {
             ETSetClause* clause = m_setClauses->GetChild(i);
             const quarn_uint16 column = clause->GetColumnIndex();
-            WriteDMLValue(
-                table, column, *m_dataRequests[column],
-                [clause](ETDataRequest& io_request) { return clause->RetrieveData(io_request); },
-                DML_ROW_NUMBER_UNKNOWN, static_cast<quarn_int32>(i) + 1);
+            try
+            {
+                WriteDMLValue(
+                    table, column, *m_dataRequests[column],
+                    [clause](ETDataRequest& io_request) { return clause->RetrieveData(io_request); },
+                    DML_ROW_NUMBER_UNKNOWN, static_cast<quarn_int32>(i) + 1);
+            }
+            catch (const Support::ErrorException& e)
+            {
+                RethrowDMLValueError(e, *table.GetColumns()->GetColumn(column), DML_ROW_NUMBER_UNKNOWN,
+                                     static_cast<quarn_int32>(i) + 1);
+            }
         }
     }
 }

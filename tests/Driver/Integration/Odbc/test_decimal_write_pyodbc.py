@@ -1,0 +1,186 @@
+"""Decimals written whole into a Cassandra decimal column, through unixODBC
+in query modes 0 and 2, read back through CQL (python3-cassandra) digit for
+digit.
+
+With DecimalColumnScale left at 10 (the column is described DECIMAL(38,10)),
+a decimal of 18 and one of 30 fraction digits, 12.5 and 12.50 keep every
+digit and their own scale (12.5 is not held as 12.5000000000) whichever way
+they are written: a Decimal parameter, a text parameter, a literal, text
+bound as SQL_DECIMAL(38,10) and SQL_NUMERIC(38,10) from C in the three
+orders of calls (decimal_write_program.c), INSERT ... SELECT, UPDATE SET
+d = ? and UPDATE SET d = e.  Every write answers without a diagnostic (no
+01S07, no 22003).  The described scale and the padding setting change
+nothing of what is written; a number of more digits than the engine carries
+fails with 22003 naming the column and writes nothing.
+
+The table lives in a keyspace of the test's own, made and dropped here."""
+import decimal
+import os
+import subprocess
+import sys
+
+import pyodbc
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from sql_modes import SKIP, connection_string, report  # noqa: E402
+
+KEYSPACE = "quarn_decimal_write"
+T = f"{KEYSPACE}.decs"
+PROGRAM = os.environ.get("QUARN_DECIMAL_WRITE_PROGRAM")
+
+VALUES = (
+    "0.123456789012345678",                # 18 fraction digits
+    "-7.123456789012345678901234567890",   # 30, the last a zero
+    "12.5",
+    "12.50",
+)
+# Written as literals only: 38 digits, 9 of them fraction digits.
+WIDE_LITERAL = "12345678901234567890123456789.123456789"
+# A source row for INSERT ... SELECT and UPDATE SET d = e: d and e hold the
+# value, written through CQL.
+SOURCE_ID = 1
+
+
+def cql_session():
+    from cassandra.cluster import Cluster
+
+    host = os.environ.get("QUARN_TEST_CASSANDRA_HOST", "127.0.0.1")
+    port = int(os.environ.get("QUARN_TEST_CASSANDRA_PORT", "9042"))
+    cluster = Cluster([host], port=port, connect_timeout=20)
+    return cluster, cluster.connect()
+
+
+def execute(cursor, failures, what, text, *params):
+    """Runs the statement; a failure or any diagnostic (a warning too) is a
+    failure of the test."""
+    try:
+        cursor.execute(text, *params)
+    except pyodbc.Error as error:
+        failures.append(f"{what}: {text} fails: {error}")
+        return False
+    if cursor.messages:
+        failures.append(f"{what}: {text} answers {cursor.messages}")
+    return True
+
+
+class Expected:
+    """The ids written and the text each must hold."""
+
+    def __init__(self, first):
+        self.next_id = first
+        self.rows = {}
+
+    def take(self, value, what):
+        row = self.next_id
+        self.next_id += 1
+        self.rows[row] = (value, what)
+        return row
+
+
+def write_through_pyodbc(mode, session, expected, failures, settings=""):
+    cursor = pyodbc.connect(connection_string(mode) + settings, autocommit=True).cursor()
+    where = f"mode {mode}{settings}"
+    for value in VALUES:
+        row = expected.take(value, f"{where}: Decimal parameter")
+        execute(cursor, failures, expected.rows[row][1], f"INSERT INTO {T} (id, d) VALUES (?, ?)", row,
+                decimal.Decimal(value))
+        row = expected.take(value, f"{where}: text parameter")
+        execute(cursor, failures, expected.rows[row][1], f"INSERT INTO {T} (id, d) VALUES (?, ?)", row, value)
+        row = expected.take(value, f"{where}: literal")
+        execute(cursor, failures, expected.rows[row][1], f"INSERT INTO {T} (id, d) VALUES ({row}, {value})")
+
+        session.execute(f"INSERT INTO {T} (id, d, e) VALUES ({SOURCE_ID}, {value}, {value})")
+        row = expected.take(value, f"{where}: INSERT ... SELECT")
+        execute(cursor, failures, expected.rows[row][1],
+                f"INSERT INTO {T} (id, d) SELECT {row}, d FROM {T} WHERE id = {SOURCE_ID}")
+        row = expected.take(value, f"{where}: UPDATE SET d = e")
+        session.execute(f"INSERT INTO {T} (id, d, e) VALUES ({row}, 0, {value})")
+        execute(cursor, failures, expected.rows[row][1], f"UPDATE {T} SET d = e WHERE id = {row}")
+        for kind, param in (("Decimal", decimal.Decimal(value)), ("text", value)):
+            row = expected.take(value, f"{where}: UPDATE SET d = ? ({kind})")
+            session.execute(f"INSERT INTO {T} (id, d) VALUES ({row}, 0)")
+            execute(cursor, failures, expected.rows[row][1], f"UPDATE {T} SET d = ? WHERE id = {row}", param)
+    row = expected.take(WIDE_LITERAL, f"{where}: 38-digit literal")
+    execute(cursor, failures, expected.rows[row][1], f"INSERT INTO {T} (id, d) VALUES ({row}, {WIDE_LITERAL})")
+    row = expected.take("1.99999999999", f"{where}: UPDATE SET d = ? (text)")
+    session.execute(f"INSERT INTO {T} (id, d) VALUES ({row}, 0)")
+    execute(cursor, failures, expected.rows[row][1], f"UPDATE {T} SET d = ? WHERE id = {row}", "1.99999999999")
+    cursor.connection.close()
+
+
+def write_through_c(mode, expected, failures):
+    """The C program's SQL_DECIMAL(38,10) and SQL_NUMERIC(38,10) bindings."""
+    if not PROGRAM:
+        failures.append("QUARN_DECIMAL_WRITE_PROGRAM is not set")
+        return
+    first = expected.next_id
+    run = subprocess.run([PROGRAM, connection_string(mode), T, str(first), *VALUES],
+                         capture_output=True, text=True, timeout=300)
+    if run.returncode != 0:
+        failures.append(f"mode {mode}: {PROGRAM} exits {run.returncode}:\n{run.stderr}")
+    for line in run.stdout.splitlines():
+        row, value = line.split(" ", 1)
+        expected.rows[int(row)] = (value, f"mode {mode}: C, SQL_DECIMAL/SQL_NUMERIC(38,10)")
+    # Six writes a value (two types, three orders), printed or not.
+    expected.next_id = first + 6 * len(VALUES)
+
+
+def check_too_many_digits(mode, session, failures):
+    """A text of 140 significant digits holds in no number of the engine:
+    INSERT and UPDATE fail with 22003 naming the column, and nothing is
+    written."""
+    cursor = pyodbc.connect(connection_string(mode), autocommit=True).cursor()
+    text = "0." + "1" * 140
+    row = 9000 + mode
+    session.execute(f"INSERT INTO {T} (id, e) VALUES ({row}, 1)")
+    for statement in (f"INSERT INTO {T} (id, d) VALUES ({row}, ?)", f"UPDATE {T} SET d = ? WHERE id = {row}"):
+        try:
+            cursor.execute(statement, text)
+            failures.append(f"mode {mode}: {statement} writes a decimal of 140 digits")
+        except pyodbc.Error as error:
+            if error.args[0] != "22003" or "decimal column d " not in error.args[1]:
+                failures.append(f"mode {mode}: {statement} of 140 digits fails with {error}, "
+                                "not 22003 naming the column")
+    held = [r.d for r in session.execute(f"SELECT d FROM {T} WHERE id = {row}")]
+    if held != [None]:
+        failures.append(f"mode {mode}: the refused decimal of 140 digits was written: {held}")
+    cursor.connection.close()
+
+
+def main():
+    try:
+        pyodbc.connect(connection_string(0), autocommit=True).close()
+        cluster, session = cql_session()
+    except Exception as error:  # noqa: BLE001 - any missing piece skips
+        print(f"SKIP: no driver or node: {error}")
+        return SKIP
+    failures = []
+    try:
+        session.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
+        session.execute(f"CREATE KEYSPACE {KEYSPACE} WITH replication = "
+                        "{'class': 'SimpleStrategy', 'replication_factor': 1}")
+        session.execute(f"CREATE TABLE {T} (id int PRIMARY KEY, d decimal, e decimal)")
+        expected = Expected(100)
+        for mode in (0, 2):
+            write_through_pyodbc(mode, session, expected, failures)
+            write_through_c(mode, expected, failures)
+            check_too_many_digits(mode, session, failures)
+        # Neither the described scale nor the padding setting changes what is written.
+        write_through_pyodbc(0, session, expected, failures, ";DecimalColumnScale=4")
+        write_through_pyodbc(2, session, expected, failures, ";DisableDecimalPadding=1")
+
+        held = {row.id: row.d for row in session.execute(f"SELECT id, d FROM {T}")}
+        for row, (value, what) in sorted(expected.rows.items()):
+            got = held.get(row)
+            if got is None:
+                failures.append(f"{what}: row {row} of {value} was not written")
+            elif str(got) != value:
+                failures.append(f"{what}: {value} is held as {got}")
+    finally:
+        session.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
+        cluster.shutdown()
+    return report(failures)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
