@@ -25,6 +25,8 @@
 #include "DataEngine/Metadata/COKeyMetadataSources.h"
 #include "DataEngine/Metadata/COTypeInfoMetadataSource.h"
 #include "SQLEngine/AETree/Statement/AEStatements.h"
+#include "SQLEngine/Context/CustomBehaviorProvider.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "Support/AttributeData.h"
 #include "Support/Exceptions/DiagState.h"
@@ -355,12 +357,10 @@ namespace ZizedovirIROZ
     Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::CreateQueryExecutor(
         Support::AutoPtr<SQLEngine::AEStatements> in_statements)
     {
-        // Only the fallback mode promises CQL's own counter update for a
-        // key: the SQL mode updates the rows there are.
-        const bool updateByKey = (CO_QUERY_MODE_SQL_WITH_CQL_FALLBACK == m_settings->QueryMode);
+        SQLEngine::ICoercionHandler* coercion = GetContext()->GetCustomBehaviorProvider()->GetCoercionHandler();
         for (quarn_size_t i = 0; in_statements && (i < in_statements->GetCount()); ++i)
         {
-            PrepareCounterWrites(in_statements->GetStatement(i), updateByKey);
+            PrepareCounterWrites(in_statements->GetStatement(i), coercion);
         }
         return DSIExtSqlDataEngine::CreateQueryExecutor(std::move(in_statements));
     }
