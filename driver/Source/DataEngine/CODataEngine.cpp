@@ -181,6 +181,34 @@ namespace ZizedovirIROZ
                                   in_retryLowerCase);
     }
 
+    Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareWithFreshColumns(
+        const Support::quarn_string& in_text, const Support::quarn_wstring& in_applicationText)
+    {
+        const bool isDirect = IsDirectExecution();
+        try
+        {
+            return PrepareWithSqlEngine(in_text, in_applicationText);
+        }
+        catch (const Support::ErrorException& e)
+        {
+            if (Support::DIAG_COLUMN_NOT_FOUND != e.GetDiagState())
+            {
+                throw;
+            }
+        }
+        // The tables were described from the connection's snapshot, which
+        // may be older than a column another client has just added.
+        m_client->RefreshSchema(true, StatementCancelFlag(GetStatement()), StatementQueryTimeout(GetStatement()));
+        m_tableCache.clear();
+        if (isDirect)
+        {
+            // The refused text took the mark with it; the second try is the
+            // same direct execution.
+            DSIExtSqlDataEngine::SetDirectExecution();
+        }
+        return PrepareWithSqlEngine(in_text, in_applicationText);
+    }
+
     void CODataEngine::RefreshSchemaForCatalog()
     {
         try
@@ -256,7 +284,7 @@ namespace ZizedovirIROZ
         try
         {
             m_isMetadataOnly = false;
-            return PrepareWithSqlEngine(text, in_sqlQuery);
+            return PrepareWithFreshColumns(text, in_sqlQuery);
         }
         catch (const Support::ErrorException& e)
         {
