@@ -74,6 +74,8 @@ namespace ODBC
         /// A kept record that followed a removed one (see Remove).
         struct CarriedRecord
         {
+            /// The row of the removed record it followed.
+            quarn_signed_native m_leaderRow;
             quarn_signed_native m_rowNumber;
             quarn_int32 m_columnNumber;
             Support::DiagState m_diagState;

@@ -696,7 +696,7 @@ void DiagManager::ReplaceErrors(DiagState in_diagState, const ErrorException& in
         // What followed a replaced record follows its replacement.
         for (const DiagRecordBound::CarriedRecord& follower : followers)
         {
-            if (follower.m_rowNumber != row)
+            if (follower.m_leaderRow != row)
             {
                 continue;
             }

@@ -260,6 +260,7 @@ std::vector<quarn_signed_native> DiagRecordBound::Remove(DiagState in_diagState,
     DiagRecordList removed;
     DiagRecordList kept;
     bool afterRemoved = false;
+    quarn_signed_native leaderRow = -1;
     for (AutoPtr<DiagRecord>& record : m_records)
     {
         const bool isRemoved = (in_diagState == record->m_diagState);
@@ -267,10 +268,11 @@ std::vector<quarn_signed_native> DiagRecordBound::Remove(DiagState in_diagState,
         if (isRemoved)
         {
             addRow(record->m_rowNumber);
+            leaderRow = record->m_rowNumber;
         }
         if (isCarried)
         {
-            out_followers->push_back({record->m_rowNumber, record->m_columnNumber, record->m_diagState,
+            out_followers->push_back({leaderRow, record->m_rowNumber, record->m_columnNumber, record->m_diagState,
                                       record->m_sqlState, record->m_nativeErrorCode, *record->m_text});
         }
         if ((isRemoved || isCarried) && (DiagRecord::KEPT_IN_BOUND == record->m_keep))
