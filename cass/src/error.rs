@@ -5,6 +5,7 @@ use std::error::Error as StdError;
 use std::ffi::c_char;
 use std::net::SocketAddr;
 use std::sync::atomic::{AtomicUsize, Ordering};
+use std::sync::Mutex;
 
 use scylla::errors::{
     ConnectionError, ConnectionPoolError, ConnectionSetupRequestErrorKind, DbError, ExecutionError,
@@ -217,23 +218,36 @@ pub fn execution_failure(e: &ExecutionError) -> Failure {
 }
 
 /// The attempts of one request that went out on a connection, as the
-/// crate's history reports them.  The last error of a request names only the
-/// last node of its plan (a broken pool there, say), though an earlier node
-/// may have received the request.
+/// crate's history reports them, and how the last of them failed.  The last
+/// error of a request names only the last node of its plan (a broken pool
+/// there, say), though an earlier node may have received the request.
 #[derive(Debug, Default)]
-pub struct Attempts(AtomicUsize);
+pub struct Attempts {
+    started: AtomicUsize,
+    last_failure: Mutex<Option<Failure>>,
+}
 
 impl Attempts {
     pub fn sent(&self) -> bool {
-        self.0.load(Ordering::Acquire) > 0
+        self.started.load(Ordering::Acquire) > 0
     }
 
     /// The failure of the request these attempts belong to: unsent only when
-    /// none of them went out.
+    /// none of them went out.  A request that went out and then found no
+    /// node to take it again fails as its last attempt did: "no hosts" and
+    /// "unable to connect" are the failures of a request never sent.
     pub fn failure(&self, e: &ExecutionError) -> Failure {
-        let mut f = execution_failure(e);
-        f.unsent &= !self.sent();
-        f
+        let f = execution_failure(e);
+        if !self.sent() {
+            return f;
+        }
+        if f.code != CASS_ERROR_LIB_NO_HOSTS_AVAILABLE && f.code != CASS_ERROR_LIB_UNABLE_TO_CONNECT {
+            return Failure { unsent: false, ..f };
+        }
+        let last = self.last_failure.lock().unwrap_or_else(|p| p.into_inner()).clone();
+        last.unwrap_or_else(|| {
+            Failure::new(CASS_ERROR_LIB_WRITE_ERROR, format!("The request was sent to a node without an answer, then: {}", f.message))
+        })
     }
 }
 
@@ -247,10 +261,12 @@ impl HistoryListener for Attempts {
         SpeculativeId(0)
     }
     fn log_attempt_start(&self, _: RequestId, _: Option<SpeculativeId>, _: SocketAddr) -> AttemptId {
-        AttemptId(self.0.fetch_add(1, Ordering::AcqRel))
+        AttemptId(self.started.fetch_add(1, Ordering::AcqRel))
     }
     fn log_attempt_success(&self, _: AttemptId) {}
-    fn log_attempt_error(&self, _: AttemptId, _: &RequestAttemptError, _: &RetryDecision) {}
+    fn log_attempt_error(&self, _: AttemptId, e: &RequestAttemptError, _: &RetryDecision) {
+        *self.last_failure.lock().unwrap_or_else(|p| p.into_inner()) = Some(attempt_failure(e));
+    }
 }
 
 pub fn schema_agreement_failure(e: &SchemaAgreementError) -> Failure {

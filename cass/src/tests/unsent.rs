@@ -16,7 +16,9 @@ use scylla::policies::load_balancing::{FallbackPlan, LoadBalancingPolicy, Routin
 use scylla::policies::retry::{RequestInfo, RetryDecision, RetryPolicy, RetrySession};
 use scylla::routing::Shard;
 
-use crate::error::{Attempts, CASS_ERROR_LIB_NO_HOSTS_AVAILABLE};
+use crate::error::{
+    Attempts, CassError, CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, CASS_ERROR_LIB_WRITE_ERROR, CASS_ERROR_SERVER_OVERLOADED,
+};
 use crate::session::run_request;
 use crate::statement::{Kind, Request};
 
@@ -38,22 +40,33 @@ fn attempt_failed_on(attempts: &Attempts, node: &str) {
 
 #[test]
 fn unsent_only_when_no_attempt_went_out() {
-    // (attempts that reached a node before the request ended, its last error, unsent)
-    let cases: Vec<(usize, ExecutionError, bool)> = vec![
-        (0, broken_pool(), true),
-        (0, ExecutionError::EmptyPlan, true),
-        // Node 1 received it; node 2's pool was broken.
-        (1, broken_pool(), false),
-        (2, ExecutionError::EmptyPlan, false),
-        (1, ExecutionError::LastAttemptError(overloaded()), false),
+    // (attempts that reached a node and failed there, attempts that went out
+    // without an answer, the request's last error, unsent, its code)
+    let cases: Vec<(usize, usize, ExecutionError, bool, CassError)> = vec![
+        (0, 0, broken_pool(), true, CASS_ERROR_LIB_NO_HOSTS_AVAILABLE),
+        (0, 0, ExecutionError::EmptyPlan, true, CASS_ERROR_LIB_NO_HOSTS_AVAILABLE),
+        // Node 1 received it and answered; node 2's pool was broken: the
+        // failure is node 1's answer, not "no hosts".
+        (1, 0, broken_pool(), false, CASS_ERROR_SERVER_OVERLOADED),
+        (2, 0, ExecutionError::EmptyPlan, false, CASS_ERROR_SERVER_OVERLOADED),
+        (1, 0, ExecutionError::LastAttemptError(overloaded()), false, CASS_ERROR_SERVER_OVERLOADED),
+        // Sent, no answer recorded, then no node left: a write whose outcome
+        // is not known, never "no hosts".
+        (0, 1, broken_pool(), false, CASS_ERROR_LIB_WRITE_ERROR),
+        (0, 1, ExecutionError::EmptyPlan, false, CASS_ERROR_LIB_WRITE_ERROR),
     ];
-    for (i, (sent, error, unsent)) in cases.into_iter().enumerate() {
+    for (i, (failed, silent, error, unsent, code)) in cases.into_iter().enumerate() {
         let attempts = Attempts::default();
-        for n in 0..sent {
+        for n in 0..failed {
             attempt_failed_on(&attempts, &format!("127.0.0.{}:9042", n + 1));
+        }
+        for n in 0..silent {
+            let addr: SocketAddr = format!("127.0.0.{}:9042", n + 5).parse().unwrap();
+            attempts.log_attempt_start(RequestId(0), None, addr);
         }
         let f = attempts.failure(&error);
         assert_eq!(f.unsent, unsent, "case {i}: {}", f.message);
+        assert_eq!(f.code, code, "case {i}: {}", f.message);
     }
 }
 
@@ -281,8 +294,8 @@ impl RetrySession for NextNode {
 
 /// Through the crate's own execution: the request reaches the scripted node
 /// (which answers "overloaded"), the retry moves it on to the peer, whose
-/// pool is broken; the request ends with the pool's error, and is not
-/// counted as never sent.
+/// pool is broken; the request ends with the scripted node's answer, not
+/// the pool's error, and is not counted as never sent.
 #[tokio::test(flavor = "multi_thread", worker_threads = 2)]
 async fn a_request_that_reached_a_node_is_sent() {
     let (port, queries) = scripted::start().await;
@@ -313,6 +326,6 @@ async fn a_request_that_reached_a_node_is_sent() {
         Ok(_) => panic!("the scripted node answered"),
     };
     assert_eq!(queries.load(Ordering::SeqCst), 1, "the request reached the scripted node once");
-    assert!(f.message.contains("pool is broken") || f.code == CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, "{}", f.message);
+    assert_eq!(f.code, CASS_ERROR_SERVER_OVERLOADED, "{}", f.message);
     assert!(!f.unsent, "a request that reached a node counted as never sent: {}", f.message);
 }

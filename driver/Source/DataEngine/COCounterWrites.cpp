@@ -1,5 +1,5 @@
 // The writes of counter tables as the engine prepares them: the amounts of
-// a counter UPDATE taken out of its SET values, the key of an UPDATE by key
+// a counter UPDATE taken out of its SET values, the keys of an UPDATE by key
 // moved into its SET list, and the refusals of every other counter write.
 #include "DataEngine/COCounterWrites.h"
 
@@ -10,6 +10,7 @@
 #include "SQLEngine/AETree/Boolean/AEAnd.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanTrue.h"
 #include "SQLEngine/AETree/Boolean/AEComparison.h"
+#include "SQLEngine/AETree/Boolean/AEInPredicate.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/Statement/AEInsert.h"
 #include "SQLEngine/AETree/Statement/AEInsertDefaults.h"
@@ -21,9 +22,14 @@
 #include "SQLEngine/AETree/Statement/AESetClauseList.h"
 #include "SQLEngine/AETree/Value/AEBinaryValueExpr.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AESimpleCase.h"
+#include "SQLEngine/AETree/Value/AESimpleWhenClause.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -160,48 +166,110 @@ namespace ZizedovirIROZ
                    (in_literal.GetSqlType() == in_key.GetSqlType());
         }
 
-        // The value list of the key's value in one comparison key = value
-        // (or value = key), with the key column; null for anything else.
-        AEValueList* KeyValueOf(AEComparison* in_comparison, AETable* in_target, const COTable& in_table,
-                                quarn_uint16& out_column)
+        // A value of a key named in the condition: the index-th value of
+        // its list, which moves into the SET list.
+        struct KeyValue
         {
-            if (QR_COMP_EQ != in_comparison->GetComparisonType())
-            {
-                return nullptr;
-            }
-            AEValueList* sides[2] = {in_comparison->GetLeftOperand(), in_comparison->GetRightOperand()};
-            if ((1 != sides[0]->GetChildCount()) || (1 != sides[1]->GetChildCount()))
-            {
-                return nullptr;
-            }
-            for (int keySide = 0; keySide < 2; ++keySide)
-            {
-                AEValueExpr* key = sides[keySide]->GetChild(0)->GetAsValueExpr();
-                AEValueExpr* value = sides[1 - keySide]->GetChild(0)->GetAsValueExpr();
-                if ((AE_NT_VX_COLUMN != key->GetNodeType()) || (key->GetAsColumn()->GetNamedRelationalExpr() != in_target) ||
-                    (key->GetAsColumn()->GetColumnNum() >= in_table.GetKeyColumnCount()))
-                {
-                    continue;
-                }
-                const bool isLiteral = (AE_NT_VX_LITERAL == value->GetNodeType()) &&
-                                       IsSameKind(*value->GetMetadata(), *key->GetMetadata());
-                if (isLiteral || (AE_NT_VX_PARAMETER == value->GetNodeType()))
-                {
-                    out_column = key->GetAsColumn()->GetColumnNum();
-                    return sides[1 - keySide];
-                }
-            }
-            return nullptr;
+            AEValueList* m_list;
+            quarn_uint32 m_index;
+        };
+
+        bool IsKeyValue(AEValueExpr* in_value, AEValueExpr* in_key)
+        {
+            return ((AE_NT_VX_LITERAL == in_value->GetNodeType()) &&
+                    IsSameKind(*in_value->GetMetadata(), *in_key->GetMetadata())) ||
+                   (AE_NT_VX_PARAMETER == in_value->GetNodeType());
         }
 
-        // When the condition is key = value for every key column and nothing
-        // else, the values become SET values of their keys and the condition
-        // goes: the table then updates that key without reading it.
-        bool MoveKeyIntoSetList(AESearchedUpdate* io_update, const COTable& in_table)
+        AEValueExpr* KeyColumnOf(AEValueList* in_side, AETable* in_target, const COTable& in_table)
+        {
+            if (1 != in_side->GetChildCount())
+            {
+                return nullptr;
+            }
+            AEValueExpr* key = in_side->GetChild(0)->GetAsValueExpr();
+            const bool isKey = (AE_NT_VX_COLUMN == key->GetNodeType()) &&
+                               (key->GetAsColumn()->GetNamedRelationalExpr() == in_target) &&
+                               (key->GetAsColumn()->GetColumnNum() < in_table.GetKeyColumnCount());
+            return isKey ? key : nullptr;
+        }
+
+        // The values one condition names for a key column: key = value (or
+        // value = key) names one, key IN (value, ...) each of its values
+        // once; false for anything else.
+        bool KeyValuesOf(AEBooleanExpr* in_condition, AETable* in_target, const COTable& in_table,
+                         quarn_uint16& out_column, std::vector<KeyValue>& out_values)
+        {
+            if (AE_NT_BX_COMPARISON == in_condition->GetNodeType())
+            {
+                AEComparison* comparison = in_condition->GetAsComparison();
+                if (QR_COMP_EQ != comparison->GetComparisonType())
+                {
+                    return false;
+                }
+                AEValueList* sides[2] = {comparison->GetLeftOperand(), comparison->GetRightOperand()};
+                for (int keySide = 0; keySide < 2; ++keySide)
+                {
+                    AEValueExpr* key = KeyColumnOf(sides[keySide], in_target, in_table);
+                    AEValueList* value = sides[1 - keySide];
+                    if ((nullptr != key) && (1 == value->GetChildCount()) &&
+                        IsKeyValue(value->GetChild(0)->GetAsValueExpr(), key))
+                    {
+                        out_column = key->GetAsColumn()->GetColumnNum();
+                        out_values.push_back({value, 0});
+                        return true;
+                    }
+                }
+                return false;
+            }
+            if (AE_NT_BX_IN != in_condition->GetNodeType())
+            {
+                return false;
+            }
+            AEInPredicate* in = in_condition->GetAsInPredicate();
+            AEValueExpr* key = KeyColumnOf(in->GetLeftOperand(), in_target, in_table);
+            if ((nullptr == key) || (AE_NT_VALUELIST != in->GetRightOperand()->GetNodeType()))
+            {
+                return false;
+            }
+            AEValueList* values = in->GetRightOperand()->GetAsValueList();
+            for (quarn_uint32 i = 0; i < values->GetChildCount(); ++i)
+            {
+                AEValueExpr* value = values->GetChild(i)->GetAsValueExpr();
+                if (!IsKeyValue(value, key))
+                {
+                    return false;
+                }
+                // A literal named twice is one key, as the rows it matches
+                // are; two markers may hold one value too, which only their
+                // execution shows.
+                bool repeated = false;
+                for (quarn_uint32 earlier = 0; (AE_NT_VX_LITERAL == value->GetNodeType()) && (earlier < i); ++earlier)
+                {
+                    repeated = repeated || value->IsEquivalent(values->GetChild(earlier));
+                }
+                if (!repeated)
+                {
+                    out_values.push_back({values, i});
+                }
+            }
+            out_column = key->GetAsColumn()->GetColumnNum();
+            return !out_values.empty();
+        }
+
+        // When the condition names every key column by an equality or (one
+        // of them) by an IN list of values, and nothing else, the values
+        // become SET values of their keys and the condition goes: the table
+        // then updates each key named without reading it.  The several
+        // values of the one key named by IN become one SET value that picks
+        // the value of each row by the row's place, which a counter column
+        // reads in such a row (COTable::SetCounterChanges).  Returns the
+        // number of keys (0: the condition stays).
+        quarn_uint32 MoveKeyIntoSetList(AESearchedUpdate* io_update, const COTable& in_table,
+                                        SQLEngine::ICoercionHandler* in_coercion)
         {
             AETable* target = io_update->GetTable();
-            std::vector<std::pair<quarn_uint16, AEValueList*>> values;
-            std::set<quarn_uint16> keys;
+            std::vector<std::vector<KeyValue>> values(in_table.GetKeyColumnCount());
             std::vector<AEBooleanExpr*> pending{io_update->GetCondition()};
             while (!pending.empty())
             {
@@ -214,27 +282,56 @@ namespace ZizedovirIROZ
                     continue;
                 }
                 quarn_uint16 column = 0;
-                AEValueList* value = (AE_NT_BX_COMPARISON == condition->GetNodeType())
-                                         ? KeyValueOf(condition->GetAsComparison(), target, in_table, column)
-                                         : nullptr;
-                if ((nullptr == value) || !keys.insert(column).second)
+                std::vector<KeyValue> named;
+                if (!KeyValuesOf(condition, target, in_table, column, named) || !values.at(column).empty())
                 {
-                    return false;
+                    return 0;
                 }
-                values.emplace_back(column, value);
+                values[column] = std::move(named);
             }
-            if (keys.size() != in_table.GetKeyColumnCount())
+            quarn_uint32 keys = 1;
+            for (const std::vector<KeyValue>& named : values)
             {
-                return false;
+                // Every key column named; several values for one of them at
+                // most (the product of two lists stays a condition).
+                if (named.empty() || ((1 < named.size()) && (1 < keys)))
+                {
+                    return 0;
+                }
+                keys = std::max(keys, static_cast<quarn_uint32>(named.size()));
             }
+            // The node itself moves (a marker stays the one the statement
+            // registered); the condition that keeps a copy goes below.
+            auto take = [](const KeyValue& in_named)
+            {
+                return in_named.m_list->ReplaceNode(
+                    in_named.m_index,
+                    Support::SharedPtr<AEValueExpr>(in_named.m_list->GetChild(in_named.m_index)->GetAsValueExpr()->Clone()));
+            };
             AESetClauseList* clauses = io_update->GetSetClauses();
             std::set<quarn_uint16> updated = target->GetUpdatedColumnIndexes();
-            for (const auto& [column, list] : values)
+            for (quarn_uint16 column = 0; column < values.size(); ++column)
             {
-                // The node itself moves (a marker stays the one the statement
-                // registered); the condition that keeps a copy goes below.
-                Support::SharedPtr<AEValueExpr> value =
-                    list->ReplaceNode(0, Support::SharedPtr<AEValueExpr>(list->GetChild(0)->GetAsValueExpr()->Clone()));
+                Support::SharedPtr<AEValueExpr> value;
+                if (1 == values[column].size())
+                {
+                    value = take(values[column].front());
+                }
+                else
+                {
+                    // CASE <the row's place> WHEN 0 THEN v0 WHEN 1 THEN v1 ... END
+                    Support::AutoPtr<AEValueList> choices(new AEValueList());
+                    for (quarn_uint32 place = 0; place < values[column].size(); ++place)
+                    {
+                        Support::SharedPtr<AEValueExpr> number(new AELiteral(
+                            PS_LITERAL_USINT, Support::NumberConverter::ConvertUInt32ToWString(place), false, true));
+                        choices->AddNode(Support::SharedPtr<AEValueExpr>(
+                            new AESimpleWhenClause(std::move(number), take(values[column][place]))));
+                    }
+                    Support::SharedPtr<AEValueExpr> rowPlace(new AEColumn(target, FirstCounterColumn(in_table)));
+                    value.Reset(new AESimpleCase(std::move(rowPlace), std::move(choices), Support::SharedPtr<AEValueExpr>(),
+                                                 in_coercion));
+                }
                 clauses->AddNode(Support::SharedPtr<AESetClause>(
                     new AESetClause(Support::SharedPtr<AEColumn>(new AEColumn(target, column)), std::move(value))));
                 updated.insert(column);
@@ -242,10 +339,10 @@ namespace ZizedovirIROZ
             target->SetUpdatedColumnIndexes(updated);
             io_update->TakeThirdOperand();
             io_update->SetThirdOperand(Support::AutoPtr<AEBooleanExpr>(new AEBooleanTrue()));
-            return true;
+            return keys;
         }
 
-        void PrepareCounterUpdate(AESearchedUpdate* io_update, bool in_updateByKey)
+        void PrepareCounterUpdate(AESearchedUpdate* io_update, SQLEngine::ICoercionHandler* in_coercion)
         {
             AETable* target = io_update->GetTable();
             COTable* table = CounterTableOf(target);
@@ -272,12 +369,12 @@ namespace ZizedovirIROZ
                     Refuse(u"COCounterChangeError", *table, column);
                 }
             }
-            const bool byKey = in_updateByKey && !setsKey && MoveKeyIntoSetList(io_update, *table);
-            table->SetCounterChanges(std::move(changes), byKey);
+            const quarn_uint32 keys = setsKey ? 0 : MoveKeyIntoSetList(io_update, *table, in_coercion);
+            table->SetCounterChanges(std::move(changes), keys);
         }
     }
 
-    void PrepareCounterWrites(AEStatement* io_statement, bool in_updateByKey)
+    void PrepareCounterWrites(AEStatement* io_statement, SQLEngine::ICoercionHandler* in_coercion)
     {
         if (nullptr == io_statement)
         {
@@ -287,10 +384,10 @@ namespace ZizedovirIROZ
         switch (io_statement->GetNodeType())
         {
             case AE_NT_STMT_SEARCHEDUPDATE:
-                PrepareCounterUpdate(io_statement->GetAsSearchedUpdate(), in_updateByKey);
+                PrepareCounterUpdate(io_statement->GetAsSearchedUpdate(), in_coercion);
                 return;
             case AE_NT_STMT_MODIFIEDROWS:
-                PrepareCounterWrites(io_statement->GetAsModifiedRows()->GetStatement(), in_updateByKey);
+                PrepareCounterWrites(io_statement->GetAsModifiedRows()->GetStatement(), in_coercion);
                 return;
             case AE_NT_STMT_INSERT:
                 table = CounterTableOf(io_statement->GetAsInsert()->GetLeftOperand());

@@ -12,17 +12,20 @@ namespace Quarn
 namespace SQLEngine
 {
     class AEStatement;
+    class ICoercionHandler;
 }
 
 namespace ZizedovirIROZ
 {
     // Rewrites a counter UPDATE so that its SET values are the amounts added
     // or taken, and tells the target table; refuses the other writes of
-    // counter tables (42000).  With in_updateByKey an UPDATE whose condition
-    // names every key column by an equality and nothing else writes the
-    // counters of that key without reading it first, as Cassandra's own
-    // counter update does: a key without counters gets them.  Other
-    // statements pass unchanged.
-    void PrepareCounterWrites(SQLEngine::AEStatement* io_statement, bool in_updateByKey);
+    // counter tables (42000).  An UPDATE whose condition names every key
+    // column by an equality (one of them may be an IN list of values), and
+    // nothing else,
+    // writes the counters of each key named without reading them first, as
+    // Cassandra's own counter update does: a key without counters gets them
+    // (Cassandra counts a counter never written as 0).  Other statements
+    // pass unchanged.
+    void PrepareCounterWrites(SQLEngine::AEStatement* io_statement, SQLEngine::ICoercionHandler* in_coercion);
 }
 }

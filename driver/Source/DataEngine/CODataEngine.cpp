@@ -25,6 +25,8 @@
 #include "DataEngine/Metadata/COKeyMetadataSources.h"
 #include "DataEngine/Metadata/COTypeInfoMetadataSource.h"
 #include "SQLEngine/AETree/Statement/AEStatements.h"
+#include "SQLEngine/Context/CustomBehaviorProvider.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "Support/AttributeData.h"
 #include "Support/Exceptions/DiagState.h"
@@ -186,6 +188,34 @@ namespace ZizedovirIROZ
                                   in_retryLowerCase);
     }
 
+    Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareWithFreshColumns(
+        const Support::quarn_string& in_text, const Support::quarn_wstring& in_applicationText)
+    {
+        const bool isDirect = IsDirectExecution();
+        try
+        {
+            return PrepareWithSqlEngine(in_text, in_applicationText);
+        }
+        catch (const Support::ErrorException& e)
+        {
+            if (Support::DIAG_COLUMN_NOT_FOUND != e.GetDiagState())
+            {
+                throw;
+            }
+        }
+        // The tables were described from the connection's snapshot, which
+        // may be older than a column another client has just added.
+        m_client->RefreshSchema(true, StatementCancelFlag(GetStatement()), StatementQueryTimeout(GetStatement()));
+        m_tableCache.clear();
+        if (isDirect)
+        {
+            // The refused text took the mark with it; the second try is the
+            // same direct execution.
+            DSIExtSqlDataEngine::SetDirectExecution();
+        }
+        return PrepareWithSqlEngine(in_text, in_applicationText);
+    }
+
     void CODataEngine::RefreshSchemaForCatalog(bool in_needsIndexes)
     {
         m_catalogSchemaRead = false;
@@ -271,7 +301,7 @@ namespace ZizedovirIROZ
         try
         {
             m_isMetadataOnly = false;
-            return PrepareWithSqlEngine(text, in_sqlQuery);
+            return PrepareWithFreshColumns(text, in_sqlQuery);
         }
         catch (const Support::ErrorException& e)
         {
@@ -373,12 +403,10 @@ namespace ZizedovirIROZ
     Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::CreateQueryExecutor(
         Support::AutoPtr<SQLEngine::AEStatements> in_statements)
     {
-        // Only the fallback mode promises CQL's own counter update for a
-        // key: the SQL mode updates the rows there are.
-        const bool updateByKey = (CO_QUERY_MODE_SQL_WITH_CQL_FALLBACK == m_settings->QueryMode);
+        SQLEngine::ICoercionHandler* coercion = GetContext()->GetCustomBehaviorProvider()->GetCoercionHandler();
         for (quarn_size_t i = 0; in_statements && (i < in_statements->GetCount()); ++i)
         {
-            PrepareCounterWrites(in_statements->GetStatement(i), updateByKey);
+            PrepareCounterWrites(in_statements->GetStatement(i), coercion);
         }
         return DSIExtSqlDataEngine::CreateQueryExecutor(std::move(in_statements));
     }

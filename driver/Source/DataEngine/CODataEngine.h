@@ -115,6 +115,11 @@ namespace ZizedovirIROZ
         bool FindTable(const Support::quarn_wstring& in_catalog, const Support::quarn_wstring& in_schema,
                        const Support::quarn_wstring& in_table, DSI::DSIResultSetColumns& io_columns,
                        COTableMetadata& out_table, bool in_retryLowerCase);
+        // PrepareWithSqlEngine; a column it does not find has the schema
+        // read again from the node and the text prepared once more before it
+        // is called unknown (another client may have added it since).
+        Support::AutoPtr<DSI::IQueryExecutor> PrepareWithFreshColumns(const Support::quarn_string& in_text,
+                                                                      const Support::quarn_wstring& in_applicationText);
         // Before a catalog function answers: the schema read again where
         // another client changed it.  A node that cannot be reached leaves
         // the connection's snapshot to answer, with a warning that says so,

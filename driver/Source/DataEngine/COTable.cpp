@@ -189,7 +189,8 @@ namespace ZizedovirIROZ
           m_isUpdate(in_other.m_isUpdate),
           m_isTopTaken(in_other.m_isTopTaken),
           m_counterChanges(in_other.m_counterChanges),
-          m_isCounterUpdateByKey(in_other.m_isCounterUpdateByKey)
+          m_isCounterUpdateByKey(in_other.m_isCounterUpdateByKey),
+          m_counterKeyCount(in_other.m_counterKeyCount)
     {
         // The client library's handles of the other table's contexts stay
         // with it: this copy starts its own read and write.

@@ -150,11 +150,15 @@ namespace ZizedovirIROZ
         bool IsCounterColumn(quarn_uint16 in_column) const;
         /// The statement is an UPDATE that adds to counters: per column '+'
         /// or '-' for a counter it adds to or takes from, 0 for the others.
-        /// Each row then becomes one counter update of the row's key.  With
-        /// in_byKey the statement names the key in its SET values instead of
-        /// a condition: the table gives one row without reading, the key the
-        /// statement names, whether Cassandra holds a counter there or not.
-        void SetCounterChanges(std::vector<char> in_changes, bool in_byKey);
+        /// Each row then becomes one counter update of the row's key.  A
+        /// non-zero in_keyCount says that the statement names its keys in
+        /// its SET values instead of a condition: the table gives that many
+        /// rows without reading, whether Cassandra holds counters there or
+        /// not.  The SET value of a key column named by several values picks
+        /// one of them by the row's place (0, 1, ...), which is what a
+        /// counter column reads in such a row: no counter's value is read
+        /// by an update that only adds to it.
+        void SetCounterChanges(std::vector<char> in_changes, quarn_uint32 in_keyCount);
 
         // ---- collections and user-defined types ----
         void BuildCachedCollectionData();
@@ -258,6 +262,9 @@ namespace ZizedovirIROZ
         std::vector<SourceColumnRecord> m_counterRecords;
         std::vector<char> m_counterOperators;
         bool m_isCounterUpdateByKey = false;
+        // The update by key: the rows it gives, and those given so far.
+        quarn_uint32 m_counterKeyCount = 0;
+        quarn_uint32 m_counterKeyRow = 0;
     };
 }
 }

@@ -206,9 +206,18 @@ namespace ZizedovirIROZ
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, READ_NS, READ_CLASS, "MoveToNextRow");
         if (m_isCounterUpdateByKey)
         {
-            // The one row is the key of the statement's own values: a
+            // One row per key the statement names in its own values: a
             // counter update needs no row to be there.
-            return !std::exchange(m_isStarted, true);
+            if (!std::exchange(m_isStarted, true))
+            {
+                m_counterKeyRow = 0;
+            }
+            if (m_counterKeyRow >= m_counterKeyCount)
+            {
+                return false;
+            }
+            ++m_counterKeyRow;
+            return true;
         }
         if (!m_isStarted)
         {
@@ -246,7 +255,16 @@ namespace ZizedovirIROZ
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, READ_NS, READ_CLASS, "RetrieveData");
         if (m_isCounterUpdateByKey)
         {
-            // Nothing was read: the update's values come from its statement.
+            // Nothing was read: the update's values come from its statement,
+            // which picks a key's value by the row's place (see
+            // SetCounterChanges); a counter column reads as that place.
+            const quarn_uint16 read = m_projectionMappings.empty() ? in_column : m_projectionMappings.at(in_column);
+            if (IsCounterColumn(read) && (Support::TDW_SQL_SBIGINT == io_data->GetMetadata()->GetTDWType()))
+            {
+                *static_cast<quarn_int64*>(io_data->GetBuffer()) = static_cast<quarn_int64>(m_counterKeyRow) - 1;
+                io_data->SetNull(false);
+                return false;
+            }
             io_data->SetNull(true);
             return false;
         }

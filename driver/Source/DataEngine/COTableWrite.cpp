@@ -371,11 +371,12 @@ namespace ZizedovirIROZ
                (CASS_VALUE_TYPE_COUNTER == m_columnRecords[in_column].m_valueType);
     }
 
-    void COTable::SetCounterChanges(std::vector<char> in_changes, bool in_byKey)
+    void COTable::SetCounterChanges(std::vector<char> in_changes, quarn_uint32 in_keyCount)
     {
         m_counterChanges = std::move(in_changes);
         m_counterChanges.resize(m_columnRecords.size(), 0);
-        m_isCounterUpdateByKey = in_byKey;
+        m_isCounterUpdateByKey = (0 != in_keyCount);
+        m_counterKeyCount = in_keyCount;
         m_counterRecords.clear();
         m_counterOperators.clear();
     }

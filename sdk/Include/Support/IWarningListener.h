@@ -34,6 +34,9 @@ struct PostedDiagnostic
     std::vector<quarn_wstring> m_parameters;
     quarn_signed_native m_rowNumber = -1;
     quarn_int32 m_columnNumber = -1;
+    // A following record of the one posted just before it
+    // (ErrorException::GetFollowingRecords): it stays right after that one.
+    bool m_followsPrevious = false;
 
     /// The record of an exception; in_isError tells whether it is posted as
     /// an error or as a warning.  The parameters become their log texts.

@@ -14,6 +14,7 @@
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBCTestFixture.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/IWarningListener.h"
 
 using namespace Quarn::ODBC;
 using namespace Quarn::Support;
@@ -205,6 +206,39 @@ TEST_F(DiagManagerTest, ReplacedErrorsKeepTheirRowsAndTheOtherRecords)
     none.ReplaceErrors(DIAG_OPER_CANCELED, ErrorException(DIAG_TIMEOUT_EXPIRED, 1, u"QueryTimeoutExpired"));
     EXPECT_EQ(0, none.GetRecordCount());
     EXPECT_FALSE(none.HasError());
+}
+
+// What follows a canceled set's record (a write whose outcome is not known,
+// say) follows the time-out that replaces it, in both ways a record is
+// posted: an exception with following records, and a posted diagnostic that
+// marks itself as following.  A record of another row stays where it was.
+TEST_F(DiagManagerTest, ReplacedErrorsKeepTheRecordsThatFollowThem)
+{
+    DiagManager diag(&m_source);
+    const std::vector<quarn_wstring> none;
+    ErrorException canceled(DIAG_OPER_CANCELED, 1, u"OperationCanceled", none, 2);
+    canceled.AddFollowingRecord(ErrorException(DIAG_GENERAL_ERROR, 1, u"OutcomeUnknown", none, 2));
+    diag.PostError(canceled);
+    diag.Post(PostedDiagnostic::FromErrorException(ErrorException(DIAG_OPER_CANCELED, 1, u"OperationCanceled", none, 3),
+                                                   true));
+    PostedDiagnostic note =
+        PostedDiagnostic::FromErrorException(ErrorException(DIAG_GENERAL_ERROR, 1, u"OutcomeUnknown", none, 3), true);
+    note.m_followsPrevious = true;
+    diag.Post(note);
+    diag.PostError(DIAG_GENERAL_ERROR, 1, u"GenErr", {}, 4);
+    diag.ReplaceErrors(DIAG_OPER_CANCELED, ErrorException(DIAG_TIMEOUT_EXPIRED, 1, u"QueryTimeoutExpired"));
+    ASSERT_EQ(5, diag.GetRecordCount());
+    std::vector<std::string> order;
+    for (SQLSMALLINT i = 1; i <= 5; ++i)
+    {
+        SQLLEN row = 0;
+        ASSERT_EQ(SQL_SUCCESS, diag.SQLGetDiagFieldW(i, SQL_DIAG_ROW_NUMBER, &row, 0, nullptr));
+        order.push_back(std::to_string(row) + ":" + State(diag, i) + ":" + TextField(diag, i, SQL_DIAG_MESSAGE_TEXT));
+    }
+    EXPECT_EQ((std::vector<std::string>{"2:HYT00:text of QueryTimeoutExpired", "2:HY000:text of OutcomeUnknown",
+                                        "3:HYT00:text of QueryTimeoutExpired", "3:HY000:text of OutcomeUnknown",
+                                        "4:HY000:text of GenErr"}),
+              order);
 }
 
 // The time-out's replacement of the cancel's records of an array, with the

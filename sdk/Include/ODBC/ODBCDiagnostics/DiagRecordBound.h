@@ -71,9 +71,25 @@ namespace ODBC
         /// Counts a record left out.
         void Omit(quarn_signed_native in_row, Support::DiagState in_diagState, const Support::SQLState& in_sqlState);
 
+        /// A kept record that followed a removed one (see Remove).
+        struct CarriedRecord
+        {
+            /// The row of the removed record it followed.
+            quarn_signed_native m_leaderRow;
+            quarn_signed_native m_rowNumber;
+            quarn_int32 m_columnNumber;
+            Support::DiagState m_diagState;
+            Support::SQLState m_sqlState;
+            quarn_int32 m_nativeErrorCode;
+            Support::quarn_wstring m_text;
+        };
+
         /// Removes every record of the diag state, kept or left out, and
         /// answers the rows they named, each once (kept records' rows first).
-        std::vector<quarn_signed_native> Remove(Support::DiagState in_diagState);
+        /// With out_followers, the kept records that follow a removed one
+        /// (DiagRecord::m_followsPrevious) go too, handed out there in order.
+        std::vector<quarn_signed_native> Remove(Support::DiagState in_diagState,
+                                                std::vector<CarriedRecord>* out_followers = nullptr);
 
         /// Records back to the pool, nothing left out.
         void Clear();

@@ -449,15 +449,30 @@ void DiagManager::Post(const PostedDiagnostic& in_diagnostic)
             return;
         }
     }
+    quarn_uint64 before = 0;
+    {
+        CriticalSectionLock lock(m_lock);
+        before = m_nextSequence;
+    }
     if (in_diagnostic.m_isPreformatted || -1 == in_diagnostic.m_componentId)
     {
         CriticalSectionLock lock(m_lock);
         PostDiagnostic(in_diagnostic.m_rowNumber, in_diagnostic.m_columnNumber, state, in_diagnostic.m_sqlState, 0,
                        in_diagnostic.m_messageKey, nullptr, RuleFor(in_diagnostic.m_isError));
         SetFlag(in_diagnostic.m_isError);
-        return;
     }
-    PostException(in_diagnostic.ToErrorException(), in_diagnostic.m_isError);
+    else
+    {
+        PostException(in_diagnostic.ToErrorException(), in_diagnostic.m_isError);
+    }
+    if (in_diagnostic.m_followsPrevious)
+    {
+        CriticalSectionLock lock(m_lock);
+        if (m_nextSequence != before)
+        {
+            m_bound.MarkLastAsFollowing();
+        }
+    }
 }
 
 void DiagManager::PostError(const ErrorException& in_exception)
@@ -667,9 +682,10 @@ void DiagManager::Clear()
 void DiagManager::ReplaceErrors(DiagState in_diagState, const ErrorException& in_replacement)
 {
     std::vector<quarn_signed_native> rows;
+    std::vector<DiagRecordBound::CarriedRecord> followers;
     {
         CriticalSectionLock lock(m_lock);
-        rows = m_bound.Remove(in_diagState);
+        rows = m_bound.Remove(in_diagState, &followers);
         m_areRecordsSorted = false;
     }
     for (const quarn_signed_native row : rows)
@@ -677,6 +693,23 @@ void DiagManager::ReplaceErrors(DiagState in_diagState, const ErrorException& in
         ErrorException error(in_replacement);
         error.SetRowNumber(row, true);
         PostError(error);
+        // What followed a replaced record follows its replacement.
+        for (const DiagRecordBound::CarriedRecord& follower : followers)
+        {
+            if (follower.m_leaderRow != row)
+            {
+                continue;
+            }
+            CriticalSectionLock lock(m_lock);
+            const quarn_uint64 before = m_nextSequence;
+            const bool isWarning = (0 == std::strncmp(follower.m_sqlState.GetState(), "01", 2));
+            PostDiagnostic(follower.m_rowNumber, follower.m_columnNumber, follower.m_diagState, follower.m_sqlState,
+                           follower.m_nativeErrorCode, follower.m_text, nullptr, RuleFor(!isWarning));
+            if (m_nextSequence != before)
+            {
+                m_bound.MarkLastAsFollowing();
+            }
+        }
     }
 }
 

@@ -246,7 +246,8 @@ void DiagRecordBound::Omit(quarn_signed_native in_row, DiagState in_diagState, c
     }
 }
 
-std::vector<quarn_signed_native> DiagRecordBound::Remove(DiagState in_diagState)
+std::vector<quarn_signed_native> DiagRecordBound::Remove(DiagState in_diagState,
+                                                         std::vector<CarriedRecord>* out_followers)
 {
     std::vector<quarn_signed_native> rows;
     std::unordered_set<quarn_signed_native> seen;
@@ -258,18 +259,28 @@ std::vector<quarn_signed_native> DiagRecordBound::Remove(DiagState in_diagState)
     };
     DiagRecordList removed;
     DiagRecordList kept;
+    bool afterRemoved = false;
+    quarn_signed_native leaderRow = -1;
     for (AutoPtr<DiagRecord>& record : m_records)
     {
         const bool isRemoved = (in_diagState == record->m_diagState);
+        const bool isCarried = !isRemoved && afterRemoved && record->m_followsPrevious && (nullptr != out_followers);
         if (isRemoved)
         {
             addRow(record->m_rowNumber);
-            if (DiagRecord::KEPT_IN_BOUND == record->m_keep)
-            {
-                --m_boundCount;
-            }
+            leaderRow = record->m_rowNumber;
         }
-        (isRemoved ? removed : kept).push_back(std::move(record));
+        if (isCarried)
+        {
+            out_followers->push_back({leaderRow, record->m_rowNumber, record->m_columnNumber, record->m_diagState,
+                                      record->m_sqlState, record->m_nativeErrorCode, *record->m_text});
+        }
+        if ((isRemoved || isCarried) && (DiagRecord::KEPT_IN_BOUND == record->m_keep))
+        {
+            --m_boundCount;
+        }
+        afterRemoved = isRemoved || isCarried;
+        ((isRemoved || isCarried) ? removed : kept).push_back(std::move(record));
     }
     m_records = std::move(kept);
     m_pool.Release(removed);

@@ -543,7 +543,14 @@ ErrorException Statement::ReportedError(const ErrorException& in_error)
 {
     if ((DIAG_OPER_CANCELED == in_error.GetDiagState()) && IsQueryTimeoutExpired())
     {
-        return ErrorException(DIAG_TIMEOUT_EXPIRED, ODBC_ERROR, u"QueryTimeoutExpired");
+        // What the canceled work said after its cancel (that a write sent
+        // may or may not have been applied, say) holds for the timeout too.
+        ErrorException timeout(DIAG_TIMEOUT_EXPIRED, ODBC_ERROR, u"QueryTimeoutExpired");
+        for (const ErrorException& following : in_error.GetFollowingRecords())
+        {
+            timeout.AddFollowingRecord(following);
+        }
+        return timeout;
     }
     return in_error;
 }

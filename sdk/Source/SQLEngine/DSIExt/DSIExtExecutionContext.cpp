@@ -417,9 +417,21 @@ namespace
                                             : static_cast<quarn_signed_native>(in_paramSet);
         marked.SetRowNumber(row, true);
         marked.SetColumnNumber(-1, true);
-        if (nullptr != m_warningListener)
+        if (nullptr == m_warningListener)
         {
-            m_warningListener->Post(Support::PostedDiagnostic::FromErrorException(marked, in_isError));
+            return;
+        }
+        m_warningListener->Post(Support::PostedDiagnostic::FromErrorException(marked, in_isError));
+        // The records that go with it (that a write may or may not have
+        // been applied, say) belong to the same set, right after it.
+        for (const Support::ErrorException& following : in_diagnostic.GetFollowingRecords())
+        {
+            Support::ErrorException record(following);
+            record.SetRowNumber(row, true);
+            record.SetColumnNumber(-1, true);
+            Support::PostedDiagnostic posted = Support::PostedDiagnostic::FromErrorException(record, in_isError);
+            posted.m_followsPrevious = true;
+            m_warningListener->Post(posted);
         }
     }
 

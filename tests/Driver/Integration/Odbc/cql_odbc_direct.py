@@ -57,6 +57,21 @@ class Direct:
                                      ctypes.byref(length))
         return state.value.decode() if rc in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO) else None
 
+    def records(self):
+        """Every diagnostic record of the statement: (SQLSTATE, native code, message)."""
+        found = []
+        state = ctypes.create_string_buffer(6)
+        native = ctypes.c_int()
+        message = ctypes.create_string_buffer(1024)
+        length = ctypes.c_short()
+        while self.odbc.SQLGetDiagRec(SQL_HANDLE_STMT, self.stmt, len(found) + 1, state, ctypes.byref(native), message,
+                                      1024, ctypes.byref(length)) in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO):
+            found.append((state.value.decode(), native.value, message.value.decode(errors="replace")))
+        return found
+
+    def execute_rc(self):
+        return self.odbc.SQLExecute(self.stmt)
+
     def set_attribute(self, attribute, value):
         self._stmt("SQLSetStmtAttr", self.odbc.SQLSetStmtAttr(self.stmt, attribute, ctypes.c_void_p(value), 0))
 

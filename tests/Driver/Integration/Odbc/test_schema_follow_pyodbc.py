@@ -2,7 +2,8 @@
 was open before it, in a keyspace of the test's own: an engine SELECT (mode
 0 and the default mode) reads it within a second, and SQLTables lists it and
 SQLColumns its columns, without waiting for the client's periodic schema
-refresh."""
+refresh.  A column another connection adds is found at once by an engine
+statement, as SQLColumns lists it, and a missing column is still 42S22."""
 import os
 import sys
 import time
@@ -55,6 +56,27 @@ def main():
         maker.execute(f"ALTER TABLE {keyspace}.listed ADD x text")
         columns = [r.column_name for r in cursor.columns(schema=keyspace, table="listed")]
         check(columns == ["id", "w", "x"], f"SQLColumns after a column added elsewhere: {columns}")
+
+        # A column another client adds to a table the connection has read:
+        # an engine statement naming it finds it at once (modes 0 and 2),
+        # where the same connection's SQLColumns already lists it; a column
+        # that does not exist is still 42S22.
+        for n, (mode, observer) in enumerate(observers.items()):
+            column = f"added{n}"
+            cursor = observer.cursor()
+            cursor.execute(f"SELECT id FROM {keyspace}.seen").fetchall()
+            maker.execute(f"ALTER TABLE {keyspace}.seen ADD {column} text")
+            maker.execute(f"INSERT INTO {keyspace}.seen (id, {column}) VALUES ({n + 1}, 'new column')")
+            rows, seconds = timed(lambda: cursor.execute(
+                f"SELECT {column} FROM {keyspace}.seen WHERE id = {n + 1}").fetchall())
+            check(not isinstance(rows, tuple) and [tuple(r) for r in rows] == [("new column",)],
+                  f"mode {mode}: the column added elsewhere: {rows}")
+            check(seconds < 1, f"mode {mode}: the column added elsewhere was read after {seconds:.2f} s")
+            written, _ = timed(lambda: cursor.execute(
+                f"UPDATE {keyspace}.seen SET {column} = 'changed' WHERE id = {n + 1}").rowcount)
+            check(written == 1, f"mode {mode}: the UPDATE of the column added elsewhere: {written}")
+        state, _ = timed(lambda: observers[0].cursor().execute(f"SELECT nowhere FROM {keyspace}.seen").fetchall())
+        check(isinstance(state, tuple) and state[0] == "42S22", f"mode 0: a column that does not exist: {state}")
         for observer in observers.values():
             observer.close()
     finally:

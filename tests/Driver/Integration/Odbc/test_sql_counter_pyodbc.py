@@ -2,12 +2,14 @@
 2).  An UPDATE that adds to or takes from counters (c = c + n, c = n + c,
 c = c - n; n a literal or a parameter; several counters in one SET) sends
 one counter update of n per matched row, whether its WHERE names the whole
-key or is a filter the engine checks on the rows it reads.  In mode 2 an
-UPDATE whose WHERE is the whole key creates the counters of a key that has
-none, as CQL's counter update does; in mode 0 such a key matches no row.
-Setting a counter, other arithmetic on it and INSERT into a counter table
-are refused when prepared, once, naming the column, and change nothing; a
-NULL amount is refused before anything is sent."""
+key or is a filter the engine checks on the rows it reads.  In both modes
+an UPDATE whose WHERE names the whole key by equalities, one of them
+possibly an IN list (and nothing else), updates each key named, one row counted per key, and starts
+the counters of a key that has none, as CQL's counter update does (a
+counter never written counts as 0); a counter added past 2^63 - 1 wraps, as
+Cassandra's does.  Setting a counter, other arithmetic on it and INSERT into
+a counter table are refused when prepared, once, naming the column, and
+change nothing; a NULL amount is refused before anything is sent."""
 import sys
 
 import pyodbc
@@ -101,25 +103,47 @@ def check(mode, cql, failures):
         failures.append(f"mode {mode}: after the other batch kinds the counters are {counters(cql, table)}")
         expected = counters(cql, table)
 
-    # A key without counters: mode 2 creates them as CQL does, mode 0 updates
-    # the rows there are (none: SQL_NO_DATA, nothing written).
-    for text, params, key in (
-        (f"UPDATE {t} SET hits = hits + 4 WHERE k = 9 AND g = 'z'", (), (9, "z")),
-        (f"UPDATE {t} SET hits = hits + ?, misses = misses - 1 WHERE g = ? AND k = ?", (6, "y", 8), (8, "y")),
+    # Keys named by equalities or IN lists, with counters or without: each
+    # key once (a literal named twice is one key), one row counted per key,
+    # whether Cassandra holds counters there or not.
+    for text, params, count, changes in (
+        (f"UPDATE {t} SET hits = hits + 4 WHERE k = 9 AND g = 'z'", (), 1, [((9, "z"), 4, 0)]),
+        (f"UPDATE {t} SET hits = hits + ?, misses = misses - 1 WHERE g = ? AND k = ?", (6, "y", 8), 1,
+         [((8, "y"), 6, -1)]),
+        (f"UPDATE {t} SET hits = hits + 5 WHERE k IN (1, 30) AND g = 'a'", (), 2, [((1, "a"), 5, 0), ((30, "a"), 5, 0)]),
+        (f"UPDATE {t} SET hits = hits + 2 WHERE k = 40 AND g IN ('p', 'q', 'p')", (), 2,
+         [((40, "p"), 2, 0), ((40, "q"), 2, 0)]),
+        # Two IN lists stay a condition on the rows there are.
+        (f"UPDATE {t} SET hits = hits + 1 WHERE k IN (1, 2, 42) AND g IN ('a', 'zz')", (), 2,
+         [((1, "a"), 1, 0), ((2, "a"), 1, 0)]),
+        (f"UPDATE {t} SET misses = misses + ? WHERE g = ? AND k IN (?, ?, 50)", (3, "r", 50, 51), 3,
+         [((50, "r"), 0, 3), ((51, "r"), 0, 3), ((50, "r"), 0, 3)]),
+        # Cassandra wraps a counter past 2^63 - 1, and so does the update.
+        (f"UPDATE {t} SET hits = hits + 5 WHERE k = 60 AND g = 'w'", (), 1, [((60, "w"), 5, 0)]),
+        (f"UPDATE {t} SET hits = hits + 9223372036854775807 WHERE k = 60 AND g = 'w'", (), 1,
+         [((60, "w"), 9223372036854775807 - 2 ** 64, 0)]),
     ):
         found = failure(cursor, text, params)
         if found is not None:
             failures.append(f"mode {mode}: {text!r} failed: {found}")
             continue
-        if mode == 2:
-            if cursor.rowcount != 1:
-                failures.append(f"mode 2: {text!r} counted {cursor.rowcount}, not 1")
-            expected[key] = (4, None) if key == (9, "z") else (6, -1)
-        elif cursor.rowcount != 0:
-            failures.append(f"mode 0: {text!r} counted {cursor.rowcount}, not 0")
+        if cursor.rowcount != count:
+            failures.append(f"mode {mode}: {text!r} counted {cursor.rowcount}, not {count}")
+        for key, hits, misses in changes:
+            add(key, hits, misses)
         if counters(cql, table) != expected:
             failures.append(f"mode {mode}: after {text!r} the counters are {counters(cql, table)}, not {expected}")
             expected = counters(cql, table)
+
+    # An array of parameter sets naming keys by IN: each set's keys.
+    cursor.fast_executemany = True
+    cursor.executemany(f"UPDATE {t} SET hits = hits + ? WHERE k IN (?, ?) AND g = 'm'", [(1, 70, 71), (2, 71, 72)])
+    cursor.fast_executemany = False
+    for key, hits in (((70, "m"), 1), ((71, "m"), 3), ((72, "m"), 2)):
+        add(key, hits)
+    if counters(cql, table) != expected:
+        failures.append(f"mode {mode}: after an array of IN sets the counters are {counters(cql, table)}, not {expected}")
+        expected = counters(cql, table)
 
     # Refused when prepared, with one record that names the column.
     refusals = [
@@ -131,12 +155,11 @@ def check(mode, cql, failures):
         (f"INSERT INTO {t} (k, g, misses) VALUES (2, 'q', 5)", (), "42000", "misses"),
         (f"INSERT INTO {t} (k, g) VALUES (2, 'q')", (), "42000", "hits"),
         (f"UPSERT {t} SET k = 5, g = 'u' WHERE k = 5 AND g = 'u'", (), "42000", "hits"),
-        # Never sent: a NULL amount, on a row there is (and in mode 2 on a new
-        # key; mode 0 matches no row there, so has nothing to refuse).
+        # Never sent: a NULL amount, on a row there is and on a new key.
         (f"UPDATE {t} SET hits = hits + ? WHERE k = 1 AND g = 'a'", (None,), "23000", "hits"),
+        (f"UPDATE {t} SET hits = hits + ? WHERE k = ? AND g = ?", (None, 7, "n"), "23000", "hits"),
+        (f"UPDATE {t} SET hits = hits + ? WHERE k IN (7, 2) AND g = 'a'", (None,), "23000", "hits"),
     ]
-    if mode == 2:
-        refusals.append((f"UPDATE {t} SET hits = hits + ? WHERE k = ? AND g = ?", (None, 7, "n"), "23000", "hits"))
     for text, params, state, column in refusals:
         found = failure(cursor, text, params)
         if found is None:
@@ -148,9 +171,35 @@ def check(mode, cql, failures):
         failures.append(f"mode {mode}: the refusals changed the counters to {counters(cql, table)}")
 
 
+def check_one_key(mode, cql, failures):
+    """The table of one key column and one counter: a counter started by
+    UPDATE, an IN list of a key with a counter and one without."""
+    t = f"{KEYSPACE}.s{mode}"
+    cql.execute(f"TRUNCATE {t}")
+    cql.execute(f"UPDATE {t} SET c = c + 1 WHERE k = 1")
+    cursor = pyodbc.connect(connection_string(mode), autocommit=True).cursor()
+    for text, count, expected in (
+        (f"UPDATE {t} SET c = c + 5 WHERE k = 20", 1, {1: 1, 20: 5}),
+        (f"UPDATE {t} SET c = c + 5 WHERE k IN (1, 30)", 2, {1: 6, 20: 5, 30: 5}),
+        (f"UPDATE {t} SET c = c - 2 WHERE 30 = k", 1, {1: 6, 20: 5, 30: 3}),
+    ):
+        found = failure(cursor, text)
+        if found is not None:
+            failures.append(f"mode {mode}: {text!r} failed: {found}")
+            continue
+        if cursor.rowcount != count:
+            failures.append(f"mode {mode}: {text!r} counted {cursor.rowcount}, not {count}")
+        cql.execute(f"SELECT k, c FROM {t}")
+        held = {r[0]: r[1] for r in cql.fetchall()}
+        if held != expected:
+            failures.append(f"mode {mode}: after {text!r} Cassandra holds {held}, not {expected}")
+
+
 def main():
     columns = "k int, g text, hits counter, misses counter, PRIMARY KEY (k, g)"
-    return run_in_own_keyspace(KEYSPACE, {"c0": columns, "c2": columns}, lambda cql: None, [check])
+    one = "k int PRIMARY KEY, c counter"
+    return run_in_own_keyspace(KEYSPACE, {"c0": columns, "c2": columns, "s0": one, "s2": one}, lambda cql: None,
+                               [check, check_one_key])
 
 
 if __name__ == "__main__":
