@@ -200,13 +200,21 @@ async fn admit(addrs: &[SocketAddr], gate: &Gate, tls: Option<&openssl::ssl::Ssl
     any
 }
 
-/// After the session is made: the other nodes get their share of what is
-/// left of the connect (`PEER_WAIT` at most), then a task probes the nodes
-/// still not admitted every `RETRY` for as long as the session lives.
-pub async fn admit_peers(session: &Arc<Session>, gate: &Arc<Gate>, tls: Option<openssl::ssl::SslContext>, deadline: Instant) {
+/// After the session is made: the other nodes of the cluster (not the
+/// contact points, which had their turn) get their share of what is left
+/// of the connect (`PEER_WAIT` at most), then a task probes the nodes still
+/// not admitted every `RETRY` for as long as the session lives.
+pub async fn admit_peers(
+    session: &Arc<Session>,
+    gate: &Arc<Gate>,
+    tls: Option<openssl::ssl::SslContext>,
+    contact_points: &[SocketAddr],
+    deadline: Instant,
+) {
     let now = Instant::now();
     let share = (deadline.saturating_duration_since(now) / 3).min(PEER_WAIT);
-    if admit(&waiting(session, gate), gate, tls.as_ref(), now + share).await {
+    let peers: Vec<SocketAddr> = waiting(session, gate).into_iter().filter(|a| !contact_points.contains(a)).collect();
+    if admit(&peers, gate, tls.as_ref(), now + share).await {
         // When any answered, the crate reads the cluster again and makes
         // their pools of nodes that just answered; should the crate take
         // longer, it goes on without the connect.

@@ -386,7 +386,7 @@ async fn connect_unbounded(
         b = b.tls_context(Some(ctx));
     }
     let session = Arc::new(b.build().await.map_err(|e| connect_failure(&e))?);
-    reach::admit_peers(&session, &gate, tls, deadline).await;
+    reach::admit_peers(&session, &gate, tls, &addrs, deadline).await;
     let state = session.get_cluster_state();
     let nodes = state.get_nodes_info();
     if let Some(f) = &filter {
