@@ -155,9 +155,9 @@ pub async fn probe_all(
 
 /// The first step of a connect: the contact points that answer, the first
 /// of them and those that answer within `GRACE` of it, admitted to `gate`.
-/// When none answers but some fail at once (refused), those are returned
+/// When none answers but every probe failed (refused), those are returned
 /// instead, so that the crate tries them and says why they fail.  Empty
-/// while every contact point is silent, at `deadline`.
+/// when no contact point answered by `deadline`.
 pub async fn contact_points(
     addrs: &[SocketAddr],
     tls: Option<&openssl::ssl::SslContext>,
@@ -166,7 +166,7 @@ pub async fn contact_points(
 ) -> Vec<SocketAddr> {
     let (answered, failed) = probe_all(addrs, tls, deadline, Some(GRACE)).await;
     if answered.is_empty() {
-        return failed;
+        return if failed.len() == addrs.len() { failed } else { Vec::new() };
     }
     for a in &answered {
         gate.admit(a.ip());

@@ -372,10 +372,19 @@ async fn connect_unbounded(
         // Nothing resolves: the crate says so in its words.
         b = b.known_nodes(config.known_nodes());
     } else {
-        let reached = reach::contact_points(&addrs, tls.as_ref(), &gate, deadline).await;
+        // A node silent for longer than the keepalive waits counts as gone,
+        // in a connect as on a connection.
+        let wait_until = deadline.min(tokio::time::Instant::now() + reach::KEEPALIVE_TIMEOUT);
+        let reached = reach::contact_points(&addrs, tls.as_ref(), &gate, wait_until).await;
         if reached.is_empty() {
-            // Every contact point silent: the connect timeout ends it.
-            std::future::pending::<()>().await;
+            if wait_until == deadline {
+                // The connect timeout ends it, as a time-out.
+                std::future::pending::<()>().await;
+            }
+            return Err(Failure::new(
+                CASS_ERROR_LIB_NO_HOSTS_AVAILABLE,
+                format!("No contact point answered within {} s", reach::KEEPALIVE_TIMEOUT.as_secs()),
+            ));
         }
         b = b.known_nodes_addr(reached);
     }

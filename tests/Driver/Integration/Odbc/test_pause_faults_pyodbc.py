@@ -7,7 +7,8 @@ by a free offset, its files in the build tree), through pyodbc:
 - a pause longer than the keepalive's bound (15 s, then at most 5 s to the
   next keepalive) ends the connections to the node: a statement with a
   30 s query time-out ends with 08S01 once they close, one without a query
-  time-out with HYT00 at the client's request time-out (12 s), one with a
+  time-out with HYT00 at the client's request time-out (12 s) in modes 0
+  and 2, one with a
   5 s query time-out with HYT00 at 5 s; once the node is back the same
   connections run their next statements.
 
@@ -88,11 +89,12 @@ def loop_through_pause(node, login_timeout, pause):
 
 
 def pause_past_the_keepalive(node):
-    """Three statements wait on the paused node, each on a connection of its
+    """Statements wait on the paused node, each on a connection of its
     own: (mode, query time-out or None, state, least and most seconds)."""
     cases = [
         (2, 30, "08S01", KEEPALIVE_TIMEOUT, KEEPALIVE_TIMEOUT + KEEPALIVE_INTERVAL + SLACK),
         (0, None, "HYT00", REQUEST_TIMEOUT, REQUEST_TIMEOUT + SLACK),
+        (2, None, "HYT00", REQUEST_TIMEOUT, REQUEST_TIMEOUT + SLACK),
         (0, 5, "HYT00", 5, 5 + SLACK),
     ]
     connections = []
