@@ -3,8 +3,9 @@ pyodbc, against a three-node cluster of the test's own (nodes 1 and 2 in
 dc1, node 3 in dc2; its ports moved by a free offset, its files in the build
 tree), frozen with SIGSTOP or killed:
 
-- a connect with a 5 s login time-out ends within 10 s when its only contact
-  point is frozen, and connects through a live contact point while a peer,
+- a connect with a 5 s login time-out ends with HYT00 when its only
+  contact point is frozen (within 15 s: pyodbc tries a failed connect
+  twice), and connects through a live contact point while a peer,
   or a contact point listed before it, is frozen;
 - with all three nodes in Host, every connect succeeds within its login
   time-out while one node answers: nodes 1 and 2 frozen (10 s), node 1
@@ -94,7 +95,10 @@ def connects_past_frozen_nodes(cluster):
         # live one it is passed over, listed first or not listed at all.
         for hosts, must_connect in (("127.0.0.1", False), ("127.0.0.2", True), ("127.0.0.1,127.0.0.2", True)):
             connection, state, seconds = timed_connect(cluster, hosts)
-            check(seconds < BOUND, f"connect to {hosts} with node 1 frozen took {seconds:.1f} s ({state})")
+            # pyodbc calls SQLDriverConnect a second time after a connect
+            # failed, so a failed connect takes its login time-out twice.
+            bound = BOUND if connection is not None else LOGIN_TIMEOUT + BOUND
+            check(seconds < bound, f"connect to {hosts} with node 1 frozen took {seconds:.1f} s ({state})")
             if connection is None:
                 check(not must_connect, f"connect to {hosts} with node 1 frozen failed: {state}")
                 check(state in ("HYT00", "08001"), f"connect to the frozen node alone: {state}")
