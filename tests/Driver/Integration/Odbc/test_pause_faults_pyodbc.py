@@ -132,6 +132,9 @@ def pause_past_the_keepalive(node):
         got, seconds, args = outcome
         check(got == state and least - 1 <= seconds <= most,
               f"{what}: {got} after {seconds:.1f} s, expected {state} within {least} to {most} s: {args}")
+        # The text the users' guide lists for a node silent past the keepalive.
+        check(got != "08S01" or "Connection broken, reason: Timed out while waiting for response to keepalive "
+              "request" in str(args), f"{what}: {args}")
     # The same connections go on now that the node answers.
     start = time.monotonic()
     for (mode, _, _, _, _), connection in zip(cases, connections):
