@@ -215,9 +215,9 @@ pub async fn admit_peers(
     let share = (deadline.saturating_duration_since(now) / 3).min(PEER_WAIT);
     let peers: Vec<SocketAddr> = waiting(session, gate).into_iter().filter(|a| !contact_points.contains(a)).collect();
     if admit(&peers, gate, tls.as_ref(), now + share).await {
-        // When any answered, the crate reads the cluster again and makes
-        // their pools of nodes that just answered; should the crate take
-        // longer, it goes on without the connect.
+        // The crate reads the cluster again and makes the pools of those
+        // that answered; should that take longer, it goes on after the
+        // connect.
         let left = deadline.saturating_duration_since(Instant::now()) / 2;
         if tokio::time::timeout(left, session.refresh_metadata()).await.is_err() {
             log::emit(log::CASS_LOG_DEBUG, "The pools of the nodes that answered are made after the connect");
