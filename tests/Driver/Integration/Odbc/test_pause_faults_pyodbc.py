@@ -43,11 +43,13 @@ def connect(node, mode, login_timeout=None):
 
 
 def loop_through_pause(node, login_timeout, pause):
-    """Four connections insert and read in a loop for a second, through the
-    pause and for a second and a half after it; no statement may fail."""
-    connections = [connect(node, mode, login_timeout) for mode in (0, 0, 2, 2)]
+    """Four connections insert and read in a loop through the pause and for
+    a second and a half after it; no statement may fail.  They start 1.25 s
+    apart, so that their keepalives go out at different moments of the
+    pause: a keepalive that gave up within it would break one of them."""
+    connections = []
     stop = threading.Event()
-    calls = [0] * len(connections)
+    calls = [0] * 4
     errors = []
 
     def work(index, connection):
@@ -66,10 +68,14 @@ def loop_through_pause(node, login_timeout, pause):
                 errors.append(f"connection {index}: {error.args}")
                 calls[index] += 1
 
-    threads = [threading.Thread(target=work, args=(i, c)) for i, c in enumerate(connections)]
-    for t in threads:
-        t.start()
+    threads = []
     try:
+        for index, mode in enumerate((0, 2, 0, 2)):
+            if index:
+                time.sleep(1.25)
+            connections.append(connect(node, mode, login_timeout))
+            threads.append(threading.Thread(target=work, args=(index, connections[-1])))
+            threads[-1].start()
         time.sleep(1)
         node.signal(signal.SIGSTOP)
         try:
