@@ -11,7 +11,7 @@ use tokio::net::TcpListener;
 
 use super::unsent::scripted;
 use crate::cluster::ClusterConfig;
-use crate::error::CASS_ERROR_LIB_REQUEST_TIMED_OUT;
+use crate::error::{CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, CASS_ERROR_LIB_REQUEST_TIMED_OUT};
 use crate::reach::{self, Answer};
 use crate::session::connect;
 
@@ -42,8 +42,7 @@ async fn probe_tells_an_answer_from_a_refusal_and_from_silence() {
 /// the connect neither as a contact point nor for its pool: a connect with
 /// a one-second timeout succeeds, again and again (the crate shuffles the
 /// contact points it is given), and the silent node is known without a
-/// connection.  With nothing but silent contact points the connect ends at
-/// its timeout.
+/// connection.
 #[tokio::test(flavor = "multi_thread", worker_threads = 2)]
 async fn a_connect_passes_over_silent_nodes() {
     let (port, _, _) = scripted::start_at("127.0.0.1:0").await;
@@ -58,12 +57,29 @@ async fn a_connect_passes_over_silent_nodes() {
         assert_eq!(node_at(&session, "127.0.0.1"), Some(true), "round {round}: the scripted node");
         assert_eq!(node_at(&session, "127.0.0.2"), Some(false), "round {round}: the silent peer");
     }
-    let start = Instant::now();
-    match connect(&config(&["127.0.0.2"], port, limit), None).await {
-        Ok(_) => panic!("a connect to a silent node alone succeeded"),
-        Err(f) => assert_eq!(f.code, CASS_ERROR_LIB_REQUEST_TIMED_OUT, "{}", f.message),
+}
+
+/// With nothing but a silent contact point the connect ends at its timeout,
+/// or once the node has been silent for as long as the keepalive waits,
+/// whichever comes first.
+#[tokio::test(flavor = "multi_thread", worker_threads = 2)]
+async fn a_connect_to_a_silent_node_alone_ends() {
+    let silent = TcpListener::bind("127.0.0.1:0").await.unwrap();
+    let port = silent.local_addr().unwrap().port();
+    // (connect timeout, error, when it ends)
+    let cases = [
+        (Duration::from_secs(1), CASS_ERROR_LIB_REQUEST_TIMED_OUT, Duration::from_secs(1)),
+        (Duration::from_secs(60), CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, reach::KEEPALIVE_TIMEOUT),
+    ];
+    for (limit, code, ends) in cases {
+        let start = Instant::now();
+        match connect(&config(&["127.0.0.1"], port, limit), None).await {
+            Ok(_) => panic!("a connect to a silent node alone succeeded"),
+            Err(f) => assert_eq!(f.code, code, "connect timeout {limit:?}: {}", f.message),
+        }
+        let took = start.elapsed();
+        assert!(took >= ends && took < ends + Duration::from_secs(1), "connect timeout {limit:?}: it ended after {took:?}");
     }
-    assert!(start.elapsed() < limit * 2, "the connect to a silent node took {:?}", start.elapsed());
 }
 
 /// A peer that did not answer during the connect gets its pool once it
