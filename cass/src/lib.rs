@@ -37,6 +37,7 @@ pub mod iterator;
 pub mod schema;
 pub mod ssl;
 pub mod routing;
+pub mod reach;
 pub mod cloud;
 #[cfg(any(test, feature = "fuzzing"))]
 #[doc(hidden)]

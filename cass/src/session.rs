@@ -6,7 +6,6 @@
 use std::ffi::{c_char, c_void};
 use std::num::NonZeroUsize;
 use std::sync::{Arc, Condvar, Mutex, MutexGuard};
-use std::time::Duration;
 
 use futures::FutureExt;
 use scylla::client::execution_profile::ExecutionProfile;
@@ -22,6 +21,7 @@ use crate::error::*;
 use crate::ffi::{self, TAG_SESSION};
 use crate::future::{self, CassFuture, Outcome};
 use crate::log;
+use crate::reach;
 use crate::result::CassResult;
 use crate::runtime;
 use crate::schema::{self, CassSchemaMeta};
@@ -289,7 +289,7 @@ pub unsafe extern "C" fn cass_session_connect(s: *mut CassSession, c: *const Cas
             st.connecting = false;
             match r {
                 Ok(sess) => {
-                    st.session = Some(Arc::new(sess));
+                    st.session = Some(sess);
                     st.runtime = Some(rt2);
                     st.queue_size = config.queue_size_io;
                     st.config = Some(config);
@@ -315,24 +315,11 @@ fn profile(config: &ClusterConfig, local_dc: Option<String>) -> ExecutionProfile
 
 const SCHEMA_EVENT_TICK: std::time::Duration = std::time::Duration::from_secs(1);
 
-/// What one connection to a node may take to be made.  The crate bounds
-/// only the TCP connect; the handshake after it waits until the keepalive
-/// gives up on a node that does not answer (a frozen node's kernel still
-/// accepts connections), and the session is not made until every node's pool
-/// has connected or failed.  So the keepalive ends a silent setup within
-/// this bound, a third of the connect timeout: a node that does not answer
-/// holds the connect no longer than that, whether it is the one reached or a
-/// peer, and a connect through the next contact point still fits in the
-/// time.  The same keepalive ends a connection whose node stopped answering
-/// later (the crate's own default would take a minute).
-fn connection_bound(connect_timeout: Duration) -> Duration {
-    (connect_timeout / 3).clamp(Duration::from_secs(2), Duration::from_secs(10))
-}
-
 /// Connects within the connect timeout, the whole of it (contact points,
 /// metadata, pools).
-async fn connect(config: &ClusterConfig, tls: Option<openssl::ssl::SslContext>) -> Result<Session, Failure> {
-    match tokio::time::timeout(config.connect_timeout, connect_unbounded(config, tls)).await {
+pub(crate) async fn connect(config: &ClusterConfig, tls: Option<openssl::ssl::SslContext>) -> Result<Arc<Session>, Failure> {
+    let deadline = tokio::time::Instant::now() + config.connect_timeout;
+    match tokio::time::timeout_at(deadline, connect_unbounded(config, tls, deadline)).await {
         Ok(r) => r,
         Err(_) => Err(Failure::new(
             CASS_ERROR_LIB_REQUEST_TIMED_OUT,
@@ -341,31 +328,74 @@ async fn connect(config: &ClusterConfig, tls: Option<openssl::ssl::SslContext>) 
     }
 }
 
-async fn connect_unbounded(config: &ClusterConfig, tls: Option<openssl::ssl::SslContext>) -> Result<Session, Failure> {
+/// The contact points' addresses at the cluster's port.
+async fn contact_addrs(config: &ClusterConfig) -> Vec<std::net::SocketAddr> {
+    let mut out = Vec::new();
+    for h in &config.contact_points {
+        for ip in crate::routing::resolve(h).await {
+            let a = std::net::SocketAddr::new(ip, config.port);
+            if !out.contains(&a) {
+                out.push(a);
+            }
+        }
+    }
+    out
+}
+
+/// The connect: the contact points are asked side by side and the crate
+/// connects through those that answered; the nodes it finds get pools once
+/// they answer too (see `reach`), so a silent node holds the connect no
+/// longer than the others take to answer.  The keepalive is the one of the
+/// connections' whole life (`reach::KEEPALIVE_*`), not shortened for the
+/// connect.
+async fn connect_unbounded(
+    config: &ClusterConfig,
+    tls: Option<openssl::ssl::SslContext>,
+    deadline: tokio::time::Instant,
+) -> Result<Arc<Session>, Failure> {
     let handle = profile(config, None).into_handle();
-    let bound = connection_bound(config.connect_timeout);
+    let filter = config.routing.filter().await;
+    let gate = Arc::new(reach::Gate::new(filter.clone()));
     let mut b = SessionBuilder::new()
-        .known_nodes(config.known_nodes())
-        .connection_timeout(bound.min(config.connect_timeout))
-        .keepalive_interval(bound / 2)
-        .keepalive_timeout(bound / 2)
+        .connection_timeout(reach::tcp_connect_bound(config.connect_timeout))
+        .keepalive_interval(reach::KEEPALIVE_INTERVAL)
+        .keepalive_timeout(reach::KEEPALIVE_TIMEOUT)
         .pool_size(PoolSize::PerHost(NonZeroUsize::new(config.core_connections_per_host.max(1)).unwrap()))
         .default_execution_profile_handle(handle.clone())
         // The crate reads the keyspaces named by the nodes' schema events on
         // this tick (and only those: an idle tick reads nothing), so that a
         // table another client makes is known a moment later.
-        .cluster_metadata_refresh_interval(SCHEMA_EVENT_TICK);
+        .cluster_metadata_refresh_interval(SCHEMA_EVENT_TICK)
+        .host_filter(gate.clone());
+    let addrs = contact_addrs(config).await;
+    if addrs.is_empty() {
+        // Nothing resolves: the crate says so in its words.
+        b = b.known_nodes(config.known_nodes());
+    } else {
+        // A node silent for longer than the keepalive waits counts as gone,
+        // in a connect as on a connection.
+        let wait_until = deadline.min(tokio::time::Instant::now() + reach::KEEPALIVE_TIMEOUT);
+        let reached = reach::contact_points(&addrs, tls.as_ref(), &gate, wait_until).await;
+        if reached.is_empty() {
+            if wait_until == deadline {
+                // The connect timeout ends it, as a time-out.
+                std::future::pending::<()>().await;
+            }
+            return Err(Failure::new(
+                CASS_ERROR_LIB_NO_HOSTS_AVAILABLE,
+                format!("No contact point answered within {} s", reach::KEEPALIVE_TIMEOUT.as_secs()),
+            ));
+        }
+        b = b.known_nodes_addr(reached);
+    }
     if let Some((user, pass)) = &config.credentials {
         b = b.user(user.clone(), pass.clone());
     }
-    if let Some(ctx) = tls {
+    if let Some(ctx) = tls.clone() {
         b = b.tls_context(Some(ctx));
     }
-    let filter = config.routing.filter().await;
-    if let Some(f) = &filter {
-        b = b.host_filter(f.clone());
-    }
-    let session = b.build().await.map_err(|e| connect_failure(&e))?;
+    let session = Arc::new(b.build().await.map_err(|e| connect_failure(&e))?);
+    reach::admit_peers(&session, &gate, tls, &addrs, deadline).await;
     let state = session.get_cluster_state();
     let nodes = state.get_nodes_info();
     if let Some(f) = &filter {
@@ -454,7 +484,6 @@ async fn reconnect(shared: &Arc<Shared>, old: &Arc<Session>) -> Option<Arc<Sessi
             return None;
         }
     }
-    let new = Arc::new(new);
     let mut st = shared.lock();
     if st.session.as_ref().is_some_and(|s| Arc::ptr_eq(s, old)) {
         st.session = Some(new.clone());

@@ -10,6 +10,7 @@ mod getters;
 mod handles;
 mod items;
 mod page;
+mod reach;
 mod ssl;
 mod unsent;
 

@@ -73,9 +73,11 @@ fn unsent_only_when_no_attempt_went_out() {
 /// A node that speaks just enough of the native protocol for a session:
 /// it names itself and one peer (127.0.0.2 at the same port, where nothing
 /// listens, so that the peer's pool is broken) and answers every other
-/// QUERY with "overloaded", counting them.
-mod scripted {
-    use std::sync::atomic::{AtomicUsize, Ordering};
+/// QUERY with "overloaded", counting them; the system_schema tables are
+/// empty.  While `paused` it holds every answer back, as a node whose
+/// process is stopped.
+pub(super) mod scripted {
+    use std::sync::atomic::{AtomicBool, AtomicUsize, Ordering};
     use std::sync::Arc;
 
     use tokio::io::{AsyncReadExt, AsyncWriteExt};
@@ -85,6 +87,10 @@ mod scripted {
     const VARCHAR: u16 = 0x000D;
     const INET: u16 = 0x0010;
     const SET: u16 = 0x0022;
+    const LIST: u16 = 0x0020;
+    const MAP: u16 = 0x0021;
+    const BOOLEAN: u16 = 0x0004;
+    const INT: u16 = 0x0009;
 
     fn short(out: &mut Vec<u8>, v: u16) {
         out.extend_from_slice(&v.to_be_bytes());
@@ -109,19 +115,24 @@ mod scripted {
         out
     }
 
-    /// A RESULT of rows of system.<table>: (name, type) columns, rows of cells.
-    fn rows(table: &str, columns: &[(&str, u16)], cells: &[Vec<Vec<u8>>]) -> Vec<u8> {
+    /// A RESULT of rows of <keyspace>.<table>: (name, type) columns, rows of cells.
+    fn rows(keyspace: &str, table: &str, columns: &[(&str, u16)], cells: &[Vec<Vec<u8>>]) -> Vec<u8> {
         let mut out = Vec::new();
         int(&mut out, 2);
         int(&mut out, 1); // global table spec
         int(&mut out, columns.len() as i32);
-        string(&mut out, "system");
+        string(&mut out, keyspace);
         string(&mut out, table);
         for (name, ty) in columns {
             string(&mut out, name);
             short(&mut out, *ty);
-            if *ty == SET {
-                short(&mut out, VARCHAR);
+            match *ty {
+                SET | LIST => short(&mut out, VARCHAR),
+                MAP => {
+                    short(&mut out, VARCHAR);
+                    short(&mut out, VARCHAR);
+                }
+                _ => {}
             }
         }
         int(&mut out, cells.len() as i32);
@@ -154,20 +165,62 @@ mod scripted {
         String::from_utf8_lossy(&body[4..4 + len]).to_string()
     }
 
+    /// The kind of a text, and the text of each system_schema read (its
+    /// kind is its place in the list plus 10, so that it fits the one byte
+    /// of a prepared id).
+    const SCHEMA_READS: &[&str] = &[
+        "system_schema.keyspaces",
+        "system_schema.types",
+        "system_schema.tables",
+        "system_schema.views",
+        "system_schema.columns",
+    ];
+
     fn kind(text: &str) -> u8 {
         if text.contains("system.local") {
             1
         } else if text.contains("system.peers") {
             2
+        } else if text.contains("system_schema.scylla") {
+            4
+        } else if let Some(i) = SCHEMA_READS.iter().position(|t| text.contains(&format!("{t} ")) || text.ends_with(t)) {
+            10 + i as u8
         } else {
             3
         }
     }
 
+    /// No rows, with the columns the crate reads from the table.
+    fn empty_schema_table(i: usize) -> Vec<u8> {
+        let columns: &[(&str, u16)] = match i {
+            0 => &[("keyspace_name", VARCHAR), ("replication", MAP), ("durable_writes", BOOLEAN)],
+            1 => &[("keyspace_name", VARCHAR), ("type_name", VARCHAR), ("field_names", LIST), ("field_types", LIST)],
+            2 => &[("keyspace_name", VARCHAR), ("table_name", VARCHAR)],
+            3 => &[("keyspace_name", VARCHAR), ("view_name", VARCHAR), ("base_table_name", VARCHAR)],
+            _ => &[
+                ("keyspace_name", VARCHAR),
+                ("table_name", VARCHAR),
+                ("column_name", VARCHAR),
+                ("kind", VARCHAR),
+                ("position", INT),
+                ("type", VARCHAR),
+            ],
+        };
+        let table = SCHEMA_READS[i].trim_start_matches("system_schema.");
+        rows("system_schema", table, columns, &[])
+    }
+
     fn run(kind: u8, queries: &AtomicUsize) -> (u8, Vec<u8>) {
         match kind {
-            1 => (0x08, rows("local", &node_columns(true), &[node_row(1, [127, 0, 0, 1], "0", true)])),
-            2 => (0x08, rows("peers", &node_columns(false), &[node_row(2, [127, 0, 0, 2], "100", false)])),
+            4 => {
+                let mut out = Vec::new();
+                int(&mut out, 0x2200);
+                string(&mut out, "unconfigured table");
+                (0x00, out)
+            }
+            k @ 10.. => (0x08, empty_schema_table((k - 10) as usize)),
+            1 => (0x08, rows("system", "local", &node_columns(true), &[node_row(1, [127, 0, 0, 1], "0", true)])),
+            2 => (0x08, rows("system", "peers", &node_columns(false), &[node_row(2, [127, 0, 0, 2], "100", false)])),
             _ => {
                 queries.fetch_add(1, Ordering::SeqCst);
                 let mut out = Vec::new();
@@ -218,7 +271,7 @@ mod scripted {
         }
     }
 
-    async fn serve(mut socket: TcpStream, queries: Arc<AtomicUsize>) {
+    async fn serve(mut socket: TcpStream, queries: Arc<AtomicUsize>, paused: Arc<AtomicBool>) {
         let mut header = [0u8; 9];
         while socket.read_exact(&mut header).await.is_ok() {
             let len = i32::from_be_bytes(header[5..9].try_into().unwrap()) as usize;
@@ -227,6 +280,9 @@ mod scripted {
                 return;
             }
             let (opcode, out) = answer(header[4], &body, &queries);
+            while paused.load(Ordering::SeqCst) {
+                tokio::time::sleep(std::time::Duration::from_millis(20)).await;
+            }
             let mut frame = vec![0x80 | (header[0] & 0x7F), 0, header[2], header[3], opcode];
             frame.extend_from_slice(&(out.len() as i32).to_be_bytes());
             frame.extend_from_slice(&out);
@@ -239,16 +295,24 @@ mod scripted {
     /// Listens on 127.0.0.1; the port, and the count of QUERY frames other
     /// than the session's own reads of system tables.
     pub async fn start() -> (u16, Arc<AtomicUsize>) {
-        let listener = TcpListener::bind("127.0.0.1:0").await.unwrap();
+        let (port, queries, _) = start_at("127.0.0.1:0").await;
+        (port, queries)
+    }
+
+    /// Listens at `addr`; the port, the count of QUERY frames, and the
+    /// switch that pauses the node.
+    pub async fn start_at(addr: &str) -> (u16, Arc<AtomicUsize>, Arc<AtomicBool>) {
+        let listener = TcpListener::bind(addr).await.unwrap();
         let port = listener.local_addr().unwrap().port();
         let queries = Arc::new(AtomicUsize::new(0));
-        let counted = queries.clone();
+        let paused = Arc::new(AtomicBool::new(false));
+        let (counted, held) = (queries.clone(), paused.clone());
         tokio::spawn(async move {
             while let Ok((socket, _)) = listener.accept().await {
-                tokio::spawn(serve(socket, counted.clone()));
+                tokio::spawn(serve(socket, counted.clone(), held.clone()));
             }
         });
-        (port, queries)
+        (port, queries, paused)
     }
 }
 

@@ -3,9 +3,13 @@ pyodbc, against a three-node cluster of the test's own (nodes 1 and 2 in
 dc1, node 3 in dc2; its ports moved by a free offset, its files in the build
 tree), frozen with SIGSTOP or killed:
 
-- a connect with a 5 s login time-out ends within 10 s when its only contact
-  point is frozen, and connects through a live contact point while a peer,
+- a connect with a 5 s login time-out ends with HYT00 when its only
+  contact point is frozen (within 15 s: pyodbc tries a failed connect
+  twice), and connects through a live contact point while a peer,
   or a contact point listed before it, is frozen;
+- with all three nodes in Host, every connect succeeds within its login
+  time-out while one node answers: nodes 1 and 2 frozen (10 s), node 1
+  frozen (3 s and 1 s);
 - SQLDisconnect after an INSERT that timed out on frozen nodes returns at
   once (the request the driver gave up on is not waited for), and the
   process goes on when that request ends later;
@@ -91,7 +95,10 @@ def connects_past_frozen_nodes(cluster):
         # live one it is passed over, listed first or not listed at all.
         for hosts, must_connect in (("127.0.0.1", False), ("127.0.0.2", True), ("127.0.0.1,127.0.0.2", True)):
             connection, state, seconds = timed_connect(cluster, hosts)
-            check(seconds < BOUND, f"connect to {hosts} with node 1 frozen took {seconds:.1f} s ({state})")
+            # pyodbc calls SQLDriverConnect a second time after a connect
+            # failed, so a failed connect takes its login time-out twice.
+            bound = BOUND if connection is not None else LOGIN_TIMEOUT + BOUND
+            check(seconds < bound, f"connect to {hosts} with node 1 frozen took {seconds:.1f} s ({state})")
             if connection is None:
                 check(not must_connect, f"connect to {hosts} with node 1 frozen failed: {state}")
                 check(state in ("HYT00", "08001"), f"connect to the frozen node alone: {state}")
@@ -104,6 +111,32 @@ def connects_past_frozen_nodes(cluster):
             connection.close()
     finally:
         cluster.signal(signal.SIGCONT, (1,))
+
+
+def connects_while_a_listed_node_answers(cluster):
+    """Every node in Host, some frozen: (frozen nodes, login time-out, tries)."""
+    hosts = "127.0.0.1,127.0.0.2,127.0.0.3"
+    for frozen, timeout, tries in (((1, 2), 10, 4), ((1,), 3, 6), ((1,), 1, 4)):
+        cluster.signal(signal.SIGSTOP, frozen)
+        try:
+            for attempt in range(tries):
+                start = time.monotonic()
+                try:
+                    connection = connect(cluster, hosts, timeout=timeout)
+                except pyodbc.Error as error:
+                    failures.append(f"nodes {frozen} frozen, login time-out {timeout} s, try {attempt + 1}: "
+                                    f"{state_of(error)} after {time.monotonic() - start:.1f} s: {error.args}")
+                    continue
+                seconds = time.monotonic() - start
+                check(seconds < timeout, f"nodes {frozen} frozen, login time-out {timeout} s, try {attempt + 1}: "
+                                         f"the connect took {seconds:.1f} s")
+                try:
+                    connection.cursor().execute("SELECT data_center FROM system.local").fetchall()
+                except pyodbc.Error as error:
+                    failures.append(f"a statement with nodes {frozen} frozen: {error.args}")
+                connection.close()
+        finally:
+            cluster.signal(signal.SIGCONT, frozen)
 
 
 def disconnect_leaves_abandoned_insert(cluster):
@@ -167,6 +200,7 @@ def main(root, folder):
         cursor.execute(f"CREATE TABLE IF NOT EXISTS {KEYSPACE}.t (k int PRIMARY KEY, v text)")
         setup.close()
         connects_past_frozen_nodes(cluster)
+        connects_while_a_listed_node_answers(cluster)
         disconnect_leaves_abandoned_insert(cluster)
         dead_first_contact_of_another_data_centre(cluster)
     finally:
