@@ -4,8 +4,17 @@
 // memory each (so that the statements the manager keeps are not only the
 // one that asks).  Run with --benchmark_filter and threads as
 // google-benchmark allows; each thread is a statement of its own.
+//
+// BM_ReleaseWith32Waiters: the other side, a release while WAITERS
+// statements wait for more than it gives back, each on a thread of its own;
+// with open statements, each waiting thread also holds an idle statement (an
+// open cursor of its connection).  An iteration gives back a little and takes
+// it again, so the waiters wake and sleep again.
 #include <benchmark/benchmark.h>
 
+#include <barrier>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "DSI/MemoryManager/MemoryManager.h"
@@ -85,7 +94,95 @@ namespace
     }
 }
 
+namespace
+{
+    const int WAITERS = 32;
+
+    void BM_ReleaseWith32Waiters(benchmark::State& state)
+    {
+        const bool openStatements = (0 != state.range(0));
+        const quarn_uint64 budget = MIB;
+        const quarn_uint64 share = 1024;
+        const quarn_uint64 given = 4096;
+        MemoryManagerSettings settings;
+        settings.m_maximumMemorySize = budget;
+        settings.m_lowMemoryThreshold = budget;
+        MemoryManager manager(settings);
+        std::vector<std::unique_ptr<QuarnDsiTest::TestContext>> waiters;
+        std::vector<std::unique_ptr<QuarnDsiTest::TestContext>> opens;
+        std::vector<MemoryManager::MemoryToken> tokens;
+        for (int w = 0; w < WAITERS; ++w)
+        {
+            waiters.push_back(std::make_unique<QuarnDsiTest::TestContext>());
+            opens.push_back(std::make_unique<QuarnDsiTest::TestContext>());
+            tokens.push_back(MemoryManager::GetUniqueMemoryToken());
+            tokens.push_back(MemoryManager::GetUniqueMemoryToken());
+        }
+        // Each waiter holds a share before the releaser takes the rest.
+        std::barrier<> shared(WAITERS + 1);
+        std::barrier<> full(WAITERS + 1);
+        std::vector<std::thread> threads;
+        for (int w = 0; w < WAITERS; ++w)
+        {
+            threads.emplace_back([&, w] {
+                if (openStatements)
+                {
+                    manager.TryAllocateBlocks(opens[w].get(), tokens[2 * w + 1], share);
+                }
+                manager.TryAllocateBlocks(waiters[w].get(), tokens[2 * w], share);
+                shared.arrive_and_wait();
+                full.arrive_and_wait();
+                try
+                {
+                    manager.AllocateBlocksWaiting(waiters[w].get(), tokens[2 * w], budget / 4);
+                }
+                catch (...)
+                {
+                    // Canceled at the end of the run.
+                }
+            });
+        }
+        shared.arrive_and_wait();
+        QuarnDsiTest::TestContext releaser;
+        const MemoryManager::MemoryToken held = MemoryManager::GetUniqueMemoryToken();
+        manager.AllocateBlocksWaiting(&releaser, held, budget - manager.GetAllocatedMemorySize());
+        full.arrive_and_wait();
+        for (int w = 0; w < WAITERS; ++w)
+        {
+            while (manager.GetQueryMemoryUsage(waiters[w].get()) != share + budget / 4)
+            {
+                std::this_thread::yield();
+            }
+        }
+        for (auto _ : state)
+        {
+            manager.ReleaseBlock(held, given);
+            manager.AllocateBlocksWaiting(&releaser, held, given);
+        }
+        for (int w = 0; w < WAITERS; ++w)
+        {
+            waiters[w]->m_canceled.store(true);
+        }
+        manager.NotifyMemoryReleased();
+        for (std::thread& thread : threads)
+        {
+            thread.join();
+        }
+        manager.ReleaseMemoryToken(held);
+        manager.CleanupMemoryRecords(&releaser);
+        for (int w = 0; w < WAITERS; ++w)
+        {
+            manager.ReleaseMemoryToken(tokens[2 * w]);
+            manager.ReleaseMemoryToken(tokens[2 * w + 1]);
+            manager.CleanupMemoryRecords(waiters[w].get());
+            manager.CleanupMemoryRecords(opens[w].get());
+        }
+        state.SetItemsProcessed(state.iterations());
+    }
+}
+
 BENCHMARK(BM_ReserveBlocks)->Threads(1)->Threads(8);
 BENCHMARK(BM_AllocateBlocksWaiting)->Threads(1)->Threads(8);
 BENCHMARK(BM_TryAllocateBlocks)->Threads(1)->Threads(8);
 BENCHMARK(BM_MemoryFileBlock)->Threads(1)->Threads(8);
+BENCHMARK(BM_ReleaseWith32Waiters)->ArgName("openStatements")->Arg(0)->Arg(1)->UseRealTime();
