@@ -9,7 +9,8 @@
 // statements wait for more than it gives back, each on a thread of its own;
 // with open statements, each waiting thread also holds an idle statement (an
 // open cursor of its connection).  An iteration gives back a little and takes
-// it again, so the waiters wake and sleep again.
+// it again, so the waiters wake and sleep again; its CPU time is the whole
+// process's, the waiters' checks included.
 #include <benchmark/benchmark.h>
 
 #include <barrier>
@@ -185,4 +186,6 @@ BENCHMARK(BM_ReserveBlocks)->Threads(1)->Threads(8);
 BENCHMARK(BM_AllocateBlocksWaiting)->Threads(1)->Threads(8);
 BENCHMARK(BM_TryAllocateBlocks)->Threads(1)->Threads(8);
 BENCHMARK(BM_MemoryFileBlock)->Threads(1)->Threads(8);
-BENCHMARK(BM_ReleaseWith32Waiters)->ArgName("openStatements")->Arg(0)->Arg(1)->UseRealTime();
+// The process's CPU time: what the woken waiters do counts, not only the
+// releaser's part.
+BENCHMARK(BM_ReleaseWith32Waiters)->ArgName("openStatements")->Arg(0)->Arg(1)->MeasureProcessCPUTime()->UseRealTime();
