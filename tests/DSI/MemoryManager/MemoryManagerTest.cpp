@@ -740,8 +740,9 @@ TEST_F(MemoryManagerTest, ACancelRaisedBeforeTheWaitEndsItAtOnce)
         for (const quarn_uint32 timeout : {3000u, 0u})
         {
             SCOPED_TRACE(std::string(wait.m_name) + ", time-out " + std::to_string(timeout));
+            // This thread holds the memory and stays free: the wait could end.
             Contention c(timeout);
-            OnAnotherThread([&] { ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_holder, c.m_held, 100)); });
+            ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_holder, c.m_held, 100));
             c.m_waiter.m_canceled.store(true);
             c.m_manager.NotifyMemoryReleased();
             std::atomic<bool> ended{false};
