@@ -13,8 +13,8 @@
 // used from, the one that has waited longest is let past the budget, never
 // past it on its own, until it holds nothing: one at a time, so that the
 // process holds at most about twice the budget and no statement that fits
-// the budget alone fails.  A wait fails at once with HY001 only when the one
-// that goes past the budget is an open statement of its own thread.  The
+// the budget alone fails.  A wait fails at once with HY001 only when the
+// query past the budget is an open statement of its own thread.  The
 // rules, in full, are in README.md beside this header.  What a statement
 // needs to run at all is reserved or allocated that way; what only speeds it
 // up (the share of ReserveMax, opportunistic growth) comes from below the
@@ -127,7 +127,6 @@ namespace DSI
         virtual void NotifyMemoryReleased();
 
         static MemoryToken GetUniqueMemoryToken();
-
         /// The calling thread's serial, above 0 and never given to another
         /// thread of the process (a thread id is given again once its
         /// thread has ended).
