@@ -827,6 +827,7 @@ TEST_F(MemoryManagerTest, AnIdleStatementBesideBusyThreadsStopsNoStatementThatFi
     std::atomic<int> failures{0};
     std::atomic<bool> stop{false};
     std::atomic<int> busyRounds{0};
+    std::atomic<int> started{0};
     // One statement: 15 bytes, then 20 more; 60 s to end, so that a wait
     // that does not end fails the test instead of hanging it.
     const auto statement = [&](quarn_uint64 in_first, quarn_uint64 in_second, std::atomic<bool>* io_held) {
@@ -871,12 +872,17 @@ TEST_F(MemoryManagerTest, AnIdleStatementBesideBusyThreadsStopsNoStatementThatFi
                     statement(15, 20, &held[b]);
                     return;
                 }
-                for (int round = 0; (round < 2000) && !stop.load(); ++round)
+                ++started;
+                for (int round = 0; (0 == round) || ((round < 2000) && !stop.load()); ++round)
                 {
                     statement(15, 20, nullptr);
                     ++busyRounds;
                 }
             });
+        }
+        while (atWill && (started.load() < BUSY))
+        {
+            std::this_thread::yield();
         }
         if (!atWill)
         {
@@ -915,7 +921,7 @@ TEST_F(MemoryManagerTest, AnIdleStatementBesideBusyThreadsStopsNoStatementThatFi
         EXPECT_EQ(0, failures.load());
         EXPECT_EQ(0u, manager.GetAllocatedMemorySize());
     }
-    EXPECT_GT(busyRounds.load(), 0);
+    EXPECT_GE(busyRounds.load(), BUSY);
 }
 
 TEST_F(MemoryManagerTest, AWaitedAllocationIsUsedMemoryAndGoesBackWithItsToken)
