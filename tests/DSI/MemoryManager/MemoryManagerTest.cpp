@@ -6,6 +6,7 @@
 #include <atomic>
 #include <barrier>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -601,21 +602,26 @@ TEST_F(MemoryManagerTest, StatementsThatAllHoldAndWaitAllEndOneOverdrawingAtATim
 
 // Whether a wait can end depends on who holds the memory and on which thread
 // they can go on: an open statement or a memory-file block last used from the
-// waiting thread cannot give anything back while that thread waits, one of
-// another thread can.
-TEST_F(MemoryManagerTest, AWaitGivesUpAtOnceOnlyWhenWhatHoldsTheMemoryCannotGoOn)
+// waiting thread cannot give anything back while that thread waits, so it is
+// stopped, and the waiter, the longest one, goes past the budget at once;
+// unless the open statement already goes past it, when nothing can end the
+// wait.  One of another thread can go on, so the wait lasts its time-out.
+TEST_F(MemoryManagerTest, WhatHoldsTheMemoryDecidesWhetherAWaitGoesPastTheBudgetGivesUpOrWaits)
 {
     const struct
     {
         const char* m_holder;
         bool m_ownThread;
         bool m_fileBlock;
+        bool m_overdraws;
         const char* m_key;
     } cases[] = {
-        {"an open statement of the waiting thread", true, false, "DSIMemHeldByOpenStatements"},
-        {"a memory-file block of the waiting thread", true, true, "DSIMemHeldByOpenStatements"},
-        {"an open statement of another thread", false, false, "QueryTimeoutExpired"},
-        {"a memory-file block of another thread", false, true, "QueryTimeoutExpired"},
+        {"an open statement of the waiting thread", true, false, false, ""},
+        {"a memory-file block of the waiting thread", true, true, false, ""},
+        {"an open statement of the waiting thread past the budget", true, false, true, "DSIMemHeldByOpenStatements"},
+        {"an open statement of another thread", false, false, false, "QueryTimeoutExpired"},
+        {"a memory-file block of another thread", false, true, false, "QueryTimeoutExpired"},
+        {"an open statement of another thread past the budget", false, false, true, "QueryTimeoutExpired"},
     };
     for (const WaitingCall& wait : WAITING_CALLS)
     {
@@ -629,11 +635,21 @@ TEST_F(MemoryManagerTest, AWaitGivesUpAtOnceOnlyWhenWhatHoldsTheMemoryCannotGoOn
                 {
                     block = c.m_manager.AllocateMemoryFileBlock(64);
                     ASSERT_NE(nullptr, block);
+                    return;
                 }
-                else
+                if (!holding.m_overdraws)
                 {
                     ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_holder, c.m_held, 80));
+                    return;
                 }
+                // It holds 50 beside a block of 40 of its thread, and asks
+                // for 30: stopped, the block behind its wait, it goes past
+                // the budget, and stays open.
+                block = c.m_manager.AllocateMemoryFileBlock(24);
+                ASSERT_NE(nullptr, block);
+                ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_holder, c.m_held, 50));
+                c.m_manager.AllocateBlocksWaiting(&c.m_holder, c.m_held, 30);
+                ASSERT_EQ(120u, c.m_manager.GetAllocatedMemorySize());
             };
             if (holding.m_ownThread)
             {
@@ -643,6 +659,7 @@ TEST_F(MemoryManagerTest, AWaitGivesUpAtOnceOnlyWhenWhatHoldsTheMemoryCannotGoOn
             {
                 OnAnotherThread(take);
             }
+            const quarn_uint64 before = c.m_manager.GetAllocatedMemorySize();
             const Clock::time_point start = Clock::now();
             EXPECT_EQ(holding.m_key, ErrorKeyOf([&] { wait.m_call(c.m_manager, c.m_waiter, c.m_wanted, 30); }));
             if (holding.m_ownThread)
@@ -653,18 +670,112 @@ TEST_F(MemoryManagerTest, AWaitGivesUpAtOnceOnlyWhenWhatHoldsTheMemoryCannotGoOn
             {
                 EXPECT_GE(MillisecondsSince(start), 290) << "it did not wait";
             }
-            EXPECT_EQ(0u, c.m_manager.GetQueryMemoryUsage(&c.m_waiter));
+            const bool granted = ('\0' == holding.m_key[0]);
+            EXPECT_EQ(granted ? 30u : 0u, c.m_manager.GetQueryMemoryUsage(&c.m_waiter));
+            EXPECT_EQ(before + (granted ? 30u : 0u), c.m_manager.GetAllocatedMemorySize());
             c.m_manager.ReleaseMemoryFileBlock(block);
         }
     }
 }
 
-// A thread whose wait another holder's progress will end keeps waiting; when
-// that holder then waits too, on what the first thread's open statement
-// holds, no release would come.  The first thread's waiter would give up
-// rather than go past the budget (its own thread holds memory behind its
-// wait), so the holder goes past it, and once its memory goes back the first
-// thread's wait ends.
+// A thread id is given again once its thread has ended (glibc gives the next
+// thread the same one); the manager keys what it keeps by a serial of its
+// own, so a waiter on a thread that got an ended holder's id waits for that
+// holder as a waiter on any other thread does, and does not take it for an
+// open statement of its own thread.
+TEST_F(MemoryManagerTest, AWaiterOnAThreadThatGotAnEndedHoldersIdWaitsAsAnyOtherThreadDoes)
+{
+    for (const WaitingCall& wait : WAITING_CALLS)
+    {
+        SCOPED_TRACE(wait.m_name);
+        Contention c(300);
+        std::thread::id endedId;
+        OnAnotherThread([&] {
+            endedId = std::this_thread::get_id();
+            ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_holder, c.m_held, 80));
+        });
+        for (const bool newThread : {false, true})
+        {
+            SCOPED_TRACE(newThread ? "from a new thread" : "from this thread");
+            std::string key;
+            long long waited = 0;
+            bool reused = false;
+            const auto ask = [&] {
+                const Clock::time_point start = Clock::now();
+                key = ErrorKeyOf([&] { wait.m_call(c.m_manager, c.m_waiter, c.m_wanted, 30); });
+                waited = MillisecondsSince(start);
+            };
+            if (!newThread)
+            {
+                ask();
+            }
+            else
+            {
+                // The first new thread to get the ended one's id asks.
+                for (int attempt = 0; (attempt < 20) && !reused; ++attempt)
+                {
+                    OnAnotherThread([&] {
+                        reused = (std::this_thread::get_id() == endedId) || (19 == attempt);
+                        if (reused)
+                        {
+                            ask();
+                        }
+                    });
+                }
+            }
+            EXPECT_EQ("QueryTimeoutExpired", key);
+            EXPECT_GE(waited, 290);
+            EXPECT_EQ(0u, c.m_manager.GetQueryMemoryUsage(&c.m_waiter));
+        }
+    }
+}
+
+// A cancel raised before the wait begins, the flag set and the memory
+// condition notified as the statement's cancel does, ends the wait as soon as
+// it would begin, with a time-out and without one.
+TEST_F(MemoryManagerTest, ACancelRaisedBeforeTheWaitEndsItAtOnce)
+{
+    for (const WaitingCall& wait : WAITING_CALLS)
+    {
+        for (const quarn_uint32 timeout : {3000u, 0u})
+        {
+            SCOPED_TRACE(std::string(wait.m_name) + ", time-out " + std::to_string(timeout));
+            // This thread holds the memory and stays free: the wait could end.
+            Contention c(timeout);
+            ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_holder, c.m_held, 100));
+            c.m_waiter.m_canceled.store(true);
+            c.m_manager.NotifyMemoryReleased();
+            std::atomic<bool> ended{false};
+            std::string key;
+            long long waited = 0;
+            std::thread waiter([&] {
+                const Clock::time_point start = Clock::now();
+                key = ErrorKeyOf([&] { wait.m_call(c.m_manager, c.m_waiter, c.m_wanted, 10); });
+                waited = MillisecondsSince(start);
+                ended.store(true);
+            });
+            const Clock::time_point start = Clock::now();
+            while (!ended.load() && (MillisecondsSince(start) < 1000))
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (!ended.load())
+            {
+                // A wait that missed the cancel: end it with memory, not a hang.
+                ADD_FAILURE() << "the cancel did not end the wait";
+                c.m_manager.ReleaseTokenAllocations(c.m_held);
+            }
+            waiter.join();
+            EXPECT_EQ("OperationCanceled", key);
+            EXPECT_LT(waited, 1000);
+            EXPECT_EQ(0u, c.m_manager.GetQueryMemoryUsage(&c.m_waiter));
+        }
+    }
+}
+
+// A thread stops behind its wait the open statement it last used, which the
+// others wait for: the longest waiter goes past the budget, whatever its own
+// thread holds, and once it gives its memory back the next goes on.
 TEST_F(MemoryManagerTest, OpenStatementsOfAWaitingThreadCountAsStoppedBehindItsWait)
 {
     MemoryManager manager(Settings(100, 100));
@@ -675,30 +786,142 @@ TEST_F(MemoryManagerTest, OpenStatementsOfAWaitingThreadCountAsStoppedBehindItsW
     const MemoryManager::MemoryToken openToken = MemoryManager::GetUniqueMemoryToken();
     const MemoryManager::MemoryToken wanted = MemoryManager::GetUniqueMemoryToken();
     ASSERT_TRUE(manager.TryAllocateBlocks(&holder, held, 30));
-    std::atomic<bool> granted{false};
+    std::atomic<quarn_uint64> grantedAt{0};
     std::thread other([&] {
         ASSERT_TRUE(manager.TryAllocateBlocks(&open, openToken, 20));
         // 50 free: it waits for this thread's holder, which may go on.
         manager.AllocateBlocksWaiting(&waiter, wanted, 60);
-        granted.store(true);
+        grantedAt.store(manager.GetAllocatedMemorySize());
+        manager.ReleaseMemoryToken(wanted);
+        manager.ReleaseMemoryToken(openToken);
     });
     while (manager.GetQueryMemoryUsage(&waiter) != 60)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    // Now the holder waits too, on what the other thread holds: the other
+    // thread's waiter, the longer one, goes past the budget, and the holder
+    // goes on with what it gives back.
     manager.AllocateBlocksWaiting(&holder, held, 60);
-    EXPECT_EQ(110u, manager.GetAllocatedMemorySize());
-    EXPECT_FALSE(granted.load());
-    manager.ReleaseMemoryToken(held);
     other.join();
-    EXPECT_TRUE(granted.load());
-    manager.ReleaseMemoryToken(openToken);
-    manager.ReleaseMemoryToken(wanted);
+    EXPECT_EQ(110u, grantedAt.load());
+    EXPECT_EQ(90u, manager.GetAllocatedMemorySize());
+    manager.ReleaseMemoryToken(held);
     EXPECT_EQ(0u, manager.GetAllocatedMemorySize());
     for (TestContext* context : {&holder, &open, &waiter})
     {
         manager.CleanupMemoryRecords(context);
     }
+}
+
+// An idle statement of a thread (a cursor read in part) beside busy threads
+// that wait for memory: when that thread runs a small statement that waits
+// too, every holder is stopped, the idle one behind the small statement's
+// wait.  One at a time goes past the budget, and every statement ends, none
+// with HY001 nor a time-out: first with the busy threads all waiting before
+// the small statement asks, then with all of them running at will.
+TEST_F(MemoryManagerTest, AnIdleStatementBesideBusyThreadsStopsNoStatementThatFitsTheBudget)
+{
+    const int BUSY = 3;
+    MemoryManager manager(Settings(100, 100));
+    std::atomic<int> failures{0};
+    std::atomic<bool> stop{false};
+    std::atomic<int> busyRounds{0};
+    std::atomic<int> started{0};
+    // One statement: 15 bytes, then 20 more; 60 s to end, so that a wait
+    // that does not end fails the test instead of hanging it.
+    const auto statement = [&](quarn_uint64 in_first, quarn_uint64 in_second, std::atomic<bool>* io_held) {
+        TestContext context(60000);
+        const MemoryManager::MemoryToken token = MemoryManager::GetUniqueMemoryToken();
+        try
+        {
+            manager.AllocateBlocksWaiting(&context, token, in_first);
+            if (nullptr != io_held)
+            {
+                io_held->store(true);
+                while (io_held->load())
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            }
+            manager.AllocateBlocksWaiting(&context, token, in_second);
+        }
+        catch (const Quarn::Support::ErrorException& e)
+        {
+            ADD_FAILURE() << KeyOf(e);
+            ++failures;
+        }
+        manager.ReleaseMemoryToken(token);
+        manager.CleanupMemoryRecords(&context);
+    };
+    for (const bool atWill : {false, true})
+    {
+        SCOPED_TRACE(atWill ? "busy threads at will" : "busy threads waiting first");
+        TestContext idle;
+        const MemoryManager::MemoryToken idleToken = MemoryManager::GetUniqueMemoryToken();
+        ASSERT_TRUE(manager.TryAllocateBlocks(&idle, idleToken, 40));
+        stop.store(false);
+        std::atomic<bool> held[BUSY];
+        std::vector<std::thread> busy;
+        for (int b = 0; b < BUSY; ++b)
+        {
+            held[b].store(false);
+            busy.emplace_back([&, b] {
+                if (!atWill)
+                {
+                    statement(15, 20, &held[b]);
+                    return;
+                }
+                ++started;
+                for (int round = 0; (0 == round) || ((round < 2000) && !stop.load()); ++round)
+                {
+                    statement(15, 20, nullptr);
+                    ++busyRounds;
+                }
+            });
+        }
+        while (atWill && (started.load() < BUSY))
+        {
+            std::this_thread::yield();
+        }
+        if (!atWill)
+        {
+            // Each busy statement holds 15, and then asks for 20 where only
+            // 15 are free: all three wait, for the idle statement among others.
+            for (int b = 0; b < BUSY; ++b)
+            {
+                while (!held[b].load())
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            }
+            for (int b = 0; b < BUSY; ++b)
+            {
+                held[b].store(false);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        for (int run = 0; run < 3; ++run)
+        {
+            // At will, among busy rounds.  While this thread is free the
+            // busy statements may all wait for the idle one, which its
+            // application may close: they go on once this thread waits.
+            std::this_thread::sleep_for(std::chrono::milliseconds(atWill ? 20 : 0));
+            statement(30, 20, nullptr);
+        }
+        // Closed, the idle statement gives back what busy threads that all
+        // wait while this thread is free may still wait for.
+        stop.store(true);
+        manager.ReleaseMemoryToken(idleToken);
+        for (std::thread& thread : busy)
+        {
+            thread.join();
+        }
+        manager.CleanupMemoryRecords(&idle);
+        EXPECT_EQ(0, failures.load());
+        EXPECT_EQ(0u, manager.GetAllocatedMemorySize());
+    }
+    EXPECT_GE(busyRounds.load(), BUSY);
 }
 
 TEST_F(MemoryManagerTest, AWaitedAllocationIsUsedMemoryAndGoesBackWithItsToken)

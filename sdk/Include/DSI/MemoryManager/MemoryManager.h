@@ -7,24 +7,24 @@
 // over the whole budget fails at once (HY001).  A reservation that does not
 // fit yet waits on the memory condition until consumers release memory, until
 // the statement's timeout (one deadline per call; HYT00) or until the
-// statement is canceled (HY008); a cancel wakes the wait at once.  A wait
-// that no release could end because open statements last used from the
-// waiting thread hold the memory fails at once with HY001 instead.  When
-// every statement that holds memory waits for more, the one that has waited
-// longest is let past the budget, never past it on its own, until it holds
-// nothing: one at a time, so that the process holds at most about twice the
-// budget and no statement that fits the budget alone fails.  What a
-// statement needs to run at all is reserved or allocated that way; what only
-// speeds it up (the share of ReserveMax, opportunistic growth) comes from
-// below the low-memory threshold and is never waited for, so that the memory
-// above the threshold stays for the needs of the statements that are
-// running.  The lock is a leaf: only the requester's three calls run under
-// it.
+// statement is canceled (HY008); a cancel ends the wait at once, also one
+// raised before the wait began.  When every statement that holds memory is
+// stopped, waiting for more or idle behind a wait of the thread it was last
+// used from, the one that has waited longest is let past the budget, never
+// past it on its own, until it holds nothing: one at a time, so that the
+// process holds at most about twice the budget and no statement that fits
+// the budget alone fails.  A wait fails at once with HY001 only when the
+// query past the budget is an open statement of its own thread.  The
+// rules, in full, are in README.md beside this header.  What a statement
+// needs to run at all is reserved or allocated that way; what only speeds it
+// up (the share of ReserveMax, opportunistic growth) comes from below the
+// low-memory threshold and is never waited for, so that the memory above the
+// threshold stays for the needs of the statements that are running.  The
+// lock is a leaf: only the requester's three calls run under it.
 #pragma once
 
 #include <map>
 #include <set>
-#include <thread>
 #include <vector>
 
 #include "DSI/MemoryManager/IMemoryContext.h"
@@ -44,9 +44,10 @@ namespace DSI
     {
         Support::AutoArrayPtr<quarn_uint8> m_buffer;
         quarn_uint32 m_blockSize;
-        /// The thread that took the block: it belongs to a file of a
-        /// statement working there, and comes back when that one goes on.
-        std::thread::id m_thread;
+        /// The serial of the thread that took the block (ThreadSerial): it
+        /// belongs to a file of a statement working there, and comes back
+        /// when that one goes on.
+        quarn_uint64 m_thread;
     };
 
     /// A statement was canceled while it waited for memory.
@@ -126,6 +127,10 @@ namespace DSI
         virtual void NotifyMemoryReleased();
 
         static MemoryToken GetUniqueMemoryToken();
+        /// The calling thread's serial, above 0 and never given to another
+        /// thread of the process (a thread id is given again once its
+        /// thread has ended).
+        static quarn_uint64 ThreadSerial();
         void ReleaseMemoryToken(MemoryToken in_token);
         void ReleaseTokenAllocations(MemoryToken in_token);
         void TransferAllocationBetweenRequesters(
@@ -160,7 +165,8 @@ namespace DSI
         {
         public:
             explicit Status(quarn_uint32 in_timeout = 0)
-                : m_memoryUsage(0), m_timeout(in_timeout), m_waitingFor(0), m_waitTicket(0), m_overdraws(false)
+                : m_memoryUsage(0), m_timeout(in_timeout), m_waitingFor(0), m_thread(0), m_waitThread(0), m_waitTicket(0),
+                  m_overdraws(false)
             {
             }
             quarn_uint64 MemUsage() const { return m_memoryUsage; }
@@ -177,9 +183,12 @@ namespace DSI
             /// The bytes the query waits for now (counted in m_memoryUsage
             /// already), 0 while it is not waiting.
             quarn_uint64 m_waitingFor;
-            /// The thread that last asked for or gave back the query's memory:
-            /// between calls, the one its application last called it from.
-            std::thread::id m_thread;
+            /// The serial of the thread that last asked for or gave back the
+            /// query's memory: between calls, the one its application last
+            /// called it from.
+            quarn_uint64 m_thread;
+            /// The serial of the thread that waits, while m_waitingFor is set.
+            quarn_uint64 m_waitThread;
             /// When the query's current wait began, in the order of waits.
             quarn_uint64 m_waitTicket;
             /// The query may hold more than is free, its own total within the
@@ -206,16 +215,32 @@ namespace DSI
             HELD_BY_OPEN_STATEMENTS
         };
 
+        /// A holder found able to give memory back: a query, or the thread
+        /// of memory-file blocks (0 for none).
+        struct Runner
+        {
+            const void* m_query = nullptr;
+            quarn_uint64 m_fileThread = 0;
+        };
+
         /// Under the memory lock, for the waiting in_waiter: CAN_END when some
         /// holder may give memory back (one that runs, or an open statement
-        /// whose thread no wait blocks), or when a waiter whose request fits
-        /// would, by going on and ending, free enough for in_waiter.  For
-        /// HELD_BY_WAITERS, out_oldest is the query that has waited longest
-        /// among those whose threads hold nothing else behind their waits.
-        WaitOutlook OutlookOf(const Status& in_waiter, const void*& out_oldest) const;
+        /// whose thread no wait blocks; then out_runner names it), or when
+        /// waiters whose requests fit would, by going on and ending, free
+        /// enough for in_waiter.  Otherwise every holder is stopped: with no
+        /// query past the budget, HELD_BY_WAITERS with out_oldest the waiter
+        /// that has waited longest; with one, HELD_BY_OPEN_STATEMENTS when it
+        /// is an open statement of in_waiter's thread (nothing can end this
+        /// wait), else HELD_BY_WAITERS with out_oldest null.
+        WaitOutlook OutlookOf(const Status& in_waiter, const void*& out_oldest, Runner& out_runner) const;
 
-        /// The query that may go past the budget (nullptr when none).
-        const void* Overdrawer() const;
+        /// Whether the holder OutlookOf named still holds memory and is not
+        /// stopped behind a wait: then the outlook it gave still holds.
+        bool StillRuns(const Runner& in_runner) const;
+
+        /// Starts and ends the wait of in_status for in_bytes.
+        void BeginWait(Status& in_status, quarn_uint64 in_bytes);
+        void EndWait(Status& in_status);
 
         /// What the budget has left (0 while a query overdraws it).
         quarn_uint64 FreeBytes() const
@@ -238,8 +263,11 @@ namespace DSI
         quarn_uint64 m_waitTickets;
         std::map<MemoryToken, MemoryRecord> m_memoryUsageMap;
         std::map<const void*, Status> m_statusMap;
-        /// The bytes of live memory-file blocks by the thread that took them.
-        std::map<std::thread::id, quarn_uint64> m_fileBytesByThread;
+        /// The bytes of live memory-file blocks by the serial of the thread
+        /// that took them.
+        std::map<quarn_uint64, quarn_uint64> m_fileBytesByThread;
+        /// The serials of the threads a wait blocks, with their waits.
+        std::map<quarn_uint64, quarn_uint32> m_waitingThreads;
     };
 }
 }

@@ -259,7 +259,7 @@ bool MemoryManager::TryAllocateBlocks(IMemoryContext* in_requester, MemoryToken 
     Status& status = GetOrCreateStatus(record.queryID);
     status += in_bytes;
     status.Users().insert(in_token);
-    status.m_thread = std::this_thread::get_id();
+    status.m_thread = ThreadSerial();
     return true;
 }
 
@@ -313,9 +313,39 @@ quarn_uint32 MemoryManager::AllocateBlocks(
     status += bytes;
     status -= returned;
     status.Users().insert(in_token);
-    status.m_thread = std::this_thread::get_id();
+    status.m_thread = ThreadSerial();
     record.usedMemory += bytes;
     return granted;
+}
+
+quarn_uint64 MemoryManager::ThreadSerial()
+{
+    static std::atomic<quarn_uint64> s_lastSerial{0};
+    thread_local const quarn_uint64 serial = s_lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+    return serial;
+}
+
+void MemoryManager::BeginWait(Status& in_status, quarn_uint64 in_bytes)
+{
+    in_status.m_waitTicket = ++m_waitTickets;
+    in_status.m_waitingFor = in_bytes;
+    in_status.m_waitThread = ThreadSerial();
+    ++m_waitingThreads[in_status.m_waitThread];
+}
+
+void MemoryManager::EndWait(Status& in_status)
+{
+    if (0 == in_status.m_waitingFor)
+    {
+        return;
+    }
+    in_status.m_waitingFor = 0;
+    const auto found = m_waitingThreads.find(in_status.m_waitThread);
+    QUARN_ASSERT(m_waitingThreads.end() != found);
+    if (0 == --found->second)
+    {
+        m_waitingThreads.erase(found);
+    }
 }
 
 MemoryManager::Status& MemoryManager::WaitForRoom(IMemoryContext* in_requester, MemoryToken in_token,
@@ -325,7 +355,7 @@ MemoryManager::Status& MemoryManager::WaitForRoom(IMemoryContext* in_requester, 
     const void* queryID = in_requester->GetQueryID();
     const quarn_uint32 timeout = in_requester->GetTimeout();
     Status& status = GetOrCreateStatus(queryID, timeout);
-    status.m_thread = std::this_thread::get_id();
+    status.m_thread = ThreadSerial();
     if (status.MemUsage() + in_bytes > m_maximumMemorySize)
     {
         // No wait can help: the statement alone would pass the budget.
@@ -337,63 +367,84 @@ MemoryManager::Status& MemoryManager::WaitForRoom(IMemoryContext* in_requester, 
                         static_cast<unsigned long long>(m_maximumMemorySize));
         QUARN_THROW_MEM_ALLOC_ERR();
     }
+    // A cancel sets the flag and then notifies under this lock: read under
+    // the lock before every sleep, a cancel raised before the wait, or while
+    // it was being decided, is seen here, and a later one wakes the sleep.
+    const auto throwIfCanceled = [in_requester] {
+        const std::atomic<bool>* canceled = in_requester->GetCancelFlag();
+        if ((nullptr != canceled) && canceled->load(std::memory_order_acquire))
+        {
+            QUARN_THROW(OperationCanceledException(Support::ODBC_ERROR, quarn_wstring(u"OperationCanceled")));
+        }
+    };
     status += in_bytes;
     try
     {
         // One deadline for the whole call; wake-ups only re-test.
         typedef std::chrono::steady_clock Clock;
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout);
+        // The holder that let the last outlook end as CAN_END: while it still
+        // runs, a wake-up need not work the outlook out again, so a release
+        // costs each waiter a few look-ups however many wait.
+        Runner runner;
         for (bool firstLook = true;; firstLook = false)
         {
             const quarn_uint64 available = FreeBytes();
             if (in_bytes <= available)
             {
-                status.m_waitingFor = 0;
+                EndWait(status);
                 return status;
             }
+            throwIfCanceled();
             if (0 == status.m_waitingFor)
             {
-                status.m_waitTicket = ++m_waitTickets;
+                BeginWait(status, in_bytes);
             }
-            status.m_waitingFor = in_bytes;
-            const void* oldest = nullptr;
-            const WaitOutlook outlook = OutlookOf(status, oldest);
-            if (WaitOutlook::HELD_BY_OPEN_STATEMENTS == outlook)
+            if (!StillRuns(runner))
             {
-                // No release could ever wake this wait, whatever the
-                // time-outs: it gives up, so that what it holds goes back.
-                QUARN_MEM_TRACE(1,
-                                "Open statements of its thread hold the memory requester %u (query ID %p) "
-                                "waits for (%llu bytes)",
-                                in_token, queryID, static_cast<unsigned long long>(in_bytes));
-                ThrowHeldByOpenStatements(__func__, __FILE__, __LINE__);
-            }
-            if (WaitOutlook::HELD_BY_WAITERS == outlook)
-            {
-                // Every holder waits: no release would come.  The longest
-                // waiter goes past the budget (its own total stays within
-                // it), and the others wait for what it gives back.
-                const bool chosen = (nullptr == Overdrawer());
-                if (chosen)
+                runner = Runner();
+                const void* oldest = nullptr;
+                const WaitOutlook outlook = OutlookOf(status, oldest, runner);
+                if (WaitOutlook::HELD_BY_OPEN_STATEMENTS == outlook)
                 {
-                    QUARN_ASSERT(m_statusMap.end() != m_statusMap.find(oldest));
-                    m_statusMap.find(oldest)->second.m_overdraws = true;
-                }
-                if (status.m_overdraws)
-                {
+                    // The one query past the budget is an open statement of
+                    // this thread: no release could ever wake this wait,
+                    // whatever the time-outs.  It gives up, so that what it
+                    // holds goes back.
                     QUARN_MEM_TRACE(1,
-                                    "Every query holding memory waits for more; requester %u (query ID %p) goes "
-                                    "past the budget by %llu bytes",
-                                    in_token, queryID,
-                                    static_cast<unsigned long long>(m_allocatedMemorySize + in_bytes - m_maximumMemorySize));
-                    status.m_waitingFor = 0;
-                    return status;
+                                    "Open statements of its thread hold the memory requester %u (query ID %p) "
+                                    "waits for (%llu bytes)",
+                                    in_token, queryID, static_cast<unsigned long long>(in_bytes));
+                    ThrowHeldByOpenStatements(__func__, __FILE__, __LINE__);
                 }
-                if (chosen || firstLook)
+                if (WaitOutlook::HELD_BY_WAITERS == outlook)
                 {
-                    // The one that may go on sleeps, and a wait that began
-                    // while this one ran may now be one that cannot end.
-                    memoryLock.NotifyAll();
+                    // Every holder is stopped: no release would come.  The
+                    // longest waiter goes past the budget (its own total stays
+                    // within it), and the others wait for what it gives back.
+                    const bool chosen = (nullptr != oldest);
+                    if (chosen)
+                    {
+                        QUARN_ASSERT(m_statusMap.end() != m_statusMap.find(oldest));
+                        m_statusMap.find(oldest)->second.m_overdraws = true;
+                    }
+                    if (status.m_overdraws)
+                    {
+                        QUARN_MEM_TRACE(1,
+                                        "Every query holding memory is stopped; requester %u (query ID %p) goes "
+                                        "past the budget by %llu bytes",
+                                        in_token, queryID,
+                                        static_cast<unsigned long long>(m_allocatedMemorySize + in_bytes -
+                                                                        m_maximumMemorySize));
+                        EndWait(status);
+                        return status;
+                    }
+                    if (chosen || firstLook)
+                    {
+                        // The one that may go on sleeps, and a wait that began
+                        // while this one ran may now be one that cannot end.
+                        memoryLock.NotifyAll();
+                    }
                 }
             }
             quarn_uint32 waitFor = 0;
@@ -414,11 +465,7 @@ MemoryManager::Status& MemoryManager::WaitForRoom(IMemoryContext* in_requester, 
                             static_cast<unsigned long long>(in_bytes), in_token, queryID,
                             static_cast<unsigned long long>(available), waitFor);
             const bool woken = (0 == waitFor) ? (memoryLock.Wait(), true) : memoryLock.Wait(waitFor);
-            const std::atomic<bool>* canceled = in_requester->GetCancelFlag();
-            if ((nullptr != canceled) && canceled->load(std::memory_order_acquire))
-            {
-                QUARN_THROW(OperationCanceledException(Support::ODBC_ERROR, quarn_wstring(u"OperationCanceled")));
-            }
+            throwIfCanceled();
             if (!woken && (Clock::now() >= deadline))
             {
                 QUARN_MEM_TRACE(1, "Wait timed out for allocation of %llu bytes to requester %u (query ID %p)",
@@ -429,7 +476,7 @@ MemoryManager::Status& MemoryManager::WaitForRoom(IMemoryContext* in_requester, 
     }
     catch (...)
     {
-        status.m_waitingFor = 0;
+        EndWait(status);
         const bool overdrew = status.m_overdraws;
         status -= in_bytes;
         if (overdrew && !status.m_overdraws)
@@ -441,43 +488,62 @@ MemoryManager::Status& MemoryManager::WaitForRoom(IMemoryContext* in_requester, 
     }
 }
 
-MemoryManager::WaitOutlook MemoryManager::OutlookOf(const Status& in_waiter, const void*& out_oldest) const
+bool MemoryManager::StillRuns(const Runner& in_runner) const
+{
+    if (nullptr != in_runner.m_query)
+    {
+        const auto found = m_statusMap.find(in_runner.m_query);
+        return (m_statusMap.end() != found) && (0 == found->second.m_waitingFor) && (0 != found->second.MemUsage()) &&
+               (0 == m_waitingThreads.count(found->second.m_thread));
+    }
+    if (0 != in_runner.m_fileThread)
+    {
+        return (0 != m_fileBytesByThread.count(in_runner.m_fileThread)) &&
+               (0 == m_waitingThreads.count(in_runner.m_fileThread));
+    }
+    return false;
+}
+
+MemoryManager::WaitOutlook MemoryManager::OutlookOf(const Status& in_waiter, const void*& out_oldest,
+                                                    Runner& out_runner) const
 {
     // The threads that a wait blocks, and what each of them holds: a waiter's
     // own bytes, the open statements last used from it and its file blocks
-    // come back only once its wait ends.  Few statements wait at a time.
+    // come back only once its wait ends.  Sorted by thread, so that each
+    // holder finds its wait in a few steps however many wait.
     struct Blocked
     {
-        std::thread::id m_thread;
+        quarn_uint64 m_thread;
         quarn_uint64 m_waitingFor;
         quarn_uint64 m_held;
-        bool m_released;
-        const void* m_queryID;
-        quarn_uint64 m_waitTicket;
-        /// Open statements or file blocks of its thread hold memory too.
-        bool m_holdsOthers;
     };
     std::vector<Blocked> blocked;
+    blocked.reserve(m_waitingThreads.size());
+    const void* overdrawer = nullptr;
+    out_oldest = nullptr;
+    quarn_uint64 oldestTicket = QUARN_UINT64_MAX;
     for (const auto& entry : m_statusMap)
     {
         const Status& query = entry.second;
+        overdrawer = query.m_overdraws ? entry.first : overdrawer;
         if (0 != query.m_waitingFor)
         {
-            blocked.push_back(Blocked{query.m_thread, query.m_waitingFor, query.MemUsage() - query.m_waitingFor, false,
-                                      entry.first, query.m_waitTicket, false});
-        }
-    }
-    const auto blockedOf = [&blocked](std::thread::id in_thread) -> Blocked* {
-        for (Blocked& b : blocked)
-        {
-            if (b.m_thread == in_thread)
+            blocked.push_back(Blocked{query.m_waitThread, query.m_waitingFor, query.MemUsage() - query.m_waitingFor});
+            if (query.m_waitTicket < oldestTicket)
             {
-                return &b;
+                oldestTicket = query.m_waitTicket;
+                out_oldest = entry.first;
             }
         }
-        return nullptr;
+    }
+    const auto byThread = [](const Blocked& in_left, const Blocked& in_right) {
+        return in_left.m_thread < in_right.m_thread;
     };
-    bool ownThreadHolds = false;
+    std::sort(blocked.begin(), blocked.end(), byThread);
+    const auto blockedOf = [&blocked, &byThread](quarn_uint64 in_thread) -> Blocked* {
+        const auto found = std::lower_bound(blocked.begin(), blocked.end(), Blocked{in_thread, 0, 0}, byThread);
+        return ((blocked.end() != found) && (found->m_thread == in_thread)) ? &*found : nullptr;
+    };
     for (const auto& entry : m_statusMap)
     {
         const Status& query = entry.second;
@@ -489,73 +555,63 @@ MemoryManager::WaitOutlook MemoryManager::OutlookOf(const Status& in_waiter, con
         if (nullptr == behind)
         {
             // It runs, or its application may call it from a free thread.
+            out_runner.m_query = entry.first;
+            out_oldest = nullptr;
             return WaitOutlook::CAN_END;
         }
+        // Idle behind the wait of its thread: stopped as that wait is.
         behind->m_held += query.MemUsage();
-        behind->m_holdsOthers = true;
-        ownThreadHolds = ownThreadHolds || (query.m_thread == in_waiter.m_thread);
     }
     for (const auto& file : m_fileBytesByThread)
     {
         Blocked* behind = blockedOf(file.first);
         if (nullptr == behind)
         {
+            out_runner.m_fileThread = file.first;
+            out_oldest = nullptr;
             return WaitOutlook::CAN_END;
         }
         behind->m_held += file.second;
-        behind->m_holdsOthers = true;
-        ownThreadHolds = ownThreadHolds || (file.first == in_waiter.m_thread);
     }
     // Everything is held behind waits.  A waiter whose request fits goes on
     // (it may only not be woken yet); when it ends, what its thread holds
-    // comes back and may let others go on in turn.
+    // comes back and may let others go on in turn.  In the order of their
+    // requests one pass finds them all, since what is free only grows.
+    std::sort(blocked.begin(), blocked.end(), [](const Blocked& in_left, const Blocked& in_right) {
+        return in_left.m_waitingFor < in_right.m_waitingFor;
+    });
     quarn_uint64 free = FreeBytes();
-    for (bool progress = true; progress;)
-    {
-        if (in_waiter.m_waitingFor <= free)
-        {
-            return WaitOutlook::CAN_END;
-        }
-        progress = false;
-        for (Blocked& b : blocked)
-        {
-            if (!b.m_released && (b.m_thread != in_waiter.m_thread) && (b.m_waitingFor <= free))
-            {
-                b.m_released = true;
-                free += b.m_held;
-                progress = true;
-            }
-        }
-    }
-    if (ownThreadHolds)
-    {
-        return WaitOutlook::HELD_BY_OPEN_STATEMENTS;
-    }
-    // A waiter whose thread holds open statements would give up rather than
-    // go past the budget; in_waiter is one of those left.
-    out_oldest = nullptr;
-    quarn_uint64 oldestTicket = QUARN_UINT64_MAX;
     for (const Blocked& b : blocked)
     {
-        if (!b.m_holdsOthers && (b.m_waitTicket < oldestTicket))
+        if ((in_waiter.m_waitingFor <= free) || (b.m_waitingFor > free))
         {
-            oldestTicket = b.m_waitTicket;
-            out_oldest = b.m_queryID;
+            break;
+        }
+        if (b.m_thread != in_waiter.m_waitThread)
+        {
+            free += b.m_held;
         }
     }
-    return WaitOutlook::HELD_BY_WAITERS;
-}
-
-const void* MemoryManager::Overdrawer() const
-{
-    for (const auto& entry : m_statusMap)
+    if (in_waiter.m_waitingFor <= free)
     {
-        if (entry.second.m_overdraws)
-        {
-            return entry.first;
-        }
+        out_oldest = nullptr;
+        return WaitOutlook::CAN_END;
     }
-    return nullptr;
+    if (nullptr == overdrawer)
+    {
+        // The longest waiter goes past the budget, whatever its thread holds.
+        return WaitOutlook::HELD_BY_WAITERS;
+    }
+    out_oldest = nullptr;
+    const Status& over = m_statusMap.find(overdrawer)->second;
+    if ((0 == over.m_waitingFor) && (over.m_thread == in_waiter.m_waitThread))
+    {
+        // Past the budget already, it is idle behind this very wait.
+        return WaitOutlook::HELD_BY_OPEN_STATEMENTS;
+    }
+    // It waits, and goes on when it looks next; or it is idle behind the
+    // wait of another thread, which gives up when it looks next.
+    return WaitOutlook::HELD_BY_WAITERS;
 }
 
 void MemoryManager::WaitAndCount(IMemoryContext* in_requester, MemoryToken in_token, quarn_uint64 in_bytes,
@@ -617,7 +673,7 @@ quarn_uint64 MemoryManager::ReserveMax(MemoryToken in_token)
     m_allocatedMemorySize += amount;
     record.reservedMemory += amount;
     status->second += amount;
-    status->second.m_thread = std::this_thread::get_id();
+    status->second.m_thread = ThreadSerial();
     return amount;
 }
 
@@ -639,7 +695,7 @@ void MemoryManager::ReleaseBlock(MemoryToken in_token, quarn_uint64 in_size)
     QUARN_ASSERT(m_statusMap.end() != status);
     found->second.usedMemory -= in_size;
     status->second -= in_size;
-    status->second.m_thread = std::this_thread::get_id();
+    status->second.m_thread = ThreadSerial();
     m_allocatedMemorySize -= in_size;
     m_releasedSinceReturn += in_size;
     memoryLock.NotifyAll();
@@ -763,7 +819,7 @@ MemoryFileBlock* MemoryManager::AllocateMemoryFileBlock(quarn_uint32 in_blockSiz
             return nullptr;
         }
         block->m_blockSize = in_blockSize;
-        block->m_thread = std::this_thread::get_id();
+        block->m_thread = ThreadSerial();
         m_fileBytesByThread[block->m_thread] += need;
         m_allocatedMemorySize += need;
         return block.Detach();

@@ -7,11 +7,18 @@ pyodbc and unixODBC in SQL mode (QueryMode=0).
   buffer used to be refused, HY001 at once, when a few statements held
   their shares).
 - Under a small budget, statements that keep their groups open hold it all.
-  Beside open cursors of its own thread, with no query time-out, the next
-  statement ends at once with HY001 naming MemoryManagerMemoryLimit (modes 0
-  and 2): nothing could close them while it waits. Beside another thread's,
+  Beside open cursors of its own thread, with no query time-out, the first
+  statement that does not fit goes past the budget, and the next ends at
+  once with HY001 naming MemoryManagerMemoryLimit (modes 0 and 2): nothing
+  could close them while it waits. Beside another thread's,
   it waits, and ends with HYT00 at its query time-out or with HY008 as soon
   as another thread cancels it; it runs once the others are closed.
+- Under 16 MiB, the main thread keeps a spilling join open after its first
+  row, three threads loop that join on connections of their own, and the
+  main thread runs a small join three times on a second connection: each
+  run gives its rows, and so does every busy join (the idle cursor, stopped
+  behind the main thread's wait, counts as waiting, so one statement at a
+  time goes past the budget).
 - Under 1 MiB, a GROUP BY that alone needs more ends at once with HY001
   (4294) naming MemoryManagerMemoryLimit (modes 0 and 2).
 - Under 16 MiB, connections run a mix of joins and groups (12 for 40 s;
@@ -51,6 +58,11 @@ MIX = [
 MIX_BUDGET_MIB = 16
 TINY_BUDGET_MIB = 1
 OVER_ONE_MIB = "SELECT k, MIN(s), COUNT(*) FROM quarn_skew.l GROUP BY k"
+# The spilling join of the idle cursor and of the busy threads (quarn_spill:
+# 250,000 rows a side, beyond 16 MiB), and the small join beside it.
+SPILLING_JOIN = "SELECT a.id, b.id, a.s FROM quarn_spill.a a JOIN quarn_spill.b b ON a.j = b.j"
+IDLE_BUSY = 3
+IDLE_RUNS = 3
 MIX_CONNECTIONS = int(os.environ.get("QUARN_TEST_MIX_CONNECTIONS", "12"))
 MIX_SECONDS = int(os.environ.get("QUARN_TEST_MIX_SECONDS", "40"))
 MIX_TIMEOUT_S = 120
@@ -157,10 +169,11 @@ def runs_once_closed(in_connection, in_holders, in_what, failures):
 
 
 def own_cursors_hold(pyodbc, in_mode, failures):
-    """One thread, one connection, no query time-out: an open cursor of its
-    own holds what the next statement needs. The thread can close it only
-    once the next statement returns, so that statement ends at once with
-    HY001 naming the setting, instead of waiting for ever."""
+    """One thread, one connection, no query time-out: open cursors of its
+    own hold what the next statement needs. The thread can close them only
+    once the next statement returns: the first that does not fit goes past
+    the budget, and stays open past it, so the one after it ends at once
+    with HY001 naming the setting, instead of waiting for ever."""
     connection = pyodbc.connect(connection_string(in_mode), autocommit=True)
     holders = []
     outcome = [None]
@@ -321,11 +334,77 @@ def mix(pyodbc, failures):
         failures.append(f"{len(wrong)} answers differ from a lone run's: {wrong[:3]}")
 
 
+def idle_beside_busy(pyodbc, failures):
+    """The main thread opens SPILLING_JOIN on a connection and reads one
+    row; IDLE_BUSY threads loop it, a connection each; the main thread runs
+    JOIN IDLE_RUNS times on a second connection (query time-out
+    MIX_TIMEOUT_S). Each small join gives a lone run's rows, at once and not
+    at a time-out, and no busy join fails."""
+    probe = pyodbc.connect(connection_string(0), autocommit=True)
+    expected = as_set(probe.execute(JOIN).fetchall())
+    began = time.monotonic()
+    spilled = len(probe.execute(SPILLING_JOIN).fetchall())
+    print(f"alone: the spilling join gives {spilled} rows in {time.monotonic() - began:.1f} s")
+    probe.close()
+    idle_connection = pyodbc.connect(connection_string(0), autocommit=True)
+    idle = idle_connection.cursor()
+    idle.execute(SPILLING_JOIN)
+    if idle.fetchone() is None:
+        failures.append("the spilling join gives no row")
+        return
+    stop = threading.Event()
+    lock = threading.Lock()
+    busy_runs = []
+    busy_errors = []
+
+    def busy(_):
+        connection = pyodbc.connect(connection_string(0), autocommit=True)
+        connection.timeout = 300
+        while not stop.is_set():
+            state, message, seconds = timed(lambda: busy_runs.append(
+                len(connection.cursor().execute(SPILLING_JOIN).fetchall())))
+            if state is not None:
+                with lock:
+                    busy_errors.append((state, message[:200], round(seconds, 1)))
+        connection.close()
+
+    threads = [threading.Thread(target=busy, args=(index,)) for index in range(IDLE_BUSY)]
+    for thread in threads:
+        thread.start()
+    # The busy joins under way before the small one asks.
+    time.sleep(2)
+    small = pyodbc.connect(connection_string(0), autocommit=True)
+    small.timeout = MIX_TIMEOUT_S
+    for run in range(IDLE_RUNS):
+        rows = []
+        state, message, seconds = timed(lambda: rows.extend(small.cursor().execute(JOIN).fetchall()))
+        print(f"small join {run + 1} beside the idle cursor and {IDLE_BUSY} busy threads: "
+              f"{state or 'rows'} in {seconds:.1f} s {message[:200]}")
+        if state is not None:
+            failures.append(f"small join {run + 1} ended with {state} after {seconds:.1f} s: {message[:200]}")
+        elif as_set(rows) != expected:
+            failures.append(f"small join {run + 1} gave {len(rows)} rows, not a lone run's {len(expected)}")
+    stop.set()
+    # Closed, the idle cursor gives back what the busy joins may wait for.
+    idle.close()
+    idle_connection.close()
+    for thread in threads:
+        thread.join(600)
+    small.close()
+    print(f"busy joins: {len(busy_runs)} ended, {len(busy_errors)} failed")
+    if busy_errors:
+        failures.append(f"{len(busy_errors)} busy joins failed, first: {busy_errors[0]}")
+    wrong = [count for count in busy_runs if count != spilled]
+    if wrong:
+        failures.append(f"{len(wrong)} busy joins gave other row counts than {spilled}: {wrong[:3]}")
+
+
 def main():
     mode = sys.argv[1] if len(sys.argv) > 1 else "concurrent"
     # Before pyodbc loads the driver: the budget is read once, at load.
     budget = {"concurrent": "", "wait": f"MemoryManagerMemoryLimit={SMALL_BUDGET_MIB}\n",
               "mix": f"MemoryManagerMemoryLimit={MIX_BUDGET_MIB}\n",
+              "idle": f"MemoryManagerMemoryLimit={MIX_BUDGET_MIB}\n",
               "alone": f"MemoryManagerMemoryLimit={TINY_BUDGET_MIB}\n"}[mode]
     private_settings(budget)
     import pyodbc
@@ -337,7 +416,7 @@ def main():
         print(f"SKIP: no driver or node: {error}")
         return SKIP
     failures = []
-    {"concurrent": concurrent_joins, "wait": wait_for_memory, "mix": mix,
+    {"concurrent": concurrent_joins, "wait": wait_for_memory, "mix": mix, "idle": idle_beside_busy,
      "alone": alone_over_budget}[mode](pyodbc, failures)
     code = report(failures)
     # A statement left waiting would keep the process from exiting.
