@@ -6,6 +6,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/IConversionSettings.h"
 
 #include <sqltypes.h>
