@@ -310,8 +310,13 @@ fn profile(config: &ClusterConfig, local_dc: Option<String>) -> ExecutionProfile
         .consistency(config.consistency)
         .request_timeout(config.request_timeout)
         .load_balancing_policy(config.routing.policy(local_dc))
+        .retry_policy(Arc::new(crate::routing::Retry))
         .build()
 }
+
+/// The connect's failure when the white and black lists exclude every
+/// contact point, or every node of the cluster.
+pub const NO_NODE_LEFT: &str = "No hosts available: the host filters leave no node to connect to";
 
 const SCHEMA_EVENT_TICK: std::time::Duration = std::time::Duration::from_secs(1);
 
@@ -367,7 +372,14 @@ async fn connect_unbounded(
         // table another client makes is known a moment later.
         .cluster_metadata_refresh_interval(SCHEMA_EVENT_TICK)
         .host_filter(gate.clone());
-    let addrs = contact_addrs(config).await;
+    let resolved = contact_addrs(config).await;
+    // A node the address lists exclude gets no probe and no control
+    // connection either, also when it is a contact point.
+    let addrs: Vec<std::net::SocketAddr> =
+        resolved.iter().copied().filter(|a| filter.as_ref().is_none_or(|f| f.accepts_address(a.ip()))).collect();
+    if !resolved.is_empty() && addrs.is_empty() {
+        return Err(Failure::new(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, NO_NODE_LEFT));
+    }
     if addrs.is_empty() {
         // Nothing resolves: the crate says so in its words.
         b = b.known_nodes(config.known_nodes());
@@ -400,10 +412,7 @@ async fn connect_unbounded(
     let nodes = state.get_nodes_info();
     if let Some(f) = &filter {
         if !nodes.iter().any(|n| f.accepts(n.address.ip(), n.datacenter.as_deref())) {
-            return Err(Failure::new(
-                CASS_ERROR_LIB_NO_HOSTS_AVAILABLE,
-                "No hosts available: the host filters leave no node to connect to",
-            ));
+            return Err(Failure::new(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, NO_NODE_LEFT));
         }
     }
     // Data-centre-aware balancing: the local data centre is the one of the

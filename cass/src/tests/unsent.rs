@@ -73,7 +73,8 @@ fn unsent_only_when_no_attempt_went_out() {
 /// A node that speaks just enough of the native protocol for a session:
 /// it names itself and one peer (127.0.0.2 at the same port, where nothing
 /// listens, so that the peer's pool is broken) and answers every other
-/// QUERY with "overloaded", counting them; the system_schema tables are
+/// QUERY with "overloaded" (with Cassandra's "shutting down" text for a
+/// text that says "shutting"), counting them; the system_schema tables are
 /// empty.  While `paused` it holds every answer back, as a node whose
 /// process is stopped.
 pub(super) mod scripted {
@@ -183,6 +184,8 @@ pub(super) mod scripted {
             2
         } else if text.contains("system_schema.scylla") {
             4
+        } else if text.contains("shutting") {
+            5
         } else if let Some(i) = SCHEMA_READS.iter().position(|t| text.contains(&format!("{t} ")) || text.ends_with(t)) {
             10 + i as u8
         } else {
@@ -219,6 +222,13 @@ pub(super) mod scripted {
                 (0x00, out)
             }
             k @ 10.. => (0x08, empty_schema_table((k - 10) as usize)),
+            5 => {
+                queries.fetch_add(1, Ordering::SeqCst);
+                let mut out = Vec::new();
+                int(&mut out, 0x1001);
+                string(&mut out, crate::routing::SHUTTING_DOWN);
+                (0x00, out)
+            }
             1 => (0x08, rows("system", "local", &node_columns(true), &[node_row(1, [127, 0, 0, 1], "0", true)])),
             2 => (0x08, rows("system", "peers", &node_columns(false), &[node_row(2, [127, 0, 0, 2], "100", false)])),
             _ => {
