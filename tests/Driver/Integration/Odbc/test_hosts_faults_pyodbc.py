@@ -11,7 +11,8 @@ free offset, its files in the build tree; see test_connect_faults_pyodbc.py):
   to, and node 2, black-listed, has no client connection of the driver
   while a connection runs statements past the driver's re-probe period;
   lists that exclude every contact point end the connect with the driver's
-  own message;
+  own message; a contact point of a data centre the lists exclude keeps no
+  connection once the connect has read the cluster;
 - a rolling restart (SIGTERM, then a start, node by node) under reads and
   writes of four connections in modes 0 and 2: no statement fails with the
   node's "shutting down" answer, and the statements go on through it.
@@ -92,6 +93,42 @@ def driver_clients(checker):
     return {(r[0], r[1]) for r in rows if r[2] and "python" not in r[2].lower()}
 
 
+def run_statements_for(connections, seconds):
+    until = time.monotonic() + seconds
+    while time.monotonic() < until:
+        for what, connection in connections:
+            try:
+                connection.cursor().execute(f"SELECT k FROM {KEYSPACE}.t WHERE k = 1").fetchall()
+                connection.cursor().execute(f"INSERT INTO {KEYSPACE}.t (k, v) VALUES (2, 'listed')")
+            except pyodbc.Error as error:
+                failures.append(f"{what}: a statement failed: {error.args}")
+        time.sleep(0.2)
+
+
+def excluded_data_centre_keeps_no_connection(cluster):
+    """Node 3, listed first, is in the data centre the list excludes: its
+    data centre is known only once the cluster has been read, through it or
+    through node 1; after the connect it holds no connection of the driver."""
+    checker = connect(cluster, "127.0.0.3", extra="WhitelistFilteringHosts=127.0.0.3")
+    try:
+        before = driver_clients(checker)
+        connections = []
+        # The crate picks the contact point of its first read at random:
+        # six connections leave node 3 out of every one a time in 64.
+        for n in range(6):
+            what = f"Host=127.0.0.3,127.0.0.1;BlacklistDatacenterFilteringHosts=dc2, connection {n + 1}"
+            connection = connect(cluster, "127.0.0.3,127.0.0.1", 0, "BlacklistDatacenterFilteringHosts=dc2")
+            connections.append((what, connection))
+            check(data_centres(connection) == {"dc1"}, f"{what}: the reads' data centres")
+        run_statements_for(connections, RETRY + 1)
+        held = driver_clients(checker) - before
+        check(not held, f"node 3, of the excluded data centre, holds connections of the driver: {held}")
+        for _, connection in connections:
+            connection.close()
+    finally:
+        checker.close()
+
+
 def excluded_nodes_get_no_connection(cluster):
     # Listeners of the test's own stand for contact points the lists
     # exclude: nothing may connect to them, not even to ask whether they
@@ -127,15 +164,7 @@ def excluded_nodes_get_no_connection(cluster):
             connections.append((what, connection))
         # Past the driver's re-probe of the nodes that have not answered,
         # with statements run meanwhile.
-        until = time.monotonic() + RETRY + 1
-        while time.monotonic() < until:
-            for what, connection in connections:
-                try:
-                    connection.cursor().execute(f"SELECT k FROM {KEYSPACE}.t WHERE k = 1").fetchall()
-                    connection.cursor().execute(f"INSERT INTO {KEYSPACE}.t (k, v) VALUES (2, 'listed')")
-                except pyodbc.Error as error:
-                    failures.append(f"{what}: a statement failed: {error.args}")
-            time.sleep(0.2)
+        run_statements_for(connections, RETRY + 1)
         for address, listener in watched.items():
             try:
                 peer = listener.accept()
@@ -143,8 +172,8 @@ def excluded_nodes_get_no_connection(cluster):
                 peer[0].close()
             except BlockingIOError:
                 pass
-        check(driver_clients(checker) == before,
-              f"node 2, black-listed, got connections of the driver: {driver_clients(checker) - before}")
+        held = driver_clients(checker) - before
+        check(not held, f"node 2, black-listed, got connections of the driver: {held}")
         for _, connection in connections:
             connection.close()
     finally:
@@ -220,6 +249,7 @@ def main(root, folder):
         setup.close()
         local_data_centre_waits_for_the_first_listed(cluster)
         excluded_nodes_get_no_connection(cluster)
+        excluded_data_centre_keeps_no_connection(cluster)
         rolling_restart_under_load(cluster)
     finally:
         if os.environ.get("QUARN_HOSTS_FAULTS_KEEP") != "1":
