@@ -93,6 +93,15 @@ def driver_clients(checker):
     return {(r[0], r[1]) for r in rows if r[2] and "python" not in r[2].lower()}
 
 
+def no_new_clients(checker, before, connections, node):
+    """The checker's node holds no connection of the driver that it did not
+    hold `before`; then closes the connections."""
+    held = driver_clients(checker) - before
+    check(not held, f"{node} holds connections of the driver: {held}")
+    for _, connection in connections:
+        connection.close()
+
+
 def run_statements_for(connections, seconds):
     until = time.monotonic() + seconds
     while time.monotonic() < until:
@@ -121,10 +130,7 @@ def excluded_data_centre_keeps_no_connection(cluster):
             connections.append((what, connection))
             check(data_centres(connection) == {"dc1"}, f"{what}: the reads' data centres")
         run_statements_for(connections, RETRY + 1)
-        held = driver_clients(checker) - before
-        check(not held, f"node 3, of the excluded data centre, holds connections of the driver: {held}")
-        for _, connection in connections:
-            connection.close()
+        no_new_clients(checker, before, connections, "node 3, of the excluded data centre")
     finally:
         checker.close()
 
@@ -172,10 +178,7 @@ def excluded_nodes_get_no_connection(cluster):
                 peer[0].close()
             except BlockingIOError:
                 pass
-        held = driver_clients(checker) - before
-        check(not held, f"node 2, black-listed, got connections of the driver: {held}")
-        for _, connection in connections:
-            connection.close()
+        no_new_clients(checker, before, connections, "node 2, black-listed,")
     finally:
         checker.close()
         for listener in watched.values():
@@ -199,7 +202,7 @@ def rolling_restart_under_load(cluster):
                 cursor.execute(f"SELECT v FROM {KEYSPACE}.t WHERE k = ?", key).fetchall()
                 counts[index] += 2
             except pyodbc.Error as error:
-                errors.append((time.monotonic(), index, error.args))
+                errors.append((state_of(error), error.args))
         connection.close()
 
     threads = [threading.Thread(target=work, args=(i, mode)) for i, mode in enumerate((0, 2, 0, 2))]
@@ -223,17 +226,13 @@ def rolling_restart_under_load(cluster):
         stop.set()
         for t in threads:
             t.join(60)
-    shutting = [e for e in errors if "shutting down" in str(e[2]).lower()]
+    shutting = [e for e in errors if "shutting down" in str(e[1]).lower()]
     check(not shutting, f"{len(shutting)} statements failed on a node shutting down: {shutting[:3]}")
     check(all(n > 10 for n in counts), f"statements per connection through the restart: {counts}")
     # What else a restart may end: a statement in flight on a connection the
     # node closed (its outcome not known, never sent again).
     print(f"rolling restart: {sum(counts)} statements, {len(errors)} failed "
-          f"({sorted({state_of_args(e[2]) for e in errors})})")
-
-
-def state_of_args(args):
-    return next((a for a in args if isinstance(a, str) and len(a) == 5), None)
+          f"({sorted({str(e[0]) for e in errors})})")
 
 
 def main(root, folder):
@@ -252,8 +251,7 @@ def main(root, folder):
         excluded_data_centre_keeps_no_connection(cluster)
         rolling_restart_under_load(cluster)
     finally:
-        if os.environ.get("QUARN_HOSTS_FAULTS_KEEP") != "1":
-            cluster.stop()
+        cluster.stop()
     for failure in failures:
         print(failure)
     return 1 if failures else 0
