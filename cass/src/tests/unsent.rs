@@ -73,8 +73,7 @@ fn unsent_only_when_no_attempt_went_out() {
 /// A node that speaks just enough of the native protocol for a session:
 /// it names itself and one peer (127.0.0.2 at the same port, where nothing
 /// listens, so that the peer's pool is broken) and answers every other
-/// QUERY with "overloaded" (with Cassandra's "shutting down" text for a
-/// text that says "shutting"), counting them; the system_schema tables are
+/// QUERY with "overloaded", counting them; the system_schema tables are
 /// empty.  While `paused` it holds every answer back, as a node whose
 /// process is stopped.
 pub(super) mod scripted {
@@ -222,6 +221,8 @@ pub(super) mod scripted {
                 (0x00, out)
             }
             k @ 10.. => (0x08, empty_schema_table((k - 10) as usize)),
+            // A text that says "shutting": Cassandra's answer on a
+            // connection it is closing.
             5 => {
                 queries.fetch_add(1, Ordering::SeqCst);
                 let mut out = Vec::new();
