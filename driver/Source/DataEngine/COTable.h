@@ -131,8 +131,8 @@ namespace ZizedovirIROZ
         // After the node refused the read for a column it does not know:
         // reads the schema again and marks the columns read that another
         // client has dropped since the statement was prepared; true when it
-        // marked any and the read can run without them (none is in the
-        // passed-down filter).
+        // marked any and the read can run without them (a read of a SELECT,
+        // none of them in the passed-down filter).
         bool MarkDroppedColumns();
         bool IsDroppedColumn(quarn_uint16 in_column) const;
 

@@ -155,7 +155,10 @@ namespace ZizedovirIROZ
 
     bool COTable::MarkDroppedColumns()
     {
-        if (IsVirtualTable())
+        // A write that reads the rows it changes keeps the refusal: its
+        // condition or values may name the column, and a row matched on a
+        // NULL there would be no row it was meant for.
+        if (IsVirtualTable() || !m_isReadOnly)
         {
             return false;
         }
