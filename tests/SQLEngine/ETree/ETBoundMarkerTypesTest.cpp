@@ -478,6 +478,13 @@ namespace
             {"SELECT SUM(A * ?) FROM T", [] { return Set{Numeric(1, "2.25", 3, 2)}; }, {"2.25"}, {"22.50"}},
             {"SELECT A, MAX(?) FROM T WHERE A < 3 GROUP BY A", [] { return Set{Text(1, "g")}; }, {"'g'"},
              {"1|g", "2|g"}},
+            // The aggregate's type reaches what stands over it.
+            {"SELECT (SELECT MAX(?) FROM T) FROM U WHERE C = 1", [] { return Set{Text(1, "abc")}; }, {"'abc'"},
+             {"abc"}},
+            {"SELECT (SELECT SUM(?) FROM T) FROM U WHERE C = 1", [] { return Set{Double(1, 0.5)}; },
+             {"{fn CONVERT(0.5, SQL_DOUBLE)}"}, {"2.5"}},
+            {"SELECT X FROM (SELECT MIN(?) AS X FROM T) AS D", [] { return Set{Date(1, u"2024-01-02")}; },
+             {"{d '2024-01-02'}"}, {"2024-01-02"}},
             // A text is no operand of SUM: refused as the literal is.
             {"SELECT SUM(?) FROM T", [] { return Set{Text(1, "5")}; }, {"'5'"},
              {"error InvalidOperandTypeForSetFn"}},
