@@ -183,6 +183,29 @@ namespace
         std::string m_key;
     };
 
+    /// The text with each marker replaced by the literal, in order.
+    std::string WithLiterals(const std::string& in_sql, const std::vector<std::string>& in_literals)
+    {
+        std::string text;
+        size_t next = 0;
+        for (char c : in_sql)
+        {
+            text += ('?' == c) ? in_literals.at(next++) : std::string(1, c);
+        }
+        EXPECT_EQ(next, in_literals.size()) << in_sql;
+        return text;
+    }
+
+    struct MarkerCase
+    {
+        const char* m_sql;
+        std::function<Set()> m_set;
+        /// The values written in for the markers; none: no literal text to
+        /// compare with.
+        std::vector<std::string> m_literals;
+        std::vector<std::string> m_rows;
+    };
+
     class ETBoundMarkerTypesTest : public SqlRunFixture
     {
     protected:
@@ -269,33 +292,35 @@ namespace
             }
             return types;
         }
-    };
 
-    /// The text with each marker replaced by the literal, in order.
-    std::string WithLiterals(const std::string& in_sql, const std::vector<std::string>& in_literals)
-    {
-        std::string text;
-        size_t next = 0;
-        for (char c : in_sql)
+        /// The rows of the text with the literals written in (unless it has
+        /// none) and of the prepared text with the values bound are the
+        /// case's; the markers are of the types given, or as many as the
+        /// literals.
+        void ExpectRows(const MarkerCase& in_case, const std::vector<quarn_int16>* in_types = nullptr)
         {
-            text += ('?' == c) ? in_literals.at(next++) : std::string(1, c);
+            if (!in_case.m_literals.empty())
+            {
+                EXPECT_EQ(in_case.m_rows, LiteralRows(WithLiterals(in_case.m_sql, in_case.m_literals)));
+            }
+            AutoPtr<DSI::IQueryExecutor> executor = Engine().Prepare(quarn_wstring(in_case.m_sql));
+            if (nullptr != in_types)
+            {
+                EXPECT_EQ(*in_types, MarkerTypes());
+            }
+            else
+            {
+                EXPECT_EQ(in_case.m_literals.size(), MarkerTypes().size());
+            }
+            EXPECT_EQ(in_case.m_rows, Rows(*executor, in_case.m_set()));
         }
-        EXPECT_EQ(next, in_literals.size()) << in_sql;
-        return text;
-    }
+    };
 
     TEST_F(ETBoundMarkerTypesTest, AComparisonOverAMarkerComparesInTheTypeOfTheBoundValueAsWithTheLiteral)
     {
         // A is INTEGER: the values bound are of other types and must not be
         // cut into it.
-        struct Case
-        {
-            const char* m_sql;
-            std::function<Set()> m_set;
-            std::vector<std::string> m_literals;
-            std::vector<std::string> m_rows;
-        };
-        const Case cases[] = {
+        const MarkerCase cases[] = {
             {"SELECT B FROM T WHERE A = ?", [] { return Set{Double(1, 2.5)}; }, {"2.5E0"}, {}},
             {"SELECT B FROM T WHERE A = ?", [] { return Set{Double(1, 2.0)}; }, {"2.0E0"}, {"Bob"}},
             {"SELECT B FROM T WHERE A = ?", [] { return Set{Big(1, 1099511627778LL)}; }, {"1099511627778"}, {}},
@@ -327,14 +352,10 @@ namespace
             {"SELECT A, CASE A WHEN ? THEN 'y' ELSE 'n' END FROM T WHERE A < 3",
              [] { return Set{Double(1, 1.5)}; }, {"1.5E0"}, {"1|n", "2|n"}},
         };
-        for (const Case& c : cases)
+        for (const MarkerCase& c : cases)
         {
-            const std::string literal = WithLiterals(c.m_sql, c.m_literals);
-            SCOPED_TRACE(literal);
-            EXPECT_EQ(c.m_rows, LiteralRows(literal));
-            AutoPtr<DSI::IQueryExecutor> executor = Engine().Prepare(quarn_wstring(c.m_sql));
-            ASSERT_EQ(c.m_literals.size(), MarkerTypes().size());
-            EXPECT_EQ(c.m_rows, Rows(*executor, c.m_set()));
+            SCOPED_TRACE(c.m_sql);
+            ExpectRows(c);
         }
     }
 
@@ -409,16 +430,6 @@ namespace
         }
     }
 
-    struct MarkerCase
-    {
-        const char* m_sql;
-        std::function<Set()> m_set;
-        /// The values written in for the markers; none: no literal text to
-        /// compare with.
-        std::vector<std::string> m_literals;
-        std::vector<std::string> m_rows;
-    };
-
     TEST_F(ETBoundMarkerTypesTest, AMarkerInAnAggregateThatCoalesceRepeatsIsOneParameter)
     {
         // COALESCE tests a value and gives it: the aggregate is built twice
@@ -441,12 +452,8 @@ namespace
         };
         for (const MarkerCase& c : cases)
         {
-            const std::string literal = WithLiterals(c.m_sql, c.m_literals);
-            SCOPED_TRACE(literal);
-            EXPECT_EQ(c.m_rows, LiteralRows(literal));
-            AutoPtr<DSI::IQueryExecutor> executor = Engine().Prepare(quarn_wstring(c.m_sql));
-            EXPECT_EQ(c.m_literals.size(), MarkerTypes().size());
-            EXPECT_EQ(c.m_rows, Rows(*executor, c.m_set()));
+            SCOPED_TRACE(c.m_sql);
+            ExpectRows(c);
         }
     }
 
@@ -491,16 +498,11 @@ namespace
             {"SELECT AVG(?) FROM T", [] { return Set{Date(1, u"2024-01-02")}; }, {"{d '2024-01-02'}"},
              {"error InvalidOperandTypeForSetFn"}},
         };
+        const std::vector<quarn_int16> prepared{SQL_INTEGER};
         for (const MarkerCase& c : cases)
         {
             SCOPED_TRACE(c.m_sql);
-            if (!c.m_literals.empty())
-            {
-                EXPECT_EQ(c.m_rows, LiteralRows(WithLiterals(c.m_sql, c.m_literals)));
-            }
-            AutoPtr<DSI::IQueryExecutor> executor = Engine().Prepare(quarn_wstring(c.m_sql));
-            EXPECT_EQ(std::vector<quarn_int16>{SQL_INTEGER}, MarkerTypes());
-            EXPECT_EQ(c.m_rows, Rows(*executor, c.m_set()));
+            ExpectRows(c, &prepared);
         }
     }
 
