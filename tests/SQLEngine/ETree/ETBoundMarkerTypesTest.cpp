@@ -490,6 +490,8 @@ namespace
              {"abc"}},
             {"SELECT (SELECT SUM(?) FROM T) FROM U WHERE C = 1", [] { return Set{Double(1, 0.5)}; },
              {"{fn CONVERT(0.5, SQL_DOUBLE)}"}, {"2.5"}},
+            {"SELECT (SELECT ?) FROM U WHERE C = 1", [] { return Set{Numeric(1, "-2.25", 3, 2)}; }, {"-2.25"},
+             {"-2.25"}},
             {"SELECT X FROM (SELECT MIN(?) AS X FROM T) AS D", [] { return Set{Date(1, u"2024-01-02")}; },
              {"{d '2024-01-02'}"}, {"2024-01-02"}},
             // A text is no operand of SUM: refused as the literal is.
