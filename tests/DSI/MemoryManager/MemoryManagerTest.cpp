@@ -406,6 +406,32 @@ namespace MemoryManagerTestDetail
              m.AllocateBlocksWaiting(&c, t, b);
          }},
     };
+
+    /// The holder of c takes 80 of the budget of 100: as a memory-file block
+    /// (out_block), as an open statement, or past the budget: it holds 50
+    /// beside a block of 40 (out_block) that its own thread took, and asks
+    /// for 30; stopped, the block behind its wait, it goes past the budget,
+    /// and stays open (120 in all).
+    void TakeTheBudget(Contention& c, bool in_fileBlock, bool in_overdraws, MemoryFileBlock*& out_block)
+    {
+        if (in_fileBlock || in_overdraws)
+        {
+            out_block = c.m_manager.AllocateMemoryFileBlock(in_fileBlock ? 64 : 24);
+            ASSERT_NE(nullptr, out_block);
+        }
+        if (in_fileBlock)
+        {
+            return;
+        }
+        if (!in_overdraws)
+        {
+            ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_holder, c.m_held, 80));
+            return;
+        }
+        ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_holder, c.m_held, 50));
+        c.m_manager.AllocateBlocksWaiting(&c.m_holder, c.m_held, 30);
+        ASSERT_EQ(120u, c.m_manager.GetAllocatedMemorySize());
+    }
 }
 
 TEST_F(MemoryManagerTest, AWaitLastsTheWholeTimeoutOfEveryCallAndEndsAsATimeout)
@@ -632,27 +658,7 @@ TEST_F(MemoryManagerTest, WhatHoldsTheMemoryDecidesWhetherAWaitGoesPastTheBudget
             SCOPED_TRACE(std::string(wait.m_name) + ", held by " + holding.m_holder);
             Contention c(300);
             MemoryFileBlock* block = nullptr;
-            const auto take = [&] {
-                if (holding.m_fileBlock)
-                {
-                    block = c.m_manager.AllocateMemoryFileBlock(64);
-                    ASSERT_NE(nullptr, block);
-                    return;
-                }
-                if (!holding.m_overdraws)
-                {
-                    ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_holder, c.m_held, 80));
-                    return;
-                }
-                // It holds 50 beside a block of 40 of its thread, and asks
-                // for 30: stopped, the block behind its wait, it goes past
-                // the budget, and stays open.
-                block = c.m_manager.AllocateMemoryFileBlock(24);
-                ASSERT_NE(nullptr, block);
-                ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_holder, c.m_held, 50));
-                c.m_manager.AllocateBlocksWaiting(&c.m_holder, c.m_held, 30);
-                ASSERT_EQ(120u, c.m_manager.GetAllocatedMemorySize());
-            };
+            const auto take = [&] { TakeTheBudget(c, holding.m_fileBlock, holding.m_overdraws, block); };
             if (holding.m_ownThread)
             {
                 take();
@@ -743,26 +749,7 @@ TEST_F(MemoryManagerTest, AHolderThatNoCallRunsForIsStoppedWhicheverThreadCalled
             // No time-out beside an idle holder: the wait must end by itself.
             Contention c(busy ? BUSY_TIMEOUT_MS : 0);
             MemoryFileBlock* block = nullptr;
-            const auto take = [&] {
-                if (holding.m_fileBlock)
-                {
-                    block = c.m_manager.AllocateMemoryFileBlock(64);
-                    ASSERT_NE(nullptr, block);
-                    return;
-                }
-                if (!holding.m_overdraws)
-                {
-                    ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_holder, c.m_held, 80));
-                    return;
-                }
-                // 50 beside a block of 40 that its own waiting call holds:
-                // every holder stopped, it goes past the budget.
-                block = c.m_manager.AllocateMemoryFileBlock(24);
-                ASSERT_NE(nullptr, block);
-                ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_holder, c.m_held, 50));
-                c.m_manager.AllocateBlocksWaiting(&c.m_holder, c.m_held, 30);
-                ASSERT_EQ(120u, c.m_manager.GetAllocatedMemorySize());
-            };
+            const auto take = [&] { TakeTheBudget(c, holding.m_fileBlock, holding.m_overdraws, block); };
             std::atomic<bool> taken{false};
             std::atomic<bool> leave{false};
             std::thread holderThread;
