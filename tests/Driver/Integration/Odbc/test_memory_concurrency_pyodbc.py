@@ -20,7 +20,10 @@ pyodbc and unixODBC in SQL mode (QueryMode=0).
   workers taking turns on one connection, two workers with a connection
   each. Every statement ends within 20 s: the first runs, the next goes
   past the budget, and every one after it ends at once with HY001 naming
-  MemoryManagerMemoryLimit; those that ran give a lone run's rows.
+  MemoryManagerMemoryLimit; those that ran give a lone run's rows. Then,
+  beside one such cursor of the main thread, which stays free, two workers
+  with a connection each run the join to its end three times: every run
+  ends within 20 s with a lone run's rows, none fails.
 - Under 16 MiB, the main thread keeps a spilling join open after its first
   row, three threads loop that join on connections of their own, and the
   main thread runs a small join three times on a second connection: each
@@ -57,6 +60,8 @@ TIMEOUT_S = 2
 PATTERN_STATEMENTS = 4
 PATTERN_LIMIT_S = 20
 AT_ONCE_S = 5
+# The runs of each of the busy workers beside an idle cursor.
+BUSY_ROUNDS = 3
 # A joins-and-groups mix, each statement of which runs alone in MIX_BUDGET_MIB
 # (the hash join with its groups in about 6 MiB); QUARN_TEST_MIX_SECONDS
 # makes it a soak.
@@ -370,6 +375,53 @@ def thread_patterns(pyodbc, failures):
                     cursor.close()
             for connection in connections:
                 connection.close()
+    busy_beside_idle(pyodbc, expected, failures)
+
+
+def busy_beside_idle(pyodbc, in_expected, failures):
+    """The main thread leaves HOLDING open after one row and stays free; two
+    workers, a connection each, run it to its end BUSY_ROUNDS times, without
+    a query time-out. The idle cursor cannot give its memory back, so the
+    busy statements take turns past the budget: each ends within
+    PATTERN_LIMIT_S with a lone run's rows."""
+    idle_connection = pyodbc.connect(connection_string(0), autocommit=True)
+    idle = idle_connection.cursor()
+    idle.execute(HOLDING).fetchone()
+    lock = threading.Lock()
+    runs = []
+    errors = []
+
+    def busy(_):
+        connection = pyodbc.connect(connection_string(0), autocommit=True)
+        for _ in range(BUSY_ROUNDS):
+            rows = []
+            state, message, seconds = timed(lambda: rows.extend(connection.cursor().execute(HOLDING).fetchall()))
+            with lock:
+                if state is None:
+                    runs.append((as_set(rows) == in_expected, seconds))
+                else:
+                    errors.append((state, message[:200], round(seconds, 1)))
+        connection.close()
+
+    threads = [threading.Thread(target=busy, args=(index,), daemon=True) for index in range(2)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join(PATTERN_LIMIT_S * BUSY_ROUNDS)
+    print(f"beside an idle cursor of a free thread: {len(runs)} busy runs ended, {len(errors)} failed, longest "
+          f"{max([seconds for _, seconds in runs], default=0):.1f} s")
+    if any(thread.is_alive() for thread in threads):
+        failures.append(f"beside an idle cursor of a free thread a busy statement still runs after "
+                        f"{PATTERN_LIMIT_S * BUSY_ROUNDS} s")
+        return
+    if errors:
+        failures.append(f"{len(errors)} busy statements failed beside the idle cursor, first: {errors[0]}")
+    if any(not right for right, _ in runs):
+        failures.append("a busy statement beside the idle cursor gave other rows than a lone run")
+    if any(seconds > PATTERN_LIMIT_S for _, seconds in runs):
+        failures.append(f"a busy statement took more than {PATTERN_LIMIT_S} s")
+    idle.close()
+    idle_connection.close()
 
 
 def as_set(in_rows):
