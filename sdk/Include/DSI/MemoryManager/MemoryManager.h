@@ -26,8 +26,8 @@
 #pragma once
 
 #include <map>
-#include <utility>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "DSI/MemoryManager/IMemoryContext.h"
@@ -295,6 +295,8 @@ namespace DSI
         void BeginWait(Status& in_status, quarn_uint64 in_bytes);
         void EndWait(Status& in_status);
 
+        /// The key of memory-file blocks in m_fileBytes: a statement's blocks
+        /// are one holder, whatever thread took them.
         static std::pair<const void*, quarn_uint64> FileKey(const void* in_call, quarn_uint64 in_thread)
         {
             return (nullptr == in_call) ? std::make_pair(in_call, in_thread) : std::make_pair(in_call, quarn_uint64(0));
