@@ -48,6 +48,11 @@ namespace SQLEngine
         /// Infers the type from the marker's place; only while untyped.
         void InitializeMetadata();
 
+        /// Takes the type of the value the marker stands for beside another
+        /// (the column of the other input of a set operation), as a marker
+        /// beside a literal in a comparison does.
+        void TakeTypeOfCounterpart(const Support::SqlTypeMetadata* in_type);
+
         quarn_uint16 GetIndex() const { return m_index; }
         bool IsDefaultValueMarker() const { return AE_DEFAULT_VALUE_MARKER_INDEX == m_index; }
         quarn_int32 GetParamType() const { return m_paramType; }
