@@ -60,15 +60,7 @@ static void expect_success(SQLRETURN in_rc, SQLSMALLINT in_type, SQLHANDLE in_ha
 
 static void check_mode(SQLHENV in_env, const char* in_connection, int in_mode)
 {
-    char text[1024];
-    snprintf(text, sizeof(text), "%s;QueryMode=%d", in_connection, in_mode);
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    SQLAllocHandle(SQL_HANDLE_DBC, in_env, &dbc);
-    if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, NULL, (SQLCHAR*)text, SQL_NTS, NULL, 0, NULL, SQL_DRIVER_NOPROMPT)))
-    {
-        fprintf(stderr, "no node answers (%s)\n", text);
-        exit(77);
-    }
+    SQLHDBC dbc = odbc_connect_mode(in_env, in_connection, in_mode);
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
     char what[128];

@@ -43,21 +43,6 @@ static void first_state(SQLHSTMT in_statement, char* out_state, char* out_messag
                   (SQLSMALLINT)in_size, &length);
 }
 
-static SQLHDBC connect_mode(SQLHENV in_env, const char* in_connection, int in_mode)
-{
-    char text[1024];
-    snprintf(text, sizeof(text), "%s;QueryMode=%d", in_connection, in_mode);
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    SQLAllocHandle(SQL_HANDLE_DBC, in_env, &dbc);
-    const SQLRETURN rc = SQLDriverConnect(dbc, NULL, (SQLCHAR*)text, SQL_NTS, NULL, 0, NULL, SQL_DRIVER_NOPROMPT);
-    if (!SQL_SUCCEEDED(rc))
-    {
-        fprintf(stderr, "no node answers (%s)\n", text);
-        exit(77);
-    }
-    return dbc;
-}
-
 static void run(SQLHDBC in_dbc, const char* in_sql)
 {
     SQLHSTMT stmt = SQL_NULL_HSTMT;
@@ -148,7 +133,7 @@ static void set_params(SQLHSTMT in_statement, Buffers* io_buffers, int in_textLe
 
 static void check_mode(SQLHENV in_env, const char* in_connection, int in_mode)
 {
-    SQLHDBC dbc = connect_mode(in_env, in_connection, in_mode);
+    SQLHDBC dbc = odbc_connect_mode(in_env, in_connection, in_mode);
     for (int textLength = 0; textLength < 2; ++textLength)
     {
         const SQLINTEGER id = in_mode * 10 + textLength;
@@ -212,7 +197,7 @@ int main(int argc, char** argv)
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
 
-    SQLHDBC cql = connect_mode(env, connection, 1);
+    SQLHDBC cql = odbc_connect_mode(env, connection, 1);
     run(cql, "DROP KEYSPACE IF EXISTS " KEYSPACE);
     run(cql, "CREATE KEYSPACE " KEYSPACE " WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}");
     run(cql, "CREATE TABLE " KEYSPACE ".t (id int PRIMARY KEY, s smallint, name text)");
