@@ -8,9 +8,8 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/ICoercionHandler.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/QuarnAssert.h"
-
-#include <string>
 
 namespace Quarn
 {
@@ -28,10 +27,9 @@ namespace SQLEngine
             quarn_wstring column;
             in_column->GetTableName(table);
             in_column->GetName(column);
-            quarn_wstring text;
             if (0 == table.GetLength())
             {
-                text = quarn_wstring(std::to_string(in_position + 1).c_str());
+                quarn_wstring text = Support::NumberConverter::ConvertUInt32ToWString(in_position + 1u);
                 if (0 != column.GetLength())
                 {
                     text += quarn_wstring(u" (");
