@@ -161,15 +161,17 @@ namespace
         if (!m_unboundedParametersKnown)
         {
             // Once: an execution replaces a parameter's type with the one
-            // its source describes.
-            if (HasUnboundedCharacterData())
+            // its source describes. A value bound as text of variable length
+            // is held to what its target holds, not to its bound size: a
+            // target of another type (a number, a date) takes the text the
+            // conversion into it accepts, and character or binary data of a
+            // data engine whose columns are unbounded has no limit.
+            const bool unboundedData = HasUnboundedCharacterData();
+            for (AEParameter* parameter : m_executorContext->GetDataEngineContext()->GetNonDefaultParameters())
             {
-                for (AEParameter* parameter : m_executorContext->GetDataEngineContext()->GetNonDefaultParameters())
+                if (unboundedData || !parameter->GetMetadata()->IsCharacterOrBinaryType())
                 {
-                    if (parameter->GetMetadata()->IsCharacterOrBinaryType())
-                    {
-                        m_unboundedParameters.insert(parameter->GetIndex());
-                    }
+                    m_unboundedParameters.insert(parameter->GetIndex());
                 }
             }
             m_unboundedParametersKnown = true;

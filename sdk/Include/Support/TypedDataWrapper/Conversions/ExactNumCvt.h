@@ -26,6 +26,13 @@ namespace Support
                                                                 bool in_keepLeadingZero, bool in_truncateZero);
     }
 
+    /// The most significant digits a value converted into the exact type
+    /// may have: the engine's limit (134) for a column that keeps any number
+    /// of digits, and for an exact source (a number or text) into a
+    /// DECIMAL; the declared precision otherwise (a floating value into a
+    /// DECIMAL, anything into a NUMERIC).
+    quarn_int32 ExactDigitLimit(bool in_exactSource, const SqlTypeMetadata& in_target);
+
     /// A floating value (float or double) into the exact target, fitted to
     /// its scale and precision; NaN and the infinities are out of range.
     AutoPtr<ConversionResult> ApproxNumToNumeric(const quarn_double32* in_value, SqlData& io_target);
@@ -42,7 +49,7 @@ namespace Support
         AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target);
 
         /// The source value rescaled to the target type's scale (cut toward
-        /// zero: FractionalTrunc), and for NUMERIC within its precision
+        /// zero: FractionalTrunc), and within ExactDigitLimit
         /// (NumericValOutOfRange by the source's sign); an overflowing rescale
         /// is out of range too. The source precision is not used.
         static AutoPtr<ConversionResult> ConvertNumeric(const TDWExactNumericType* in_sourceData,
