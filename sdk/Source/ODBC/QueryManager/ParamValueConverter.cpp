@@ -19,6 +19,7 @@
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/Conversions/ExactNumCvt.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
 
@@ -214,10 +215,8 @@ void ParamValueConverter::ThrowValueTooLong(quarn_uint32 in_set, quarn_uint16 in
 
 void ParamValueConverter::ThrowValueNotHeld(quarn_uint32 in_set, quarn_uint16 in_parameter)
 {
-    QUARN_THROW(ErrorException(DIAG_NUMERIC_VAL_OUT_OF_RANGE, SUPPORT_ERROR, u"ParamValueNotHeld",
-                               {NumberConverter::ConvertUInt32ToWString(in_parameter),
-                                NumberConverter::ConvertInt32ToWString(TDWExactNumericType::MAX_NUMERIC_DIGITS)},
-                               static_cast<quarn_signed_native>(in_set), in_parameter));
+    ThrowParamValueNotHeld(in_parameter, TDWExactNumericType::MAX_NUMERIC_DIGITS,
+                           static_cast<quarn_signed_native>(in_set), in_parameter);
 }
 
 void ParamValueConverter::ThrowTextNotWellFormed(quarn_uint32 in_set, quarn_uint16 in_parameter,

@@ -5,6 +5,9 @@
 
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/LocalizableDiagnostic.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/QuarnAssert.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlNumericToCFunctor.h"
 
@@ -119,6 +122,25 @@ namespace Support
             return TDWExactNumericType::MAX_NUMERIC_DIGITS;
         }
         return in_target.GetPrecision();
+    }
+
+    namespace
+    {
+        const char16_t* const PARAM_VALUE_NOT_HELD = u"ParamValueNotHeld";
+    }
+
+    void ThrowParamValueNotHeld(quarn_uint16 in_parameter, quarn_int32 in_digits, quarn_signed_native in_set,
+                                quarn_int32 in_column)
+    {
+        QUARN_THROW(ErrorException(DIAG_NUMERIC_VAL_OUT_OF_RANGE, SUPPORT_ERROR, PARAM_VALUE_NOT_HELD,
+                                   {NumberConverter::ConvertUInt32ToWString(in_parameter),
+                                    NumberConverter::ConvertInt32ToWString(in_digits)},
+                                   in_set, in_column));
+    }
+
+    bool IsParamValueNotHeld(const ErrorException& in_error)
+    {
+        return quarn_wstring(PARAM_VALUE_NOT_HELD) == in_error.GetLocalizableDiagnostic().GetMessageKey();
     }
 
     AutoPtr<ConversionResult> ApproxNumToNumeric(const quarn_double32* in_value, SqlData& io_target)

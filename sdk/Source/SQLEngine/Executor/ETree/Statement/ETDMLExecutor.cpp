@@ -10,6 +10,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
+#include "Support/TypedDataWrapper/Conversions/ExactNumCvt.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
@@ -28,7 +29,7 @@ namespace SQLEngine
         // A parameter's value that is not held names the parameter already.
         if ((nullptr == metadata) || !metadata->KeepsValueScale() ||
             (Support::DIAG_NUMERIC_VAL_OUT_OF_RANGE != in_error.GetDiagState()) ||
-            (quarn_wstring(u"ParamValueNotHeld") == in_error.GetMessageKeyOrText()))
+            Support::IsParamValueNotHeld(in_error))
         {
             throw;
         }

@@ -11,8 +11,6 @@
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/Value/ETParameter.h"
 #include "Support/AutoPtr.h"
-#include "Support/Exceptions/ErrorException.h"
-#include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/PlatformAbstraction/ICU/IWideStreamConverter.h"
 #include "Support/PlatformAbstraction/ICU/StreamConverterFactory.h"
 #include "Support/PlatformAbstraction/Platform.h"
@@ -60,11 +58,8 @@ namespace SQLEngine
             {
                 return;
             }
-            const quarn_int32 limit = ExactDigitLimit(!in_source.IsApproximateNumericType(), in_target);
-            QUARN_THROW(ErrorException(
-                DIAG_NUMERIC_VAL_OUT_OF_RANGE, SUPPORT_ERROR, u"ParamValueNotHeld",
-                {NumberConverter::ConvertUInt32ToWString(parameter->GetData()->GetParameterNumber()),
-                 NumberConverter::ConvertInt32ToWString(limit)}));
+            ThrowParamValueNotHeld(parameter->GetData()->GetParameterNumber(),
+                                   ExactDigitLimit(!in_source.IsApproximateNumericType(), in_target));
         }
 
         bool IsVariableLength(const SqlTypeMetadata* in_type)
