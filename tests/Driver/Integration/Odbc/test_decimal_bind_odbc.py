@@ -13,13 +13,12 @@ A parameter compared with the column is compared by value, every digit,
 however it is bound.
 
 The table lives in a keyspace of the test's own, made and dropped here."""
-import decimal
 import os
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sql_modes import SKIP, connection_string, report  # noqa: E402
+from sql_modes import SKIP, connection_string, cql_session, report  # noqa: E402
 
 KEYSPACE = "i138_bind_decimal"
 T = f"{KEYSPACE}.nums"
@@ -45,15 +44,6 @@ def expand(value):
     sign = "-" if value.startswith("-") else ""
     count, digit = value.lstrip("-").split("x")
     return sign + digit * int(count)
-
-
-def cql_session():
-    from cassandra.cluster import Cluster
-
-    host = os.environ.get("QUARN_TEST_CASSANDRA_HOST", "127.0.0.1")
-    port = int(os.environ.get("QUARN_TEST_CASSANDRA_PORT", "9042"))
-    cluster = Cluster([host], port=port, connect_timeout=20)
-    return cluster, cluster.connect()
 
 
 def run(mode, steps, failures, table=T):
@@ -177,5 +167,4 @@ def main():
 
 
 if __name__ == "__main__":
-    decimal.getcontext().prec = 200
     sys.exit(main())

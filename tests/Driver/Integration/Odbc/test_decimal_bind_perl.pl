@@ -8,31 +8,12 @@
 # naming the parameter and the limit.  Exit 77 without DBD::ODBC or a node.
 use strict;
 use warnings;
+use FindBin;
+use lib $FindBin::Bin;
+use odbc_common;
 
-my $have_dbd = eval { require DBI; require DBD::ODBC; 1 };
-if (!$have_dbd) {
-    print STDERR "SKIP: no DBD::ODBC\n";
-    exit 77;
-}
-
+require_dbd();
 my $keyspace = "i138_bind_perl";
-my $host = $ENV{QUARN_TEST_CASSANDRA_HOST} // "127.0.0.1";
-my $port = $ENV{QUARN_TEST_CASSANDRA_PORT} // "9042";
-my $failures = 0;
-
-sub expect {
-    my ($condition, $what) = @_;
-    if (!$condition) {
-        print STDERR "FAIL: $what\n";
-        ++$failures;
-    }
-}
-
-sub connect_mode {
-    my ($mode) = @_;
-    return DBI->connect("dbi:ODBC:DRIVER={Quarn Cassandra ODBC Driver};AuthMech=0;Host=$host;Port=$port;"
-                        . "QueryMode=$mode", "", "", {RaiseError => 0, PrintError => 0});
-}
 
 my $cql = connect_mode(1);
 if (!$cql) {
@@ -98,8 +79,8 @@ for my $mode (0, 2) {
 
 $cql->do("DROP KEYSPACE IF EXISTS $keyspace");
 $cql->disconnect();
-if ($failures) {
-    print STDERR "$failures failures\n";
+if (failures()) {
+    print STDERR failures() . " failures\n";
     exit 1;
 }
 print "OK\n";

@@ -22,7 +22,7 @@ import sys
 import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sql_modes import SKIP, connection_string, report  # noqa: E402
+from sql_modes import SKIP, connection_string, cql_session, report  # noqa: E402
 
 KEYSPACE = "quarn_decimal_write"
 T = f"{KEYSPACE}.decs"
@@ -39,15 +39,6 @@ WIDE_LITERAL = "12345678901234567890123456789.123456789"
 # A source row for INSERT ... SELECT and UPDATE SET d = e: d and e hold the
 # value, written through CQL.
 SOURCE_ID = 1
-
-
-def cql_session():
-    from cassandra.cluster import Cluster
-
-    host = os.environ.get("QUARN_TEST_CASSANDRA_HOST", "127.0.0.1")
-    port = int(os.environ.get("QUARN_TEST_CASSANDRA_PORT", "9042"))
-    cluster = Cluster([host], port=port, connect_timeout=20)
-    return cluster, cluster.connect()
 
 
 def execute(cursor, failures, what, text, *params):
