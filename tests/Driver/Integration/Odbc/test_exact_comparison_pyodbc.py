@@ -7,7 +7,7 @@ NUMERIC(22,21)) in =, >, IN, BETWEEN, NULLIF, CASE, a join, the WHERE of
 a derived table, UNION and DISTINCT gives the answer, never 22003.  Text compared with an
 integer compares as the number it writes, in every comparison form and
 whether it is a literal or a parameter: '2.5' equals no integer and lies
-between 2 and 3, also with 19 fraction digits or in exponent form, and a
+between 2 and 3, also with 19 or 71 fraction digits or in exponent form, and a
 DELETE bound '2.5' deletes nothing.  A decimal column's value of more
 fraction digits than the other side has keeps them all: 0.1234567890123456
 equals no literal of 12 fraction digits, in =, IN, >, BETWEEN and CASE.
@@ -84,6 +84,9 @@ def check_text_against_integers(mode, _cql, failures):
         ("k > {}", "2.5", 1),
         ("k >= {}", "2.5", 1),
         ("k = {}", "2.0000000000000000001", 0),
+        # Past 64 fraction digits too, a parameter as much as a literal.
+        ("k = {}", "2." + "0" * 70 + "1", 0),
+        ("k < {}", "2." + "0" * 70 + "1", 2),
         ("k > {}", "2.0000000000000000001", 1),
         ("k = {}", "2.5e0", 0),
         ("k = {}", "25e-1", 0),
