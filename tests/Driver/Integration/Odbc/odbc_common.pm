@@ -1,12 +1,13 @@
 # What the Perl tests through DBD::ODBC share: the skip (77) without
-# DBD::ODBC, the count of failed expectations, and a connection in a query
-# mode to the test node by the registered driver's name.
+# DBD::ODBC, the count of failed expectations, a connection in a query
+# mode to the test node by the registered driver's name, and the end of a
+# run.
 package odbc_common;
 use strict;
 use warnings;
 use Exporter qw(import);
 
-our @EXPORT = qw(require_dbd expect failures connect_mode);
+our @EXPORT = qw(require_dbd expect failures connect_mode finish);
 
 my $failures = 0;
 
@@ -41,6 +42,20 @@ sub connect_mode {
     return DBI->connect("dbi:ODBC:DRIVER={Quarn Cassandra ODBC Driver};AuthMech=0;Host=$host;Port=$port;"
                         . "QueryMode=$mode;" . ($settings // ""), "", "",
                         {RaiseError => 0, PrintError => 0, %attributes});
+}
+
+# Drops the test's keyspace through the CQL-mode connection, closes it and
+# exits: 1 after a failed expectation, else 0.
+sub finish {
+    my ($cql, $keyspace) = @_;
+    $cql->do("DROP KEYSPACE IF EXISTS $keyspace");
+    $cql->disconnect();
+    if ($failures) {
+        print STDERR "$failures failures\n";
+        exit 1;
+    }
+    print "OK\n";
+    exit 0;
 }
 
 1;

@@ -77,11 +77,4 @@ for my $mode (0, 2) {
     $dbh->disconnect();
 }
 
-$cql->do("DROP KEYSPACE IF EXISTS $keyspace");
-$cql->disconnect();
-if (failures()) {
-    print STDERR failures() . " failures\n";
-    exit 1;
-}
-print "OK\n";
-exit 0;
+finish($cql, $keyspace);
