@@ -502,6 +502,18 @@ where
     }
 }
 
+/// Whether a node that the session's requests may go to has a connection:
+/// a node of another data centre that the balancing never picks does not
+/// count, or a connection whose local data centre lost its nodes would never
+/// connect again.
+fn plan_has_connection(session: &Session) -> bool {
+    let state = session.get_cluster_state();
+    let profile = session.get_default_execution_profile_handle().to_profile();
+    let routing = scylla::policies::load_balancing::RoutingInfo::default();
+    let mut plan = scylla::policies::load_balancing::Plan::new(profile.get_load_balancing_policy().as_ref(), &routing, &state);
+    plan.any(|(node, _)| node.is_connected())
+}
+
 /// A session that reaches a node: the current one when another request
 /// reconnected meanwhile or its pools are back, else a new one made with
 /// the same settings and keyspace, which replaces the old one for every
@@ -512,7 +524,7 @@ async fn reconnect(shared: &Arc<Shared>, old: &Arc<Session>) -> Option<Arc<Sessi
         let st = shared.lock();
         (st.session.clone()?, st.config.clone()?, st.tls.clone())
     };
-    if !Arc::ptr_eq(&current, old) || current.get_cluster_state().get_nodes_info().iter().any(|n| n.is_connected()) {
+    if !Arc::ptr_eq(&current, old) || plan_has_connection(&current) {
         return Some(current);
     }
     let new = match connect(&config, tls).await {
