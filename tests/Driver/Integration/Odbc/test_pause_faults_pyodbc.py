@@ -23,8 +23,8 @@ import time
 import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from statement_kinds_common import KINDS, create_tables, run  # noqa: E402
-from test_cql_faults_pyodbc import OwnNode, check, failures, state_of  # noqa: E402
+from statement_kinds_common import KINDS, bounds_while_frozen, create_tables  # noqa: E402
+from test_cql_faults_pyodbc import OwnNode, check, failures  # noqa: E402
 
 KEYSPACE = "quarn_pause_faults"
 # The keepalive's bounds (cass/src/reach.rs): a node silent for longer
@@ -111,54 +111,10 @@ def pause_past_the_keepalive(node):
     ]
     cases += [(kind, mode, None, "HYT00", REQUEST_TIMEOUT, REQUEST_TIMEOUT + SLACK)
               for kind in KINDS for mode in (0, 1, 2)]
-    connections = []
-    for _, mode, timeout, _, _, _ in cases:
-        connection = connect(node, mode, 5)
-        if timeout is not None:
-            connection.timeout = timeout
-        run(connection.cursor(), KEYSPACE, "read", mode, 1)
-        connections.append(connection)
-    outcomes = [None] * len(cases)
-
-    def wait(index):
-        kind, mode = cases[index][:2]
-        start = time.monotonic()
-        try:
-            run(connections[index].cursor(), KEYSPACE, kind, mode, 7)
-            outcomes[index] = (None, time.monotonic() - start, None)
-        except pyodbc.Error as error:
-            outcomes[index] = (state_of(error), time.monotonic() - start, error.args)
-
     pause = KEEPALIVE_TIMEOUT + KEEPALIVE_INTERVAL + SLACK + 1
-    node.signal(signal.SIGSTOP)
-    try:
-        threads = [threading.Thread(target=wait, args=(i,)) for i in range(len(cases))]
-        for t in threads:
-            t.start()
-        for t in threads:
-            t.join(pause)
-    finally:
-        node.signal(signal.SIGCONT)
-    for (kind, mode, timeout, state, least, most), outcome in zip(cases, outcomes):
-        what = f"{kind}, mode {mode}, query time-out {timeout or 'none'}, node paused {pause} s"
-        if outcome is None:
-            failures.append(f"{what}: still waiting")
-            continue
-        got, seconds, args = outcome
-        check(got == state and least - 1 <= seconds <= most,
-              f"{what}: {got} after {seconds:.1f} s, expected {state} within {least} to {most} s: {args}")
-        # The text the users' guide lists for a node silent past the keepalive.
-        check(got != "08S01" or "Connection broken, reason: Timed out while waiting for response to keepalive "
-              "request" in str(args), f"{what}: {args}")
-    # The same connections go on now that the node answers.
-    start = time.monotonic()
-    for (kind, mode, _, _, _, _), connection in zip(cases, connections):
-        try:
-            run(connection.cursor(), KEYSPACE, kind, mode, 8)
-        except pyodbc.Error as error:
-            failures.append(f"{kind}, mode {mode}: a statement after the pause: {error.args}")
-        connection.close()
-    check(time.monotonic() - start < 10, f"the statements after the pause took {time.monotonic() - start:.1f} s")
+    failures.extend(bounds_while_frozen(lambda mode: connect(node, mode, 5), KEYSPACE, cases,
+                                        lambda: node.signal(signal.SIGSTOP), lambda: node.signal(signal.SIGCONT),
+                                        f"node paused up to {pause} s"))
 
 
 def main(root, folder):

@@ -21,13 +21,12 @@ Arguments: the repository root and a folder for the cluster's files."""
 import os
 import signal
 import sys
-import threading
 import time
 
 import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from statement_kinds_common import KINDS, create_tables, run  # noqa: E402
+from statement_kinds_common import KINDS, bounds_while_frozen, create_tables, run  # noqa: E402
 from test_connect_faults_pyodbc import OwnCluster  # noqa: E402
 from test_cql_faults_pyodbc import check, failures, state_of  # noqa: E402
 
@@ -110,48 +109,9 @@ def frozen_only_node_ends_every_statement(cluster):
              for kind in KINDS for mode in (0, 1, 2)]
     cases += [(kind, mode, 30, "08S01", KEEPALIVE_TIMEOUT, KEEPALIVE_TIMEOUT + KEEPALIVE_INTERVAL + SLACK)
               for kind in ("insert", "counter") for mode in (0, 2)]
-    connections = []
-    for kind, mode, timeout, _, _, _ in cases:
-        connection = connect(cluster, "127.0.0.3", mode)
-        if timeout is not None:
-            connection.timeout = timeout
-        run(connection.cursor(), KEYSPACE, "read", mode, 1)
-        connections.append(connection)
-    outcomes = [None] * len(cases)
-
-    def wait(index):
-        kind, mode = cases[index][:2]
-        start = time.monotonic()
-        try:
-            run(connections[index].cursor(), KEYSPACE, kind, mode, 7)
-            outcomes[index] = (None, time.monotonic() - start, None)
-        except pyodbc.Error as error:
-            outcomes[index] = (state_of(error), time.monotonic() - start, error.args)
-
-    most = max(case[5] for case in cases)
-    cluster.signal(signal.SIGSTOP, (3,))
-    try:
-        threads = [threading.Thread(target=wait, args=(i,)) for i in range(len(cases))]
-        for t in threads:
-            t.start()
-        for t in threads:
-            t.join(most + 1)
-    finally:
-        cluster.signal(signal.SIGCONT, (3,))
-    for (kind, mode, timeout, state, least, most), outcome in zip(cases, outcomes):
-        what = f"{kind}, mode {mode}, query time-out {timeout or 'none'}, node 3 alone frozen"
-        if outcome is None:
-            failures.append(f"{what}: still waiting")
-            continue
-        got, seconds, args = outcome
-        check(got == state and least - 1 <= seconds <= most,
-              f"{what}: {got} after {seconds:.1f} s, expected {state} within {least} to {most} s: {args}")
-    for (kind, mode, _, _, _, _), connection in zip(cases, connections):
-        try:
-            run(connection.cursor(), KEYSPACE, kind, mode, 8)
-        except pyodbc.Error as error:
-            failures.append(f"{kind}, mode {mode}: a statement once node 3 was back: {error.args}")
-        connection.close()
+    failures.extend(bounds_while_frozen(lambda mode: connect(cluster, "127.0.0.3", mode), KEYSPACE, cases,
+                                        lambda: cluster.signal(signal.SIGSTOP, (3,)),
+                                        lambda: cluster.signal(signal.SIGCONT, (3,)), "node 3 alone frozen"))
 
 
 def main(root, folder):
