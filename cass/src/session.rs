@@ -276,21 +276,38 @@ fn connected(s: &CassSession) -> Result<Connected, *mut CassFuture> {
 
 /// The moment a request must have ended by, taken when it was made, and
 /// its timeout; None: no bound.  It holds for the whole request: its
-/// attempts on the nodes of its plan, the reconnect of a session that had
-/// no connection left and the attempt after it, a prepare and the crate's
-/// preparing again of a statement a node lost.
+/// attempts on the nodes of its plan (the crate's own request timeout,
+/// which also covers its preparing again of a statement a node lost), the
+/// reconnect of a session that had no connection left and the attempt
+/// after it, and a prepare, which the crate does not bound.  What the crate
+/// does once a node has answered is not bounded: the wait for the nodes to
+/// agree on the schema after a schema change (the statement was applied).
 #[derive(Clone, Copy)]
 struct Bound(Option<(tokio::time::Instant, Duration)>);
 
 impl Bound {
+    fn timed_out(limit: Duration) -> Failure {
+        Failure::new(CASS_ERROR_LIB_REQUEST_TIMED_OUT, format!("Request execution exceeded a client timeout of {}ms", limit.as_millis()))
+    }
+
+    /// The time left; a failure once none is.
+    fn left(self) -> Result<Option<Duration>, Failure> {
+        match self.0 {
+            None => Ok(None),
+            Some((deadline, limit)) => {
+                let left = deadline.saturating_duration_since(tokio::time::Instant::now());
+                if left.is_zero() {
+                    Err(Self::timed_out(limit))
+                } else {
+                    Ok(Some(left))
+                }
+            }
+        }
+    }
+
     async fn run<T>(self, work: impl std::future::Future<Output = Result<T, Failure>>) -> Result<T, Failure> {
         let Some((deadline, limit)) = self.0 else { return work.await };
-        tokio::time::timeout_at(deadline, work).await.unwrap_or_else(|_| {
-            Err(Failure::new(
-                CASS_ERROR_LIB_REQUEST_TIMED_OUT,
-                format!("Request execution exceeded a client timeout of {}ms", limit.as_millis()),
-            ))
-        })
+        tokio::time::timeout_at(deadline, work).await.unwrap_or_else(|_| Err(Self::timed_out(limit)))
     }
 }
 
@@ -488,16 +505,26 @@ async fn connect_unbounded(
 /// then would fail although the node answers; a request that finds no
 /// connection makes one instead (a node that is still away refuses the new
 /// connection at once, and the request fails as before).
-async fn with_reconnect<T, F, Fut>(shared: &Arc<Shared>, sess: Arc<Session>, attempt: F) -> Result<T, Failure>
+///
+/// The request's bound, taken when it was made, holds for the reconnect
+/// and the second attempt: `attempt` gets the time left for the request
+/// (None for the first attempt, which has the whole of its own timeout).
+async fn with_reconnect<T, F, Fut>(shared: &Arc<Shared>, sess: Arc<Session>, bound: Bound, attempt: F) -> Result<T, Failure>
 where
-    F: Fn(Arc<Session>) -> Fut,
+    F: Fn(Arc<Session>, Option<Duration>) -> Fut,
     Fut: std::future::Future<Output = Result<T, Failure>>,
 {
-    match attempt(sess.clone()).await {
-        Err(f) if f.unsent => match reconnect(shared, &sess).await {
-            Some(again) => attempt(again).await,
-            None => Err(f),
-        },
+    match attempt(sess.clone(), None).await {
+        Err(f) if f.unsent => {
+            let again = bound.run(async { Ok(reconnect(shared, &sess).await) }).await?;
+            match again {
+                Some(again) => {
+                    let left = bound.left()?;
+                    bound.run(attempt(again, left)).await
+                }
+                None => Err(f),
+            }
+        }
         r => r,
     }
 }
@@ -592,13 +619,15 @@ pub unsafe extern "C" fn cass_session_execute(s: *mut CassSession, st: *const Ca
         let shared = c.guard.0.clone();
         let sess = c.session;
         spawn(&c.rt, c.guard, async move {
-            bound
-                .run(with_reconnect(&shared, sess, move |sess| {
-                    let req = req.clone();
-                    async move { run_request(&sess, &req).await }
-                }))
-                .await
-                .map(Outcome::Result)
+            with_reconnect(&shared, sess, bound, move |sess, left| {
+                let mut req = req.clone();
+                if let Some(left) = left {
+                    Arc::make_mut(&mut req).options.request_timeout = Some(Some(left));
+                }
+                async move { run_request(&sess, &req).await }
+            })
+            .await
+            .map(Outcome::Result)
         })
     })
 }
@@ -617,7 +646,7 @@ pub unsafe extern "C" fn cass_session_execute_batch(s: *mut CassSession, b: *con
         let shared = c.guard.0.clone();
         let sess = c.session;
         spawn(&c.rt, c.guard, async move {
-            bound.run(with_reconnect(&shared, sess, move |sess| {
+            with_reconnect(&shared, sess, bound, move |sess, left| {
                 let built = built.clone();
                 async move {
                     let (scylla_batch, values) = &*built;
@@ -625,10 +654,13 @@ pub unsafe extern "C" fn cass_session_execute_batch(s: *mut CassSession, b: *con
                     let attempts = Arc::new(Attempts::default());
                     let mut scylla_batch = scylla_batch.clone();
                     scylla_batch.set_history_listener(attempts.clone());
+                    if let Some(left) = left {
+                        scylla_batch.set_request_timeout(Some(left));
+                    }
                     let qr = sess.batch(&scylla_batch, rows).await.map_err(|e| attempts.failure(&e))?;
                     CassResult::from_query(qr, PagingStateResponse::NoMorePages)
                 }
-            }))
+            })
             .await
             .map(Outcome::Result)
         })
@@ -649,8 +681,10 @@ fn prepare_text(s: &CassSession, text: String, options: Option<&Options>) -> *mu
     let text = Arc::new(text);
     spawn(&c.rt, c.guard, async move {
         let mine = shared.clone();
+        // The crate's prepare has no timeout of its own: the bound is the
+        // whole of it.
         bound
-            .run(with_reconnect(&shared, sess, move |sess| {
+            .run(with_reconnect(&shared, sess, bound, move |sess, _| {
                 let (mine, text) = (mine.clone(), text.clone());
                 async move { prepare::prepare(&mine.prepared, &sess, &text).await }
             }))
@@ -801,7 +835,7 @@ pub unsafe extern "C" fn cass_session_refresh_schema_meta(s: *mut CassSession, c
             // statement that asked for the schema would fail for nothing.
             let mine = shared.clone();
             bound
-                .run(with_reconnect(&shared, sess, move |sess| refresh_schema(mine.clone(), sess, check_version)))
+                .run(with_reconnect(&shared, sess, bound, move |sess, _| refresh_schema(mine.clone(), sess, check_version)))
                 .await
         })
     })
