@@ -344,7 +344,8 @@ CassFuture* cass_session_close(CassSession* session);
 /* The request timeout (the statement's or batch's own, else the session's)
  * bounds the whole request from the moment it is made: its attempts on the
  * nodes of its plan, and a reconnect of a session that had no connection
- * left with the attempt after it. */
+ * left with the attempt after it; not the wait for the nodes to agree on
+ * the schema once a node has applied a schema change. */
 CassFuture* cass_session_execute(CassSession* session, const CassStatement* statement);
 CassFuture* cass_session_execute_batch(CassSession* session, const CassBatch* batch);
 /* A prepare waits for one node, the first of the load-balancing plan that
