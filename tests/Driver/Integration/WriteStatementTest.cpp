@@ -271,7 +271,9 @@ namespace
             {"interval", [] { return TypedValue(SQL_INTERVAL_DAY); }, "COConvertFailed", {std::to_string(SQL_INTERVAL_DAY), "Unmatched SQL type"}},
             {"type index 13", [] { return Character("x", 13); }, "COUnsupportedType", {"13"}},
             {"bad uuid", [] { return Character("not-a-uuid", 6); }, "InvalidGuidValue", {}},
-            {"101 digits, 2 of them fraction", [] { return Decimal((std::string(99, '9') + ".99").c_str()); }, "StrRightTruncErr", {}},
+            // Past the engine's 134 digits (here by its exponent) a value
+            // is out of range, the state of every other path.
+            {"141 digits", [] { return Decimal("1E140"); }, "NumericValOutOfRange", {}},
             // A varint holds whole numbers: a fraction is refused, never cut.
             {"varint with a fraction", [] { TypedValue v(SQL_NUMERIC); v.As<TDWExactNumericType>() = TDWExactNumericType("12.9", 4, true); return v; }, "NumericValOutOfRange", {}},
             {"date before year 0", [] { TypedValue v(SQL_TYPE_DATE); v.As<TDWDate>().Year = -1; v.As<TDWDate>().Month = 1; v.As<TDWDate>().Day = 1; return v; }, "CODateConversionError", {}},
@@ -289,11 +291,18 @@ namespace
         }
         EXPECT_EQ("<no row>", table.Read(1));
 
-        // 0. and 101 fraction digits is taken.
+        // Up to the engine's 134 digits a value is written whole, fraction
+        // digits or not.
         TwoColumnTable decimals(client, keyspace.m_name, "d", "decimal");
-        TypedValue fraction = Decimal(("0." + std::string(101, '1')).c_str());
-        decimals.Write(1, fraction.m_data.Get());
-        EXPECT_EQ("0." + std::string(101, '1'), decimals.Read(1));
+        const std::string held[] = {"0." + std::string(101, '1'), std::string(99, '9') + ".99",
+                                    "-" + std::string(134, '7'), std::string(133, '1') + ".5"};
+        quarn_int32 row = 0;
+        for (const std::string& text : held)
+        {
+            TypedValue value = Decimal(text.c_str());
+            decimals.Write(++row, value.m_data.Get());
+            EXPECT_EQ(text, decimals.Read(row));
+        }
     }
 
     TEST_F(WriteStatementTest, UserDefinedTypesNeedTheirTypeAndPlainFieldTexts)

@@ -171,9 +171,11 @@ namespace
         comparison = Condition(mixed.Get());
         ASSERT_NE(nullptr, comparison);
         EXPECT_EQ(ET_NT_CONVERT, comparison->GetChild(0)->GetNodeType());
-        // The literal is DECIMAL(2,1), its own digits; the common type is as
-        // wide as the INTEGER column, DECIMAL(10,1).
-        EXPECT_EQ(ET_NT_CONVERT, comparison->GetChild(1)->GetNodeType());
+        // The literal is DECIMAL(2,1), its own digits, and the common type
+        // DECIMAL(10,1): exact numbers compare by value, so the literal needs
+        // no conversion (one could only round or refuse a value whose digits
+        // its type does not describe).
+        EXPECT_EQ(ET_NT_LITERAL, comparison->GetChild(1)->GetNodeType());
 
         AutoPtr<ETStatement> exact = Materialize(Build(u"SELECT A FROM T WHERE 2.5 = 2.5"));
         comparison = Condition(exact.Get());

@@ -41,8 +41,6 @@ namespace ZizedovirIROZ
 
         constexpr const char* BINDING_NAMESPACE = "Quarn::ZizedovirIROZ";
         constexpr const char* BINDING_CLASS = "CODataConverter";
-        // Above this many digits a value is taken only when all are fraction.
-        constexpr quarn_int32 MAX_BOUND_DIGITS = 100;
         constexpr size_t MAX_IPV6_TEXT = 65;
 
         using CassUserTypeHandle = CassHandle<CassUserType, cass_user_type_free>;
@@ -97,13 +95,16 @@ namespace ZizedovirIROZ
         }
 
         // Steps 1 and 3 shared by decimals and varints: the digit limit and
-        // the metadata's precision.
+        // the metadata's precision. The limit is the engine's own, so that a
+        // value the engine holds is written whole and one it cannot hold
+        // (an exponent past its digits) is out of range, one state for both
+        // wherever the value comes from.
         void CheckDigits(const Support::TDWExactNumericType& in_value, Support::SqlTypeMetadata* io_metadata)
         {
             const quarn_int32 precision = in_value.GetPrecision();
-            if ((precision > MAX_BOUND_DIGITS) && (in_value.GetScale() != precision))
+            if (precision > Support::TDWExactNumericType::MAX_NUMERIC_DIGITS)
             {
-                throw Support::SupportException(Support::SupportError(Support::QU_ERR_STR_RIGHT_TRUNC_ERR));
+                throw Support::SupportException(Support::SupportError(Support::QU_ERR_NUMERIC_VAL_OUT_OF_RANGE));
             }
             if ((nullptr != io_metadata) && (precision > io_metadata->GetPrecision()))
             {
