@@ -6,8 +6,9 @@ for digit.
 - INSERT ... VALUES of literals of 39, 40, 60, 100 and 134 digits, with
   fractions and negative, writes each whole and without a diagnostic;
   isql writes one too;
-- WHERE d = <the literal> finds its row, and the literal with its last
-  digit changed finds none;
+- WHERE d = <the literal> finds its row and no other (none whose value
+  has more fraction digits than the column's described 10), and the
+  literal with its last digit changed finds none;
 - arithmetic past the engine's exact types fails with 22003 naming the type
   it overflows, DECIMAL(38,0) for a literal and DECIMAL(38,10) for the
   column, and writes nothing;
@@ -33,8 +34,11 @@ T = f"{KEYSPACE}.lits"
 
 # (what, literal): each the text that must be held.
 LITERALS = (
-    ("39 digits", "1" * 39),
     ("40 digits", "1234567890123456789012345678901234567890"),
+    ("39 digits", "1" * 39),
+    # Past the column's described scale: no comparison rounds it onto the
+    # row above.
+    ("39 digits and 11 fraction digits", "1" * 39 + ".00000000001"),
     ("0. and 39 ones", "0." + "1" * 39),
     ("60 digits, 30 of them fraction", "9" * 30 + "." + "1" * 29 + "7"),
     ("100 sevens", "7" * 100),
@@ -45,7 +49,7 @@ LITERALS = (
     ("minus 134 nines", "-" + "9" * 134),
 )
 # Rows the arithmetic checks read: the 40-digit literal's.
-FORTY_DIGIT_ROW = 2
+FORTY_DIGIT_ROW = 1
 
 
 def cql_session():
