@@ -27,7 +27,7 @@ import sys
 import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sql_modes import SKIP, connection_string, report  # noqa: E402
+from sql_modes import connection_string, run_with_cql_keyspace  # noqa: E402
 
 KEYSPACE = "i138_literals_wide"
 T = f"{KEYSPACE}.lits"
@@ -50,15 +50,6 @@ LITERALS = (
 )
 # Rows the arithmetic checks read: the 40-digit literal's.
 FORTY_DIGIT_ROW = 1
-
-
-def cql_session():
-    from cassandra.cluster import Cluster
-
-    host = os.environ.get("QUARN_TEST_CASSANDRA_HOST", "127.0.0.1")
-    port = int(os.environ.get("QUARN_TEST_CASSANDRA_PORT", "9042"))
-    cluster = Cluster([host], port=port, connect_timeout=20)
-    return cluster, cluster.connect()
 
 
 def last_digit_changed(literal):
@@ -180,28 +171,16 @@ def check_isql(mode, session, failures):
         failures.append(f"mode {mode}: isql: a literal of 100 digits is held as {held(session, row)}")
 
 
+def run_modes(session, failures):
+    for mode in (0, 2):
+        session.execute(f"TRUNCATE {T}")
+        check_literals(mode, session, failures)
+        check_limits(mode, session, failures)
+        check_isql(mode, session, failures)
+
+
 def main():
-    try:
-        pyodbc.connect(connection_string(0), autocommit=True).close()
-        cluster, session = cql_session()
-    except Exception as error:  # noqa: BLE001 - any missing piece skips
-        print(f"SKIP: no driver or node: {error}")
-        return SKIP
-    failures = []
-    try:
-        session.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
-        session.execute(f"CREATE KEYSPACE {KEYSPACE} WITH replication = "
-                        "{'class': 'SimpleStrategy', 'replication_factor': 1}")
-        session.execute(f"CREATE TABLE {T} (id int PRIMARY KEY, d decimal)")
-        for mode in (0, 2):
-            session.execute(f"TRUNCATE {T}")
-            check_literals(mode, session, failures)
-            check_limits(mode, session, failures)
-            check_isql(mode, session, failures)
-    finally:
-        session.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
-        cluster.shutdown()
-    return report(failures)
+    return run_with_cql_keyspace(KEYSPACE, {"lits": "id int PRIMARY KEY, d decimal"}, run_modes)
 
 
 if __name__ == "__main__":
