@@ -8,6 +8,7 @@
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
@@ -35,15 +36,17 @@ namespace SQLEngine
         const quarn_int16 scale = in_metadata.GetScale();
         // The limit met is the result type's, not the engine's: the message
         // names the type, its digits and the room before its point.
-        const quarn_wstring type = quarn_wstring((SQL_NUMERIC == in_metadata.GetSqlType()) ? u"NUMERIC(" : u"DECIMAL(") +
-                                   Support::NumberConverter::ConvertInt16ToWString(precision) + quarn_wstring(u",") +
-                                   Support::NumberConverter::ConvertInt16ToWString(scale) + quarn_wstring(u")");
+        const quarn_wstring type =
+            quarn_wstring((SQL_NUMERIC == in_metadata.GetSqlType()) ? u"NUMERIC(" : u"DECIMAL(") +
+            Support::NumberConverter::ConvertInt16ToWString(precision) + quarn_wstring(u",") +
+            Support::NumberConverter::ConvertInt16ToWString(scale) + quarn_wstring(u")");
         LocalizableStringVec parameters;
         parameters.emplace_back(type);
         parameters.emplace_back(Support::NumberConverter::ConvertInt32ToWString(in_digits));
         parameters.emplace_back(Support::NumberConverter::ConvertInt16ToWString(precision));
         parameters.emplace_back(Support::NumberConverter::ConvertInt32ToWString(std::max(0, precision - scale)));
-        QR_THROW(QRSqlEngineException(Support::DIAG_NUMERIC_VAL_OUT_OF_RANGE, QR_EK_EXACT_RESULT_OVERFLOW, std::move(parameters)));
+        QR_THROW(QRSqlEngineException(Support::DIAG_NUMERIC_VAL_OUT_OF_RANGE, QR_EK_EXACT_RESULT_OVERFLOW,
+                                      std::move(parameters)));
     }
 
     void ETOperatorUtils::CheckLeadingPrecision(quarn_uint32 in_leadingField, const Support::SqlTypeMetadata& in_metadata)
