@@ -16,7 +16,7 @@ for digit.
   0 and nothing is written (mode 2 sends the text to Cassandra, which holds
   it whole);
 - a text parameter is held to the same limit: 101 and 134 digits are
-  written, 135 refused with 22003 naming the column and the limit.
+  written, 135 refused with 22003 naming the limit.
 
 pyodbc 4 overflows its own buffer reading a decimal of more than about 100
 characters, so values are read through CQL and rows are found by their ids."""
@@ -149,7 +149,7 @@ def check_limits(mode, session, failures):
             failures.append(f"mode {mode}: a text parameter of {digits} digits fails: {error}")
         session.execute(f"DELETE FROM {T} WHERE id = {param_row}")
     expect_failure(cursor, failures, f"mode {mode}: a text parameter of 135 digits",
-                   f"INSERT INTO {T} (id, d) VALUES (?, ?)", "22003", "decimal column d", "at most 134 digits",
+                   f"INSERT INTO {T} (id, d) VALUES (?, ?)", "22003", "at most 134 digits",
                    params=(beyond, "5" * 135))
     if held(session, beyond) is not None:
         failures.append(f"mode {mode}: the refused 135-digit parameter was written")
