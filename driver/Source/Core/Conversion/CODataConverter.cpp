@@ -120,6 +120,11 @@ namespace ZizedovirIROZ
             {
                 ThrowCOError("CONumberOverflow");
             }
+            // 56 bytes reach 135 digits: the engine holds 134.
+            if (value.GetPrecision() > Support::TDWExactNumericType::MAX_NUMERIC_DIGITS)
+            {
+                ThrowCOError("CONumberOverflow");
+            }
             return value;
         }
 

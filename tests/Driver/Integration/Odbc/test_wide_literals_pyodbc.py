@@ -14,7 +14,7 @@ for digit.
   column, and writes nothing;
 - past 134 digits a literal is refused with 22003 naming the limit in mode
   0 and nothing is written (mode 2 sends the text to Cassandra, which holds
-  it whole);
+  it whole, and the engine refuses to read that value);
 - a text parameter is held to the same limit: 101 and 134 digits are
   written, 135 refused with 22003 naming the limit.
 
@@ -134,6 +134,10 @@ def check_limits(mode, session, failures):
         cursor.execute(f"INSERT INTO {T} (id, d) VALUES ({beyond}, {wider})")
         if held(session, beyond) != wider:
             failures.append(f"mode 2: the 135-digit literal sent as CQL is held as {held(session, beyond)}")
+        # Read back by the engine, a value past its digits is refused, not
+        # cut.
+        expect_failure(cursor, failures, "mode 2: a 135-digit decimal read by the engine",
+                       f"SELECT id FROM {T} WHERE d = 1", "HY000", "(101020)")
     session.execute(f"DELETE FROM {T} WHERE id = {beyond}")
 
     # A text parameter meets the same limit, with the same state.
