@@ -273,6 +273,9 @@ namespace
             {"interval", [] { return TypedValue(SQL_INTERVAL_DAY); }, "COConvertFailed", {std::to_string(SQL_INTERVAL_DAY), "Unmatched SQL type"}},
             {"type index 13", [] { return Character("x", 13); }, "COUnsupportedType", {"13"}},
             {"bad uuid", [] { return Character("not-a-uuid", 6); }, "InvalidGuidValue", {}},
+            // Past the engine's 134 digits (here by its exponent) a value
+            // is out of range, the state of every other path.
+            {"141 digits", [] { return Decimal("1E140"); }, "NumericValOutOfRange", {}},
             // A varint holds whole numbers: a fraction is refused, never cut.
             {"varint with a fraction", [] { TypedValue v(SQL_NUMERIC); v.As<TDWExactNumericType>() = TDWExactNumericType("12.9", 4, true); return v; }, "NumericValOutOfRange", {}},
             {"date before year 0", [] { TypedValue v(SQL_TYPE_DATE); v.As<TDWDate>().Year = -1; v.As<TDWDate>().Month = 1; v.As<TDWDate>().Day = 1; return v; }, "CODateConversionError", {}},
@@ -290,17 +293,17 @@ namespace
         }
         EXPECT_EQ("<no row>", table.Read(1));
 
-        // A value goes whole, of any integer digits: 0. and 101 fraction
-        // digits, 101 digits with 2 of them fraction (once refused as too
-        // long) and 120 digits.
+        // Up to the engine's 134 digits a value is written whole, fraction
+        // digits or not.
         TwoColumnTable decimals(client, keyspace.m_name, "d", "decimal");
-        const std::string values[] = {"0." + std::string(101, '1'), std::string(99, '9') + ".99",
-                                      std::string(120, '7')};
-        for (size_t i = 0; i < std::size(values); ++i)
+        const std::string held[] = {"0." + std::string(101, '1'), std::string(99, '9') + ".99",
+                                    "-" + std::string(134, '7'), std::string(133, '1') + ".5"};
+        quarn_int32 row = 0;
+        for (const std::string& text : held)
         {
-            TypedValue value = Decimal(values[i].c_str());
-            decimals.Write(static_cast<quarn_int32>(i) + 1, value.m_data.Get());
-            EXPECT_EQ(values[i], decimals.Read(static_cast<quarn_int32>(i) + 1));
+            TypedValue value = Decimal(text.c_str());
+            decimals.Write(++row, value.m_data.Get());
+            EXPECT_EQ(text, decimals.Read(row));
         }
     }
 

@@ -3,6 +3,8 @@
 #include "Support/AutoPtr.h"
 
 #include <sqlext.h>
+#include <string>
+#include <vector>
 
 #include "SQLEngine/AETree/Value/AELiteral.h"
 
@@ -44,9 +46,11 @@ namespace
             {PS_LITERAL_DECNUM, u"0.00001", false, SQL_DECIMAL, 5, 5, 0},
             {PS_LITERAL_DECNUM, u"0", false, SQL_DECIMAL, 1, 0, 0},
             {PS_LITERAL_APPROX_NUM, u"1E5", false, SQL_DECIMAL, 6, 0, 0},
-            // A decimal is as wide as its digits, and never wider than 38.
+            // A decimal is as wide as its digits, up to the engine's 134;
+            // only an exponent takes a literal past them, to a DOUBLE.
             {PS_LITERAL_APPROX_NUM, u"1E37", false, SQL_DECIMAL, 38, 0, 0},
-            {PS_LITERAL_APPROX_NUM, u"1E38", false, SQL_DOUBLE, 15, 0, 0},
+            {PS_LITERAL_APPROX_NUM, u"1E38", false, SQL_DECIMAL, 39, 0, 0},
+            {PS_LITERAL_APPROX_NUM, u"1E133", false, SQL_DECIMAL, 134, 0, 0},
             {PS_LITERAL_APPROX_NUM, u"1E134", false, SQL_DOUBLE, 15, 0, 0},
             {PS_LITERAL_CHAR_STR, u"'abc'", false, SQL_CHAR, 0, 0, 3},
             {PS_LITERAL_CHAR_STR, u"'", false, SQL_CHAR, 0, 0, 0},
@@ -201,6 +205,48 @@ namespace
         AELiteral text(PS_LITERAL_CHAR_STR, huge.c_str(), false, false);
         EXPECT_EQ(quarn_wstring(u"MaxPrecisionExceeded"), SqlErrorKeyOf([&] { text.UpdateSqlType(SQL_DECIMAL); }));
         EXPECT_EQ(SQL_CHAR, text.GetSqlType()) << "a failed re-typing keeps the type";
+    }
+
+    TEST_F(AELiteralTest, WideNumericLiteralsAreExactDecimalsOfTheirDigits)
+    {
+        // Past the 38 digits of a result's description a literal keeps
+        // every digit: a DOUBLE would round it where it is written or
+        // compared.
+        struct Case
+        {
+            std::u16string text;
+            quarn_int16 precision;
+            quarn_int16 scale;
+        };
+        const Case cases[] = {
+            {std::u16string(39, u'1'), 39, 0},
+            {u"0." + std::u16string(39, u'1'), 39, 39},
+            {std::u16string(30, u'9') + u"." + std::u16string(30, u'1'), 60, 30},
+            {std::u16string(134, u'8'), 134, 0},
+            {std::u16string(100, u'1') + u"." + std::u16string(34, u'2'), 134, 34},
+            {u"0." + std::u16string(134, u'3'), 134, 134},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(Narrow(quarn_wstring(c.text.c_str())));
+            AELiteral literal(PS_LITERAL_DECNUM, c.text.c_str(), false, false);
+            EXPECT_EQ(SQL_DECIMAL, literal.GetSqlType());
+            EXPECT_EQ(c.precision, literal.GetMetadata()->GetPrecision());
+            EXPECT_EQ(c.scale, literal.GetMetadata()->GetScale());
+            EXPECT_EQ(quarn_wstring(c.text.c_str()), literal.GetLiteralValue());
+            // Re-typed towards a decimal column it keeps its own digits.
+            literal.UpdateSqlType(SQL_DECIMAL);
+            EXPECT_EQ(c.precision, literal.GetMetadata()->GetPrecision());
+        }
+        // One digit more, in the integer part or the fraction, is refused
+        // naming the limit.
+        for (const std::u16string& text : {std::u16string(135, u'1'), u"0." + std::u16string(135, u'1')})
+        {
+            const std::vector<quarn_wstring> parameters = ParametersOf<QRSqlErrorException>(
+                [&] { AELiteral(PS_LITERAL_DECNUM, text.c_str(), false, false); });
+            ASSERT_EQ(2u, parameters.size());
+            EXPECT_EQ(quarn_wstring(u"134"), parameters[1]);
+        }
     }
 
     TEST_F(AELiteralTest, DecimalTextsTooLargeForTheEngine)

@@ -230,24 +230,29 @@ namespace
         AutoPtr<SqlTypeMetadata> numeric52 = Typed(SQL_NUMERIC, 5, 2);
         AutoPtr<SqlTypeMetadata> decimal52 = Typed(SQL_DECIMAL, 5, 2);
         EXPECT_EQ("999.99", ExactRow(QR_ARITH_ADDITION, numeric52.Get(), "999.98", "0.01"));
-        EXPECT_EQ((std::vector<std::string>{"5", "2", "6"}), ParametersOf<QRSqlErrorException>([&] {
+        // The error names the type it meets, the digits found, and the
+        // type's digits in all and before the point.
+        EXPECT_EQ((std::vector<std::string>{"NUMERIC(5,2)", "6", "5", "3"}), ParametersOf<QRSqlEngineException>([&] {
                       ExactRow(QR_ARITH_ADDITION, numeric52.Get(), "999.99", "0.01");
                   }));
         // DECIMAL too: a type capped at 38 digits overflows rather than
         // handing out a value wider than its description.
-        EXPECT_EQ((std::vector<std::string>{"5", "2", "6"}), ParametersOf<QRSqlErrorException>([&] {
+        EXPECT_EQ((std::vector<std::string>{"DECIMAL(5,2)", "6", "5", "3"}), ParametersOf<QRSqlEngineException>([&] {
                       ExactRow(QR_ARITH_ADDITION, decimal52.Get(), "999.99", "0.01");
                   }));
         AutoPtr<SqlTypeMetadata> decimal3810 = Typed(SQL_DECIMAL, 38, 10);
         const char* widest = "9999999999999999999999999999.9999999999";
-        EXPECT_EQ("ArithmeticOverflowError",
+        EXPECT_EQ("ExactResultOverflow",
                   KeyOf([&] { ExactRow(QR_ARITH_ADDITION, decimal3810.Get(), widest, "0.0000000001"); }));
+        EXPECT_EQ((std::vector<std::string>{"DECIMAL(38,10)", "39", "38", "28"}), ParametersOf<QRSqlEngineException>([&] {
+                      ExactRow(QR_ARITH_ADDITION, decimal3810.Get(), widest, "0.0000000001");
+                  }));
         EXPECT_EQ(widest, ExactRow(QR_ARITH_ADDITION, decimal3810.Get(), "9999999999999999999999999999.9999999998",
                                    "0.0000000001"));
 
         // Rounding happens before the digits are counted: 99.995 needs five.
         AutoPtr<SqlTypeMetadata> numeric42 = Typed(SQL_NUMERIC, 4, 2);
-        EXPECT_EQ((std::vector<std::string>{"4", "2", "5"}), ParametersOf<QRSqlErrorException>([&] {
+        EXPECT_EQ((std::vector<std::string>{"NUMERIC(4,2)", "5", "4", "2"}), ParametersOf<QRSqlEngineException>([&] {
                       ExactRow(QR_ARITH_SUBTRACTION, numeric42.Get(), "99.995", "0");
                   }));
         EXPECT_EQ("99.99", ExactRow(QR_ARITH_SUBTRACTION, numeric42.Get(), "99.994", "0"));

@@ -171,15 +171,56 @@ namespace
         comparison = Condition(mixed.Get());
         ASSERT_NE(nullptr, comparison);
         EXPECT_EQ(ET_NT_CONVERT, comparison->GetChild(0)->GetNodeType());
-        // The literal is DECIMAL(2,1), its own digits; the common type is as
-        // wide as the INTEGER column, DECIMAL(10,1).
-        EXPECT_EQ(ET_NT_CONVERT, comparison->GetChild(1)->GetNodeType());
+        // The literal is DECIMAL(2,1), its own digits, and the common type
+        // DECIMAL(10,1): exact numbers compare by value, so the literal needs
+        // no conversion (one could only round or refuse a value whose digits
+        // its type does not describe).
+        EXPECT_EQ(ET_NT_LITERAL, comparison->GetChild(1)->GetNodeType());
 
         AutoPtr<ETStatement> exact = Materialize(Build(u"SELECT A FROM T WHERE 2.5 = 2.5"));
         comparison = Condition(exact.Get());
         ASSERT_NE(nullptr, comparison);
         EXPECT_EQ(ET_NT_LITERAL, comparison->GetChild(0)->GetNodeType());
         EXPECT_EQ(ET_NT_LITERAL, comparison->GetChild(1)->GetNodeType());
+    }
+
+    TEST_F(ComparisonFromSqlTest, ExactValuesCompareByEveryDigitWhateverTheirDescribedType)
+    {
+        // A decimal column keeps each value's own scale and digits, past the
+        // DECIMAL(38,10) it is described with, as Cassandra's decimals do; a
+        // wide literal makes the common type DECIMAL(49,10), into which a
+        // conversion of the column would round the first row onto the
+        // second and refuse the third.
+        const std::u16string ones(39, u'1');
+        AddTable(u"D", {{u"ID", SQL_INTEGER}, {u"V", SQL_DECIMAL, false, 38, 10}},
+                 {{quarn_int64(1), ones + u".00000000001"},
+                  {quarn_int64(2), ones},
+                  {quarn_int64(3), std::u16string(134, u'8')},
+                  {quarn_int64(4), u"0." + std::u16string(30, u'1')},
+                  {quarn_int64(5), std::monostate()}});
+        struct Case
+        {
+            std::u16string m_condition;
+            Rows m_rows;
+        };
+        const Case cases[] = {
+            {u"V = " + ones, {"2"}},
+            {u"V = " + ones + u".00000000001", {"1"}},
+            {u"V = " + ones + u".0000000001", {}},
+            {u"V > " + ones, {"1", "3"}},
+            {u"V <> " + ones, {"1", "3", "4"}},
+            {u"V BETWEEN 0.1 AND " + ones, {"2", "4"}},
+            {u"V IN (" + ones + u", 0." + std::u16string(30, u'1') + u")", {"2", "4"}},
+            {u"V NOT IN (" + ones + u", 0.1111111111)", {"1", "3", "4"}},
+            {u"V = " + std::u16string(134, u'8'), {"3"}},
+            {u"V < -" + ones, {}},
+        };
+        for (const Case& test : cases)
+        {
+            const std::u16string sql = u"SELECT ID FROM D WHERE " + test.m_condition;
+            SCOPED_TRACE(QuarnAETreeTest::Narrow(quarn_wstring(sql.c_str())));
+            EXPECT_EQ(test.m_rows, Run(sql.c_str()));
+        }
     }
 
     TEST_F(ComparisonFromSqlTest, RowValuesAreRefusedWithAnSqlError)

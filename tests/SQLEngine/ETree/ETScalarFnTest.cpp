@@ -389,7 +389,7 @@ namespace
                 << QRGetStringForScalarFn(test.m_id).GetAsAnsiString(Support::ENC_UTF8);
         }
         // A NUMERIC result that the carry outgrows is an overflow; DECIMAL is not tested.
-        EXPECT_EQ((std::vector<std::string>{"4", "2", "5"}), ParametersOf<QRSqlErrorException>([&] {
+        EXPECT_EQ((std::vector<std::string>{"NUMERIC(4,2)", "5", "4", "2"}), ParametersOf<QRSqlEngineException>([&] {
                       Eval(QR_FN_ROUND, SQL_NUMERIC, {Arg{SQL_NUMERIC, Decimal(u"99.95", 4, 2).m_value, 4, 2}, Integer(1)}, 4, 2);
                   }));
     }

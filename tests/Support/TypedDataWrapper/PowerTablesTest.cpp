@@ -4,6 +4,9 @@
 
 #include <sqltypes.h>
 
+#include <string>
+
+
 #include "Support/Exceptions/SupportException.h"
 #include "Support/TypedDataWrapper/LargeInteger.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
@@ -123,12 +126,12 @@ TEST(ExactNumericTest, FromAnOdbcNumericStructure)
 
 TEST(ExactNumericTest, MagnitudeBytesOfAWrongLength)
 {
-    const quarn_uint8 bytes[56] = {1};
+    const quarn_uint8 bytes[57] = {1};
     TDWExactNumericType value;
-    EXPECT_THROW(value.Set(bytes, 56, true, 0, true), SupportException);
+    EXPECT_THROW(value.Set(bytes, 57, true, 0, true), SupportException);
     EXPECT_THROW(value.Set(bytes, -1, true, 0, true), SupportException);
     EXPECT_TRUE(value.IsValid());
-    value.Set(bytes, 56, true, 0, false);
+    value.Set(bytes, 57, true, 0, false);
     EXPECT_FALSE(value.IsValid());
     const TDWExactNumericType copy(value);
     EXPECT_FALSE(copy.IsValid()); // a copy keeps the invalid flag, as assignment does
@@ -140,6 +143,18 @@ TEST(ExactNumericTest, MagnitudeBytesOfAWrongLength)
     EXPECT_EQ(1u, full.GetMagnitude().GetWord(0));
     EXPECT_EQ(1, full.GetMagnitude().GetWordCount());
     EXPECT_EQ(3, full.GetScale());
+}
+
+TEST(ExactNumericTest, MagnitudeBytesFillEveryWord)
+{
+    // 134 nines need 56 bytes, all 14 words: their text comes back whole.
+    const TDWExactNumericType nines(std::string(134, '9').c_str(), 134, true);
+    quarn_uint8 bytes[56] = {};
+    quarn_int64 size = sizeof(bytes);
+    ASSERT_FALSE(nines.GetBytes(bytes, size));
+    TDWExactNumericType value;
+    value.Set(bytes, 56, false, 0, true);
+    EXPECT_EQ("-" + std::string(134, '9'), value.ToString(false));
 }
 
 } // namespace QuarnPowerTablesTest

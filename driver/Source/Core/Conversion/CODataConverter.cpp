@@ -11,6 +11,7 @@
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/LargeInteger.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
 #include "Support/TypedDataWrapper/TDWTime.h"
@@ -39,8 +40,11 @@ namespace ZizedovirIROZ
         const char* const CONV_NS = "Quarn::ZizedovirIROZ";
         const char* const CONV_CLASS = "CODataConverter";
 
-        // The largest magnitude the exact numeric structure takes, in bytes.
-        constexpr size_t MAX_NUMERIC_BYTES = 55;
+        // The largest magnitude the exact numeric structure takes, in bytes,
+        // and the largest two's complement text of one: the magnitude and a
+        // sign byte.
+        constexpr size_t MAX_NUMERIC_BYTES = 4 * Support::LargeInteger::WORD_ARRAY_SIZE;
+        constexpr size_t MAX_VARINT_BYTES = MAX_NUMERIC_BYTES + 1;
 
         quarn_wstring DecimalParameter(quarn_int64 in_value)
         {
@@ -73,7 +77,7 @@ namespace ZizedovirIROZ
         Support::TDWExactNumericType DecodeVarint(const cass_byte_t* in_bytes, size_t in_size, cass_int32_t in_scale)
         {
             Support::TDWExactNumericType value;
-            if ((in_size > MAX_NUMERIC_BYTES) || (in_scale > std::numeric_limits<quarn_int16>::max()) ||
+            if ((in_size > MAX_VARINT_BYTES) || (in_scale > std::numeric_limits<quarn_int16>::max()) ||
                 (in_scale < std::numeric_limits<quarn_int16>::min()))
             {
                 ThrowCOError("CONumberOverflow");
@@ -84,7 +88,7 @@ namespace ZizedovirIROZ
                 value.Set(nullptr, 0, true, static_cast<quarn_int16>(in_scale), false);
                 return value;
             }
-            quarn_uint8 magnitude[MAX_NUMERIC_BYTES];
+            quarn_uint8 magnitude[MAX_VARINT_BYTES];
             for (size_t i = 0; i < in_size; ++i)
             {
                 magnitude[i] = in_bytes[in_size - 1 - i];
@@ -100,12 +104,24 @@ namespace ZizedovirIROZ
                     carry = (sum > 0xFF) ? 1 : 0;
                 }
             }
+            // The sign byte, and any other high zero byte, is no part of the
+            // magnitude.
+            size_t length = in_size;
+            while ((length > 0) && (0 == magnitude[length - 1]))
+            {
+                --length;
+            }
             try
             {
-                value.Set(magnitude, static_cast<quarn_int16>(in_size), !negative, static_cast<quarn_int16>(in_scale),
+                value.Set(magnitude, static_cast<quarn_int16>(length), !negative, static_cast<quarn_int16>(in_scale),
                           true);
             }
             catch (...)
+            {
+                ThrowCOError("CONumberOverflow");
+            }
+            // 56 bytes reach 135 digits: the engine holds 134.
+            if (value.GetPrecision() > Support::TDWExactNumericType::MAX_NUMERIC_DIGITS)
             {
                 ThrowCOError("CONumberOverflow");
             }

@@ -94,12 +94,19 @@ namespace ZizedovirIROZ
             return *static_cast<const T*>(in_data.GetBuffer());
         }
 
-        // Shared by decimals and varints: a value of more digits than its
-        // type describes (every value the engine holds goes whole) widens
-        // the metadata's precision.
+        // Shared by decimals and varints: the digit limit and the metadata's
+        // precision. The limit is the engine's own, so that a value the engine
+        // holds is written whole (a value of more digits than its type
+        // describes widens the metadata's precision) and one it cannot hold
+        // (an exponent past its digits) is out of range, one state for both
+        // wherever the value comes from.
         void WidenPrecision(const Support::TDWExactNumericType& in_value, Support::SqlTypeMetadata* io_metadata)
         {
             const quarn_int32 precision = in_value.GetPrecision();
+            if (precision > Support::TDWExactNumericType::MAX_NUMERIC_DIGITS)
+            {
+                throw Support::SupportException(Support::SupportError(Support::QU_ERR_NUMERIC_VAL_OUT_OF_RANGE));
+            }
             if ((nullptr != io_metadata) && (precision > io_metadata->GetPrecision()))
             {
                 io_metadata->SetPrecision(static_cast<quarn_int16>(precision));

@@ -24,6 +24,11 @@ namespace SQLEngine
     extern const quarn_wstring QR_EK_INVALID_PT;
     extern const quarn_wstring AE_EK_INVALID_AET;
 
+    /// Message key of an exact result that its type cannot hold (22003):
+    /// parameters the type's name, the result's digits, the type's precision
+    /// and its digits before the point.
+    extern const quarn_wstring QR_EK_EXACT_RESULT_OVERFLOW;
+
     class QRSqlEngineException : public Support::ErrorException
     {
     public:

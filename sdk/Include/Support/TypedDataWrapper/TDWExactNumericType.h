@@ -239,7 +239,8 @@ struct TDWExactNumericType
     bool GetBytes(quarn_uint8* out_buffer, quarn_int64& io_size) const { return m_magnitude.GetBytes(out_buffer, io_size); }
     quarn_int16 GetByteLength() const { return static_cast<quarn_int16>(4 * m_magnitude.GetWordCount()); }
 
-    // From little-endian magnitude bytes (at most 55).  A negative or too long
+    // From little-endian magnitude bytes (at most 56, the 14 words of the
+    // magnitude, which 134 digits may fill).  A negative or too long
     // length throws SupportException "TDWNumericOutOfRangeError" with
     // in_throwOnError, and leaves the value invalid without it.
     void Set(const quarn_uint8* in_bytes, quarn_int16 in_length, bool in_isPositive, quarn_int16 in_scale,

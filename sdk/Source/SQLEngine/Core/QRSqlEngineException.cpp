@@ -15,6 +15,7 @@ const quarn_wstring QU_EK_INVALID_OPR(u"InvalidOperation");
 const quarn_wstring QR_EK_LOGIC_ERROR(u"LogicError");
 const quarn_wstring QR_EK_INVALID_PT(u"InvalidParseTree");
 const quarn_wstring AE_EK_INVALID_AET(u"InvalidAET");
+const quarn_wstring QR_EK_EXACT_RESULT_OVERFLOW(u"ExactResultOverflow");
 
 QRSqlEngineException::QRSqlEngineException(
     DiagState in_diagState,

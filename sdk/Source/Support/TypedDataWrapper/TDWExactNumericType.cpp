@@ -567,7 +567,8 @@ void TDWExactNumericType::Validate(const void* in_data, quarn_size_t in_length)
 void TDWExactNumericType::Set(const quarn_uint8* in_bytes, quarn_int16 in_length, bool in_isPositive,
                               quarn_int16 in_scale, bool in_throwOnError)
 {
-    constexpr quarn_int16 MAX_MAGNITUDE_BYTES = 55;
+    // Every word of the magnitude: a value of 134 digits may need all 56 bytes.
+    constexpr quarn_int16 MAX_MAGNITUDE_BYTES = 4 * LargeInteger::WORD_ARRAY_SIZE;
     if ((in_length < 0) || (in_length > MAX_MAGNITUDE_BYTES))
     {
         if (in_throwOnError)

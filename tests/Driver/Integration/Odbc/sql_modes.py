@@ -79,3 +79,29 @@ def run_in_own_keyspace(keyspace, tables, prepare, checks, modes=(0, 2)):
         cql.execute(f"DROP KEYSPACE IF EXISTS {keyspace}")
         connection.close()
     return report(failures)
+
+
+def run_with_cql_keyspace(keyspace, tables, body):
+    """As run_in_own_keyspace, with the keyspace made, read and dropped
+    through python3-cassandra rather than the driver, so that what the
+    driver wrote is read by another client: makes the tables (CQL column
+    lists by name), calls body(session, failures), drops the keyspace and
+    answers the exit code; skipped (77) when no driver or node answers."""
+    try:
+        pyodbc.connect(connection_string(0), autocommit=True).close()
+        cluster, session = cql_session()
+    except Exception as error:  # noqa: BLE001 - any missing piece skips
+        print(f"SKIP: no driver or node: {error}")
+        return SKIP
+    failures = []
+    try:
+        session.execute(f"DROP KEYSPACE IF EXISTS {keyspace}")
+        session.execute(f"CREATE KEYSPACE {keyspace} WITH replication = "
+                        "{'class': 'SimpleStrategy', 'replication_factor': 1}")
+        for table, columns in tables.items():
+            session.execute(f"CREATE TABLE {keyspace}.{table} ({columns})")
+        body(session, failures)
+    finally:
+        session.execute(f"DROP KEYSPACE IF EXISTS {keyspace}")
+        cluster.shutdown()
+    return report(failures)

@@ -22,7 +22,7 @@ import sys
 import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sql_modes import SKIP, connection_string, cql_session, report  # noqa: E402
+from sql_modes import connection_string, run_with_cql_keyspace  # noqa: E402
 
 KEYSPACE = "quarn_decimal_write"
 T = f"{KEYSPACE}.decs"
@@ -139,39 +139,27 @@ def check_too_many_digits(mode, session, failures):
     cursor.connection.close()
 
 
-def main():
-    try:
-        pyodbc.connect(connection_string(0), autocommit=True).close()
-        cluster, session = cql_session()
-    except Exception as error:  # noqa: BLE001 - any missing piece skips
-        print(f"SKIP: no driver or node: {error}")
-        return SKIP
-    failures = []
-    try:
-        session.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
-        session.execute(f"CREATE KEYSPACE {KEYSPACE} WITH replication = "
-                        "{'class': 'SimpleStrategy', 'replication_factor': 1}")
-        session.execute(f"CREATE TABLE {T} (id int PRIMARY KEY, d decimal, e decimal)")
-        expected = Expected(100)
-        for mode in (0, 2):
-            write_through_pyodbc(mode, session, expected, failures)
-            write_through_c(mode, expected, failures)
-            check_too_many_digits(mode, session, failures)
-        # Neither the described scale nor the padding setting changes what is written.
-        write_through_pyodbc(0, session, expected, failures, ";DecimalColumnScale=4")
-        write_through_pyodbc(2, session, expected, failures, ";DisableDecimalPadding=1")
+def write_and_read(session, failures):
+    expected = Expected(100)
+    for mode in (0, 2):
+        write_through_pyodbc(mode, session, expected, failures)
+        write_through_c(mode, expected, failures)
+        check_too_many_digits(mode, session, failures)
+    # Neither the described scale nor the padding setting changes what is written.
+    write_through_pyodbc(0, session, expected, failures, ";DecimalColumnScale=4")
+    write_through_pyodbc(2, session, expected, failures, ";DisableDecimalPadding=1")
 
-        held = {row.id: row.d for row in session.execute(f"SELECT id, d FROM {T}")}
-        for row, (value, what) in sorted(expected.rows.items()):
-            got = held.get(row)
-            if got is None:
-                failures.append(f"{what}: row {row} of {value} was not written")
-            elif str(got) != value:
-                failures.append(f"{what}: {value} is held as {got}")
-    finally:
-        session.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
-        cluster.shutdown()
-    return report(failures)
+    held = {row.id: row.d for row in session.execute(f"SELECT id, d FROM {T}")}
+    for row, (value, what) in sorted(expected.rows.items()):
+        got = held.get(row)
+        if got is None:
+            failures.append(f"{what}: row {row} of {value} was not written")
+        elif str(got) != value:
+            failures.append(f"{what}: {value} is held as {got}")
+
+
+def main():
+    return run_with_cql_keyspace(KEYSPACE, {"decs": "id int PRIMARY KEY, d decimal, e decimal"}, write_and_read)
 
 
 if __name__ == "__main__":

@@ -27,6 +27,7 @@
 #include "SQLEngine/ETree/Statement/ETValueList.h"
 #include "Support/AttributeData.h"
 #include "Support/QuarnAssert.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
 {
@@ -43,6 +44,26 @@ namespace
             QR_THROW(QRSqlErrorException(QR_ERR_ROW_CONSTRUCTOR_NOT_SUPPORTED));
         }
         return in_list->GetChild(0)->GetAsValueExpr();
+    }
+
+    /// Puts the conversion of an operand to the coerced type above it, but
+    /// for an exact number compared as an exact number: those compare by
+    /// value whatever their precision and scale, while a conversion could
+    /// only round a value with more fraction digits than its type describes
+    /// (a Cassandra decimal keeps its own scale) or refuse one with more
+    /// integer digits, and so find or miss the wrong rows.
+    void AddOperandConversion(AEValueExpr* in_node, const Support::SqlTypeMetadata* in_coerced,
+                              Support::AutoPtr<ETValueExpr>& io_value, Support::IWarningListener* in_listener,
+                              DSI::IConnection* in_connection)
+    {
+        QUARN_ASSERT(in_node);
+        QUARN_ASSERT(in_coerced);
+        const Support::SqlTypeMetadata* source = in_node->GetMetadata();
+        if (in_coerced->IsExactNumericType() && (nullptr != source) && source->IsExactNumericType())
+        {
+            return;
+        }
+        ETMaterializerUtils::AddConversionNode(in_node, in_coerced, io_value, in_listener, false, in_connection);
     }
 
     /// Each value of the list materialized and converted to the coerced type.
@@ -62,8 +83,7 @@ namespace
         {
             AEValueExpr* element = in_valueList->GetChild(i)->GetAsValueExpr();
             Support::AutoPtr<ETValueExpr> value = in_materializer->MaterializeValueExpr(element);
-            ETMaterializerUtils::AddConversionNode(element, in_coercedMetadata, value, in_warningListener, false,
-                                                   connection);
+            AddOperandConversion(element, in_coercedMetadata, value, in_warningListener, connection);
             list->AppendNode(Support::SharedPtr<ETValueExpr>(value.Detach()));
         }
         return list;
@@ -142,8 +162,8 @@ namespace
 
         Support::AutoPtr<ETValueExpr> left = DoMaterialize(leftNode);
         Support::AutoPtr<ETValueExpr> right = DoMaterialize(rightNode);
-        ETMaterializerUtils::AddConversionNode(leftNode, coerced, left, listener, false, connection);
-        ETMaterializerUtils::AddConversionNode(rightNode, coerced, right, listener, false, connection);
+        AddOperandConversion(leftNode, coerced, left, listener, connection);
+        AddOperandConversion(rightNode, coerced, right, listener, connection);
         return ETComparisonFactory::MakeNewComparison(
             in_node->GetComparisonType(), coerced, in_node->GetColumnMetadata(),
             Support::SharedPtr<ETValueExpr>(left.Detach()), Support::SharedPtr<ETValueExpr>(right.Detach()),
@@ -163,7 +183,7 @@ namespace
         const bool property0 = Property0(m_materializer);
 
         Support::AutoPtr<ETValueExpr> leftValue = DoMaterialize(leftNode);
-        ETMaterializerUtils::AddConversionNode(leftNode, coerced, leftValue, listener, false, connection);
+        AddOperandConversion(leftNode, coerced, leftValue, listener, connection);
         Support::SharedPtr<ETValueExpr> left(leftValue.Detach());
 
         AENode* right = in_node->GetRightOperand();
@@ -231,7 +251,7 @@ namespace
         QUARN_ASSERT(coerced);
         Support::IWarningListener* listener = m_materializer->GetExecutorContext()->GetWarningListener();
         DSI::IConnection* connection = m_materializer->GetParentConnection();
-        ETMaterializerUtils::AddConversionNode(leftNode, coerced, leftValue, listener, false, connection);
+        AddOperandConversion(leftNode, coerced, leftValue, listener, connection);
         ETMaterializerUtils::AddConversionNode(coerced, relation, rows, listener, connection);
         rows = CacheTable(m_materializer, relation, std::move(rows), coerced, in_node->GetColumnMetadata());
         return ETComparisonFactory::MakeNewQuantifiedComparison(

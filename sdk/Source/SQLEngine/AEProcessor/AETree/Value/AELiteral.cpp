@@ -33,7 +33,6 @@ namespace
     // the arithmetic over it integer digits it never has, and the precision
     // cap of exact results would take them from the scale.
     constexpr quarn_int16 LITERAL_MIN_DECIMAL_PRECISION = 1;
-    constexpr quarn_int32 LITERAL_MAX_DECIMAL_PRECISION = 38;
 
     /// The exact decimal value of a numeric text; a magnitude the decimal
     /// type cannot hold is the SQL error of an exceeded precision.
@@ -143,9 +142,10 @@ namespace
                 const Support::TDWExactNumericType value = ParseLiteralNumber(in_value);
                 const quarn_int32 precision = value.GetPrecision();
                 out_scale = LiteralScale(value);
-                // A number of more digits than a DECIMAL is described with is
-                // approximate, as the engine's results are never wider.
-                if (precision > LITERAL_MAX_DECIMAL_PRECISION)
+                // A literal is exact as far as the engine's decimals reach:
+                // wider than the 38 digits a result is described with, a
+                // DOUBLE would round it when it is written or compared.
+                if (precision > LITERAL_MAX_EXACT_PRECISION)
                 {
                     return SQL_DOUBLE;
                 }

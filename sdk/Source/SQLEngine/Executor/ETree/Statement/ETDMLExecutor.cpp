@@ -13,6 +13,8 @@
 #include "Support/TypedDataWrapper/Conversions/ExactNumCvt.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
+#include <utility>
+
 namespace Quarn
 {
 namespace SQLEngine
@@ -33,11 +35,29 @@ namespace SQLEngine
         {
             throw;
         }
+        const Support::LocalizableDiagnostic& diagnostic = in_error.GetLocalizableDiagnostic();
+        const bool isExpressionType = (diagnostic.GetMessageKey() == QR_EK_EXACT_RESULT_OVERFLOW);
+        if (!isExpressionType && (Support::SQL_ENGINE_ERROR == in_error.GetComponentId()))
+        {
+            // The engine's own arithmetic errors name their cause already.
+            throw;
+        }
         quarn_wstring name;
         in_column.GetName(name);
-        QR_THROW(QRSqlEngineException(Support::DIAG_NUMERIC_VAL_OUT_OF_RANGE, u"DecimalValueNotHeld",
-                                      Support::LocalizableStringVecBuilder(1).AddParameter(name).GetParameters(),
-                                      in_rowNumber, in_columnNumber));
+        // Each names the limit the value met: its expression's type, or the
+        // digits the engine holds.
+        LocalizableStringVec parameters;
+        parameters.emplace_back(name);
+        if (isExpressionType)
+        {
+            for (const auto& parameter : diagnostic.GetParameters())
+            {
+                parameters.push_back(parameter);
+            }
+        }
+        QR_THROW(QRSqlEngineException(Support::DIAG_NUMERIC_VAL_OUT_OF_RANGE,
+                                      isExpressionType ? u"DecimalExpressionNotHeld" : u"DecimalValueNotHeld",
+                                      std::move(parameters), in_rowNumber, in_columnNumber));
     }
 
     quarn_int64 DMLPieceSizeFor(const Support::SqlTypeMetadata* in_metadata)

@@ -1,8 +1,14 @@
 // The fitting of exact-numeric results and the errors of the arithmetic functors.
 #include "ETOperatorUtils.h"
 
+#include <algorithm>
+#include <utility>
+
+#include <sqlext.h>
+
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
@@ -17,15 +23,30 @@ namespace SQLEngine
         const quarn_int16 expectedPrec = in_medadata.GetPrecision();
         const quarn_int16 expectedScale = in_medadata.GetScale();
         (io_value.*in_round)(expectedScale);
-        const quarn_int16 actualPrec = static_cast<quarn_int16>(io_value.GetPrecision());
+        const quarn_int32 actualPrec = io_value.GetPrecision();
         if (actualPrec > expectedPrec)
         {
-            LocalizableStringVec parameters;
-            parameters.emplace_back(Support::NumberConverter::ConvertInt16ToWString(expectedPrec));
-            parameters.emplace_back(Support::NumberConverter::ConvertInt16ToWString(expectedScale));
-            parameters.emplace_back(Support::NumberConverter::ConvertInt16ToWString(actualPrec));
-            QR_THROW(QRSqlErrorException(QR_ERR_ARITHMETIC_OVERFLOW_ERROR, parameters));
+            ThrowExactResultOverflow(in_medadata, actualPrec);
         }
+    }
+
+    void ETOperatorUtils::ThrowExactResultOverflow(const Support::SqlTypeMetadata& in_metadata, quarn_int32 in_digits)
+    {
+        const quarn_int16 precision = in_metadata.GetPrecision();
+        const quarn_int16 scale = in_metadata.GetScale();
+        // The limit met is the result type's, not the engine's: the message
+        // names the type, its digits and the room before its point.
+        const quarn_wstring type =
+            quarn_wstring((SQL_NUMERIC == in_metadata.GetSqlType()) ? u"NUMERIC(" : u"DECIMAL(") +
+            Support::NumberConverter::ConvertInt16ToWString(precision) + quarn_wstring(u",") +
+            Support::NumberConverter::ConvertInt16ToWString(scale) + quarn_wstring(u")");
+        LocalizableStringVec parameters;
+        parameters.emplace_back(type);
+        parameters.emplace_back(Support::NumberConverter::ConvertInt32ToWString(in_digits));
+        parameters.emplace_back(Support::NumberConverter::ConvertInt16ToWString(precision));
+        parameters.emplace_back(Support::NumberConverter::ConvertInt32ToWString(std::max(0, precision - scale)));
+        QR_THROW(QRSqlEngineException(Support::DIAG_NUMERIC_VAL_OUT_OF_RANGE, QR_EK_EXACT_RESULT_OVERFLOW,
+                                      std::move(parameters)));
     }
 
     void ETOperatorUtils::CheckLeadingPrecision(quarn_uint32 in_leadingField, const Support::SqlTypeMetadata& in_metadata)

@@ -28,11 +28,18 @@ namespace SQLEngine
 
         /// Brings io_value to the scale of in_medadata with in_round, then
         /// refuses a result with more digits than its precision
-        /// ("ArithmeticOverflowError": precision, scale, digits found), DECIMAL
-        /// as NUMERIC: the type described is the one an application sizes its
-        /// buffers by, and it is never wider than 38 digits.
+        /// (ThrowExactResultOverflow), DECIMAL as NUMERIC: the type described
+        /// is the one an application sizes its buffers by, and it is never
+        /// wider than 38 digits.
         static void CoerceExactNumericResult(Support::TDWExactNumericType& io_value,
                                              const Support::SqlTypeMetadata& in_medadata, ExactRounding in_round);
+
+        /// QR_EK_EXACT_RESULT_OVERFLOW (22003) for a result of in_digits digits
+        /// that its exact type in_metadata cannot hold; the parameters are the
+        /// type's name ("DECIMAL(38,10)"), in_digits, the type's precision and
+        /// its digits before the point.
+        [[noreturn]] static void ThrowExactResultOverflow(const Support::SqlTypeMetadata& in_metadata,
+                                                          quarn_int32 in_digits);
 
         /// Refuses an interval result whose leading field has more digits
         /// than the output type's leading precision ("LeadingPrecisionExceeded"

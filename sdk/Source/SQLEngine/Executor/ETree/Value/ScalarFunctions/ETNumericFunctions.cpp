@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "ETScalarFnMakers.h"
+#include "../ArithmeticAlgorithms/ETOperatorUtils.h"
 #include "SQLEngine/AETree/Value/AEScalarFnMetadataFactory.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -292,12 +293,7 @@ namespace
                         value.SetScale(scale);
                         if ((3 != type->GetSqlType()) && (value.GetPrecision() > type->GetPrecision()))
                         {
-                            Support::LocalizableStringVec parameters;
-                            parameters.emplace_back(Support::NumberConverter::ConvertInt16ToWString(type->GetPrecision()));
-                            parameters.emplace_back(Support::NumberConverter::ConvertInt16ToWString(scale));
-                            parameters.emplace_back(
-                                Support::NumberConverter::ConvertInt32ToWString(value.GetPrecision()));
-                            QR_THROW(QRSqlErrorException(QR_ERR_ARITHMETIC_OVERFLOW_ERROR, parameters));
+                            ETOperatorUtils::ThrowExactResultOverflow(*type, value.GetPrecision());
                         }
                     }
                 }
