@@ -361,6 +361,20 @@ namespace ParameterAccessTests
         EXPECT_EQ("7", FieldsOf(byPosition, 4)["SetLength"]);
     }
 
+    TEST_F(ParameterAccessTest, AMarkerAloneInTheSelectListOfAnInsertTakesItsColumnsType)
+    {
+        SetConnection(DSI::DSI_CONN_ACCESS_MODE, AttributeData::MakeNewUInt32AttributeData(0));
+        SetConnection(DSI::DSI_CONN_DATA_SOURCE_READ_ONLY, AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"N")));
+        RecordingDescriptions described = BuildAndDescribe(u"INSERT INTO T (ID, NOTE, PRICE) SELECT 1, ?, ?");
+        EXPECT_EQ("-9", FieldsOf(described, 1)["SetSQLType"]);
+        EXPECT_EQ("7", FieldsOf(described, 1)["SetLength"]);
+        EXPECT_EQ("3", FieldsOf(described, 2)["SetSQLType"]);
+        EXPECT_EQ("3", FieldsOf(described, 2)["SetScale"]);
+        // Beside something that types it, a marker keeps that type.
+        RecordingDescriptions inExpression = BuildAndDescribe(u"INSERT INTO T (ID, NOTE) SELECT 1, ? + 1.5");
+        EXPECT_EQ("3", FieldsOf(inExpression, 1)["SetSQLType"]);
+    }
+
     TEST_F(ParameterAccessTest, FunctionArgumentsAndTopTakeTheirDeclaredTypes)
     {
         // The count of a TOP is an unsigned BIGINT.
