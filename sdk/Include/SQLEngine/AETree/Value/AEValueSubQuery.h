@@ -29,14 +29,8 @@ namespace SQLEngine
 
         bool IsCorrelated() const { return m_isCorrelated; }
 
-        /// Takes its column's type again: a marker there has taken the type
-        /// it was bound with.
-        void UpdateMetadata(DSIExtDataEngineContext* in_context) override;
-
     private:
         AEValueSubQuery(const AEValueSubQuery& in_other);
-
-        void TakeColumnType();
 
         bool m_isCorrelated;
     };

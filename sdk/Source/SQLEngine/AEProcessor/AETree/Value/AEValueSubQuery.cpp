@@ -17,17 +17,10 @@ namespace SQLEngine
         AERelationalExpr* query = GetOperand();
         QUARN_ASSERT(query->GetColumnCount() >= 1);
         AESubQuery::MarkQueryInputs(query, m_isCorrelated);
-        TakeColumnType();
-    }
-
-    void AEValueSubQuery::TakeColumnType()
-    {
-        DSI::IColumn* first = GetOperand()->GetColumn(0);
+        DSI::IColumn* first = query->GetColumn(0);
         m_typeMetadata = AEUtils::CloneMetadata(first->GetMetadata());
         AEUtils::CopyColMetadata(first, m_colMetadata.Get());
     }
-
-    void AEValueSubQuery::UpdateMetadata(DSIExtDataEngineContext*) { TakeColumnType(); }
 
     AEValueSubQuery::AEValueSubQuery(const AEValueSubQuery& in_other)
         : AEValueSubQueryBase(in_other), m_isCorrelated(in_other.m_isCorrelated)
