@@ -814,8 +814,9 @@ static int connect_mode(SQLHENV env, SQLHDBC* dbc, const char* connection, int m
         SQLDriverConnect(*dbc, NULL, (SQLCHAR*)text, SQL_NTS, out, sizeof(out), &length, SQL_DRIVER_NOPROMPT));
 }
 
-/* The written table, afresh, through CQL mode. */
-static int make_table(const char* connection)
+/* The written table, afresh, through CQL mode; with `drop` its keyspace
+   goes. */
+static int make_table(const char* connection, int drop)
 {
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
@@ -840,7 +841,12 @@ static int make_table(const char* connection)
         "DROP TABLE IF EXISTS " WRITTEN,
         create,
     };
-    for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i)
+    const size_t count = drop ? 1 : sizeof(steps) / sizeof(steps[0]);
+    if (drop)
+    {
+        steps[0] = "DROP KEYSPACE IF EXISTS " KEYSPACE;
+    }
+    for (size_t i = 0; i < count; ++i)
     {
         Answer answer;
         if (!run_direct(dbc, steps[i], &answer))
@@ -888,6 +894,20 @@ static int work(const char* connection, const Case* cases, int count, int first,
     return 0;
 }
 
+/* make_table in a process of its own; its wait status. */
+static int run_apart(const char* connection, int drop)
+{
+    int status = 0;
+    fflush(NULL);
+    const pid_t child = fork();
+    if (0 == child)
+    {
+        _exit(make_table(connection, drop));
+    }
+    waitpid(child, &status, 0);
+    return status;
+}
+
 int main(int argc, char** argv)
 {
     const char* connection = (argc > 1) ? argv[1] : "DSN=QuarnCassDSN";
@@ -898,14 +918,7 @@ int main(int argc, char** argv)
     int crashes = 0;
 
     /* Nothing of ODBC in this process: a worker forked from it starts clean. */
-    fflush(NULL);
-    pid_t setup = fork();
-    if (0 == setup)
-    {
-        _exit(make_table(connection));
-    }
-    int status = 0;
-    waitpid(setup, &status, 0);
+    int status = run_apart(connection, 0);
     if (WIFEXITED(status) && (NO_NODE == WEXITSTATUS(status)))
     {
         fprintf(stderr, "SKIP: no node\n");
@@ -986,7 +999,13 @@ int main(int argc, char** argv)
         }
     }
     free(cases);
-    const int faults = tally[3] + crashes;
+    status = run_apart(connection, 1);
+    const int dropped = WIFEXITED(status) && (0 == WEXITSTATUS(status));
+    if (!dropped)
+    {
+        fprintf(stderr, "FAIL: the keyspace " KEYSPACE " could not be dropped\n");
+    }
+    const int faults = tally[3] + crashes + (dropped ? 0 : 1);
     printf("%d cases: %d answer as their literal, %d refused as their literal, %d refused as documented, "
            "%d faults (%d of them ended the process)\n",
            count, tally[0], tally[1], tally[2], faults, crashes);
