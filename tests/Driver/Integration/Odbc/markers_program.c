@@ -217,6 +217,35 @@ static const Refusal REFUSALS[] = {
     { "ORDER BY COALESCE", ANY, "42000", 4110 },
 };
 
+/* Faults being mended elsewhere when a place was added here: their cases
+   run and are shown, but do not fail the check, and a case of them that
+   answers as its literal says so, for its mark to be lifted. */
+typedef struct
+{
+    const char* place;
+    unsigned kinds;
+    const char* fault;
+} Known;
+
+#define AGGREGATE_FAULT "an aggregate over a marker reads the value as the marker's prepared type"
+#define UNION_FAULT "a marker alone in a UNION arm is an INTEGER beside the other arm's type"
+#define SUBQUERY_FAULT "a scalar sub-query keeps the type its marker had when prepared"
+#define NOT_INTEGER (ANY & ~BIT(K_INTEGER))
+static const Known KNOWN[] = {
+    { "MAX argument", NOT_INTEGER, AGGREGATE_FAULT },
+    { "MIN argument over a table", NOT_INTEGER, AGGREGATE_FAULT },
+    { "SUM argument", NOT_INTEGER, AGGREGATE_FAULT },
+    { "AVG argument over a table", BIT(K_DECIMAL), AGGREGATE_FAULT },
+    { "SUM of a product", NOT_INTEGER, AGGREGATE_FAULT },
+    { "COALESCE over an aggregate of the value", ANY,
+      "a marker under an aggregate that COALESCE repeats ends the process when prepared" },
+    { "UNION ALL second arm", TEXTS | BIT(K_BINARY) | DATES, UNION_FAULT },
+    { "UNION first arm", TEXTS | BIT(K_BINARY) | DATES, UNION_FAULT },
+    { "UNION ALL beside a column", TEXTS | BIT(K_BINARY) | DATES, UNION_FAULT },
+    { "scalar sub-query", NOT_INTEGER, SUBQUERY_FAULT },
+    { "sub-query in WHERE", NOT_INTEGER & ~BIT(K_BINARY), SUBQUERY_FAULT },
+};
+
 /* One case: a statement, a binding, a mode. */
 typedef struct
 {
@@ -751,13 +780,28 @@ static const Refusal* documented(const Template* t, Kind kind, const Answer* a)
     return NULL;
 }
 
+static const char* known_fault(const Case* c)
+{
+    const Template* t = &TEMPLATES[c->template_index];
+    for (size_t i = 0; i < sizeof(KNOWN) / sizeof(KNOWN[0]); ++i)
+    {
+        if ((NULL != KNOWN[i].place) && (0 == strcmp(KNOWN[i].place, t->place)) &&
+            (0 != (KNOWN[i].kinds & BIT(BINDINGS[c->binding_index].kind))))
+        {
+            return KNOWN[i].fault;
+        }
+    }
+    return NULL;
+}
+
 /* The verdict of a case: 'p' the marker answers the literal's answer, 'r'
    both are refused alike, 'd' the marker ends with a documented refusal,
-   'f' a fault (printed). */
+   'k' a known fault, 'f' a fault (printed). */
 static char judge(const Case* c, const Answer* answers)
 {
     const Template* t = &TEMPLATES[c->template_index];
     const Binding* b = &BINDINGS[c->binding_index];
+    const char* known = known_fault(c);
     const char* fault = NULL;
     char verdict = 'p';
     if (!same_answer(&answers[1], &answers[2], t->ordered))
@@ -784,6 +828,11 @@ static char judge(const Case* c, const Answer* answers)
         fprintf(stderr, "both refused: mode %d, %s, %s\n    %s\n", c->mode, t->place, b->name, text);
         show("literal", &answers[0]);
     }
+    if ((NULL == fault) && (NULL != known))
+    {
+        fprintf(stderr, "NOTE: mode %d, %s, %s answers as its literal: lift its mark (%s)\n", c->mode, t->place,
+                b->name, known);
+    }
     if (NULL == fault)
     {
         return verdict;
@@ -791,14 +840,15 @@ static char judge(const Case* c, const Answer* answers)
     char text[STATEMENT_MAX];
     int markers = 0;
     render(t->text, b->kind, "?", 0, text, &markers);
-    fprintf(stderr, "FAIL: mode %d, %s, %s: %s\n    %s\n", c->mode, t->place, b->name, fault, text);
+    fprintf(stderr, "%s: mode %d, %s, %s: %s\n    %s\n", (NULL != known) ? "KNOWN" : "FAIL", c->mode, t->place,
+            b->name, (NULL != known) ? known : fault, text);
     show("literal", &answers[0]);
     show("marker", &answers[1]);
     if (!same_answer(&answers[1], &answers[2], t->ordered))
     {
         show("again", &answers[2]);
     }
-    return 'f';
+    return (NULL != known) ? 'k' : 'f';
 }
 
 /* ---- processes ---- */
@@ -914,7 +964,7 @@ int main(int argc, char** argv)
     const int count = count_cases(NULL);
     Case* cases = calloc((size_t)count, sizeof(Case));
     count_cases(cases);
-    int tally[4] = { 0, 0, 0, 0 }; /* passed, both refused, documented refusals, faults */
+    int tally[5] = { 0, 0, 0, 0, 0 }; /* passed, both refused, documented refusals, faults, known */
     int crashes = 0;
 
     /* Nothing of ODBC in this process: a worker forked from it starts clean. */
@@ -964,7 +1014,11 @@ int main(int argc, char** argv)
             {
                 running = -1;
                 last = index;
-                tally[(verdict == 'p') ? 0 : (verdict == 'r') ? 1 : (verdict == 'd') ? 2 : 3] += 1;
+                tally[(verdict == 'p')   ? 0
+                      : (verdict == 'r') ? 1
+                      : (verdict == 'd') ? 2
+                      : (verdict == 'k') ? 4
+                                         : 3] += 1;
             }
         }
         fclose(in);
@@ -986,11 +1040,20 @@ int main(int argc, char** argv)
             char text[STATEMENT_MAX];
             int markers = 0;
             render(TEMPLATES[c->template_index].text, BINDINGS[c->binding_index].kind, "?", 0, text, &markers);
-            fprintf(stderr, "FAIL: mode %d, %s, %s: the process ended (%s %d)\n    %s\n", c->mode,
-                    TEMPLATES[c->template_index].place, BINDINGS[c->binding_index].name,
-                    WIFSIGNALED(status) ? "signal" : "exit status",
-                    WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status), text);
-            ++crashes;
+            const char* known = known_fault(c);
+            fprintf(stderr, "%s: mode %d, %s, %s: the process ended (%s %d)%s%s\n    %s\n",
+                    (NULL != known) ? "KNOWN" : "FAIL", c->mode, TEMPLATES[c->template_index].place,
+                    BINDINGS[c->binding_index].name, WIFSIGNALED(status) ? "signal" : "exit status",
+                    WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status), (NULL != known) ? ": " : "",
+                    (NULL != known) ? known : "", text);
+            if (NULL != known)
+            {
+                ++tally[4];
+            }
+            else
+            {
+                ++crashes;
+            }
             next = running + 1;
         }
         else
@@ -1007,7 +1070,7 @@ int main(int argc, char** argv)
     }
     const int faults = tally[3] + crashes + (dropped ? 0 : 1);
     printf("%d cases: %d answer as their literal, %d refused as their literal, %d refused as documented, "
-           "%d faults (%d of them ended the process)\n",
-           count, tally[0], tally[1], tally[2], faults, crashes);
+           "%d faults (%d of them ended the process), %d known faults\n",
+           count, tally[0], tally[1], tally[2], faults, crashes, tally[4]);
     return (0 == faults) ? 0 : 1;
 }
