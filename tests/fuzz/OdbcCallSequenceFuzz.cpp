@@ -86,6 +86,14 @@ namespace
             "PARAMS:2 SETS:0,4 COUNT:1",
             "EXECFAIL",
             "BADSQL",
+            // Markers under aggregates, and under a COALESCE that repeats
+            // the aggregate: typed by what is bound for them when they run.
+            "SELECT COALESCE(1, COUNT(?))",
+            "SELECT COALESCE(COUNT(?), 1) FROM NUMS",
+            "SELECT COALESCE(ID, COUNT(?)) FROM NUMS GROUP BY ID",
+            "SELECT MAX(?), MIN(?) FROM TXT",
+            "SELECT SUM(?), AVG(?) FROM NUMS",
+            "SELECT SUM(ID * ?), (SELECT MAX(?) FROM TXT) FROM NUMS",
         };
         return s_statements;
     }

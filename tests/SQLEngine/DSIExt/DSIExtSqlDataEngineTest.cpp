@@ -13,6 +13,7 @@
 #include "Support/AutoPtr.h"
 
 #include <set>
+#include <vector>
 
 using namespace QuarnDsiExtFrameTest;
 
@@ -70,6 +71,37 @@ TEST_F(FrameFixture, AFailedPrepareLeavesNoParameterOfAnEarlierText)
     EXPECT_TRUE(context->GetParameters().empty());
     EXPECT_TRUE(context->GetNonDefaultParameters().empty());
     EXPECT_EQ(context.Get(), engine->GetContext().Get());
+}
+
+TEST_F(FrameFixture, TheContextForgetsAMarkerNodeThatWasDestroyedAndListsItsNumberWithTheNextNode)
+{
+    Quarn::Support::AutoPtr<TinyEngine> engine = MakeEngine();
+    SharedPtr<DSIExtDataEngineContext> context = engine->GetContext();
+    context->ClearParameters();
+    // Number 1 twice, its first node dropped as a rewrite drops the second
+    // of two equal aggregates; number 2 and a default marker in between.
+    auto first = Quarn::Support::MakeAutoPtr<AEParameter>(1, false, context.Get());
+    AEParameter two(2, false, context.Get());
+    AEParameter byDefault(AE_DEFAULT_VALUE_MARKER_INDEX, true, context.Get());
+    AEParameter again(1, false, context.Get());
+    context->RegisterParameter(first.Get(), false);
+    context->RegisterParameter(&two, false);
+    context->RegisterParameter(&byDefault, true);
+    context->RegisterParameter(&again, false);
+    context->ForgetDroppedParameters();
+    EXPECT_EQ(4u, context->GetParameters().size());
+
+    first.Reset();
+    context->ForgetDroppedParameters();
+    EXPECT_EQ((std::vector<AEParameter*>{&two, &byDefault, &again}), context->GetParameters());
+    EXPECT_EQ((std::vector<AEParameter*>{&two, &again}), context->GetNonDefaultParameters());
+    EXPECT_EQ((std::vector<AEParameter*>{&byDefault}), context->GetDefaultParameters());
+    // A clone is not registered, and the node it was made from stays.
+    Quarn::Support::AutoPtr<AEParameter> clone(again.Clone());
+    clone.Reset();
+    context->ForgetDroppedParameters();
+    EXPECT_EQ(3u, context->GetParameters().size());
+    context->ClearParameters();
 }
 
 TEST_F(FrameFixture, TheContextKeepsTheSnapshotOfItsFirstUse)

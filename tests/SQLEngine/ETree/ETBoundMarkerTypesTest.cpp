@@ -124,6 +124,10 @@ namespace
     {
         return std::make_shared<BoundValue>(in_number, SQL_VARCHAR, in_value);
     }
+    std::shared_ptr<BoundValue> Bytes(quarn_uint16 in_number, const std::string& in_value)
+    {
+        return std::make_shared<BoundValue>(in_number, SQL_VARBINARY, in_value);
+    }
     std::shared_ptr<BoundValue> LongText(quarn_uint16 in_number, const std::string& in_value)
     {
         return std::make_shared<BoundValue>(in_number, SQL_LONGVARCHAR, in_value);
@@ -177,6 +181,29 @@ namespace
             }
         }
         std::string m_key;
+    };
+
+    /// The text with each marker replaced by the literal, in order.
+    std::string WithLiterals(const std::string& in_sql, const std::vector<std::string>& in_literals)
+    {
+        std::string text;
+        size_t next = 0;
+        for (char c : in_sql)
+        {
+            text += ('?' == c) ? in_literals.at(next++) : std::string(1, c);
+        }
+        EXPECT_EQ(next, in_literals.size()) << in_sql;
+        return text;
+    }
+
+    struct MarkerCase
+    {
+        const char* m_sql;
+        std::function<Set()> m_set;
+        /// The values written in for the markers; none: no literal text to
+        /// compare with.
+        std::vector<std::string> m_literals;
+        std::vector<std::string> m_rows;
     };
 
     class ETBoundMarkerTypesTest : public SqlRunFixture
@@ -265,33 +292,35 @@ namespace
             }
             return types;
         }
-    };
 
-    /// The text with each marker replaced by the literal, in order.
-    std::string WithLiterals(const std::string& in_sql, const std::vector<std::string>& in_literals)
-    {
-        std::string text;
-        size_t next = 0;
-        for (char c : in_sql)
+        /// The rows of the text with the literals written in (unless it has
+        /// none) and of the prepared text with the values bound are the
+        /// case's; the markers are of the types given, or as many as the
+        /// literals.
+        void ExpectRows(const MarkerCase& in_case, const std::vector<quarn_int16>* in_types = nullptr)
         {
-            text += ('?' == c) ? in_literals.at(next++) : std::string(1, c);
+            if (!in_case.m_literals.empty())
+            {
+                EXPECT_EQ(in_case.m_rows, LiteralRows(WithLiterals(in_case.m_sql, in_case.m_literals)));
+            }
+            AutoPtr<DSI::IQueryExecutor> executor = Engine().Prepare(quarn_wstring(in_case.m_sql));
+            if (nullptr != in_types)
+            {
+                EXPECT_EQ(*in_types, MarkerTypes());
+            }
+            else
+            {
+                EXPECT_EQ(in_case.m_literals.size(), MarkerTypes().size());
+            }
+            EXPECT_EQ(in_case.m_rows, Rows(*executor, in_case.m_set()));
         }
-        EXPECT_EQ(next, in_literals.size()) << in_sql;
-        return text;
-    }
+    };
 
     TEST_F(ETBoundMarkerTypesTest, AComparisonOverAMarkerComparesInTheTypeOfTheBoundValueAsWithTheLiteral)
     {
         // A is INTEGER: the values bound are of other types and must not be
         // cut into it.
-        struct Case
-        {
-            const char* m_sql;
-            std::function<Set()> m_set;
-            std::vector<std::string> m_literals;
-            std::vector<std::string> m_rows;
-        };
-        const Case cases[] = {
+        const MarkerCase cases[] = {
             {"SELECT B FROM T WHERE A = ?", [] { return Set{Double(1, 2.5)}; }, {"2.5E0"}, {}},
             {"SELECT B FROM T WHERE A = ?", [] { return Set{Double(1, 2.0)}; }, {"2.0E0"}, {"Bob"}},
             {"SELECT B FROM T WHERE A = ?", [] { return Set{Big(1, 1099511627778LL)}; }, {"1099511627778"}, {}},
@@ -323,14 +352,10 @@ namespace
             {"SELECT A, CASE A WHEN ? THEN 'y' ELSE 'n' END FROM T WHERE A < 3",
              [] { return Set{Double(1, 1.5)}; }, {"1.5E0"}, {"1|n", "2|n"}},
         };
-        for (const Case& c : cases)
+        for (const MarkerCase& c : cases)
         {
-            const std::string literal = WithLiterals(c.m_sql, c.m_literals);
-            SCOPED_TRACE(literal);
-            EXPECT_EQ(c.m_rows, LiteralRows(literal));
-            AutoPtr<DSI::IQueryExecutor> executor = Engine().Prepare(quarn_wstring(c.m_sql));
-            ASSERT_EQ(c.m_literals.size(), MarkerTypes().size());
-            EXPECT_EQ(c.m_rows, Rows(*executor, c.m_set()));
+            SCOPED_TRACE(c.m_sql);
+            ExpectRows(c);
         }
     }
 
@@ -403,6 +428,92 @@ namespace
             EXPECT_EQ(c.m_types, MarkerTypes());
             EXPECT_EQ(expected, Rows(*executor, c.m_set()));
         }
+    }
+
+    TEST_F(ETBoundMarkerTypesTest, AMarkerInAnAggregateThatCoalesceRepeatsIsOneParameter)
+    {
+        // COALESCE tests a value and gives it: the aggregate is built twice
+        // and stands once in the grouping, so one of the two marker nodes
+        // goes while the statement is built.
+        const MarkerCase cases[] = {
+            {"SELECT COALESCE(1, COUNT(?))", [] { return Set{Double(1, 2.5)}; }, {"{fn CONVERT(2.5, SQL_DOUBLE)}"}, {"1"}},
+            {"SELECT COALESCE(NULL, COUNT(?))", [] { return Set{Text(1, "x")}; }, {"'x'"}, {"1"}},
+            {"SELECT COALESCE(COUNT(?), 1)", [] { return Set{Int(1, 7)}; }, {"7"}, {"1"}},
+            {"SELECT COALESCE(1, MAX(?))", [] { return Set{Int(1, 7)}; }, {"7"}, {"1"}},
+            {"SELECT COALESCE(1, SUM(?))", [] { return Set{Int(1, 7)}; }, {"7"}, {"1"}},
+            {"SELECT COALESCE(1, COUNT(A + ?)) FROM T", [] { return Set{Int(1, 7)}; }, {"7"}, {"1"}},
+            {"SELECT COALESCE(A, COUNT(?)) FROM T GROUP BY A", [] { return Set{Int(1, 7)}; }, {"7"},
+             {"1", "1", "2", "3", "4"}},
+            // Each marker keeps its number, the first of them built twice.
+            {"SELECT COALESCE(MAX(?), 0), MIN(?) FROM T", [] { return Set{Int(1, 7), Int(2, 8)}; }, {"7", "8"},
+             {"7|8"}},
+            {"SELECT COALESCE(SUM(?), 0) + ? FROM T", [] { return Set{Double(1, 1.5), Double(2, 0.25)}; },
+             {"{fn CONVERT(1.5, SQL_DOUBLE)}", "{fn CONVERT(0.25, SQL_DOUBLE)}"}, {"7.75"}},
+        };
+        for (const MarkerCase& c : cases)
+        {
+            SCOPED_TRACE(c.m_sql);
+            ExpectRows(c);
+        }
+    }
+
+    TEST_F(ETBoundMarkerTypesTest, AnAggregateOfAMarkerIsOfTheBoundValuesTypeAsOfTheLiterals)
+    {
+        // Nothing in the statement types the argument of an aggregate: the
+        // marker is an INTEGER when prepared and takes the bound type when
+        // it runs, and so does the aggregate over it. T has five rows, A
+        // 1 to 4 and a NULL.
+        const MarkerCase cases[] = {
+            {"SELECT SUM(?) FROM T", [] { return Set{Double(1, 2.5)}; }, {"{fn CONVERT(2.5, SQL_DOUBLE)}"}, {"12.5"}},
+            {"SELECT SUM(A * ?) FROM T", [] { return Set{Double(1, 1.5)}; }, {"{fn CONVERT(1.5, SQL_DOUBLE)}"}, {"15"}},
+            {"SELECT AVG(A * ?) FROM T", [] { return Set{Double(1, 1.5)}; }, {"{fn CONVERT(1.5, SQL_DOUBLE)}"}, {"3.75"}},
+            {"SELECT MAX(?) FROM T", [] { return Set{Double(1, 5.5)}; }, {"{fn CONVERT(5.5, SQL_DOUBLE)}"}, {"5.5"}},
+            {"SELECT MIN(?) FROM T", [] { return Set{Double(1, -2.25)}; }, {"{fn CONVERT(-2.25, SQL_DOUBLE)}"}, {"-2.25"}},
+            {"SELECT MAX(?) FROM T", [] { return Set{Big(1, 1099511627778LL)}; }, {"1099511627778"},
+             {"1099511627778"}},
+            {"SELECT MAX(?) FROM T", [] { return Set{Text(1, "abc")}; }, {"'abc'"}, {"abc"}},
+            {"SELECT MIN(?) FROM T", [] { return Set{LongText(1, std::string(5000, 'x'))}; }, {},
+             {std::string(5000, 'x')}},
+            {"SELECT MAX(?) FROM T", [] { return Set{Bytes(1, std::string("\x01\x00\x02", 3))}; }, {}, {"#3"}},
+            {"SELECT MAX(?) FROM T", [] { return Set{Date(1, u"2024-01-02")}; }, {"{d '2024-01-02'}"},
+             {"2024-01-02"}},
+            {"SELECT MAX(?) FROM T", [] { return Set{Numeric(1, "2.25", 3, 2)}; }, {"2.25"}, {"2.25"}},
+            {"SELECT MIN(?) FROM T", [] { return Set{Numeric(1, "-2.25", 3, 2)}; }, {"-2.25"}, {"-2.25"}},
+            {"SELECT SUM(?) FROM T", [] { return Set{Numeric(1, "2.25", 3, 2)}; }, {"2.25"}, {"11.25"}},
+            {"SELECT AVG(?) FROM T", [] { return Set{Numeric(1, "2.25", 3, 2)}; }, {"2.25"},
+             {"2.2500000000000"}},
+            {"SELECT SUM(A * ?) FROM T", [] { return Set{Numeric(1, "2.25", 3, 2)}; }, {"2.25"}, {"22.50"}},
+            {"SELECT A, MAX(?) FROM T WHERE A < 3 GROUP BY A", [] { return Set{Text(1, "g")}; }, {"'g'"},
+             {"1|g", "2|g"}},
+            // The aggregate's type reaches what stands over it.
+            {"SELECT (SELECT MAX(?) FROM T) FROM U WHERE C = 1", [] { return Set{Text(1, "abc")}; }, {"'abc'"},
+             {"abc"}},
+            {"SELECT (SELECT SUM(?) FROM T) FROM U WHERE C = 1", [] { return Set{Double(1, 0.5)}; },
+             {"{fn CONVERT(0.5, SQL_DOUBLE)}"}, {"2.5"}},
+            {"SELECT (SELECT ?) FROM U WHERE C = 1", [] { return Set{Numeric(1, "-2.25", 3, 2)}; }, {"-2.25"},
+             {"-2.25"}},
+            {"SELECT X FROM (SELECT MIN(?) AS X FROM T) AS D", [] { return Set{Date(1, u"2024-01-02")}; },
+             {"{d '2024-01-02'}"}, {"2024-01-02"}},
+            // A text is no operand of SUM: refused as the literal is.
+            {"SELECT SUM(?) FROM T", [] { return Set{Text(1, "5")}; }, {"'5'"},
+             {"error InvalidOperandTypeForSetFn"}},
+            {"SELECT AVG(?) FROM T", [] { return Set{Date(1, u"2024-01-02")}; }, {"{d '2024-01-02'}"},
+             {"error InvalidOperandTypeForSetFn"}},
+        };
+        const std::vector<quarn_int16> prepared{SQL_INTEGER};
+        for (const MarkerCase& c : cases)
+        {
+            SCOPED_TRACE(c.m_sql);
+            ExpectRows(c, &prepared);
+        }
+    }
+
+    TEST_F(ETBoundMarkerTypesTest, AnAggregateOfAMarkerTakesEachBindingsType)
+    {
+        AutoPtr<DSI::IQueryExecutor> executor = Engine().Prepare(quarn_wstring(u"SELECT MAX(?), SUM(A * ?) FROM T"));
+        EXPECT_EQ((std::vector<std::string>{"7|20"}), Rows(*executor, {Int(1, 7), Int(2, 2)}));
+        EXPECT_EQ((std::vector<std::string>{"abc|5"}), Rows(*executor, {Text(1, "abc"), Double(2, 0.5)}));
+        EXPECT_EQ((std::vector<std::string>{"2.25|10"}), Rows(*executor, {Numeric(1, "2.25", 3, 2), Int(2, 1)}));
     }
 }
 }

@@ -31,6 +31,8 @@
 #include "Support/IWarningListener.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 namespace QuarnSqlRunTest
 {
@@ -150,8 +152,9 @@ namespace QuarnSqlRunTest
         }
 
         /// A value read as text: "NULL", the characters (narrow or wide, as
-        /// UTF-8), "#" and the length of binary data, or the number of an
-        /// integer type ("?" for the other types).
+        /// UTF-8), "#" and the length of binary data, the number of an
+        /// integer, double or exact numeric type, a date ("?" for the other
+        /// types).
         static std::string CellText(const Support::SqlData& in_data)
         {
             if (in_data.IsNull())
@@ -187,6 +190,11 @@ namespace QuarnSqlRunTest
                     std::snprintf(text, sizeof(text), "%g", *static_cast<const double*>(in_data.GetBuffer()));
                     return text;
                 }
+                case SQL_NUMERIC:
+                case SQL_DECIMAL:
+                    return static_cast<const Support::TDWExactNumericType*>(in_data.GetBuffer())->ToString(true);
+                case SQL_TYPE_DATE:
+                    return static_cast<const Support::TDWDate*>(in_data.GetBuffer())->ToString();
                 default:
                     return "?" + std::to_string(type->GetSqlType());
             }

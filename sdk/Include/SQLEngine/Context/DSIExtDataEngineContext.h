@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace Quarn
@@ -83,17 +84,24 @@ namespace SQLEngine
         bool IsWideApplication() const { return m_isWideApplication; }
 
         /// Called by the builders for every dynamic parameter they create.
-        /// The node is kept, not owned, and must outlive the registration;
-        /// the index of a non-default one is read here (a marker registered
-        /// twice under one index counts once).
+        /// The node is kept, not owned; the index of a non-default one is
+        /// read here (a marker registered twice under one index counts once).
+        /// A rewrite may drop a node it built twice (an aggregate that an
+        /// equal one stands for), so the context watches the node's lifetime
+        /// and ForgetDroppedParameters takes such a node off the lists.
         template <typename TParameter>
         void RegisterParameter(TParameter* in_parameter, bool in_takesDefaultValue)
         {
             // The node's type is complete where a statement registers its
             // markers; the context keeps them by pointer only.
-            RegisterParameter(in_parameter, in_parameter->GetIndex(), in_takesDefaultValue);
+            RegisterParameter(in_parameter, in_parameter->GetIndex(), in_parameter->GetLifetime(),
+                              in_takesDefaultValue);
         }
-        void RegisterParameter(AEParameter* in_parameter, quarn_uint16 in_index, bool in_takesDefaultValue);
+        void RegisterParameter(AEParameter* in_parameter, quarn_uint16 in_index, std::weak_ptr<const void> in_lifetime,
+                               bool in_takesDefaultValue);
+        /// Takes the nodes destroyed since their registration off every list;
+        /// a number whose first node went is listed with its next live one.
+        void ForgetDroppedParameters();
         /// Forgets the registered parameters (a new text is being prepared).
         void ClearParameters();
         /// Every parameter node registered, a marker built twice with each node.
@@ -141,6 +149,17 @@ namespace SQLEngine
         std::map<quarn_int32, Support::AutoPtr<Support::AttributeData>> m_connectionProperties;
         std::map<quarn_int32, Support::AutoPtr<Support::AttributeData>> m_properties;
         std::map<quarn_wstring, quarn_int16> m_typeNames;
+        /// One registration, in the order the builders reached the markers.
+        struct RegisteredParameter
+        {
+            AEParameter* m_node;
+            std::weak_ptr<const void> m_lifetime;
+            quarn_uint16 m_index;
+            bool m_takesDefaultValue;
+        };
+        void ListParameter(const RegisteredParameter& in_registration);
+
+        std::vector<RegisteredParameter> m_registrations;
         std::vector<AEParameter*> m_parameters;
         std::vector<AEParameter*> m_nonDefaultParameters;
         std::vector<AEParameter*> m_defaultParameters;

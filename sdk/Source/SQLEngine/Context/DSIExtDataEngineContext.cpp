@@ -24,7 +24,9 @@
 #include "Support/Variant.h"
 
 #include <cstring>
+#include <memory>
 #include <random>
+#include <vector>
 
 namespace Quarn
 {
@@ -181,18 +183,24 @@ namespace
     }
 
     void DSIExtDataEngineContext::RegisterParameter(AEParameter* in_parameter, quarn_uint16 in_index,
-                                                    bool in_takesDefaultValue)
+                                                    std::weak_ptr<const void> in_lifetime, bool in_takesDefaultValue)
     {
         QUARN_ASSERT(nullptr != in_parameter);
-        m_parameters.push_back(in_parameter);
-        if (in_takesDefaultValue)
+        m_registrations.push_back({in_parameter, std::move(in_lifetime), in_index, in_takesDefaultValue});
+        ListParameter(m_registrations.back());
+    }
+
+    void DSIExtDataEngineContext::ListParameter(const RegisteredParameter& in_registration)
+    {
+        m_parameters.push_back(in_registration.m_node);
+        if (in_registration.m_takesDefaultValue)
         {
-            m_defaultParameters.push_back(in_parameter);
+            m_defaultParameters.push_back(in_registration.m_node);
             return;
         }
         // A marker built twice (the tested value of BETWEEN is) is still one
         // parameter of the statement; each of its nodes stays in m_parameters.
-        const quarn_uint16 index = in_index;
+        const quarn_uint16 index = in_registration.m_index;
         if (index >= m_registeredIndices.size())
         {
             m_registeredIndices.resize(static_cast<quarn_size_t>(index) + 1, false);
@@ -200,12 +208,30 @@ namespace
         if (!m_registeredIndices[index])
         {
             m_registeredIndices[index] = true;
-            m_nonDefaultParameters.push_back(in_parameter);
+            m_nonDefaultParameters.push_back(in_registration.m_node);
+        }
+    }
+
+    void DSIExtDataEngineContext::ForgetDroppedParameters()
+    {
+        // The lists are made again from the live registrations alone: a
+        // destroyed node's address may already hold a new node, so no
+        // pointer of the old lists is compared or followed.
+        std::erase_if(m_registrations,
+                      [](const RegisteredParameter& in_registration) { return in_registration.m_lifetime.expired(); });
+        m_parameters.clear();
+        m_nonDefaultParameters.clear();
+        m_defaultParameters.clear();
+        m_registeredIndices.clear();
+        for (const RegisteredParameter& registration : m_registrations)
+        {
+            ListParameter(registration);
         }
     }
 
     void DSIExtDataEngineContext::ClearParameters()
     {
+        m_registrations.clear();
         m_parameters.clear();
         m_nonDefaultParameters.clear();
         m_defaultParameters.clear();

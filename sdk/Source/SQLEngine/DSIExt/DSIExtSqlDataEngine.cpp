@@ -104,7 +104,10 @@ namespace
             QUARN_THROW(Support::ErrorException(Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION,
                                                 e.GetLocalizableDiagnostic()));
         }
-        // Every node of a marker, also one built twice, takes its type.
+        // Every node of a marker, also one built twice, takes its type; a
+        // node that the building dropped again (the second of two equal
+        // aggregates over a marker, as COALESCE makes) has none to take.
+        context->ForgetDroppedParameters();
         for (AEParameter* parameter : context->GetParameters())
         {
             QUARN_ASSERT(nullptr != parameter && "param");

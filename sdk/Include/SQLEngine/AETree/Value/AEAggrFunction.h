@@ -1,7 +1,9 @@
 // AEAggrFunction: a built-in set function over one argument (AVG, COUNT of an
 // expression, MAX, MIN, STDDEV, STDDEV_POP, SUM, VAR, VAR_POP). The node
 // refuses operand types the function cannot take and fixes its result type
-// and result column when it is made; nothing recomputes them later.
+// and result column when it is made; only an operand whose type changed
+// afterwards (a marker takes the type bound for it at execution) makes it
+// check and compute them again.
 #pragma once
 
 #include "SQLEngine/AETree/Value/AEUnaryValueExpr.h"
@@ -30,6 +32,10 @@ namespace SQLEngine
 
         /// Checks the operand's type against the function.
         void Validate() override;
+
+        /// Checks the operand again and computes the result type and column
+        /// from its current type; an alias stays.
+        void UpdateMetadata(DSIExtDataEngineContext* in_context) override;
 
         /// The same function with the same quantifier; operands are not compared.
         bool IsEqual(const AENode* in_another) const override;

@@ -7,6 +7,8 @@
 #include "SQLEngine/AETree/AETerminalExprT.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 
+#include <memory>
+
 namespace Quarn
 {
 namespace Support
@@ -54,6 +56,9 @@ namespace SQLEngine
         /// column the marker's value goes to (also once typed otherwise: a
         /// select list's markers are typed before it is the INSERT's source).
         void TakeInsertColumnType(AEInsert* in_insert, quarn_uint32 in_position);
+
+        /// Expires when this node is destroyed; a clone has a lifetime of its own.
+        std::weak_ptr<const void> GetLifetime() const { return m_lifetime; }
 
         quarn_uint16 GetIndex() const { return m_index; }
         bool IsDefaultValueMarker() const { return AE_DEFAULT_VALUE_MARKER_INDEX == m_index; }
@@ -117,6 +122,9 @@ namespace SQLEngine
         /// A type the marker's place asks for that no operand has (an
         /// integer beside a date, for instance); only while inferring.
         Support::AutoPtr<Support::SqlTypeMetadata> m_placeType;
+        /// What the statement's list of markers watches (a rewrite may drop
+        /// a registered node); never copied.
+        std::shared_ptr<const char> m_lifetime = std::make_shared<const char>('\0');
     };
 }
 }

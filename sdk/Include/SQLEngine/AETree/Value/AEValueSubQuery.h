@@ -29,8 +29,13 @@ namespace SQLEngine
 
         bool IsCorrelated() const { return m_isCorrelated; }
 
+        /// Takes the type of the query's first column again.
+        void UpdateMetadata(DSIExtDataEngineContext* in_context) override;
+
     private:
         AEValueSubQuery(const AEValueSubQuery& in_other);
+
+        void TakeFirstColumnsType();
 
         bool m_isCorrelated;
     };

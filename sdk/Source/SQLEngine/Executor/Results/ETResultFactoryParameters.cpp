@@ -159,6 +159,8 @@ namespace
     {
         QUARN_ASSERT(m_executorContext);
         QUARN_ASSERT(in_statement);
+        // A marker node the optimizer took out of the tree is not bound.
+        m_executorContext->GetDataEngineContext()->ForgetDroppedParameters();
         if (in_isMaterializing)
         {
             ValidateParameterTypes(in_inputs, in_outputs);

@@ -152,6 +152,25 @@ namespace
         }
     }
 
+    void AEAggrFunction::UpdateMetadata(DSIExtDataEngineContext*)
+    {
+        // A result typed from the marker's place-holder type would read the
+        // bound value's bytes as another type's: MAX of a text as an
+        // integer, SUM of a double as a BIGINT.
+        const quarn_wstring name(m_colMetadata->m_name);
+        const quarn_wstring label(m_colMetadata->m_label);
+        const bool unnamed = m_colMetadata->m_unnamed;
+        Validate();
+        m_typeMetadata.Reset();
+        InitializeMetadata();
+        if (!unnamed)
+        {
+            m_colMetadata->m_name = name;
+            m_colMetadata->m_label = label;
+            m_colMetadata->m_unnamed = false;
+        }
+    }
+
     void AEAggrFunction::InitializeMetadata()
     {
         AEValueExpr* operand = GetOperand();

@@ -17,9 +17,22 @@ namespace SQLEngine
         AERelationalExpr* query = GetOperand();
         QUARN_ASSERT(query->GetColumnCount() >= 1);
         AESubQuery::MarkQueryInputs(query, m_isCorrelated);
-        DSI::IColumn* first = query->GetColumn(0);
+        TakeFirstColumnsType();
+    }
+
+    void AEValueSubQuery::TakeFirstColumnsType()
+    {
+        DSI::IColumn* first = GetOperand()->GetColumn(0);
         m_typeMetadata = AEUtils::CloneMetadata(first->GetMetadata());
         AEUtils::CopyColMetadata(first, m_colMetadata.Get());
+    }
+
+    void AEValueSubQuery::UpdateMetadata(DSIExtDataEngineContext*)
+    {
+        // The column's type follows a marker's bound type (MAX(?) in the
+        // sub-query); a copy of the type it had when prepared would read
+        // the value as that type.
+        TakeFirstColumnsType();
     }
 
     AEValueSubQuery::AEValueSubQuery(const AEValueSubQuery& in_other)
