@@ -227,23 +227,13 @@ typedef struct
     const char* fault;
 } Known;
 
-#define AGGREGATE_FAULT "an aggregate over a marker reads the value as the marker's prepared type"
 #define UNION_FAULT "a marker alone in a UNION arm is an INTEGER beside the other arm's type"
-#define SUBQUERY_FAULT "a scalar sub-query keeps the type its marker had when prepared"
-#define NOT_INTEGER (ANY & ~BIT(K_INTEGER))
 static const Known KNOWN[] = {
-    { "MAX argument", NOT_INTEGER, AGGREGATE_FAULT },
-    { "MIN argument over a table", NOT_INTEGER, AGGREGATE_FAULT },
-    { "SUM argument", NOT_INTEGER, AGGREGATE_FAULT },
-    { "AVG argument over a table", BIT(K_DECIMAL), AGGREGATE_FAULT },
-    { "SUM of a product", NOT_INTEGER, AGGREGATE_FAULT },
-    { "COALESCE over an aggregate of the value", ANY,
-      "a marker under an aggregate that COALESCE repeats ends the process when prepared" },
     { "UNION ALL second arm", TEXTS | BIT(K_BINARY) | DATES, UNION_FAULT },
     { "UNION first arm", TEXTS | BIT(K_BINARY) | DATES, UNION_FAULT },
     { "UNION ALL beside a column", TEXTS | BIT(K_BINARY) | DATES, UNION_FAULT },
-    { "scalar sub-query", NOT_INTEGER, SUBQUERY_FAULT },
-    { "sub-query in WHERE", NOT_INTEGER & ~BIT(K_BINARY), SUBQUERY_FAULT },
+    { "sub-query in WHERE", BIT(K_STAMP),
+      "a scalar sub-query of a marker is an INTEGER when prepared, which a timestamp is not compared with" },
 };
 
 /* One case: a statement, a binding, a mode. */
