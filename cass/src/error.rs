@@ -210,7 +210,14 @@ pub fn execution_failure(e: &ExecutionError) -> Failure {
         ExecutionError::BadQuery(_) => Failure::new(CASS_ERROR_LIB_MESSAGE_ENCODE, e.to_string()),
         ExecutionError::PrepareError(p) => prepare_failure(p),
         ExecutionError::ConnectionPoolError(p) => pool_failure(p).unsent(),
-        ExecutionError::EmptyPlan => Failure::new(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, e.to_string()).unsent(),
+        // The crate's words blame a policy of the application's; here the
+        // plan is empty when no node that the host filters allow (in the
+        // local data centre, when the balancing keeps to one) has answered.
+        ExecutionError::EmptyPlan => Failure::new(
+            CASS_ERROR_LIB_NO_HOSTS_AVAILABLE,
+            "No hosts available: no node that the host filters and the load balancing allow answers",
+        )
+        .unsent(),
         ExecutionError::RequestTimeout(_) => Failure::new(CASS_ERROR_LIB_REQUEST_TIMED_OUT, e.to_string()),
         ExecutionError::UseKeyspaceError(_) => Failure::new(CASS_ERROR_LIB_UNABLE_TO_SET_KEYSPACE, e.to_string()),
         _ => Failure::new(CASS_ERROR_LIB_UNEXPECTED_RESPONSE, e.to_string()),

@@ -42,6 +42,14 @@ pub const KEEPALIVE_TIMEOUT: Duration = Duration::from_secs(15);
 /// How long, after the first contact point answered, the connect waits for
 /// the others before it starts with those that answered so far.
 const GRACE: Duration = Duration::from_millis(100);
+/// The most the connect waits, once a contact point answered, for those
+/// listed before it that have not answered yet (a quarter of what is left
+/// of the connect time, when that is less): the local data centre is the
+/// one of the first listed node reached, and a node that answers a moment
+/// late (a collection pause, a busy machine) must not hand the connection to
+/// another data centre for its life.  A node that refuses the connection
+/// ends its wait at once.
+pub const EARLIER_WAIT: Duration = Duration::from_secs(1);
 /// The most the connect waits for the other nodes of the cluster (a share
 /// of what is left of the connect time, when that is less).
 const PEER_WAIT: Duration = Duration::from_secs(1);
@@ -125,49 +133,73 @@ impl HostFilter for Gate {
     }
 }
 
-/// Probes `addrs` side by side until `deadline`; returns those that
-/// answered and those that failed, in the order they did.  Returns early
-/// once every probe has ended, or `grace` after the first answer.
-pub async fn probe_all(
-    addrs: &[SocketAddr],
-    tls: Option<&openssl::ssl::SslContext>,
-    deadline: Instant,
-    grace: Option<Duration>,
-) -> (Vec<SocketAddr>, Vec<SocketAddr>) {
+/// Probes `addrs` side by side until `deadline` (or until every probe has
+/// ended); returns those that answered.
+async fn probe_all(addrs: &[SocketAddr], tls: Option<&openssl::ssl::SslContext>, deadline: Instant) -> Vec<SocketAddr> {
     use futures::stream::{FuturesUnordered, StreamExt};
     let mut pending: FuturesUnordered<_> = addrs.iter().map(|&a| async move { (a, probe(a, tls).await) }).collect();
-    let (mut answered, mut failed) = (Vec::new(), Vec::new());
-    let mut until = deadline;
-    loop {
-        match tokio::time::timeout_at(until, pending.next()).await {
-            Ok(Some((a, Answer::Answered))) => {
-                answered.push(a);
-                if let Some(g) = grace {
-                    until = until.min(Instant::now() + g);
-                }
-            }
-            Ok(Some((a, Answer::Failed))) => failed.push(a),
-            Ok(None) | Err(_) => break,
+    let mut answered = Vec::new();
+    while let Ok(Some((a, answer))) = tokio::time::timeout_at(deadline, pending.next()).await {
+        if answer == Answer::Answered {
+            answered.push(a);
         }
     }
-    (answered, failed)
+    answered
 }
 
-/// The first step of a connect: the contact points that answer, the first
-/// of them and those that answer within `GRACE` of it, admitted to `gate`.
-/// When none answers but every probe failed (refused), those are returned
-/// instead, so that the crate tries them and says why they fail.  Empty
-/// when no contact point answered by `deadline`.
+/// The first step of a connect: the contact points that answer, admitted
+/// to `gate`.  Those are the first to answer, those that answer within
+/// `GRACE` of it and, when the first was not the first listed, those listed
+/// before it that answer within `EARLIER_WAIT` of it.  When none answers but
+/// every probe failed (refused), those are returned instead, so that the
+/// crate tries them and says why they fail.  Empty when no contact point
+/// answered by `deadline`.
 pub async fn contact_points(
     addrs: &[SocketAddr],
     tls: Option<&openssl::ssl::SslContext>,
     gate: &Gate,
     deadline: Instant,
 ) -> Vec<SocketAddr> {
-    let (answered, failed) = probe_all(addrs, tls, deadline, Some(GRACE)).await;
-    if answered.is_empty() {
-        return if failed.len() == addrs.len() { failed } else { Vec::new() };
+    use futures::stream::{FuturesUnordered, StreamExt};
+    let mut pending: FuturesUnordered<_> =
+        addrs.iter().enumerate().map(|(i, &a)| async move { (i, probe(a, tls).await) }).collect();
+    let mut ended = vec![false; addrs.len()];
+    let mut answered: Vec<usize> = Vec::new();
+    let mut failed = 0;
+    // When the first answer came, and how long the earlier listed get.
+    let mut first: Option<(Instant, Duration)> = None;
+    loop {
+        let until = match first {
+            None => deadline,
+            Some((at, earlier_wait)) => {
+                let best = answered.iter().copied().min().unwrap_or(0);
+                let earlier_pending = ended[..best].iter().any(|e| !e);
+                let end = if earlier_pending { at + earlier_wait.max(GRACE) } else { at + GRACE };
+                end.min(deadline)
+            }
+        };
+        match tokio::time::timeout_at(until, pending.next()).await {
+            Ok(Some((i, answer))) => {
+                ended[i] = true;
+                match answer {
+                    Answer::Answered => {
+                        answered.push(i);
+                        if first.is_none() {
+                            let now = Instant::now();
+                            first = Some((now, EARLIER_WAIT.min(deadline.saturating_duration_since(now) / 4)));
+                        }
+                    }
+                    Answer::Failed => failed += 1,
+                }
+            }
+            Ok(None) | Err(_) => break,
+        }
     }
+    if answered.is_empty() {
+        return if failed == addrs.len() { addrs.to_vec() } else { Vec::new() };
+    }
+    answered.sort_unstable();
+    let answered: Vec<SocketAddr> = answered.into_iter().map(|i| addrs[i]).collect();
     for a in &answered {
         gate.admit(a.ip());
     }
@@ -192,7 +224,7 @@ async fn admit(addrs: &[SocketAddr], gate: &Gate, tls: Option<&openssl::ssl::Ssl
     if addrs.is_empty() {
         return false;
     }
-    let (answered, _) = probe_all(addrs, tls, deadline, None).await;
+    let answered = probe_all(addrs, tls, deadline).await;
     let mut any = false;
     for a in &answered {
         any |= gate.admit(a.ip());

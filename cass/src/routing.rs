@@ -7,8 +7,10 @@ use std::net::IpAddr;
 use std::sync::Arc;
 
 use scylla::cluster::metadata::Peer;
+use scylla::errors::{DbError, RequestAttemptError};
 use scylla::policies::host_filter::HostFilter;
 use scylla::policies::load_balancing::{DefaultPolicy, LatencyAwarenessBuilder, LoadBalancingPolicy};
+use scylla::policies::retry::{DefaultRetrySession, RequestInfo, RetryDecision, RetryPolicy, RetrySession};
 
 use crate::cluster::{cluster_with, CassCluster};
 use crate::error::*;
@@ -71,11 +73,15 @@ pub struct ListFilter {
 }
 
 impl ListFilter {
+    /// What the address lists say of a node, whatever its data centre:
+    /// before the connect has asked any node, a contact point's data centre
+    /// is not known.
+    pub fn accepts_address(&self, ip: IpAddr) -> bool {
+        (self.allow.is_empty() || self.allow.contains(&ip)) && !self.deny.contains(&ip)
+    }
+
     pub fn accepts(&self, ip: IpAddr, dc: Option<&str>) -> bool {
-        if !self.allow.is_empty() && !self.allow.contains(&ip) {
-            return false;
-        }
-        if self.deny.contains(&ip) {
+        if !self.accepts_address(ip) {
             return false;
         }
         if !self.allow_dc.is_empty() && !dc.is_some_and(|d| self.allow_dc.iter().any(|a| a == d)) {
@@ -119,6 +125,45 @@ impl Routing {
             b = b.latency_awareness(LatencyAwarenessBuilder::new());
         }
         b.build()
+    }
+}
+
+/// The crate's retry rules, and one more: a node that answers "shutting
+/// down" refused the request before it ran anything (it checks that first,
+/// before it reads the request), so the request goes to the next node of its
+/// plan whatever its kind, as one that could not be sent would.  During a
+/// rolling restart every node answers so for a moment before it closes its
+/// connections; without this, every statement it took in that moment fails
+/// although the other nodes could serve it.
+#[derive(Debug, Default)]
+pub struct Retry;
+
+/// Cassandra's answer to a request on a connection it is closing
+/// (`Overloaded`, with this text).
+pub const SHUTTING_DOWN: &str = "Server is shutting down";
+
+pub fn refused_unrun(error: &RequestAttemptError) -> bool {
+    matches!(error, RequestAttemptError::DbError(DbError::Overloaded, text) if text.contains(SHUTTING_DOWN))
+}
+
+struct RetryTurn(DefaultRetrySession);
+
+impl RetryPolicy for Retry {
+    fn new_session(&self) -> Box<dyn RetrySession> {
+        Box::new(RetryTurn(DefaultRetrySession::new()))
+    }
+}
+
+impl RetrySession for RetryTurn {
+    fn decide_should_retry(&mut self, info: RequestInfo) -> RetryDecision {
+        if refused_unrun(info.error) {
+            return RetryDecision::RetryNextTarget(None);
+        }
+        self.0.decide_should_retry(info)
+    }
+
+    fn reset(&mut self) {
+        self.0.reset()
     }
 }
 

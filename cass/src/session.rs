@@ -310,8 +310,13 @@ fn profile(config: &ClusterConfig, local_dc: Option<String>) -> ExecutionProfile
         .consistency(config.consistency)
         .request_timeout(config.request_timeout)
         .load_balancing_policy(config.routing.policy(local_dc))
+        .retry_policy(Arc::new(crate::routing::Retry))
         .build()
 }
+
+/// The connect's failure when the white and black lists exclude every
+/// contact point, or every node of the cluster.
+pub const NO_NODE_LEFT: &str = "No hosts available: the host filters leave no node to connect to";
 
 const SCHEMA_EVENT_TICK: std::time::Duration = std::time::Duration::from_secs(1);
 
@@ -356,26 +361,43 @@ async fn connect_unbounded(
     let handle = profile(config, None).into_handle();
     let filter = config.routing.filter().await;
     let gate = Arc::new(reach::Gate::new(filter.clone()));
-    let mut b = SessionBuilder::new()
-        .connection_timeout(reach::tcp_connect_bound(config.connect_timeout))
-        .keepalive_interval(reach::KEEPALIVE_INTERVAL)
-        .keepalive_timeout(reach::KEEPALIVE_TIMEOUT)
-        .pool_size(PoolSize::PerHost(NonZeroUsize::new(config.core_connections_per_host.max(1)).unwrap()))
-        .default_execution_profile_handle(handle.clone())
-        // The crate reads the keyspaces named by the nodes' schema events on
-        // this tick (and only those: an idle tick reads nothing), so that a
-        // table another client makes is known a moment later.
-        .cluster_metadata_refresh_interval(SCHEMA_EVENT_TICK)
-        .host_filter(gate.clone());
-    let addrs = contact_addrs(config).await;
-    if addrs.is_empty() {
+    let builder = || {
+        let mut b = SessionBuilder::new()
+            .connection_timeout(reach::tcp_connect_bound(config.connect_timeout))
+            .keepalive_interval(reach::KEEPALIVE_INTERVAL)
+            .keepalive_timeout(reach::KEEPALIVE_TIMEOUT)
+            .pool_size(PoolSize::PerHost(NonZeroUsize::new(config.core_connections_per_host.max(1)).unwrap()))
+            .default_execution_profile_handle(handle.clone())
+            // The crate reads the keyspaces named by the nodes' schema events
+            // on this tick (and only those: an idle tick reads nothing), so
+            // that a table another client makes is known a moment later.
+            .cluster_metadata_refresh_interval(SCHEMA_EVENT_TICK)
+            .host_filter(gate.clone());
+        if let Some((user, pass)) = &config.credentials {
+            b = b.user(user.clone(), pass.clone());
+        }
+        if let Some(ctx) = tls.clone() {
+            b = b.tls_context(Some(ctx));
+        }
+        b
+    };
+    let resolved = contact_addrs(config).await;
+    // A node the address lists exclude gets no probe and no control
+    // connection either, also when it is a contact point.
+    let addrs: Vec<std::net::SocketAddr> =
+        resolved.iter().copied().filter(|a| filter.as_ref().is_none_or(|f| f.accepts_address(a.ip()))).collect();
+    if !resolved.is_empty() && addrs.is_empty() {
+        return Err(Failure::new(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, NO_NODE_LEFT));
+    }
+    let mut reached = Vec::new();
+    let b = if addrs.is_empty() {
         // Nothing resolves: the crate says so in its words.
-        b = b.known_nodes(config.known_nodes());
+        builder().known_nodes(config.known_nodes())
     } else {
         // A node silent for longer than the keepalive waits counts as gone,
         // in a connect as on a connection.
         let wait_until = deadline.min(tokio::time::Instant::now() + reach::KEEPALIVE_TIMEOUT);
-        let reached = reach::contact_points(&addrs, tls.as_ref(), &gate, wait_until).await;
+        reached = reach::contact_points(&addrs, tls.as_ref(), &gate, wait_until).await;
         if reached.is_empty() {
             if wait_until == deadline {
                 // The connect timeout ends it, as a time-out.
@@ -386,24 +408,40 @@ async fn connect_unbounded(
                 format!("No contact point answered within {} s", reach::KEEPALIVE_TIMEOUT.as_secs()),
             ));
         }
-        b = b.known_nodes_addr(reached);
+        builder().known_nodes_addr(reached.clone())
+    };
+    let mut session = Arc::new(b.build().await.map_err(|e| connect_failure(&e))?);
+    reach::admit_peers(&session, &gate, tls.clone(), &addrs, deadline).await;
+    if let Some(f) = &filter {
+        // A contact point's data centre is known only once the cluster has
+        // been read through it; one that the data-centre lists exclude may
+        // hold the crate's control connection (which keeps to the contact
+        // point it started on), so the session is made again through the
+        // nodes the lists allow, and the excluded node had the first read
+        // of the cluster alone.
+        let state = session.get_cluster_state();
+        let nodes = state.get_nodes_info();
+        let excluded = |a: &std::net::SocketAddr| {
+            nodes.iter().any(|n| n.address.ip() == a.ip() && !f.accepts(a.ip(), n.datacenter.as_deref()))
+        };
+        if reached.iter().any(excluded) {
+            let allowed: Vec<std::net::SocketAddr> = nodes
+                .iter()
+                .filter(|n| gate.admitted(n.address.ip()) && f.accepts(n.address.ip(), n.datacenter.as_deref()))
+                .map(|n| std::net::SocketAddr::new(n.address.ip(), n.address.port()))
+                .collect();
+            if !allowed.is_empty() {
+                drop(state);
+                session = Arc::new(builder().known_nodes_addr(allowed).build().await.map_err(|e| connect_failure(&e))?);
+                reach::admit_peers(&session, &gate, tls.clone(), &addrs, deadline).await;
+            }
+        }
     }
-    if let Some((user, pass)) = &config.credentials {
-        b = b.user(user.clone(), pass.clone());
-    }
-    if let Some(ctx) = tls.clone() {
-        b = b.tls_context(Some(ctx));
-    }
-    let session = Arc::new(b.build().await.map_err(|e| connect_failure(&e))?);
-    reach::admit_peers(&session, &gate, tls, &addrs, deadline).await;
     let state = session.get_cluster_state();
     let nodes = state.get_nodes_info();
     if let Some(f) = &filter {
         if !nodes.iter().any(|n| f.accepts(n.address.ip(), n.datacenter.as_deref())) {
-            return Err(Failure::new(
-                CASS_ERROR_LIB_NO_HOSTS_AVAILABLE,
-                "No hosts available: the host filters leave no node to connect to",
-            ));
+            return Err(Failure::new(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, NO_NODE_LEFT));
         }
     }
     // Data-centre-aware balancing: the local data centre is the one of the

@@ -72,10 +72,14 @@ TEST(CassRouting, PoliciesAndFiltersChooseTheCoordinators) {
          cass_cluster_set_load_balance_round_robin(c);
          cass_cluster_set_blacklist_filtering(c, "127.0.0.2");
        }, {"127.0.0.1", "127.0.0.3"}},
+      // The contact point (node 1) is on the white list: a contact point
+      // the lists exclude is not used to find the others either.
       {"white list", [](CassCluster* c) {
          cass_cluster_set_load_balance_round_robin(c);
-         cass_cluster_set_whitelist_filtering(c, "127.0.0.2, 127.0.0.3");
-       }, {"127.0.0.2", "127.0.0.3"}},
+         cass_cluster_set_whitelist_filtering(c, "127.0.0.1, 127.0.0.3");
+       }, {"127.0.0.1", "127.0.0.3"}},
+      // Node 1's data centre is known only once the cluster was read
+      // through it: the session is then made again through node 3.
       {"white dc list", [](CassCluster* c) { cass_cluster_set_whitelist_dc_filtering(c, "dc2"); }, {"127.0.0.3"}},
       {"black dc list", [](CassCluster* c) {
          cass_cluster_set_load_balance_round_robin(c);
@@ -100,9 +104,11 @@ TEST(CassRouting, PoliciesAndFiltersChooseTheCoordinators) {
 TEST(CassRouting, AWhiteListThatLeavesNoNodeFailsTheConnect) {
   Cluster c = MakeCluster();
   cass_cluster_set_whitelist_filtering(c.get(), "127.0.0.99");
-  CassError rc;
-  Session s = Connect(c.get(), &rc);
-  EXPECT_EQ(rc, CASS_ERROR_LIB_NO_HOSTS_AVAILABLE);
+  Session s(cass_session_new());
+  Future f(cass_session_connect(s.get(), c.get()));
+  EXPECT_EQ(cass_future_error_code(f.get()), CASS_ERROR_LIB_NO_HOSTS_AVAILABLE);
+  // The driver's words, not the client library's.
+  EXPECT_EQ(Message(f.get()), "No hosts available: the host filters leave no node to connect to");
 }
 
 // The node owning a token: num_tokens is 1, so each node owns the range

@@ -183,6 +183,8 @@ pub(super) mod scripted {
             2
         } else if text.contains("system_schema.scylla") {
             4
+        } else if text.contains("shutting") {
+            5
         } else if let Some(i) = SCHEMA_READS.iter().position(|t| text.contains(&format!("{t} ")) || text.ends_with(t)) {
             10 + i as u8
         } else {
@@ -219,6 +221,15 @@ pub(super) mod scripted {
                 (0x00, out)
             }
             k @ 10.. => (0x08, empty_schema_table((k - 10) as usize)),
+            // A text that says "shutting": Cassandra's answer on a
+            // connection it is closing.
+            5 => {
+                queries.fetch_add(1, Ordering::SeqCst);
+                let mut out = Vec::new();
+                int(&mut out, 0x1001);
+                string(&mut out, crate::routing::SHUTTING_DOWN);
+                (0x00, out)
+            }
             1 => (0x08, rows("system", "local", &node_columns(true), &[node_row(1, [127, 0, 0, 1], "0", true)])),
             2 => (0x08, rows("system", "peers", &node_columns(false), &[node_row(2, [127, 0, 0, 2], "100", false)])),
             _ => {

@@ -128,6 +128,13 @@ namespace ZizedovirIROZ
 
         // The SELECT the next read runs (built, not sent); for tests and logs.
         Support::quarn_string BuildSelectQuery();
+        // After the node refused the read for a column it does not know:
+        // reads the schema again and marks the columns read that another
+        // client has dropped since the statement was prepared; true when it
+        // marked any and the read can run without them (a read of a SELECT,
+        // none of them in the passed-down filter).
+        bool MarkDroppedColumns();
+        bool IsDroppedColumn(quarn_uint16 in_column) const;
 
         // A query as the log may show it: any password literal masked.
         static Support::quarn_string MaskedForLog(const Support::quarn_string& in_query);
@@ -224,6 +231,9 @@ namespace ZizedovirIROZ
         COTableMetadata m_tableMetadata;
         std::vector<COColumnMetadata> m_columnRecords;
         std::vector<quarn_uint16> m_resultPositions;
+        // The columns another client dropped after the statement was
+        // prepared (MarkDroppedColumns): read as NULL, not asked for.
+        std::vector<bool> m_droppedColumns;
         std::vector<Support::quarn_string> m_partitionKeys;
         std::vector<Support::quarn_string> m_clusteringKeys;
         std::set<Support::quarn_string> m_keyColumnNames;

@@ -101,6 +101,7 @@ namespace ZizedovirIROZ
                 }
             }
             read = read || (!m_isReadOnly && (1 == column.m_isKey));
+            read = read && !IsDroppedColumn(i);
             read = read || (IsVirtualTable() && (i + 1 == count));
             read = read || ((CASS_VALUE_TYPE_MAP == collectionType) && (i + 2 == count));
             if (!read)
@@ -145,6 +146,52 @@ namespace ZizedovirIROZ
         }
         (void)selected;
         return query;
+    }
+
+    bool COTable::IsDroppedColumn(quarn_uint16 in_column) const
+    {
+        return (in_column < m_droppedColumns.size()) && m_droppedColumns[in_column];
+    }
+
+    bool COTable::MarkDroppedColumns()
+    {
+        // A write that reads the rows it changes keeps the refusal: its
+        // condition or values may name the column, and a row matched on a
+        // NULL there would be no row it was meant for.
+        if (IsVirtualTable() || !m_isReadOnly)
+        {
+            return false;
+        }
+        m_client->RefreshSchema(true, m_readContext.m_canceled, m_readContext.m_queryTimeout);
+        const Support::quarn_string filter = m_filter.GetAsAnsiString(Support::ENC_UTF8);
+        std::vector<bool> dropped(m_columnRecords.size(), false);
+        bool any = false;
+        for (size_t i = 0; i < m_columnRecords.size(); ++i)
+        {
+            if ((1 == m_columnRecords[i].m_isKey) || IsDroppedColumn(static_cast<quarn_uint16>(i)))
+            {
+                dropped[i] = IsDroppedColumn(static_cast<quarn_uint16>(i));
+                continue;
+            }
+            // A field of a user-type column is read through its column.
+            const Support::quarn_string& name = m_columnNames[i][0];
+            if (m_client->HasSchemaColumn(m_tableMetadata.GetSchemaName(), m_tableMetadata.GetSourceTableName(), name))
+            {
+                continue;
+            }
+            if (Support::quarn_string::npos != filter.find(Quoted(name)))
+            {
+                // The filter names it: the statement cannot run as written.
+                return false;
+            }
+            dropped[i] = true;
+            any = true;
+        }
+        if (any)
+        {
+            m_droppedColumns.swap(dropped);
+        }
+        return any;
     }
 
     void COTable::SetFilter(const Support::quarn_wstring& in_filter)
@@ -232,7 +279,26 @@ namespace ZizedovirIROZ
                 m_readContext.m_canceled = m_dataEngine->GetContext()->GetCancelFlag();
                 m_readContext.m_queryTimeout = StatementQueryTimeout(m_dataEngine->GetParentStatement());
             }
-            RunClientRequest([&]() { m_client->ExecuteStatementDirect(query, m_readContext); });
+            try
+            {
+                RunClientRequest([&]() { m_client->ExecuteStatementDirect(query, m_readContext); });
+            }
+            catch (const Support::ErrorException& e)
+            {
+                // A column another client dropped after the statement was
+                // prepared (SELECT * takes every column of the snapshot
+                // then): the schema is read again, and the rows are read
+                // without it, its values NULL, as a table without the column.
+                if ((Support::DIAG_COLUMN_NOT_FOUND != e.GetDiagState()) || !MarkDroppedColumns())
+                {
+                    throw;
+                }
+                const Support::quarn_string again = BuildSelectQuery();
+                QUARN_LOG_INFO(m_log, READ_NS, READ_CLASS, "MoveToNextRow",
+                               "A column was dropped elsewhere; reading the rows with the CQL query: %s",
+                               MaskedForLog(again).c_str());
+                RunClientRequest([&]() { m_client->ExecuteStatementDirect(again, m_readContext); });
+            }
             m_readContext.m_session = m_client->GetSession();
             // A table is read to its end or closed: its next page is asked
             // for while the current one is read.
@@ -269,6 +335,11 @@ namespace ZizedovirIROZ
             return false;
         }
         const quarn_uint16 column = m_projectionMappings.empty() ? in_column : m_projectionMappings.at(in_column);
+        if (IsDroppedColumn(column))
+        {
+            io_data->SetNull(true);
+            return false;
+        }
         const quarn_uint16 position = (column < m_resultPositions.size()) ? m_resultPositions[column] : column;
         return m_client->RetrieveData(position, column, io_data, in_offset,
                                       static_cast<quarn_signed_native>(in_maxSize), m_readContext);

@@ -1135,6 +1135,18 @@ namespace ZizedovirIROZ
         return snapshot;
     }
 
+    bool CassandraClient::HasSchemaColumn(const quarn_string& in_keyspace, const quarn_string& in_table,
+                                          const quarn_string& in_column)
+    {
+        const CassSchemaMeta* snapshot = RetainSchemaSnapshot();
+        const CassKeyspaceMeta* keyspace =
+            (nullptr == snapshot) ? nullptr
+                                  : cass_schema_meta_keyspace_by_name_n(snapshot, in_keyspace.data(), in_keyspace.size());
+        const CassTableMeta* table =
+            (nullptr == keyspace) ? nullptr : cass_keyspace_meta_table_by_name_n(keyspace, in_table.data(), in_table.size());
+        return (nullptr != table) && (nullptr != cass_table_meta_column_by_name(table, in_column.c_str()));
+    }
+
     // ---------------------------------------------------------------- lookup
 
     bool CassandraClient::HasTable(const quarn_wstring& in_catalogName, const quarn_wstring& in_schemaName,

@@ -176,6 +176,12 @@ namespace ZizedovirIROZ
         // stay valid.  Null when there is no session.
         const CassSchemaMeta* RetainSchemaSnapshot();
 
+        // Whether the table has the column in the session's current schema
+        // snapshot (names as the schema spells them); false when there is no
+        // session, keyspace or table.
+        bool HasSchemaColumn(const Support::quarn_string& in_keyspace, const Support::quarn_string& in_table,
+                             const Support::quarn_string& in_column);
+
         // ---- table lookup ----
         // Whether the keyspace holds the base or virtual table; when it does,
         // fills the column list and the table record.  A table missing from

@@ -108,8 +108,11 @@ namespace SQLEngine
         void NoteUnsentChanges(quarn_uint32 in_paramSet);
 
         /// After a failure: when the table dropped the rows it held, the sets
-        /// from the first unsent one to in_lastSet failed with in_error.
-        void FailDroppedSets(const ETTable* in_table, quarn_uint32 in_lastSet, const Support::ErrorException& in_error);
+        /// from the first unsent one to in_lastSet failed with in_error,
+        /// posted on each of them unless in_isCallsRecord (the error goes
+        /// up as the call's own record, which a lone set's would repeat).
+        void FailDroppedSets(const ETTable* in_table, quarn_uint32 in_lastSet, const Support::ErrorException& in_error,
+                             bool in_isCallsRecord = false);
 
         void PostDiagnostic(quarn_uint32 in_paramSet, const Support::ErrorException& in_diagnostic, bool in_isError);
 

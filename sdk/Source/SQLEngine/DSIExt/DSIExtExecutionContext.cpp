@@ -353,7 +353,11 @@ namespace
         }
         catch (const Support::ErrorException& e)
         {
-            FailDroppedSets(target, m_currentParamSet, e);
+            // The error goes up as the call's record: with one parameter set
+            // alone, a record of that set would say the same twice (with
+            // the records that follow it, such as a counter update's
+            // unknown outcome).
+            FailDroppedSets(target, m_currentParamSet, e, m_statuses->GetStatusSetCount() <= 1);
             ReportFailedSets();
             throw;
         }
@@ -377,7 +381,7 @@ namespace
     }
 
     void DSIExtExecutionContext::FailDroppedSets(const ETTable* in_table, quarn_uint32 in_lastSet,
-                                                 const Support::ErrorException& in_error)
+                                                 const Support::ErrorException& in_error, bool in_isCallsRecord)
     {
         const quarn_uint32 first = m_firstUnsentSet;
         m_firstUnsentSet = 0;
@@ -390,7 +394,10 @@ namespace
         {
             if (DSI::DSI_PARAM_SET_ERROR != m_statuses->GetStatus(set))
             {
-                PostDiagnostic(set, in_error, true);
+                if (!in_isCallsRecord)
+                {
+                    PostDiagnostic(set, in_error, true);
+                }
                 MarkParameterSetFailed(set);
             }
         }

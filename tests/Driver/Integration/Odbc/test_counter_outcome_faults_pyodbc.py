@@ -6,7 +6,8 @@ counter and meets a frozen node ends with HYT00 within its query time-out
 and a record that the counters may or may not have changed (101059),
 however the time-out ends it (the driver's own wait or the driver
 manager's cancel at the same deadline); one whose connection breaks while
-it waits (the frozen node killed) ends with 08S01 and the same record; a
+it waits (the frozen node killed) ends with 08S01 and the same record, the
+pair posted once; a
 counter update on a node that is down, which no connection could take,
 ends with 08S01 without it.  None of them is sent twice: read back through
 CQL, each counter grew at most by the updates that may have landed.
@@ -84,7 +85,8 @@ def timed_out_updates_say_so(node):
                 sent[key] += 1
                 state, unknown, records = ending(handle, rc)
                 what = f"mode {mode}, {'direct' if direct else 'prepared'}, try {attempt + 1}: a counter update on a frozen node"
-                check(state == "HYT00" and unknown, f"{what}: {records}")
+                # The pair once: an application counting records sees one failure.
+                check(state == "HYT00" and unknown and len(records) == 2, f"{what}: {records}")
                 check(seconds < 2 * TIMEOUT, f"{what} took {seconds:.1f} s")
                 time.sleep(0.5)
             handle.close()
@@ -107,7 +109,8 @@ def broken_link_says_so(node):
         killer.start()
         state, unknown, records = ending(handle, handle.execute_rc())
         killer.join()
-        check(state == "08S01" and unknown, f"mode {mode}: a counter update whose link broke: {records}")
+        check(state == "08S01" and unknown and len(records) == 2,
+              f"mode {mode}: a counter update whose link broke: {records}")
         handle.close()
         node.run("start")
 

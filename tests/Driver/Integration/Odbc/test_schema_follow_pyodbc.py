@@ -3,7 +3,9 @@ was open before it, in a keyspace of the test's own: an engine SELECT (mode
 0 and the default mode) reads it within a second, and SQLTables lists it and
 SQLColumns its columns, without waiting for the client's periodic schema
 refresh.  A column another connection adds is found at once by an engine
-statement, as SQLColumns lists it, and a missing column is still 42S22."""
+statement, as SQLColumns lists it, and a missing column is still 42S22.  A
+column another connection drops leaves SELECT * running: NULL in the
+statement whose columns were taken before the drop, gone from the next."""
 import os
 import sys
 import time
@@ -77,6 +79,31 @@ def main():
             check(written == 1, f"mode {mode}: the UPDATE of the column added elsewhere: {written}")
         state, _ = timed(lambda: observers[0].cursor().execute(f"SELECT nowhere FROM {keyspace}.seen").fetchall())
         check(isinstance(state, tuple) and state[0] == "42S22", f"mode 0: a column that does not exist: {state}")
+
+        # A column another client drops from a table the connection has
+        # read: SELECT * runs (the schema read again), the dropped column
+        # NULL in the statement whose columns were taken before the drop and
+        # gone from the next one; naming it is 42S22.
+        for n, (mode, observer) in enumerate(observers.items()):
+            table = f"dropped{n}"
+            maker.execute(f"CREATE TABLE {keyspace}.{table} (id int PRIMARY KEY, a text, b int)")
+            maker.execute(f"INSERT INTO {keyspace}.{table} (id, a, b) VALUES (1, 'kept', 2)")
+            cursor = observer.cursor()
+            cursor.execute(f"SELECT * FROM {keyspace}.{table}").fetchall()
+            maker.execute(f"ALTER TABLE {keyspace}.{table} DROP b")
+            for attempt in ("prepared before the drop", "after it"):
+                try:
+                    cursor.execute(f"SELECT * FROM {keyspace}.{table}")
+                    names = [d[0] for d in cursor.description]
+                    rows = [tuple(r) for r in cursor.fetchall()]
+                    expected = [(1, "kept", None)] if "b" in names else [(1, "kept")]
+                    check(rows == expected, f"mode {mode}: SELECT * {attempt}: {names} {rows}")
+                    if attempt == "after it":
+                        check(names == ["id", "a"], f"mode {mode}: the columns of SELECT * after the drop: {names}")
+                except pyodbc.Error as error:
+                    failures.append(f"mode {mode}: SELECT * {attempt} of a column dropped elsewhere: {error.args}")
+            state, _ = timed(lambda: cursor.execute(f"SELECT b FROM {keyspace}.{table}").fetchall())
+            check(isinstance(state, tuple) and state[0] == "42S22", f"mode {mode}: the dropped column named: {state}")
         for observer in observers.values():
             observer.close()
     finally:
