@@ -5,12 +5,17 @@
 // one that asks).  Run with --benchmark_filter and threads as
 // google-benchmark allows; each thread is a statement of its own.
 //
+// BM_StatementCall: what every statement function of the ODBC layer pays to
+// mark its call (MemoryManager::CallScope), with nothing else done.
+//
 // BM_ReleaseWith32Waiters: the other side, a release while WAITERS
 // statements wait for more than it gives back, each on a thread of its own;
 // with open statements, each waiting thread also holds that many idle
 // statements (open cursors of its connection).  An iteration gives back a little and takes
 // it again, so the waiters wake and sleep again; its CPU time is the whole
-// process's, the waiters' checks included.
+// process's, the waiters' checks included.  inCalls 1 marks the statements'
+// calls as the ODBC layer does: the open statements' calls have ended, the
+// waiters' and the releaser's run, so every wake-up reads the threads' calls.
 #include <benchmark/benchmark.h>
 
 #include <barrier>
@@ -89,6 +94,17 @@ namespace
         });
     }
 
+    void BM_StatementCall(benchmark::State& state)
+    {
+        const char statement = 's';
+        for (auto _ : state)
+        {
+            const MemoryManager::CallScope call(&statement);
+            benchmark::ClobberMemory();
+        }
+        state.SetItemsProcessed(state.iterations());
+    }
+
     void BM_MemoryFileBlock(benchmark::State& state)
     {
         MemoryManager& manager = Manager();
@@ -109,6 +125,11 @@ namespace
     void BM_ReleaseWith32Waiters(benchmark::State& state)
     {
         const int openStatements = static_cast<int>(state.range(0));
+        const bool inCalls = (0 != state.range(1));
+        // A call of the statement in_context, when the calls are marked.
+        const auto callOf = [inCalls](const void* in_context) {
+            return inCalls ? std::make_unique<MemoryManager::CallScope>(in_context) : nullptr;
+        };
         const quarn_uint64 budget = MIB;
         const quarn_uint64 share = 1024;
         const quarn_uint64 given = 4096;
@@ -139,8 +160,10 @@ namespace
             threads.emplace_back([&, w] {
                 for (int o = w * openStatements; o < (w + 1) * openStatements; ++o)
                 {
+                    const auto call = callOf(opens[o].get());
                     manager.TryAllocateBlocks(opens[o].get(), openTokens[o], share);
                 }
+                const auto call = callOf(waiters[w].get());
                 manager.TryAllocateBlocks(waiters[w].get(), tokens[w], share);
                 shared.arrive_and_wait();
                 full.arrive_and_wait();
@@ -156,6 +179,7 @@ namespace
         }
         shared.arrive_and_wait();
         QuarnDsiTest::TestContext releaser;
+        const auto releaserCall = callOf(&releaser);
         const MemoryManager::MemoryToken held = MemoryManager::GetUniqueMemoryToken();
         manager.AllocateBlocksWaiting(&releaser, held, budget - manager.GetAllocatedMemorySize());
         full.arrive_and_wait();
@@ -213,11 +237,13 @@ BENCHMARK(BM_ReserveBlocks)->Threads(1)->Threads(8);
 BENCHMARK(BM_AllocateBlocksWaiting)->Threads(1)->Threads(8);
 BENCHMARK(BM_TryAllocateBlocks)->Threads(1)->Threads(8);
 BENCHMARK(BM_MemoryFileBlock)->Threads(1)->Threads(8);
+BENCHMARK(BM_StatementCall)->Threads(1)->Threads(8);
 // The process's CPU time too: what the woken waiters do counts.
 BENCHMARK(BM_ReleaseWith32Waiters)
-    ->ArgName("openStatements")
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(8)
+    ->ArgNames({"openStatements", "inCalls"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({8, 0})
+    ->Args({8, 1})
     ->MeasureProcessCPUTime()
     ->UseRealTime();

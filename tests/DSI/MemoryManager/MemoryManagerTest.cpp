@@ -406,6 +406,32 @@ namespace MemoryManagerTestDetail
              m.AllocateBlocksWaiting(&c, t, b);
          }},
     };
+
+    /// The holder of c takes 80 of the budget of 100: as a memory-file block
+    /// (out_block), as an open statement, or past the budget: it holds 50
+    /// beside a block of 40 (out_block) that its own thread took, and asks
+    /// for 30; stopped, the block behind its wait, it goes past the budget,
+    /// and stays open (120 in all).
+    void TakeTheBudget(Contention& c, bool in_fileBlock, bool in_overdraws, MemoryFileBlock*& out_block)
+    {
+        if (in_fileBlock || in_overdraws)
+        {
+            out_block = c.m_manager.AllocateMemoryFileBlock(in_fileBlock ? 64 : 24);
+            ASSERT_NE(nullptr, out_block);
+        }
+        if (in_fileBlock)
+        {
+            return;
+        }
+        if (!in_overdraws)
+        {
+            ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_holder, c.m_held, 80));
+            return;
+        }
+        ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_holder, c.m_held, 50));
+        c.m_manager.AllocateBlocksWaiting(&c.m_holder, c.m_held, 30);
+        ASSERT_EQ(120u, c.m_manager.GetAllocatedMemorySize());
+    }
 }
 
 TEST_F(MemoryManagerTest, AWaitLastsTheWholeTimeoutOfEveryCallAndEndsAsATimeout)
@@ -600,9 +626,11 @@ TEST_F(MemoryManagerTest, StatementsThatAllHoldAndWaitAllEndOneOverdrawingAtATim
     EXPECT_LE(peak.load(), BUDGET + HELD + 2 * ASKED);
 }
 
-// Whether a wait can end depends on who holds the memory and on which thread
-// they can go on: an open statement or a memory-file block last used from the
-// waiting thread cannot give anything back while that thread waits, so it is
+// Memory taken outside any statement call (a tool's, these tests'
+// elsewhere) belongs to the thread last seen working for it.  Whether a wait
+// can end depends on who holds the memory and on which thread they can go
+// on: an open statement or a memory-file block last used from the waiting
+// thread cannot give anything back while that thread waits, so it is
 // stopped, and the waiter, the longest one, goes past the budget at once;
 // unless the open statement already goes past it, when nothing can end the
 // wait.  One of another thread can go on, so the wait lasts its time-out.
@@ -630,27 +658,7 @@ TEST_F(MemoryManagerTest, WhatHoldsTheMemoryDecidesWhetherAWaitGoesPastTheBudget
             SCOPED_TRACE(std::string(wait.m_name) + ", held by " + holding.m_holder);
             Contention c(300);
             MemoryFileBlock* block = nullptr;
-            const auto take = [&] {
-                if (holding.m_fileBlock)
-                {
-                    block = c.m_manager.AllocateMemoryFileBlock(64);
-                    ASSERT_NE(nullptr, block);
-                    return;
-                }
-                if (!holding.m_overdraws)
-                {
-                    ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_holder, c.m_held, 80));
-                    return;
-                }
-                // It holds 50 beside a block of 40 of its thread, and asks
-                // for 30: stopped, the block behind its wait, it goes past
-                // the budget, and stays open.
-                block = c.m_manager.AllocateMemoryFileBlock(24);
-                ASSERT_NE(nullptr, block);
-                ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_holder, c.m_held, 50));
-                c.m_manager.AllocateBlocksWaiting(&c.m_holder, c.m_held, 30);
-                ASSERT_EQ(120u, c.m_manager.GetAllocatedMemorySize());
-            };
+            const auto take = [&] { TakeTheBudget(c, holding.m_fileBlock, holding.m_overdraws, block); };
             if (holding.m_ownThread)
             {
                 take();
@@ -676,6 +684,242 @@ TEST_F(MemoryManagerTest, WhatHoldsTheMemoryDecidesWhetherAWaitGoesPastTheBudget
             c.m_manager.ReleaseMemoryFileBlock(block);
         }
     }
+}
+
+namespace MemoryManagerTestDetail
+{
+    /// Where the holder's statement stands when the waiter asks: its call
+    /// ended on a thread that stays free, on one that has ended, or on the
+    /// waiter's own thread (which then waits); or its call still runs on a
+    /// thread of its own.
+    enum class HolderCall
+    {
+        ENDED_ON_A_FREE_THREAD,
+        ENDED_ON_AN_ENDED_THREAD,
+        ENDED_ON_THE_WAITING_THREAD,
+        RUNS_ON_ANOTHER_THREAD
+    };
+
+    /// Statement identities as the ODBC layer's calls mark them.
+    const char HOLDER_STATEMENT = 'h';
+    const char WAITER_STATEMENT = 'w';
+}
+
+// Memory taken in a statement call belongs to that statement's calls: once
+// none runs (an idle open cursor), it is stopped, whichever thread called it
+// last and whether that thread is free, has ended or waits now.  Then the
+// waiter goes past the budget, or, when the idle statement already goes past
+// it, gives up at once with HY001, every time the same; without a time-out
+// either way.  A statement whose call still runs can give memory back: it is
+// waited for until the time-out.
+TEST_F(MemoryManagerTest, AHolderThatNoCallRunsForIsStoppedWhicheverThreadCalledItLast)
+{
+    const struct
+    {
+        const char* m_holder;
+        HolderCall m_call;
+        bool m_fileBlock;
+        bool m_overdraws;
+        const char* m_key;
+    } cases[] = {
+        {"an idle statement of a free thread", HolderCall::ENDED_ON_A_FREE_THREAD, false, false, ""},
+        {"an idle statement's file block of a free thread", HolderCall::ENDED_ON_A_FREE_THREAD, true, false, ""},
+        {"an idle statement of a free thread past the budget", HolderCall::ENDED_ON_A_FREE_THREAD, false, true,
+         "DSIMemHeldByOpenStatements"},
+        {"an idle statement of an ended thread", HolderCall::ENDED_ON_AN_ENDED_THREAD, false, false, ""},
+        {"an idle statement of an ended thread past the budget", HolderCall::ENDED_ON_AN_ENDED_THREAD, false, true,
+         "DSIMemHeldByOpenStatements"},
+        {"an idle statement of the waiting thread", HolderCall::ENDED_ON_THE_WAITING_THREAD, false, false, ""},
+        {"an idle statement of the waiting thread past the budget", HolderCall::ENDED_ON_THE_WAITING_THREAD, false,
+         true, "DSIMemHeldByOpenStatements"},
+        {"a statement whose call runs on another thread", HolderCall::RUNS_ON_ANOTHER_THREAD, false, false,
+         "QueryTimeoutExpired"},
+        {"a file block of a call that runs on another thread", HolderCall::RUNS_ON_ANOTHER_THREAD, true, false,
+         "QueryTimeoutExpired"},
+        {"a statement past the budget whose call runs on another thread", HolderCall::RUNS_ON_ANOTHER_THREAD, false,
+         true, "QueryTimeoutExpired"},
+    };
+    const quarn_uint32 BUSY_TIMEOUT_MS = 300;
+    for (const WaitingCall& wait : WAITING_CALLS)
+    {
+        for (const auto& holding : cases)
+        {
+            SCOPED_TRACE(std::string(wait.m_name) + ", held by " + holding.m_holder);
+            const bool busy = (HolderCall::RUNS_ON_ANOTHER_THREAD == holding.m_call);
+            // No time-out beside an idle holder: the wait must end by itself.
+            Contention c(busy ? BUSY_TIMEOUT_MS : 0);
+            MemoryFileBlock* block = nullptr;
+            const auto take = [&] { TakeTheBudget(c, holding.m_fileBlock, holding.m_overdraws, block); };
+            std::atomic<bool> taken{false};
+            std::atomic<bool> leave{false};
+            std::thread holderThread;
+            if (HolderCall::ENDED_ON_THE_WAITING_THREAD != holding.m_call)
+            {
+                holderThread = std::thread([&] {
+                    {
+                        const MemoryManager::CallScope call(&HOLDER_STATEMENT);
+                        take();
+                        taken.store(true);
+                        while (busy && !leave.load())
+                        {
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        }
+                    }
+                    while (!leave.load() && (HolderCall::ENDED_ON_A_FREE_THREAD == holding.m_call))
+                    {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                });
+                while (!taken.load())
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                if (HolderCall::ENDED_ON_AN_ENDED_THREAD == holding.m_call)
+                {
+                    holderThread.join();
+                }
+            }
+            const quarn_uint64 before = 120u - (holding.m_overdraws ? 0u : 40u);
+            std::string key;
+            long long waited = 0;
+            std::atomic<bool> ended{false};
+            std::thread waiter([&] {
+                if (HolderCall::ENDED_ON_THE_WAITING_THREAD == holding.m_call)
+                {
+                    const MemoryManager::CallScope call(&HOLDER_STATEMENT);
+                    take();
+                }
+                const MemoryManager::CallScope call(&WAITER_STATEMENT);
+                const Clock::time_point start = Clock::now();
+                key = ErrorKeyOf([&] { wait.m_call(c.m_manager, c.m_waiter, c.m_wanted, 30); });
+                waited = MillisecondsSince(start);
+                ended.store(true);
+            });
+            const Clock::time_point start = Clock::now();
+            while (!ended.load() && (MillisecondsSince(start) < 10000))
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (!ended.load())
+            {
+                // A wait that would not end: end it with memory, not a hang.
+                ADD_FAILURE() << "the wait did not end";
+                c.m_manager.ReleaseTokenAllocations(c.m_held);
+                c.m_manager.ReleaseMemoryFileBlock(block);
+                block = nullptr;
+            }
+            waiter.join();
+            EXPECT_EQ(holding.m_key, key);
+            if (busy)
+            {
+                EXPECT_GE(waited, BUSY_TIMEOUT_MS - 10) << "it did not wait";
+            }
+            else
+            {
+                // At once, or after the short gap an ended call counts as
+                // running in (a cursor read row by row).
+                EXPECT_LT(waited, 2000) << "it waited";
+            }
+            const bool granted = ('\0' == holding.m_key[0]);
+            EXPECT_EQ(granted ? 30u : 0u, c.m_manager.GetQueryMemoryUsage(&c.m_waiter));
+            if (ended.load())
+            {
+                EXPECT_EQ(before + (granted ? 30u : 0u), c.m_manager.GetAllocatedMemorySize());
+            }
+            leave.store(true);
+            if (holderThread.joinable())
+            {
+                holderThread.join();
+            }
+            c.m_manager.ReleaseMemoryFileBlock(block);
+        }
+    }
+}
+
+// Busy statements that take part of the budget in one call and wait for
+// more in the next, beside an idle statement whose call ended on a thread
+// that stays free: every holder is stopped, one at a time goes past the
+// budget, and all of them end, none with HY001 nor a time-out.
+TEST_F(MemoryManagerTest, BusyStatementsBesideAnIdleStatementOfAFreeThreadAllEnd)
+{
+    const int BUSY = 3;
+    const int ROUNDS = 5;
+    MemoryManager manager(Settings(100, 100));
+    TestContext idle;
+    const MemoryManager::MemoryToken idleToken = MemoryManager::GetUniqueMemoryToken();
+    std::atomic<bool> taken{false};
+    std::atomic<bool> leave{false};
+    std::thread free([&] {
+        {
+            const MemoryManager::CallScope call(&HOLDER_STATEMENT);
+            EXPECT_TRUE(manager.TryAllocateBlocks(&idle, idleToken, 40));
+        }
+        taken.store(true);
+        while (!leave.load())
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    while (!taken.load())
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::atomic<int> failures{0};
+    std::atomic<int> ends{0};
+    std::barrier<> held(BUSY);
+    std::vector<std::thread> busy;
+    const char statements[BUSY] = {'a', 'b', 'c'};
+    for (int b = 0; b < BUSY; ++b)
+    {
+        busy.emplace_back([&, b] {
+            for (int round = 0; round < ROUNDS; ++round)
+            {
+                // 60 s to end, so that a wait that does not end fails the
+                // test instead of hanging it.
+                TestContext context(60000);
+                const MemoryManager::MemoryToken token = MemoryManager::GetUniqueMemoryToken();
+                // Two calls, as an execution and a fetch: between them the
+                // statement is idle, like the one of the free thread.
+                const auto call = [&](quarn_uint64 in_bytes) {
+                    const MemoryManager::CallScope scope(&statements[b]);
+                    try
+                    {
+                        manager.AllocateBlocksWaiting(&context, token, in_bytes);
+                        return true;
+                    }
+                    catch (const Quarn::Support::ErrorException& e)
+                    {
+                        ADD_FAILURE() << KeyOf(e);
+                        ++failures;
+                    }
+                    return false;
+                };
+                const bool first = call(15);
+                // All hold 15 before any asks for 20 where 15 are free.
+                held.arrive_and_wait();
+                if (first && call(20))
+                {
+                    ++ends;
+                }
+                {
+                    const MemoryManager::CallScope scope(&statements[b]);
+                    manager.ReleaseMemoryToken(token);
+                }
+                manager.CleanupMemoryRecords(&context);
+            }
+        });
+    }
+    for (std::thread& thread : busy)
+    {
+        thread.join();
+    }
+    leave.store(true);
+    free.join();
+    EXPECT_EQ(0, failures.load());
+    EXPECT_EQ(BUSY * ROUNDS, ends.load());
+    EXPECT_EQ(40u, manager.GetAllocatedMemorySize());
+    manager.ReleaseMemoryToken(idleToken);
+    manager.CleanupMemoryRecords(&idle);
 }
 
 // A thread id is given again once its thread has ended (glibc gives the next

@@ -123,10 +123,68 @@ TEST_F(AnsiFormsTest, StatementTextAndCursorNames)
     EXPECT_EQ(SQL_SUCCESS, CS::SQLGetCursorNameW(m_stmt, wide, 16, &length));
     EXPECT_EQ(4, length) << "the wide form counts characters";
 
-    std::string broken("ab\xFF\xFE");
-    EXPECT_EQ(SQL_ERROR, CA::SQLSetCursorName(m_stmt, Narrow(broken), SQL_NTS));
-    EXPECT_EQ("HY000", StmtStates());
-    EXPECT_NE(std::string::npos, Records(SQL_HANDLE_STMT, m_stmt)[0].m_text.find("not valid"));
+}
+
+TEST_F(AnsiFormsTest, TextNotValidInTheEncodingIsRefusedWithItsByteOffset)
+{
+    // Every narrow text takes one way in: the SQL text of SQLPrepare and
+    // SQLExecDirect, SQLNativeSql's, a catalog function's names, a cursor
+    // name. A Latin-1 byte in UTF-8 text, a lone continuation byte and a
+    // character cut short at the end each name the offset of their character.
+    struct Case
+    {
+        const char* m_call;
+        std::string m_text;
+        const char* m_offset;
+    };
+    const Case cases[] = {
+        {"SQLExecDirect", "SELECT 'Gr\xFC\xDF'", "10"},
+        {"SQLPrepare", "SELECT 'ok' \x80", "12"},
+        {"SQLPrepare", "SELECT '\xC3\xBC\xE4\xB8'", "10"},
+        {"SQLNativeSql", "SELECT 'Gr\xFC\xDF'", "10"},
+        {"SQLTables", "T\xE9", "1"},
+        {"SQLSetCursorName", "ab\xFF\xFE", "2"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.m_call) + " " + c.m_text);
+        std::string text(c.m_text);
+        SQLCHAR* bytes = Narrow(text);
+        const std::string call(c.m_call);
+        SQLRETURN rc = SQL_SUCCESS;
+        SQLSMALLINT handleType = SQL_HANDLE_STMT;
+        SQLHANDLE handle = m_stmt;
+        if ("SQLExecDirect" == call)
+        {
+            rc = CA::SQLExecDirect(m_stmt, bytes, SQL_NTS);
+        }
+        else if ("SQLPrepare" == call)
+        {
+            rc = CA::SQLPrepare(m_stmt, bytes, static_cast<SQLINTEGER>(text.size()));
+        }
+        else if ("SQLNativeSql" == call)
+        {
+            char native[64];
+            SQLINTEGER length = 0;
+            rc = CA::SQLNativeSql(m_dbc, bytes, SQL_NTS, reinterpret_cast<SQLCHAR*>(native), sizeof(native), &length);
+            handleType = SQL_HANDLE_DBC;
+            handle = m_dbc;
+        }
+        else if ("SQLTables" == call)
+        {
+            rc = CA::SQLTables(m_stmt, nullptr, 0, nullptr, 0, bytes, SQL_NTS, nullptr, 0);
+        }
+        else
+        {
+            rc = CA::SQLSetCursorName(m_stmt, bytes, SQL_NTS);
+        }
+        EXPECT_EQ(SQL_ERROR, rc);
+        EXPECT_EQ("22018", States(handleType, handle));
+        const std::string message = Records(handleType, handle)[0].m_text;
+        EXPECT_NE(std::string::npos, message.find("not valid")) << message;
+        EXPECT_NE(std::string::npos, message.find(std::string("UTF-8: the character at byte offset ") + c.m_offset))
+            << message;
+    }
 }
 
 TEST_F(AnsiFormsTest, AttributesNobodyKnowsAreRefusedWithTheirNumber)

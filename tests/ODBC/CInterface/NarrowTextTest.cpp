@@ -158,8 +158,11 @@ TEST_F(NarrowTextTest, NarrowInputBecomesWideTextOrIsRefused)
         const char* m_text;
         SQLINTEGER m_length;
         const char* m_state;
+        /// The encoding and the byte offset the refusal names.
+        std::vector<std::string> m_parameters;
     };
-    for (const Case& c : {Case{"\xff\xfe", SQL_NTS, "HY000"}, Case{"d\xc3", 2, "HY000"}, Case{"abc", -7, "HY090"}})
+    for (const Case& c : {Case{"\xff\xfe", SQL_NTS, "22018", {"UTF-8", "0"}}, Case{"d\xc3", 2, "22018", {"UTF-8", "1"}},
+                          Case{"abc", -7, "HY090", {}}})
     {
         try
         {
@@ -170,6 +173,12 @@ TEST_F(NarrowTextTest, NarrowInputBecomesWideTextOrIsRefused)
         catch (const Quarn::Support::ErrorException& e)
         {
             EXPECT_STREQ(c.m_state, Quarn::Support::SQLState(e.GetDiagState()).GetState());
+            std::vector<std::string> parameters;
+            for (const Quarn::Support::quarn_wstring& parameter : e.GetParameterTexts())
+            {
+                parameters.push_back(parameter.GetAsAnsiString(Quarn::Support::ENC_UTF8));
+            }
+            EXPECT_EQ(c.m_parameters, parameters);
         }
     }
 }
@@ -211,7 +220,15 @@ TEST_F(NarrowTextTest, Utf8InputTakesTheUnitsAndRefusalsOfTheRoundTrip)
         catch (const Quarn::Support::ErrorException& e)
         {
             EXPECT_FALSE(survives) << "refused " << text.substr(0, 20);
-            EXPECT_STREQ("HY000", Quarn::Support::SQLState(e.GetDiagState()).GetState());
+            EXPECT_STREQ("22018", Quarn::Support::SQLState(e.GetDiagState()).GetState());
+            // The offset is where the well-formed text stops: all before it
+            // survives the round trip.
+            ASSERT_EQ(2u, e.GetParameterTexts().size());
+            const size_t offset = std::stoul(e.GetParameterTexts()[1].GetAsAnsiString(ENC_UTF8));
+            ASSERT_LT(offset, text.size()) << text.substr(0, 20);
+            const std::string before = text.substr(0, offset);
+            EXPECT_EQ(before, quarn_wstring(before.data(), static_cast<quarn_int32>(offset), ENC_UTF8).GetAsAnsiString(ENC_UTF8))
+                << text.substr(0, 20);
         }
     }
 }

@@ -535,6 +535,7 @@ TEST_F(ParamSetIterTest, OutputsSkippedOrRefused)
         {"no buffer, indicator 0", SQL_PARAM_OUTPUT, false, true, 0, true, false, "InvalidStrOrBuffLen", 77},
         {"NULL without an indicator", SQL_PARAM_OUTPUT, true, false, 0, true, true, "NullIndPtrNotSupplied", 77},
         {"in/out never written", SQL_PARAM_INPUT_OUTPUT, true, false, 0, false, false, "", 77},
+        {"in/out never written, with a length", SQL_PARAM_INPUT_OUTPUT, true, true, SQL_NTS, false, false, "", 77},
         {"in/out written", SQL_PARAM_INPUT_OUTPUT, true, false, 0, true, false, "", 5},
     };
     for (const Case& c : cases)
@@ -557,6 +558,10 @@ TEST_F(ParamSetIterTest, OutputsSkippedOrRefused)
         bool more = false;
         EXPECT_EQ(c.m_refusal, Refusal([&] { more = outputs->Next(); }));
         EXPECT_EQ(c.m_buffer, buffer);
+        if (!c.m_writes)
+        {
+            EXPECT_EQ(c.m_indicator, indicator);
+        }
         const bool refused = !std::string(c.m_refusal).empty();
         EXPECT_EQ(refused ? SQL_PARAM_ERROR : SQL_PARAM_SUCCESS, statusArray[0]);
         // Refused or not, the iterator stands on the next set.

@@ -298,7 +298,10 @@ TEST_F(QueryBuilderTest, StatementErrorsCarryTheirKeysAndParameters)
         {u"SELECT (SELECT E, F FROM U) FROM T", "MultiExprsInSubQuery", {}},
         {u"SELECT A FROM T GROUP BY A, (SELECT K FROM S WHERE K = B)", "AggrFnAndSubQueryInGroupBy", {}},
         {u"SELECT A FROM T WHERE COUNT(*) > 1", "AggrFunctionInWhere", {}},
-        {u"SELECT A FROM T UNION SELECT 'x' FROM U", "IncompatibleUnionColumnTypes", {}},
+        // A column of a table by its table, an expression by its position
+        // and the name the result gives it.
+        {u"SELECT A FROM T UNION SELECT 'x' FROM U", "IncompatibleUnionColumnTypes", {"T.A", "1 (EXPR_1)"}},
+        {u"SELECT A, 'x' AS L FROM T UNION SELECT A, 3 FROM T", "IncompatibleUnionColumnTypes", {"2 (L)", "2 (EXPR_1)"}},
         {u"SELECT A FROM T EXCEPT ALL SELECT 'x' FROM U", "SetOperationNotSupported", {"EXCEPT ALL"}},
         {u"SELECT * FROM T INNER JOIN U ON COUNT(*) > 1", "AggrFunctionInOn", {}},
     };

@@ -393,7 +393,17 @@ namespace
              [] { return Set{Text(1, "one")}; }, {"'one'"}},
             {"SELECT CASE A WHEN 1 THEN B ELSE ? END FROM T WHERE A < 3", {SQL_VARCHAR},
              [] { return Set{Text(1, "other")}; }, {"'other'"}},
-            // A number of days beside a date or a timestamp.
+            // A marker alone in a select list takes the type of the column
+            // beside it in the other input of a UNION, however deep.
+            {"SELECT 'foo' UNION ALL SELECT ?", {SQL_WCHAR}, [] { return Set{Text(1, "a longer text")}; },
+             {"'a longer text'"}},
+            {"SELECT ? UNION ALL SELECT 'foo'", {SQL_WCHAR}, [] { return Set{Text(1, "bar")}; }, {"'bar'"}},
+            {"SELECT B FROM T WHERE A = 1 UNION ALL SELECT ?", {SQL_VARCHAR}, [] { return Set{Text(1, "bar")}; },
+             {"'bar'"}},
+            {"SELECT ? AS X UNION SELECT ? UNION SELECT B FROM T", {SQL_VARCHAR, SQL_VARCHAR},
+             [] { return Set{Text(1, "x"), Text(2, "Al")}; }, {"'x'", "'Al'"}},
+            {"SELECT DISTINCT ?, A FROM T WHERE A = 1 UNION SELECT B, ? FROM T WHERE A = 2",
+             {SQL_VARCHAR, SQL_INTEGER}, [] { return Set{Text(1, "x"), Int(2, 7)}; }, {"'x'", "7"}},
             {"SELECT K FROM D WHERE SIGNUP + ? > {d '2024-02-15'}", {SQL_INTEGER}, [] { return Set{Int(1, 20)}; },
              {"20"}},
             {"SELECT K FROM D WHERE ? + SIGNUP > {d '2024-02-15'}", {SQL_INTEGER}, [] { return Set{Int(1, 20)}; },

@@ -8,23 +8,26 @@
 // fit yet waits on the memory condition until consumers release memory, until
 // the statement's timeout (one deadline per call; HYT00) or until the
 // statement is canceled (HY008); a cancel ends the wait at once, also one
-// raised before the wait began.  When every statement that holds memory is
-// stopped, waiting for more or idle behind a wait of the thread it was last
-// used from, the one that has waited longest is let past the budget, never
+// raised before the wait began.  A holder whose statement has no call in
+// progress (an idle open cursor, whichever thread called it last) is
+// stopped, as is one whose call waits for more; when every holder is
+// stopped, the one that has waited longest is let past the budget, never
 // past it on its own, until it holds nothing: one at a time, so that the
 // process holds at most about twice the budget and no statement that fits
 // the budget alone fails.  A wait fails at once with HY001 only when the
-// query past the budget is an open statement of its own thread.  The
-// rules, in full, are in README.md beside this header.  What a statement
-// needs to run at all is reserved or allocated that way; what only speeds it
-// up (the share of ReserveMax, opportunistic growth) comes from below the
-// low-memory threshold and is never waited for, so that the memory above the
-// threshold stays for the needs of the statements that are running.  The
-// lock is a leaf: only the requester's three calls run under it.
+// query past the budget is itself stopped that way.  The statement calls
+// are marked by CallScope.  The rules, in full, are in README.md beside this
+// header.  What a statement needs to run at all is reserved or allocated
+// that way; what only speeds it up (the share of ReserveMax, opportunistic
+// growth) comes from below the low-memory threshold and is never waited
+// for, so that the memory above the threshold stays for the needs of the
+// statements that are running.  The lock is a leaf but for the calls'
+// own small locks: only the requester's three calls run under it.
 #pragma once
 
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "DSI/MemoryManager/IMemoryContext.h"
@@ -44,10 +47,11 @@ namespace DSI
     {
         Support::AutoArrayPtr<quarn_uint8> m_buffer;
         quarn_uint32 m_blockSize;
-        /// The serial of the thread that took the block (ThreadSerial): it
-        /// belongs to a file of a statement working there, and comes back
-        /// when that one goes on.
+        /// The serial of the thread that took the block (ThreadSerial).
         quarn_uint64 m_thread;
+        /// The statement whose call took it (CallScope), null outside any
+        /// call: it comes back when a call of that statement goes on.
+        const void* m_call;
     };
 
     /// A statement was canceled while it waited for memory.
@@ -89,6 +93,26 @@ namespace DSI
     {
     public:
         typedef quarn_uint32 MemoryToken;
+
+        /// One call of a statement on the calling thread, from its start to
+        /// its end (the ODBC layer marks every statement function so).  What
+        /// the thread asks for or gives back meanwhile is the statement's;
+        /// once none of its calls runs, what it holds counts as stopped,
+        /// whichever thread called it last and whether that thread is free,
+        /// waiting or ended.  A call nested in another is the thread's until
+        /// it ends.  Cheap: the thread's own lock, taken twice.
+        class CallScope
+        {
+        public:
+            /// in_statement: any address that stays the statement's while it lives.
+            explicit CallScope(const void* in_statement);
+            ~CallScope();
+            CallScope(const CallScope&) = delete;
+            CallScope& operator=(const CallScope&) = delete;
+
+        private:
+            const void* m_previous;
+        };
 
         /// The process's manager, made from the driver's properties on first use.
         static MemoryManager* GetInstance();
@@ -165,8 +189,8 @@ namespace DSI
         {
         public:
             explicit Status(quarn_uint32 in_timeout = 0)
-                : m_memoryUsage(0), m_timeout(in_timeout), m_waitingFor(0), m_thread(0), m_waitThread(0), m_waitTicket(0),
-                  m_overdraws(false)
+                : m_memoryUsage(0), m_timeout(in_timeout), m_waitingFor(0), m_thread(0), m_call(nullptr), m_waitThread(0),
+                  m_waitTicket(0), m_overdraws(false)
             {
             }
             quarn_uint64 MemUsage() const { return m_memoryUsage; }
@@ -177,6 +201,9 @@ namespace DSI
                 m_memoryUsage += in_bytes;
                 return *this;
             }
+            /// Records the calling thread, and the statement whose call runs
+            /// there, as the ones last working for the query.
+            void Touch();
 
             quarn_uint64 m_memoryUsage;
             quarn_uint32 m_timeout;
@@ -187,6 +214,10 @@ namespace DSI
             /// query's memory: between calls, the one its application last
             /// called it from.
             quarn_uint64 m_thread;
+            /// The statement whose call last asked for or gave back the
+            /// query's memory (CallScope); null while only work outside any
+            /// statement call did (a tool's, a test's).
+            const void* m_call;
             /// The serial of the thread that waits, while m_waitingFor is set.
             quarn_uint64 m_waitThread;
             /// When the query's current wait began, in the order of waits.
@@ -215,32 +246,61 @@ namespace DSI
             HELD_BY_OPEN_STATEMENTS
         };
 
-        /// A holder found able to give memory back: a query, or the thread
-        /// of memory-file blocks (0 for none).
-        struct Runner
+        /// A holder of memory: the statement whose calls hold it (null for
+        /// memory taken outside any call), and the thread last seen working
+        /// for it.
+        struct Holder
         {
-            const void* m_query = nullptr;
-            quarn_uint64 m_fileThread = 0;
+            const void* m_call = nullptr;
+            quarn_uint64 m_thread = 0;
         };
 
+        /// A holder found able to give memory back: a query, or memory-file
+        /// blocks (m_query null, m_holder theirs); none while m_found is false.
+        struct Runner
+        {
+            bool m_found = false;
+            const void* m_query = nullptr;
+            Holder m_holder;
+        };
+
+        /// The statement calls that run, or ended a moment ago, on the
+        /// threads that marked calls (CallScope), by statement.
+        struct Calls;
+
+        /// The serial of the thread in_holder can go on from: the one where
+        /// a call of its statement runs or ended a moment ago (an application
+        /// reading a cursor row by row calls again at once); for memory
+        /// taken outside any call the thread last seen working for it.  0
+        /// when no call of its statement runs: it is idle, stopped whatever
+        /// thread called it last.
+        quarn_uint64 ThreadOf(const Holder& in_holder, const Calls& in_calls) const;
+
         /// Under the memory lock, for the waiting in_waiter: CAN_END when some
-        /// holder may give memory back (one that runs, or an open statement
-        /// whose thread no wait blocks; then out_runner names it), or when
-        /// waiters whose requests fit would, by going on and ending, free
-        /// enough for in_waiter.  Otherwise every holder is stopped: with no
-        /// query past the budget, HELD_BY_WAITERS with out_oldest the waiter
-        /// that has waited longest; with one, HELD_BY_OPEN_STATEMENTS when it
-        /// is an open statement of in_waiter's thread (nothing can end this
-        /// wait), else HELD_BY_WAITERS with out_oldest null.
+        /// holder may give memory back (its thread runs; then out_runner
+        /// names it), or when waiters whose requests fit would, by going on
+        /// and ending, free enough for in_waiter.  Otherwise every holder is
+        /// stopped (idle, or behind a wait): with no query past the budget,
+        /// HELD_BY_WAITERS with out_oldest the waiter that has waited
+        /// longest; with one, HELD_BY_OPEN_STATEMENTS when it is idle or
+        /// behind in_waiter's own wait (nothing can end this wait), else
+        /// HELD_BY_WAITERS with out_oldest null.
         WaitOutlook OutlookOf(const Status& in_waiter, const void*& out_oldest, Runner& out_runner) const;
 
-        /// Whether the holder OutlookOf named still holds memory and is not
-        /// stopped behind a wait: then the outlook it gave still holds.
+        /// Whether the holder OutlookOf named still holds memory and can
+        /// still go on: then the outlook it gave still holds.
         bool StillRuns(const Runner& in_runner) const;
 
         /// Starts and ends the wait of in_status for in_bytes.
         void BeginWait(Status& in_status, quarn_uint64 in_bytes);
         void EndWait(Status& in_status);
+
+        /// The key of memory-file blocks in m_fileBytes: a statement's blocks
+        /// are one holder, whatever thread took them.
+        static std::pair<const void*, quarn_uint64> FileKey(const void* in_call, quarn_uint64 in_thread)
+        {
+            return (nullptr == in_call) ? std::make_pair(in_call, in_thread) : std::make_pair(in_call, quarn_uint64(0));
+        }
 
         /// What the budget has left (0 while a query overdraws it).
         quarn_uint64 FreeBytes() const
@@ -263,9 +323,10 @@ namespace DSI
         quarn_uint64 m_waitTickets;
         std::map<MemoryToken, MemoryRecord> m_memoryUsageMap;
         std::map<const void*, Status> m_statusMap;
-        /// The bytes of live memory-file blocks by the serial of the thread
-        /// that took them.
-        std::map<quarn_uint64, quarn_uint64> m_fileBytesByThread;
+        /// The bytes of live memory-file blocks by who took them: the
+        /// statement whose call did, or outside any call the thread (its
+        /// serial beside a null statement).
+        std::map<std::pair<const void*, quarn_uint64>, quarn_uint64> m_fileBytes;
         /// The serials of the threads a wait blocks, with their waits.
         std::map<quarn_uint64, quarn_uint32> m_waitingThreads;
     };

@@ -43,7 +43,8 @@ namespace ODBC
         /// The narrow text as wide text in the driver manager's encoding
         /// (not terminated); gives its length in code units, or in bytes
         /// when asked.  Text that is not valid in the encoding is
-        /// "InputStringToUnicodeConvErr".
+        /// "InputStringToUnicodeConvErr" (22018), naming the encoding and
+        /// the byte offset of the first character it cannot read.
         static quarn_int64 ConvertInput(const SQLCHAR* in_text, quarn_int64 in_length, bool in_lengthInBytes,
                                         Support::EncodingType in_encoding, std::vector<quarn_uint8>& out_wide);
     };

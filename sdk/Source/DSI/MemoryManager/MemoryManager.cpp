@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <new>
+#include <optional>
 
 #include "DSI/Core/DSIDriver.h"
 #include "DSI/Startup/DSIDriverSingleton.h"
@@ -36,9 +37,41 @@ namespace MemoryManagerDetail
     /// to an idle budget: small statements do not pay for it.
     const quarn_uint64 RETURN_AFTER_BYTES = 16 * MIB;
 
+    typedef std::chrono::steady_clock Clock;
+
+    /// A statement whose call ended this little while ago still counts as
+    /// running: an application that reads a cursor row by row calls it
+    /// again at once, and a waiter beside it must not take it for an idle
+    /// one between two fetches.  A waiter that counts on a call looks again
+    /// this often, since the end of a call is not notified.
+    const quarn_uint32 CALL_GAP_MS = 200;
+    /// The ended calls each thread remembers (cursors read in turn).
+    const size_t ENDED_CALLS_KEPT = 4;
+
+    /// The calls of one thread that marked calls: the one that runs, and the
+    /// last ones that ended.  Its lock guards the fields and is taken inside
+    /// the memory lock only, with nothing inside it.
+    struct CallSlot
+    {
+        struct Ended
+        {
+            const void* m_call = nullptr;
+            Clock::time_point m_at;
+        };
+
+        Support::CriticalSection m_lock;
+        const quarn_uint64 m_thread = MemoryManager::ThreadSerial();
+        const void* m_call = nullptr;
+        Ended m_ended[ENDED_CALLS_KEPT];
+        size_t m_nextEnded = 0;
+    };
+
     struct ProcessState
     {
         Support::ConditionVariable m_memoryLock;
+        /// The slots of the live threads that marked calls, under the memory
+        /// lock: a thread that has ended has none, its calls ended with it.
+        std::vector<CallSlot*> m_callSlots;
         std::vector<MemoryManager::MemoryToken> m_tokenPool;
         MemoryManager::MemoryToken m_nextToken = 0;
         std::atomic<quarn_uint16> m_strategy{2};
@@ -55,6 +88,34 @@ namespace MemoryManagerDetail
 
     Support::ConditionVariable& MemoryLock() { return Process().m_memoryLock; }
 
+    /// The statement whose call runs on this thread, for its own reading.
+    thread_local const void* t_call = nullptr;
+
+    /// The calling thread's slot, listed while the thread lives.
+    struct ThreadCalls
+    {
+        ThreadCalls()
+        {
+            Support::CriticalSectionLock lock(MemoryLock());
+            Process().m_callSlots.push_back(&m_slot);
+        }
+
+        ~ThreadCalls()
+        {
+            Support::CriticalSectionLock lock(MemoryLock());
+            std::vector<CallSlot*>& slots = Process().m_callSlots;
+            slots.erase(std::find(slots.begin(), slots.end(), &m_slot));
+        }
+
+        CallSlot m_slot;
+    };
+
+    CallSlot& OwnCallSlot()
+    {
+        thread_local ThreadCalls calls;
+        return calls.m_slot;
+    }
+
     #define QUARN_MEM_TRACE(level, ...) \
         ::Quarn::Support::Impl::Trace((level), __func__, __FILE__, __LINE__, __VA_ARGS__)
 
@@ -66,8 +127,8 @@ namespace MemoryManagerDetail
 
     #define QUARN_THROW_MEM_ALLOC_ERR() ::Quarn::DSI::MemoryManagerDetail::ThrowMemAllocErr(__func__, __FILE__, __LINE__)
 
-    /// A wait that nothing could end, since open statements of the waiting
-    /// thread hold the memory: HY001, with the reason in its text.
+    /// A wait that nothing could end, since idle open statements hold the
+    /// memory: HY001, with the reason in its text.
     [[noreturn]] void ThrowHeldByOpenStatements(const char* in_function, const char* in_file, int in_line)
     {
         RaiseDSIError(in_function, in_file, in_line, quarn_wstring(u"DSIMemHeldByOpenStatements"), {},
@@ -88,6 +149,75 @@ namespace MemoryManagerDetail
 }
 
 using namespace MemoryManagerDetail;
+
+struct MemoryManager::Calls
+{
+    struct Entry
+    {
+        const void* m_call;
+        quarn_uint64 m_thread;
+        bool m_runs;
+        Clock::time_point m_at;
+    };
+
+    /// Under the memory lock: the calls that run and those that ended less
+    /// than CALL_GAP_MS ago, by statement.
+    Calls()
+    {
+        const Clock::time_point since = Clock::now() - std::chrono::milliseconds(CALL_GAP_MS);
+        for (CallSlot* slot : Process().m_callSlots)
+        {
+            Support::CriticalSectionLock lock(slot->m_lock);
+            if (nullptr != slot->m_call)
+            {
+                m_entries.push_back(Entry{slot->m_call, slot->m_thread, true, Clock::time_point()});
+            }
+            for (const CallSlot::Ended& ended : slot->m_ended)
+            {
+                if ((nullptr != ended.m_call) && (ended.m_at > since))
+                {
+                    m_entries.push_back(Entry{ended.m_call, slot->m_thread, false, ended.m_at});
+                }
+            }
+        }
+        std::sort(m_entries.begin(), m_entries.end(),
+                  [](const Entry& in_left, const Entry& in_right) { return in_left.m_call < in_right.m_call; });
+    }
+
+    std::vector<Entry> m_entries;
+};
+
+MemoryManager::CallScope::CallScope(const void* in_statement)
+{
+    CallSlot& slot = OwnCallSlot();
+    Support::CriticalSectionLock lock(slot.m_lock);
+    m_previous = slot.m_call;
+    slot.m_call = in_statement;
+    t_call = in_statement;
+}
+
+MemoryManager::CallScope::~CallScope()
+{
+    CallSlot& slot = OwnCallSlot();
+    const Clock::time_point now = Clock::now();
+    Support::CriticalSectionLock lock(slot.m_lock);
+    if (nullptr != slot.m_call)
+    {
+        slot.m_ended[slot.m_nextEnded] = CallSlot::Ended{slot.m_call, now};
+        slot.m_nextEnded = (slot.m_nextEnded + 1) % ENDED_CALLS_KEPT;
+    }
+    slot.m_call = m_previous;
+    t_call = m_previous;
+}
+
+void MemoryManager::Status::Touch()
+{
+    m_thread = ThreadSerial();
+    if (nullptr != t_call)
+    {
+        m_call = t_call;
+    }
+}
 
 OperationCanceledException::OperationCanceledException(quarn_int32 in_componentId, const quarn_wstring& in_messageKey)
     : ErrorException(Support::DIAG_OPER_CANCELED, in_componentId, in_messageKey, -1, -1)
@@ -259,7 +389,7 @@ bool MemoryManager::TryAllocateBlocks(IMemoryContext* in_requester, MemoryToken 
     Status& status = GetOrCreateStatus(record.queryID);
     status += in_bytes;
     status.Users().insert(in_token);
-    status.m_thread = ThreadSerial();
+    status.Touch();
     return true;
 }
 
@@ -313,7 +443,7 @@ quarn_uint32 MemoryManager::AllocateBlocks(
     status += bytes;
     status -= returned;
     status.Users().insert(in_token);
-    status.m_thread = ThreadSerial();
+    status.Touch();
     record.usedMemory += bytes;
     return granted;
 }
@@ -355,7 +485,7 @@ MemoryManager::Status& MemoryManager::WaitForRoom(IMemoryContext* in_requester, 
     const void* queryID = in_requester->GetQueryID();
     const quarn_uint32 timeout = in_requester->GetTimeout();
     Status& status = GetOrCreateStatus(queryID, timeout);
-    status.m_thread = ThreadSerial();
+    status.Touch();
     if (status.MemUsage() + in_bytes > m_maximumMemorySize)
     {
         // No wait can help: the statement alone would pass the budget.
@@ -381,7 +511,6 @@ MemoryManager::Status& MemoryManager::WaitForRoom(IMemoryContext* in_requester, 
     try
     {
         // One deadline for the whole call; wake-ups only re-test.
-        typedef std::chrono::steady_clock Clock;
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout);
         // The holder that let the last outlook end as CAN_END: while it still
         // runs, a wake-up need not work the outlook out again, so a release
@@ -407,12 +536,13 @@ MemoryManager::Status& MemoryManager::WaitForRoom(IMemoryContext* in_requester, 
                 const WaitOutlook outlook = OutlookOf(status, oldest, runner);
                 if (WaitOutlook::HELD_BY_OPEN_STATEMENTS == outlook)
                 {
-                    // The one query past the budget is an open statement of
-                    // this thread: no release could ever wake this wait,
-                    // whatever the time-outs.  It gives up, so that what it
-                    // holds goes back.
+                    // The one query past the budget is an open statement
+                    // that no call runs for, or one stopped behind this
+                    // wait: no release could ever wake this wait, whatever
+                    // the time-outs.  It gives up, so that what it holds
+                    // goes back, and so does every waiter after it.
                     QUARN_MEM_TRACE(1,
-                                    "Open statements of its thread hold the memory requester %u (query ID %p) "
+                                    "Idle open statements hold the memory requester %u (query ID %p) "
                                     "waits for (%llu bytes)",
                                     in_token, queryID, static_cast<unsigned long long>(in_bytes));
                     ThrowHeldByOpenStatements(__func__, __FILE__, __LINE__);
@@ -459,6 +589,12 @@ MemoryManager::Status& MemoryManager::WaitForRoom(IMemoryContext* in_requester, 
                 }
                 waitFor = static_cast<quarn_uint32>(left);
             }
+            if (!runner.m_found || (nullptr != runner.m_holder.m_call))
+            {
+                // What this wait counts on can stop without a release (a
+                // statement's call ends and its cursor stays open): look again.
+                waitFor = ((0 == waitFor) || (waitFor > CALL_GAP_MS)) ? CALL_GAP_MS : waitFor;
+            }
             QUARN_MEM_TRACE(1,
                             "%llu bytes requested for requester %u (query ID %p), only %llu bytes available, "
                             "waiting up to %u milliseconds...",
@@ -466,7 +602,7 @@ MemoryManager::Status& MemoryManager::WaitForRoom(IMemoryContext* in_requester, 
                             static_cast<unsigned long long>(available), waitFor);
             const bool woken = (0 == waitFor) ? (memoryLock.Wait(), true) : memoryLock.Wait(waitFor);
             throwIfCanceled();
-            if (!woken && (Clock::now() >= deadline))
+            if (!woken && (0 != timeout) && (Clock::now() >= deadline))
             {
                 QUARN_MEM_TRACE(1, "Wait timed out for allocation of %llu bytes to requester %u (query ID %p)",
                                 static_cast<unsigned long long>(in_bytes), in_token, queryID);
@@ -488,29 +624,60 @@ MemoryManager::Status& MemoryManager::WaitForRoom(IMemoryContext* in_requester, 
     }
 }
 
+quarn_uint64 MemoryManager::ThreadOf(const Holder& in_holder, const Calls& in_calls) const
+{
+    if (nullptr == in_holder.m_call)
+    {
+        return in_holder.m_thread;
+    }
+    typedef Calls::Entry Entry;
+    const auto byCall = [](const Entry& in_left, const Entry& in_right) { return in_left.m_call < in_right.m_call; };
+    const auto range = std::equal_range(in_calls.m_entries.begin(), in_calls.m_entries.end(),
+                                        Entry{in_holder.m_call, 0, false, Clock::time_point()}, byCall);
+    const Entry* found = nullptr;
+    for (auto entry = range.first; entry != range.second; ++entry)
+    {
+        // A call that runs before one that ended, then the latest end.
+        if ((nullptr == found) || (entry->m_runs && !found->m_runs) ||
+            ((entry->m_runs == found->m_runs) && (entry->m_at > found->m_at)))
+        {
+            found = &*entry;
+        }
+    }
+    return (nullptr == found) ? 0 : found->m_thread;
+}
+
 bool MemoryManager::StillRuns(const Runner& in_runner) const
 {
+    if (!in_runner.m_found)
+    {
+        return false;
+    }
+    Holder holder = in_runner.m_holder;
     if (nullptr != in_runner.m_query)
     {
         const auto found = m_statusMap.find(in_runner.m_query);
-        return (m_statusMap.end() != found) && (0 == found->second.m_waitingFor) && (0 != found->second.MemUsage()) &&
-               (0 == m_waitingThreads.count(found->second.m_thread));
+        if ((m_statusMap.end() == found) || (0 != found->second.m_waitingFor) || (0 == found->second.MemUsage()))
+        {
+            return false;
+        }
+        holder = Holder{found->second.m_call, found->second.m_thread};
     }
-    if (0 != in_runner.m_fileThread)
+    else if (0 == m_fileBytes.count(FileKey(holder.m_call, holder.m_thread)))
     {
-        return (0 != m_fileBytesByThread.count(in_runner.m_fileThread)) &&
-               (0 == m_waitingThreads.count(in_runner.m_fileThread));
+        return false;
     }
-    return false;
+    const quarn_uint64 thread = (nullptr == holder.m_call) ? holder.m_thread : ThreadOf(holder, Calls());
+    return (0 != thread) && (0 == m_waitingThreads.count(thread));
 }
 
 MemoryManager::WaitOutlook MemoryManager::OutlookOf(const Status& in_waiter, const void*& out_oldest,
                                                     Runner& out_runner) const
 {
     // The threads that a wait blocks, and what each of them holds: a waiter's
-    // own bytes, the open statements last used from it and its file blocks
-    // come back only once its wait ends.  Sorted by thread, so that each
-    // holder finds its wait in a few steps however many wait.
+    // own bytes, and what a call that runs there holds (its memory-file
+    // blocks), come back only once its wait ends.  Sorted by thread, so that
+    // each holder finds its wait in a few steps however many wait.
     struct Blocked
     {
         quarn_uint64 m_thread;
@@ -544,39 +711,55 @@ MemoryManager::WaitOutlook MemoryManager::OutlookOf(const Status& in_waiter, con
         const auto found = std::lower_bound(blocked.begin(), blocked.end(), Blocked{in_thread, 0, 0}, byThread);
         return ((blocked.end() != found) && (found->m_thread == in_thread)) ? &*found : nullptr;
     };
+    // The calls are read once, and only when a holder was taken in one.
+    std::optional<Calls> calls;
+    const auto threadOf = [this, &calls](const Holder& in_holder) {
+        if ((nullptr != in_holder.m_call) && !calls)
+        {
+            calls.emplace();
+        }
+        return (nullptr == in_holder.m_call) ? in_holder.m_thread : ThreadOf(in_holder, *calls);
+    };
+    // A holder whose thread runs may give memory back; one whose statement
+    // has no call (0) is idle and counts for nothing; one whose thread waits
+    // is stopped as that wait is.
+    const auto runs = [&](const void* in_query, const Holder& in_holder, quarn_uint64 in_bytes) {
+        const quarn_uint64 thread = threadOf(in_holder);
+        if (0 == thread)
+        {
+            return false;
+        }
+        Blocked* behind = blockedOf(thread);
+        if (nullptr == behind)
+        {
+            out_runner = Runner{true, in_query, in_holder};
+            out_oldest = nullptr;
+            return true;
+        }
+        behind->m_held += in_bytes;
+        return false;
+    };
     for (const auto& entry : m_statusMap)
     {
         const Status& query = entry.second;
-        if ((0 != query.m_waitingFor) || (0 == query.MemUsage()))
+        if ((0 == query.m_waitingFor) && (0 != query.MemUsage()) &&
+            runs(entry.first, Holder{query.m_call, query.m_thread}, query.MemUsage()))
         {
-            continue;
-        }
-        Blocked* behind = blockedOf(query.m_thread);
-        if (nullptr == behind)
-        {
-            // It runs, or its application may call it from a free thread.
-            out_runner.m_query = entry.first;
-            out_oldest = nullptr;
             return WaitOutlook::CAN_END;
         }
-        // Idle behind the wait of its thread: stopped as that wait is.
-        behind->m_held += query.MemUsage();
     }
-    for (const auto& file : m_fileBytesByThread)
+    for (const auto& file : m_fileBytes)
     {
-        Blocked* behind = blockedOf(file.first);
-        if (nullptr == behind)
+        if (runs(nullptr, Holder{file.first.first, file.first.second}, file.second))
         {
-            out_runner.m_fileThread = file.first;
-            out_oldest = nullptr;
             return WaitOutlook::CAN_END;
         }
-        behind->m_held += file.second;
     }
-    // Everything is held behind waits.  A waiter whose request fits goes on
-    // (it may only not be woken yet); when it ends, what its thread holds
-    // comes back and may let others go on in turn.  In the order of their
-    // requests one pass finds them all, since what is free only grows.
+    // Everything is held behind waits or by idle statements.  A waiter whose
+    // request fits goes on (it may only not be woken yet); when it ends, what
+    // its thread holds comes back and may let others go on in turn.  In the
+    // order of their requests one pass finds them all, since what is free
+    // only grows.
     std::sort(blocked.begin(), blocked.end(), [](const Blocked& in_left, const Blocked& in_right) {
         return in_left.m_waitingFor < in_right.m_waitingFor;
     });
@@ -604,13 +787,20 @@ MemoryManager::WaitOutlook MemoryManager::OutlookOf(const Status& in_waiter, con
     }
     out_oldest = nullptr;
     const Status& over = m_statusMap.find(overdrawer)->second;
-    if ((0 == over.m_waitingFor) && (over.m_thread == in_waiter.m_waitThread))
+    if (0 != over.m_waitingFor)
     {
-        // Past the budget already, it is idle behind this very wait.
+        // It waits, and goes on when it looks next.
+        return WaitOutlook::HELD_BY_WAITERS;
+    }
+    const quarn_uint64 overThread = threadOf(Holder{over.m_call, over.m_thread});
+    if ((0 == overThread) || (overThread == in_waiter.m_waitThread))
+    {
+        // Past the budget already, it is idle, or stopped behind this very
+        // wait: nothing can end this wait.
         return WaitOutlook::HELD_BY_OPEN_STATEMENTS;
     }
-    // It waits, and goes on when it looks next; or it is idle behind the
-    // wait of another thread, which gives up when it looks next.
+    // It is stopped behind the wait of another thread, which gives up when
+    // it looks next.
     return WaitOutlook::HELD_BY_WAITERS;
 }
 
@@ -673,7 +863,7 @@ quarn_uint64 MemoryManager::ReserveMax(MemoryToken in_token)
     m_allocatedMemorySize += amount;
     record.reservedMemory += amount;
     status->second += amount;
-    status->second.m_thread = ThreadSerial();
+    status->second.Touch();
     return amount;
 }
 
@@ -695,7 +885,7 @@ void MemoryManager::ReleaseBlock(MemoryToken in_token, quarn_uint64 in_size)
     QUARN_ASSERT(m_statusMap.end() != status);
     found->second.usedMemory -= in_size;
     status->second -= in_size;
-    status->second.m_thread = ThreadSerial();
+    status->second.Touch();
     m_allocatedMemorySize -= in_size;
     m_releasedSinceReturn += in_size;
     memoryLock.NotifyAll();
@@ -820,7 +1010,8 @@ MemoryFileBlock* MemoryManager::AllocateMemoryFileBlock(quarn_uint32 in_blockSiz
         }
         block->m_blockSize = in_blockSize;
         block->m_thread = ThreadSerial();
-        m_fileBytesByThread[block->m_thread] += need;
+        block->m_call = t_call;
+        m_fileBytes[FileKey(block->m_call, block->m_thread)] += need;
         m_allocatedMemorySize += need;
         return block.Detach();
     }
@@ -845,11 +1036,11 @@ bool MemoryManager::ReleaseMemoryFileBlock(MemoryFileBlock* in_block)
     const quarn_uint64 held = static_cast<quarn_uint64>(in_block->m_blockSize) + BLOCK_OVERHEAD;
     m_allocatedMemorySize -= held;
     m_releasedSinceReturn += held;
-    const auto byThread = m_fileBytesByThread.find(in_block->m_thread);
-    QUARN_ASSERT((m_fileBytesByThread.end() != byThread) && (byThread->second >= held));
-    if (0 == (byThread->second -= held))
+    const auto taken = m_fileBytes.find(FileKey(in_block->m_call, in_block->m_thread));
+    QUARN_ASSERT((m_fileBytes.end() != taken) && (taken->second >= held));
+    if (0 == (taken->second -= held))
     {
-        m_fileBytesByThread.erase(byThread);
+        m_fileBytes.erase(taken);
     }
     delete in_block;
     memoryLock.NotifyAll();

@@ -7,8 +7,42 @@
 #include "ODBC/CInterface/TaskCall.h"
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Task/StatementTasks.h"
+#include "Support/Logging/QuarnLog.h"
+#include "quarn_trace.h"
+
+#include <cstdint>
+
+#include <sqlext.h>
 
 using namespace Quarn::ODBC;
+
+namespace
+{
+/// The driver manager turns an ODBC 1 SQLSetParam into SQLBindParameter with
+/// a BufferLength of SQL_SETPARAM_VALUE_MAX: the application gave no length,
+/// so the buffer is taken to reach as far as any buffer may, 2,147,483,647
+/// bytes (the end of a 64-bit address space is farther than that). The
+/// bound value's own length (its indicator or terminating NUL) is what is
+/// read. Any other negative length keeps its refusal.
+SQLLEN SetParamBufferLength(Statement& in_statement, SQLLEN in_bufferLength)
+{
+    if (SQL_SETPARAM_VALUE_MAX != in_bufferLength)
+    {
+        return in_bufferLength;
+    }
+    try
+    {
+        QUARN_LOG_INFO(in_statement.GetLog(), "Quarn::ODBC", "<NAMESPACE SCOPE>", "SQLBindParameter", "%s",
+                       "BufferLength was SQL_SETPARAM_VALUE_MAX, assuming it covers the entire remaining address "
+                       "space (up to INT32_MAX bytes).");
+    }
+    catch (...)
+    {
+        QUARN_TRACE(1, "Exception thrown during %s", "INFO_LOG");
+    }
+    return static_cast<SQLLEN>(INT32_MAX);
+}
+}
 
 SQLRETURN CInterfaceStatementData::SQLExtendedFetch(SQLHSTMT in_statement, SQLUSMALLINT in_orientation,
                                                     SQLLEN in_offset, SQLULEN* out_rowCount,
@@ -56,6 +90,8 @@ SQLRETURN CInterfaceStatementData::SQLBindParameter(SQLHSTMT in_statement, SQLUS
                                       [&](Statement& io_statement) {
                                           return io_statement.SQLBindParameter(
                                               in_parameter, in_ioType, in_cType, in_sqlType, in_columnSize,
-                                              in_decimalDigits, in_value, in_bufferLength, in_lengthOrIndicator);
+                                              in_decimalDigits, in_value,
+                                              SetParamBufferLength(io_statement, in_bufferLength),
+                                              in_lengthOrIndicator);
                                       });
 }

@@ -4,14 +4,18 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "ODBC/CInterface/CInterfaceUtilities.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/Descriptor.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/ODBCExceptions.h"
+#include "ODBC/QueryManager/ParamValueConverter.h"
 #include "ODBC/Statement/Statement.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/PlatformAbstraction/ICU/ICUUtils.h"
 #include "Support/PlatformAbstraction/ICU/IODBCStringConverter.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
@@ -22,6 +26,17 @@ using namespace Quarn::Support;
 
 namespace NarrowTextAdaptersDetail
 {
+    /// Narrow text an application passes that is not valid in its encoding
+    /// is refused as a text parameter of the same bytes is: 22018, naming
+    /// the encoding and the byte offset, so that the fault can be found in
+    /// a long SQL text.
+    [[noreturn]] void ThrowNotValid(EncodingType in_encoding, quarn_uint64 in_offset)
+    {
+        QUARN_THROW(ErrorException(DIAG_INVALID_CHAR_VAL_FOR_CAST, ODBC_ERROR, u"InputStringToUnicodeConvErr",
+                                   std::vector<quarn_wstring>{quarn_wstring(ICUUtils::GetEncoding(in_encoding)),
+                                                              NumberConverter::ConvertUInt64ToWString(in_offset)}));
+    }
+
     /// Calls the wide method into a buffer of in_units code units (plus a terminator).
     SQLRETURN CallInto(const NarrowTextAdapters::WideTextMethod& in_method, bool in_inBytes, quarn_int64 in_units,
                        std::vector<quarn_uint8>& out_buffer, quarn_int64& out_length)
@@ -233,7 +248,9 @@ quarn_int64 NarrowTextAdapters::ConvertInput(const SQLCHAR* in_text, quarn_int64
         if (!NarrowTextAdaptersDetail::DecodeUtf8ToUtf16Le(in_text, static_cast<size_t>(in_length), out_wide))
         {
             out_wide.clear();
-            QUARN_THROW(ErrorException(DIAG_GENERAL_ERROR, ODBC_ERROR, u"InputStringToUnicodeConvErr"));
+            WellFormedText check(ENC_UTF8);
+            const bool whole = check.Feed(in_text, static_cast<quarn_uint64>(in_length)) && check.Finish();
+            NarrowTextAdaptersDetail::ThrowNotValid(in_encoding, whole ? 0 : check.GetFaultOffset());
         }
         const quarn_int64 wideBytes = static_cast<quarn_int64>(out_wide.size());
         return in_lengthInBytes ? wideBytes : wideBytes / unit;
@@ -243,7 +260,12 @@ quarn_int64 NarrowTextAdapters::ConvertInput(const SQLCHAR* in_text, quarn_int64
     const quarn_string back = text.GetAsAnsiString(in_encoding);
     if (back.size() != static_cast<size_t>(in_length) || 0 != std::memcmp(back.data(), in_text, back.size()))
     {
-        QUARN_THROW(ErrorException(DIAG_GENERAL_ERROR, ODBC_ERROR, u"InputStringToUnicodeConvErr"));
+        // The first byte that came back otherwise stands in the character
+        // the encoding could not read.
+        const size_t common = std::min(back.size(), static_cast<size_t>(in_length));
+        const auto* const text = reinterpret_cast<const char*>(in_text);
+        NarrowTextAdaptersDetail::ThrowNotValid(
+            in_encoding, static_cast<quarn_uint64>(std::mismatch(text, text + common, back.data()).first - text));
     }
     const char16_t* const units = text.GetConstBuffer();
     const char16_t* const unitsEnd = units + text.GetLength();

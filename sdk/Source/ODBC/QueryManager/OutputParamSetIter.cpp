@@ -143,10 +143,12 @@ void OutputParamSetIter::DeliverOutputs()
             QUARN_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR, u"InvalidStrOrBuffLen", row,
                                        parameter));
         }
-        if ((DSI::DSI_PARAM_INPUT_OUTPUT == source.GetParameterType()) && (nullptr == indicator) &&
-            !source.IsOutputRequested())
+        if ((DSI::DSI_PARAM_INPUT_OUTPUT == source.GetParameterType()) && !source.IsOutputRequested())
         {
-            // The data store did not write it: the buffer keeps its input value.
+            // The data store did not write it (a marker of a query or an
+            // INSERT, which SQLSetParam binds as input/output): the buffer
+            // and its length keep their input, which a NULL written over
+            // them would turn into a NULL for the next execution.
             continue;
         }
 

@@ -447,6 +447,12 @@ SQLRETURN Statement::RunFrame(const char* in_name, bool in_connectionLock, bool 
     }
     CriticalSectionLock lock(m_statementLock);
     StatementSection section(*this, in_cancelable);
+    // What the call holds is the statement's; once it returns, a statement
+    // waiting for memory counts it as idle (stopped), from whichever thread
+    // the application calls next.  Marked once the locks are taken: a call
+    // still waiting for the connection's lock, which a statement waiting for
+    // memory may hold, has not begun.
+    const DSI::MemoryManager::CallScope memoryCall(this);
     // A call that can be canceled does the statement's work (execute, fetch,
     // data, catalog reads): the query timeout bounds each such call, ended
     // like a cancel at its deadline.  Without a timeout nothing is armed.

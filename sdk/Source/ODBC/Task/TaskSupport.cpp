@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "ODBC/CInterface/CInterfaceUtilities.h"
 #include "ODBC/CInterface/NarrowTextAdapters.h"
@@ -219,8 +220,14 @@ Variant TaskSupport::NarrowCatalogArgument(const SQLCHAR* in_text, SQLSMALLINT i
     {
         QUARN_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR, u"InvalidStrOrBuffLen"));
     }
-    static const SQLCHAR empty = 0;
-    return Variant(quarn_wstring((0 == length) ? &empty : in_text, length, in_encoding));
+    // The way in of every other narrow text, so that a name that is not
+    // valid in the encoding is refused as SQL text is, not read with
+    // replacement characters.
+    std::vector<quarn_uint8> wide;
+    const quarn_int64 bytes = NarrowTextAdapters::ConvertInput(in_text, length, true, in_encoding, wide);
+    static const quarn_uint8 empty[2] = {0, 0};
+    return Variant(quarn_wstring((0 == bytes) ? empty : wide.data(), static_cast<quarn_int32>(bytes),
+                                 quarn_wstring::GetDriverManagerEncoding()));
 }
 
 EncodingType TaskSupport::EncodingOf(Statement& in_statement)

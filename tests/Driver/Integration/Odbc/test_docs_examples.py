@@ -6,9 +6,10 @@ A fenced block is an example when an HTML comment before it says so:
 right after it holds what the example must print.  The kinds: dsn (odbc.ini
 sections), connection-string (one per line), shell, python, c, sql (one
 statement per line, run in SQL mode and printed as comma-separated rows with
-a header), php (PHP's odbc_* functions), node (node's odbc package, which
-scripts/node-odbc installs in the build folder), install, driver-wide.  A
-php or node example is skipped, and says so, where its client is missing.  The tables between "<!-- <name> table -->"
+a header), php (PHP's odbc_* functions), perl (DBD::ODBC), node (node's
+odbc package, which scripts/node-odbc installs in the build folder), install,
+driver-wide.  A php, perl or node example is skipped, and says so, where its
+client is missing.  The tables between "<!-- <name> table -->"
 and "<!-- end of <name> table -->" are checked too: the type table against
 SQLColumns, the functions and the refusals against the engine, the
 troubleshooting texts against the errors their causes provoke.
@@ -189,6 +190,12 @@ class Run:
             return
         self.program(what, ["php"], "example.php", text, expected)
 
+    def perl(self, what, text, expected):
+        if subprocess.run(["perl", "-MDBD::ODBC", "-e", "1"], capture_output=True).returncode != 0:
+            print(f"SKIP {what}: Perl's DBD::ODBC is not installed")
+            return
+        self.program(what, ["perl"], "example.pl", text, expected)
+
     def node_modules(self):
         """The node_modules folder holding node's odbc package (installed once
         into the build folder), or None with the reason printed."""
@@ -246,6 +253,8 @@ class Run:
                 self.php(what, local, expected)
             elif kind == "node":
                 self.node(what, local, expected)
+            elif kind == "perl":
+                self.perl(what, local, expected)
         if self.variant == "plain":
             self.driver_wide(examples)
             self.odbc2_states(examples)
@@ -328,6 +337,22 @@ class Run:
             native = re.search(r"\((\d+)\)", str(error.args[1]))
             raise pyodbc.Error(f"{error.args[0]} ... ({native.group(1) if native else '?'})") from error
 
+    def narrow(self, statement, parameter=None):
+        """Runs the statement through the narrow calls, as isql -3 does (or
+        PHP's odbc_* with a parameter), and raises its error as pyodbc would:
+        pyodbc itself takes the wide ones."""
+        import pyodbc
+        if parameter is None:
+            command = [b"bash", b"-c", b'printf "%s\\n" "$1" | isql -v -b -3 Cassandra', b"_", statement]
+        else:
+            command = [b"php", b"-r", b'$c = odbc_connect("DSN=Cassandra", "", ""); $s = odbc_prepare($c, $argv[1]);'
+                       b' @odbc_execute($s, [$argv[2]]); print("[" . odbc_error($c) . "]" . odbc_errormsg($c));',
+                       statement, parameter]
+        result = subprocess.run(command, capture_output=True, env=self.env, timeout=120)
+        found = re.search(r"\[(\w{5})\](.*)", result.stdout.decode("utf-8", "replace"))
+        if found:
+            raise pyodbc.Error(found.group(1), found.group(2))
+
     def troubleshooting(self, examples):
         """Each message of the troubleshooting table is what its cause gives."""
         import pyodbc
@@ -378,7 +403,16 @@ class Run:
              lambda: self.connect(mode=1).execute("SELEC * FROM quarn_demo.customers")),
             ("The query failed to execute (Invalid query): keyspace nosuchks does not exist",
              lambda: self.connect(mode=1).execute("SELECT * FROM nosuchks.t")),
-        ], "auth": [
+            ("(1025) The input text is not valid in the application's character encoding UTF-8: the character at "
+             "byte offset 10 is malformed or cut short.", lambda: self.narrow(b"SELECT 'Gr\xfc\xdfe' FROM customers")),
+            ("22018 ... (1025)", lambda: self.state_and_native(
+                lambda: self.narrow(b"SELECT 'Gr\xfc\xdfe' FROM customers"))),
+        ] + ([
+            # PHP's odbc_error() gives the ODBC 2 state; the text is the same.
+            ("(1733) The text of parameter 1 is not well-formed UTF-8: the character at byte offset 2 is malformed, "
+             "cut short or an unpaired surrogate.",
+             lambda: self.narrow(b"SELECT name FROM customers WHERE name = ?", b"Gr\xfc\xdfe")),
+        ] if shutil.which("php") else []), "auth": [
             ("The credentials [UID] are required to connect.",
              lambda: pyodbc.connect(self.localise(driver + ";AuthMech=1;Host=127.0.0.1;Port=9042", "auth"),
                                     autocommit=True)),

@@ -10,9 +10,20 @@ pyodbc and unixODBC in SQL mode (QueryMode=0).
   Beside open cursors of its own thread, with no query time-out, the first
   statement that does not fit goes past the budget, and the next ends at
   once with HY001 naming MemoryManagerMemoryLimit (modes 0 and 2): nothing
-  could close them while it waits. Beside another thread's,
-  it waits, and ends with HYT00 at its query time-out or with HY008 as soon
-  as another thread cancels it; it runs once the others are closed.
+  could close them while it waits. Beside another thread's, that thread
+  ended, the same: an open cursor that no call runs for is idle whichever
+  thread called it last, so it ends at once with HY001, with a query
+  time-out and without one; it runs once the others are closed.
+- Under the small budget, no query time-out, modes 0 and 2, statements
+  that each leave their cursor open after one row, in three thread
+  patterns: a new thread per statement on one connection, two long-lived
+  workers taking turns on one connection, two workers with a connection
+  each. Every statement ends within 20 s: the first runs, the next goes
+  past the budget, and every one after it ends at once with HY001 naming
+  MemoryManagerMemoryLimit; those that ran give a lone run's rows. Then,
+  beside one such cursor of the main thread, which stays free, two workers
+  with a connection each run the join to its end three times: every run
+  ends within 20 s with a lone run's rows, none fails.
 - Under 16 MiB, the main thread keeps a spilling join open after its first
   row, three threads loop that join on connections of their own, and the
   main thread runs a small join three times on a second connection: each
@@ -44,7 +55,13 @@ JOIN = ("SELECT l.k, COUNT(*) FROM quarn_skew.l l JOIN quarn_skew.r r ON l.id = 
 HOLDING = "SELECT l.k, COUNT(*) FROM quarn_skew.l l JOIN quarn_skew.r r ON l.id = r.id GROUP BY l.k"
 SMALL_BUDGET_MIB = 8
 TIMEOUT_S = 2
-CANCEL_AFTER_S = 1.5
+# The thread patterns: statements each, the longest a statement may take,
+# and the longest an HY001 may take to come.
+PATTERN_STATEMENTS = 4
+PATTERN_LIMIT_S = 20
+AT_ONCE_S = 5
+# The runs of each of the busy workers beside an idle cursor.
+BUSY_ROUNDS = 3
 # A joins-and-groups mix, each statement of which runs alone in MIX_BUDGET_MIB
 # (the hash join with its groups in about 6 MiB); QUARN_TEST_MIX_SECONDS
 # makes it a soak.
@@ -209,45 +226,27 @@ def own_cursors_hold(pyodbc, in_mode, failures):
 
 
 def other_thread_holds(pyodbc, failures):
-    """Cursors of another thread fill the small budget: the next statement
-    waits for them, until its query time-out (HYT00, at the time-out, not
-    before and not much after) or until another thread cancels it (HY008,
-    at once); once they are closed it runs."""
+    """Cursors of a thread that has ended fill the small budget, one of them
+    past it: nothing runs for them, so the next statement, on another
+    connection and thread, cannot wait for them. It ends at once with HY001
+    naming the setting, with a query time-out and without one (the time-out
+    is not waited out); once they are closed it runs."""
     holding, holders = hold_budget(pyodbc, 0)
     if not holders:
         failures.append("no statement ran at all under the small budget")
         return
     connection = pyodbc.connect(connection_string(0), autocommit=True)
-    connection.timeout = TIMEOUT_S
-    state, message, seconds = timed(lambda: connection.cursor().execute(HOLDING).fetchone())
-    print(f"after {len(holders)} holding statements of another thread: {state} in {seconds:.1f} s: {message[:160]}")
-    if "HYT00" != state:
-        failures.append(f"a statement that must wait ended with {state} {message}, not HYT00")
-    elif not (TIMEOUT_S - 0.5 <= seconds <= TIMEOUT_S + 2):
-        failures.append(f"it ended after {seconds:.1f} s, not at its {TIMEOUT_S} s time-out")
-
-    connection.timeout = 0
-    cursor = connection.cursor()
-    cancel_at = [None]
-
-    def cancel():
-        time.sleep(CANCEL_AFTER_S)
-        cancel_at[0] = time.monotonic()
-        cursor.cancel()
-
-    canceler = threading.Thread(target=cancel, daemon=True)
-    canceler.start()
-    state, message, seconds = timed(lambda: cursor.execute(HOLDING).fetchone())
-    ended = time.monotonic()
-    canceler.join(10)
-    late = (ended - cancel_at[0]) if cancel_at[0] is not None else None
-    print(f"canceled from another thread: {state} in {seconds:.1f} s: {message[:160]}")
-    if "HY008" != state:
-        failures.append(f"a canceled wait ended with {state} {message}, not HY008")
-    elif late is None or late > 2:
-        failures.append(f"the cancel ended the wait {late} s after it came")
-
-    runs_once_closed(connection, holders, "another thread's cursors", failures)
+    for timeout in (TIMEOUT_S, 0):
+        connection.timeout = timeout
+        state, message, seconds = timed(lambda: connection.cursor().execute(HOLDING).fetchone())
+        print(f"after {len(holders)} idle statements of an ended thread, time-out {timeout} s: {state} in "
+              f"{seconds:.1f} s: {message[:160]}")
+        if "HY001" != state or "(2007)" not in message or "MemoryManagerMemoryLimit" not in message:
+            failures.append(f"time-out {timeout} s: beside idle cursors a statement ended with {state} {message}, "
+                            "not HY001 (2007) naming MemoryManagerMemoryLimit")
+        elif seconds > (TIMEOUT_S - 0.5 if timeout else AT_ONCE_S):
+            failures.append(f"time-out {timeout} s: it took {seconds:.1f} s to give up")
+    runs_once_closed(connection, holders, "an ended thread's cursors", failures)
     holding.close()
 
 
@@ -256,6 +255,173 @@ def wait_for_memory(pyodbc, failures):
         if not own_cursors_hold(pyodbc, mode, failures):
             return
     other_thread_holds(pyodbc, failures)
+
+
+def one_statement(in_connection, out_results):
+    """HOLDING on a cursor of in_connection, one row read and the cursor
+    left open: appends (cursor, row) or (None, (state, message, seconds))."""
+    cursor = in_connection.cursor()
+    rows = []
+    state, message, seconds = timed(lambda: rows.append(cursor.execute(HOLDING).fetchone()))
+    out_results.append((cursor, rows[0]) if state is None else (None, (state, message, seconds)))
+
+
+class Worker:
+    """A long-lived thread that runs one_statement on its connection when told."""
+
+    def __init__(self, in_connection):
+        self.connection = in_connection
+        self.work = threading.Semaphore(0)
+        self.done = threading.Semaphore(0)
+        self.results = None
+        self.stopping = False
+        self.thread = threading.Thread(target=self.loop, daemon=True)
+        self.thread.start()
+
+    def loop(self):
+        while True:
+            self.work.acquire()
+            if self.stopping:
+                return
+            one_statement(self.connection, self.results)
+            self.done.release()
+
+    def run(self, out_results):
+        self.results = out_results
+        self.work.release()
+        return self.done.acquire(timeout=PATTERN_LIMIT_S)
+
+    def stop(self):
+        self.stopping = True
+        self.work.release()
+
+
+def thread_patterns(pyodbc, failures):
+    """In each pattern and mode, PATTERN_STATEMENTS statements one after the
+    other, each leaving its cursor open after one row, under the small budget
+    and without a query time-out: each ends within PATTERN_LIMIT_S; the first
+    ones run, the last of them past the budget (the open cursors idle,
+    whichever thread called them), and every one after it ends at once with
+    HY001 (2007) naming the setting; the cursors that ran then give the rest
+    of a lone run's rows."""
+    probe = pyodbc.connect(connection_string(0), autocommit=True)
+    expected = as_set(probe.execute(HOLDING).fetchall())
+    probe.close()
+    if not expected:
+        failures.append("the grouping join gives no rows")
+        return
+
+    def new_thread_each(in_mode, out_results):
+        connection = pyodbc.connect(connection_string(in_mode), autocommit=True)
+        for _ in range(PATTERN_STATEMENTS):
+            thread = threading.Thread(target=one_statement, args=(connection, out_results), daemon=True)
+            thread.start()
+            thread.join(PATTERN_LIMIT_S)
+            if thread.is_alive():
+                return [connection], False
+        return [connection], True
+
+    def taking_turns(in_connections, out_results):
+        workers = [Worker(connection) for connection in in_connections]
+        ended = all(workers[index % 2].run(out_results) for index in range(PATTERN_STATEMENTS))
+        for worker in workers:
+            worker.stop()
+        return ended
+
+    def two_workers_one_connection(in_mode, out_results):
+        connection = pyodbc.connect(connection_string(in_mode), autocommit=True)
+        return [connection], taking_turns([connection, connection], out_results)
+
+    def two_workers_two_connections(in_mode, out_results):
+        connections = [pyodbc.connect(connection_string(in_mode), autocommit=True) for _ in range(2)]
+        return connections, taking_turns(connections, out_results)
+
+    patterns = [("a new thread per statement on one connection", new_thread_each),
+                ("two workers taking turns on one connection", two_workers_one_connection),
+                ("two workers with a connection each", two_workers_two_connections)]
+    for mode in (0, 2):
+        for name, pattern in patterns:
+            what = f"mode {mode}, {name}"
+            results = []
+            began = time.monotonic()
+            connections, ended = pattern(mode, results)
+            outcomes = ["rows" if cursor is not None else f"{error[0]} in {error[2]:.1f} s"
+                        for cursor, error in results]
+            print(f"{what}: {', '.join(outcomes)} ({time.monotonic() - began:.1f} s)")
+            if not ended:
+                failures.append(f"{what}: statement {len(results) + 1} still runs after {PATTERN_LIMIT_S} s")
+                # A statement left waiting keeps its connection: stop here.
+                return
+            ran = next((index for index, (cursor, _) in enumerate(results) if cursor is None), len(results))
+            if ran < 2 or ran == len(results):
+                failures.append(f"{what}: {ran} of {len(results)} statements ran, not the first two and "
+                                "then no more")
+            for index, (cursor, outcome) in enumerate(results[ran:], ran):
+                if cursor is not None:
+                    failures.append(f"{what}: statement {index + 1} ran after one gave up")
+                    continue
+                state, message, seconds = outcome
+                if "HY001" != state or "(2007)" not in message or "MemoryManagerMemoryLimit" not in message:
+                    failures.append(f"{what}: statement {index + 1} ended with {state} {message[:200]}, "
+                                    "not HY001 (2007) naming MemoryManagerMemoryLimit")
+                elif seconds > AT_ONCE_S:
+                    failures.append(f"{what}: statement {index + 1} took {seconds:.1f} s to give up")
+            for index, (cursor, first) in enumerate(results):
+                if cursor is not None:
+                    rows = as_set([first] + cursor.fetchall())
+                    if rows != expected:
+                        failures.append(f"{what}: statement {index + 1} gave {len(rows)} rows, not a lone "
+                                        f"run's {len(expected)}")
+                    cursor.close()
+            for connection in connections:
+                connection.close()
+    busy_beside_idle(pyodbc, expected, failures)
+
+
+def busy_beside_idle(pyodbc, in_expected, failures):
+    """The main thread leaves HOLDING open after one row and stays free; two
+    workers, a connection each, run it to its end BUSY_ROUNDS times, without
+    a query time-out. The idle cursor cannot give its memory back, so the
+    busy statements take turns past the budget: each ends within
+    PATTERN_LIMIT_S with a lone run's rows."""
+    idle_connection = pyodbc.connect(connection_string(0), autocommit=True)
+    idle = idle_connection.cursor()
+    idle.execute(HOLDING).fetchone()
+    lock = threading.Lock()
+    runs = []
+    errors = []
+
+    def busy(_):
+        connection = pyodbc.connect(connection_string(0), autocommit=True)
+        for _ in range(BUSY_ROUNDS):
+            rows = []
+            state, message, seconds = timed(lambda: rows.extend(connection.cursor().execute(HOLDING).fetchall()))
+            with lock:
+                if state is None:
+                    runs.append((as_set(rows) == in_expected, seconds))
+                else:
+                    errors.append((state, message[:200], round(seconds, 1)))
+        connection.close()
+
+    threads = [threading.Thread(target=busy, args=(index,), daemon=True) for index in range(2)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join(PATTERN_LIMIT_S * BUSY_ROUNDS)
+    print(f"beside an idle cursor of a free thread: {len(runs)} busy runs ended, {len(errors)} failed, longest "
+          f"{max([seconds for _, seconds in runs], default=0):.1f} s")
+    if any(thread.is_alive() for thread in threads):
+        failures.append(f"beside an idle cursor of a free thread a busy statement still runs after "
+                        f"{PATTERN_LIMIT_S * BUSY_ROUNDS} s")
+        return
+    if errors:
+        failures.append(f"{len(errors)} busy statements failed beside the idle cursor, first: {errors[0]}")
+    if any(not right for right, _ in runs):
+        failures.append("a busy statement beside the idle cursor gave other rows than a lone run")
+    if any(seconds > PATTERN_LIMIT_S for _, seconds in runs):
+        failures.append(f"a busy statement took more than {PATTERN_LIMIT_S} s")
+    idle.close()
+    idle_connection.close()
 
 
 def as_set(in_rows):
@@ -403,6 +569,7 @@ def main():
     mode = sys.argv[1] if len(sys.argv) > 1 else "concurrent"
     # Before pyodbc loads the driver: the budget is read once, at load.
     budget = {"concurrent": "", "wait": f"MemoryManagerMemoryLimit={SMALL_BUDGET_MIB}\n",
+              "threads": f"MemoryManagerMemoryLimit={SMALL_BUDGET_MIB}\n",
               "mix": f"MemoryManagerMemoryLimit={MIX_BUDGET_MIB}\n",
               "idle": f"MemoryManagerMemoryLimit={MIX_BUDGET_MIB}\n",
               "alone": f"MemoryManagerMemoryLimit={TINY_BUDGET_MIB}\n"}[mode]
@@ -416,7 +583,8 @@ def main():
         print(f"SKIP: no driver or node: {error}")
         return SKIP
     failures = []
-    {"concurrent": concurrent_joins, "wait": wait_for_memory, "mix": mix, "idle": idle_beside_busy,
+    {"concurrent": concurrent_joins, "wait": wait_for_memory, "threads": thread_patterns, "mix": mix,
+     "idle": idle_beside_busy,
      "alone": alone_over_budget}[mode](pyodbc, failures)
     code = report(failures)
     # A statement left waiting would keep the process from exiting.

@@ -22,7 +22,9 @@ C TIMESTAMP code) find the rows of the literals, microseconds included.
 Floats, integers beyond 32 bits and Decimals against the int key find what
 their literals find (nothing for 2.5 or 2^40).  executemany writes rows with
 fast_executemany off and on, read back in CQL mode value by value, and an
-INSERT of more decimal places than the column holds warns 01S07."""
+INSERT of more decimal places than the column holds warns 01S07.  A text
+marker beside text in a UNION, bound as CHAR, VARCHAR and WVARCHAR, answers
+what the literal answers."""
 
 import ctypes
 import datetime
@@ -848,6 +850,53 @@ def check_writes(mode, cql, failures, tally):
         failures.append(f"mode {mode}: the decimal of 12 places reads back as {got}")
 
 
+UNION_QUESTIONS = ("SELECT 'foo' UNION ALL SELECT ?", "SELECT ? UNION ALL SELECT 'foo'",
+                   f"SELECT name FROM {CUSTOMERS} WHERE customer_id = 1 UNION ALL SELECT ?",
+                   "SELECT ? AS x UNION SELECT 'foo' UNION SELECT ?")
+
+
+def check_union_markers(mode, failures, tally):
+    """A text marker beside text in a UNION runs and answers what the
+    literal answers: bound SQL_C_CHAR as SQL_CHAR(20), SQL_VARCHAR(20) and
+    SQL_WVARCHAR(20) through libodbc, and as pyodbc binds a str."""
+    value = "Grüße, bar"
+    odbc = Odbc(connection_string(mode))
+    cursor = pyodbc.connect(connection_string(mode), autocommit=True).cursor()
+    try:
+        for text in UNION_QUESTIONS:
+            want = sorted(cql_rows(cursor, text.replace("?", f"'{value}'")))
+            for sql_type in (SQL_CHAR, SQL_VARCHAR, SQL_WVARCHAR):
+                what = f"a text marker bound as SQL type {sql_type} in {text}"
+                try:
+                    odbc.prepare(text)
+                    data = value.encode()
+                    for number in range(1, text.count("?") + 1):
+                        odbc.bind_c(number, SQL_C_CHAR, sql_type, ctypes.create_string_buffer(data, 64), 20, 64,
+                                    SQLLEN(len(data)))
+                    odbc.call("SQLExecute")
+                    (rows,) = odbc.results()
+                    got = sorted(tuple(str(v) for v in row) for row in rows)
+                    # A fixed-length CHAR(20) pads the value to its size.
+                    if sql_type == SQL_CHAR:
+                        got = sorted(tuple(v.rstrip() for v in row) for row in got)
+                    tally.compared += 1
+                    if got != want:
+                        failures.append(f"mode {mode}: {what}: {got}, not {want}")
+                except RuntimeError as error:
+                    failures.append(f"mode {mode}: {what}: {error}")
+            try:
+                cursor.execute(text, *([value] * text.count("?")))
+                got = sorted(tuple(str(v) for v in row) for row in cursor.fetchall())
+                tally.compared += 1
+                if got != want:
+                    failures.append(f"mode {mode}: pyodbc {text}: {got}, not {want}")
+            except pyodbc.Error as error:
+                failures.append(f"mode {mode}: pyodbc {text}: {error.args}")
+    finally:
+        odbc.close()
+        cursor.connection.close()
+
+
 def main():
     try:
         cql = pyodbc.connect(connection_string(1), autocommit=True).cursor()
@@ -869,6 +918,7 @@ def main():
         check_floats(mode, cql, failures, tally)
         check_bools_and_guids(mode, failures, tally)
         check_datetimes(mode, failures, tally)
+        check_union_markers(mode, failures, tally)
 
     cql.execute(f"DROP KEYSPACE {WRITES}")
     for failure in failures:

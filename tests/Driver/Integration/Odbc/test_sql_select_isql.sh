@@ -57,4 +57,19 @@ expected=$(echo "SELECT vip FROM quarn_demo.customers" | isql -v -b -c -d"|" -k 
            tail -n +2 | grep -v "^SQLRowCount\|rows fetched\|^$" | sort | uniq -c | awk '{print $2 "|" $1}')
 [[ -n $expected && $(tail -n +2 <<<"$out" | grep -v "^SQLRowCount\|rows fetched\|^$" | sort) == "$expected" ]] ||
   fail "GROUP BY vip counted otherwise than CQL mode's rows ($expected)" "$out"
+# A Latin-1 literal in narrow text (isql passes the bytes it reads as they
+# are) is not UTF-8: refused before any mode reads it, naming the byte offset
+# of its first bad character; 22005 is 22018's ODBC 2 name (isql without -3),
+# and the record is the same with -3. The same text in UTF-8 runs.
+for mode in 0 2; do
+  for odbc3 in "" -3; do
+    out=$(printf "SELECT 'Gr\xfc\xdfe' FROM quarn_demo.customers\n" | isql -v -b $odbc3 -k "$plain;QueryMode=$mode" 2>&1)
+    state=$([[ -n $odbc3 ]] && echo 22018 || echo 22005)
+    grep -q "\[$state\].*(1025) .*UTF-8: the character at byte offset 10 is malformed" <<<"$out" ||
+      fail "mode $mode${odbc3:+ (ODBC 3)}: a Latin-1 literal was not refused with its offset" "$out"
+  done
+  out=$(printf "SELECT 'Gr\xc3\xbc\xc3\x9fe' FROM quarn_demo.customers WHERE customer_id = 1\n" |
+        isql -v -b -k "$plain;QueryMode=$mode" 2>&1)
+  grep -qF $'| Gr\xc3\xbc\xc3\x9fe' <<<"$out" || fail "mode $mode: the UTF-8 literal" "$out"
+done
 echo "isql SQL SELECT: ok"

@@ -5,7 +5,7 @@ accent, doubled quotes and a text past 64 KiB are written by INSERT and read
 back whole; in SQL mode they come back from a SELECT's literal, an escape
 clause and beside a parameter marker; a syntax error quotes the text with its
 characters; CQL that the SQL engine refuses in mode 2 reaches the node as
-written; ANSI text that is not UTF-8 is refused, and a NUL in a literal is
+written; ANSI text that is not UTF-8 is refused (22018), and a NUL in a literal is
 refused by the SQL engine and reaches the node in CQL."""
 import ctypes
 import os
@@ -127,7 +127,7 @@ def ansi_bytes(reader):
             ("a surrogate", f"INSERT INTO {KEYSPACE}.t (id, v) VALUES (901, 'a".encode() + b"\xed\xa0\x80')"),
         ):
             state = exec_ansi_bytes(ansi, text)
-            check(state == "HY000", f"mode {mode} {name}: {state}")
+            check(state == "22018", f"mode {mode} {name}: {state}")
         state = exec_ansi_bytes(ansi, f"INSERT INTO {KEYSPACE}.t (id, v) VALUES ({910 + mode}, 'a\0b')".encode())
         check((state is not None) == (mode == 0), f"mode {mode} a NUL: {state}")
         ansi.close()

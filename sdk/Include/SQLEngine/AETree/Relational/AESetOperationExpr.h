@@ -29,6 +29,10 @@ namespace SQLEngine
         bool IsAll() const { return m_isAll; }
         ICoercionHandler* GetCoercionHandler() const { return m_coercionHandler; }
 
+        /// Works out the result columns again, after the type of an input's
+        /// column changed (a marker there took the other input's type).
+        void RecomputeColumns();
+
     protected:
         /// The handler is required.
         AESetOperationExpr(ICoercionHandler* in_coercionHandler, Support::AutoPtr<AERelationalExpr> in_left,
@@ -43,6 +47,8 @@ namespace SQLEngine
     private:
         Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
         ICoercionHandler* m_coercionHandler;
+        AELUTCode m_code = AE_LTC_UNION;
+        QRSqlErrorType m_error = QRSqlErrorType(0);
         bool m_isAll;
     };
 }

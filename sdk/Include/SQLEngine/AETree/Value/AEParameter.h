@@ -60,6 +60,11 @@ namespace SQLEngine
         /// Expires when this node is destroyed; a clone has a lifetime of its own.
         std::weak_ptr<const void> GetLifetime() const { return m_lifetime; }
 
+        /// Takes the type of the value the marker stands for beside another
+        /// (the column of the other input of a set operation), as a marker
+        /// beside a literal in a comparison does.
+        void TakeTypeOfCounterpart(const Support::SqlTypeMetadata* in_type);
+
         quarn_uint16 GetIndex() const { return m_index; }
         bool IsDefaultValueMarker() const { return AE_DEFAULT_VALUE_MARKER_INDEX == m_index; }
         quarn_int32 GetParamType() const { return m_paramType; }

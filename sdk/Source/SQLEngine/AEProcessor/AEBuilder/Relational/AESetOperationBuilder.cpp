@@ -4,17 +4,23 @@
 #include "SQLEngine/AEBuilder/AERelationalExprBuilder.h"
 #include "SQLEngine/AEBuilder/AERowValueListBuilder.h"
 #include "SQLEngine/AETree/AESemantics.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AESetOperationExpr.h"
 #include "SQLEngine/AETree/Relational/AEUnion.h"
 #include "SQLEngine/AETree/Relational/AEExcept.h"
 #include "SQLEngine/AETree/Relational/AEIntersect.h"
 #include "SQLEngine/AETree/Relational/AETableConstructor.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Context/DSIExtDataSource.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace Quarn
 {
@@ -35,6 +41,85 @@ namespace SQLEngine
                     return true;
                 default:
                     return false;
+            }
+        }
+
+        /// Whether column in_column of the input is a marker alone (renamed
+        /// or not) in every select list that makes it, which a marker in the
+        /// select list is when the input is itself a set operation: then the
+        /// markers go to io_markers and the set operations, inner ones first,
+        /// to io_setOperations.
+        bool CollectMarkerColumn(AERelationalExpr* in_input, quarn_uint16 in_column, std::vector<AEParameter*>& io_markers,
+                                 std::vector<AESetOperationExpr*>& io_setOperations)
+        {
+            AENode* node = in_input;
+            while ((AE_NT_RX_DISTINCT == node->GetNodeType()) || (AE_NT_RX_TOP == node->GetNodeType()))
+            {
+                node = node->GetChild(0);
+            }
+            if (AE_NT_RX_UNION == node->GetNodeType())
+            {
+                AEUnion* setOperation = node->GetAsRelationalExpr()->GetAsUnion();
+                if (!CollectMarkerColumn(setOperation->GetLeftOperand(), in_column, io_markers, io_setOperations) ||
+                    !CollectMarkerColumn(setOperation->GetRightOperand(), in_column, io_markers, io_setOperations))
+                {
+                    return false;
+                }
+                io_setOperations.push_back(setOperation);
+                return true;
+            }
+            if (AE_NT_RX_PROJECT != node->GetNodeType())
+            {
+                return false;
+            }
+            AEValueList* list = node->GetAsRelationalExpr()->GetAsProject()->GetProjectionList();
+            if (in_column >= list->GetChildCount())
+            {
+                return false;
+            }
+            AENode* item = list->GetChild(in_column);
+            while (AE_NT_VX_RENAME == item->GetNodeType())
+            {
+                item = item->GetChild(0);
+            }
+            if ((AE_NT_VX_PARAMETER != item->GetNodeType()) || item->GetAsValueExpr()->GetAsParameter()->IsDefaultValueMarker())
+            {
+                return false;
+            }
+            io_markers.push_back(item->GetAsValueExpr()->GetAsParameter());
+            return true;
+        }
+
+        /// A marker alone in a select list has nothing around it that gives
+        /// it a type, so it stands as an INTEGER; beside the other input's
+        /// column it takes that column's type, as it would beside the same
+        /// value in a comparison, so that 'foo' UNION ALL SELECT ? is text
+        /// on both sides.
+        void TypeMarkerColumns(AERelationalExpr* in_left, AERelationalExpr* in_right)
+        {
+            const quarn_uint16 count = std::min(in_left->GetColumnCount(), in_right->GetColumnCount());
+            for (quarn_uint16 i = 0; i < count; ++i)
+            {
+                std::vector<AEParameter*> leftMarkers;
+                std::vector<AESetOperationExpr*> leftSetOperations;
+                std::vector<AEParameter*> rightMarkers;
+                std::vector<AESetOperationExpr*> rightSetOperations;
+                const bool leftIsMarker = CollectMarkerColumn(in_left, i, leftMarkers, leftSetOperations);
+                const bool rightIsMarker = CollectMarkerColumn(in_right, i, rightMarkers, rightSetOperations);
+                if (leftIsMarker == rightIsMarker)
+                {
+                    continue;
+                }
+                const Support::SqlTypeMetadata* type =
+                    (leftIsMarker ? in_right : in_left)->GetColumn(i)->GetMetadata();
+                for (AEParameter* marker : (leftIsMarker ? leftMarkers : rightMarkers))
+                {
+                    marker->TakeTypeOfCounterpart(type);
+                }
+                for (AESetOperationExpr* setOperation : (leftIsMarker ? leftSetOperations : rightSetOperations))
+                {
+                    setOperation->RecomputeColumns();
+                }
             }
         }
     }
@@ -68,6 +153,7 @@ namespace SQLEngine
         const char16_t* word = ((PS_NT_UNION == kind) || (PS_NT_UNION_ALL == kind))         ? u"UNION"
                                : ((PS_NT_EXCEPT == kind) || (PS_NT_EXCEPT_ALL == kind)) ? u"EXCEPT"
                                                                                         : u"INTERSECT";
+        TypeMarkerColumns(left.Get(), right.Get());
         CustomBehaviorProvider* behavior = GetQueryScope()->GetDataEngine()->GetContext()->GetCustomBehaviorProvider();
         AESemantics::ValidateSetOpSelLists(behavior->GetSupportedConversions(), left.Get(), right.Get(), quarn_wstring(word));
         ICoercionHandler* handler = behavior->GetCoercionHandler();

@@ -8,6 +8,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/ICoercionHandler.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -16,12 +17,27 @@ namespace SQLEngine
 {
     namespace
     {
-        quarn_wstring QualifiedColumnName(DSI::IColumn* in_column)
+        /// The column as the message names it: "table.column" for a column
+        /// of a table; an expression has no table (nor, unless aliased, a
+        /// name the user wrote), so its position goes first, then the name
+        /// the result describes it by: "1 (EXPR_1)".
+        quarn_wstring ColumnInMessage(DSI::IColumn* in_column, quarn_uint16 in_position)
         {
             quarn_wstring table;
             quarn_wstring column;
             in_column->GetTableName(table);
             in_column->GetName(column);
+            if (0 == table.GetLength())
+            {
+                quarn_wstring text = Support::NumberConverter::ConvertUInt32ToWString(in_position + 1u);
+                if (0 != column.GetLength())
+                {
+                    text += quarn_wstring(u" (");
+                    text += column;
+                    text += quarn_wstring(u")");
+                }
+                return text;
+            }
             table += quarn_wstring(u".");
             table += column;
             return table;
@@ -62,8 +78,12 @@ namespace SQLEngine
 
     AESetOperationExpr::~AESetOperationExpr() = default;
 
+    void AESetOperationExpr::RecomputeColumns() { InitializeMetadata(m_code, m_error); }
+
     void AESetOperationExpr::InitializeMetadata(AELUTCode in_code, QRSqlErrorType in_error)
     {
+        m_code = in_code;
+        m_error = in_error;
         AERelationalExpr* left = GetLeftOperand();
         AERelationalExpr* right = GetRightOperand();
         try
@@ -94,8 +114,8 @@ namespace SQLEngine
                 catch (const QRSqlErrorException&)
                 {
                     QR_THROW(QRSqlErrorException(in_error, Support::LocalizableStringVecBuilder(2)
-                                                               .AddParameter(QualifiedColumnName(leftColumn))
-                                                               .AddParameter(QualifiedColumnName(rightColumn))
+                                                               .AddParameter(ColumnInMessage(leftColumn, i))
+                                                               .AddParameter(ColumnInMessage(rightColumn, i))
                                                                .GetParameters()));
                 }
             }

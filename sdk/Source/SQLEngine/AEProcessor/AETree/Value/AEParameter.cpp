@@ -239,6 +239,13 @@ namespace
         m_placeType.Reset();
     }
 
+    void AEParameter::TakeTypeOfCounterpart(const Support::SqlTypeMetadata* in_type)
+    {
+        QUARN_ASSERT(in_type);
+        AdoptType(in_type, in_type->GetLengthOrIntervalPrecision(), in_type->GetOctetLength(), true);
+        m_placeType.Reset();
+    }
+
     bool AEParameter::InferFromArgumentList(AENode* in_list, AENode* in_owner)
     {
         switch (in_owner->GetNodeType())
