@@ -227,13 +227,8 @@ typedef struct
     const char* fault;
 } Known;
 
-#define UNION_FAULT "a marker alone in a UNION arm is an INTEGER beside the other arm's type"
 static const Known KNOWN[] = {
-    { "UNION ALL second arm", TEXTS | BIT(K_BINARY) | DATES, UNION_FAULT },
-    { "UNION first arm", TEXTS | BIT(K_BINARY) | DATES, UNION_FAULT },
-    { "UNION ALL beside a column", TEXTS | BIT(K_BINARY) | DATES, UNION_FAULT },
-    { "sub-query in WHERE", BIT(K_STAMP),
-      "a scalar sub-query of a marker is an INTEGER when prepared, which a timestamp is not compared with" },
+    { NULL, 0, NULL },
 };
 
 /* One case: a statement, a binding, a mode. */
