@@ -31,7 +31,8 @@ if(EXISTS ${QUARN_ROOT}/cass/Cargo.toml)
     set(cargo_out release)
   endif()
   set(QUARN_CASS_LIB ${CMAKE_BINARY_DIR}/cass/libcass.a)
-  file(GLOB_RECURSE cass_rs CONFIGURE_DEPENDS ${QUARN_ROOT}/cass/src/*.rs)
+  file(GLOB_RECURSE cass_rs CONFIGURE_DEPENDS ${QUARN_ROOT}/cass/src/*.rs ${QUARN_ROOT}/cass/vendor/*.rs
+       ${QUARN_ROOT}/cass/vendor/*/Cargo.toml)
   add_custom_command(
     OUTPUT ${QUARN_CASS_LIB}
     COMMAND sh ${QUARN_ROOT}/cmake/cargo_build.sh ${CARGO} ${QUARN_CARGO_DIR} ${cargo_profile} ${cargo_out}

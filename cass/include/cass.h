@@ -341,10 +341,26 @@ CassSession* cass_session_new(void);
 void cass_session_free(CassSession* session);
 CassFuture* cass_session_connect(CassSession* session, const CassCluster* cluster);
 CassFuture* cass_session_close(CassSession* session);
+/* The request timeout (the statement's or batch's own, else the session's)
+ * bounds the whole request from the moment it is made: its attempts on the
+ * nodes of its plan, and a reconnect of a session that had no connection
+ * left with the attempt after it; not the wait for the nodes to agree on
+ * the schema once a node has applied a schema change. */
 CassFuture* cass_session_execute(CassSession* session, const CassStatement* statement);
 CassFuture* cass_session_execute_batch(CassSession* session, const CassBatch* batch);
+/* A prepare waits for one node, the first of the load-balancing plan that
+ * answers (the next is asked too after 250 ms without an answer), within
+ * the request timeout as an execution; the other nodes get the statement
+ * without being waited for.  A session keeps what it prepared (by keyspace
+ * and text, the 512 used last) and hands the same prepared statement out
+ * again until the schema shows that its table changed. */
 CassFuture* cass_session_prepare(CassSession* session, const char* query);
 CassFuture* cass_session_prepare_n(CassSession* session, const char* query, size_t query_length);
+/* Prepares the text of a plain statement within the statement's request
+ * timeout (the session's when it has none). */
+CassFuture* cass_session_prepare_from_existing(CassSession* session, CassStatement* statement);
+/* How many texts the session keeps prepared. */
+size_t cass_session_prepared_count(const CassSession* session);
 
 /* A snapshot of the schema, freed with cass_schema_meta_free; after a
  * schema-changing statement completes, a new snapshot shows the change (its

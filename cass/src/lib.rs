@@ -28,6 +28,7 @@ pub mod types;
 pub mod cluster;
 pub mod future;
 pub mod session;
+pub mod prepare;
 pub mod value;
 pub mod serialize;
 pub mod collection;

@@ -6,6 +6,7 @@
 use std::ffi::{c_char, c_void};
 use std::num::NonZeroUsize;
 use std::sync::{Arc, Condvar, Mutex, MutexGuard};
+use std::time::Duration;
 
 use futures::FutureExt;
 use scylla::client::execution_profile::ExecutionProfile;
@@ -13,7 +14,6 @@ use scylla::client::session::Session;
 use scylla::client::session_builder::SessionBuilder;
 use scylla::client::PoolSize;
 use scylla::response::PagingStateResponse;
-use scylla::statement::Statement;
 use tokio::runtime::Runtime;
 
 use crate::cluster::{cluster, CassCluster, ClusterConfig};
@@ -21,12 +21,13 @@ use crate::error::*;
 use crate::ffi::{self, TAG_SESSION};
 use crate::future::{self, CassFuture, Outcome};
 use crate::log;
+use crate::prepare;
 use crate::reach;
 use crate::result::CassResult;
 use crate::runtime;
 use crate::schema::{self, CassSchemaMeta};
 use crate::serialize::BoundRow;
-use crate::statement::{batch, statement, CassBatch, CassPrepared, CassStatement, Kind, Request};
+use crate::statement::{batch, statement, CassBatch, CassStatement, Kind, Options, Request};
 
 #[derive(Default)]
 struct State {
@@ -67,6 +68,9 @@ struct Shared {
     /// One reconnect at a time; the requests that wait for it take its
     /// session.
     reconnect: tokio::sync::Mutex<()>,
+    /// What the session prepared; a session made by a reconnect keeps it
+    /// (a node that lost a statement answers UNPREPARED, see `prepare`).
+    prepared: prepare::Cache,
 }
 
 impl Shared {
@@ -190,6 +194,7 @@ pub extern "C" fn cass_session_new() -> *mut CassSession {
                 idle: Condvar::new(),
                 pid: runtime::current_pid(),
                 reconnect: tokio::sync::Mutex::new(()),
+                prepared: prepare::Cache::default(),
             }),
         }))
     })
@@ -233,8 +238,26 @@ where
     ffi::give_arc(fut) as *mut CassFuture
 }
 
-/// The connected session and runtime, or the future that says why not.
-fn connected(s: &CassSession) -> Result<(Arc<Session>, Arc<Runtime>, InFlight), *mut CassFuture> {
+/// A connected session: the crate's session, the runtime, the request's
+/// place in flight and the session's request timeout.
+struct Connected {
+    session: Arc<Session>,
+    rt: Arc<Runtime>,
+    guard: InFlight,
+    request_timeout: Option<Duration>,
+}
+
+impl Connected {
+    /// The bound of a request with these options, from now: its own
+    /// request timeout, else the session's; None for none.
+    fn bound(&self, options: Option<&Options>) -> Bound {
+        let limit = options.and_then(|o| o.request_timeout).unwrap_or(self.request_timeout);
+        Bound(limit.map(|l| (tokio::time::Instant::now() + l, l)))
+    }
+}
+
+/// The connected session, or the future that says why not.
+fn connected(s: &CassSession) -> Result<Connected, *mut CassFuture> {
     if s.shared.pid != runtime::current_pid() {
         return Err(forked());
     }
@@ -243,10 +266,48 @@ fn connected(s: &CassSession) -> Result<(Arc<Session>, Arc<Runtime>, InFlight), 
         return Err(CassFuture::failed(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, "The session is not connected"));
     };
     let limit = st.queue_size;
+    let request_timeout = st.config.as_ref().and_then(|c| c.request_timeout);
     drop(st);
     match InFlight::start(&s.shared, limit) {
-        Some(g) => Ok((session, rt, g)),
+        Some(guard) => Ok(Connected { session, rt, guard, request_timeout }),
         None => Err(CassFuture::failed(CASS_ERROR_LIB_REQUEST_QUEUE_FULL, "The request queue has reached capacity")),
+    }
+}
+
+/// The moment a request must have ended by, taken when it was made, and
+/// its timeout; None: no bound.  It holds for the whole request: its
+/// attempts on the nodes of its plan (the crate's own request timeout,
+/// which also covers its preparing again of a statement a node lost), the
+/// reconnect of a session that had no connection left and the attempt
+/// after it, and a prepare, which the crate does not bound.  What the crate
+/// does once a node has answered is not bounded: the wait for the nodes to
+/// agree on the schema after a schema change (the statement was applied).
+#[derive(Clone, Copy)]
+struct Bound(Option<(tokio::time::Instant, Duration)>);
+
+impl Bound {
+    fn timed_out(limit: Duration) -> Failure {
+        Failure::new(CASS_ERROR_LIB_REQUEST_TIMED_OUT, format!("Request execution exceeded a client timeout of {}ms", limit.as_millis()))
+    }
+
+    /// The time left; a failure once none is.
+    fn left(self) -> Result<Option<Duration>, Failure> {
+        match self.0 {
+            None => Ok(None),
+            Some((deadline, limit)) => {
+                let left = deadline.saturating_duration_since(tokio::time::Instant::now());
+                if left.is_zero() {
+                    Err(Self::timed_out(limit))
+                } else {
+                    Ok(Some(left))
+                }
+            }
+        }
+    }
+
+    async fn run<T>(self, work: impl std::future::Future<Output = Result<T, Failure>>) -> Result<T, Failure> {
+        let Some((deadline, limit)) = self.0 else { return work.await };
+        tokio::time::timeout_at(deadline, work).await.unwrap_or_else(|_| Err(Self::timed_out(limit)))
     }
 }
 
@@ -482,18 +543,40 @@ async fn connect_unbounded(
 /// then would fail although the node answers; a request that finds no
 /// connection makes one instead (a node that is still away refuses the new
 /// connection at once, and the request fails as before).
-async fn with_reconnect<T, F, Fut>(shared: &Arc<Shared>, sess: Arc<Session>, attempt: F) -> Result<T, Failure>
+///
+/// The request's bound, taken when it was made, holds for the reconnect
+/// and the second attempt: `attempt` gets the time left for the request
+/// (None for the first attempt, which has the whole of its own timeout).
+async fn with_reconnect<T, F, Fut>(shared: &Arc<Shared>, sess: Arc<Session>, bound: Bound, attempt: F) -> Result<T, Failure>
 where
-    F: Fn(Arc<Session>) -> Fut,
+    F: Fn(Arc<Session>, Option<Duration>) -> Fut,
     Fut: std::future::Future<Output = Result<T, Failure>>,
 {
-    match attempt(sess.clone()).await {
-        Err(f) if f.unsent => match reconnect(shared, &sess).await {
-            Some(again) => attempt(again).await,
-            None => Err(f),
-        },
+    match attempt(sess.clone(), None).await {
+        Err(f) if f.unsent => {
+            let again = bound.run(async { Ok(reconnect(shared, &sess).await) }).await?;
+            match again {
+                Some(again) => {
+                    let left = bound.left()?;
+                    bound.run(attempt(again, left)).await
+                }
+                None => Err(f),
+            }
+        }
         r => r,
     }
+}
+
+/// Whether a node that the session's requests may go to has a connection:
+/// a node of another data centre that the balancing never picks does not
+/// count, or a connection whose local data centre lost its nodes would never
+/// connect again.
+fn plan_has_connection(session: &Session) -> bool {
+    let state = session.get_cluster_state();
+    let profile = session.get_default_execution_profile_handle().to_profile();
+    let routing = scylla::policies::load_balancing::RoutingInfo::default();
+    let mut plan = scylla::policies::load_balancing::Plan::new(profile.get_load_balancing_policy().as_ref(), &routing, &state);
+    plan.any(|(node, _)| node.is_connected())
 }
 
 /// A session that reaches a node: the current one when another request
@@ -506,7 +589,7 @@ async fn reconnect(shared: &Arc<Shared>, old: &Arc<Session>) -> Option<Arc<Sessi
         let st = shared.lock();
         (st.session.clone()?, st.config.clone()?, st.tls.clone())
     };
-    if !Arc::ptr_eq(&current, old) || current.get_cluster_state().get_nodes_info().iter().any(|n| n.is_connected()) {
+    if !Arc::ptr_eq(&current, old) || plan_has_connection(&current) {
         return Some(current);
     }
     let new = match connect(&config, tls).await {
@@ -565,15 +648,20 @@ pub unsafe extern "C" fn cass_session_execute(s: *mut CassSession, st: *const Ca
     future::guarded(|| {
         let Some(s) = session(s) else { return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "No session given") };
         let Some(st) = statement(st) else { return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "No statement given") };
-        let (sess, rt, guard) = match connected(s) {
+        let c = match connected(s) {
             Ok(x) => x,
             Err(f) => return f,
         };
+        let bound = c.bound(Some(&st.request.options));
         let req = Arc::new(st.request.clone());
-        let shared = guard.0.clone();
-        spawn(&rt, guard, async move {
-            with_reconnect(&shared, sess, move |sess| {
-                let req = req.clone();
+        let shared = c.guard.0.clone();
+        let sess = c.session;
+        spawn(&c.rt, c.guard, async move {
+            with_reconnect(&shared, sess, bound, move |sess, left| {
+                let mut req = req.clone();
+                if let Some(left) = left {
+                    Arc::make_mut(&mut req).options.request_timeout = Some(Some(left));
+                }
                 async move { run_request(&sess, &req).await }
             })
             .await
@@ -587,14 +675,16 @@ pub unsafe extern "C" fn cass_session_execute_batch(s: *mut CassSession, b: *con
     future::guarded(|| {
         let Some(s) = session(s) else { return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "No session given") };
         let Some(b) = batch(b) else { return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "No batch given") };
-        let (sess, rt, guard) = match connected(s) {
+        let c = match connected(s) {
             Ok(x) => x,
             Err(f) => return f,
         };
+        let bound = c.bound(Some(&b.options));
         let built = Arc::new(b.build());
-        let shared = guard.0.clone();
-        spawn(&rt, guard, async move {
-            with_reconnect(&shared, sess, move |sess| {
+        let shared = c.guard.0.clone();
+        let sess = c.session;
+        spawn(&c.rt, c.guard, async move {
+            with_reconnect(&shared, sess, bound, move |sess, left| {
                 let built = built.clone();
                 async move {
                     let (scylla_batch, values) = &*built;
@@ -602,6 +692,9 @@ pub unsafe extern "C" fn cass_session_execute_batch(s: *mut CassSession, b: *con
                     let attempts = Arc::new(Attempts::default());
                     let mut scylla_batch = scylla_batch.clone();
                     scylla_batch.set_history_listener(attempts.clone());
+                    if let Some(left) = left {
+                        scylla_batch.set_request_timeout(Some(left));
+                    }
                     let qr = sess.batch(&scylla_batch, rows).await.map_err(|e| attempts.failure(&e))?;
                     CassResult::from_query(qr, PagingStateResponse::NoMorePages)
                 }
@@ -612,25 +705,58 @@ pub unsafe extern "C" fn cass_session_execute_batch(s: *mut CassSession, b: *con
     })
 }
 
+/// Prepares `text` within the request timeout of `options` (the session's
+/// when they have none); see `prepare` for the node it waits for and the
+/// texts a session keeps.
+fn prepare_text(s: &CassSession, text: String, options: Option<&Options>) -> *mut CassFuture {
+    let c = match connected(s) {
+        Ok(x) => x,
+        Err(f) => return f,
+    };
+    let bound = c.bound(options);
+    let shared = c.guard.0.clone();
+    let sess = c.session;
+    let text = Arc::new(text);
+    spawn(&c.rt, c.guard, async move {
+        let mine = shared.clone();
+        // The crate's prepare has no timeout of its own: the bound is the
+        // whole of it.
+        bound
+            .run(with_reconnect(&shared, sess, bound, move |sess, _| {
+                let (mine, text) = (mine.clone(), text.clone());
+                async move { prepare::prepare(&mine.prepared, &sess, &text).await }
+            }))
+            .await
+            .map(Outcome::Prepared)
+    })
+}
+
 #[no_mangle]
 pub unsafe extern "C" fn cass_session_prepare_n(s: *mut CassSession, query: *const c_char, query_length: usize) -> *mut CassFuture {
     future::guarded(|| {
         let Some(s) = session(s) else { return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "No session given") };
-        let text = ffi::str_n(query, query_length);
-        let (sess, rt, guard) = match connected(s) {
-            Ok(x) => x,
-            Err(f) => return f,
-        };
-        let shared = guard.0.clone();
-        spawn(&rt, guard, async move {
-            let ps = with_reconnect(&shared, sess, move |sess| {
-                let text = text.clone();
-                async move { sess.prepare(Statement::new(text)).await.map_err(|e| prepare_failure(&e)) }
-            })
-            .await?;
-            Ok(Outcome::Prepared(CassPrepared::new(ps)))
-        })
+        prepare_text(s, ffi::str_n(query, query_length), None)
     })
+}
+
+/// Prepares the text of a plain statement within the statement's request
+/// timeout (the session's when it has none).
+#[no_mangle]
+pub unsafe extern "C" fn cass_session_prepare_from_existing(s: *mut CassSession, st: *mut CassStatement) -> *mut CassFuture {
+    future::guarded(|| {
+        let Some(s) = session(s) else { return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "No session given") };
+        let Some(st) = statement(st) else { return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "No statement given") };
+        let Kind::Simple(text) = &st.request.kind else {
+            return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "The statement is prepared already");
+        };
+        prepare_text(s, text.clone(), Some(&st.request.options))
+    })
+}
+
+/// How many texts the session keeps prepared (see `prepare`).
+#[no_mangle]
+pub unsafe extern "C" fn cass_session_prepared_count(s: *const CassSession) -> usize {
+    ffi::guard(0, || session(s).map_or(0, |s| s.shared.prepared.len()))
 }
 
 #[no_mangle]
@@ -731,30 +857,24 @@ async fn refresh_schema(shared: Arc<Shared>, sess: Arc<Session>, check_version: 
 pub unsafe extern "C" fn cass_session_refresh_schema_meta(s: *mut CassSession, check_version: ffi::CassBool) -> *mut CassFuture {
     future::guarded(|| {
         let Some(s) = session(s) else { return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "No session given") };
-        let (sess, rt, guard) = match connected(s) {
+        let c = match connected(s) {
             Ok(x) => x,
             Err(f) => return f,
         };
         let check_version = check_version != ffi::CASS_FALSE;
-        if !check_version && indexes_current(&s.shared, &sess) {
+        if !check_version && indexes_current(&s.shared, &c.session) {
             return CassFuture::ready(Ok(Outcome::Empty));
         }
-        let limit = s.shared.lock().config.as_ref().and_then(|c| c.request_timeout);
-        let shared = guard.0.clone();
-        spawn(&rt, guard, async move {
+        let bound = c.bound(None);
+        let shared = c.guard.0.clone();
+        let sess = c.session;
+        spawn(&c.rt, c.guard, async move {
             // A node back after a while: its pools are seconds off, and the
             // statement that asked for the schema would fail for nothing.
             let mine = shared.clone();
-            let work = with_reconnect(&shared, sess, move |sess| refresh_schema(mine.clone(), sess, check_version));
-            match limit {
-                Some(limit) => tokio::time::timeout(limit, work).await.unwrap_or_else(|_| {
-                    Err(Failure::new(
-                        CASS_ERROR_LIB_REQUEST_TIMED_OUT,
-                        format!("The schema was not read within the request timeout of {} ms", limit.as_millis()),
-                    ))
-                }),
-                None => work.await,
-            }
+            bound
+                .run(with_reconnect(&shared, sess, bound, move |sess, _| refresh_schema(mine.clone(), sess, check_version)))
+                .await
         })
     })
 }

@@ -239,6 +239,43 @@ TEST(CassPrepared, WrongTypeBindsAreRefused) {
   EXPECT_EQ(ExecError(plain.get(), &msg), CASS_ERROR_LIB_INVALID_VALUE_TYPE) << msg;
 }
 
+// The session hands out what it prepared again, the same statement, until
+// its table is made again with another column type: then the text is
+// prepared anew, with the new marker type, and a value of that type binds.
+TEST(CassPrepared, ASessionKeepsATextUntilItsTableChanges) {
+  OwnKeyspace();
+  Exec("DROP TABLE IF EXISTS cass_it.remade");
+  Exec("CREATE TABLE cass_it.remade (id int PRIMARY KEY, v text)");
+  const std::string text = "INSERT INTO cass_it.remade (id, v) VALUES (?, ?)";
+  const size_t kept = cass_session_prepared_count(Shared());
+  Prepared first = Prepare(text);
+  Prepared again = Prepare(text);
+  ASSERT_TRUE(first && again);
+  EXPECT_EQ(first.get(), again.get());
+  EXPECT_EQ(cass_session_prepared_count(Shared()), kept + 1);
+  EXPECT_EQ(cass_data_type_type(cass_prepared_parameter_data_type(first.get(), 1)), CASS_VALUE_TYPE_VARCHAR);
+
+  // Schema-changing statements of the session refresh its schema before
+  // their futures are done.
+  Exec("DROP TABLE cass_it.remade");
+  Exec("CREATE TABLE cass_it.remade (id int PRIMARY KEY, v bigint)");
+  Prepared remade = Prepare(text);
+  ASSERT_TRUE(remade);
+  EXPECT_NE(remade.get(), first.get());
+  EXPECT_EQ(cass_data_type_type(cass_prepared_parameter_data_type(remade.get(), 1)), CASS_VALUE_TYPE_BIGINT);
+  Statement st(cass_prepared_bind(remade.get()));
+  ASSERT_EQ(cass_statement_bind_int32(st.get(), 0, 1), CASS_OK);
+  ASSERT_EQ(cass_statement_bind_int64(st.get(), 1, 20000000000LL), CASS_OK);
+  Exec(st.get());
+  Result r = Exec("SELECT v FROM cass_it.remade WHERE id = 1");
+  ASSERT_EQ(cass_result_row_count(r.get()), 1u);
+  EXPECT_EQ(Int64(cass_row_get_column(cass_result_first_row(r.get()), 0)), 20000000000LL);
+  // The statement prepared before still binds as it did, for its holder.
+  Statement old(cass_prepared_bind(first.get()));
+  EXPECT_EQ(cass_statement_bind_string(old.get(), 1, "one"), CASS_OK);
+  Exec("DROP TABLE cass_it.remade");
+}
+
 TEST(CassPrepared, PrepareErrorsComeFromTheServer) {
   Future f(cass_session_prepare(Shared(), "SELECT nope FROM system.local"));
   EXPECT_EQ(cass_future_error_code(f.get()), CASS_ERROR_SERVER_INVALID_QUERY);

@@ -1,15 +1,16 @@
 //! Tests that need no server: the decoding of the bytes a server sends
 //! (pages of rows, every typed getter, collections, tuples and user types,
 //! malformed input of each), the release of handles, the session's shared
-//! data types, the replay of the cell decoder's fuzz corpus, and what a
-//! request's attempts say about whether it was sent (against a scripted node
-//! of the test's own).
+//! data types, the replay of the cell decoder's fuzz corpus, what a
+//! request's attempts say about whether it was sent, and what a prepare
+//! waits for (against scripted nodes of the test's own).
 
 mod corpus;
 mod getters;
 mod handles;
 mod items;
 mod page;
+mod prepare;
 mod reach;
 mod ssl;
 mod unsent;

@@ -72,8 +72,10 @@ fn unsent_only_when_no_attempt_went_out() {
 
 /// A node that speaks just enough of the native protocol for a session:
 /// it names itself and one peer (127.0.0.2 at the same port, where nothing
-/// listens, so that the peer's pool is broken) and answers every other
-/// QUERY with "overloaded", counting them; the system_schema tables are
+/// listens, so that the peer's pool is broken, unless a test starts a
+/// scripted node there too) and answers every other QUERY with
+/// "overloaded", counting them, and every other PREPARE with a statement
+/// without markers, counting those apart; the system_schema tables are
 /// empty.  While `paused` it holds every answer back, as a node whose
 /// process is stopped.
 pub(super) mod scripted {
@@ -243,7 +245,7 @@ pub(super) mod scripted {
     }
 
     /// The answer to one request frame: (opcode, body).
-    fn answer(opcode: u8, body: &[u8], queries: &AtomicUsize) -> (u8, Vec<u8>) {
+    fn answer(opcode: u8, body: &[u8], queries: &AtomicUsize, prepares: &AtomicUsize) -> (u8, Vec<u8>) {
         match opcode {
             0x05 => {
                 // OPTIONS: SUPPORTED
@@ -261,10 +263,14 @@ pub(super) mod scripted {
             // system tables are prepared, with the kind of text as the id).
             0x07 => run(kind(&long_string(body)), queries),
             0x09 => {
+                let kind = kind(&long_string(body));
+                if kind == 3 {
+                    prepares.fetch_add(1, Ordering::SeqCst);
+                }
                 let mut out = Vec::new();
                 int(&mut out, 4);
                 short(&mut out, 1);
-                out.push(kind(&long_string(body)));
+                out.push(kind);
                 int(&mut out, 0); // no bound markers, no partition key
                 int(&mut out, 0);
                 int(&mut out, 0);
@@ -282,7 +288,7 @@ pub(super) mod scripted {
         }
     }
 
-    async fn serve(mut socket: TcpStream, queries: Arc<AtomicUsize>, paused: Arc<AtomicBool>) {
+    async fn serve(mut socket: TcpStream, node: Node) {
         let mut header = [0u8; 9];
         while socket.read_exact(&mut header).await.is_ok() {
             let len = i32::from_be_bytes(header[5..9].try_into().unwrap()) as usize;
@@ -290,8 +296,8 @@ pub(super) mod scripted {
             if socket.read_exact(&mut body).await.is_err() {
                 return;
             }
-            let (opcode, out) = answer(header[4], &body, &queries);
-            while paused.load(Ordering::SeqCst) {
+            let (opcode, out) = answer(header[4], &body, &node.queries, &node.prepares);
+            while node.paused.load(Ordering::SeqCst) {
                 tokio::time::sleep(std::time::Duration::from_millis(20)).await;
             }
             let mut frame = vec![0x80 | (header[0] & 0x7F), 0, header[2], header[3], opcode];
@@ -313,17 +319,36 @@ pub(super) mod scripted {
     /// Listens at `addr`; the port, the count of QUERY frames, and the
     /// switch that pauses the node.
     pub async fn start_at(addr: &str) -> (u16, Arc<AtomicUsize>, Arc<AtomicBool>) {
+        let node = start_node(addr).await;
+        (node.port, node.queries, node.paused)
+    }
+
+    /// A scripted node: its port, its counts of QUERY and of PREPARE
+    /// frames (the session's own reads of system tables left out), and the
+    /// switch that pauses it.
+    #[derive(Clone)]
+    pub struct Node {
+        pub port: u16,
+        pub queries: Arc<AtomicUsize>,
+        pub prepares: Arc<AtomicUsize>,
+        pub paused: Arc<AtomicBool>,
+    }
+
+    pub async fn start_node(addr: &str) -> Node {
         let listener = TcpListener::bind(addr).await.unwrap();
-        let port = listener.local_addr().unwrap().port();
-        let queries = Arc::new(AtomicUsize::new(0));
-        let paused = Arc::new(AtomicBool::new(false));
-        let (counted, held) = (queries.clone(), paused.clone());
+        let node = Node {
+            port: listener.local_addr().unwrap().port(),
+            queries: Arc::new(AtomicUsize::new(0)),
+            prepares: Arc::new(AtomicUsize::new(0)),
+            paused: Arc::new(AtomicBool::new(false)),
+        };
+        let served = node.clone();
         tokio::spawn(async move {
             while let Ok((socket, _)) = listener.accept().await {
-                tokio::spawn(serve(socket, counted.clone(), held.clone()));
+                tokio::spawn(serve(socket, served.clone()));
             }
         });
-        (port, queries, paused)
+        node
     }
 }
 

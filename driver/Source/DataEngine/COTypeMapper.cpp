@@ -119,6 +119,8 @@ namespace ZizedovirIROZ
             case SQL_NUMERIC:
                 metadata->SetUnsigned(false);
                 metadata->SetPrecision(38);
+                // A varint has no digit limit: the precision describes it.
+                metadata->SetKeepsValueDigits(true);
                 break;
             case SQL_DECIMAL:
                 metadata->SetUnsigned(true);

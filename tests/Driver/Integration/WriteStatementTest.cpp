@@ -19,6 +19,8 @@
 
 #include <atomic>
 #include <functional>
+#include <iterator>
+#include <string>
 
 namespace
 {
@@ -271,7 +273,6 @@ namespace
             {"interval", [] { return TypedValue(SQL_INTERVAL_DAY); }, "COConvertFailed", {std::to_string(SQL_INTERVAL_DAY), "Unmatched SQL type"}},
             {"type index 13", [] { return Character("x", 13); }, "COUnsupportedType", {"13"}},
             {"bad uuid", [] { return Character("not-a-uuid", 6); }, "InvalidGuidValue", {}},
-            {"101 digits, 2 of them fraction", [] { return Decimal((std::string(99, '9') + ".99").c_str()); }, "StrRightTruncErr", {}},
             // A varint holds whole numbers: a fraction is refused, never cut.
             {"varint with a fraction", [] { TypedValue v(SQL_NUMERIC); v.As<TDWExactNumericType>() = TDWExactNumericType("12.9", 4, true); return v; }, "NumericValOutOfRange", {}},
             {"date before year 0", [] { TypedValue v(SQL_TYPE_DATE); v.As<TDWDate>().Year = -1; v.As<TDWDate>().Month = 1; v.As<TDWDate>().Day = 1; return v; }, "CODateConversionError", {}},
@@ -289,11 +290,18 @@ namespace
         }
         EXPECT_EQ("<no row>", table.Read(1));
 
-        // 0. and 101 fraction digits is taken.
+        // A value goes whole, of any integer digits: 0. and 101 fraction
+        // digits, 101 digits with 2 of them fraction (once refused as too
+        // long) and 120 digits.
         TwoColumnTable decimals(client, keyspace.m_name, "d", "decimal");
-        TypedValue fraction = Decimal(("0." + std::string(101, '1')).c_str());
-        decimals.Write(1, fraction.m_data.Get());
-        EXPECT_EQ("0." + std::string(101, '1'), decimals.Read(1));
+        const std::string values[] = {"0." + std::string(101, '1'), std::string(99, '9') + ".99",
+                                      std::string(120, '7')};
+        for (size_t i = 0; i < std::size(values); ++i)
+        {
+            TypedValue value = Decimal(values[i].c_str());
+            decimals.Write(static_cast<quarn_int32>(i) + 1, value.m_data.Get());
+            EXPECT_EQ(values[i], decimals.Read(static_cast<quarn_int32>(i) + 1));
+        }
     }
 
     TEST_F(WriteStatementTest, UserDefinedTypesNeedTheirTypeAndPlainFieldTexts)

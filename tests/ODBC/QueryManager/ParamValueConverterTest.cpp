@@ -5,6 +5,8 @@
 #include "ODBC/QueryManager/ParamValueConverter.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/SupportException.h"
+#include "Support/TypedDataWrapper/Conversions/ExactNumCvt.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 #include <sqltypes.h>
 
@@ -146,6 +148,60 @@ TEST_F(ParamValueConverterTest, AWarningCarriesTheSetAndTheParameterAndTheValueS
     EXPECT_FALSE(m_listener.m_posted[0].m_isError);
     EXPECT_EQ(3, m_listener.m_posted[0].m_rowNumber);
     EXPECT_EQ(2, m_listener.m_posted[0].m_columnNumber);
+}
+
+TEST_F(ParamValueConverterTest, AnExactValueGoesWholeAndOnlyOnePastTheEnginesDigitsIsRefusedNamingTheParameter)
+{
+    // The bound precision and scale limit nothing: the column decides.
+    const std::string wide(134, '9');
+    const std::string tooWide(135, '1');
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        quarn_int16 sqlType;
+        quarn_int16 precision;
+        quarn_int16 scale;
+        bool held;
+    };
+    const std::vector<Case> cases = {
+        { "12345.678 as NUMERIC(5,2)", "12345.678", SQL_NUMERIC, 5, 2, true },
+        { "38 integer digits as NUMERIC(38,10)", "12345678901234567890123456789012345678", SQL_NUMERIC, 38, 10, true },
+        { "134 digits as DECIMAL(38,10)", wide, SQL_DECIMAL, 38, 10, true },
+        { "135 digits as NUMERIC(38,10)", tooWide, SQL_NUMERIC, 38, 10, false },
+        { "135 digits as DECIMAL(38,10)", "-" + tooWide, SQL_DECIMAL, 38, 10, false },
+    };
+    for (const Case& c : cases)
+    {
+        std::string text = c.text;
+        SqlCData& cValue = CValue(SQL_C_CHAR);
+        cValue.SetDataPointer(text.data());
+        AutoPtr<SqlData> target = Value(c.sqlType);
+        target->GetMetadata()->SetPrecision(c.precision);
+        target->GetMetadata()->SetScale(c.scale);
+        const SQLLEN length = static_cast<SQLLEN>(text.size());
+        bool isDefault = false;
+        try
+        {
+            m_converter.Convert(&length, nullptr, cValue, 3, 2, *target, isDefault);
+            EXPECT_TRUE(c.held) << c.what << " is written";
+            EXPECT_EQ(TDWExactNumericType(c.text.c_str(), static_cast<quarn_int32>(c.text.size()), true),
+                      *static_cast<const TDWExactNumericType*>(target->GetBuffer()))
+                << c.what;
+        }
+        catch (const ErrorException& e)
+        {
+            EXPECT_FALSE(c.held) << c.what << " is refused";
+            EXPECT_EQ(DIAG_NUMERIC_VAL_OUT_OF_RANGE, e.GetDiagState()) << c.what;
+            EXPECT_TRUE(IsParamValueNotHeld(e)) << c.what;
+            const std::vector<quarn_wstring>& parameters = e.GetParameterTexts();
+            ASSERT_EQ(2u, parameters.size()) << c.what;
+            EXPECT_EQ(quarn_wstring(u"2"), parameters[0]) << c.what;
+            EXPECT_EQ(quarn_wstring(u"134"), parameters[1]) << c.what;
+            EXPECT_EQ(3, e.GetRowNumber()) << c.what;
+            EXPECT_EQ(2, e.GetColumnNumber()) << c.what;
+        }
+    }
 }
 
 TEST_F(ParamValueConverterTest, APairWithoutAConverterIsRefused)

@@ -293,6 +293,18 @@ namespace ZizedovirIROZ
         }
     }
 
+    CassFuture* StartPrepare(CassSession* in_session, const quarn_string& in_text, quarn_uint32 in_timeoutSeconds)
+    {
+        // The library keeps what the session prepared: a text the engine
+        // prepares at every execution is sent once.
+        CassStatementHandle statement(cass_statement_new_n(in_text.data(), in_text.size(), 0));
+        if (0 != in_timeoutSeconds)
+        {
+            cass_statement_set_request_timeout(statement.Get(), static_cast<cass_uint64_t>(in_timeoutSeconds) * 1000);
+        }
+        return cass_session_prepare_from_existing(in_session, statement.Get());
+    }
+
     // ---------------------------------------------------------------- life
 
     CassandraClient::CassandraClient(const COConnectionSettings* in_settings, const quarn_wstring& in_userName,
@@ -613,7 +625,7 @@ namespace ZizedovirIROZ
         CassFutureHandle future;
         if (in_prepareOnly)
         {
-            future.Reset(cass_session_prepare_n(m_session.Get(), in_query.data(), in_query.size()));
+            future.Reset(StartPrepare(m_session.Get(), in_query, io_context.m_queryTimeout));
         }
         else
         {

@@ -251,5 +251,10 @@ namespace ZizedovirIROZ
     // time-out (HYT00) once the timeout has passed.  The request itself goes
     // on in the client library and its answer is dropped.
     void WaitForAnswer(CassFuture* in_future, const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds = 0);
+
+    // Starts the prepare of the text, bound by the query timeout (seconds;
+    // 0: the client's request timeout), as its execution would be.
+    CassFuture* StartPrepare(CassSession* in_session, const Support::quarn_string& in_text,
+                             quarn_uint32 in_timeoutSeconds);
 }
 }

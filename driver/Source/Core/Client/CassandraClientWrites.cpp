@@ -74,7 +74,7 @@ namespace ZizedovirIROZ
         {
             io_context.m_statement.Reset();
             io_context.m_parameterCount = in_markers;
-            CassFutureHandle future(cass_session_prepare_n(in_session, in_text.data(), in_text.size()));
+            CassFutureHandle future(StartPrepare(in_session, in_text, io_context.m_queryTimeout));
             WaitForAnswer(future.Get(), io_context.m_canceled, io_context.m_queryTimeout);
             if (CASS_OK != cass_future_error_code(future.Get()))
             {
@@ -263,6 +263,16 @@ namespace ZizedovirIROZ
         {
             ThrowClientError("COExecutionFailed", CASS_ERROR_LIB_BAD_PARAMS, quarn_wstring("No batch to execute"));
         }
+        io_context.m_nextPage.Reset();
+        if (io_context.m_batchStatements.empty())
+        {
+            // Nothing to write, as after a row whose statement could not be
+            // prepared: a request would only wait for the node again (on a
+            // silent node past the failed statement's own bound) and could
+            // put its failure in place of the statement's.
+            io_context.m_result.Reset();
+            return;
+        }
         cass_batch_set_consistency(io_context.m_batch.Get(),
                                    static_cast<CassConsistency>(m_settings->TunableConsistency));
         if (io_context.m_isCounterWrite)
@@ -273,7 +283,6 @@ namespace ZizedovirIROZ
         {
             cass_batch_set_request_timeout(io_context.m_batch.Get(), RequestTimeoutMs(io_context));
         }
-        io_context.m_nextPage.Reset();
         CassFutureHandle future(cass_session_execute_batch(m_session.Get(), io_context.m_batch.Get()));
         WaitForAnswer(future.Get(), io_context.m_canceled, io_context.m_queryTimeout);
         if (CASS_OK != cass_future_error_code(future.Get()))

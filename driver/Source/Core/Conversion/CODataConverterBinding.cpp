@@ -41,8 +41,6 @@ namespace ZizedovirIROZ
 
         constexpr const char* BINDING_NAMESPACE = "Quarn::ZizedovirIROZ";
         constexpr const char* BINDING_CLASS = "CODataConverter";
-        // Above this many digits a value is taken only when all are fraction.
-        constexpr quarn_int32 MAX_BOUND_DIGITS = 100;
         constexpr size_t MAX_IPV6_TEXT = 65;
 
         using CassUserTypeHandle = CassHandle<CassUserType, cass_user_type_free>;
@@ -96,15 +94,12 @@ namespace ZizedovirIROZ
             return *static_cast<const T*>(in_data.GetBuffer());
         }
 
-        // Steps 1 and 3 shared by decimals and varints: the digit limit and
+        // Shared by decimals and varints: a value of more digits than its
+        // type describes (every value the engine holds goes whole) widens
         // the metadata's precision.
-        void CheckDigits(const Support::TDWExactNumericType& in_value, Support::SqlTypeMetadata* io_metadata)
+        void WidenPrecision(const Support::TDWExactNumericType& in_value, Support::SqlTypeMetadata* io_metadata)
         {
             const quarn_int32 precision = in_value.GetPrecision();
-            if ((precision > MAX_BOUND_DIGITS) && (in_value.GetScale() != precision))
-            {
-                throw Support::SupportException(Support::SupportError(Support::QU_ERR_STR_RIGHT_TRUNC_ERR));
-            }
             if ((nullptr != io_metadata) && (precision > io_metadata->GetPrecision()))
             {
                 io_metadata->SetPrecision(static_cast<quarn_int16>(precision));
@@ -365,7 +360,7 @@ namespace ZizedovirIROZ
             case SQL_DECIMAL:
             {
                 Support::TDWExactNumericType value = ValueAs<Support::TDWExactNumericType>(io_data);
-                CheckDigits(value, metadata);
+                WidenPrecision(value, metadata);
                 // Cassandra keeps any scale: the value goes with its own.
                 std::vector<cass_byte_t> bytes;
                 CODataConverter::ConvertNumericToVarint(value, true, false, bytes);
@@ -376,7 +371,7 @@ namespace ZizedovirIROZ
             case SQL_NUMERIC:
             {
                 Support::TDWExactNumericType value = ValueAs<Support::TDWExactNumericType>(io_data);
-                CheckDigits(value, metadata);
+                WidenPrecision(value, metadata);
                 if (value.HasFractionalPart())
                 {
                     // A varint holds whole numbers: a parameter's fraction

@@ -9,8 +9,6 @@
 
 #include "DSI/Core/DSITypeUtilities.h"
 #include "Support/Exceptions/NumberConversionException.h"
-#include "Support/Exceptions/SupportError.h"
-#include "Support/Exceptions/SupportException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
@@ -330,11 +328,6 @@ namespace ZizedovirIROZ
             case CASS_VALUE_TYPE_VARINT:
             {
                 Support::TDWExactNumericType value(text.c_str(), static_cast<quarn_int32>(text.size()), true);
-                const quarn_int32 precision = value.GetPrecision();
-                if ((precision > 100) && (value.GetScale() != precision))
-                {
-                    throw Support::SupportException(Support::SupportError(Support::QU_ERR_STR_RIGHT_TRUNC_ERR));
-                }
                 std::vector<cass_byte_t> bytes;
                 const bool isDecimal = (CASS_VALUE_TYPE_DECIMAL == in_type);
                 CODataConverter::ConvertNumericToVarint(value, isDecimal, false, bytes);

@@ -94,6 +94,11 @@ namespace ODBC
         /// the parameter is bound with, naming the parameter and that size.
         [[noreturn]] static void ThrowValueTooLong(quarn_uint32 in_set, quarn_uint16 in_parameter,
                                                    quarn_uint64 in_columnSize);
+        /// 22003 for a NUMERIC or DECIMAL value the engine cannot hold
+        /// exactly (past its digits, or no number: NaN, an infinity), naming
+        /// the parameter and the engine's limit: the bound precision and
+        /// scale limit nothing.
+        [[noreturn]] static void ThrowValueNotHeld(quarn_uint32 in_set, quarn_uint16 in_parameter);
         /// 22018 for character data that is not well formed in its encoding,
         /// naming the parameter, the encoding and where it goes wrong:
         /// Cassandra keeps text only as well-formed UTF-8.

@@ -35,6 +35,10 @@ namespace SQLEngine
         bool UseDefaultValue() const { return m_useDefaultValue; }
         bool IsDefault() const { return m_useDefaultValue; }
         quarn_int32 GetSourceValue() const { return m_sourceValue; }
+        /// The parameter's number (1 for the first marker), which errors
+        /// about its value name; 0 when not known.
+        quarn_uint16 GetParameterNumber() const { return m_parameterNumber; }
+        void SetParameterNumber(quarn_uint16 in_number) { m_parameterNumber = in_number; }
         Support::SqlData* GetOutputData() const { return m_outputData; }
         void SetOutputData(Support::SqlData* in_outputData) { m_outputData = in_outputData; }
 
@@ -64,6 +68,7 @@ namespace SQLEngine
         bool m_isNull;
         bool m_useDefaultValue;
         quarn_int32 m_sourceValue;
+        quarn_uint16 m_parameterNumber = 0;
     };
 }
 }

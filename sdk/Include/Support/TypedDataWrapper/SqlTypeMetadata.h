@@ -90,6 +90,12 @@ namespace Support
         /// scale above only describes the column.
         bool KeepsValueScale() const { return m_keepsValueScale; }
         void SetKeepsValueScale(bool in_flag) { m_keepsValueScale = in_flag; }
+        /// An exact column whose data source holds a value of any number of
+        /// digits (within the engine's): a value written into it is not
+        /// held to the precision above, which only describes the column. A
+        /// column that keeps any scale keeps any number of digits too.
+        bool KeepsValueDigits() const { return m_keepsValueDigits || m_keepsValueScale; }
+        void SetKeepsValueDigits(bool in_flag) { m_keepsValueDigits = in_flag; }
 
         void SetTypeName(const quarn_wstring& in_name) { m_typeName = in_name; }
         void SetLocalTypeName(const quarn_wstring& in_name) { m_localTypeName = in_name; }
@@ -148,6 +154,7 @@ namespace Support
         bool m_isUnicodeType;
         bool m_hasPrecision;
         bool m_keepsValueScale;
+        bool m_keepsValueDigits;
     };
 }
 }

@@ -19,6 +19,8 @@
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/Conversions/ExactNumCvt.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
 
 using namespace Quarn::ODBC;
@@ -209,6 +211,12 @@ void ParamValueConverter::ThrowValueTooLong(quarn_uint32 in_set, quarn_uint16 in
                                {NumberConverter::ConvertUInt32ToWString(in_parameter),
                                 NumberConverter::ConvertUInt64ToWString(in_columnSize)},
                                static_cast<quarn_signed_native>(in_set), in_parameter));
+}
+
+void ParamValueConverter::ThrowValueNotHeld(quarn_uint32 in_set, quarn_uint16 in_parameter)
+{
+    ThrowParamValueNotHeld(in_parameter, TDWExactNumericType::MAX_NUMERIC_DIGITS,
+                           static_cast<quarn_signed_native>(in_set), in_parameter);
 }
 
 void ParamValueConverter::ThrowTextNotWellFormed(quarn_uint32 in_set, quarn_uint16 in_parameter,
@@ -432,6 +440,10 @@ bool ParamValueConverter::Convert(const SQLLEN* in_octetLength, const SQLLEN* in
             target->IsCharacterOrBinaryType())
         {
             ThrowValueTooLong(in_set, in_parameter, target->GetLengthOrIntervalPrecision());
+        }
+        if ((CONV_NUMERIC_OUT_OF_RANGE == result->GetConversionState()) && target->IsExactNumericType())
+        {
+            ThrowValueNotHeld(in_set, in_parameter);
         }
         result->Check(m_listener, in_parameter, static_cast<quarn_signed_native>(in_set), true);
     }

@@ -7,6 +7,8 @@
 #include "DSI/Core/IStatement.h"
 #include "DSI/MemoryManager/MemoryManager.h"
 #include "SQLEngine/AETree/AEParameterAccess.h"
+#include "SQLEngine/AETree/AENode.h"
+#include "SQLEngine/AETree/AENodeType.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
@@ -156,20 +158,42 @@ namespace
         return (nullptr != unbounded) && (quarn_wstring(u"Y") == unbounded->GetWStringValue());
     }
 
+    namespace
+    {
+        /// SELECT ?: the marker is an item of a select list (under the
+        /// name it is given there, if any).
+        bool IsResultColumn(const AEParameter& in_parameter)
+        {
+            const AENode* list = in_parameter.GetParent();
+            while ((nullptr != list) && (AE_NT_VX_RENAME == list->GetNodeType()))
+            {
+                list = list->GetParent();
+            }
+            const AENode* owner = (nullptr == list) ? nullptr : list->GetParent();
+            return (nullptr != owner) && (AE_NT_VALUELIST == list->GetNodeType()) &&
+                   (AE_NT_RX_PROJECT == owner->GetNodeType());
+        }
+    }
+
     bool DSIExtQueryExecutor::BoundsValueLength(quarn_uint16 in_parameter)
     {
         if (!m_unboundedParametersKnown)
         {
             // Once: an execution replaces a parameter's type with the one
-            // its source describes.
-            if (HasUnboundedCharacterData())
+            // its source describes. A value bound as text of variable length
+            // is held to what its target holds, not to its bound size: a
+            // target of another type (a number, a date) takes the text the
+            // conversion into it accepts, and character or binary data of a
+            // data engine whose columns are unbounded has no limit. A marker
+            // that is itself a column of the result has no target but that
+            // column, which its binding describes.
+            const bool unboundedData = HasUnboundedCharacterData();
+            for (AEParameter* parameter : m_executorContext->GetDataEngineContext()->GetNonDefaultParameters())
             {
-                for (AEParameter* parameter : m_executorContext->GetDataEngineContext()->GetNonDefaultParameters())
+                const bool characterOrBinary = parameter->GetMetadata()->IsCharacterOrBinaryType();
+                if (characterOrBinary ? unboundedData : !IsResultColumn(*parameter))
                 {
-                    if (parameter->GetMetadata()->IsCharacterOrBinaryType())
-                    {
-                        m_unboundedParameters.insert(parameter->GetIndex());
-                    }
+                    m_unboundedParameters.insert(parameter->GetIndex());
                 }
             }
             m_unboundedParametersKnown = true;

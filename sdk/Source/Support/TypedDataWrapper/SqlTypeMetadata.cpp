@@ -59,7 +59,8 @@ namespace Support
         m_isUnsigned(false),
         m_isUnicodeType(false),
         m_hasPrecision(false),
-        m_keepsValueScale(false)
+        m_keepsValueScale(false),
+        m_keepsValueDigits(false)
     {
         QUARN_ASSERT(in_factory);
     }
@@ -95,6 +96,7 @@ namespace Support
             m_isUnicodeType = copy.m_isUnicodeType;
             m_hasPrecision = copy.m_hasPrecision;
             m_keepsValueScale = copy.m_keepsValueScale;
+            m_keepsValueDigits = copy.m_keepsValueDigits;
         }
         return *this;
     }

@@ -4,7 +4,8 @@
    SQL_C_WCHAR; an IN list over three markers; and the integer columns of
    the fixture table against every integer C type, each execution giving the
    rows of the same question with the value written in.  A value beyond the
-   parameter's type gives 22003, text beyond the column size (in
+   parameter's type gives 22003 (a NUMERIC one keeps every digit, whatever
+   its bound precision, and compares by value), text beyond the column size (in
    characters) of a fixed-length CHAR binding 22001 (a VARCHAR binding
    describes the value and runs); an integer column fetched as C INTERVAL MINUTE TO
    SECOND fails once with 07006, as C INTERVAL MINUTE it arrives.  Text
@@ -368,8 +369,9 @@ static void check_conversions(SQLHSTMT stmt, int mode)
     EXPECT(0 == strcmp(got.text, want.text) && want.text[0] != '\0',
            "mode %d: total = 21.25 as C NUMERIC: [%s] %s, not [%s]", mode, got.text, got.state, want.text);
 
-    /* 10^12 declared with precision 5 does not fit NUMERIC(10,0); 2.5 into
-       INTEGER drops a fraction. */
+    /* 10^12 bound as NUMERIC(10,0) keeps every digit, whatever the bound
+       precision: compared by value it matches no row and fails nothing;
+       2.5 into INTEGER drops a fraction. */
     SQL_NUMERIC_STRUCT trillion;
     memset(&trillion, 0, sizeof(trillion));
     trillion.sign = 1;
@@ -383,7 +385,8 @@ static void check_conversions(SQLHSTMT stmt, int mode)
     SQLSetDescField(apd, 1, SQL_DESC_SCALE, (SQLPOINTER)0, 0);
     SQLSetDescField(apd, 1, SQL_DESC_DATA_PTR, &trillion, 0);
     execute(stmt, &got);
-    EXPECT(0 == strcmp(got.state, "22003"), "mode %d: 10^12 as NUMERIC(10,0): [%s] %s", mode, got.text, got.state);
+    EXPECT(0 == strcmp(got.text, "") && got.state[0] == '\0', "mode %d: 10^12 as NUMERIC(10,0): [%s] %s", mode,
+           got.text, got.state);
     SQL_NUMERIC_STRUCT two_and_half;
     memset(&two_and_half, 0, sizeof(two_and_half));
     two_and_half.sign = 1;

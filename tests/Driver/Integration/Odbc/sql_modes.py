@@ -21,6 +21,17 @@ def connection_string(mode):
             f"QueryMode={mode}")
 
 
+def cql_session():
+    """A python3-cassandra cluster and session on the test node, to read back
+    what the driver wrote as CQL holds it."""
+    from cassandra.cluster import Cluster
+
+    host = os.environ.get("QUARN_TEST_CASSANDRA_HOST", "127.0.0.1")
+    port = int(os.environ.get("QUARN_TEST_CASSANDRA_PORT", "9042"))
+    cluster = Cluster([host], port=port, connect_timeout=20)
+    return cluster, cluster.connect()
+
+
 def run_in_modes(*checks):
     """Each check(mode, failures) in mode 0, then in mode 2."""
     try:

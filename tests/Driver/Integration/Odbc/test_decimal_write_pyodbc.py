@@ -11,7 +11,7 @@ orders of calls (decimal_write_program.c), INSERT ... SELECT, UPDATE SET
 d = ? and UPDATE SET d = e.  Every write answers without a diagnostic (no
 01S07, no 22003).  The described scale and the padding setting change
 nothing of what is written; a number of more digits than the engine carries
-fails with 22003 naming the column and writes nothing.
+fails with 22003 naming the parameter and writes nothing.
 
 The table lives in a keyspace of the test's own, made and dropped here."""
 import decimal
@@ -22,7 +22,7 @@ import sys
 import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sql_modes import SKIP, connection_string, report  # noqa: E402
+from sql_modes import SKIP, connection_string, cql_session, report  # noqa: E402
 
 KEYSPACE = "quarn_decimal_write"
 T = f"{KEYSPACE}.decs"
@@ -39,15 +39,6 @@ WIDE_LITERAL = "12345678901234567890123456789.123456789"
 # A source row for INSERT ... SELECT and UPDATE SET d = e: d and e hold the
 # value, written through CQL.
 SOURCE_ID = 1
-
-
-def cql_session():
-    from cassandra.cluster import Cluster
-
-    host = os.environ.get("QUARN_TEST_CASSANDRA_HOST", "127.0.0.1")
-    port = int(os.environ.get("QUARN_TEST_CASSANDRA_PORT", "9042"))
-    cluster = Cluster([host], port=port, connect_timeout=20)
-    return cluster, cluster.connect()
 
 
 def execute(cursor, failures, what, text, *params):
@@ -127,8 +118,8 @@ def write_through_c(mode, expected, failures):
 
 def check_too_many_digits(mode, session, failures):
     """A text of 140 significant digits holds in no number of the engine:
-    INSERT and UPDATE fail with 22003 naming the column, and nothing is
-    written."""
+    INSERT and UPDATE fail with 22003 naming the parameter and the limit,
+    and nothing is written."""
     cursor = pyodbc.connect(connection_string(mode), autocommit=True).cursor()
     text = "0." + "1" * 140
     row = 9000 + mode
@@ -138,9 +129,10 @@ def check_too_many_digits(mode, session, failures):
             cursor.execute(statement, text)
             failures.append(f"mode {mode}: {statement} writes a decimal of 140 digits")
         except pyodbc.Error as error:
-            if error.args[0] != "22003" or "decimal column d " not in error.args[1]:
+            if (error.args[0] != "22003" or "parameter 1 " not in error.args[1]
+                    or "at most 134 digits" not in error.args[1]):
                 failures.append(f"mode {mode}: {statement} of 140 digits fails with {error}, "
-                                "not 22003 naming the column")
+                                "not 22003 naming the parameter and the limit")
     held = [r.d for r in session.execute(f"SELECT d FROM {T} WHERE id = {row}")]
     if held != [None]:
         failures.append(f"mode {mode}: the refused decimal of 140 digits was written: {held}")

@@ -7,9 +7,11 @@ NUMERIC(22,21)) in =, >, IN, BETWEEN, NULLIF, CASE, a join, the WHERE of
 a derived table, UNION and DISTINCT gives the answer, never 22003.  Text compared with an
 integer compares as the number it writes, in every comparison form and
 whether it is a literal or a parameter: '2.5' equals no integer and lies
-between 2 and 3, also with 19 fraction digits or in exponent form, and a
-DELETE bound '2.5' deletes nothing.  CAST(2.5 AS INTEGER) is described with
-no digits after the point.
+between 2 and 3, also with 19 or 71 fraction digits or in exponent form, and a
+DELETE bound '2.5' deletes nothing.  A decimal column's value of more
+fraction digits than the other side has keeps them all: 0.1234567890123456
+equals no literal of 12 fraction digits, in =, IN, >, BETWEEN and CASE.
+CAST(2.5 AS INTEGER) is described with no digits after the point.
 
 The tables live in a keyspace of the test's own, made and dropped here."""
 import os
@@ -23,6 +25,7 @@ from sql_modes import connection_string, run_in_own_keyspace  # noqa: E402
 KEYSPACE = "quarn_exact_cmp"
 T = f"{KEYSPACE}.t"
 D = f"{KEYSPACE}.d"
+M = f"{KEYSPACE}.m"
 # A value of fewer integer digits than 50 has: NUMERIC(22,21) and DECIMAL(22,21).
 SMALL = ("CAST(9 AS NUMERIC(22,21)) / 7", "CAST(1.5 AS DECIMAL(22,21))")
 
@@ -30,6 +33,9 @@ SMALL = ("CAST(9 AS NUMERIC(22,21)) / 7", "CAST(1.5 AS DECIMAL(22,21))")
 def prepare(cql):
     for k in (1, 2, 3):
         cql.execute(f"INSERT INTO {T} (k, big) VALUES ({k}, {k})")
+    # Cassandra keeps each decimal's own scale, past the described 10.
+    cql.execute(f"INSERT INTO {M} (k, d) VALUES (1, 0.1234567890123456)")
+    cql.execute(f"INSERT INTO {M} (k, d) VALUES (2, 0.123456789012)")
 
 
 def check_exact_values(mode, _cql, failures):
@@ -78,6 +84,9 @@ def check_text_against_integers(mode, _cql, failures):
         ("k > {}", "2.5", 1),
         ("k >= {}", "2.5", 1),
         ("k = {}", "2.0000000000000000001", 0),
+        # Past 64 fraction digits too, a parameter as much as a literal.
+        ("k = {}", "2." + "0" * 70 + "1", 0),
+        ("k < {}", "2." + "0" * 70 + "1", 2),
         ("k > {}", "2.0000000000000000001", 1),
         ("k = {}", "2.5e0", 0),
         ("k = {}", "25e-1", 0),
@@ -133,6 +142,23 @@ def check_delete_bound_as_text(mode, cql, failures):
         failures.append(f"mode {mode}: DELETE bound '2' left the rows {left}")
 
 
+def check_own_scale_against_literals(mode, _cql, failures):
+    cursor = pyodbc.connect(connection_string(mode), autocommit=True).cursor()
+    near = "0.123456789012"
+    for condition, expected in ((f"d = {near}", [2]), (f"d IN ({near}, 5)", [2]), (f"d > {near}", [1]),
+                                (f"d BETWEEN 0.1 AND {near}", [2]), ("d = 0.1234567890123456", [1]),
+                                (f"CASE WHEN d = {near} THEN 1 ELSE 0 END = 1", [2])):
+        text = f"SELECT k FROM {M} WHERE {condition}"
+        try:
+            cursor.execute(text)
+            got = sorted(row[0] for row in cursor.fetchall())
+        except pyodbc.Error as error:
+            failures.append(f"mode {mode}: {text} fails: {error}")
+            continue
+        if got != expected:
+            failures.append(f"mode {mode}: {text} finds {got}, not {expected}")
+
+
 def check_cast_description(mode, _cql, failures):
     cursor = pyodbc.connect(connection_string(mode), autocommit=True).cursor()
     for text, scale in (("SELECT CAST(2.5 AS INTEGER)", 0), ("SELECT CAST('2.5' AS BIGINT)", 0),
@@ -145,9 +171,10 @@ def check_cast_description(mode, _cql, failures):
 
 
 def main():
-    return run_in_own_keyspace(KEYSPACE, {"t": "k int PRIMARY KEY, big bigint", "d": "k int PRIMARY KEY, v text"},
+    return run_in_own_keyspace(KEYSPACE, {"t": "k int PRIMARY KEY, big bigint", "d": "k int PRIMARY KEY, v text",
+                                          "m": "k int PRIMARY KEY, d decimal"},
                                prepare, (check_exact_values, check_text_against_integers, check_delete_bound_as_text,
-                                         check_cast_description))
+                                         check_own_scale_against_literals, check_cast_description))
 
 
 if __name__ == "__main__":

@@ -8,37 +8,23 @@
 # Exit 77 without DBD::ODBC or a node.
 use strict;
 use warnings;
+use FindBin;
+use lib $FindBin::Bin;
+use odbc_common;
 
-my $have_dbd = eval { require DBI; require DBD::ODBC; 1 };
-if (!$have_dbd) {
-    print STDERR "SKIP: no DBD::ODBC\n";
-    exit 77;
-}
-
+require_dbd();
 my $keyspace = "quarn_long_params_perl";
-my $host = $ENV{QUARN_TEST_CASSANDRA_HOST} // "127.0.0.1";
-my $port = $ENV{QUARN_TEST_CASSANDRA_PORT} // "9042";
-my $failures = 0;
 
-sub expect {
-    my ($condition, $what) = @_;
-    if (!$condition) {
-        print STDERR "FAIL: $what\n";
-        ++$failures;
-    }
-}
-
-sub connect_mode {
+# Values are read whole: longer than DBD::ODBC's default long read length.
+sub connect_long {
     my ($mode, $settings, %attributes) = @_;
-    return DBI->connect("dbi:ODBC:DRIVER={Quarn Cassandra ODBC Driver};AuthMech=0;Host=$host;Port=$port;"
-                        . "QueryMode=$mode;$settings", "", "",
-                        {RaiseError => 0, PrintError => 0, LongReadLen => 300_000, %attributes});
+    return connect_mode($mode, $settings, LongReadLen => 300_000, %attributes);
 }
 
 # What DBD::ODBC reads whole needs column sizes at least as long as the
 # values (it binds a buffer of the size for these non-long types).
 my $wide = "StringColumnLength=400000;BinaryColumnLength=200000";
-my $cql = connect_mode(1, $wide);
+my $cql = connect_long(1, $wide);
 if (!$cql) {
     print STDERR "SKIP: no node: $DBI::errstr\n";
     exit 77;
@@ -66,7 +52,7 @@ sub expect_whole {
 }
 
 for my $mode (0, 2) {
-    my $dbh = connect_mode($mode, "");
+    my $dbh = connect_long($mode, "");
     expect($dbh, "mode $mode: connect: " . ($DBI::errstr // ""));
     next if !$dbh;
     my $id = 10 * $mode;
@@ -96,7 +82,7 @@ for my $mode (0, 2) {
     # as text (a blob then goes as its hexadecimal text).
     for my $arrays (0, 1) {
         my $first = $id + 3 + 2 * $arrays;
-        my $batch = connect_mode($mode, "", odbc_array_operations => $arrays);
+        my $batch = connect_long($mode, "", odbc_array_operations => $arrays);
         my $rows = $batch->prepare("INSERT INTO $keyspace.longs (id, t, a, b) VALUES (?, ?, ?, ?)");
         $rows->bind_param_array(1, [$first, $first + 1]);
         $rows->bind_param_array(2, [$text, $text]);
@@ -112,13 +98,13 @@ for my $mode (0, 2) {
     }
 
     # Read back through the mode itself, with the sizes the guide gives.
-    my $reader = connect_mode($mode, $wide);
+    my $reader = connect_long($mode, $wide);
     expect_whole($id + 1, "mode $mode: read back", $reader);
     $reader->disconnect();
     $dbh->disconnect();
 
     # Parameters not described: bound as text of the value's length.
-    my $plain = connect_mode($mode, "", odbc_describe_parameters => 0);
+    my $plain = connect_long($mode, "", odbc_describe_parameters => 0);
     my $plain_insert = $plain->prepare("INSERT INTO $keyspace.longs (id, t, a, b) VALUES (?, ?, ?, ?)");
     $plain_insert->bind_param(1, $id + 7);
     $plain_insert->bind_param(2, $text);
@@ -130,11 +116,4 @@ for my $mode (0, 2) {
     $plain->disconnect();
 }
 
-$cql->do("DROP KEYSPACE IF EXISTS $keyspace");
-$cql->disconnect();
-if ($failures) {
-    print STDERR "$failures failures\n";
-    exit 1;
-}
-print "OK\n";
-exit 0;
+finish($cql, $keyspace);

@@ -5,12 +5,13 @@ by a free offset, its files in the build tree), through pyodbc:
   a loop, query time-out 30 s, lose no statement to a pause of 2.5 s with a
   5 s login time-out, nor to one of 8 s without a login time-out;
 - a pause longer than the keepalive's bound (15 s, then at most 5 s to the
-  next keepalive) ends the connections to the node: a statement with a
-  30 s query time-out ends with 08S01 once they close, one without a query
-  time-out with HYT00 at the client's request time-out (12 s) in modes 0
-  and 2, one with a
-  5 s query time-out with HYT00 at 5 s; once the node is back the same
-  connections run their next statements.
+  next keepalive) ends the connections to the node: a read with a 30 s
+  query time-out ends with 08S01 once they close, and so do an INSERT and
+  a counter update; one with a 5 s query time-out with HYT00 at 5 s; and
+  every kind of statement (read, INSERT, counter update, UPDATE, DELETE)
+  without a query time-out in every mode with HYT00 at the client's
+  request time-out (12 s); once the node is back the same connections run
+  their next statements.
 
 Arguments: the repository root and a folder for the node's files."""
 import os
@@ -22,7 +23,8 @@ import time
 import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_cql_faults_pyodbc import OwnNode, check, failures, state_of  # noqa: E402
+from statement_kinds_common import KINDS, bounds_while_frozen, create_tables  # noqa: E402
+from test_cql_faults_pyodbc import OwnNode, check, failures  # noqa: E402
 
 KEYSPACE = "quarn_pause_faults"
 # The keepalive's bounds (cass/src/reach.rs): a node silent for longer
@@ -96,60 +98,23 @@ def loop_through_pause(node, login_timeout, pause):
 
 def pause_past_the_keepalive(node):
     """Statements wait on the paused node, each on a connection of its
-    own: (mode, query time-out or None, state, least and most seconds)."""
+    own: (kind, mode, query time-out or None, state, least and most
+    seconds)."""
+    broken = ("08S01", KEEPALIVE_TIMEOUT, KEEPALIVE_TIMEOUT + KEEPALIVE_INTERVAL + SLACK)
     cases = [
-        (2, 30, "08S01", KEEPALIVE_TIMEOUT, KEEPALIVE_TIMEOUT + KEEPALIVE_INTERVAL + SLACK),
-        (0, None, "HYT00", REQUEST_TIMEOUT, REQUEST_TIMEOUT + SLACK),
-        (2, None, "HYT00", REQUEST_TIMEOUT, REQUEST_TIMEOUT + SLACK),
-        (0, 5, "HYT00", 5, 5 + SLACK),
+        ("read", 2, 30, *broken),
+        ("insert", 0, 30, *broken),
+        ("insert", 2, 30, *broken),
+        ("counter", 0, 30, *broken),
+        ("counter", 2, 30, *broken),
+        ("read", 0, 5, "HYT00", 5, 5 + SLACK),
     ]
-    connections = []
-    for mode, timeout, _, _, _ in cases:
-        connection = connect(node, mode, 5)
-        if timeout is not None:
-            connection.timeout = timeout
-        connection.cursor().execute(f"SELECT v FROM {KEYSPACE}.t WHERE k = 1").fetchall()
-        connections.append(connection)
-    outcomes = [None] * len(cases)
-
-    def wait(index):
-        start = time.monotonic()
-        try:
-            connections[index].cursor().execute(f"SELECT v FROM {KEYSPACE}.t WHERE k = 1").fetchall()
-            outcomes[index] = (None, time.monotonic() - start, None)
-        except pyodbc.Error as error:
-            outcomes[index] = (state_of(error), time.monotonic() - start, error.args)
-
+    cases += [(kind, mode, None, "HYT00", REQUEST_TIMEOUT, REQUEST_TIMEOUT + SLACK)
+              for kind in KINDS for mode in (0, 1, 2)]
     pause = KEEPALIVE_TIMEOUT + KEEPALIVE_INTERVAL + SLACK + 1
-    node.signal(signal.SIGSTOP)
-    try:
-        threads = [threading.Thread(target=wait, args=(i,)) for i in range(len(cases))]
-        for t in threads:
-            t.start()
-        for t in threads:
-            t.join(pause)
-    finally:
-        node.signal(signal.SIGCONT)
-    for (mode, timeout, state, least, most), outcome in zip(cases, outcomes):
-        what = f"mode {mode}, query time-out {timeout or 'none'}, node paused {pause} s"
-        if outcome is None:
-            failures.append(f"{what}: still waiting")
-            continue
-        got, seconds, args = outcome
-        check(got == state and least - 1 <= seconds <= most,
-              f"{what}: {got} after {seconds:.1f} s, expected {state} within {least} to {most} s: {args}")
-        # The text the users' guide lists for a node silent past the keepalive.
-        check(got != "08S01" or "Connection broken, reason: Timed out while waiting for response to keepalive "
-              "request" in str(args), f"{what}: {args}")
-    # The same connections go on now that the node answers.
-    start = time.monotonic()
-    for (mode, _, _, _, _), connection in zip(cases, connections):
-        try:
-            connection.cursor().execute(f"SELECT v FROM {KEYSPACE}.t WHERE k = 1").fetchall()
-        except pyodbc.Error as error:
-            failures.append(f"mode {mode}: a statement after the pause: {error.args}")
-        connection.close()
-    check(time.monotonic() - start < 10, f"the statements after the pause took {time.monotonic() - start:.1f} s")
+    failures.extend(bounds_while_frozen(lambda mode: connect(node, mode, 5), KEYSPACE, cases,
+                                        lambda: node.signal(signal.SIGSTOP), lambda: node.signal(signal.SIGCONT),
+                                        f"node paused up to {pause} s"))
 
 
 def main(root, folder):
@@ -159,7 +124,7 @@ def main(root, folder):
         setup = connect(node, 1, 30)
         setup.cursor().execute(f"CREATE KEYSPACE IF NOT EXISTS {KEYSPACE} WITH replication = "
                                "{'class': 'SimpleStrategy', 'replication_factor': 1}")
-        setup.cursor().execute(f"CREATE TABLE IF NOT EXISTS {KEYSPACE}.t (k int PRIMARY KEY, v text)")
+        create_tables(setup.cursor(), KEYSPACE)
         setup.cursor().execute(f"INSERT INTO {KEYSPACE}.t (k, v) VALUES (1, 'one')")
         setup.close()
         loop_through_pause(node, 5, 2.5)

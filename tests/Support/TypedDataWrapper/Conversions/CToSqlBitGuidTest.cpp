@@ -75,14 +75,15 @@ TEST_F(CToSqlBitGuidTest, TruthValuesIntoEveryTarget)
     }
 }
 
-TEST_F(CToSqlBitGuidTest, NumericAndIntervalsApplyTheTargetsPrecision)
+TEST_F(CToSqlBitGuidTest, ExactTargetsKeepTheValueAndIntervalsApplyTheirPrecision)
 {
-    // 1 into NUMERIC(1,1) was once stored as 1, beyond the column's range.
+    // The bound precision describes the parameter: 1 into NUMERIC(1,1) is 1,
+    // and the column it is written into decides whether it holds it.
     SqlData& tenths = Marked(TDW_SQL_NUMERIC);
     tenths.GetMetadata()->SetPrecision(1);
     tenths.GetMetadata()->SetScale(1);
-    EXPECT_EQ(OutOfRange(CONV_INFO_NOT_APPLICABLE), Convert(Bit(1), tenths));
-    EXPECT_TRUE(Untouched(tenths));
+    EXPECT_EQ(NOTHING, Convert(Bit(1), tenths));
+    EXPECT_TRUE(ValueOf<TDWExactNumericType>(tenths) == 1);
     EXPECT_EQ(NOTHING, Convert(Bit(0), tenths));
 
     SqlData& decimal = MakeTarget(TDW_SQL_DECIMAL);

@@ -237,28 +237,26 @@ TEST_F(CToSqlIntegerTest, Bit)
     }
 }
 
-TEST_F(CToSqlIntegerTest, ExactTargetsCountIntegerDigitsAgainstPrecisionLessScale)
+TEST_F(CToSqlIntegerTest, ExactTargetsKeepTheIntegerWholeWhateverTheBoundPrecision)
 {
     struct Case
     {
         quarn_int64 value;
         quarn_int16 precision;
         quarn_int16 scale;
-        Posted posted;
         const char* stored;
     };
+    // The bound precision and scale describe the parameter: they neither pad
+    // the value (an integer keeps its scale, 0) nor limit it (123 in
+    // NUMERIC(3,2), at most 9.99, goes whole to the column, which decides).
     const std::vector<Case> cases = {
-        // 123 in NUMERIC(3,2), at most 9.99, was once accepted.
-        { 123, 3, 2, OutOfRange(CONV_INFO_NOT_APPLICABLE), nullptr },
-        // An integer keeps its own scale, 0: the bound scale does not pad it.
-        { 9, 3, 2, NOTHING, "9" },
-        { -9, 3, 2, NOTHING, "-9" },
-        { 10, 3, 2, OutOfRange(CONV_INFO_NOT_APPLICABLE), nullptr },
-        { 0, 3, 3, NOTHING, "0" },
-        { 1, 3, 3, OutOfRange(CONV_INFO_NOT_APPLICABLE), nullptr },
-        { 123456, 5, 0, OutOfRange(CONV_INFO_NOT_APPLICABLE), nullptr },
-        { 123456, 6, 0, NOTHING, "123456" },
-        { INT64_MIN, 19, 0, NOTHING, "-9223372036854775808" },
+        { 123, 3, 2, "123" },
+        { 9, 3, 2, "9" },
+        { -9, 3, 2, "-9" },
+        { 0, 3, 3, "0" },
+        { 1, 3, 3, "1" },
+        { 123456, 5, 0, "123456" },
+        { INT64_MIN, 19, 0, "-9223372036854775808" },
     };
     for (const Case& c : cases)
     {
@@ -267,13 +265,10 @@ TEST_F(CToSqlIntegerTest, ExactTargetsCountIntegerDigitsAgainstPrecisionLessScal
             SqlData& target = MakeTarget(sqlType);
             target.GetMetadata()->SetPrecision(c.precision);
             target.GetMetadata()->SetScale(c.scale);
-            EXPECT_EQ(c.posted, Convert(MakeInteger<quarn_int64>(SQL_C_SBIGINT, c.value), target)) << c.value;
-            if (nullptr != c.stored)
-            {
-                const TDWExactNumericType stored = ValueOf<TDWExactNumericType>(target);
-                EXPECT_EQ(0, stored.GetScale()) << c.value;
-                EXPECT_EQ(std::string(c.stored), stored.ToString(false)) << c.value;
-            }
+            EXPECT_EQ(NOTHING, Convert(MakeInteger<quarn_int64>(SQL_C_SBIGINT, c.value), target)) << c.value;
+            const TDWExactNumericType stored = ValueOf<TDWExactNumericType>(target);
+            EXPECT_EQ(0, stored.GetScale()) << c.value;
+            EXPECT_EQ(std::string(c.stored), stored.ToString(false)) << c.value;
         }
     }
 }

@@ -98,11 +98,13 @@ TEST_F(CToSqlNumericTest, TextWithinTheColumn)
     EXPECT_EQ(std::string("1\0" "2\0" "3\0" ".\0" "4\0" "5\0", 12), TextOf(wide));
 }
 
-TEST_F(CToSqlNumericTest, ExactTargetsKeepTheValueWholeAndNumericWithinItsIntegerDigits)
+TEST_F(CToSqlNumericTest, ExactTargetsKeepTheValueWholeWhateverTheBoundPrecisionAndScale)
 {
-    // The bound scale describes the parameter: the value keeps every digit
-    // and its own scale (0.123456789012345678 into DECIMAL(38,10) was once
-    // NumericValOutOfRange, 5 into NUMERIC(3,2) was padded to 5.00).
+    // The bound precision and scale describe the parameter: the value keeps
+    // every digit and its own scale (0.123456789012345678 into
+    // DECIMAL(38,10) was once NumericValOutOfRange, 5 into NUMERIC(3,2) was
+    // padded to 5.00, 123456.5 into NUMERIC(6,1) refused: the column the
+    // value is written into decides what it holds).
     // magnitude, negative, source scale, declared precision, type, p, s, result, value, stored scale
     const std::vector<std::tuple<quarn_uint64, bool, int, int, int, int, int, Posted, const char*, int>> cases = {
         { 12345, false, 4, 38, TDW_SQL_NUMERIC, 10, 2, NOTHING, "1.2345", 4 },
@@ -111,15 +113,12 @@ TEST_F(CToSqlNumericTest, ExactTargetsKeepTheValueWholeAndNumericWithinItsIntege
         { 12345, true, 4, 38, TDW_SQL_DECIMAL, 10, 2, NOTHING, "-1.2345", 4 },
         { 123456789012345678ull, false, 18, 38, TDW_SQL_DECIMAL, 38, 10, NOTHING, "0.123456789012345678", 18 },
         { 123456789012345678ull, true, 18, 38, TDW_SQL_NUMERIC, 38, 10, NOTHING, "-0.123456789012345678", 18 },
-        // NUMERIC holds at most p - s integer digits, DECIMAL any.
-        { 1234565, false, 1, 8, TDW_SQL_NUMERIC, 6, 1, OutOfRange(CONV_INFO_ABOVE), nullptr, 0 },
+        { 1234565, false, 1, 8, TDW_SQL_NUMERIC, 6, 1, NOTHING, "123456.5", 1 },
         { 1234565, false, 1, 8, TDW_SQL_DECIMAL, 6, 1, NOTHING, "123456.5", 1 },
-        { 1234565, false, 1, 6, TDW_SQL_NUMERIC, 6, 1, OutOfRange(CONV_INFO_ABOVE), nullptr, 0 },
-        { 1000000000000ull, false, 0, 5, TDW_SQL_NUMERIC, 10, 0, OutOfRange(CONV_INFO_ABOVE), nullptr, 0 },
-        { 1000000000000ull, true, 0, 5, TDW_SQL_NUMERIC, 10, 0, OutOfRange(CONV_INFO_BELOW), nullptr, 0 },
+        { 1000000000000ull, true, 0, 5, TDW_SQL_NUMERIC, 10, 0, NOTHING, "-1000000000000", 0 },
         { 123456789, false, 4, 38, TDW_SQL_NUMERIC, 38, 10, NOTHING, "12345.6789", 4 },
         { 5, false, 0, 1, TDW_SQL_NUMERIC, 3, 2, NOTHING, "5", 0 },
-        { 500, false, 0, 3, TDW_SQL_NUMERIC, 3, 1, OutOfRange(CONV_INFO_ABOVE), nullptr, 0 },
+        { 500, false, 0, 3, TDW_SQL_NUMERIC, 3, 1, NOTHING, "500", 0 },
     };
     for (const auto& [magnitude, negative, scale, declared, sqlType, precision, targetScale, posted, value,
                       storedScale] : cases)
@@ -223,7 +222,9 @@ TEST_F(CToSqlNumericTest, BitApproximateAndIntervals)
 TEST_F(CToSqlNumericTest, FloatAndDoubleIntoExactTargets)
 {
     // A floating value is the shortest decimal that reads back as it, every
-    // digit of it kept (0.1f into NUMERIC(5,2) was once cut to 0.10, 01S07).
+    // digit of it kept whatever the bound precision and scale (0.1f into
+    // NUMERIC(5,2) was once cut to 0.10, 01S07; 1e30 into DECIMAL(38,10)
+    // refused).
     SqlData& numeric = Exact(TDW_SQL_NUMERIC, 5, 2);
     const float tenth = 0.1f;
     EXPECT_EQ(NOTHING, Convert(MakeSource(SQL_C_FLOAT, &tenth, sizeof(tenth)), numeric));
@@ -239,8 +240,17 @@ TEST_F(CToSqlNumericTest, FloatAndDoubleIntoExactTargets)
     const double many = 0.123456789012345678;
     EXPECT_EQ(NOTHING, Convert(MakeSource(SQL_C_DOUBLE, &many, sizeof(many)), decimal));
     EXPECT_EQ("0.12345678901234568", ValueOf<TDWExactNumericType>(decimal).ToString(true));
-    const double big = 1e20;
-    EXPECT_EQ(OutOfRange(CONV_INFO_ABOVE), Convert(MakeSource(SQL_C_DOUBLE, &big, sizeof(big)), decimal));
+    const double big = 1e30;
+    EXPECT_EQ(NOTHING, Convert(MakeSource(SQL_C_DOUBLE, &big, sizeof(big)), decimal));
+    EXPECT_EQ("1" + std::string(30, '0'), ValueOf<TDWExactNumericType>(decimal).ToString(true));
+    EXPECT_EQ(NOTHING, Convert(MakeSource(SQL_C_DOUBLE, &big, sizeof(big)), numeric));
+    EXPECT_EQ("1" + std::string(30, '0'), ValueOf<TDWExactNumericType>(numeric).ToString(true));
+    // Past the engine's 134 digits a value has no exact form here.
+    const double huge = 1e200;
+    for (SqlData* target : { &numeric, &decimal })
+    {
+        EXPECT_EQ(OutOfRange(CONV_INFO_ABOVE), Convert(MakeSource(SQL_C_DOUBLE, &huge, sizeof(huge)), *target));
+    }
 
     // NaN and the infinities have no exact value; nothing is written.
     const std::vector<std::pair<double, Posted>> specials = {

@@ -200,17 +200,18 @@ TEST_F(CToSqlTextValueTest, BitAndApproximateTexts)
     EXPECT_EQ(12345.6789, ValueOf<quarn_double64>(flt));
 }
 
-TEST_F(CToSqlTextValueTest, ExactTextsKeepEveryDigitWithinTheIntegerDigits)
+TEST_F(CToSqlTextValueTest, ExactTextsKeepEveryDigitWhateverTheBoundPrecisionAndScale)
 {
-    // The bound scale neither cuts nor pads the value ("1.25" into
-    // NUMERIC(5,1) was once NumericValOutOfRange); NUMERIC holds at most
-    // p - s integer digits, DECIMAL any.
+    // The bound precision and scale neither cut, pad nor limit the value
+    // ("1.25" into NUMERIC(5,1) and "123.45" into NUMERIC(4,2) were once
+    // NumericValOutOfRange): only a number past the engine's 134 digits is.
     // text, type, precision, scale, result, value, stored scale
     const std::vector<std::tuple<std::string, int, int, int, Posted, std::string, int>> cases = {
         { "123.45", TDW_SQL_NUMERIC, 5, 2, NOTHING, "123.45", 2 },
-        { "123.45", TDW_SQL_NUMERIC, 4, 2, OutOfRange(CONV_INFO_ABOVE), "", 0 },
+        { "123.45", TDW_SQL_NUMERIC, 4, 2, NOTHING, "123.45", 2 },
         { "-1.234", TDW_SQL_NUMERIC, 5, 2, NOTHING, "-1.234", 3 },
-        { "-123.4", TDW_SQL_NUMERIC, 4, 2, OutOfRange(CONV_INFO_BELOW), "", 0 },
+        { "-123.4", TDW_SQL_NUMERIC, 4, 2, NOTHING, "-123.4", 1 },
+        { std::string(134, '9'), TDW_SQL_NUMERIC, 38, 10, NOTHING, std::string(134, '9'), 0 },
         { "1.25", TDW_SQL_NUMERIC, 5, 1, NOTHING, "1.25", 2 },
         { "1.20", TDW_SQL_NUMERIC, 5, 1, NOTHING, "1.20", 2 },
         { "12345.6789", TDW_SQL_NUMERIC, 38, 10, NOTHING, "12345.6789", 4 },

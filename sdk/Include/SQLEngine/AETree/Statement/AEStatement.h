@@ -86,6 +86,7 @@ namespace SQLEngine
                 const void* data = in_parameter->GetInputData(length);
                 const bool useDefault = in_parameter->UseDefaultValue();
                 entry.Reset(new ETParameterData(data, length, useDefault, in_parameter->GetSourceValue()));
+                entry->SetParameterNumber(in_parameter->GetIndex());
             }
             return entry;
         }

@@ -37,13 +37,11 @@ namespace Support
 
     namespace CToSqlDetail
     {
-        /// The text as an exact value with every digit it has (KeepExact):
-        /// NUMERIC within the integer digits of its precision and scale,
-        /// DECIMAL any. A value that does not fit posts NumericValOutOfRange
-        /// (1 for a negative value, else 0). True when out_value holds the
-        /// value.
-        bool ConvertCharToExact(const char* in_text, quarn_int32 in_length, quarn_int16 in_precision,
-                                quarn_int16 in_scale, bool in_checkPrecision, TDWExactNumericType& out_value,
+        /// The text as an exact value with every digit it has (KeepExact),
+        /// NUMERIC or DECIMAL alike. A value past the engine's digits posts
+        /// NumericValOutOfRange (1 for a negative value, else 0). True when
+        /// out_value holds the value.
+        bool ConvertCharToExact(const char* in_text, quarn_int32 in_length, TDWExactNumericType& out_value,
                                 IConversionListener* in_listener);
 
         /// Hexadecimal text (an optional 0x or 0X before at least one more
@@ -150,32 +148,21 @@ namespace Support
             }
         };
 
-        /// NUMERIC (CheckPrecision) or DECIMAL of the target's precision and scale.
-        template <bool CheckPrecision>
-        class ExactTextBody : public FixedTextBody<TDWExactNumericType>
+        /// NUMERIC or DECIMAL, the text's value whole.
+        struct ExactTextBody : FixedTextBody<TDWExactNumericType>
         {
-        public:
-            ExactTextBody(const SqlCTypeMetadata& in_source, const SqlTypeMetadata& in_target)
-                : FixedTextBody<TDWExactNumericType>(in_source, in_target),
-                  m_precision(in_target.GetPrecision()),
-                  m_scale(in_target.GetScale())
-            {
-            }
+            using FixedTextBody<TDWExactNumericType>::FixedTextBody;
 
             void operator()(const char* in_text, quarn_int32 in_length, void* io_target, quarn_int32* io_length,
                             IConversionListener* in_listener) const
             {
                 *io_length = static_cast<quarn_int32>(sizeof(TDWExactNumericType));
                 TDWExactNumericType value;
-                if (ConvertCharToExact(in_text, in_length, m_precision, m_scale, CheckPrecision, value, in_listener))
+                if (ConvertCharToExact(in_text, in_length, value, in_listener))
                 {
                     SqlToCDetail::Store(io_target, value);
                 }
             }
-
-        private:
-            quarn_int16 m_precision;
-            quarn_int16 m_scale;
         };
 
         /// BINARY, VARBINARY and LONGVARBINARY: two digits a byte, within the

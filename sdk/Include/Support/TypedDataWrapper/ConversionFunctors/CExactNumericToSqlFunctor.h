@@ -38,15 +38,14 @@ namespace Support
         /// The value of the numeric structure at in_source at the scale.
         TDWExactNumericType ReadNumericStruct(const void* in_source, quarn_int16 in_scale);
 
-        /// A parameter's value as NUMERIC or DECIMAL of the bound precision
-        /// and scale. The value keeps every digit and its own scale (the
-        /// bound scale describes the parameter, it neither cuts nor pads);
-        /// a value held with an exponent (1E2) gets the scale 0. With
-        /// in_checkPrecision (NUMERIC) it holds at most precision - scale
-        /// integer digits. Too many digits posts NumericValOutOfRange (1 for
-        /// a negative value, else 0); false then.
-        bool KeepExact(TDWExactNumericType& io_value, quarn_int16 in_precision, quarn_int16 in_scale,
-                       bool in_checkPrecision, IConversionListener* in_listener);
+        /// A parameter's value as NUMERIC or DECIMAL. The value keeps every
+        /// digit and its own scale whatever precision and scale it is bound
+        /// with (they describe the parameter, they neither cut, pad nor
+        /// limit it: the column or expression it reaches decides); a value
+        /// held with an exponent (1E2) gets the scale 0. A value past the
+        /// engine's digits posts NumericValOutOfRange (1 for a negative
+        /// value, else 0); false then.
+        bool KeepExact(TDWExactNumericType& io_value, IConversionListener* in_listener);
     }
 
     /// C NUMERIC into the target of Body. Body(source, target, settings)
@@ -119,33 +118,21 @@ namespace Support
             }
         };
 
-        /// NUMERIC (CheckPrecision) or DECIMAL, the value whole (KeepExact).
-        template <bool CheckPrecision>
-        class ExactExactBody : public FixedExactBody<TDWExactNumericType>
+        /// NUMERIC or DECIMAL, the value whole (KeepExact).
+        struct ExactExactBody : FixedExactBody<TDWExactNumericType>
         {
-        public:
-            ExactExactBody(const SqlCTypeMetadata& in_source, const SqlTypeMetadata& in_target,
-                           IConversionSettings* in_settings)
-                : FixedExactBody<TDWExactNumericType>(in_source, in_target, in_settings),
-                  m_precision(in_target.GetPrecision()),
-                  m_scale(in_target.GetScale())
-            {
-            }
+            using FixedExactBody<TDWExactNumericType>::FixedExactBody;
 
             void operator()(const TDWExactNumericType& in_value, void* io_target, quarn_int32* io_length,
                             IConversionListener* in_listener) const
             {
                 *io_length = static_cast<quarn_int32>(sizeof(TDWExactNumericType));
                 TDWExactNumericType value = in_value;
-                if (KeepExact(value, m_precision, m_scale, CheckPrecision, in_listener))
+                if (KeepExact(value, in_listener))
                 {
                     SqlToCDetail::Store(io_target, value);
                 }
             }
-
-        private:
-            quarn_int16 m_precision;
-            quarn_int16 m_scale;
         };
 
         /// An integer, REAL, FLOAT or DOUBLE (T). Out of range posts
@@ -202,29 +189,22 @@ namespace Support
         };
     }
 
-    /// C FLOAT (float) or C DOUBLE (double) into NUMERIC and DECIMAL of the
-    /// target's precision and scale: the value rounded to 9 or 17
-    /// significant digits, then cut to the scale (FractionalTrunc, 1 for a
-    /// positive value, 0 for a negative one); too many digits or a failed
-    /// rescale is NumericValOutOfRange by sign. NaN is NumericValOutOfRange/2
-    /// and an infinity /0 or /1; nothing is written for them.
+    /// C FLOAT (float) or C DOUBLE (double) into NUMERIC and DECIMAL: the
+    /// shortest decimal that reads back as the value, whole whatever
+    /// precision and scale it is bound with (KeepExact); a value past the
+    /// engine's digits is NumericValOutOfRange by sign. NaN is
+    /// NumericValOutOfRange/2 and an infinity /0 or /1; nothing is written
+    /// for them.
     template <typename SV>
     class CApproxToExactFunctor
     {
     public:
-        CApproxToExactFunctor(const SqlCTypeMetadata&, const SqlTypeMetadata& in_target, IConversionSettings*)
-            : m_precision(in_target.GetPrecision()), m_scale(in_target.GetScale())
-        {
-        }
+        CApproxToExactFunctor(const SqlCTypeMetadata&, const SqlTypeMetadata&, IConversionSettings*) {}
 
         quarn_uint32 GetTargetSize(quarn_int32) const { return sizeof(TDWExactNumericType); }
 
         void operator()(const void* in_source, quarn_int32, void* io_target, quarn_int32* io_targetLength,
                         IConversionListener* in_listener) const;
-
-    private:
-        quarn_int16 m_precision;
-        quarn_int16 m_scale;
     };
 }
 }

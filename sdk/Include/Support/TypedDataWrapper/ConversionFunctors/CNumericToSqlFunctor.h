@@ -219,39 +219,23 @@ namespace Support
         }
     };
 
-    /// The value as NUMERIC or DECIMAL of the target's precision p and scale
-    /// s, stored at scale 0 (the bound scale does not pad it): at most p - s
-    /// integer digits, else NumericValOutOfRange/2 and nothing written. The
-    /// C scale plays no part.
+    /// The value as NUMERIC or DECIMAL, stored at scale 0 whatever precision
+    /// and scale it is bound with: they describe the parameter, they neither
+    /// pad nor limit it. The C scale plays no part.
     template <typename SV>
     class CIntegerToExactFunctor
     {
     public:
-        CIntegerToExactFunctor(const SqlCTypeMetadata&, const SqlTypeMetadata& in_target, IConversionSettings*)
-            : m_precision(in_target.GetPrecision()), m_scale(in_target.GetScale())
-        {
-        }
+        CIntegerToExactFunctor(const SqlCTypeMetadata&, const SqlTypeMetadata&, IConversionSettings*) {}
 
         quarn_uint32 GetTargetSize(quarn_int32) const { return sizeof(TDWExactNumericType); }
 
         void operator()(const void* in_source, quarn_int32, void* io_target, quarn_int32* io_targetLength,
-                        IConversionListener* in_listener) const
+                        IConversionListener*) const
         {
             *io_targetLength = static_cast<quarn_int32>(sizeof(TDWExactNumericType));
-            const SV value = SqlToCDetail::Load<SV>(in_source);
-            const quarn_uint64 magnitude = CToSqlDetail::Magnitude(value);
-            const quarn_int32 digits = (0 == magnitude) ? 0 : NumberConverter::GetNumberOfDigits(magnitude);
-            if (digits > static_cast<quarn_int32>(m_precision) - m_scale)
-            {
-                in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_NOT_APPLICABLE));
-                return;
-            }
-            SqlToCDetail::Store(io_target, CToSqlDetail::MakeExact(value, 0));
+            SqlToCDetail::Store(io_target, CToSqlDetail::MakeExact(SqlToCDetail::Load<SV>(in_source), 0));
         }
-
-    private:
-        quarn_int16 m_precision;
-        quarn_int16 m_scale;
     };
 
     /// Between the integer types: a value outside the target's range posts

@@ -15,6 +15,8 @@ namespace Quarn
 {
 namespace Support
 {
+    class ErrorException;
+
     namespace SqlToSqlDetail
     {
         /// An exact number fitted to the target's precision and scale.
@@ -25,6 +27,24 @@ namespace Support
                                                                 SqlData& io_target, bool in_wide,
                                                                 bool in_keepLeadingZero, bool in_truncateZero);
     }
+
+    /// The most significant digits a value converted into the exact type
+    /// may have: the engine's limit (134) for a column that keeps any number
+    /// of digits, and for an exact source (a number or text) into a
+    /// DECIMAL; the declared precision otherwise (a floating value into a
+    /// DECIMAL, anything into a NUMERIC).
+    quarn_int32 ExactDigitLimit(bool in_exactSource, const SqlTypeMetadata& in_target);
+
+    /// 22003 "ParamValueNotHeld": the value of parameter in_parameter cannot
+    /// be held exactly by the exact number it goes into, of at most
+    /// in_digits digits. The set and parameter give the diagnostic's row and
+    /// column numbers (-1: not known).
+    [[noreturn]] void ThrowParamValueNotHeld(quarn_uint16 in_parameter, quarn_int32 in_digits,
+                                             quarn_signed_native in_set = -1, quarn_int32 in_column = -1);
+
+    /// Whether the error is ThrowParamValueNotHeld's, which names its
+    /// parameter already.
+    bool IsParamValueNotHeld(const ErrorException& in_error);
 
     /// A floating value (float or double) into the exact target, fitted to
     /// its scale and precision; NaN and the infinities are out of range.
@@ -42,7 +62,7 @@ namespace Support
         AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target);
 
         /// The source value rescaled to the target type's scale (cut toward
-        /// zero: FractionalTrunc), and for NUMERIC within its precision
+        /// zero: FractionalTrunc), and within ExactDigitLimit
         /// (NumericValOutOfRange by the source's sign); an overflowing rescale
         /// is out of range too. The source precision is not used.
         static AutoPtr<ConversionResult> ConvertNumeric(const TDWExactNumericType* in_sourceData,

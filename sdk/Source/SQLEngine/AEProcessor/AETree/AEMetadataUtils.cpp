@@ -675,11 +675,15 @@ namespace
         }
         scale = std::min(scale, Support::TDWExactNumericType::MAX_NUMERIC_DIGITS - digits);
         // A DECIMAL, which holds what it is given: the values only need to
-        // keep their digits at this scale to compare.
+        // keep their digits at this scale to compare. A value may have more
+        // digits than its type describes (a parameter's is whole whatever
+        // precision and scale it is bound with, a decimal column's has its
+        // own scale): each keeps all of them, as the comparison is by value.
         io_type = MetaNewType(SQL_DECIMAL, false);
         io_type->SetPrecision(static_cast<quarn_int16>(
             std::clamp<quarn_int32>(digits + scale, 1, Support::TDWExactNumericType::MAX_NUMERIC_DIGITS)));
         io_type->SetScale(static_cast<quarn_int16>(std::max(scale, 0)));
+        io_type->SetKeepsValueScale(true);
     }
 
     void AEMetadataUtils::KeepSameDatetimeType(Support::AutoPtr<Support::SqlTypeMetadata> in_before,

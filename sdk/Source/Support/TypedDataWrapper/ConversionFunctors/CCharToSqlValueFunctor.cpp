@@ -101,8 +101,7 @@ namespace Support
         }
     }
 
-    bool CToSqlDetail::ConvertCharToExact(const char* in_text, quarn_int32 in_length, quarn_int16 in_precision,
-                                          quarn_int16 in_scale, bool in_checkPrecision, TDWExactNumericType& out_value,
+    bool CToSqlDetail::ConvertCharToExact(const char* in_text, quarn_int32 in_length, TDWExactNumericType& out_value,
                                           IConversionListener* in_listener)
     {
         if (!ConversionUtilities::ConvertCharToExactNumeric(in_text, in_length, out_value, in_listener, nullptr,
@@ -110,7 +109,7 @@ namespace Support
         {
             return false;
         }
-        return KeepExact(out_value, in_precision, in_scale, in_checkPrecision, in_listener);
+        return KeepExact(out_value, in_listener);
     }
 
     void CToSqlDetail::ConvertHexCharToBinary(const char* in_text, quarn_int32 in_length, void* io_target,

@@ -58,24 +58,13 @@ namespace Support
         return TDWExactNumericType(numeric, in_scale);
     }
 
-    bool CToSqlDetail::KeepExact(TDWExactNumericType& io_value, quarn_int16 in_precision, quarn_int16 in_scale,
-                                 bool in_checkPrecision, IConversionListener* in_listener)
+    bool CToSqlDetail::KeepExact(TDWExactNumericType& io_value, IConversionListener* in_listener)
     {
         bool dropped = false;
         if ((io_value.GetScale() < 0) && !Rescale(io_value, 0, dropped))
         {
             in_listener->Post(OutOfRangeBySign(io_value));
             return false;
-        }
-        if (in_checkPrecision)
-        {
-            const quarn_int32 integerDigits = std::max(io_value.GetPrecision() - io_value.GetScale(), 0);
-            const quarn_int32 room = std::max(static_cast<quarn_int32>(in_precision) - std::max<quarn_int32>(in_scale, 0), 0);
-            if (!io_value.IsZero() && (integerDigits > room))
-            {
-                in_listener->Post(OutOfRangeBySign(io_value));
-                return false;
-            }
         }
         return true;
     }
@@ -184,7 +173,7 @@ namespace Support
         const std::to_chars_result written = std::to_chars(text, text + sizeof(text), source);
         QUARN_ASSERT(std::errc() == written.ec);
         TDWExactNumericType value(text, static_cast<quarn_int32>(written.ptr - text), true);
-        if (CToSqlDetail::KeepExact(value, m_precision, m_scale, true, in_listener))
+        if (CToSqlDetail::KeepExact(value, in_listener))
         {
             SqlToCDetail::Store(io_target, value);
         }

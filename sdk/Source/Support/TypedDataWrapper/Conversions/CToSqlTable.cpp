@@ -204,7 +204,7 @@ namespace Support
             else if constexpr (IsApproxId(S))
                 return Is<ApproxTextBody<ValueType<S>>>{};
             else if constexpr (IsExactId(S))
-                return Is<ExactTextBody<TDW_SQL_NUMERIC == S>>{};
+                return Is<ExactTextBody>{};
             else if constexpr (IsBinaryId(S))
                 return Is<BinaryTextBody>{};
             else if constexpr (TDW_SQL_TYPE_DATE == S)
@@ -231,7 +231,7 @@ namespace Support
             else if constexpr (TDW_SQL_BIT == S)
                 return Is<BitExactBody>{};
             else if constexpr (IsExactId(S))
-                return Is<ExactExactBody<TDW_SQL_NUMERIC == S>>{};
+                return Is<ExactExactBody>{};
             else if constexpr (IsIntegerId(S) || IsApproxId(S))
                 return Is<NumberExactBody<ValueType<S>>>{};
             else if constexpr (TDW_SQL_INTERVAL_SECOND == S)

@@ -5,6 +5,9 @@
 
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/LocalizableDiagnostic.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/QuarnAssert.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlNumericToCFunctor.h"
 
@@ -28,10 +31,10 @@ namespace Support
                                                                                   : CONV_INFO_BELOW);
         }
 
-        /// The value at the target's scale and, when asked, within its
-        /// precision; the target keeps the rescaled value.
+        /// The value at the target's scale and within in_digits significant
+        /// digits (ExactDigitLimit); the target keeps the rescaled value.
         AutoPtr<ConversionResult> Fit(const TDWExactNumericType& in_value, TDWExactNumericType& io_target,
-                                              const SqlTypeMetadata& in_targetMeta, bool in_checkPrecision)
+                                      const SqlTypeMetadata& in_targetMeta, quarn_int32 in_digits)
         {
             const bool sourceIsPositive = in_value.IsPositive();
             io_target = in_value;
@@ -70,7 +73,7 @@ namespace Support
                         io_target.IsPositive() ? CONV_INFO_BELOW : CONV_INFO_ABOVE);
                 }
             }
-            if (in_checkPrecision && (io_target.GetPrecision() > in_targetMeta.GetPrecision()))
+            if (io_target.GetPrecision() > in_digits)
             {
                 return OutOfRangeBySign(sourceIsPositive);
             }
@@ -102,13 +105,43 @@ namespace Support
                 const std::to_chars_result written = std::to_chars(text, text + sizeof(text), in_value);
                 QUARN_ASSERT(std::errc() == written.ec);
                 return Fit(TDWExactNumericType(text, static_cast<quarn_int32>(written.ptr - text), true), *out,
-                           target, true);
+                           target, TDWExactNumericType::MAX_NUMERIC_DIGITS);
             }
-            return Fit(TDWExactNumericType(in_value), *out, target, true);
+            return Fit(TDWExactNumericType(in_value), *out, target, ExactDigitLimit(false, target));
         }
     }
 
     using namespace ExactNumCvtDetail;
+
+    quarn_int32 ExactDigitLimit(bool in_exactSource, const SqlTypeMetadata& in_target)
+    {
+        // A DECIMAL may hold more exact digits than it declares, and a
+        // column whose data source holds any number of digits any value.
+        if ((in_exactSource && (SQL_DECIMAL == in_target.GetSqlType())) || in_target.KeepsValueDigits())
+        {
+            return TDWExactNumericType::MAX_NUMERIC_DIGITS;
+        }
+        return in_target.GetPrecision();
+    }
+
+    namespace
+    {
+        const char16_t* const PARAM_VALUE_NOT_HELD = u"ParamValueNotHeld";
+    }
+
+    void ThrowParamValueNotHeld(quarn_uint16 in_parameter, quarn_int32 in_digits, quarn_signed_native in_set,
+                                quarn_int32 in_column)
+    {
+        QUARN_THROW(ErrorException(DIAG_NUMERIC_VAL_OUT_OF_RANGE, SUPPORT_ERROR, PARAM_VALUE_NOT_HELD,
+                                   {NumberConverter::ConvertUInt32ToWString(in_parameter),
+                                    NumberConverter::ConvertInt32ToWString(in_digits)},
+                                   in_set, in_column));
+    }
+
+    bool IsParamValueNotHeld(const ErrorException& in_error)
+    {
+        return quarn_wstring(PARAM_VALUE_NOT_HELD) == in_error.GetLocalizableDiagnostic().GetMessageKey();
+    }
 
     AutoPtr<ConversionResult> ApproxNumToNumeric(const quarn_double32* in_value, SqlData& io_target)
     {
@@ -128,8 +161,7 @@ namespace Support
         QUARN_ASSERT(io_targetData);
         QUARN_ASSERT(in_targetMeta);
         QUARN_ASSERT(in_targetMeta->IsExactNumericType());
-        // A DECIMAL target may hold more digits than it declares.
-        return Fit(*in_sourceData, *io_targetData, *in_targetMeta, SQL_DECIMAL != in_targetMeta->GetSqlType());
+        return Fit(*in_sourceData, *io_targetData, *in_targetMeta, ExactDigitLimit(true, *in_targetMeta));
     }
 
     AutoPtr<ConversionResult> QRVExactNumToQRVExactNumCvt::ConvertValue(SqlData& in_source,

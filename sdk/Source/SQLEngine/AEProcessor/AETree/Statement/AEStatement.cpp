@@ -99,6 +99,7 @@ namespace
             }
             entry.Reset(new ETParameterData(bytes, length, useDefault, in_parameter->GetSourceValue(),
                                             in_parameter->GetOutputData()));
+            entry->SetParameterNumber(in_parameter->GetIndex());
         }
         else if (nullptr != in_parameter->GetOutputData())
         {

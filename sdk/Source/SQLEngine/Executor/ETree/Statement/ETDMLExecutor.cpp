@@ -10,6 +10,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
+#include "Support/TypedDataWrapper/Conversions/ExactNumCvt.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
@@ -25,8 +26,10 @@ namespace SQLEngine
                               quarn_signed_native in_rowNumber, quarn_int32 in_columnNumber)
     {
         const Support::SqlTypeMetadata* metadata = in_column.GetMetadata();
+        // A parameter's value that is not held names the parameter already.
         if ((nullptr == metadata) || !metadata->KeepsValueScale() ||
-            (Support::DIAG_NUMERIC_VAL_OUT_OF_RANGE != in_error.GetDiagState()))
+            (Support::DIAG_NUMERIC_VAL_OUT_OF_RANGE != in_error.GetDiagState()) ||
+            Support::IsParamValueNotHeld(in_error))
         {
             throw;
         }

@@ -7,15 +7,19 @@
 
 #include "DSI/Core/IConnection.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/Core/ETParameterData.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "SQLEngine/ETree/Value/ETParameter.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ICU/IWideStreamConverter.h"
 #include "Support/PlatformAbstraction/ICU/StreamConverterFactory.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/PlatformAbstraction/PlatformHelpers.h"
+#include "Support/QuarnAssert.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
+#include "Support/TypedDataWrapper/Conversions/ExactNumCvt.h"
 #include "Support/TypedDataWrapper/ISqlConverters.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -40,6 +44,22 @@ namespace SQLEngine
             }
             return (ET_NT_UNARY_ARITHMETIC == in_operand->GetNodeType()) && (1 == in_operand->GetChildCount()) &&
                    (ET_NT_LITERAL == in_operand->GetChild(0)->GetNodeType());
+        }
+
+        /// A parameter's value of more digits than the exact type it is
+        /// converted into holds is refused naming the parameter and the limit
+        /// it meets; any other operand or target leaves the result as it is.
+        void RefuseParameterNotHeld(const ETValueExpr& in_operand, const SqlTypeMetadata& in_source,
+                                    const SqlTypeMetadata& in_target)
+        {
+            const ETParameter* parameter = in_operand.GetAsParameter();
+            if (!in_target.IsExactNumericType() || (nullptr == parameter) ||
+                (0 == parameter->GetData()->GetParameterNumber()))
+            {
+                return;
+            }
+            ThrowParamValueNotHeld(parameter->GetData()->GetParameterNumber(),
+                                   ExactDigitLimit(!in_source.IsApproximateNumericType(), in_target));
         }
 
         bool IsVariableLength(const SqlTypeMetadata* in_type)
@@ -251,6 +271,10 @@ namespace SQLEngine
             hasMoreData = m_operand->RetrieveData(m_operandRequest);
         }
         Support::AutoPtr<ConversionResult> result = GetConverter(io_output)->Convert(*m_operandRequest.GetSqlData(), io_output);
+        if (result && (CONV_NUMERIC_OUT_OF_RANGE == result->GetConversionState()))
+        {
+            RefuseParameterNotHeld(*m_operand, *m_operandRequest.GetSqlData()->GetMetadata(), *io_output.GetMetadata());
+        }
         if (m_dropsFractionsSilently && result && (CONV_FRACTIONAL_TRUNCATION == result->GetConversionState()))
         {
             result.Reset();

@@ -1,0 +1,126 @@
+//! Preparing statements: one node waited for, and a text prepared once per
+//! session.
+//!
+//! The crate's own prepare asks every node with a connection and waits for
+//! all of them, so one node that does not answer (stopped, in a long pause)
+//! holds every prepare of the session until the keepalive closes its
+//! connections, also when that node would never run the statement.  The
+//! crate's copy in `vendor/scylla` adds `prepare_on_coordinator`: the first
+//! node of the load-balancing plan that answers is the one waited for (the
+//! next one is asked too after `SPECULATIVE_DELAY` without an answer), the
+//! others get the statement in the background.  A node that has not got it
+//! when it is first asked to execute it answers UNPREPARED, and the crate
+//! prepares it on that connection and executes it again, within the same
+//! request.
+//!
+//! A session keeps what it prepared, by keyspace and text, so that a
+//! statement the driver prepares at every execution (the engine's writes)
+//! costs one request after the first.  An entry holds the table its
+//! statement names as the cluster's schema described it then: once the
+//! schema shows that table changed (a column added, dropped or of another
+//! type, the table made again), the text is prepared again, since the
+//! markers' types the values are bound with may have changed.  (Cassandra
+//! forgets its prepared statements of a changed table and answers
+//! UNPREPARED; the crate then prepares them again but keeps the markers'
+//! types it had.)
+
+use std::collections::HashMap;
+use std::sync::{Arc, Mutex};
+
+use scylla::client::session::Session;
+use scylla::cluster::metadata::Table;
+use scylla::cluster::ClusterState;
+use scylla::statement::prepared::PreparedStatement;
+use scylla::statement::Statement;
+
+use crate::error::{prepare_failure, Failure};
+use crate::statement::CassPrepared;
+
+/// Texts a session keeps at most; past it the one used longest ago goes.
+/// Texts that embed their values (CQL with literals) are all different, and
+/// would otherwise fill the cache for the session's life.
+pub const CAPACITY: usize = 512;
+
+/// How long a prepare waits for a node before it asks the next node of the
+/// plan too: far longer than a node that answers takes (a few
+/// milliseconds), short beside the request timeout.
+pub const SPECULATIVE_DELAY: std::time::Duration = std::time::Duration::from_millis(250);
+
+type Key = (Option<String>, String);
+
+struct Entry {
+    prepared: Arc<CassPrepared>,
+    /// The statement's table as the schema described it when the text was
+    /// prepared (None: no table, or none the schema knew).
+    table: Option<Table>,
+    last_used: u64,
+}
+
+/// What a session prepared, by keyspace and text.
+#[derive(Default)]
+pub struct Cache {
+    entries: Mutex<(HashMap<Key, Entry>, u64)>,
+}
+
+fn table_of(state: &ClusterState, statement: &PreparedStatement) -> Option<Table> {
+    let spec = statement.get_table_spec()?;
+    state.get_keyspace(spec.ks_name())?.tables.get(spec.table_name()).cloned()
+}
+
+impl Cache {
+    fn lock(&self) -> std::sync::MutexGuard<'_, (HashMap<Key, Entry>, u64)> {
+        self.entries.lock().unwrap_or_else(|p| p.into_inner())
+    }
+
+    /// The statement prepared for this key, unless its table changed since.
+    fn get(&self, key: &Key, state: &ClusterState) -> Option<Arc<CassPrepared>> {
+        let mut guard = self.lock();
+        let (entries, clock) = &mut *guard;
+        let entry = entries.get_mut(key)?;
+        if table_of(state, &entry.prepared.statement) != entry.table {
+            entries.remove(key);
+            return None;
+        }
+        *clock += 1;
+        entry.last_used = *clock;
+        Some(entry.prepared.clone())
+    }
+
+    fn put(&self, key: Key, prepared: Arc<CassPrepared>, state: &ClusterState) {
+        let table = table_of(state, &prepared.statement);
+        let mut guard = self.lock();
+        let (entries, clock) = &mut *guard;
+        if entries.len() >= CAPACITY && !entries.contains_key(&key) {
+            if let Some(oldest) = entries.iter().min_by_key(|(_, e)| e.last_used).map(|(k, _)| k.clone()) {
+                entries.remove(&oldest);
+            }
+        }
+        *clock += 1;
+        entries.insert(key, Entry { prepared, table, last_used: *clock });
+    }
+
+    pub fn len(&self) -> usize {
+        self.lock().0.len()
+    }
+
+    pub fn is_empty(&self) -> bool {
+        self.len() == 0
+    }
+}
+
+/// The statement prepared for `text` in the session's keyspace: the one the
+/// session kept, else prepared now on the first node of the plan that
+/// answers (see the module's text).
+pub async fn prepare(cache: &Cache, session: &Session, text: &str) -> Result<Arc<CassPrepared>, Failure> {
+    let key = (session.get_keyspace().map(|k| k.to_string()), text.to_string());
+    if let Some(p) = cache.get(&key, &session.get_cluster_state()) {
+        return Ok(p);
+    }
+    let statement = session
+        .prepare_on_coordinator(Statement::new(text.to_string()), SPECULATIVE_DELAY)
+        .await
+        .map_err(|e| prepare_failure(&e))?;
+    let prepared = CassPrepared::new(statement);
+    cache.put(key, prepared.clone(), &session.get_cluster_state());
+    Ok(prepared)
+}
