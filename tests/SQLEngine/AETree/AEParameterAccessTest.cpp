@@ -361,6 +361,32 @@ namespace ParameterAccessTests
         EXPECT_EQ("7", FieldsOf(byPosition, 4)["SetLength"]);
     }
 
+    TEST_F(ParameterAccessTest, AScalarSubQueryOfAMarkerTakesTheTypeOfWhatItIsComparedWith)
+    {
+        RecordingDescriptions described = BuildAndDescribe(u"SELECT ID FROM T WHERE PRICE = (SELECT ?)");
+        EXPECT_EQ("3", FieldsOf(described, 1)["SetSQLType"]);
+        EXPECT_EQ("3", FieldsOf(described, 1)["SetScale"]);
+        RecordingDescriptions reversed = BuildAndDescribe(u"SELECT ID FROM T WHERE (SELECT ?) <> NOTE");
+        EXPECT_EQ("-9", FieldsOf(reversed, 1)["SetSQLType"]);
+        // Two such sub-queries say nothing of each other.
+        RecordingDescriptions both = BuildAndDescribe(u"SELECT ID FROM T WHERE (SELECT ?) = (SELECT ?)");
+        EXPECT_EQ("4", FieldsOf(both, 1)["SetSQLType"]);
+    }
+
+    TEST_F(ParameterAccessTest, AMarkerAloneInTheSelectListOfAnInsertTakesItsColumnsType)
+    {
+        SetConnection(DSI::DSI_CONN_ACCESS_MODE, AttributeData::MakeNewUInt32AttributeData(0));
+        SetConnection(DSI::DSI_CONN_DATA_SOURCE_READ_ONLY, AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"N")));
+        RecordingDescriptions described = BuildAndDescribe(u"INSERT INTO T (ID, NOTE, PRICE) SELECT 1, ?, ?");
+        EXPECT_EQ("-9", FieldsOf(described, 1)["SetSQLType"]);
+        EXPECT_EQ("7", FieldsOf(described, 1)["SetLength"]);
+        EXPECT_EQ("3", FieldsOf(described, 2)["SetSQLType"]);
+        EXPECT_EQ("3", FieldsOf(described, 2)["SetScale"]);
+        // Beside something that types it, a marker keeps that type.
+        RecordingDescriptions inExpression = BuildAndDescribe(u"INSERT INTO T (ID, NOTE) SELECT 1, ? + 1.5");
+        EXPECT_EQ("3", FieldsOf(inExpression, 1)["SetSQLType"]);
+    }
+
     TEST_F(ParameterAccessTest, FunctionArgumentsAndTopTakeTheirDeclaredTypes)
     {
         // The count of a TOP is an unsigned BIGINT.

@@ -62,6 +62,7 @@ namespace SQLEngine
 
         /// The type of target column i, from the list or the table.
         Support::SqlTypeMetadata* TargetColumnType(quarn_uint16 in_index);
+        void TypeSelectedMarkers();
 
         Support::AutoPtr<AEValueList> m_insertColumnList;
         DSIExtDataEngineContext* m_context;

@@ -18,6 +18,8 @@ namespace Support
 
 namespace SQLEngine
 {
+    class AEInsert;
+
     /// The data-engine property that widens inferred character and binary
     /// parameter types to the connection's longest literals ("Y" or "N").
     constexpr quarn_int32 DSIEXT_DATAENGINE_USE_MAX_LITERAL_LENGTHS = 11;
@@ -49,6 +51,11 @@ namespace SQLEngine
 
         /// Infers the type from the marker's place; only while untyped.
         void InitializeMetadata();
+
+        /// Takes the type of the insert's target column at the position, the
+        /// column the marker's value goes to (also once typed otherwise: a
+        /// select list's markers are typed before it is the INSERT's source).
+        void TakeInsertColumnType(AEInsert* in_insert, quarn_uint32 in_position);
 
         /// Expires when this node is destroyed; a clone has a lifetime of its own.
         std::weak_ptr<const void> GetLifetime() const { return m_lifetime; }

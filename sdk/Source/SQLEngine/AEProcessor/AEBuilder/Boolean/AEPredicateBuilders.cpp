@@ -14,10 +14,14 @@
 #include "SQLEngine/AETree/AESemantics.h"
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/AETree/AEUtils.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Context/DSIExtDataSource.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+
+#include <algorithm>
 
 namespace Quarn
 {
@@ -73,6 +77,58 @@ namespace SQLEngine
                                                                AESubQuery::PREDICATE_CLAUSE));
         }
 
+        /// The marker of a scalar sub-query that selects a marker alone,
+        /// `(SELECT ?)`; null for any other value.
+        AEParameter* MarkerOfScalarSubQuery(AENode* in_value)
+        {
+            if (AE_NT_VX_SUBQUERY != in_value->GetNodeType())
+            {
+                return nullptr;
+            }
+            AENode* query = in_value->GetChild(0);
+            if (AE_NT_RX_PROJECT != query->GetNodeType())
+            {
+                return nullptr;
+            }
+            AEValueList* list = query->GetAsRelationalExpr()->GetAsProject()->GetProjectionList();
+            AENode* item = (1 == list->GetChildCount()) ? list->GetChild(0) : nullptr;
+            while ((nullptr != item) && (AE_NT_VX_RENAME == item->GetNodeType()))
+            {
+                item = item->GetChild(0);
+            }
+            if ((nullptr == item) || (AE_NT_VX_PARAMETER != item->GetNodeType()))
+            {
+                return nullptr;
+            }
+            AEParameter* marker = item->GetAsValueExpr()->GetAsParameter();
+            return marker->IsDefaultValueMarker() ? nullptr : marker;
+        }
+
+        /// A sub-query's marker was typed when the sub-query was built, before
+        /// the comparison: nothing beside it said more than INTEGER. Compared
+        /// with a value, it is of that value's type, as a marker compared
+        /// with it directly is, so that `ts = (SELECT ?)` prepares.
+        void TypeSubQueryMarkers(AEValueList* in_left, AEValueList* in_right)
+        {
+            const quarn_uint32 count = std::min(in_left->GetChildCount(), in_right->GetChildCount());
+            for (quarn_uint32 i = 0; i < count; ++i)
+            {
+                AENode* sides[2] = {in_left->GetChild(i), in_right->GetChild(i)};
+                for (int side = 0; side < 2; ++side)
+                {
+                    AEParameter* marker = MarkerOfScalarSubQuery(sides[side]);
+                    AENode* other = sides[1 - side];
+                    if ((nullptr == marker) || AEUtils::IsParameterOrNegatedParameter(other) ||
+                        (nullptr != MarkerOfScalarSubQuery(other)))
+                    {
+                        continue;
+                    }
+                    marker->TakeTypeOfCounterpart(other->GetAsValueExpr()->GetMetadata());
+                    sides[side]->UpdateMetadata(nullptr);
+                }
+            }
+        }
+
         /// Whether the IS / IS NOT flag of a predicate says NOT.
         bool IsNegated(PSParseNode* in_flag)
         {
@@ -96,6 +152,7 @@ namespace SQLEngine
         CheckChildren(&in_node, 2);
         Support::AutoPtr<AEValueList> left = BuildRow(GetQueryScope(), in_node.GetChild(0));
         Support::AutoPtr<AEValueList> right = BuildRow(GetQueryScope(), in_node.GetChild(1));
+        TypeSubQueryMarkers(left.Get(), right.Get());
         m_nodePtr.Reset(new AEComparison(ContextOf(GetQueryScope()), type, std::move(left), std::move(right)));
     }
 

@@ -4,6 +4,9 @@
 #include "SQLEngine/AETree/AECloneValidator.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEDefault.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AESqlTypesLookupTable.h"
@@ -85,6 +88,9 @@ namespace
         }
         m_insertColumnList->SetParent(this);
         UpdateDefaultAndLiteralMetadata();
+        // Only here, not in a copy: a copy's markers have the types their
+        // values were bound with.
+        TypeSelectedMarkers();
         Validate();
     }
 
@@ -170,6 +176,43 @@ namespace
             AE_THROW_INVALID_AET();
         }
         return type;
+    }
+
+    void AEInsert::TypeSelectedMarkers()
+    {
+        // A marker alone in the select list of INSERT ... SELECT was typed
+        // when the list was built, as an INTEGER (nothing beside it said
+        // more): it is the value of its target column.
+        AERelationalExpr* source = GetRightOperand();
+        if (AE_NT_RX_PROJECT != source->GetNodeType())
+        {
+            return;
+        }
+        AEValueList* list = source->GetAsProject()->GetProjectionList();
+        const quarn_uint32 width = (0 < m_insertColumnList->GetChildCount()) ? m_insertColumnList->GetChildCount()
+                                                                             : GetLeftOperand()->GetColumnCount();
+        if (list->GetChildCount() != width)
+        {
+            return;
+        }
+        for (quarn_uint32 i = 0; i < list->GetChildCount(); ++i)
+        {
+            // The items of a select list are named (EXPR_1, ...) by renames.
+            AENode* item = list->GetChild(i);
+            while (AE_NT_VX_RENAME == item->GetNodeType())
+            {
+                item = item->GetChild(0);
+            }
+            if (AE_NT_VX_PARAMETER != item->GetNodeType())
+            {
+                continue;
+            }
+            AEParameter* marker = item->GetAsValueExpr()->GetAsParameter();
+            if (!marker->IsDefaultValueMarker())
+            {
+                marker->TakeInsertColumnType(this, i);
+            }
+        }
     }
 
     void AEInsert::UpdateDefaultAndLiteralMetadata()

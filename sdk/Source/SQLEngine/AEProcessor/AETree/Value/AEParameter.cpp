@@ -348,18 +348,24 @@ namespace
         {
             AE_THROW_INVALID_AET();
         }
-        AEInsert* insert = statement->GetAsStatement()->GetAsInsert();
-        AEValueList* columns = insert->GetInsertColumnList();
+        TakeInsertColumnType(statement->GetAsStatement()->GetAsInsert(), position);
+        return m_typeMetadata.Get();
+    }
+
+    void AEParameter::TakeInsertColumnType(AEInsert* in_insert, quarn_uint32 in_position)
+    {
+        QUARN_ASSERT(in_insert);
+        AEValueList* columns = in_insert->GetInsertColumnList();
         Support::SqlTypeMetadata* type = nullptr;
         quarn_uint32 length = 0;
         quarn_uint32 octetLength = 0;
         if (0 < columns->GetChildCount())
         {
-            if (position >= columns->GetChildCount())
+            if (in_position >= columns->GetChildCount())
             {
                 AE_THROW_INVALID_AET();
             }
-            AEValueExpr* column = columns->GetChild(position)->GetAsValueExpr();
+            AEValueExpr* column = columns->GetChild(in_position)->GetAsValueExpr();
             type = column->GetMetadata();
             const quarn_unsigned_native size = column->GetColumnSize();
             length = static_cast<quarn_uint32>(std::min<quarn_unsigned_native>(size, 0xFFFFFFFFu));
@@ -368,12 +374,12 @@ namespace
         }
         else
         {
-            AETable* table = insert->GetLeftOperand();
-            if (position >= table->GetColumnCount())
+            AETable* table = in_insert->GetLeftOperand();
+            if (in_position >= table->GetColumnCount())
             {
                 AE_THROW_INVALID_AET();
             }
-            DSI::IColumn* column = table->GetColumn(static_cast<quarn_uint16>(position));
+            DSI::IColumn* column = table->GetColumn(static_cast<quarn_uint16>(in_position));
             type = column->GetMetadata();
             const quarn_unsigned_native size = column->GetColumnMetadata()->m_columnLength;
             length = static_cast<quarn_uint32>(std::min<quarn_unsigned_native>(size, 0xFFFFFFFFu));
@@ -389,7 +395,7 @@ namespace
             length = type->GetLengthOrIntervalPrecision();
         }
         AdoptType(type, length, octetLength, true);
-        return m_typeMetadata.Get();
+        m_placeType.Reset();
     }
 
     Support::SqlTypeMetadata* AEParameter::GetSiblingMetadata(AENode* in_currentNode, AENode* in_previousNode)
