@@ -52,9 +52,15 @@ namespace SQLEngine
         void RefuseParameterNotHeld(const ETValueExpr& in_operand, const SqlTypeMetadata& in_source,
                                     const SqlTypeMetadata& in_target)
         {
+            // Only a marker's node answers GetAsParameter: any other operand
+            // (a literal of more digits than a REAL holds, say) keeps the
+            // conversion's own state.
+            if (!in_target.IsExactNumericType() || (ET_NT_PARAMETER != in_operand.GetNodeType()))
+            {
+                return;
+            }
             const ETParameter* parameter = in_operand.GetAsParameter();
-            if (!in_target.IsExactNumericType() || (nullptr == parameter) ||
-                (0 == parameter->GetData()->GetParameterNumber()))
+            if ((nullptr == parameter) || (0 == parameter->GetData()->GetParameterNumber()))
             {
                 return;
             }
