@@ -407,6 +407,10 @@ class Run:
              "byte offset 10 is malformed or cut short.", lambda: self.narrow(b"SELECT 'Gr\xfc\xdfe' FROM customers")),
             ("22018 ... (1025)", lambda: self.state_and_native(
                 lambda: self.narrow(b"SELECT 'Gr\xfc\xdfe' FROM customers"))),
+            ("(4371) The result does not fit its type DECIMAL(38,0): it has 40 digits, and DECIMAL(38,0) holds at "
+             "most 38 digits, 38 of them before the point.",
+             lambda: self.connect().execute("SELECT CAST(customer_id AS DECIMAL(38,10)) + "
+                                            "1234567890123456789012345678901234567890 FROM customers").fetchall()),
         ] + ([
             # PHP's odbc_error() gives the ODBC 2 state; the text is the same.
             ("(1733) The text of parameter 1 is not well-formed UTF-8: the character at byte offset 2 is malformed, "
