@@ -11,7 +11,11 @@
 // With QUARN_BENCH_BASELINE_CONNECT set to the connection string of another
 // build of the driver (DRIVER=<path of its library>;Host=...;Port=...;
 // AuthMech=0), the full reads run through that build too, named Baseline*,
-// so that one run gives the figures before and after a change.
+// in paired rounds (RoundN/GetData then RoundN/BaselineGetData, ...;
+// QUARN_BENCH_ROUNDS, 3 by default), so that one run gives the figures
+// before and after a change.  FetchRows is SQLFetch alone: its CPU per row
+// is the cost of a fetch call, and GetData's less it, over the ten columns,
+// that of one SQLGetData call.
 #include "AllocationCounter.h"
 #include "MallocCounter.h"
 #include "DriverBenchReads.h"
@@ -23,7 +27,10 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ODBCFetchBench {
@@ -101,9 +108,10 @@ Odbc* Connection(benchmark::State& state, int mode, int build = 0) {
 
 // One full read of the table per iteration: every column bound with
 // rowsets of in_rowset rows, or, with in_rowset 0, every value of every row
-// through SQLGetData, one row per SQLFetch; in_build 1 reads through the
-// baseline build.
-void FullRead(benchmark::State& state, int in_mode, SQLULEN in_rowset, int in_build = 0) {
+// through SQLGetData, one row per SQLFetch, or, with in_rowset 0 and
+// in_values false, SQLFetch alone (the cost of a fetch call, no value read);
+// in_build 1 reads through the baseline build.
+void FullRead(benchmark::State& state, int in_mode, SQLULEN in_rowset, int in_build = 0, bool in_values = true) {
   Odbc* odbc = Connection(state, in_mode, in_build);
   if (!odbc) return;
   Rowset rowset(in_rowset);
@@ -128,7 +136,7 @@ void FullRead(benchmark::State& state, int in_mode, SQLULEN in_rowset, int in_bu
         sum += rowset.Sum(fetched);
         rows += static_cast<double>(fetched);
       } else {
-        sum += GetDataRow(stmt);
+        if (in_values) sum += GetDataRow(stmt);
         ++rows;
       }
     }
@@ -149,8 +157,15 @@ void BindCol(benchmark::State& state) {
   FullRead(state, static_cast<int>(state.range(0)), static_cast<SQLULEN>(state.range(1)));
 }
 
+// SQLFetch of every row and nothing else: the cost of a fetch call.  Its
+// cpu_us_per_row taken from GetData's, over the ten columns, is the cost of
+// one SQLGetData call.
+void FetchRows(benchmark::State& state) { FullRead(state, static_cast<int>(state.range(0)), 0, 0, false); }
+
 // The same reads through the baseline build.
 void BaselineGetData(benchmark::State& state) { FullRead(state, static_cast<int>(state.range(0)), 0, 1); }
+
+void BaselineFetchRows(benchmark::State& state) { FullRead(state, static_cast<int>(state.range(0)), 0, 1, false); }
 
 void BaselineBindCol(benchmark::State& state) {
   FullRead(state, static_cast<int>(state.range(0)), static_cast<SQLULEN>(state.range(1)), 1);
@@ -202,6 +217,7 @@ void PointQuery(benchmark::State& state) {
 
 BENCHMARK(PlainReader)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(GetData)->ArgName("mode")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(FetchRows)->ArgName("mode")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BindCol)
     ->ArgNames({"mode", "rowset"})
     ->Args({1, 1})
@@ -219,22 +235,36 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   if (!ODBCFetchBench::Env("QUARN_BENCH_BASELINE_CONNECT", "").empty()) {
-    benchmark::RegisterBenchmark("BaselineGetData", ODBCFetchBench::BaselineGetData)
-        ->ArgName("mode")
-        ->Arg(1)
-        ->Arg(0)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(3);
-    benchmark::RegisterBenchmark("BaselineBindCol", ODBCFetchBench::BaselineBindCol)
-        ->ArgNames({"mode", "rowset"})
-        ->Args({1, 1})
-        ->Args({1, 1000})
-        ->Args({0, 1})
-        ->Args({0, 1000})
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(3);
+    // Paired rounds, QUARN_BENCH_ROUNDS of them (3 by default): each read
+    // through this build and at once through the baseline, so that a change
+    // of the machine's load between them weighs on both alike.
+    const int rounds = std::max(1, std::atoi(ODBCFetchBench::Env("QUARN_BENCH_ROUNDS", "3").c_str()));
+    using Read = void (*)(benchmark::State&);
+    struct Pair {
+      const char* name;
+      Read now, baseline;
+      bool bound;
+    };
+    const Pair pairs[] = {
+        {"GetData", ODBCFetchBench::GetData, ODBCFetchBench::BaselineGetData, false},
+        {"FetchRows", ODBCFetchBench::FetchRows, ODBCFetchBench::BaselineFetchRows, false},
+        {"BindCol", ODBCFetchBench::BindCol, ODBCFetchBench::BaselineBindCol, true},
+    };
+    for (int round = 1; round <= rounds; ++round) {
+      for (const Pair& pair : pairs) {
+        for (const bool baseline : {false, true}) {
+          const std::string name =
+              "Round" + std::to_string(round) + "/" + (baseline ? "Baseline" : "") + pair.name;
+          auto* bench = benchmark::RegisterBenchmark(name.c_str(), baseline ? pair.baseline : pair.now);
+          if (pair.bound) {
+            bench->ArgNames({"mode", "rowset"})->Args({1, 1})->Args({1, 1000})->Args({0, 1})->Args({0, 1000});
+          } else {
+            bench->ArgName("mode")->Arg(1)->Arg(0);
+          }
+          bench->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+        }
+      }
+    }
   }
   benchmark::RunSpecifiedBenchmarks();
   for (auto& build : ODBCFetchBench::s_connections) {

@@ -21,8 +21,8 @@
 // that way; what only speeds it up (the share of ReserveMax, opportunistic
 // growth) comes from below the low-memory threshold and is never waited
 // for, so that the memory above the threshold stays for the needs of the
-// statements that are running.  The lock is a leaf but for the calls'
-// own small locks: only the requester's three calls run under it.
+// statements that are running.  The lock is a leaf: only the requester's
+// three calls run under it.
 #pragma once
 
 #include <map>
@@ -100,7 +100,8 @@ namespace DSI
         /// once none of its calls runs, what it holds counts as stopped,
         /// whichever thread called it last and whether that thread is free,
         /// waiting or ended.  A call nested in another is the thread's until
-        /// it ends.  Cheap: the thread's own lock, taken twice.
+        /// it ends.  Cheap: a few stores into the thread's own slot, no lock, and
+        /// one read of the coarse clock when the call ends.
         class CallScope
         {
         public:
@@ -111,6 +112,8 @@ namespace DSI
             CallScope& operator=(const CallScope&) = delete;
 
         private:
+            /// The thread's slot (internal to the manager).
+            void* m_slot;
             const void* m_previous;
         };
 

@@ -7,9 +7,11 @@
 #include "DSI/MemoryManager/MemoryManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <new>
 #include <optional>
+#include <time.h>
 
 #include "DSI/Core/DSIDriver.h"
 #include "DSI/Startup/DSIDriverSingleton.h"
@@ -48,21 +50,41 @@ namespace MemoryManagerDetail
     /// The ended calls each thread remembers (cursors read in turn).
     const size_t ENDED_CALLS_KEPT = 4;
 
+    /// The coarse monotonic clock, on steady_clock's scale: reading it costs
+    /// a few nanoseconds (no counter read), and its tick of a few
+    /// milliseconds is far below CALL_GAP_MS.  Every statement call reads it
+    /// once, when it ends.
+    Clock::time_point CoarseNow()
+    {
+        timespec now;
+        if (0 != clock_gettime(CLOCK_MONOTONIC_COARSE, &now))
+        {
+            return Clock::now();
+        }
+        return Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+            std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec)));
+    }
+
     /// The calls of one thread that marked calls: the one that runs, and the
-    /// last ones that ended.  Its lock guards the fields and is taken inside
-    /// the memory lock only, with nothing inside it.
+    /// last ones that ended.  Only its thread writes it, without a lock, so
+    /// that a statement call costs a few stores; the waiters read it under
+    /// the memory lock (which keeps the slot alive).  A reader that meets an
+    /// ended entry half rewritten sees a call that ended a moment ago one way
+    /// or the other, never one that runs for one that ended: the end is
+    /// written before the running call is taken back.
     struct CallSlot
     {
         struct Ended
         {
-            const void* m_call = nullptr;
-            Clock::time_point m_at;
+            std::atomic<const void*> m_call{nullptr};
+            std::atomic<Clock::rep> m_at{0};
         };
 
-        Support::CriticalSection m_lock;
         const quarn_uint64 m_thread = MemoryManager::ThreadSerial();
-        const void* m_call = nullptr;
+        std::atomic<const void*> m_call{nullptr};
         Ended m_ended[ENDED_CALLS_KEPT];
+        /// The owner's own: the entry written last and the next to write.
+        size_t m_lastEnded = 0;
         size_t m_nextEnded = 0;
     };
 
@@ -88,8 +110,11 @@ namespace MemoryManagerDetail
 
     Support::ConditionVariable& MemoryLock() { return Process().m_memoryLock; }
 
-    /// The statement whose call runs on this thread, for its own reading.
-    thread_local const void* t_call = nullptr;
+    /// The calling thread's slot, listed (under the memory lock) at the
+    /// thread's first call only; later calls read this plain pointer, in the
+    /// static TLS block (one pointer: the room glibc keeps there for the
+    /// libraries a process loads covers it), so that reading it is one load.
+    thread_local CallSlot* t_slot __attribute__((tls_model("initial-exec"))) = nullptr;
 
     /// The calling thread's slot, listed while the thread lives.
     struct ThreadCalls
@@ -105,15 +130,29 @@ namespace MemoryManagerDetail
             Support::CriticalSectionLock lock(MemoryLock());
             std::vector<CallSlot*>& slots = Process().m_callSlots;
             slots.erase(std::find(slots.begin(), slots.end(), &m_slot));
+            t_slot = nullptr;
         }
 
         CallSlot m_slot;
     };
 
-    CallSlot& OwnCallSlot()
+    __attribute__((noinline)) CallSlot& ListOwnCallSlot()
     {
         thread_local ThreadCalls calls;
+        t_slot = &calls.m_slot;
         return calls.m_slot;
+    }
+
+    inline CallSlot& OwnCallSlot()
+    {
+        CallSlot* slot = t_slot;
+        return __builtin_expect(nullptr != slot, 1) ? *slot : ListOwnCallSlot();
+    }
+
+    /// The statement whose call runs on this thread, null outside any call.
+    const void* CurrentCall()
+    {
+        return (nullptr == t_slot) ? nullptr : t_slot->m_call.load(std::memory_order_relaxed);
     }
 
     #define QUARN_MEM_TRACE(level, ...) \
@@ -164,19 +203,23 @@ struct MemoryManager::Calls
     /// than CALL_GAP_MS ago, by statement.
     Calls()
     {
-        const Clock::time_point since = Clock::now() - std::chrono::milliseconds(CALL_GAP_MS);
+        const Clock::time_point since = CoarseNow() - std::chrono::milliseconds(CALL_GAP_MS);
         for (CallSlot* slot : Process().m_callSlots)
         {
-            Support::CriticalSectionLock lock(slot->m_lock);
-            if (nullptr != slot->m_call)
+            // The running call first: once it has gone, the end written
+            // before it went is seen below.
+            const void* running = slot->m_call.load(std::memory_order_acquire);
+            if (nullptr != running)
             {
-                m_entries.push_back(Entry{slot->m_call, slot->m_thread, true, Clock::time_point()});
+                m_entries.push_back(Entry{running, slot->m_thread, true, Clock::time_point()});
             }
             for (const CallSlot::Ended& ended : slot->m_ended)
             {
-                if ((nullptr != ended.m_call) && (ended.m_at > since))
+                const void* call = ended.m_call.load(std::memory_order_acquire);
+                const Clock::time_point at(Clock::duration(ended.m_at.load(std::memory_order_acquire)));
+                if ((nullptr != call) && (at > since))
                 {
-                    m_entries.push_back(Entry{ended.m_call, slot->m_thread, false, ended.m_at});
+                    m_entries.push_back(Entry{call, slot->m_thread, false, at});
                 }
             }
         }
@@ -188,34 +231,46 @@ struct MemoryManager::Calls
 };
 
 MemoryManager::CallScope::CallScope(const void* in_statement)
+    : m_slot(&OwnCallSlot())
 {
-    CallSlot& slot = OwnCallSlot();
-    Support::CriticalSectionLock lock(slot.m_lock);
-    m_previous = slot.m_call;
-    slot.m_call = in_statement;
-    t_call = in_statement;
+    CallSlot& slot = *static_cast<CallSlot*>(m_slot);
+    m_previous = slot.m_call.load(std::memory_order_relaxed);
+    slot.m_call.store(in_statement, std::memory_order_release);
 }
 
 MemoryManager::CallScope::~CallScope()
 {
-    CallSlot& slot = OwnCallSlot();
-    const Clock::time_point now = Clock::now();
-    Support::CriticalSectionLock lock(slot.m_lock);
-    if (nullptr != slot.m_call)
+    CallSlot& slot = *static_cast<CallSlot*>(m_slot);
+    const void* ended = slot.m_call.load(std::memory_order_relaxed);
+    if (nullptr != ended)
     {
-        slot.m_ended[slot.m_nextEnded] = CallSlot::Ended{slot.m_call, now};
-        slot.m_nextEnded = (slot.m_nextEnded + 1) % ENDED_CALLS_KEPT;
+        const Clock::rep now = CoarseNow().time_since_epoch().count();
+        CallSlot::Ended& last = slot.m_ended[slot.m_lastEnded];
+        if (last.m_call.load(std::memory_order_relaxed) == ended)
+        {
+            // The same statement again (a cursor read value by value): its
+            // end moves on, nothing else changes.
+            last.m_at.store(now, std::memory_order_release);
+        }
+        else
+        {
+            CallSlot::Ended& next = slot.m_ended[slot.m_nextEnded];
+            next.m_at.store(now, std::memory_order_release);
+            next.m_call.store(ended, std::memory_order_release);
+            slot.m_lastEnded = slot.m_nextEnded;
+            slot.m_nextEnded = (slot.m_nextEnded + 1) % ENDED_CALLS_KEPT;
+        }
     }
-    slot.m_call = m_previous;
-    t_call = m_previous;
+    slot.m_call.store(m_previous, std::memory_order_release);
 }
 
 void MemoryManager::Status::Touch()
 {
     m_thread = ThreadSerial();
-    if (nullptr != t_call)
+    const void* call = CurrentCall();
+    if (nullptr != call)
     {
-        m_call = t_call;
+        m_call = call;
     }
 }
 
@@ -1010,7 +1065,7 @@ MemoryFileBlock* MemoryManager::AllocateMemoryFileBlock(quarn_uint32 in_blockSiz
         }
         block->m_blockSize = in_blockSize;
         block->m_thread = ThreadSerial();
-        block->m_call = t_call;
+        block->m_call = CurrentCall();
         m_fileBytes[FileKey(block->m_call, block->m_thread)] += need;
         m_allocatedMemorySize += need;
         return block.Detach();
