@@ -31,6 +31,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import described  # noqa: E402
 import load  # noqa: E402
 import oracle  # noqa: E402
 import queryfile  # noqa: E402
@@ -74,7 +75,7 @@ def engine_worker(mode):
         # also bounds each request to the node (the driver's own bound of a
         # request is shorter than a loaded node may need for a page).
         connection.timeout = int(math.ceil(request["timeout"]))
-        return rows_of(connection.cursor(), request["sql"])
+        return described_rows(connection.cursor(), request["sql"])
     serve(run)
 
 
@@ -100,13 +101,25 @@ def rows_of(cursor, sql):
     return [[normal(v) for v in row] for row in cursor.fetchall()]
 
 
+def described_rows(cursor, sql):
+    """The driver's answer: its rows, and what in them their description
+    (SQLDescribeCol after the execution) cannot hold."""
+    cursor.execute(sql)
+    if cursor.description is None:
+        return {"rows": []}
+    rows = cursor.fetchall()
+    return {"rows": [[normal(v) for v in row] for row in rows],
+            "described": described.disagreements(cursor.description, rows)}
+
+
 def serve(run):
     out = sys.stdout
     print(json.dumps({"ready": True}), file=out, flush=True)
     for line in sys.stdin:
         request = json.loads(line)
         try:
-            answer = {"ok": True, "rows": run(request)}
+            result = run(request)
+            answer = {"ok": True, **(result if isinstance(result, dict) else {"rows": result})}
         except Exception as e:  # every failure of a query is its answer
             answer = {"ok": False, "error": " ".join(str(e).split())}
         print(json.dumps(answer), file=out, flush=True)
@@ -314,6 +327,9 @@ class Outcome:
         self.query, self.mode = query, mode
         self.lines = []
         self.state = None  # pass, fail, xfail, xpass
+        # values their description cannot hold, of a query listed as still
+        # disagreeing (described.STILL_DISAGREE): shown, not failed
+        self.listed = []
 
 
 def sqlite_overflowed(expected):
@@ -349,6 +365,15 @@ def judge(query, mode, answer, expected, self_test):
         outcome.state = "xfail" if failed else "xpass"
     else:
         outcome.state = "fail" if failed else "pass"
+    # Held against the description whatever the comparison found: a query
+    # whose rows are a known fault still has to be described as it answers.
+    problems = answer.get("described") if answer["ok"] else None
+    if problems:
+        if described.key("diff", query.sql) in described.STILL_DISAGREE:
+            outcome.listed = problems
+        else:
+            outcome.lines += ["not what its description holds: " + line for line in problems]
+            outcome.state = "fail"
     return outcome
 
 
@@ -412,8 +437,17 @@ def run_mode(queries, worker_args, answers, timeout, self_test, results, label):
 
 def report(all_outcomes, out=sys.stdout):
     counts = {"pass": 0, "fail": 0, "xfail": 0, "xpass": 0}
+    still = {}
     for outcome in all_outcomes:
         counts[outcome.state] += 1
+        key = described.key("diff", outcome.query.sql)
+        if key in described.STILL_DISAGREE:
+            still.setdefault(key, []).extend(outcome.listed)
+        if outcome.listed:
+            print(f"\nstill disagrees with its description: {outcome.query.name} mode {outcome.mode} "
+                  f"[{described.STILL_DISAGREE[key]}]", file=out)
+            for line in outcome.listed:
+                print("  " + line, file=out)
         if outcome.state == "pass":
             continue
         query = outcome.query
@@ -427,6 +461,10 @@ def report(all_outcomes, out=sys.stdout):
             print("  " + line, file=out)
     if counts["xpass"]:
         print(f"\n!!! {counts['xpass']} known-fault queries agree now: lift their marks !!!", file=out)
+    agreeing = [key for key, problems in still.items() if not problems]
+    for key in agreeing:
+        print(f"\nagrees with its description now: take it out of described.STILL_DISAGREE: {key}", file=out)
+    print(f"\nstill disagreeing with their descriptions (listed): {sum(1 for p in still.values() if p)}", file=out)
     print(f"\nknown faults: {counts['xfail']}, unexpected passes: {counts['xpass']}", file=out)
     print(f"{counts['pass'] + counts['xpass']} passed, {counts['fail']} failed", file=out)
     return counts

@@ -3,6 +3,8 @@ agree: a comparison that says yes too easily would let every fault through,
 so it is checked here against answers that must and must not agree, with the
 translation to SQLite's text, the oracle's functions, the query file's
 errors and the child process that the driver runs in."""
+import datetime
+import decimal
 import os
 import sqlite3
 import sys
@@ -10,6 +12,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import described  # noqa: E402
 import oracle  # noqa: E402
 import queryfile  # noqa: E402
 import run_diff  # noqa: E402
@@ -91,6 +94,89 @@ class Compare(unittest.TestCase):
         self.assertEqual(run_diff.judge(known, 0, error, ok, False).state, "xfail")
         self.assertEqual(run_diff.judge(known, 0, ok, ok, False).state, "xpass")
         self.assertEqual(run_diff.judge(known, 0, error, ok, True).state, "fail")
+
+
+def column(kind, size=0, scale=0, nullable=True):
+    """A column as pyodbc's cursor.description gives it."""
+    return ("c", kind, None, size, size, scale, nullable)
+
+
+class Described(unittest.TestCase):
+    """The check of every value against its column's description: one that
+    lets a value through that its description cannot hold would hide every
+    fault it is there for, one that refuses a value that fits would make
+    the run fail where the driver is right."""
+
+    def test_values(self):
+        D = decimal.Decimal
+        # (column, value, held)
+        cases = [
+            (column(str, 5), "abcde", True), (column(str, 5), "abcdef", False), (column(str, 5), "", True),
+            (column(str, 3), "東京都", True), (column(str, 3), "東京都市", False),  # characters, not bytes
+            (column(str, 2), "😀😀", True),  # code points, not UTF-16 units
+            (column(str, 4), "ab  ", True), (column(str, 3), "ab  ", False),  # blanks are characters
+            (column(bytes, 2), b"\x00\x01", True), (column(bytes, 2), b"\x00\x01\x02", False),
+            (column(bytearray, 1), bytearray(b"ab"), False),
+            (column(D, 5, 2), D("123.45"), True), (column(D, 5, 2), D("-123.45"), True),
+            (column(D, 5, 2), D("1234.5"), False), (column(D, 5, 2), D("1.234"), False),
+            (column(D, 5, 2), D("1.50"), True), (column(D, 5, 1), D("1.50"), False),  # digits as returned
+            (column(D, 5, 5), D("0.12345"), True), (column(D, 5, 5), D("0"), True), (column(D, 3, 0), D("0.0"), False),
+            (column(D, 3, 0), D("999"), True), (column(D, 3, 0), D("1000"), False), (column(D, 3, 0), D("1E+3"), False),
+            (column(D, 38, 10), D("0.00001"), True), (column(D, 38, 0), D("NaN"), False),
+            (column(int, 3), 127, True), (column(int, 3), 128, False), (column(int, 3), -128, True),
+            (column(int, 5), -32769, False), (column(int, 10), 2**31 - 1, True), (column(int, 10), 2**31, False),
+            (column(int, 10), -2**31, True), (column(int, 19), -2**63, True), (column(int, 19), 2**63, False),
+            (column(int, 7), 1, False),  # a size no integer type has
+            (column(float, 24), 1.5, True), (column(float, 24), 0.1, False), (column(float, 24), 3.4028234663852886e38, True),
+            (column(float, 24), 1e300, False), (column(float, 24), float("inf"), True),
+            (column(float, 53), 0.1, True), (column(float, 53), 1e300, True), (column(float, 11), 1.0, False),
+            (column(datetime.datetime, 23, 3), datetime.datetime(2000, 1, 1, 0, 0, 0, 123000), True),
+            (column(datetime.datetime, 23, 3), datetime.datetime(2000, 1, 1, 0, 0, 0, 123400), False),
+            (column(datetime.datetime, 19, 0), datetime.datetime(2000, 1, 1, 0, 0, 0, 1000), False),
+            (column(datetime.datetime, 26, 6), datetime.datetime(2000, 1, 1, 0, 0, 0, 1), True),
+            (column(datetime.date, 10), datetime.date(1, 1, 1), True),
+            (column(bool, 1), True, True),
+            (column(int, 10), "7", False), (column(str, 10), 7, False),  # a type other than described
+            (column(int, 10, nullable=True), None, True), (column(int, 10, nullable=None), None, True),
+            (column(str, 10, nullable=False), None, False),
+        ]
+        for col, value, held in cases:
+            with self.subTest(column=col, value=value):
+                self.assertEqual(described.value_problem(col, value) is None, held,
+                                 described.value_problem(col, value))
+
+    def test_lines_name_the_column_and_count_the_values(self):
+        description = [("k", int, None, 10, 10, 0, False), ("t", str, None, 3, 3, 0, True)]
+        rows = [[1, "abc"], [2, "abcd"], [None, "x"]] + [[3, "x" * (5 + n)] for n in range(6)]
+        lines = described.disagreements(description, rows)
+        self.assertEqual(len(lines), 2, lines)
+        self.assertIn("column 1 (k; int, size 10, digits 0, no NULLs): None: NULL", lines[0])
+        self.assertIn("column 2 (t; str, size 3, digits 0): 'abcd': 4 characters, described 3", lines[1])
+        self.assertIn("(and 3 more)", lines[1])
+        self.assertEqual(described.disagreements(description, [[1, "abc"]]), [])
+        self.assertEqual(described.disagreements(None, []), [])
+
+    def test_judge_fails_a_value_its_description_cannot_hold(self):
+        ok = {"ok": True, "rows": [[1]]}
+        wide = dict(ok, described=["column 1 (c; str, size 1, digits 0): 'ab': 2 characters, described 1"])
+        self.assertEqual(run_diff.judge(query(), 0, ok, ok, False).state, "pass")
+        outcome = run_diff.judge(query(), 0, wide, ok, False)
+        self.assertEqual(outcome.state, "fail")
+        self.assertIn("not what its description holds: column 1", outcome.lines[0])
+        # a known fault of the rows does not hide a disagreement with the description
+        known = queryfile.parse("@ known: a fault\nSELECT 1\n")[0]
+        self.assertEqual(run_diff.judge(known, 0, wide, {"ok": True, "rows": [[2]]}, False).state, "fail")
+        # a query listed as still disagreeing is shown, not failed, and its rows still compared
+        listed = query(sql="SELECT   'listed'")
+        saved = dict(described.STILL_DISAGREE)
+        described.STILL_DISAGREE[described.key("diff", "SELECT 'listed'")] = "a fault mended elsewhere"
+        try:
+            outcome = run_diff.judge(listed, 0, wide, ok, False)
+            self.assertEqual((outcome.state, outcome.listed), ("pass", wide["described"]))
+            self.assertEqual(run_diff.judge(listed, 0, wide, {"ok": True, "rows": [[2]]}, False).state, "fail")
+        finally:
+            described.STILL_DISAGREE.clear()
+            described.STILL_DISAGREE.update(saved)
 
 
 class Translate(unittest.TestCase):

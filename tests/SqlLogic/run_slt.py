@@ -28,6 +28,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "SqlDifferential"))
 
+import described  # noqa: E402
 import slt  # noqa: E402
 
 SKIP = 77
@@ -59,7 +60,7 @@ GROUPS = {
     # The repository's own scripts (scripts/ beside this file), written in
     # the same format with SQLite's answers, for faults the public scripts
     # do not reach.
-    "own": (["own/numeric.test"], (0, 2)),
+    "own": (["own/numeric.test", "own/nulls.test"], (0, 2)),
 }
 # The prefix of a script of the repository's own (scripts/ beside this file).
 OWN_PREFIX = "own/"
@@ -187,6 +188,10 @@ class Outcomes:
         self.script, self.mode = script, mode
         self.counts = {}
         self.failures = []
+        # records listed as still disagreeing with their descriptions
+        # (described.STILL_DISAGREE): key -> what disagreed, empty when
+        # nothing did
+        self.listed = {}
 
     def add(self, outcome, record=None, detail=""):
         self.counts[outcome] = self.counts.get(outcome, 0) + 1
@@ -450,6 +455,13 @@ class Script:
             else:
                 self.out.add(rule)
             return
+        problems = answer.get("described")
+        listed = described.key("slt", f"{self.path}:{record.line}")
+        if listed in described.STILL_DISAGREE:
+            self.out.listed[listed] = problems or []
+        elif problems:
+            self.out.add("failed", record, "not what its description holds: " + " | ".join(problems))
+            return
         values = slt.result_values(answer["rows"], record.types, record.sort)
         if values is not None and slt.matches(values, record.expected, len(record.types)):
             self.out.add("passed")
@@ -490,7 +502,7 @@ def worker(keyspace):
             connections[mode] = pyodbc.connect(
                 f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host={host};Port={port};"
                 f"QueryMode={mode};DefaultKeyspace={keyspace}", autocommit=True)
-        return run_diff.rows_of(connections[mode].cursor(), request["sql"])
+        return run_diff.described_rows(connections[mode].cursor(), request["sql"])
     run_diff.serve(run)
 
 
@@ -514,6 +526,15 @@ def report(results, seconds, out=sys.stdout):
             print(f"FAILED {r.script}:{line} (mode {r.mode}): {' '.join(sql.split())}\n    {detail}", file=out)
         if len(r.failures) > 20:
             print(f"... and {len(r.failures) - 20} more failures in {r.script} (mode {r.mode})", file=out)
+    still = {}
+    for r in results:
+        for key, problems in r.listed.items():
+            still.setdefault(key, []).extend(problems)
+            if problems:
+                print(f"still disagrees with its description ({r.script}, mode {r.mode}) "
+                      f"[{described.STILL_DISAGREE[key]}]:\n    " + "\n    ".join(problems), file=out)
+    for key in (k for k, problems in still.items() if not problems):
+        print(f"agrees with its description now: take it out of described.STILL_DISAGREE: {key}", file=out)
     for rule, text in RULES.items():
         print(f"  {rule}: {text}", file=out)
     counted = sum(totals.get(rule, 0) for rule in RULES)

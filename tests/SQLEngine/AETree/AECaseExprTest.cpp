@@ -6,6 +6,7 @@
 
 #include <sqlext.h>
 
+#include "SQLEngine/AEManipulator/AETreeManipulator.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AENull.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
@@ -48,6 +49,14 @@ namespace
     SharedPtr<AEValueExpr> CaseCol(quarn_int16 in_type, const char16_t* in_name = u"c", quarn_uint32 in_length = 0)
     {
         return SharedPtr<AEValueExpr>(new CaseColumn(in_type, in_name, in_length));
+    }
+
+    /// A column described as never NULL, as a key column or a COUNT is.
+    SharedPtr<AEValueExpr> NotNullCol(quarn_int16 in_type)
+    {
+        SharedPtr<AEValueExpr> column = CaseCol(in_type);
+        column->GetColumnMetadata()->m_nullable = SQL_NO_NULLS;
+        return column;
     }
 
     SharedPtr<AEValueExpr> CaseLit(PSLiteralType in_kind, const char16_t* in_text)
@@ -144,6 +153,80 @@ namespace
         AESearchedCase coerced(WhenList({Searched(CaseCol(SQL_TYPE_DATE)), Searched(CaseCol(SQL_INTEGER))}),
                                SharedPtr<AEValueExpr>(), &handler);
         EXPECT_EQ(SQL_WVARCHAR, coerced.GetMetadata()->GetSqlType());
+    }
+
+    TEST_F(AECaseExprTest, ACaseThatCanAnswerNullIsNullableWhateverItsResultsAre)
+    {
+        const SharedPtr<AEValueExpr> none;
+        using CasePtr = Support::AutoPtr<AECaseExprBase>;
+        struct Case
+        {
+            const char* m_what;
+            CasePtr m_node;
+            bool m_nullable;
+        };
+        Case cases[] = {
+            {"one result, no ELSE",
+             CasePtr(new AESearchedCase(WhenList({Searched(NotNullCol(SQL_BIGINT))}), none, &m_handler)), true},
+            {"one result, ELSE NULL",
+             CasePtr(new AESearchedCase(WhenList({Searched(NotNullCol(SQL_BIGINT))}), CaseNull(), &m_handler)), true},
+            {"a NULL result beside two others",
+             CasePtr(new AESearchedCase(WhenList({Searched(CaseNull()), Searched(NotNullCol(SQL_BIGINT))}),
+                                        NotNullCol(SQL_BIGINT), &m_handler)),
+             true},
+            {"two results, no ELSE",
+             CasePtr(new AESearchedCase(
+                 WhenList({Searched(NotNullCol(SQL_BIGINT)), Searched(NotNullCol(SQL_INTEGER))}), none, &m_handler)),
+             true},
+            {"a simple CASE without ELSE",
+             CasePtr(new AESimpleCase(NotNullCol(SQL_INTEGER),
+                                      WhenList({Simple(NotNullCol(SQL_INTEGER), NotNullCol(SQL_BIGINT))}), none, &m_handler)),
+             true},
+            {"every result and the ELSE never NULL",
+             CasePtr(new AESearchedCase(WhenList({Searched(NotNullCol(SQL_BIGINT))}), NotNullCol(SQL_BIGINT), &m_handler)),
+             false},
+            {"a simple CASE whose results and ELSE are never NULL",
+             CasePtr(new AESimpleCase(NotNullCol(SQL_INTEGER),
+                                      WhenList({Simple(NotNullCol(SQL_INTEGER), NotNullCol(SQL_BIGINT))}),
+                                      NotNullCol(SQL_BIGINT), &m_handler)),
+             false},
+        };
+        for (Case& c : cases)
+        {
+            SCOPED_TRACE(c.m_what);
+            EXPECT_EQ(c.m_nullable ? SQL_NULLABLE : SQL_NO_NULLS, c.m_node->GetColumnMetadata()->m_nullable);
+        }
+
+        // An ELSE set later is weighed as well: the CASE can no longer be NULL.
+        AESearchedCase later(WhenList({Searched(NotNullCol(SQL_BIGINT))}), none, &m_handler);
+        EXPECT_EQ(SQL_NULLABLE, later.GetColumnMetadata()->m_nullable);
+        later.SetElseClause(NotNullCol(SQL_BIGINT));
+        EXPECT_EQ(SQL_NO_NULLS, later.GetColumnMetadata()->m_nullable);
+    }
+
+    TEST_F(AECaseExprTest, TheTreeManipulatorReplacesTheElseAndTheOperand)
+    {
+        // The places an aggregate's column takes in a query without GROUP BY:
+        // CASE WHEN ... ELSE COUNT(*) END, CASE COUNT(*) WHEN ... END.
+        auto column = [](quarn_int16 in_type, const char16_t* in_name) {
+            return Support::AutoPtr<AEValueExpr>(new CaseColumn(in_type, in_name, 0));
+        };
+        SharedPtr<AEValueExpr> otherwise = CaseCol(SQL_INTEGER, u"e");
+        AESearchedCase searched(WhenList({Searched(CaseCol(SQL_INTEGER))}), otherwise, &m_handler);
+        EXPECT_EQ(otherwise.Get(), AETreeManipulator::ReplaceValueExpr(otherwise.Get(), column(SQL_DOUBLE, u"f")).Get());
+        EXPECT_EQ("f", Narrow(searched.GetElseClause()->GetColumnMetadata()->m_name));
+        EXPECT_EQ(&searched, searched.GetElseClause()->GetParent());
+        EXPECT_EQ(SQL_DOUBLE, searched.GetMetadata()->GetSqlType());
+
+        SharedPtr<AEValueExpr> operand = CaseCol(SQL_INTEGER, u"x");
+        SharedPtr<AEValueExpr> simpleElse = CaseCol(SQL_INTEGER, u"e");
+        AESimpleCase simple(operand, WhenList({Simple(CaseCol(SQL_INTEGER), CaseCol(SQL_INTEGER))}), simpleElse, &m_handler);
+        EXPECT_EQ(operand.Get(), AETreeManipulator::ReplaceValueExpr(operand.Get(), column(SQL_DOUBLE, u"y")).Get());
+        EXPECT_EQ("y", Narrow(simple.GetCaseOperand()->GetColumnMetadata()->m_name));
+        EXPECT_EQ(&simple, simple.GetCaseOperand()->GetParent());
+        EXPECT_EQ(SQL_DOUBLE, simple.GetWhenComparisonMetadata()[0]->GetSqlType());
+        EXPECT_EQ(simpleElse.Get(), AETreeManipulator::ReplaceValueExpr(simpleElse.Get(), column(SQL_INTEGER, u"g")).Get());
+        EXPECT_EQ("g", Narrow(simple.GetElseClause()->GetColumnMetadata()->m_name));
     }
 
     TEST_F(AECaseExprTest, SearchedCaseChildrenAndItsElse)

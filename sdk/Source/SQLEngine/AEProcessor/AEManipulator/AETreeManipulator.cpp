@@ -105,7 +105,6 @@ namespace
         }
         switch (io_parent->GetNodeType())
         {
-#if defined(AE_MANIPULATOR_HAS_CASE)
             case AE_NT_VX_SEARCHEDCASE:
             {
                 AECaseExprBase* caseExpr = AsInstance<AECaseExprBase>(io_parent);
@@ -117,8 +116,6 @@ namespace
                 caseExpr->SetElseClause(std::move(in_new));
                 return old;
             }
-#endif
-#if defined(AE_MANIPULATOR_HAS_SIMPLE_CASE)
             case AE_NT_VX_SIMPLECASE:
             {
                 AESimpleCase* caseExpr = AsInstance<AESimpleCase>(io_parent);
@@ -136,7 +133,6 @@ namespace
                 caseExpr->SetElseClause(std::move(in_new));
                 return old;
             }
-#endif
             case AE_NT_VX_SEARCHEDWHENCLAUSE:
                 return ReplaceRight(AsInstance<ValueOverConditionAndValue>(io_parent), in_old, std::move(in_new));
             case AE_NT_VX_SIMPLEWHENCLAUSE:
@@ -152,7 +148,6 @@ namespace
             RefuseReplacement();
         }
         ValuePtr old = ReplaceLeftOrRight(AsInstance<ConditionOverValues>(io_parent), in_old, in_new);
-#if defined(AE_MANIPULATOR_HAS_LIKE)
         if (old.IsNull())
         {
             AELikePredicate* like = io_parent->GetAsLikePredicate();
@@ -162,7 +157,6 @@ namespace
                 like->SetEscapeCharacter(std::move(in_new));
             }
         }
-#endif
         return old;
     }
 

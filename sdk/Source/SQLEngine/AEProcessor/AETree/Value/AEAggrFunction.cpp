@@ -272,6 +272,12 @@ namespace
         {
             m_colMetadata->m_columnLength = AGGR_COUNT_COLUMN_LENGTH;
         }
+        else
+        {
+            // Over no rows (no GROUP BY, or a WHERE that keeps none) every
+            // aggregate but COUNT is NULL, however its operand is described.
+            m_colMetadata->m_nullable = SQL_NULLABLE;
+        }
         if (nullptr != m_coercionHandler)
         {
             m_coercionHandler->CoerceAggrFnColumnMetadata(m_aggrFnId, operandColumn, m_colMetadata.Get());

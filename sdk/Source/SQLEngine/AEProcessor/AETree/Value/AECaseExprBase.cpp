@@ -170,24 +170,31 @@ namespace
             kept.push_back(branches.front());
         }
 
+        Support::AutoPtr<Support::SqlTypeMetadata> type;
+        Support::AutoPtr<DSI::DSIColumnMetadata> column;
         if (1 == kept.size())
         {
             AEValueExpr* branch = kept.front();
-            Support::AutoPtr<Support::SqlTypeMetadata> type(CloneType(branch->GetMetadata()));
-            Support::AutoPtr<DSI::DSIColumnMetadata> column(branch->GetColumnMetadata()->Clone());
+            type.Reset(CloneType(branch->GetMetadata()));
+            column.Reset(branch->GetColumnMetadata()->Clone());
             if (AE_NT_VX_LITERAL == BranchValue(branch)->GetNodeType())
             {
                 column->m_columnLength = type->GetLengthOrIntervalPrecision();
             }
             column->m_unnamed = true;
-            m_typeMetadata = std::move(type);
-            m_colMetadata = std::move(column);
-            return;
         }
-        std::vector<DSI::IColumn*> columns(kept.begin(), kept.end());
-        Support::AutoPtr<Support::SqlTypeMetadata> type;
-        Support::AutoPtr<DSI::DSIColumnMetadata> column;
-        AEMetadataUtils::CoerceMetadataForUnion(m_coercionHandler, columns, type, column);
+        else
+        {
+            std::vector<DSI::IColumn*> columns(kept.begin(), kept.end());
+            AEMetadataUtils::CoerceMetadataForUnion(m_coercionHandler, columns, type, column);
+        }
+        // A CASE without ELSE, or with a NULL result, answers NULL whatever
+        // its other results are: the branches left out of the type still
+        // make it nullable.
+        if (m_elseClause.IsNull() || (kept.size() < branches.size()))
+        {
+            column->m_nullable = SQL_NULLABLE;
+        }
         m_typeMetadata = std::move(type);
         m_colMetadata = std::move(column);
     }

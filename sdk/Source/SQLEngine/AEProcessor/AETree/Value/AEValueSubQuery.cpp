@@ -1,6 +1,8 @@
 // AEValueSubQuery: a scalar sub-query.
 #include "SQLEngine/AETree/Value/AEValueSubQuery.h"
 
+#include <sqlext.h>
+
 #include "DSI/Core/IColumn.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
@@ -25,6 +27,8 @@ namespace SQLEngine
         DSI::IColumn* first = GetOperand()->GetColumn(0);
         m_typeMetadata = AEUtils::CloneMetadata(first->GetMetadata());
         AEUtils::CopyColMetadata(first, m_colMetadata.Get());
+        // A sub-query that finds no row is NULL, whatever its column is.
+        m_colMetadata->m_nullable = SQL_NULLABLE;
     }
 
     void AEValueSubQuery::UpdateMetadata(DSIExtDataEngineContext*)
