@@ -25,7 +25,7 @@
 //! types it had.)
 
 use std::collections::HashMap;
-use std::sync::{Arc, Mutex};
+use std::sync::{Arc, Mutex, Weak};
 
 use scylla::client::session::Session;
 use scylla::cluster::metadata::Table;
@@ -60,6 +60,13 @@ struct Entry {
 #[derive(Default)]
 pub struct Cache {
     entries: Mutex<(HashMap<Key, Entry>, u64)>,
+    /// Every statement the session prepared and someone still holds, by the
+    /// node's id.  The id is made from the text alone, so a table made again
+    /// gives a text the same id with other markers: a holder of the old
+    /// statement that executed it once the node knows the id again would
+    /// have its values, serialised for the old markers, taken as the new
+    /// ones.
+    issued: Mutex<HashMap<Vec<u8>, Vec<Weak<CassPrepared>>>>,
 }
 
 fn table_of(state: &ClusterState, statement: &PreparedStatement) -> Option<Table> {
@@ -77,7 +84,10 @@ impl Cache {
         let mut guard = self.lock();
         let (entries, clock) = &mut *guard;
         let entry = entries.get_mut(key)?;
-        if table_of(state, &entry.prepared.statement) != entry.table {
+        // The session's view of the schema follows another client's change
+        // only after a moment; an execution that met the node's new markers
+        // has already said so.
+        if entry.prepared.is_outdated() || table_of(state, &entry.prepared.statement) != entry.table {
             entries.remove(key);
             return None;
         }
@@ -97,6 +107,27 @@ impl Cache {
         }
         *clock += 1;
         entries.insert(key, Entry { prepared, table, last_used: *clock });
+    }
+
+    /// Marks outdated every statement held elsewhere that has the new one's
+    /// id but other markers.
+    fn supersede(&self, new: &Arc<CassPrepared>) {
+        let id = new.statement.get_id().to_vec();
+        let specs = new.statement.get_variable_col_specs();
+        let mut issued = self.issued.lock().unwrap_or_else(|p| p.into_inner());
+        let same_id = issued.entry(id).or_default();
+        same_id.retain(|w| match w.upgrade() {
+            Some(old) => {
+                if !old.statement.get_variable_col_specs().iter().eq(specs.iter()) {
+                    old.mark_outdated();
+                }
+                !old.is_outdated()
+            }
+            None => false,
+        });
+        same_id.push(Arc::downgrade(new));
+        // Ids of statements nobody holds any more go too.
+        issued.retain(|_, v| v.iter().any(|w| w.strong_count() > 0));
     }
 
     pub fn len(&self) -> usize {
@@ -121,6 +152,7 @@ pub async fn prepare(cache: &Cache, session: &Session, text: &str) -> Result<Arc
         .await
         .map_err(|e| prepare_failure(&e))?;
     let prepared = CassPrepared::new(statement);
+    cache.supersede(&prepared);
     cache.put(key, prepared.clone(), &session.get_cluster_state());
     Ok(prepared)
 }

@@ -6,6 +6,7 @@
 //! keeps its values and the crate checks them when it sends the statement.
 
 use std::ffi::{c_char, c_void};
+use std::sync::atomic::{AtomicBool, Ordering};
 use std::sync::Arc;
 use std::time::Duration;
 
@@ -28,6 +29,9 @@ pub struct CassPrepared {
     pub statement: PreparedStatement,
     pub param_types: Vec<Arc<DataType>>,
     pub param_names: Vec<String>,
+    /// Set once an execution found the statement's markers changed on the
+    /// node (its table made again): the session's cache hands it out no more.
+    outdated: AtomicBool,
 }
 
 impl CassPrepared {
@@ -35,7 +39,15 @@ impl CassPrepared {
         let specs = statement.get_variable_col_specs();
         let param_types = specs.iter().map(|s| DataType::from_column_type(s.typ())).collect();
         let param_names = specs.iter().map(|s| s.name().to_string()).collect();
-        Arc::new(CassPrepared { tag: TAG_PREPARED, statement, param_types, param_names })
+        Arc::new(CassPrepared { tag: TAG_PREPARED, statement, param_types, param_names, outdated: AtomicBool::new(false) })
+    }
+
+    pub fn mark_outdated(&self) {
+        self.outdated.store(true, Ordering::Release);
+    }
+
+    pub fn is_outdated(&self) -> bool {
+        self.outdated.load(Ordering::Acquire)
     }
 
     /// Marker positions with this name: unquoted names compare without
