@@ -33,7 +33,7 @@ use scylla::cluster::ClusterState;
 use scylla::statement::prepared::PreparedStatement;
 use scylla::statement::Statement;
 
-use crate::error::{prepare_failure, Failure};
+use crate::error::{prepare_failure, Failure, CASS_ERROR_LIB_TABLE_CHANGED};
 use crate::statement::CassPrepared;
 
 /// Texts a session keeps at most; past it the one used longest ago goes.
@@ -139,6 +139,42 @@ impl Cache {
     }
 }
 
+/// Before values bound for the statement's markers are sent: when a schema
+/// change event has arrived since the node last gave them, they are asked
+/// for again, and the statement is refused (and given up) if they changed.
+/// The node takes any bytes of the right length for a marker, and another
+/// client that makes the table again and prepares the same text (the node's
+/// id is made from the text alone) leaves the node no reason to answer
+/// UNPREPARED; the session's metadata shows the change only after it has
+/// read it again.  A schema change event arrives as the node applies the
+/// change, before the other client can have made the table again.
+pub async fn recheck(session: &Session, p: &CassPrepared) -> Result<(), Failure> {
+    if p.is_outdated() {
+        return Err(outdated_failure(p));
+    }
+    let events = scylla::cluster::metadata::schema_change_events();
+    if p.checked_at() == events {
+        return Ok(());
+    }
+    let fresh = session
+        .prepare_on_coordinator(Statement::new(p.statement.get_statement().to_string()), SPECULATIVE_DELAY)
+        .await
+        .map_err(|e| prepare_failure(&e))?;
+    if !fresh.get_variable_col_specs().iter().eq(p.statement.get_variable_col_specs().iter()) {
+        p.mark_outdated();
+        return Err(outdated_failure(p));
+    }
+    p.set_checked_at(events);
+    Ok(())
+}
+
+/// The refusal of a statement whose markers changed on the node: its values
+/// were bound for the old ones, and are not sent.
+pub fn outdated_failure(p: &CassPrepared) -> Failure {
+    let e = scylla::errors::RequestAttemptError::RepreparedMarkersChanged { statement: p.statement.get_statement().to_string() };
+    Failure::new(CASS_ERROR_LIB_TABLE_CHANGED, e.to_string())
+}
+
 /// The statement prepared for `text` in the session's keyspace: the one the
 /// session kept, else prepared now on the first node of the plan that
 /// answers (see the module's text).
@@ -147,11 +183,12 @@ pub async fn prepare(cache: &Cache, session: &Session, text: &str) -> Result<Arc
     if let Some(p) = cache.get(&key, &session.get_cluster_state()) {
         return Ok(p);
     }
+    let events = scylla::cluster::metadata::schema_change_events();
     let statement = session
         .prepare_on_coordinator(Statement::new(text.to_string()), SPECULATIVE_DELAY)
         .await
         .map_err(|e| prepare_failure(&e))?;
-    let prepared = CassPrepared::new(statement);
+    let prepared = CassPrepared::new(statement, events);
     cache.supersede(&prepared);
     cache.put(key, prepared.clone(), &session.get_cluster_state());
     Ok(prepared)

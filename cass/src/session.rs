@@ -615,19 +615,10 @@ async fn reconnect(shared: &Arc<Shared>, old: &Arc<Session>) -> Option<Arc<Sessi
     Some(new)
 }
 
-/// The refusal of a statement whose markers changed on the node: its values
-/// were bound for the old ones, and are not sent.
-fn outdated_failure(p: &CassPrepared) -> Failure {
-    let e = scylla::errors::RequestAttemptError::RepreparedMarkersChanged { statement: p.statement.get_statement().to_string() };
-    Failure::new(CASS_ERROR_LIB_TABLE_CHANGED, e.to_string())
-}
-
 /// Runs one statement and decodes its page.
 pub async fn run_request(session: &Session, req: &Request) -> Result<Arc<CassResult>, Failure> {
     if let Kind::Prepared(p) = &req.kind {
-        if p.is_outdated() {
-            return Err(outdated_failure(p));
-        }
+        prepare::recheck(session, p).await?;
     }
     let values = BoundRow(&req.values);
     let attempts = Arc::new(Attempts::default());
@@ -715,8 +706,8 @@ pub unsafe extern "C" fn cass_session_execute_batch(s: *mut CassSession, b: *con
                 let built = built.clone();
                 let prepared = prepared.clone();
                 async move {
-                    if let Some(p) = prepared.iter().find(|p| p.is_outdated()) {
-                        return Err(outdated_failure(p));
+                    for p in prepared.iter() {
+                        prepare::recheck(&sess, p).await?;
                     }
                     let (scylla_batch, values) = &*built;
                     let rows: Vec<BoundRow> = values.iter().map(|v| BoundRow(v)).collect();
