@@ -22,7 +22,11 @@
 //! markers' types the values are bound with may have changed.  (Cassandra
 //! forgets its prepared statements of a changed table and answers
 //! UNPREPARED; the crate then prepares them again but keeps the markers'
-//! types it had.)
+//! types it had, and the copy in `vendor/scylla` refuses to send values
+//! bound for markers that changed.)  The schema the session shows follows a
+//! change only once it has read it again, so a statement is also checked
+//! against the node before its first execution after a schema change event
+//! (`recheck`), and given up for good when its markers changed.
 
 use std::collections::HashMap;
 use std::sync::{Arc, Mutex, Weak};
