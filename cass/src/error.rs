@@ -59,6 +59,10 @@ pub const CASS_ERROR_LIB_INVALID_STATE: CassError = lib(32);
 pub const CASS_ERROR_LIB_NO_CUSTOM_PAYLOAD: CassError = lib(33);
 pub const CASS_ERROR_LIB_EXECUTION_PROFILE_INVALID: CassError = lib(34);
 pub const CASS_ERROR_LIB_NO_TRACING_ID: CassError = lib(35);
+/// A prepared statement's table changed under it: the node gives its markers
+/// other types than its values were bound for (see `RepreparedMarkersChanged`
+/// in the vendored crate); nothing was sent with them.
+pub const CASS_ERROR_LIB_TABLE_CHANGED: CassError = lib(36);
 pub const CASS_ERROR_SERVER_SERVER_ERROR: CassError = server(0x0000);
 pub const CASS_ERROR_SERVER_PROTOCOL_ERROR: CassError = server(0x000A);
 pub const CASS_ERROR_SERVER_BAD_CREDENTIALS: CassError = server(0x0100);
@@ -149,6 +153,7 @@ fn attempt_failure(e: &RequestAttemptError) -> Failure {
         RequestAttemptError::UnableToAllocStreamId => Failure::new(CASS_ERROR_LIB_NO_STREAMS, e.to_string()),
         RequestAttemptError::BrokenConnectionError(_) => Failure::new(CASS_ERROR_LIB_WRITE_ERROR, e.to_string()),
         RequestAttemptError::CqlRequestSerialization(_) => Failure::new(CASS_ERROR_LIB_MESSAGE_ENCODE, e.to_string()),
+        RequestAttemptError::RepreparedMarkersChanged { .. } => Failure::new(CASS_ERROR_LIB_TABLE_CHANGED, e.to_string()),
         _ => Failure::new(CASS_ERROR_LIB_UNEXPECTED_RESPONSE, e.to_string()),
     }
 }
@@ -357,6 +362,7 @@ fn desc(code: CassError) -> &'static str {
         CASS_ERROR_LIB_NO_CUSTOM_PAYLOAD => "No custom payload\0",
         CASS_ERROR_LIB_EXECUTION_PROFILE_INVALID => "Invalid execution profile specified\0",
         CASS_ERROR_LIB_NO_TRACING_ID => "No tracing ID\0",
+        CASS_ERROR_LIB_TABLE_CHANGED => "Table changed since the statement was prepared\0",
         CASS_ERROR_SERVER_SERVER_ERROR => "Server error\0",
         CASS_ERROR_SERVER_PROTOCOL_ERROR => "Protocol error\0",
         CASS_ERROR_SERVER_BAD_CREDENTIALS => "Bad credentials\0",

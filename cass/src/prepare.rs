@@ -22,10 +22,14 @@
 //! markers' types the values are bound with may have changed.  (Cassandra
 //! forgets its prepared statements of a changed table and answers
 //! UNPREPARED; the crate then prepares them again but keeps the markers'
-//! types it had.)
+//! types it had, and the copy in `vendor/scylla` refuses to send values
+//! bound for markers that changed.)  The schema the session shows follows a
+//! change only once it has read it again, so a statement is also checked
+//! against the node before its first execution after a schema change event
+//! (`recheck`), and given up for good when its markers changed.
 
 use std::collections::HashMap;
-use std::sync::{Arc, Mutex};
+use std::sync::{Arc, Mutex, Weak};
 
 use scylla::client::session::Session;
 use scylla::cluster::metadata::Table;
@@ -33,7 +37,7 @@ use scylla::cluster::ClusterState;
 use scylla::statement::prepared::PreparedStatement;
 use scylla::statement::Statement;
 
-use crate::error::{prepare_failure, Failure};
+use crate::error::{prepare_failure, Failure, CASS_ERROR_LIB_TABLE_CHANGED};
 use crate::statement::CassPrepared;
 
 /// Texts a session keeps at most; past it the one used longest ago goes.
@@ -60,6 +64,13 @@ struct Entry {
 #[derive(Default)]
 pub struct Cache {
     entries: Mutex<(HashMap<Key, Entry>, u64)>,
+    /// Every statement the session prepared and someone still holds, by the
+    /// node's id.  The id is made from the text alone, so a table made again
+    /// gives a text the same id with other markers: a holder of the old
+    /// statement that executed it once the node knows the id again would
+    /// have its values, serialised for the old markers, taken as the new
+    /// ones.
+    issued: Mutex<HashMap<Vec<u8>, Vec<Weak<CassPrepared>>>>,
 }
 
 fn table_of(state: &ClusterState, statement: &PreparedStatement) -> Option<Table> {
@@ -77,7 +88,10 @@ impl Cache {
         let mut guard = self.lock();
         let (entries, clock) = &mut *guard;
         let entry = entries.get_mut(key)?;
-        if table_of(state, &entry.prepared.statement) != entry.table {
+        // The session's view of the schema follows another client's change
+        // only after a moment; an execution that met the node's new markers
+        // has already said so.
+        if entry.prepared.is_outdated() || table_of(state, &entry.prepared.statement) != entry.table {
             entries.remove(key);
             return None;
         }
@@ -99,6 +113,27 @@ impl Cache {
         entries.insert(key, Entry { prepared, table, last_used: *clock });
     }
 
+    /// Marks outdated every statement held elsewhere that has the new one's
+    /// id but other markers.
+    fn supersede(&self, new: &Arc<CassPrepared>) {
+        let id = new.statement.get_id().to_vec();
+        let specs = new.statement.get_variable_col_specs();
+        let mut issued = self.issued.lock().unwrap_or_else(|p| p.into_inner());
+        let same_id = issued.entry(id).or_default();
+        same_id.retain(|w| match w.upgrade() {
+            Some(old) => {
+                if !old.statement.get_variable_col_specs().iter().eq(specs.iter()) {
+                    old.mark_outdated();
+                }
+                !old.is_outdated()
+            }
+            None => false,
+        });
+        same_id.push(Arc::downgrade(new));
+        // Ids of statements nobody holds any more go too.
+        issued.retain(|_, v| v.iter().any(|w| w.strong_count() > 0));
+    }
+
     pub fn len(&self) -> usize {
         self.lock().0.len()
     }
@@ -106,6 +141,42 @@ impl Cache {
     pub fn is_empty(&self) -> bool {
         self.len() == 0
     }
+}
+
+/// Before values bound for the statement's markers are sent: when a schema
+/// change event has arrived since the node last gave them, they are asked
+/// for again, and the statement is refused (and given up) if they changed.
+/// The node takes any bytes of the right length for a marker, and another
+/// client that makes the table again and prepares the same text (the node's
+/// id is made from the text alone) leaves the node no reason to answer
+/// UNPREPARED; the session's metadata shows the change only after it has
+/// read it again.  A schema change event arrives as the node applies the
+/// change, before the other client can have made the table again.
+pub async fn recheck(session: &Session, p: &CassPrepared) -> Result<(), Failure> {
+    if p.is_outdated() {
+        return Err(outdated_failure(p));
+    }
+    let events = scylla::cluster::metadata::schema_change_events();
+    if p.checked_at() == events {
+        return Ok(());
+    }
+    let fresh = session
+        .prepare_on_coordinator(Statement::new(p.statement.get_statement().to_string()), SPECULATIVE_DELAY)
+        .await
+        .map_err(|e| prepare_failure(&e))?;
+    if !fresh.get_variable_col_specs().iter().eq(p.statement.get_variable_col_specs().iter()) {
+        p.mark_outdated();
+        return Err(outdated_failure(p));
+    }
+    p.set_checked_at(events);
+    Ok(())
+}
+
+/// The refusal of a statement whose markers changed on the node: its values
+/// were bound for the old ones, and are not sent.
+pub fn outdated_failure(p: &CassPrepared) -> Failure {
+    let e = scylla::errors::RequestAttemptError::RepreparedMarkersChanged { statement: p.statement.get_statement().to_string() };
+    Failure::new(CASS_ERROR_LIB_TABLE_CHANGED, e.to_string())
 }
 
 /// The statement prepared for `text` in the session's keyspace: the one the
@@ -116,11 +187,13 @@ pub async fn prepare(cache: &Cache, session: &Session, text: &str) -> Result<Arc
     if let Some(p) = cache.get(&key, &session.get_cluster_state()) {
         return Ok(p);
     }
+    let events = scylla::cluster::metadata::schema_change_events();
     let statement = session
         .prepare_on_coordinator(Statement::new(text.to_string()), SPECULATIVE_DELAY)
         .await
         .map_err(|e| prepare_failure(&e))?;
-    let prepared = CassPrepared::new(statement);
+    let prepared = CassPrepared::new(statement, events);
+    cache.supersede(&prepared);
     cache.put(key, prepared.clone(), &session.get_cluster_state());
     Ok(prepared)
 }

@@ -27,7 +27,7 @@ use crate::result::CassResult;
 use crate::runtime;
 use crate::schema::{self, CassSchemaMeta};
 use crate::serialize::BoundRow;
-use crate::statement::{batch, statement, CassBatch, CassStatement, Kind, Options, Request};
+use crate::statement::{batch, statement, CassBatch, CassPrepared, CassStatement, Kind, Options, Request};
 
 #[derive(Default)]
 struct State {
@@ -617,6 +617,9 @@ async fn reconnect(shared: &Arc<Shared>, old: &Arc<Session>) -> Option<Arc<Sessi
 
 /// Runs one statement and decodes its page.
 pub async fn run_request(session: &Session, req: &Request) -> Result<Arc<CassResult>, Failure> {
+    if let Kind::Prepared(p) = &req.kind {
+        prepare::recheck(session, p).await?;
+    }
     let values = BoundRow(&req.values);
     let attempts = Arc::new(Attempts::default());
     let (qr, paging) = match &req.kind {
@@ -639,7 +642,13 @@ pub async fn run_request(session: &Session, req: &Request) -> Result<Arc<CassRes
             }
         }
     }
-    .map_err(|e| attempts.failure(&e))?;
+    .map_err(|e| {
+        let f = attempts.failure(&e);
+        if let (CASS_ERROR_LIB_TABLE_CHANGED, Kind::Prepared(p)) = (f.code, &req.kind) {
+            p.mark_outdated();
+        }
+        f
+    })?;
     CassResult::from_query(qr, paging)
 }
 
@@ -681,12 +690,25 @@ pub unsafe extern "C" fn cass_session_execute_batch(s: *mut CassSession, b: *con
         };
         let bound = c.bound(Some(&b.options));
         let built = Arc::new(b.build());
+        let prepared: Arc<Vec<Arc<CassPrepared>>> = Arc::new(
+            b.statements
+                .iter()
+                .filter_map(|r| match &r.kind {
+                    Kind::Prepared(p) => Some(p.clone()),
+                    Kind::Simple(_) => None,
+                })
+                .collect(),
+        );
         let shared = c.guard.0.clone();
         let sess = c.session;
         spawn(&c.rt, c.guard, async move {
             with_reconnect(&shared, sess, bound, move |sess, left| {
                 let built = built.clone();
+                let prepared = prepared.clone();
                 async move {
+                    for p in prepared.iter() {
+                        prepare::recheck(&sess, p).await?;
+                    }
                     let (scylla_batch, values) = &*built;
                     let rows: Vec<BoundRow> = values.iter().map(|v| BoundRow(v)).collect();
                     let attempts = Arc::new(Attempts::default());
@@ -695,7 +717,14 @@ pub unsafe extern "C" fn cass_session_execute_batch(s: *mut CassSession, b: *con
                     if let Some(left) = left {
                         scylla_batch.set_request_timeout(Some(left));
                     }
-                    let qr = sess.batch(&scylla_batch, rows).await.map_err(|e| attempts.failure(&e))?;
+                    let qr = sess.batch(&scylla_batch, rows).await.map_err(|e| {
+                        let f = attempts.failure(&e);
+                        if f.code == CASS_ERROR_LIB_TABLE_CHANGED {
+                            // The crate does not say which statement it was.
+                            prepared.iter().for_each(|p| p.mark_outdated());
+                        }
+                        f
+                    })?;
                     CassResult::from_query(qr, PagingStateResponse::NoMorePages)
                 }
             })

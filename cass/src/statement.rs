@@ -6,6 +6,7 @@
 //! keeps its values and the crate checks them when it sends the statement.
 
 use std::ffi::{c_char, c_void};
+use std::sync::atomic::{AtomicBool, AtomicU64, Ordering};
 use std::sync::Arc;
 use std::time::Duration;
 
@@ -28,14 +29,46 @@ pub struct CassPrepared {
     pub statement: PreparedStatement,
     pub param_types: Vec<Arc<DataType>>,
     pub param_names: Vec<String>,
+    /// Set once an execution found the statement's markers changed on the
+    /// node (its table made again): the session's cache hands it out no more.
+    outdated: AtomicBool,
+    /// The count of the process's schema change events (see
+    /// `scylla::cluster::metadata::schema_change_events`) when the node last
+    /// gave the statement's markers: any event since, and the markers are
+    /// asked for again before values bound for them are sent.
+    checked_at: AtomicU64,
 }
 
 impl CassPrepared {
-    pub fn new(statement: PreparedStatement) -> Arc<CassPrepared> {
+    /// `events`: the schema change events counted before the prepare was sent.
+    pub fn new(statement: PreparedStatement, events: u64) -> Arc<CassPrepared> {
         let specs = statement.get_variable_col_specs();
         let param_types = specs.iter().map(|s| DataType::from_column_type(s.typ())).collect();
         let param_names = specs.iter().map(|s| s.name().to_string()).collect();
-        Arc::new(CassPrepared { tag: TAG_PREPARED, statement, param_types, param_names })
+        Arc::new(CassPrepared {
+            tag: TAG_PREPARED,
+            statement,
+            param_types,
+            param_names,
+            outdated: AtomicBool::new(false),
+            checked_at: AtomicU64::new(events),
+        })
+    }
+
+    pub fn checked_at(&self) -> u64 {
+        self.checked_at.load(Ordering::Acquire)
+    }
+
+    pub fn set_checked_at(&self, events: u64) {
+        self.checked_at.fetch_max(events, Ordering::AcqRel);
+    }
+
+    pub fn mark_outdated(&self) {
+        self.outdated.store(true, Ordering::Release);
+    }
+
+    pub fn is_outdated(&self) -> bool {
+        self.outdated.load(Ordering::Acquire)
     }
 
     /// Marker positions with this name: unquoted names compare without

@@ -3,8 +3,10 @@
 // refuse.
 #include "CassTestSupport.h"
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 using namespace CassTest;
 
@@ -274,6 +276,71 @@ TEST(CassPrepared, ASessionKeepsATextUntilItsTableChanges) {
   Statement old(cass_prepared_bind(first.get()));
   EXPECT_EQ(cass_statement_bind_string(old.get(), 1, "one"), CASS_OK);
   Exec("DROP TABLE cass_it.remade");
+}
+
+// Another client makes the table again with another type of the same width
+// (text of four bytes and int).  A statement prepared before, its values
+// bound for the old markers, is refused unsent, whichever way the node
+// learns its text again: the statement's own execution (the node has
+// forgotten it and the client library prepares it again) or a new prepare
+// of the same text by the session.  Nothing of them is stored, and the text
+// prepared anew takes the new type.
+TEST(CassPrepared, AStatementWhoseTableWasMadeAgainIsNotSent) {
+  OwnKeyspace();
+  CassSession* other = cass_session_new();
+  Cluster cluster = MakeCluster();
+  Future connected(cass_session_connect(other, cluster.get()));
+  ASSERT_EQ(cass_future_error_code(connected.get()), CASS_OK) << Message(connected.get());
+  Exec("DROP TABLE IF EXISTS cass_it.retyped", other);
+  Exec("CREATE TABLE cass_it.retyped (id int PRIMARY KEY, v text)", other);
+  const std::string byOwnRun = "INSERT INTO cass_it.retyped (id, v) VALUES (?, ?)";
+  const std::string byNewPrepare = "INSERT INTO cass_it.retyped (v, id) VALUES (?, ?)";
+  Prepared ownRun = Prepare(byOwnRun);
+  Prepared newPrepare = Prepare(byNewPrepare);
+  ASSERT_TRUE(ownRun && newPrepare);
+
+  Exec("DROP TABLE cass_it.retyped", other);
+  Exec("CREATE TABLE cass_it.retyped (id int PRIMARY KEY, v int)", other);
+  // The session follows the change within moments; until then it hands out
+  // the statement it kept.
+  Prepared fresh;
+  for (int i = 0; i < 100; ++i) {
+    fresh = Prepare(byNewPrepare);
+    if (!fresh || (fresh.get() != newPrepare.get())) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(fresh && (fresh.get() != newPrepare.get())) << "the session kept the statement of the old table";
+  EXPECT_EQ(cass_data_type_type(cass_prepared_parameter_data_type(fresh.get(), 0)), CASS_VALUE_TYPE_INT);
+
+  int id = 1;
+  for (const Prepared* held : {&ownRun, &newPrepare, &ownRun}) {
+    Statement st(cass_prepared_bind(held->get()));
+    const size_t textAt = (held == &ownRun) ? 1 : 0;
+    ASSERT_EQ(cass_statement_bind_int32(st.get(), 1 - textAt, id++), CASS_OK);
+    ASSERT_EQ(cass_statement_bind_string(st.get(), textAt, "t188"), CASS_OK);
+    std::string message;
+    EXPECT_EQ(ExecError(st.get(), &message), CASS_ERROR_LIB_TABLE_CHANGED) << message;
+    EXPECT_NE(message.find("retyped"), std::string::npos) << message;
+  }
+  Result stored = Exec("SELECT id FROM cass_it.retyped", other);
+  EXPECT_EQ(cass_result_row_count(stored.get()), 0u);
+
+  Prepared remade = Prepare(byOwnRun);
+  ASSERT_TRUE(remade);
+  EXPECT_EQ(cass_data_type_type(cass_prepared_parameter_data_type(remade.get(), 1)), CASS_VALUE_TYPE_INT);
+  Statement st(cass_prepared_bind(remade.get()));
+  ASSERT_EQ(cass_statement_bind_int32(st.get(), 0, 9), CASS_OK);
+  ASSERT_EQ(cass_statement_bind_int32(st.get(), 1, 188), CASS_OK);
+  Exec(st.get());
+  Result r = Exec("SELECT v FROM cass_it.retyped WHERE id = 9", other);
+  ASSERT_EQ(cass_result_row_count(r.get()), 1u);
+  cass_int32_t v = 0;
+  EXPECT_EQ(cass_value_get_int32(cass_row_get_column(cass_result_first_row(r.get()), 0), &v), CASS_OK);
+  EXPECT_EQ(v, 188);
+  Exec("DROP TABLE cass_it.retyped", other);
+  Future closed(cass_session_close(other));
+  cass_future_wait(closed.get());
+  cass_session_free(other);
 }
 
 TEST(CassPrepared, PrepareErrorsComeFromTheServer) {

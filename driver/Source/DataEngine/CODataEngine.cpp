@@ -14,6 +14,7 @@
 #include "DSI/Client/DSIEmptyMetadataSource.h"
 #include "DSI/Core/DSIStatementTextMasker.h"
 #include "DSI/Core/IStatement.h"
+#include "DataEngine/COColumnUses.h"
 #include "DataEngine/COCounterWrites.h"
 #include "DataEngine/COMetadataHelper.h"
 #include "DataEngine/COFallbackRefusal.h"
@@ -407,6 +408,7 @@ namespace ZizedovirIROZ
         for (quarn_size_t i = 0; in_statements && (i < in_statements->GetCount()); ++i)
         {
             PrepareCounterWrites(in_statements->GetStatement(i), coercion);
+            NoteColumnUses(in_statements->GetStatement(i));
         }
         return DSIExtSqlDataEngine::CreateQueryExecutor(std::move(in_statements));
     }

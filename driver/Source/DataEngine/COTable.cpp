@@ -2,6 +2,7 @@
 // write descriptors built from the column records.
 #include "DataEngine/COTable.h"
 
+#include "Core/Client/ClientErrors.h"
 #include "Core/DSI/COError.h"
 #include "Core/Collections/PrimaryKeyToCollectionMap.h"
 #include "Core/Schema/SplitQualifiedName.h"
@@ -130,7 +131,15 @@ namespace ZizedovirIROZ
             LookUpPrimaryKeys();
             if (m_partitionKeys.empty())
             {
-                ThrowCOError("CONoPrimaryKeys");
+                // Every Cassandra table has a partition key: a table the
+                // schema shows without one (or no longer shows) is being
+                // dropped or made again by another client, and the schema
+                // was read half-way through the change.
+                m_client->FollowSchemaChange(m_readContext);
+                const Support::quarn_string table = m_tableMetadata.GetSchemaName() + "." +
+                                                    m_tableMetadata.GetSourceTableName();
+                ThrowClientError("COExecutionFailed", CASS_ERROR_LIB_TABLE_CHANGED,
+                                 WideFromUtf8("the schema shows " + table + " without its key while it changes"));
             }
             if (!m_isReadOnly)
             {

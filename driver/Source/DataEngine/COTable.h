@@ -135,6 +135,17 @@ namespace ZizedovirIROZ
         // none of them in the passed-down filter).
         bool MarkDroppedColumns();
         bool IsDroppedColumn(quarn_uint16 in_column) const;
+        // The columns the prepared statement uses for more than their own
+        // values in its select list (a condition, ordering, grouping,
+        // aggregate, join or written value): such a column another client
+        // drops fails the statement, where the others may read as NULL.  Not
+        // told: every column may.
+        void SetColumnsUsedOtherwise(std::vector<bool> in_columns) { m_columnsUsedOtherwise = std::move(in_columns); }
+        // After the read's first answer: each plain column it selected has
+        // the type the table's description gives it, else the schema is read
+        // again and "COTableMadeAgain" ends the read before a value is
+        // converted (another client made the table again with other types).
+        void CheckResultTypes();
 
         // A query as the log may show it: any password literal masked.
         static Support::quarn_string MaskedForLog(const Support::quarn_string& in_query);
@@ -231,9 +242,12 @@ namespace ZizedovirIROZ
         COTableMetadata m_tableMetadata;
         std::vector<COColumnMetadata> m_columnRecords;
         std::vector<quarn_uint16> m_resultPositions;
+        // The plain columns the last SELECT names, with their places in it.
+        std::vector<std::pair<quarn_uint16, quarn_uint16>> m_selectedPlainColumns;
         // The columns another client dropped after the statement was
         // prepared (MarkDroppedColumns): read as NULL, not asked for.
         std::vector<bool> m_droppedColumns;
+        std::vector<bool> m_columnsUsedOtherwise;
         std::vector<Support::quarn_string> m_partitionKeys;
         std::vector<Support::quarn_string> m_clusteringKeys;
         std::set<Support::quarn_string> m_keyColumnNames;

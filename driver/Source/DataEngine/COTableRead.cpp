@@ -4,6 +4,7 @@
 #include "DataEngine/COTable.h"
 
 #include "Core/Client/ResultPaging.h"
+#include "Core/Client/TypeAgreement.h"
 #include "DataEngine/CODataEngine.h"
 #include "DataEngine/CQLRequestErrors.h"
 
@@ -80,6 +81,7 @@ namespace ZizedovirIROZ
 
         quarn_uint16 position = 0;
         quarn_uint16 selected = 0;
+        m_selectedPlainColumns.clear();
         bool collectionAdded = false;
         const quarn_uint16 count = static_cast<quarn_uint16>(m_columnRecords.size());
         const quarn_int32 collectionType = m_tableMetadata.m_collectionType;
@@ -128,6 +130,10 @@ namespace ZizedovirIROZ
                 query += ", ";
             }
             AppendColumnReference(i, query);
+            if (CO_ROLE_PLAIN == column.m_role)
+            {
+                m_selectedPlainColumns.emplace_back(i, selected);
+            }
             ++selected;
         }
         if (0 == position)
@@ -184,6 +190,12 @@ namespace ZizedovirIROZ
                 // The filter names it: the statement cannot run as written.
                 return false;
             }
+            if ((i < m_columnsUsedOtherwise.size()) && m_columnsUsedOtherwise[i])
+            {
+                // A NULL in its place would change which rows match, their
+                // order, groups or counts, or the values written.
+                return false;
+            }
             dropped[i] = true;
             any = true;
         }
@@ -192,6 +204,39 @@ namespace ZizedovirIROZ
             m_droppedColumns.swap(dropped);
         }
         return any;
+    }
+
+    void COTable::CheckResultTypes()
+    {
+        const CassResult* result = m_readContext.m_result.Get();
+        if (nullptr == result)
+        {
+            return;
+        }
+        for (const auto& [column, place] : m_selectedPlainColumns)
+        {
+            const COColumnMetadata& record = m_columnRecords[column];
+            const CassDataType* given = cass_result_column_data_type(result, place);
+            if (nullptr == given)
+            {
+                continue;
+            }
+            const quarn_int32 described =
+                    (CASS_VALUE_TYPE_UNKNOWN != record.m_sourceValueType) && !record.m_isUdtField
+                            ? record.m_sourceValueType
+                            : record.m_valueType;
+            const bool agrees = (nullptr != record.m_dataType) ? SameDataType(given, record.m_dataType)
+                                                                : SameValueType(cass_data_type_type(given), described);
+            if (agrees)
+            {
+                continue;
+            }
+            const quarn_int32 nodeType = cass_data_type_type(given);
+            FreeReadState(m_readContext);
+            m_client->FollowSchemaChange(m_readContext);
+            ThrowColumnTypeChanged(m_tableMetadata.GetSchemaName() + "." + m_tableMetadata.GetSourceTableName(),
+                                   m_columnNames[column][0], nodeType, described);
+        }
     }
 
     void COTable::SetFilter(const Support::quarn_wstring& in_filter)
@@ -299,6 +344,7 @@ namespace ZizedovirIROZ
                                MaskedForLog(again).c_str());
                 RunClientRequest([&]() { m_client->ExecuteStatementDirect(again, m_readContext); });
             }
+            CheckResultTypes();
             m_readContext.m_session = m_client->GetSession();
             // A table is read to its end or closed: its next page is asked
             // for while the current one is read.

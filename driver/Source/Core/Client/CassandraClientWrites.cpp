@@ -5,6 +5,7 @@
 
 #include "Core/Client/ClientErrors.h"
 #include "Core/Client/ThreadSession_.h"
+#include "Core/Client/TypeAgreement.h"
 #include "Core/Conversion/CODataConverter.h"
 
 #include "DSI/MemoryManager/MemoryManager.h"
@@ -84,6 +85,29 @@ namespace ZizedovirIROZ
             io_context.m_prepared.Reset(cass_future_get_prepared(future.Get()));
         }
 
+        // Whether the node's marker takes the values made for the record: the
+        // record's own type as the connection's description of the table
+        // gave it.
+        bool MarkerTakesRecord(const CassDataType* in_marker, const SourceColumnRecord& in_record)
+        {
+            if (nullptr == in_marker)
+            {
+                return true;
+            }
+            const quarn_int32 marker = cass_data_type_type(in_marker);
+            if (in_record.m_isUserDefinedType)
+            {
+                // Its fields are bound by name, which the client library
+                // checks against the type of the marker.
+                return CASS_VALUE_TYPE_UDT == marker;
+            }
+            if (nullptr != in_record.m_dataType)
+            {
+                return SameDataType(in_marker, in_record.m_dataType);
+            }
+            return (CASS_VALUE_TYPE_UNKNOWN == in_record.m_valueType) || SameValueType(marker, in_record.m_valueType);
+        }
+
         cass_uint64_t RequestTimeoutMs(const StatementContext& in_context)
         {
             return static_cast<cass_uint64_t>(in_context.m_queryTimeout) * 1000;
@@ -141,6 +165,40 @@ namespace ZizedovirIROZ
 
     // ---------------------------------------------------------------- write statements
 
+    void CassandraClient::CheckMarkerTypes(const quarn_wstring& in_keyspace, const quarn_wstring& in_table,
+                                           const std::vector<const SourceColumnRecord*>& in_markers,
+                                           StatementContext& io_context)
+    {
+        const CassPrepared* prepared = io_context.m_prepared.Get();
+        for (size_t i = 0; (nullptr != prepared) && (i < in_markers.size()); ++i)
+        {
+            const CassDataType* marker = cass_prepared_parameter_data_type(prepared, i);
+            const SourceColumnRecord& record = *in_markers[i];
+            if (MarkerTakesRecord(marker, record))
+            {
+                continue;
+            }
+            io_context.m_prepared.Reset();
+            FollowSchemaChange(io_context);
+            ThrowColumnTypeChanged(WriteUtf8(in_keyspace) + "." + WriteUtf8(in_table), record.m_columnName,
+                                   cass_data_type_type(marker), record.m_isUserDefinedType ? CASS_VALUE_TYPE_UDT
+                                                                                           : record.m_valueType);
+        }
+    }
+
+    void CassandraClient::FollowSchemaChange(const StatementContext& in_context)
+    {
+        try
+        {
+            RefreshSchema(true, in_context.m_canceled, in_context.m_queryTimeout);
+        }
+        catch (const Support::ErrorException&)
+        {
+            // The statement fails for the change it met; a schema that could
+            // not be read now is read by the next statement's own lookup.
+        }
+    }
+
     void CassandraClient::PrepareUpsertOperation(const quarn_wstring& in_keyspace, const quarn_wstring& in_table,
                                                  const std::vector<quarn_uint8>& in_flags,
                                                  const std::vector<SourceColumnRecord>& in_records,
@@ -152,6 +210,7 @@ namespace ZizedovirIROZ
                                QuotedName(WriteUtf8(in_table), caseSensitive) + " (";
         quarn_string values = ") VALUES (";
         quarn_int16 markers = 0;
+        std::vector<const SourceColumnRecord*> marked;
         for (const SourceColumnRecord& record : in_records)
         {
             if (!TakesPart(record, in_flags))
@@ -166,8 +225,10 @@ namespace ZizedovirIROZ
             columns += QuotedName(record.m_columnName, caseSensitive);
             values += "?";
             ++markers;
+            marked.push_back(&record);
         }
         PrepareWrite(m_session.Get(), columns + values + ")", markers, io_context, "COExecutionFailed");
+        CheckMarkerTypes(in_keyspace, in_table, marked, io_context);
     }
 
     void CassandraClient::PrepareCounterUpdate(const quarn_wstring& in_keyspace, const quarn_wstring& in_table,
@@ -179,6 +240,7 @@ namespace ZizedovirIROZ
         quarn_string changes;
         quarn_string key;
         quarn_int16 markers = 0;
+        std::vector<const SourceColumnRecord*> marked;
         for (size_t i = 0; (i < in_records.size()) && (i < in_operators.size()); ++i)
         {
             const quarn_string name = QuotedName(in_records[i].m_columnName, caseSensitive);
@@ -192,11 +254,23 @@ namespace ZizedovirIROZ
             }
             ++markers;
         }
+        // The markers: the changes first, then the key, as the text has them.
+        for (const bool keyPart : {false, true})
+        {
+            for (size_t i = 0; (i < in_records.size()) && (i < in_operators.size()); ++i)
+            {
+                if ((0 == in_operators[i]) == keyPart)
+                {
+                    marked.push_back(&in_records[i]);
+                }
+            }
+        }
         io_context.m_isCounterWrite = true;
         PrepareWrite(m_session.Get(),
                      "UPDATE " + QuotedName(WriteUtf8(in_keyspace), caseSensitive) + "." +
                          QuotedName(WriteUtf8(in_table), caseSensitive) + changes + key,
                      markers, io_context, "COPrepareFailed");
+        CheckMarkerTypes(in_keyspace, in_table, marked, io_context);
     }
 
     void CassandraClient::PrepareDeleteOperation(const quarn_wstring& in_keyspace, const quarn_wstring& in_table,
@@ -209,6 +283,7 @@ namespace ZizedovirIROZ
         quarn_string text = "DELETE FROM " + QuotedName(WriteUtf8(in_keyspace), caseSensitive) + "." +
                             QuotedName(WriteUtf8(in_table), caseSensitive) + " WHERE ";
         quarn_int16 markers = 0;
+        std::vector<const SourceColumnRecord*> marked;
         for (const SourceColumnRecord& record : in_records)
         {
             if (!TakesPart(record, in_flags))
@@ -221,8 +296,10 @@ namespace ZizedovirIROZ
             }
             text += QuotedName(record.m_columnName, caseSensitive) + " = ?";
             ++markers;
+            marked.push_back(&record);
         }
         PrepareWrite(m_session.Get(), text, markers, io_context, "COPrepareFailed");
+        CheckMarkerTypes(in_keyspace, in_table, marked, io_context);
     }
 
     // ---------------------------------------------------------------- batches

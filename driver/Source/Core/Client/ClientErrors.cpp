@@ -61,8 +61,22 @@ namespace ZizedovirIROZ
         }
     }
 
+    bool IsTableMadeAgain(CassError in_code, const Support::quarn_string& in_message)
+    {
+        // The node names the table by the id it had, which a table made
+        // again under the same name does not have: a statement the node
+        // prepared for the old table, or a request that met the change
+        // half-way, ends so for a moment after the change.
+        return (CASS_ERROR_LIB_TABLE_CHANGED == in_code) ||
+               ((CASS_ERROR_SERVER_SERVER_ERROR == in_code) && ContainsIgnoringCase(in_message, "Unknown CF "));
+    }
+
     Support::DiagState ClientErrorState(CassError in_code, const Support::quarn_string& in_message)
     {
+        if (IsTableMadeAgain(in_code, in_message))
+        {
+            return Support::DIAG_TABLE_NOT_FOUND;
+        }
         switch (in_code)
         {
             case CASS_ERROR_LIB_REQUEST_TIMED_OUT:
@@ -112,8 +126,10 @@ namespace ZizedovirIROZ
     {
         const Support::quarn_wstring cause = ClientErrorCause(in_code);
         const Support::quarn_wstring text = (in_text.IsNull() || (0 == in_text.GetLength())) ? cause : in_text;
-        throw Support::ErrorException(ClientErrorState(in_code, text.GetAsAnsiString(Support::ENC_UTF8)),
-                                      CO_MESSAGE_COMPONENT, Support::quarn_wstring(in_messageKey),
+        const Support::quarn_string message = text.GetAsAnsiString(Support::ENC_UTF8);
+        const char* key = IsTableMadeAgain(in_code, message) ? "COTableMadeAgain" : in_messageKey;
+        throw Support::ErrorException(ClientErrorState(in_code, message), CO_MESSAGE_COMPONENT,
+                                      Support::quarn_wstring(key),
                                       {Support::NumberConverter::ConvertInt64ToWString(static_cast<quarn_int64>(in_code)),
                                        text, cause});
     }

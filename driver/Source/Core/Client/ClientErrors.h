@@ -19,7 +19,8 @@ namespace ZizedovirIROZ
     // The state of a failed request: 08S01 when the node could not be
     // reached or the connection broke, HYT00 when the request ran out of
     // time (on the client or on the node), 42000 / 42S02 / 42S22 / 42S01 for
-    // the node's refusals of the statement, 28000 for refused credentials,
+    // the node's refusals of the statement (42S02 also for a table made again
+    // since the statement was prepared), 28000 for refused credentials,
     // HY000 for the rest.  The node's invalid-query refusals share one code;
     // their message says which object was missing.
     Support::DiagState ClientErrorState(CassError in_code, const Support::quarn_string& in_message);
@@ -28,8 +29,16 @@ namespace ZizedovirIROZ
     // its code.
     Support::quarn_wstring ClientErrorCause(CassError in_code);
 
+    // Whether the failure says that the statement's table is no longer the
+    // one it was prepared for: the client library found the markers of a
+    // prepared statement changed on the node, or the node itself no longer
+    // knows the table the statement refers to (dropped and made again by
+    // another client, the node's "Unknown CF" server error).
+    bool IsTableMadeAgain(CassError in_code, const Support::quarn_string& in_message);
+
     // Raises the failure under the message key ("COExecutionFailed" or
-    // "COPrepareFailed") with the state of ClientErrorState; its parameters
+    // "COPrepareFailed"; "COTableMadeAgain" in its place for a failure of
+    // IsTableMadeAgain) with the state of ClientErrorState; its parameters
     // are the code (for the driver's own use, never shown), the text and
     // the cause in words.
     [[noreturn]] void ThrowClientError(const char* in_messageKey, CassError in_code,

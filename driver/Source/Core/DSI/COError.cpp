@@ -16,7 +16,8 @@ namespace ZizedovirIROZ
 
     quarn_int64 ClientErrorCodeOf(const Support::ErrorException& in_exception)
     {
-        if (!IsCOError(in_exception, "COExecutionFailed") && !IsCOError(in_exception, "COPrepareFailed"))
+        if (!IsCOError(in_exception, "COExecutionFailed") && !IsCOError(in_exception, "COPrepareFailed") &&
+            !IsCOError(in_exception, "COTableMadeAgain"))
         {
             return 0;
         }

@@ -33,8 +33,9 @@ namespace ZizedovirIROZ
     // Whether the exception is a driver error with this message key.
     bool IsCOError(const Support::ErrorException& in_exception, const char* in_key);
 
-    // The client library's code of a failed request ("COExecutionFailed" or
-    // "COPrepareFailed", whose first parameter it is); 0 for any other error.
+    // The client library's code of a failed request ("COExecutionFailed",
+    // "COPrepareFailed" or "COTableMadeAgain", whose first parameter it is);
+    // 0 for any other error.
     quarn_int64 ClientErrorCodeOf(const Support::ErrorException& in_exception);
 }
 }

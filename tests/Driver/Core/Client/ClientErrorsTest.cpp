@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace
 {
     using namespace Quarn;
@@ -64,8 +66,16 @@ TEST(ClientErrorsTest, EachFailureTakesTheStateOfItsClass)
          Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION},
         {CASS_ERROR_SERVER_CONFIG_ERROR, "Unable to find replication strategy class 'org.apache.cassandra.locator.No'",
          Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION},
+        // A table another client made again since the statement was
+        // prepared: the client library's refusal to send values bound for
+        // the old markers, and the node's own words for the old table's id.
+        {CASS_ERROR_LIB_TABLE_CHANGED, "", Support::DIAG_TABLE_NOT_FOUND},
+        {CASS_ERROR_SERVER_SERVER_ERROR,
+         "java.lang.IllegalArgumentException: Unknown CF 65c5a590-0460-11f2-a420-21d613c37c05",
+         Support::DIAG_TABLE_NOT_FOUND},
         // No better class.
         {CASS_ERROR_SERVER_SERVER_ERROR, "", Support::DIAG_GENERAL_ERROR},
+        {CASS_ERROR_SERVER_SERVER_ERROR, "java.lang.NullPointerException", Support::DIAG_GENERAL_ERROR},
         {CASS_ERROR_LIB_BAD_PARAMS, "", Support::DIAG_GENERAL_ERROR},
     };
     for (const Case& c : cases)
@@ -102,6 +112,25 @@ TEST(ClientErrorsTest, TheRaisedErrorNamesTheCauseAndKeepsTheCodeForTheDriver)
     {
         EXPECT_EQ(Support::DIAG_COMM_LINK_FAILURE, e.GetDiagState());
         EXPECT_EQ("No hosts available", e.GetParameterTexts()[1].GetAsAnsiString(Support::ENC_UTF8));
+    }
+    // A table made again has a message of its own, which keeps the code and
+    // the node's words.
+    for (const auto& [code, text] : {std::pair<CassError, const char16_t*>{CASS_ERROR_LIB_TABLE_CHANGED, u"markers changed"},
+                                     {CASS_ERROR_SERVER_SERVER_ERROR, u"java.lang.IllegalArgumentException: Unknown CF 1-2"}})
+    {
+        try
+        {
+            ZizedovirIROZ::ThrowClientError("COExecutionFailed", code, Support::quarn_wstring(text));
+            FAIL() << "no error";
+        }
+        catch (const Support::ErrorException& e)
+        {
+            EXPECT_EQ(Support::DIAG_TABLE_NOT_FOUND, e.GetDiagState());
+            EXPECT_TRUE(ZizedovirIROZ::IsCOError(e, "COTableMadeAgain"));
+            EXPECT_EQ(static_cast<quarn_int64>(code), ZizedovirIROZ::ClientErrorCodeOf(e));
+            EXPECT_EQ(Support::quarn_wstring(text).GetAsAnsiString(Support::ENC_UTF8),
+                      e.GetParameterTexts().at(1).GetAsAnsiString(Support::ENC_UTF8));
+        }
     }
     // A code the client has no words for still gets some.
     EXPECT_FALSE(ZizedovirIROZ::ClientErrorCause(static_cast<CassError>(0x7FFFFF)).GetAsAnsiString(Support::ENC_UTF8).empty());

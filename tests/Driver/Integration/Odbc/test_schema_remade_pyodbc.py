@@ -1,0 +1,193 @@
+"""Another client (python3-cassandra) changes a table while connections of
+the driver use it, in a keyspace of the test's own.
+
+A table dropped and made again with v text -> int and w double -> bigint
+(the same widths, so the node takes either type's bytes), twenty times,
+while a connection in each of modes 0 and 2 writes every 20 ms with
+parameters and with literals (each statement on a cursor of its own, so
+that it stays prepared) and reads a row the other client wrote: read back
+through CQL, no row holds the old type's bytes, and no read answers a row
+in the wrong type; a statement that met the change fails 42S02 (nothing
+written) and the writers write again once the change is over.
+
+A column another client drops after a statement was prepared and executed
+once: executed again on the same handle, a statement whose condition,
+ordering, grouping, aggregate, DISTINCT, join, written value or expression
+names it fails 42S22 naming it, with nothing written; one that names it only
+as a select-list item reads it as NULL."""
+import sys
+import threading
+import time
+
+import pyodbc
+
+from sql_modes import connection_string, run_with_cql_keyspace
+
+KEYSPACE = "i146_remade"
+AS_TEXT = "k int PRIMARY KEY, v text, w double"
+AS_INT = "k int PRIMARY KEY, v int, w bigint"
+CHANGES = 20
+TICK = 0.02
+# The row the other client writes after each change, in either form.
+OTHERS_ROW = {AS_TEXT: (7, "42", 43.0), AS_INT: (7, 42, 43)}
+# Keys of one writer: its base, then 50000 apart for parameters and literals.
+SPAN = 50000
+
+
+class Writer(threading.Thread):
+    """One connection of a mode: a parameter INSERT, a literal INSERT and a
+    read of the other client's row every tick, each outcome kept with the
+    time it ended."""
+
+    def __init__(self, mode, table):
+        super().__init__(daemon=True)
+        self.mode = mode
+        self.table = table
+        self.base = 1000 + mode * 2 * SPAN
+        self.connection = pyodbc.connect(connection_string(mode), autocommit=True)
+        self.cursors = {kind: self.connection.cursor() for kind in ("parameters", "literals", "read")}
+        self.outcomes = []
+        self.stop = threading.Event()
+
+    def attempt(self, kind, action):
+        try:
+            result = action()
+            self.outcomes.append((time.monotonic(), kind, "ok", result))
+        except pyodbc.Error as error:
+            self.outcomes.append((time.monotonic(), kind, error.args[0], error.args[1]))
+
+    def run(self):
+        i = 0
+        insert = f"INSERT INTO {self.table} (k, v, w) VALUES"
+        while not self.stop.is_set():
+            i += 1
+            # Values both forms of the table take: four digits, a whole number.
+            self.attempt("parameters", lambda: self.cursors["parameters"].execute(
+                f"{insert} (?, ?, ?)", self.base + i, str(1000 + i), float(i)).rowcount)
+            self.attempt("literals", lambda: self.cursors["literals"].execute(
+                f"{insert} ({self.base + SPAN + i}, '{1000 + i}', {i}.0)").rowcount)
+            self.attempt("read", lambda: [tuple(r) for r in self.cursors["read"].execute(
+                f"SELECT k, v, w FROM {self.table} WHERE k = 7").fetchall()])
+            time.sleep(TICK)
+
+
+def typed(row, form):
+    expected = (str, float) if form == AS_TEXT else (int, int)
+    return all(type(value) is kind for value, kind in zip(row[1:], expected))
+
+
+def check_stored(session, table, form, writers, failures):
+    """Every row of the table as CQL reads it is the value its writer meant,
+    in the table's current types."""
+    for row in session.execute(f"SELECT k, v, w FROM {table}"):
+        row = (row.k, row.v, row.w)
+        if row[0] == 7:
+            meant = OTHERS_ROW[form]
+        else:
+            writer = next(w for w in writers if w.base <= row[0] < w.base + 2 * SPAN)
+            i = (row[0] - writer.base) % SPAN
+            meant = (row[0], str(1000 + i), float(i)) if form == AS_TEXT else (row[0], 1000 + i, i)
+        if row != meant or not typed(row, form):
+            failures.append(f"stored {row}, meant {meant} ({'int' if form == AS_INT else 'text'} table)")
+
+
+def check_outcomes(writer, last_change, failures):
+    for at, kind, state, result in writer.outcomes:
+        if state == "ok":
+            if kind == "read" and result not in ([], [OTHERS_ROW[AS_TEXT]], [OTHERS_ROW[AS_INT]]):
+                failures.append(f"mode {writer.mode}: read {result}")
+            elif kind == "read" and result and not typed(result[0], AS_TEXT if isinstance(result[0][1], str)
+                                                         else AS_INT):
+                failures.append(f"mode {writer.mode}: read in mixed types {result}")
+        elif state != "42S02":
+            failures.append(f"mode {writer.mode}: {kind}: {state} {result}")
+    for kind in ("parameters", "literals", "read"):
+        if not any(at > last_change and state == "ok" for at, k, state, _ in writer.outcomes if k == kind):
+            failures.append(f"mode {writer.mode}: no {kind} succeeded after the last change")
+
+
+def remade_table(session, failures):
+    table = f"{KEYSPACE}.remade"
+    form = AS_TEXT
+    writers = [Writer(mode, table) for mode in (0, 2)]
+    for writer in writers:
+        writer.start()
+    try:
+        for _ in range(CHANGES):
+            time.sleep(0.5)
+            check_stored(session, table, form, writers, failures)
+            form = AS_INT if form == AS_TEXT else AS_TEXT
+            session.execute(f"DROP TABLE {table}")
+            session.execute(f"CREATE TABLE {table} ({form})")
+            session.execute(f"INSERT INTO {table} (k, v, w) VALUES (%s, %s, %s)", OTHERS_ROW[form])
+        last_change = time.monotonic()
+        time.sleep(1.5)
+    finally:
+        for writer in writers:
+            writer.stop.set()
+        for writer in writers:
+            writer.join()
+    check_stored(session, table, form, writers, failures)
+    for writer in writers:
+        check_outcomes(writer, last_change, failures)
+        writer.connection.close()
+
+
+# (what it shows, the statement with {t} for its table, its parameters, the
+# rows it answers after the drop: None for 42S22).
+AFTER_DROP = [
+    ("a condition IS NULL", "SELECT k FROM {t} WHERE v IS NULL AND w > ?", [0], None),
+    ("a condition <>", "SELECT k FROM {t} WHERE v <> ? AND w > ?", ["a", 0], None),
+    ("an aggregate", "SELECT COUNT(v) FROM {t} WHERE w > ?", [0], None),
+    ("an ordering", "SELECT k FROM {t} WHERE w > ? ORDER BY v, k", [0], None),
+    ("a grouping", "SELECT v, COUNT(*) FROM {t} WHERE w > ? GROUP BY v", [0], None),
+    ("DISTINCT", "SELECT DISTINCT v FROM {t} WHERE w > ?", [0], None),
+    ("a join", "SELECT a.k FROM {t} a JOIN {t} b ON a.v = b.v WHERE a.w > ?", [0], None),
+    ("an expression", "SELECT k, UPPER(v) FROM {t} WHERE w > ?", [0], None),
+    ("INSERT ... SELECT", "INSERT INTO {t} (k, v, w) SELECT k + 10, v, w FROM {t} WHERE w > ? AND k < 10", [0], None),
+    ("UPDATE", "UPDATE {t} SET v = ? WHERE k = ?", ["z", 1], None),
+    ("a select-list item", "SELECT k, v FROM {t} WHERE w > ?", [0], [(1, None), (2, None), (3, None)]),
+    ("SELECT *", "SELECT * FROM {t} WHERE w > ?", [0], [(1, None, 1), (2, None, 2), (3, None, 3)]),
+]
+
+
+def dropped_column(session, failures):
+    for mode in (0, 2):
+        connection = pyodbc.connect(connection_string(mode), autocommit=True)
+        for n, (what, text, parameters, expected) in enumerate(AFTER_DROP):
+            table = f"{KEYSPACE}.d{mode}_{n}"
+            session.execute(f"CREATE TABLE {table} (k int PRIMARY KEY, v text, w int)")
+            for k, v in ((1, "a"), (2, None), (3, "c")):
+                session.execute(f"INSERT INTO {table} (k, v, w) VALUES (%s, %s, %s)", (k, v, k))
+            cursor = connection.cursor()
+            statement = text.format(t=table)
+            cursor.execute(statement, *parameters)
+            if cursor.description:
+                cursor.fetchall()
+            stored = sorted(tuple(r) for r in session.execute(f"SELECT k, w FROM {table}"))
+            session.execute(f"ALTER TABLE {table} DROP v")
+            try:
+                cursor.execute(statement, *parameters)
+                answer = sorted(tuple(r) for r in cursor.fetchall()) if cursor.description else cursor.rowcount
+            except pyodbc.Error as error:
+                answer = error.args
+            where = f"mode {mode}, {what}"
+            if expected is None:
+                if not (isinstance(answer, tuple) and answer[0] == "42S22" and " v " in answer[1]):
+                    failures.append(f"{where}: after the drop {answer}")
+            elif answer != expected:
+                failures.append(f"{where}: after the drop {answer}, not {expected}")
+            now = sorted(tuple(r) for r in session.execute(f"SELECT k, w FROM {table}"))
+            if now != stored:
+                failures.append(f"{where}: the rows became {now} from {stored}")
+        connection.close()
+
+
+def main():
+    return run_with_cql_keyspace(KEYSPACE, {"remade": AS_TEXT},
+                                 lambda session, failures: (remade_table(session, failures),
+                                                            dropped_column(session, failures)))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
