@@ -21,7 +21,7 @@ import sys
 import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sql_modes import SKIP, connection_string, report  # noqa: E402
+from sql_modes import connection_string, run_in_own_keyspace  # noqa: E402
 
 KEYSPACE = "quarn_wide_pieces_pyodbc"
 # Seconds the whole test may take; the default action of SIGALRM ends the
@@ -44,18 +44,28 @@ def texts():
     return out
 
 
-def check_mode(mode, expected, failures):
+EXPECTED = texts()
+
+
+def load(_cql):
+    # CQL mode takes no parameters: the texts go in through the default mode.
+    connection = pyodbc.connect(connection_string(2), autocommit=True)
+    connection.cursor().executemany(f"INSERT INTO {KEYSPACE}.t (k, s) VALUES (?, ?)", list(EXPECTED.items()))
+    connection.close()
+
+
+def check_mode(mode, _cql, failures):
     connection = pyodbc.connect(connection_string(mode), autocommit=True)
     cursor = connection.cursor()
     for key in (1, 2, 10, 2056, 5000, 5006):
         got = cursor.execute(f"SELECT s FROM {KEYSPACE}.t WHERE k = ?", key).fetchone()[0]
-        if got != expected[key]:
-            failures.append(f"mode {mode}, key {key}: {len(got)} characters read for {len(expected[key])}, "
-                            f"first difference at {first_difference(got, expected[key])}")
+        if got != EXPECTED[key]:
+            failures.append(f"mode {mode}, key {key}: {len(got)} characters read for {len(EXPECTED[key])}, "
+                            f"first difference at {first_difference(got, EXPECTED[key])}")
     rows = cursor.execute(f"SELECT k, s FROM {KEYSPACE}.t").fetchall()
-    if len(rows) != len(expected):
-        failures.append(f"mode {mode}: {len(rows)} rows for {len(expected)}")
-    wrong = [key for key, text in rows if expected.get(key) != text]
+    if len(rows) != len(EXPECTED):
+        failures.append(f"mode {mode}: {len(rows)} rows for {len(EXPECTED)}")
+    wrong = [key for key, text in rows if EXPECTED.get(key) != text]
     if wrong:
         failures.append(f"mode {mode}: {len(wrong)} texts read back changed, keys {sorted(wrong)[:10]} ...")
     connection.close()
@@ -67,27 +77,8 @@ def first_difference(left, right):
 
 def main():
     signal.alarm(ALARM)
-    try:
-        connection = pyodbc.connect(connection_string(2), autocommit=True)
-    except pyodbc.Error as error:
-        print(f"SKIP: no driver or node: {error}")
-        return SKIP
     print("pyodbc", pyodbc.version)
-    expected = texts()
-    cursor = connection.cursor()
-    failures = []
-    try:
-        cursor.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
-        cursor.execute(f"CREATE KEYSPACE {KEYSPACE} WITH replication = "
-                       "{'class': 'SimpleStrategy', 'replication_factor': 1}")
-        cursor.execute(f"CREATE TABLE {KEYSPACE}.t (k int PRIMARY KEY, s text)")
-        cursor.executemany(f"INSERT INTO {KEYSPACE}.t (k, s) VALUES (?, ?)", list(expected.items()))
-        for mode in (0, 2):
-            check_mode(mode, expected, failures)
-    finally:
-        cursor.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
-        connection.close()
-    return report(failures)
+    return run_in_own_keyspace(KEYSPACE, {"t": "k int PRIMARY KEY, s text"}, load, (check_mode,))
 
 
 if __name__ == "__main__":
