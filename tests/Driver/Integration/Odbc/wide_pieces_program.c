@@ -184,12 +184,13 @@ static int read_pieces(SQLHSTMT in_stmt, const Text* in_text, int in_piece, cons
 {
     static SQLWCHAR buffer[4096 / sizeof(SQLWCHAR) + 8];
     const int room = in_piece / 2 - 1;
-    const int bound = in_text->count / room + 1;
+    /* One call a piece and the one that answers SQL_NO_DATA. */
+    const int bound = (in_text->count + room - 1) / room + 1;
     int offset = 0;
     int calls = 0;
     for (;;)
     {
-        if (calls > bound)
+        if (calls >= bound)
         {
             EXPECT(0, "%s: more than %d calls for %d units, still at unit %d", in_what, bound, in_text->count, offset);
             return calls;
