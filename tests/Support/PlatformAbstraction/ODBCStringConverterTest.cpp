@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <vector>
 
@@ -131,6 +133,17 @@ TEST(ODBCStringConverterTest, LongTextCutEverywhereMatchesThePrefix)
         // What stays after a truncation must not reach the next conversion.
         EXPECT_EQ(2, f.Encode(quarn_wstring(u"ok"), 8, false, truncated, out));
         EXPECT_EQ(Utf16(u"ok"), Head(out, 6));
+    }
+    // Lengths in bytes, odd ones included: whole units before the terminator.
+    for (quarn_int32 bytes = 2; bytes <= 141; ++bytes)
+    {
+        bool truncated = false;
+        Bytes out;
+        const quarn_int32 written = f.Encode(quarn_wstring(text), bytes, true, truncated, out, 200);
+        const quarn_int32 units = std::min<quarn_int32>(bytes / 2 - 1, static_cast<quarn_int32>(text.size()));
+        ASSERT_EQ(2 * units, written) << bytes;
+        EXPECT_EQ(Utf16(text.substr(0, static_cast<quarn_size_t>(units))), Head(out, 2 * static_cast<quarn_size_t>(units) + 2))
+            << bytes;
     }
 }
 

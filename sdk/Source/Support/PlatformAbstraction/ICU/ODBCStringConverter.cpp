@@ -280,7 +280,7 @@ namespace odbc_string_converter_detail
         bool careful = true;
         if (capacity > (m_maxBytesPerCodePoint + m_codeUnitSize))
         {
-            char* const limit = start + (capacity - m_maxBytesPerCodePoint - m_codeUnitSize);
+            char* const limit = start + TextCut::GetTextRoom(capacity - m_maxBytesPerCodePoint, m_codeUnitSize);
             UErrorCode status = U_ZERO_ERROR;
             ucnv_fromUnicode(m_converter, &target, limit, &source, sourceEnd, nullptr, false, &status);
             if (U_ZERO_ERROR == status)
