@@ -366,8 +366,9 @@ namespace BlockFetchComparisonDetail
                         if ((want.m_truncated.count(cell) > 0) &&
                             ((SQL_C_CHAR == binding.m_cType) || (SQL_C_WCHAR == binding.m_cType)))
                         {
-                            // A cut text may end a character earlier on the
-                            // block path, whose converters never split one.
+                            // A cut narrow text may end a character earlier
+                            // on the block path, which keeps whole characters
+                            // unless none fits; compared up to its terminator.
                             const size_t unit = (SQL_C_WCHAR == binding.m_cType) ? 2 : 1;
                             size_t end = 0;
                             while ((end + unit <= b.m_bytes.size()) &&

@@ -151,23 +151,23 @@ namespace OutputDataStrategyTestDetail
         ExpectPart(Read(7), OUTPUT_DATA_COMPLETE, 2, std::string("c\0", 2) + Z2);
     }
 
-    TEST_F(OutputDataStrategyTest, TranscodingNeverSplitsACharacter)
+    TEST_F(OutputDataStrategyTest, TranscodingFillsEveryUnitSplittingAPair)
     {
-        // UTF-8 into UTF-16: the emoji needs a surrogate pair, which does not
-        // fit beside the "a" in a six-byte buffer (two units and a terminator).
+        // UTF-8 into UTF-16: the emoji needs a surrogate pair; a six-byte
+        // buffer (two units and a terminator) takes the "a" and its lead, the
+        // next one its trail and the "b", as an application counting units
+        // expects; a four-byte one never comes back empty.
         Make(SQL_VARCHAR, std::string("a\xF0\x9F\x98\x80" "b"), SQL_C_WCHAR);
         ASSERT_NE(nullptr, dynamic_cast<OutputDataWStreamStrategy*>(m_converter->GetStrategy()));
-        Part first = Read(6);
-        EXPECT_EQ(OUTPUT_DATA_TRUNCATED, first.m_result);
-        EXPECT_EQ(SQL_NO_TOTAL, first.m_length);
-        EXPECT_EQ(std::string("a\0", 2) + Z2, first.m_bytes.substr(0, 4));
-        Part second = Read(6);
-        EXPECT_EQ(OUTPUT_DATA_TRUNCATED, second.m_result);
-        EXPECT_EQ(std::string("\x3D\xD8\x00\xDE", 4), second.m_bytes.substr(0, 4));
-        Part third = Read(6);
-        EXPECT_EQ(OUTPUT_DATA_COMPLETE, third.m_result);
-        EXPECT_EQ(2, third.m_length);
-        EXPECT_EQ(std::string("b\0", 2) + Z2, third.m_bytes.substr(0, 4));
+        ExpectPart(Read(6), OUTPUT_DATA_TRUNCATED, SQL_NO_TOTAL, std::string("a\0\x3D\xD8", 4) + Z2);
+        ExpectPart(Read(6), OUTPUT_DATA_COMPLETE, 4, std::string("\x00\xDE" "b\0", 4) + Z2);
+
+        Make(SQL_VARCHAR, std::string("\xF0\x9F\x98\x80\xF0\x9F\x98\x80"), SQL_C_WCHAR);
+        for (const char* unit : {"\x3D\xD8", "\x00\xDE", "\x3D\xD8"})
+        {
+            ExpectPart(Read(4), OUTPUT_DATA_TRUNCATED, SQL_NO_TOTAL, std::string(unit, 2) + Z2);
+        }
+        ExpectPart(Read(5), OUTPUT_DATA_COMPLETE, 2, std::string("\x00\xDE", 2) + Z2);
     }
 
     // Plain ASCII widens to UTF-16 without the stream when the whole value

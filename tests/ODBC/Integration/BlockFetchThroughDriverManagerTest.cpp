@@ -226,7 +226,7 @@ TEST_F(BlockFetchTest, ANullWithoutAnIndicatorIsAnErrorOfItsRow)
     EXPECT_EQ(std::vector<std::string>{"22002"}, States(SQL_HANDLE_STMT, m_stmt));
 }
 
-TEST_F(BlockFetchTest, GetDataInPartsKeepsCharactersWhole)
+TEST_F(BlockFetchTest, GetDataInPartsFillsEveryUnit)
 {
     ASSERT_EQ(SQL_SUCCESS, Exec("SELECT c_text FROM quarn_fixture.all_types WHERE id = 3"));
     ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_stmt));
@@ -252,9 +252,14 @@ TEST_F(BlockFetchTest, GetDataInPartsKeepsCharactersWhole)
             }
             part += static_cast<char16_t>(unit);
         }
+        // Every part but the last fills both units, a pair split between
+        // two parts where it falls at the end of one.
+        if (SQL_SUCCESS_WITH_INFO == rc)
+        {
+            EXPECT_EQ(2u, part.size()) << parts;
+            EXPECT_EQ(static_cast<SQLLEN>(2 * (expected.size() - whole.size())), length) << parts;
+        }
         ASSERT_FALSE(part.empty()) << "every part moves on";
-        // No part ends inside a surrogate pair.
-        EXPECT_FALSE((part.back() >= 0xD800) && (part.back() <= 0xDBFF)) << parts;
         whole += part;
         ++parts;
         ASSERT_LT(parts, 20);

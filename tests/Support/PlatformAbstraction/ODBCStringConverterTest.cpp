@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -63,7 +64,7 @@ Bytes Head(const Bytes& in_bytes, quarn_size_t in_count)
 }
 using namespace odbc_string_converter_test;
 
-TEST(ODBCStringConverterTest, Utf16TargetsTruncateOnWholeCharacters)
+TEST(ODBCStringConverterTest, Utf16TargetsFillEveryUnitBeforeTheTerminator)
 {
     ODBCConverterFixture f(ENC_UTF16_LE);
     bool truncated = false;
@@ -84,11 +85,19 @@ TEST(ODBCStringConverterTest, Utf16TargetsTruncateOnWholeCharacters)
     EXPECT_EQ(Utf16(u"ab"), Head(out, 6));
     EXPECT_EQ(0xEE, out[6]);
 
-    // A pair that does not fit before the terminator is dropped whole.
-    EXPECT_EQ(1, f.Encode(quarn_wstring(u"a\U0001F600"), 3, false, truncated, out));
+    // A pair that does not fit before the terminator gives its lead: the
+    // application counts units, and reads the trail from the next piece.
+    EXPECT_EQ(2, f.Encode(quarn_wstring(u"a\U0001F600"), 3, false, truncated, out));
     EXPECT_TRUE(truncated);
-    EXPECT_EQ(Bytes({'a', 0, 0, 0}), Head(out, 4));
-    EXPECT_EQ(0xEE, out[4]);
+    EXPECT_EQ(Bytes({'a', 0, 0x3D, 0xD8, 0, 0}), Head(out, 6));
+    EXPECT_EQ(0xEE, out[6]);
+    EXPECT_EQ(1, f.Encode(quarn_wstring(u"\U0001F600"), 2, false, truncated, out));
+    EXPECT_TRUE(truncated);
+    EXPECT_EQ(Bytes({0x3D, 0xD8, 0, 0}), Head(out, 4));
+    // A length in bytes holds whole units only.
+    EXPECT_EQ(4, f.Encode(quarn_wstring(u"a\U0001F600"), 7, true, truncated, out));
+    EXPECT_TRUE(truncated);
+    EXPECT_EQ(Bytes({'a', 0, 0x3D, 0xD8, 0, 0, 0xEE}), Head(out, 7));
     EXPECT_EQ(8, f.Encode(quarn_wstring(u"a\U0001F600b"), 64, true, truncated, out));
     EXPECT_FALSE(truncated);
 
@@ -115,14 +124,25 @@ TEST(ODBCStringConverterTest, LongTextCutEverywhereMatchesThePrefix)
         bool truncated = false;
         Bytes out;
         const quarn_int32 written = f.Encode(quarn_wstring(text), units, false, truncated, out, 200);
-        ASSERT_LT(written, units);
+        // Every unit before the terminator is filled, a pair split or not.
+        ASSERT_EQ(std::min<quarn_int32>(units - 1, static_cast<quarn_int32>(text.size())), written) << units;
         std::u16string expected = text.substr(0, static_cast<quarn_size_t>(written));
         EXPECT_EQ(Utf16(expected), Head(out, 2 * static_cast<quarn_size_t>(written) + 2)) << units;
-        EXPECT_FALSE((written > 0) && (expected.back() >= 0xD800) && (expected.back() <= 0xDBFF)) << units;
         EXPECT_EQ(truncated, written < static_cast<quarn_int32>(text.size())) << units;
         // What stays after a truncation must not reach the next conversion.
         EXPECT_EQ(2, f.Encode(quarn_wstring(u"ok"), 8, false, truncated, out));
         EXPECT_EQ(Utf16(u"ok"), Head(out, 6));
+    }
+    // Lengths in bytes, odd ones included: whole units before the terminator.
+    for (quarn_int32 bytes = 2; bytes <= 141; ++bytes)
+    {
+        bool truncated = false;
+        Bytes out;
+        const quarn_int32 written = f.Encode(quarn_wstring(text), bytes, true, truncated, out, 200);
+        const quarn_int32 units = std::min<quarn_int32>(bytes / 2 - 1, static_cast<quarn_int32>(text.size()));
+        ASSERT_EQ(2 * units, written) << bytes;
+        EXPECT_EQ(Utf16(text.substr(0, static_cast<quarn_size_t>(units))), Head(out, 2 * static_cast<quarn_size_t>(units) + 2))
+            << bytes;
     }
 }
 

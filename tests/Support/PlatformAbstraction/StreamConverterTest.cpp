@@ -1,8 +1,9 @@
 // Tests of the stream converters: the factory's choice, the cases at buffer
 // boundaries, and that text cut into any sources and poured into any targets
-// comes out as the whole conversion, with every NUL-terminated target ending
-// on a whole character.
+// comes out as the whole conversion, with every NUL-terminated target but
+// the last holding text, a wide one filled to its last code unit.
 #include "Support/PlatformAbstraction/ICU/StreamConverterFactory.h"
+#include "Support/PlatformAbstraction/ICU/TextCut.h"
 
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/ICU/ICUUtils.h"
@@ -59,6 +60,7 @@ struct Outcome
 {
     Bytes m_output;
     std::vector<Bytes> m_targets;  // what each target received, NUL excluded
+    std::vector<std::size_t> m_sizes;  // the size of each of those targets
 };
 
 // Feeds the source in pieces of random size and hands out targets of random
@@ -96,6 +98,7 @@ Outcome Pour(IWideStreamConverter& io_converter, const Bytes& in_source, Encodin
             const Bytes written(target.begin(), target.begin() + result);
             outcome.m_output.insert(outcome.m_output.end(), written.begin(), written.end());
             outcome.m_targets.push_back(written);
+            outcome.m_sizes.push_back(targetLength);
             if (in_addNul)
             {
                 EXPECT_LE(static_cast<std::size_t>(result) + unit, targetLength);
@@ -200,6 +203,13 @@ TEST(StreamConverterTest, BlitterCutsAtBytesAndEndsTargetsWithNul)
     EXPECT_EQ(5, blitter.Convert(true));
     EXPECT_EQ(Bytes({'5', '6', '7', '8', '9', 0}), target);
     EXPECT_FALSE(blitter.HasDataToConvert());
+
+    // An odd target holds whole units: two bytes and the NUL of five.
+    WideStreamBlitter units(ENC_UTF16_LE, ENC_UTF16_LE, true);
+    units.SetSource(source.data(), 10);
+    units.SetTarget(target.data(), 5);
+    EXPECT_EQ(2, units.Convert(true));
+    EXPECT_EQ(Bytes({'0', '1', 0, 0}), Bytes(target.begin(), target.begin() + 4));
 
     // No room for even the NUL.
     WideStreamBlitter wide(ENC_UTF16_LE, ENC_UTF16_LE, true);
@@ -312,24 +322,31 @@ TEST(StreamConverterTest, AnySourcesIntoAnyTargetsGiveTheWholeConversion)
             const int kind = dynamic_cast<WideStreamBlitter*>(converter.Get()) ? 0
                            : dynamic_cast<SiconvStreamConverter*>(converter.Get()) ? 1 : 2;
             ASSERT_EQ(c.m_kind, kind);
-            const quarn_size_t smallest = EncodingInfo::GetMaxBytesPerCodePoint(c.m_target) +
-                                          EncodingInfo::GetNumBytesInCodeUnit(c.m_target) + 1;
+            // With NUL down to room for one code unit: a piece never comes
+            // back empty, so even that makes progress.
+            const quarn_size_t unit = EncodingInfo::GetNumBytesInCodeUnit(c.m_target);
             for (int round = 0; round < 12; ++round)
             {
                 converter->Reset();
                 const std::u16string text = RandomText(random, c.m_alphabet, 5 + 13 * static_cast<std::size_t>(round));
                 const Bytes source = Encode(text, c.m_source);
-                const Outcome outcome = Pour(*converter, source, c.m_target, nul, random, nul ? smallest : 1, 40);
+                const Outcome outcome = Pour(*converter, source, c.m_target, nul, random, nul ? 2 * unit : 1, 40);
                 const Bytes expected = Encode(text, c.m_target);
                 EXPECT_EQ(expected, outcome.m_output)
                     << FirstDifference(expected, outcome.m_output) << " " << ICUUtils::GetEncoding(c.m_source) << " -> " << ICUUtils::GetEncoding(c.m_target) << " nul " << nul
                     << " round " << round;
-                if (nul && (0 != kind))
+                for (std::size_t i = 0; nul && (i + 1 < outcome.m_targets.size()); ++i)
                 {
-                    // Each NUL-terminated target holds whole characters only.
-                    for (const Bytes& piece : outcome.m_targets)
+                    // Every NUL-terminated target but the last holds text; a
+                    // wide one is filled to its last whole code unit.
+                    const Bytes& piece = outcome.m_targets[i];
+                    EXPECT_FALSE(piece.empty()) << "target " << i << " round " << round;
+                    if (unit > 1)
                     {
-                        EXPECT_EQ(piece, Encode(Decode(piece, c.m_target), c.m_target));
+                        EXPECT_EQ(TextCut::GetTextRoom(static_cast<quarn_int64>(outcome.m_sizes[i]), unit),
+                                  static_cast<quarn_int64>(piece.size()))
+                            << ICUUtils::GetEncoding(c.m_source) << " -> " << ICUUtils::GetEncoding(c.m_target)
+                            << " target " << i << " round " << round;
                     }
                 }
             }

@@ -102,8 +102,8 @@ class Statement(Direct):
                 return None, indicators
             raw = bytes(buffer)
             if unit:
-                # a character piece ends at its terminator: the driver may
-                # leave room unused rather than split a character
+                # a character piece ends at its terminator (a narrow piece
+                # may leave room unused rather than split a character)
                 end = next(i for i in range(0, piece - unit + 1, unit) if raw[i:i + unit] == b"\0" * unit)
                 parts.append(raw[:end])
             else:

@@ -134,13 +134,15 @@ TEST_F(CharToCharTest, UnchangedCopyCutsOnWholeCharacters)
         { ENC_UTF8, "", 1, std::string("\0", 1), NOTHING },
         { ENC_UTF8, "", 0, "", TEXT_CUT },
         { ENC_UTF16_LE, std::string("a\0b\0c\0d\0", 8), 7, std::string("a\0b\0\0\0", 6), TEXT_CUT },
-        // A two-byte letter that does not fit whole is left out, not cut.
-        { ENC_UTF8, "\xC3\xA9", 2, std::string("\0", 1), TEXT_CUT },
+        // A letter that does not fit whole is left out after others; alone,
+        // it gives its first byte, so that no buffer comes back empty.
+        { ENC_UTF8, "\xC3\xA9", 2, std::string("\xC3\0", 2), TEXT_CUT },
         { ENC_UTF8, "a\xE2\x82\xAC", 4, std::string("a\0", 2), TEXT_CUT },
         { ENC_UTF8, "a\xE2\x82\xAC", 5, std::string("a\xE2\x82\xAC\0", 5), NOTHING },
-        // A surrogate pair is kept or dropped as one character.
-        { ENC_UTF16_LE, std::string("a\0\x3D\xD8\x00\xDE", 6), 6, std::string("a\0\0\0", 4), TEXT_CUT },
-        { ENC_UTF16_BE, std::string("\0a\xD8\x3D\xDE\x00", 6), 6, std::string("\0a\0\0", 4), TEXT_CUT },
+        // A wide buffer is filled to its last unit: a pair may split.
+        { ENC_UTF16_LE, std::string("a\0\x3D\xD8\x00\xDE", 6), 6, std::string("a\0\x3D\xD8\0\0", 6), TEXT_CUT },
+        { ENC_UTF16_BE, std::string("\0a\xD8\x3D\xDE\x00", 6), 6, std::string("\0a\xD8\x3D\0\0", 6), TEXT_CUT },
+        { ENC_UTF16_LE, std::string("\x3D\xD8\x00\xDE", 4), 5, std::string("\x3D\xD8\0\0", 4), TEXT_CUT },
         { ENC_CESU8, "a\xED\xA0\xBD\xED\xB8\x80", 6, std::string("a\0", 2), TEXT_CUT },
     };
     for (const Case& c : cases)
@@ -152,7 +154,7 @@ TEST_F(CharToCharTest, UnchangedCopyCutsOnWholeCharacters)
     }
 }
 
-TEST_F(CharToCharTest, TranscodersWriteWholeCharactersAndTheFullLength)
+TEST_F(CharToCharTest, TranscodersFillTheBufferAndGiveTheFullLength)
 {
     struct Case
     {
@@ -177,10 +179,19 @@ TEST_F(CharToCharTest, TranscodersWriteWholeCharactersAndTheFullLength)
         { ENC_UTF8, ENC_UTF16_LE, "\xC3\x28", 16, std::string("\xFD\xFF\x28\0\0\0", 6), 4, NOTHING },
         { ENC_CP1252, ENC_UTF8, "\x81", 16, std::string("\xC2\x81\0", 3), 2, NOTHING },
         { ENC_CP1252, ENC_LATIN1, "\x80", 16, std::string("\x1A\0", 2), 1, NOTHING },
+        // A pair at the cut of a wide buffer gives its lead; a narrow buffer
+        // that no whole character fits gets the first byte of one.
+        { ENC_UTF8, ENC_UTF16_LE, "a\xF0\x9F\x98\x80", 6, std::string("a\0\x3D\xD8\0\0", 6), 6, TEXT_CUT },
+        { ENC_UTF8, ENC_UTF16_LE, "\xF0\x9F\x98\x80", 5, std::string("\x3D\xD8\0\0", 4), 4, TEXT_CUT },
+        { ENC_UTF8, ENC_UTF16_BE, "\xF0\x9F\x98\x80", 4, std::string("\xD8\x3D\0\0", 4), 4, TEXT_CUT },
+        { ENC_LATIN1, ENC_UTF8, "\xE9", 2, std::string("\xC3\0", 2), 2, TEXT_CUT },
+        { ENC_LATIN1, ENC_UTF8, "a\xE9", 3, std::string("a\0", 2), 3, TEXT_CUT },
         // The general transcoder: a cut text and its exact length.
         { ENC_UTF16_LE, ENC_UTF32_LE, std::string("a\0b\0c\0", 6), 9, std::string("a\0\0\0\0\0\0\0", 8), 12,
           TEXT_CUT },
         { ENC_UTF16_LE, ENC_UTF16_BE, std::string("a\0", 2), 16, std::string("\0a\0\0", 4), 2, NOTHING },
+        { ENC_UTF32_LE, ENC_UTF16_BE, std::string("\x00\xF6\x01\x00" "a\0\0\0", 8), 4, std::string("\xD8\x3D\0\0", 4),
+          6, TEXT_CUT },
     };
     for (const Case& c : cases)
     {

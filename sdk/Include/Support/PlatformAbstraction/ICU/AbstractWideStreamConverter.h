@@ -33,6 +33,11 @@ namespace Support
         quarn_int64 GetTargetSpace() const;
         /// The source bytes not yet taken.
         quarn_int64 GetSourceRemaining() const;
+        /// With NUL: where text in the current target must stop (TextCut).
+        quarn_uint8* GetTextLimit() const;
+        /// With NUL: whether a character that does not fit whole before the
+        /// limit gives this target its first code units (TextCut).
+        bool MaySplitCharacter() const;
 
         EncodingType m_sourceEnc;
         EncodingType m_targetEnc;

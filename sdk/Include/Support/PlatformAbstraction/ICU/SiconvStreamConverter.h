@@ -34,7 +34,9 @@ namespace Support
     private:
         bool SourceIntoTarget(buf* io_target);
         bool SourceIntoTargetUpTo(quarn_uint8* in_limit);
-        bool ConvertWithPartials(quarn_uint8* in_targetEndPtr);
+        // Fills the target up to the end pointer; before a NUL a character
+        // is split only where TextCut allows it.
+        bool ConvertWithPartials(quarn_uint8* in_targetEndPtr, bool in_beforeNul);
         // A character still cut when the input ends becomes U+FFFD.
         bool SubstituteCutCharacter(buf* io_target);
         int RunKernel(buf* io_source, buf* io_target, bool in_holdsTheRest);

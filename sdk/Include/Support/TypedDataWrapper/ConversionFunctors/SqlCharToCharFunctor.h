@@ -5,7 +5,9 @@
 //
 // All three write the text with one terminator of the target's code-unit
 // width, report the byte length of the whole converted text, post
-// StrRightTrunc when it does not fit, and cut only between whole characters.
+// StrRightTrunc when it does not fit, and cut where TextCut says: a wide
+// buffer filled to its last code unit, a narrow one after a whole character
+// unless none fits.
 #pragma once
 
 #include "Support/AutoPtr.h"
@@ -78,7 +80,8 @@ namespace Support
     }
 
     /// Text whose bytes are already the target's, copied by code unit of W
-    /// bytes within the capacity; a cut backs off to a character boundary.
+    /// bytes within the capacity; a narrow cut backs off to a character
+    /// boundary (TextCut).
     template <quarn_int32 W>
     class CharToCharIdentEncCvtFunctor
     {

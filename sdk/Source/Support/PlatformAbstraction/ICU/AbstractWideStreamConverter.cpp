@@ -3,6 +3,7 @@
 #include "Support/PlatformAbstraction/ICU/AbstractWideStreamConverter.h"
 
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
+#include "Support/PlatformAbstraction/ICU/TextCut.h"
 #include "Support/QuarnAssert.h"
 
 #include <cstdint>
@@ -116,6 +117,16 @@ namespace abstract_stream_converter_detail
     quarn_int64 AbstractWideStreamConverter::GetTargetSpace() const
     {
         return static_cast<quarn_int64>(m_targetLength) - (m_targetPtr - m_targetStart);
+    }
+
+    quarn_uint8* AbstractWideStreamConverter::GetTextLimit() const
+    {
+        return m_targetStart + TextCut::GetTextRoom(m_targetLength, m_targetCodeUnitSize);
+    }
+
+    bool AbstractWideStreamConverter::MaySplitCharacter() const
+    {
+        return TextCut::MaySplitCharacter(m_targetCodeUnitSize, m_bytesWritten);
     }
 
     quarn_int64 AbstractWideStreamConverter::GetSourceRemaining() const

@@ -3,9 +3,10 @@
 // Decoding hands the bytes to the platform's wide-string converter. Encoding
 // runs the object's own ICU converter under its lock: one call while the
 // target has room to spare, then one UTF-16 code unit per call for the tail,
-// so that a character is written whole or not at all and the terminator
-// always fits. An encoding that stopped short leaves the converter marked for
-// a reset before its next use.
+// so that the cut falls where TextCut says (a wide buffer filled to its last
+// code unit, a surrogate pair split if need be) and the terminator always
+// fits. An encoding that stopped short leaves the converter marked for a
+// reset before its next use.
 #include "Support/PlatformAbstraction/ICU/ODBCStringConverter.h"
 
 #include "PlatformAbstraction/ICU/ICUConverterSupport.h"
@@ -14,6 +15,7 @@
 #include "Support/Exceptions/LocalizableDiagnosticBuilder.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/ICU/ICUUtils.h"
+#include "Support/PlatformAbstraction/ICU/TextCut.h"
 #include "Support/PlatformAbstraction/ICU/IWideStringConverter.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/PlatformAbstraction/NumericCast.h"
@@ -278,7 +280,7 @@ namespace odbc_string_converter_detail
         bool careful = true;
         if (capacity > (m_maxBytesPerCodePoint + m_codeUnitSize))
         {
-            char* const limit = start + (capacity - m_maxBytesPerCodePoint - m_codeUnitSize);
+            char* const limit = start + TextCut::GetTextRoom(capacity - m_maxBytesPerCodePoint, m_codeUnitSize);
             UErrorCode status = U_ZERO_ERROR;
             ucnv_fromUnicode(m_converter, &target, limit, &source, sourceEnd, nullptr, false, &status);
             if (U_ZERO_ERROR == status)
@@ -293,7 +295,7 @@ namespace odbc_string_converter_detail
         }
         if (careful)
         {
-            char* const limit = start + (capacity - m_codeUnitSize);
+            char* const limit = start + TextCut::GetTextRoom(capacity, m_codeUnitSize);
             UErrorCode status = U_ZERO_ERROR;
             // Output held back from the fast call comes first.
             ucnv_fromUnicode(m_converter, &target, limit, &source, source, nullptr, false, &status);
@@ -309,8 +311,14 @@ namespace odbc_string_converter_detail
                 ucnv_fromUnicode(m_converter, &target, limit, &source, source + 1, nullptr, false, &status);
                 if (U_BUFFER_OVERFLOW_ERROR == status)
                 {
-                    std::memset(before, 0, static_cast<quarn_size_t>(limit - before));
-                    target = before;
+                    // What did not fit waits in the converter until its reset.
+                    char* kept = before;
+                    if (TextCut::MaySplitCharacter(m_codeUnitSize, before - start))
+                    {
+                        kept += (target - before) / m_codeUnitSize * m_codeUnitSize;
+                    }
+                    std::memset(kept, 0, static_cast<quarn_size_t>(limit - kept));
+                    target = kept;
                     truncated = true;
                     break;
                 }

@@ -3,7 +3,8 @@
 // The kernel runs strict, and final only when the caller flushes. A source
 // character cut at the end of a source buffer waits in m_unconvertedBuff and
 // is completed from the next source; the bytes of a character that do not
-// fit the end of a target (without NUL) wait in m_convertedBuff.
+// fit the end of a target wait in m_convertedBuff. Without NUL a target is
+// filled to its last byte; with NUL the cut follows TextCut.
 #include "Support/PlatformAbstraction/ICU/SiconvStreamConverter.h"
 
 #include "Support/Exceptions/ErrorException.h"
@@ -192,7 +193,7 @@ namespace siconv_stream_detail
         return remains;
     }
 
-    bool SiconvStreamConverter::ConvertWithPartials(quarn_uint8* in_targetEndPtr)
+    bool SiconvStreamConverter::ConvertWithPartials(quarn_uint8* in_targetEndPtr, bool in_beforeNul)
     {
         TASSERT(in_targetEndPtr >= m_targetPtr);
         const quarn_size_t fromConverted =
@@ -214,8 +215,9 @@ namespace siconv_stream_detail
         {
             return false;
         }
-        if (m_targetPtr == in_targetEndPtr)
+        if ((m_targetPtr == in_targetEndPtr) || (in_beforeNul && !MaySplitCharacter()))
         {
+            m_targetFull = true;
             return true;
         }
         const quarn_size_t targetRemaining = static_cast<quarn_size_t>(in_targetEndPtr - m_targetPtr);
@@ -235,7 +237,7 @@ namespace siconv_stream_detail
     void SiconvStreamConverter::DoConvert()
     {
         quarn_uint8* const end = m_targetStart + m_targetLength;
-        if (ConvertWithPartials(end))
+        if (ConvertWithPartials(end, false))
         {
             m_targetFull = true;
             m_outputPending = true;
@@ -255,7 +257,11 @@ namespace siconv_stream_detail
             m_outputPending = true;
             return;
         }
-        if (!SourceIntoTargetUpTo(m_targetStart + m_targetLength - m_targetCodeUnitSize))
+        if (ConvertWithPartials(GetTextLimit(), true))
+        {
+            m_targetFull = true;
+        }
+        else
         {
             m_outputPending = false;
         }

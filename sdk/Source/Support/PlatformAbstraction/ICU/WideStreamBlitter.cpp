@@ -1,4 +1,5 @@
-// WideStreamBlitter: the byte copier among the stream converters.
+// WideStreamBlitter: the byte copier among the stream converters; with NUL
+// it fills the whole code units before the terminator (TextCut).
 #include "Support/PlatformAbstraction/ICU/WideStreamBlitter.h"
 
 #include "Support/Exceptions/ErrorException.h"
@@ -72,7 +73,9 @@ namespace stream_blitter_detail
             m_outputPending = true;
             return;
         }
-        CopyStep(space - m_targetCodeUnitSize);
+        // Whole code units only: an odd byte before a wide NUL would shift
+        // every unit after it.
+        CopyStep(GetTextLimit() - m_targetPtr);
         WriteNul();
     }
 }

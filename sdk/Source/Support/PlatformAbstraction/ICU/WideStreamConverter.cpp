@@ -2,11 +2,12 @@
 // UTF-16 pivot and pivot to target.
 //
 // Without NUL the target is filled to its end and a character may be split
-// between targets. With NUL the run stops short of the end by one character
-// and one code unit, and the tail goes one UTF-16 code unit per ICU call:
-// the bytes of a character that does not fit are taken back into the
-// partial buffer and written first into the next target, so every target
-// ends after a whole character and its NUL.
+// between targets. With NUL the run stops short of the text limit (TextCut)
+// by one character, and the tail goes one UTF-16 code unit per ICU call:
+// the bytes of a character that does not fit are either kept as the
+// target's last code units (where TextCut lets a character split) or taken
+// back into the partial buffer, and what is held back is written first into
+// the next target, before its NUL.
 #include "Support/PlatformAbstraction/ICU/WideStreamConverter.h"
 
 #include "PlatformAbstraction/ICU/ICUConverterSupport.h"
@@ -14,6 +15,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/LocalizableDiagnosticBuilder.h"
 #include "Support/PlatformAbstraction/ICU/ICUUtils.h"
+#include "Support/PlatformAbstraction/ICU/TextCut.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/QuarnAssert.h"
 
@@ -165,10 +167,17 @@ namespace Support
 
     void WideStreamConverter::KeepAsPartial(quarn_uint8* in_from)
     {
-        const quarn_size_t count = static_cast<quarn_size_t>(m_targetPtr - in_from);
+        quarn_size_t count = static_cast<quarn_size_t>(m_targetPtr - in_from);
         if (count > m_maxBytesInTargetCodePoint)
         {
             QUARN_THROW(ErrorException(DIAG_GENERAL_ERROR, SUPPORT_ERROR, u"InvalidNumCodePtInBuffer"));
+        }
+        if (TextCut::MaySplitCharacter(m_targetCodeUnitSize, m_bytesWritten - static_cast<quarn_int32>(count)))
+        {
+            // The whole code units written stay; ICU holds the rest.
+            const quarn_size_t kept = count / m_targetCodeUnitSize * m_targetCodeUnitSize;
+            in_from += kept;
+            count -= kept;
         }
         std::memcpy(m_targetPartialBuffer, in_from, count);
         m_partialCount = static_cast<quarn_uint8>(count);
@@ -185,9 +194,18 @@ namespace Support
         {
             return true;
         }
-        quarn_uint8* const limit = m_targetStart + m_targetLength - m_targetCodeUnitSize;
+        quarn_uint8* const limit = GetTextLimit();
         if ((limit - m_targetPtr) < m_partialCount)
         {
+            if (MaySplitCharacter())
+            {
+                const quarn_size_t taken = static_cast<quarn_size_t>(limit - m_targetPtr);
+                std::memcpy(m_targetPtr, m_targetPartialBuffer, taken);
+                std::memmove(m_targetPartialBuffer, m_targetPartialBuffer + taken, m_partialCount - taken);
+                m_partialCount = static_cast<quarn_uint8>(m_partialCount - taken);
+                m_targetPtr += taken;
+                m_bytesWritten += static_cast<quarn_int32>(taken);
+            }
             m_targetFull = true;
             m_outputPending = true;
             return false;
@@ -214,7 +232,7 @@ namespace Support
 
     void WideStreamConverter::TailStep()
     {
-        quarn_uint8* const limit = m_targetStart + m_targetLength - m_targetCodeUnitSize;
+        quarn_uint8* const limit = GetTextLimit();
         bool heldBack = true;
         for (;;)
         {
@@ -261,9 +279,10 @@ namespace Support
         }
         if (!WritePendingPartial())
         {
+            WriteNul();
             return;
         }
-        const quarn_int64 space = GetTargetSpace() - m_maxBytesInTargetCodePoint - m_targetCodeUnitSize;
+        const quarn_int64 space = (GetTextLimit() - m_targetPtr) - m_maxBytesInTargetCodePoint;
         if (space > 0)
         {
             if (!PivotToTarget(m_targetPtr + space))

@@ -1,14 +1,16 @@
-// Character data into C CHAR and C WCHAR buffers: the unchanged copy with its
-// character-boundary cut, the tools transcoder path with its exact measuring
-// of a cut text, the general transcoder, and the narrowing of wide text for
-// the parsers.
+// Character data into C CHAR and C WCHAR buffers: the unchanged copy, the
+// tools transcoder path with its exact measuring of a cut text, the general
+// transcoder, and the narrowing of wide text for the parsers. Each cuts as
+// TextCut says: whole code units, a wide buffer filled to its last one.
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToCharFunctor.h"
 
 #include "Support/PlatformAbstraction/ICU/IWideStringConverter.h"
 #include "Support/PlatformAbstraction/ICU/StreamConverterFactory.h"
+#include "Support/PlatformAbstraction/ICU/TextCut.h"
 #include "Support/PlatformAbstraction/Platform.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -33,12 +35,6 @@ namespace Support
         quarn_int32 GetSequenceLength(quarn_uint8 in_lead)
         {
             return (in_lead >= 0xF0) ? 4 : ((in_lead >= 0xE0) ? 3 : ((in_lead >= 0xC0) ? 2 : 1));
-        }
-
-        bool IsHighSurrogate(const quarn_uint8* in_unit, bool in_isBigEndian)
-        {
-            const quarn_uint8 high = in_isBigEndian ? in_unit[0] : in_unit[1];
-            return 0xD8 == (high & 0xFC);
         }
 
         /// The largest count of at most in_count bytes that ends on a
@@ -77,12 +73,7 @@ namespace Support
                 }
                 case CharBoundary::UTF16_LE:
                 case CharBoundary::UTF16_BE:
-                    if ((count >= 2) &&
-                        IsHighSurrogate(in_text + count - 2, CharBoundary::UTF16_BE == in_boundary))
-                    {
-                        count -= 2;
-                    }
-                    break;
+                    // A wide buffer is cut at its code units (TextCut).
                 case CharBoundary::CODE_UNIT:
                     break;
             }
@@ -126,8 +117,9 @@ namespace Support
             {
                 return;
             }
-            copied = ((in_capacity - in_width) / in_width) * in_width;
-            copied = BackOffToBoundary(static_cast<const quarn_uint8*>(in_source), copied, in_boundary);
+            const quarn_int32 room = static_cast<quarn_int32>(TextCut::GetTextRoom(in_capacity, in_width));
+            const quarn_int32 whole = BackOffToBoundary(static_cast<const quarn_uint8*>(in_source), room, in_boundary);
+            copied = TextCut::MaySplitCharacter(in_width, whole) ? room : whole;
         }
         quarn_uint8* target = static_cast<quarn_uint8*>(io_target);
         if (0 < copied)
@@ -164,8 +156,23 @@ namespace Support
             const quarn_int32 capacity = *io_targetLength;
             if (capacity >= in_targetWidth)
             {
-                quarn_int32 written = capacity - in_targetWidth;
+                const quarn_int32 room = static_cast<quarn_int32>(TextCut::GetTextRoom(capacity, in_targetWidth));
+                quarn_int32 written = room;
                 const bool filled = DoSiconvConvert(in_routine, source, io_target, written);
+                total = written;
+                if (filled && (written < room) && TextCut::MaySplitCharacter(in_targetWidth, written))
+                {
+                    // The character that did not fit whole gives its first
+                    // code units; the routines write whole characters only.
+                    quarn_uint8 next[4];
+                    quarn_int32 produced = static_cast<quarn_int32>(sizeof(next));
+                    DoSiconvConvert(in_routine, source, next, produced);
+                    const quarn_int32 taken = std::min(room - written, produced);
+                    std::memcpy(static_cast<quarn_uint8*>(io_target) + written, next,
+                                static_cast<quarn_size_t>(taken));
+                    written += taken;
+                    total += produced;
+                }
                 std::memset(static_cast<quarn_uint8*>(io_target) + written, 0,
                             static_cast<quarn_size_t>(in_targetWidth));
                 if (!filled)
@@ -173,7 +180,6 @@ namespace Support
                     *io_targetLength = written;
                     return;
                 }
-                total = written;
             }
             in_listener->Post(ConversionResult::MAKE_STRING_RIGHT_TRUNCATION());
         }

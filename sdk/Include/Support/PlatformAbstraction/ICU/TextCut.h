@@ -1,0 +1,40 @@
+// TextCut: where text written into an application's character buffer stops
+// when it does not fit. Every writer of terminated text (the stream
+// converters, the conversions of bound and fetched values, the names and
+// messages) asks here, so that all of them cut alike.
+//
+// An application counts a character buffer in code units of its encoding:
+// it reads BufferLength / unit - 1 units and then expects the next piece to
+// go on from there. So the room is whole code units, one kept for the
+// terminator, and a wide (UTF-16) buffer is filled to the last unit even
+// when that splits a surrogate pair: its low half starts the next piece. A
+// narrow buffer keeps whole characters, except that it never comes back
+// empty while text remains: a piece that no whole character fits gets the
+// first bytes of the next one, or a reader would ask for ever.
+#pragma once
+
+#include "Support/PlatformAbstraction/QuarnTypes.h"
+
+namespace Quarn
+{
+namespace Support
+{
+namespace TextCut
+{
+    /// The bytes text may fill in a buffer of in_capacity bytes: whole code
+    /// units of in_unit bytes less one for the terminator; 0 when the buffer
+    /// cannot even hold the terminator.
+    constexpr quarn_int64 GetTextRoom(quarn_int64 in_capacity, quarn_int64 in_unit)
+    {
+        return (in_capacity < in_unit) ? 0 : ((in_capacity / in_unit) * in_unit - in_unit);
+    }
+
+    /// Whether a character that does not fit whole in the room left gives
+    /// its first code units to this piece, in_written bytes being already in it.
+    constexpr bool MaySplitCharacter(quarn_int64 in_unit, quarn_int64 in_written)
+    {
+        return (in_unit > 1) || (0 == in_written);
+    }
+}
+}
+}
