@@ -27,6 +27,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "odbc_child.h"
 #include "odbc_expect.h"
 
 enum
@@ -268,14 +269,9 @@ static SQLRETURN bind_markers(SQLHSTMT stmt, const Row* row, int markers, Value*
             size = 15;
             break;
         case B_DECIMAL_TEXT:
-            c_type = SQL_C_CHAR;
-            sql_type = SQL_DECIMAL;
-            size = (SQLULEN)precision;
-            digits = scale;
-            break;
         case B_NUMERIC_STRUCT:
-            c_type = SQL_C_NUMERIC;
-            sql_type = SQL_NUMERIC;
+            c_type = (B_DECIMAL_TEXT == row->binding) ? SQL_C_CHAR : SQL_C_NUMERIC;
+            sql_type = (B_DECIMAL_TEXT == row->binding) ? SQL_DECIMAL : SQL_NUMERIC;
             size = (SQLULEN)precision;
             digits = scale;
             break;
@@ -458,10 +454,20 @@ static void run_row(SQLHDBC dbc, const Row* row, char answers[4][ANSWER_MAX])
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
 }
 
+typedef struct
+{
+    const char* connection;
+    int mode;
+    const Row* row;
+} RowRun;
+
 /* The child of a row: connects in the mode and writes the four answers,
    one a line. */
-static int row_child(const char* connection, int mode, const Row* row, int out_fd)
+static int row_child(const void* in_run, int out_fd)
 {
+    const char* connection = ((const RowRun*)in_run)->connection;
+    const int mode = ((const RowRun*)in_run)->mode;
+    const Row* row = ((const RowRun*)in_run)->row;
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
     char text[1024];
@@ -494,21 +500,9 @@ static int check_row(const char* connection, int mode, const Row* row)
     static const char* const RUNS[4] = { "the literal", "the marker by SQLExecDirect",
                                          "the prepared marker's first execution",
                                          "the prepared marker's second execution" };
-    int fds[2];
-    if (0 != pipe(fds))
-    {
-        perror("pipe");
-        exit(2);
-    }
-    fflush(NULL);
-    const pid_t child = fork();
-    if (0 == child)
-    {
-        close(fds[0]);
-        _exit(row_child(connection, mode, row, fds[1]));
-    }
-    close(fds[1]);
-    FILE* in = fdopen(fds[0], "r");
+    const RowRun run = { connection, mode, row };
+    FILE* in = NULL;
+    const pid_t child = odbc_fork_child(row_child, &run, &in);
     char answers[4][ANSWER_MAX + 2];
     int read = 0;
     while ((read < 4) && (NULL != fgets(answers[read], sizeof(answers[read]), in)))
