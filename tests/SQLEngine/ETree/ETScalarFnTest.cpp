@@ -344,6 +344,19 @@ namespace
             EXPECT_EQ(1u, *static_cast<quarn_uint32*>(request.GetSqlData()->GetBuffer()));
         }
 
+        // A node is never built to read an argument's buffer as another type
+        // than the buffer holds (a DOUBLE argument of a DECIMAL SIGN read
+        // past its eight bytes): an internal error instead of a wrong read.
+        {
+            AESqlTypeMetadataList argTypes;
+            argTypes.emplace_back(TypeOf(SQL_DOUBLE, 0, 0, false).Detach());
+            Support::AutoPtr<ETValueList> values(new ETValueList());
+            values->AppendNode(ScriptedValue::Make(ValueBytes(-2.5)));
+            AEScalarFn sign(u"SIGN", QR_FN_SIGN, TypeOf(SQL_DECIMAL, 10, 2, false),
+                            Support::AutoPtr<DSI::DSIColumnMetadata>(), Support::SharedPtr<AEValueList>(), argTypes);
+            EXPECT_ANY_THROW(ETScalarFnFactory::MakeNewScalarFn(&sign, &m_executor, std::move(values)));
+        }
+
         EXPECT_THROW(Eval(QR_FN_ROUND, SQL_TINYINT, {Arg{SQL_TINYINT, ValueBytes<signed char>(127)}, Integer(-1)}),
                      QRSqlErrorException);
         EXPECT_THROW(Eval(QR_FN_ABS, SQL_INTEGER, {Integer(std::numeric_limits<int>::min())}), QRSqlErrorException);
