@@ -246,15 +246,32 @@ def _soundex(text):
 
 
 def _round(value, places=0):
-    """The engine's ROUND of integers and doubles: halves go up, toward
-    positive infinity (ROUND(2.5, 0) is 3, ROUND(-2.5, 0) is -2)."""
+    """The engine's ROUND of integers and doubles: halves go away from zero,
+    as for exact numbers (ROUND(2.5, 0) is 3, ROUND(-2.5, 0) is -3), the
+    scaled double divided back by the power of ten."""
     places = int(places)
     if isinstance(value, int):
         if places >= 0:
             return value
         unit = 10 ** -places
-        return (value + unit // 2) // unit * unit
-    return math.floor(value * 10.0 ** places + 0.5) * 10.0 ** -places
+        return int(math.copysign((abs(value) + unit // 2) // unit * unit, value))
+
+    def away(scaled):
+        whole = math.floor(abs(scaled))
+        if abs(scaled) - whole >= 0.5:
+            whole += 1
+        return math.copysign(whole, scaled)
+
+    if not math.isfinite(value) or value == 0:
+        return value
+    if places >= 0:
+        scale = 10.0 ** places
+        scaled = value * scale
+        if not math.isfinite(scaled) or abs(scaled) >= 2.0 ** 52:
+            return value
+        return away(scaled) / scale
+    scale = 10.0 ** -places
+    return away(value / scale) * scale
 
 
 def _truncate(value, places=0):

@@ -8,6 +8,7 @@
 #include "SQLEngine/AETree/Value/AEScalarFnMetadataFactory.h"
 #include "SQLEngine/AETree/Value/AECastFn.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 
@@ -206,8 +207,9 @@ namespace ScalarFnMetadataTests
             {u"ROUND(?, 2)", "DOUBLE <- DOUBLE, INTEGER"},
             {u"ROUND(D102, 7)", "DECIMAL(10,2) <- DECIMAL(10,2), INTEGER"},
             {u"ABS(-D102)", "DECIMAL(10,2) <- DECIMAL(10,2)"},
-            // SIGN keeps the marker's own (inferred) type but takes a DOUBLE.
-            {u"SIGN(?)", "INTEGER <- DOUBLE"},
+            // SIGN reads its argument as a value of its result's type: a
+            // marker not yet bound is a DOUBLE for both, as for ABS.
+            {u"SIGN(?)", "DOUBLE <- DOUBLE"},
             {u"MOD(?, ?)", "BIGINT <- BIGINT, BIGINT"},
             {u"MOD(I, I)", "INTEGER <- INTEGER, INTEGER"},
         };
@@ -220,6 +222,76 @@ namespace ScalarFnMetadataTests
         }
         // A date reads as DOUBLE for the result type; the type check refuses it.
         EXPECT_EQ("IncompatibleArgTypeForScalarFn|SQL_TYPE_DATE|2|MOD", Error(u"MOD(I, DT)"));
+    }
+
+    /// Every marker under in_node, in the order they stand.
+    void CollectMarkers(AENode* in_node, std::vector<AEParameter*>& io_markers)
+    {
+        if (AE_NT_VX_PARAMETER == in_node->GetNodeType())
+        {
+            io_markers.push_back(in_node->GetAsValueExpr()->GetAsParameter());
+        }
+        for (quarn_uint32 i = 0; i < in_node->GetChildCount(); ++i)
+        {
+            if (AENode* child = in_node->GetChild(i))
+            {
+                CollectMarkers(child, io_markers);
+            }
+        }
+    }
+
+    TEST_F(ScalarFnMetadataTest, ABoundMarkerIsTypedAsAValueOfItsBoundType)
+    {
+        // Once the application has bound the marker (as an execution does),
+        // the call is typed again over it and gets the types of the same call
+        // over a value of the bound type, here a column of that type.
+        struct Row
+        {
+            const char16_t* m_marker;
+            quarn_int16 m_bound;
+            quarn_int16 m_precision;
+            quarn_int16 m_scale;
+            const char16_t* m_value;
+        };
+        const Row rows[] = {
+            {u"SIGN(?)", SQL_DECIMAL, 10, 2, u"SIGN(D102)"},
+            {u"SIGN(?)", SQL_BIGINT, 0, 0, u"SIGN(BI)"},
+            {u"SIGN(-?)", SQL_INTEGER, 0, 0, u"SIGN(-I)"},
+            {u"ROUND(?, 1)", SQL_DECIMAL, 10, 2, u"ROUND(D102, 1)"},
+            {u"TRUNCATE(?, 1)", SQL_INTEGER, 0, 0, u"TRUNCATE(I, 1)"},
+            {u"ABS(?)", SQL_DOUBLE, 0, 0, u"ABS(DB)"},
+            {u"FLOOR(?)", SQL_VARCHAR, 0, 0, u"FLOOR(V10)"},
+            {u"MOD(?, ?)", SQL_INTEGER, 0, 0, u"MOD(I, I)"},
+            {u"MOD(?, 2)", SQL_DECIMAL, 10, 2, u"MOD(D102, 2)"},
+        };
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE(Narrow(quarn_wstring(row.m_marker)));
+            SharedPtr<AEValueExpr> call = Value(row.m_marker);
+            std::vector<AEParameter*> markers;
+            CollectMarkers(call.Get(), markers);
+            ASSERT_FALSE(markers.empty());
+            for (AEParameter* marker : markers)
+            {
+                AutoPtr<Support::SqlTypeMetadata> bound(NewType(row.m_bound));
+                if (0 != row.m_precision)
+                {
+                    bound->SetPrecision(row.m_precision);
+                    bound->SetScale(row.m_scale);
+                }
+                EXPECT_FALSE(marker->IsTypedByBinding());
+                marker->SetMetadata(std::move(bound));
+                EXPECT_TRUE(marker->IsTypedByBinding());
+            }
+            // Children before parents, as an execution types them again.
+            AENode* first = call->GetChild(0)->GetChild(0);
+            if (AE_NT_VX_NEGATE == first->GetNodeType())
+            {
+                first->UpdateMetadata(Context());
+            }
+            call->UpdateMetadata(Context());
+            EXPECT_EQ(Signature(Value(row.m_value).Get()), Signature(call.Get()));
+        }
     }
 
     TEST_F(ScalarFnMetadataTest, DateAndTimePrecisionsComeFromLiteralsAndArguments)

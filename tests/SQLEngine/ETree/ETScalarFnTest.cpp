@@ -315,8 +315,10 @@ namespace
                   EvalAs<quarn_int64>(QR_FN_ROUND, SQL_BIGINT, {Arg{SQL_BIGINT, ValueBytes(big)}, Integer(-2)}));
         EXPECT_EQ(1200, EvalAs<int>(QR_FN_ROUND, SQL_INTEGER, {Integer(1234), Integer(-2)}));
         EXPECT_EQ(1300, EvalAs<int>(QR_FN_ROUND, SQL_INTEGER, {Integer(1250), Integer(-2)}));
-        // Halves go up: -1250 rounds to -1200, as the double form rounds -2.5 to -2.
-        EXPECT_EQ(-1200, EvalAs<int>(QR_FN_ROUND, SQL_INTEGER, {Integer(-1250), Integer(-2)}));
+        // Halves go away from zero, as for every other type: -1250 rounds to
+        // -1300, -1249 to -1200.
+        EXPECT_EQ(-1300, EvalAs<int>(QR_FN_ROUND, SQL_INTEGER, {Integer(-1250), Integer(-2)}));
+        EXPECT_EQ(-1200, EvalAs<int>(QR_FN_ROUND, SQL_INTEGER, {Integer(-1249), Integer(-2)}));
         EXPECT_EQ(1200, EvalAs<int>(QR_FN_TRUNCATE, SQL_INTEGER, {Integer(1299), Integer(-2)}));
         EXPECT_EQ(-1200, EvalAs<int>(QR_FN_TRUNCATE, SQL_INTEGER, {Integer(-1299), Integer(-2)}));
         EXPECT_EQ(0, EvalAs<int>(QR_FN_TRUNCATE, SQL_INTEGER, {Integer(-1299), Integer(-40)}));
@@ -342,6 +344,19 @@ namespace
             EXPECT_EQ(1u, *static_cast<quarn_uint32*>(request.GetSqlData()->GetBuffer()));
         }
 
+        // A node is never built to read an argument's buffer as another type
+        // than the buffer holds (a DOUBLE argument of a DECIMAL SIGN read
+        // past its eight bytes): an internal error instead of a wrong read.
+        {
+            AESqlTypeMetadataList argTypes;
+            argTypes.emplace_back(TypeOf(SQL_DOUBLE, 0, 0, false).Detach());
+            Support::AutoPtr<ETValueList> values(new ETValueList());
+            values->AppendNode(ScriptedValue::Make(ValueBytes(-2.5)));
+            AEScalarFn sign(u"SIGN", QR_FN_SIGN, TypeOf(SQL_DECIMAL, 10, 2, false),
+                            Support::AutoPtr<DSI::DSIColumnMetadata>(), Support::SharedPtr<AEValueList>(), argTypes);
+            EXPECT_ANY_THROW(ETScalarFnFactory::MakeNewScalarFn(&sign, &m_executor, std::move(values)));
+        }
+
         EXPECT_THROW(Eval(QR_FN_ROUND, SQL_TINYINT, {Arg{SQL_TINYINT, ValueBytes<signed char>(127)}, Integer(-1)}),
                      QRSqlErrorException);
         EXPECT_THROW(Eval(QR_FN_ABS, SQL_INTEGER, {Integer(std::numeric_limits<int>::min())}), QRSqlErrorException);
@@ -353,10 +368,36 @@ namespace
     TEST_F(ETScalarFnTest, ApproximateAndExactFunctions)
     {
         auto Double = [](double in_value) { return Arg{SQL_DOUBLE, ValueBytes(in_value)}; };
-        EXPECT_EQ(3.0, EvalAs<double>(QR_FN_ROUND, SQL_DOUBLE, {Double(2.5), Integer(0)}));
-        EXPECT_EQ(-2.0, EvalAs<double>(QR_FN_ROUND, SQL_DOUBLE, {Double(-2.5), Integer(0)}));
-        EXPECT_DOUBLE_EQ(-2.7, EvalAs<double>(QR_FN_TRUNCATE, SQL_DOUBLE, {Double(-2.75), Integer(1)}));
-        EXPECT_EQ(0.5, EvalAs<double>(QR_FN_MOD, SQL_DOUBLE, {Double(-7.5), Double(2.0)}));
+        // Halves away from zero, as the exact types round; the scaled value
+        // is divided back, so 2.567 to two digits is the double nearest 2.57.
+        struct RoundCase
+        {
+            double m_value;
+            int m_digits;
+            double m_round;
+            double m_truncate;
+        };
+        const RoundCase rounds[] = {
+            {2.5, 0, 3.0, 2.0},      {-2.5, 0, -3.0, -2.0},   {0.5, 0, 1.0, 0.0},     {-0.5, 0, -1.0, -0.0},
+            {1.5, 0, 2.0, 1.0},      {-1.5, 0, -2.0, -1.0},   {2.567, 2, 2.57, 2.56}, {-2.75, 1, -2.8, -2.7},
+            {-25.0, -1, -30.0, -20.0}, {1234.5, -2, 1200.0, 1200.0},
+            // Past the digits a double holds, or past its range, the value is
+            // whole already, or nothing is left of it.
+            {1e300, 400, 1e300, 1e300}, {123.0, -400, 0.0, 0.0},
+        };
+        for (const RoundCase& c : rounds)
+        {
+            SCOPED_TRACE(testing::Message() << c.m_value << " to " << c.m_digits << " digits");
+            EXPECT_EQ(c.m_round, EvalAs<double>(QR_FN_ROUND, SQL_DOUBLE, {Double(c.m_value), Integer(c.m_digits)}));
+            EXPECT_EQ(c.m_truncate,
+                      EvalAs<double>(QR_FN_TRUNCATE, SQL_DOUBLE, {Double(c.m_value), Integer(c.m_digits)}));
+        }
+        // A rounded value past the largest double is an overflow, not infinity.
+        EXPECT_THROW(Eval(QR_FN_ROUND, SQL_DOUBLE, {Double(1.7e308), Integer(-308)}), QRSqlErrorException);
+        // The remainder has the dividend's sign, as the integer and exact
+        // instances give it.
+        EXPECT_EQ(-1.5, EvalAs<double>(QR_FN_MOD, SQL_DOUBLE, {Double(-7.5), Double(2.0)}));
+        EXPECT_EQ(1.5, EvalAs<double>(QR_FN_MOD, SQL_DOUBLE, {Double(7.5), Double(-2.0)}));
         EXPECT_EQ(1.5, EvalAs<double>(QR_FN_MOD, SQL_DOUBLE, {Double(7.5), Double(2.0)}));
         const double signOfNegativeZero = EvalAs<double>(QR_FN_SIGN, SQL_DOUBLE, {Double(-0.0)});
         EXPECT_EQ(0.0, signOfNegativeZero);

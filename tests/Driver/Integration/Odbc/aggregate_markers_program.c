@@ -17,6 +17,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "odbc_child.h"
 #include "odbc_expect.h"
 
 enum
@@ -299,23 +300,25 @@ static int run_case(const char* connection, int mode, const Case* c, int in_firs
 /* Runs one statement in a child, from binding in_first on; a binding it
    did not answer before it ended is a failure, with the way it ended.
    Answers the next binding to run (BINDINGS when done), -1 when no node. */
+typedef struct
+{
+    const char* connection;
+    int mode;
+    const Case* c;
+    int first;
+} CaseRun;
+
+static int run_case_child(const void* in_run, int out_fd)
+{
+    const CaseRun* run = (const CaseRun*)in_run;
+    return run_case(run->connection, run->mode, run->c, run->first, out_fd);
+}
+
 static int check_bindings(const char* connection, int mode, const Case* c, int in_first)
 {
-    int fds[2];
-    if (0 != pipe(fds))
-    {
-        perror("pipe");
-        exit(2);
-    }
-    fflush(NULL);
-    const pid_t child = fork();
-    if (0 == child)
-    {
-        close(fds[0]);
-        _exit(run_case(connection, mode, c, in_first, fds[1]));
-    }
-    close(fds[1]);
-    FILE* in = fdopen(fds[0], "r");
+    const CaseRun run = { connection, mode, c, in_first };
+    FILE* in = NULL;
+    const pid_t child = odbc_fork_child(run_case_child, &run, &in);
     char line[TEXT_MAX + 8];
     int next = in_first;
     while ((next < BINDINGS) && (NULL != fgets(line, sizeof(line), in)))

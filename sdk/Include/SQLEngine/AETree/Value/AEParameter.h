@@ -49,6 +49,11 @@ namespace SQLEngine
         /// Replaces the type (the application described the parameter).
         void SetMetadata(Support::AutoPtr<Support::SqlTypeMetadata> in_metadata);
 
+        /// Whether the type is the one the application bound the marker
+        /// with, rather than one inferred from its place: from then on the
+        /// marker is worked out as a literal of that type would be.
+        bool IsTypedByBinding() const { return m_typedByBinding; }
+
         /// Infers the type from the marker's place; only while untyped.
         void InitializeMetadata();
 
@@ -124,6 +129,7 @@ namespace SQLEngine
         bool m_useDefaultValue;
         bool m_isVariable = false;
         bool m_useMaxLiteralLengths = false;
+        bool m_typedByBinding = false;
         /// A type the marker's place asks for that no operand has (an
         /// integer beside a date, for instance); only while inferring.
         Support::AutoPtr<Support::SqlTypeMetadata> m_placeType;

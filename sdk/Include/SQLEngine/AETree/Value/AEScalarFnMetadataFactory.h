@@ -65,6 +65,12 @@ namespace SQLEngine
                                      QRScalarFnId in_fnId,
                                      AEValueList* in_arguments);
 
+        /// Whether argument in_position (from 0) of the call is one whose
+        /// literal must read as an integer (the count of REPEAT, the digits
+        /// of ROUND): a marker there must hold one when the statement runs.
+        static bool TakesIntegerLiteral(DSIExtDataEngineContext* in_context, QRScalarFnId in_fnId,
+                                        AEValueList* in_arguments, quarn_uint32 in_position);
+
         // The domain rules on values (IEEE doubles: NaN passes every rule but
         // POWER's whole-exponent test). They allocate nothing unless they throw.
         static void ValidateACosArgs(double in_value);

@@ -131,6 +131,13 @@ namespace SQLEngine
         /// fetch reads the row, into nothing.
         void DropFractionsSilently() { m_dropsFractionsSilently = true; }
 
+        /// For a marker given where a function takes an integer written in
+        /// (the count of REPEAT, the digits of ROUND): a value that is no
+        /// integer of the target type is refused as such a literal is, with
+        /// the state and the code of the literal's refusal, naming the
+        /// parameter (from 1) instead of a text.
+        void RefuseNonIntegerOf(quarn_uint16 in_parameter) { m_integerOfParameter = in_parameter; }
+
     private:
         bool ConversionStep(quarn_int64 in_offset, bool in_operandDone, Support::SqlData& io_output);
         bool Stream(ETDataRequest& io_request);
@@ -150,6 +157,7 @@ namespace SQLEngine
         ETConvertCacheInfo m_cacheInfo;
         bool m_useCache;
         bool m_dropsFractionsSilently = false;
+        quarn_uint16 m_integerOfParameter = 0;
         Support::AutoPtr<Support::IWideStreamConverter> m_streamConverter;
         quarn_uint32 m_streamOffset = 0;
         DSI::IConnection* m_connection;

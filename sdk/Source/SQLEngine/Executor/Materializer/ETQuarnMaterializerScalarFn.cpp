@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "SQLEngine/AETree/Value/AECustomScalarFn.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEScalarFn.h"
+#include "SQLEngine/AETree/Value/AEScalarFnMetadataFactory.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Core/DSIExtCustomScalarFn.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/ETree/Value/ETConvert.h"
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETCustomFn.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
@@ -20,6 +23,34 @@ namespace Quarn
 {
 namespace SQLEngine
 {
+namespace
+{
+    void RefuseNonIntegerMarkers(DSIExtDataEngineContext* in_context, AEScalarFn* in_node, ETValueList* io_arguments)
+    {
+        // A literal that is no integer is refused where the function takes
+        // one written in; a marker there is converted to the argument's type
+        // when it runs, and that conversion must refuse it alike, not cut it.
+        AEValueList* given = in_node->GetArguments();
+        const quarn_uint32 count = given->GetChildCount();
+        for (quarn_uint32 i = 0; (i < count) && (i < io_arguments->GetChildCount()); ++i)
+        {
+            AEValueExpr* argument = given->GetChild(i)->GetAsValueExpr();
+            if (AE_NT_VX_NEGATE == argument->GetNodeType())
+            {
+                argument = argument->GetChild(0)->GetAsValueExpr();
+            }
+            ETValueExpr* value = io_arguments->GetChild(i);
+            if ((AE_NT_VX_PARAMETER != argument->GetNodeType()) || (ET_NT_CONVERT != value->GetNodeType()) ||
+                !AEScalarFnMetadataFactory::TakesIntegerLiteral(in_context,
+                                                                in_node->GetScalarFnID(), given, i))
+            {
+                continue;
+            }
+            static_cast<ETConvert*>(value)->RefuseNonIntegerOf(argument->GetAsParameter()->GetIndex());
+        }
+    }
+}
+
     Support::AutoPtr<ETValueExpr> ETQuarnMaterializer::MaterializeScalarFn(AEScalarFn* in_node)
     {
         QUARN_ASSERT(in_node);
@@ -52,6 +83,7 @@ namespace SQLEngine
                 targets.push_back(type.Get());
             }
             arguments = ETMaterializerUtils::MaterializeConvertedValueList(this, in_node->GetArguments(), targets);
+            RefuseNonIntegerMarkers(GetExecutorContext()->GetDataEngineContext(), in_node, arguments.Get());
         }
         return ETScalarFnFactory::MakeNewScalarFn(in_node, GetExecutorContext(), std::move(arguments));
     }

@@ -7,6 +7,7 @@
 // classes are defined: the factory (ETScalarFnFactory.h) is what others use.
 #pragma once
 
+#include <type_traits>
 #include <vector>
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
@@ -21,11 +22,54 @@ namespace Quarn
 namespace Support
 {
     class SqlTypeMetadata;
+    struct TDWExactNumericType;
+    struct TDWTimestamp;
 }
 namespace SQLEngine
 {
     /// The argument types of a scalar function, entry i for argument i.
     using ETScalarFnArgTypes = std::vector<Support::SqlTypeMetadata*>;
+
+    /// What a function reads an argument's buffer as; ET_ARG_BYTES for the
+    /// bytes of any type (text, binary, a value copied whole). The shapes
+    /// name bytes unsigned char, which is also the unsigned TINYINT: one
+    /// byte is read within any buffer, so that kind is not told apart.
+    enum ETArgValueKind
+    {
+        ET_ARG_BYTES,
+        ET_ARG_INT8,
+        ET_ARG_INT16,
+        ET_ARG_UINT16,
+        ET_ARG_INT32,
+        ET_ARG_UINT32,
+        ET_ARG_INT64,
+        ET_ARG_UINT64,
+        ET_ARG_REAL,
+        ET_ARG_DOUBLE,
+        ET_ARG_EXACT,
+        ET_ARG_TIMESTAMP
+    };
+
+    template <typename T>
+    constexpr ETArgValueKind ETArgValueKindOf()
+    {
+        if constexpr (std::is_same_v<T, quarn_int8>) return ET_ARG_INT8;
+        else if constexpr (std::is_same_v<T, quarn_int16>) return ET_ARG_INT16;
+        else if constexpr (std::is_same_v<T, quarn_uint16>) return ET_ARG_UINT16;
+        else if constexpr (std::is_same_v<T, quarn_int32>) return ET_ARG_INT32;
+        else if constexpr (std::is_same_v<T, quarn_uint32>) return ET_ARG_UINT32;
+        else if constexpr (std::is_same_v<T, quarn_int64>) return ET_ARG_INT64;
+        else if constexpr (std::is_same_v<T, quarn_uint64>) return ET_ARG_UINT64;
+        else if constexpr (std::is_same_v<T, float>) return ET_ARG_REAL;
+        else if constexpr (std::is_same_v<T, double>) return ET_ARG_DOUBLE;
+        else if constexpr (std::is_same_v<T, Support::TDWExactNumericType>) return ET_ARG_EXACT;
+        else if constexpr (std::is_same_v<T, Support::TDWTimestamp>) return ET_ARG_TIMESTAMP;
+        else return ET_ARG_BYTES;
+    }
+
+    /// A node that read a value of one type from the buffer of another
+    /// would read garbage, or past the buffer: an internal error instead.
+    void ETCheckArgumentHolds(const Support::SqlTypeMetadata* in_type, ETArgValueKind in_kind);
 
     class ETScalarFn : public ETValueExpr
     {
@@ -137,6 +181,16 @@ namespace SQLEngine
 
         Support::SqlData* ArgData(quarn_size_t in_index) const { return m_argRequest[in_index]->GetSqlData(); }
 
+        /// Each shape's constructor checks its arguments' buffers against
+        /// the types it reads them as.
+        template <typename... T>
+        void CheckArguments() const
+        {
+            static_assert(sizeof...(T) == N);
+            quarn_size_t i = 0;
+            (ETCheckArgumentHolds(ArgData(i++)->GetMetadata(), ETArgValueKindOf<T>()), ...);
+        }
+
         /// The bytes and byte length of a character or binary argument.
         const char* ArgBytes(quarn_size_t in_index) const
         {
@@ -162,6 +216,7 @@ namespace SQLEngine
         ETUnaryFnT(const ETScalarFnArgTypes& in_argTypes, Support::AutoPtr<ETValueList> in_arguments) :
             ETScalarFnArgsT<1>(in_argTypes, std::move(in_arguments))
         {
+            this->template CheckArguments<T1>();
         }
 
     protected:
@@ -175,6 +230,7 @@ namespace SQLEngine
         ETBinaryFnT(const ETScalarFnArgTypes& in_argTypes, Support::AutoPtr<ETValueList> in_arguments) :
             ETScalarFnArgsT<2>(in_argTypes, std::move(in_arguments))
         {
+            this->template CheckArguments<T1, T2>();
         }
 
     protected:
@@ -189,6 +245,7 @@ namespace SQLEngine
         ETTernaryFnT(const ETScalarFnArgTypes& in_argTypes, Support::AutoPtr<ETValueList> in_arguments) :
             ETScalarFnArgsT<3>(in_argTypes, std::move(in_arguments))
         {
+            this->template CheckArguments<T1, T2, T3>();
         }
 
     protected:
@@ -204,6 +261,7 @@ namespace SQLEngine
         ETQuaternaryFnT(const ETScalarFnArgTypes& in_argTypes, Support::AutoPtr<ETValueList> in_arguments) :
             ETScalarFnArgsT<4>(in_argTypes, std::move(in_arguments))
         {
+            this->template CheckArguments<T1, T2, T3, T4>();
         }
 
     protected:

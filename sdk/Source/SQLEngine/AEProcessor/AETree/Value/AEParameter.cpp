@@ -89,7 +89,8 @@ namespace
           m_hasDefault(in_other.m_hasDefault),
           m_useDefaultValue(in_other.m_useDefaultValue),
           m_isVariable(in_other.m_isVariable),
-          m_useMaxLiteralLengths(in_other.m_useMaxLiteralLengths)
+          m_useMaxLiteralLengths(in_other.m_useMaxLiteralLengths),
+          m_typedByBinding(in_other.m_typedByBinding)
     {
     }
 
@@ -128,6 +129,7 @@ namespace
             QR_THROW_INVALID_ARGUMENT();
         }
         m_typeMetadata = std::move(in_metadata);
+        m_typedByBinding = true;
         m_colMetadata->m_columnLength = m_typeMetadata->GetLengthOrIntervalPrecision();
     }
 

@@ -10,6 +10,7 @@
 
 #include "DSI/Client/DSIColumnMetadata.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
@@ -113,6 +114,11 @@ namespace ScalarFnArgs
     {
         QUARN_ASSERT(in_operand && "in_operand");
         return AE_NT_VX_PARAMETER == in_operand->GetNodeType();
+    }
+
+    bool IsUntypedParameter(AEValueExpr* in_operand)
+    {
+        return IsParameter(in_operand) && !in_operand->GetAsParameter()->IsTypedByBinding();
     }
 
     bool IsLiteral(AEValueExpr* in_operand)

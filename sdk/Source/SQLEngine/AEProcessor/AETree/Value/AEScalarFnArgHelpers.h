@@ -51,6 +51,12 @@ namespace ScalarFnArgs
     void GetTypeAndLength(AEValueExpr* in_operand, quarn_int16& out_sqlType, quarn_uint32& out_length);
 
     bool IsParameter(AEValueExpr* in_operand);
+
+    /// A marker whose type is still the one inferred from its place (the
+    /// statement is being prepared). Once the application has bound it, the
+    /// marker is an operand of the bound type like any other: the literal
+    /// of that type and the marker take one path.
+    bool IsUntypedParameter(AEValueExpr* in_operand);
     bool IsLiteral(AEValueExpr* in_operand);
 
     /// A literal, or a unary minus over a literal.

@@ -613,7 +613,10 @@ namespace
     {
         CheckNumArgs(in_args, in_withDigits ? 2 : 1, in_name);
         AEValueExpr* value = ArgumentOf(in_args, 0);
-        if (IsParameter(value))
+        // A marker not yet bound is described as a DOUBLE, the widest value
+        // it may take; bound, it is of its bound type, so that ROUND(?, 1)
+        // bound with a decimal rounds exactly as the decimal literal does.
+        if (IsUntypedParameter(value))
         {
             out_result.Reset(NewMetadata(SQL_DOUBLE));
             out_args.emplace_back(NewMetadata(SQL_DOUBLE));
@@ -636,9 +639,17 @@ namespace
     {
         CheckNumArgs(in_args, 1, quarn_wstring(u"SIGN"));
         AEValueExpr* value = ArgumentOf(in_args, 0);
+        // The node reads its argument as a value of the result's type: the
+        // two must be one type, a marker's included.
+        if (IsUntypedParameter(value))
+        {
+            out_result.Reset(NewMetadata(SQL_DOUBLE));
+            out_args.emplace_back(NewMetadata(SQL_DOUBLE));
+            return;
+        }
         Support::SqlTypeMetadata* metadata = GetOperandMetadata(value);
         out_result.Reset(MakeNumericResultMetadata(metadata));
-        out_args.emplace_back(IsParameter(value) ? NewMetadata(SQL_DOUBLE) : MakeNumericResultMetadata(metadata));
+        out_args.emplace_back(MakeNumericResultMetadata(metadata));
     }
 
     void AEScalarFnMetadataFactory::MakeNewMetadataMod(AEValueList* in_args, TypePtr& out_result,
@@ -647,7 +658,7 @@ namespace
         CheckNumArgs(in_args, 2, quarn_wstring(u"MOD"));
         AEValueExpr* dividend = ArgumentOf(in_args, 0);
         AEValueExpr* divisor = ArgumentOf(in_args, 1);
-        if (IsParameter(dividend) && IsParameter(divisor))
+        if (IsUntypedParameter(dividend) && IsUntypedParameter(divisor))
         {
             out_result.Reset(NewMetadata(SQL_BIGINT));
             out_args.emplace_back(NewMetadata(SQL_BIGINT));

@@ -292,6 +292,34 @@ namespace
         }
     }
 
+    bool AEScalarFnMetadataFactory::TakesIntegerLiteral(DSIExtDataEngineContext* in_context, QRScalarFnId in_fnId,
+                                                        AEValueList* in_arguments, quarn_uint32 in_position)
+    {
+        switch (in_fnId)
+        {
+            case QR_FN_TIMESTAMPADD:
+                return 1 == in_position;
+            case QR_FN_POWER:
+            {
+                // The exponent is read as a literal when the base is a value
+                // written in too (a literal, or a marker standing for one).
+                if ((1 != in_position) || (CountOf(in_arguments) < 2) ||
+                    AEScalarFnMetadataFactory(in_context).IsPowerExponentFloat())
+                {
+                    return false;
+                }
+                AEValueExpr* base = ArgumentOf(in_arguments, 0);
+                return HasDirectLiteralChild(base) || IsParameter(LookThroughMinus(base));
+            }
+            default:
+            {
+                ArgRule rule{};
+                return RuleOf(in_fnId, rule) && (in_position < rule.m_count) &&
+                       (LiteralCheck::Integer == rule.m_literals[in_position]);
+            }
+        }
+    }
+
     void AEScalarFnMetadataFactory::ValidateArgumentType(QRScalarFnId in_fnId, quarn_int16 in_sqlType,
                                                          ArgTypeClass in_class, quarn_uint16 in_argNumber)
     {
@@ -460,6 +488,12 @@ namespace
         ValidateArgumentType(QR_FN_POWER, GetOperandMetadata(base)->GetSqlType(), ARG_NUMERIC, 1);
         ValidateArgumentType(QR_FN_POWER, GetOperandMetadata(exponent)->GetSqlType(),
                              floatExponent ? ARG_FLOAT : ARG_INTEGER, 2);
+        // A marker for the base stands for its literal: the exponent's
+        // literal is read as it would be beside that literal.
+        if (!floatExponent && HasDirectLiteralChild(exponent) && IsParameter(LookThroughMinus(base)))
+        {
+            (void)GetIntegerLiteralValue(exponent);
+        }
         if (!HasDirectLiteralChild(base) || !HasDirectLiteralChild(exponent))
         {
             return;

@@ -13,6 +13,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ICU/IWideStreamConverter.h"
 #include "Support/PlatformAbstraction/ICU/StreamConverterFactory.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/PlatformAbstraction/PlatformHelpers.h"
 #include "Support/QuarnAssert.h"
@@ -66,6 +67,14 @@ namespace SQLEngine
             }
             ThrowParamValueNotHeld(parameter->GetData()->GetParameterNumber(),
                                    ExactDigitLimit(!in_source.IsApproximateNumericType(), in_target));
+        }
+
+        /// The states of a value that does not read as an integer of the
+        /// target: a fraction, a number past its range, text of no number.
+        bool IsNoInteger(ConversionState in_state)
+        {
+            return (CONV_FRACTIONAL_TRUNCATION == in_state) || (CONV_NUMERIC_OUT_OF_RANGE == in_state) ||
+                   (CONV_INVALID_CHAR_VAL_FOR_CAST == in_state);
         }
 
         bool IsVariableLength(const SqlTypeMetadata* in_type)
@@ -277,6 +286,13 @@ namespace SQLEngine
             hasMoreData = m_operand->RetrieveData(m_operandRequest);
         }
         Support::AutoPtr<ConversionResult> result = GetConverter(io_output)->Convert(*m_operandRequest.GetSqlData(), io_output);
+        if ((0 != m_integerOfParameter) && result && IsNoInteger(result->GetConversionState()))
+        {
+            QR_THROW(QRSqlErrorException(
+                QR_ERR_SCALAR_FN_INTEGER_LITERAL_ERROR,
+                QRV_LOCALIZABLE_STRING_VEC1(quarn_wstring(u"of parameter ") +
+                                            Support::NumberConverter::ConvertUInt16ToWString(m_integerOfParameter))));
+        }
         if (result && (CONV_NUMERIC_OUT_OF_RANGE == result->GetConversionState()))
         {
             RefuseParameterNotHeld(*m_operand, *m_operandRequest.GetSqlData()->GetMetadata(), *io_output.GetMetadata());

@@ -196,14 +196,11 @@ namespace
                     }
                     return ETSetFixedResult<T>(io_request, static_cast<T>(x % y));
                 }
-                else if constexpr (std::is_same_v<T, float>)
-                {
-                    const float q = static_cast<float>(std::floor(x / y));
-                    return ETSetFixedResult<T>(io_request, x - q * y);
-                }
                 else
                 {
-                    return ETSetFixedResult<T>(io_request, x - std::floor(x / y) * y);
+                    // The remainder has the dividend's sign, as the integer
+                    // and exact instances give it: MOD(-7.5, 2) is -1.5.
+                    return ETSetFixedResult<T>(io_request, static_cast<T>(std::fmod(x, y)));
                 }
             }
         }
@@ -218,6 +215,40 @@ namespace
             power *= 10;
         }
         return power;
+    }
+
+    /// x rounded (halves away from zero) or truncated (toward zero) to in_digits
+    /// digits after the point, in_digits < 0 counting before it. The scaled
+    /// value is divided back by the power of ten rather than multiplied by its
+    /// inverse, which no double holds exactly: ROUND(2.567, 2) is the double
+    /// nearest 2.57. A value of no digits that far is returned as it is.
+    double RoundOrTruncateApproximate(double in_value, int in_digits, bool in_round)
+    {
+        if (!std::isfinite(in_value) || (0.0 == in_value))
+        {
+            return in_value;
+        }
+        // Every double of magnitude 2^52 or more is a whole number.
+        constexpr double WHOLE = 4503599627370496.0;
+        const auto step = [in_round](double in_scaled) {
+            return in_round ? std::round(in_scaled) : std::trunc(in_scaled);
+        };
+        if (in_digits >= 0)
+        {
+            const double power = std::pow(10.0, in_digits);
+            const double scaled = in_value * power;
+            if (!std::isfinite(power) || !std::isfinite(scaled) || (std::fabs(scaled) >= WHOLE))
+            {
+                return in_value;
+            }
+            return step(scaled) / power;
+        }
+        const double power = std::pow(10.0, -in_digits);
+        if (!std::isfinite(power))
+        {
+            return std::copysign(0.0, in_value);
+        }
+        return step(in_value / power) * power;
     }
 
     template <typename T, bool Round>
@@ -247,37 +278,24 @@ namespace
                 }
                 const __int128 p = PowerOfTen(-d);
                 const __int128 value = static_cast<__int128>(x);
+                // Division truncates toward zero, which is TRUNCATE; ROUND
+                // takes halves away from zero, as for every other type.
                 __int128 quotient = value / p;
                 const __int128 remainder = value % p;
-                if (Round)
+                if (Round && (((remainder < 0) ? -remainder : remainder) * 2 >= p))
                 {
-                    // Halves go up, toward positive infinity, as the double method does.
-                    if (remainder < 0)
-                    {
-                        --quotient;
-                    }
-                    const __int128 floorRemainder = (remainder < 0) ? remainder + p : remainder;
-                    if (floorRemainder * 2 >= p)
-                    {
-                        ++quotient;
-                    }
+                    quotient += (value < 0) ? -1 : 1;
                 }
                 return ETSetFixedResult<T>(io_request, NarrowInteger<T>(quotient * p));
             }
             else if constexpr (std::is_floating_point_v<T>)
             {
-                const double value = static_cast<double>(x);
-                double result;
-                if (Round)
+                const T result = static_cast<T>(RoundOrTruncateApproximate(static_cast<double>(x), d, Round));
+                if (!std::isfinite(result) && std::isfinite(x))
                 {
-                    result = std::floor(value * std::pow(10.0, d) + 0.5) * std::pow(10.0, -d);
+                    QR_THROW(QRSqlErrorException(QR_ERR_ARITHMETIC_OVERFLOW_ERROR));
                 }
-                else
-                {
-                    const double y = value * std::pow(10.0, d);
-                    result = ((0 > y) ? std::ceil(y) : std::floor(y)) * std::pow(10.0, -d);
-                }
-                return ETSetFixedResult<T>(io_request, static_cast<T>(result));
+                return ETSetFixedResult<T>(io_request, result);
             }
             else
             {
