@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/marker_known_disagreements.h"
 #include "../common/value_fits_description.h"
 #include "EngineFuzzSupport.h"
 #include "FuzzReach.h"
@@ -510,92 +511,8 @@ namespace QuarnMarkerCheck
                Show("again", in_outcome.m_prepared[1]) + Show("direct", in_outcome.m_direct);
     }
 
-    /// Disagreements of markers with their literals being mended on other
-    /// branches, each with its cause: such a case runs and is shown but
-    /// fails nothing, and one that agrees says so, for its entry to go.  A
-    /// case matches when its marker text holds the entry's text and its
-    /// binding is among the entry's (blank-separated; "*" for every one).
-    struct KnownDisagreement
+    inline const QuarnKnownDisagreement* FindKnown(const std::string& in_markerText, const Binding& in_binding)
     {
-        const char* m_text;
-        const char* m_bindings;
-        const char* m_cause;
-    };
-
-    inline const std::vector<KnownDisagreement>& KnownDisagreements()
-    {
-        static const std::vector<KnownDisagreement> s_known = {
-            // SIGN of a marker answers 0 or a sign left by an earlier run: it
-            // reads its argument's metadata after it is freed.
-            {"{fn SIGN(?)}", "integer decimal-text decimal-numeric", "SIGN of a marker reads freed metadata"},
-            // A fractional value bound to an integer argument is cut (or
-            // answers NULL) where its literal is refused 22018; CAST and
-            // CONVERT to DECIMAL of a fractional marker and MOD of one lose
-            // its fraction.
-            {"{fn CHAR(?)}", "double decimal-text decimal-numeric", "fraction bound to an integer argument"},
-            {"{fn CURRENT_TIME(?)}", "double decimal-text decimal-numeric", "fraction bound to an integer argument"},
-            {"{fn CURRENT_TIMESTAMP(?)}", "double decimal-text decimal-numeric",
-             "fraction bound to an integer argument"},
-            {"{fn POWER(1, ?)}", "double decimal-text decimal-numeric", "fraction bound to an integer argument"},
-            {"{fn RAND(?)}", "double decimal-text decimal-numeric", "fraction bound to an integer argument"},
-            {"{fn REPEAT('abc', ?)}", "double decimal-text decimal-numeric", "fraction bound to an integer argument"},
-            {"{fn ROUND(1, ?)}", "double decimal-text decimal-numeric", "fraction bound to an integer argument"},
-            {"{fn SPACE(?)}", "double decimal-text decimal-numeric", "fraction bound to an integer argument"},
-            {"{fn TIMESTAMPADD(SQL_TSI_DAY, ?,", "double decimal-text decimal-numeric",
-             "fraction bound to an integer argument"},
-            {"{fn TRUNCATE(1, ?)}", "double decimal-text decimal-numeric", "fraction bound to an integer argument"},
-            {"{fn MOD(", "double", "MOD of a fractional marker"},
-            {"CAST(? AS DEC", "double", "CAST to DECIMAL of a fractional marker"},
-            {"CAST(? AS NUMERIC)", "double", "CAST to DECIMAL of a fractional marker"},
-            {"{fn CONVERT(?, SQL_DECIMAL)}", "double", "CONVERT to DECIMAL of a fractional marker"},
-            {"{fn CONVERT(?, SQL_NUMERIC)}", "double", "CONVERT to DECIMAL of a fractional marker"},
-            // A marker under an aggregate or a scalar sub-query in a UNION
-            // arm, or beside a column in an ordered UNION, is refused where
-            // its literal runs; a literal NULL there is refused where a NULL
-            // marker runs (a NULL takes any type).
-            {" UNION ALL SELECT ", "text wide date timestamp null-text null-integer",
-             "marker under an aggregate or sub-query in a UNION arm"},
-            {"UNION ALL SELECT (SELECT MAX(?))", "text wide date timestamp null-text null-integer",
-             "marker under an aggregate or sub-query in a UNION arm"},
-            {" UNION SELECT ", "integer bigint bigint-large double decimal-text decimal-numeric text wide date "
-                                "timestamp null-text",
-             "marker beside a column in an ordered UNION"},
-            {"= (SELECT MAX(?) FROM ", "timestamp", "timestamp marker under MAX in a comparison's sub-query"},
-            // SQLExecDirect gives a marker in a UNION arm the other arm's
-            // type; SQLPrepare does not.
-            {"SELECT ? UNION SELECT ?", "*", "SQLExecDirect of a marker in a UNION arm"},
-            {"SELECT ? UNION ALL SELECT B FROM T", "binary", "SQLExecDirect of a marker in a UNION arm"},
-            {"SELECT ? UNION SELECT {ts", "timestamp", "SQLExecDirect of a marker in a UNION arm"},
-            {"UNION ALL SELECT ?", "timestamp", "SQLExecDirect of a marker in a UNION arm"},
-            // A result column beside a marker's is described as long as its
-            // literal arm.
-            {"SELECT ? UNION SELECT 'abc'", "text", "UNION column described shorter than the marker's value"},
-            {"SELECT 'abc' UNION ALL SELECT ?", "text", "UNION column described shorter than the marker's value"},
-            {"SELECT ? UNION SELECT 0x00", "binary", "UNION column described shorter than the marker's value"},
-            {"SELECT 0x00 UNION ALL SELECT ?", "binary", "UNION column described shorter than the marker's value"},
-            // CAST to a character type of a length does not cut, and CAST
-            // to a DECIMAL of a precision does not hold the value to it.
-            {"CHAR(3))", "*", "CAST to a character type of a length does not cut"},
-            {"CHAR VARYING(3))", "*", "CAST to a character type of a length does not cut"},
-            {"CHARACTER VARYING(3))", "*", "CAST to a character type of a length does not cut"},
-            {"CHARACTER(3))", "*", "CAST to a character type of a length does not cut"},
-            {"(5,2))", "bigint-large", "CAST to DECIMAL of a precision does not hold the value"},
-        };
-        return s_known;
-    }
-
-    inline const KnownDisagreement* FindKnown(const std::string& in_markerText, const Binding& in_binding)
-    {
-        for (const KnownDisagreement& known : KnownDisagreements())
-        {
-            const std::string bindings = std::string(" ") + known.m_bindings + " ";
-            const bool bound = ("*" == std::string(known.m_bindings)) ||
-                               (std::string::npos != bindings.find(std::string(" ") + in_binding.m_name + " "));
-            if (bound && (std::string::npos != in_markerText.find(known.m_text)))
-            {
-                return &known;
-            }
-        }
-        return nullptr;
+        return quarn_known_disagreement(in_markerText.c_str(), in_binding.m_name);
     }
 }

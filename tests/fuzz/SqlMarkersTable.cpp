@@ -317,10 +317,10 @@ namespace
             }
             return {};
         }
-        const KnownDisagreement* known = FindKnown(outcome.m_markerText, in_binding);
+        const QuarnKnownDisagreement* known = FindKnown(outcome.m_markerText, in_binding);
         if (nullptr != known)
         {
-            std::printf("KNOWN (%s): %s with %s\n", known->m_cause, outcome.m_markerText.c_str(), in_binding.m_name);
+            std::printf("KNOWN (%s): %s with %s\n", known->cause, outcome.m_markerText.c_str(), in_binding.m_name);
             return {};
         }
         return in_case.m_place + ": " + Show(outcome, in_binding);

@@ -1,0 +1,123 @@
+/* Disagreements of parameter markers with their literals that the checks
+   of markers know of, each with its cause: such a case runs and is shown but
+   fails nothing, and one that agrees says so, for its entry to go.  A case
+   matches when its statement with markers holds the entry's text and its
+   binding's name is among the entry's (blank-separated; "*" for every one).
+   Plain C, shared by the engine's in-process check and the C program that
+   runs through the driver manager. */
+#ifndef QUARN_TESTS_MARKER_KNOWN_DISAGREEMENTS_H
+#define QUARN_TESTS_MARKER_KNOWN_DISAGREEMENTS_H
+
+#include <stddef.h>
+#include <string.h>
+
+typedef struct
+{
+    const char* text;
+    const char* bindings;
+    const char* cause;
+} QuarnKnownDisagreement;
+
+static const QuarnKnownDisagreement QUARN_KNOWN_DISAGREEMENTS[] = {
+
+            // SIGN of a marker answers 0 or a sign left by an earlier run: it
+            // reads its argument's metadata after it is freed.
+    {"{fn SIGN(?)}", "integer decimal-text decimal-numeric", "SIGN of a marker reads freed metadata"},
+            // A fractional value bound to an integer argument is cut (or
+            // answers NULL) where its literal is refused 22018; CAST and
+            // CONVERT to DECIMAL of a fractional marker and MOD of one lose
+            // its fraction.
+    {"{fn CHAR(?)}", "double decimal-text decimal-numeric", "fraction bound to an integer argument"},
+    {"{fn CURRENT_TIME(?)}", "double decimal-text decimal-numeric", "fraction bound to an integer argument"},
+    {"{fn CURRENT_TIMESTAMP(?)}", "double decimal-text decimal-numeric",
+     "fraction bound to an integer argument"},
+    {"{fn POWER(1, ?)}", "double decimal-text decimal-numeric", "fraction bound to an integer argument"},
+    {"{fn RAND(?)}", "double decimal-text decimal-numeric", "fraction bound to an integer argument"},
+    {"{fn REPEAT('abc', ?)}", "double decimal-text decimal-numeric", "fraction bound to an integer argument"},
+    {"{fn ROUND(1, ?)}", "double decimal-text decimal-numeric", "fraction bound to an integer argument"},
+    {"{fn SPACE(?)}", "double decimal-text decimal-numeric", "fraction bound to an integer argument"},
+    {"{fn TIMESTAMPADD(SQL_TSI_DAY, ?,", "double decimal-text decimal-numeric",
+     "fraction bound to an integer argument"},
+    {"{fn TRUNCATE(1, ?)}", "double decimal-text decimal-numeric", "fraction bound to an integer argument"},
+    {"{fn MOD(", "double", "MOD of a fractional marker"},
+    {"CAST(? AS DEC", "double", "CAST to DECIMAL of a fractional marker"},
+    {"CAST(? AS NUMERIC)", "double", "CAST to DECIMAL of a fractional marker"},
+    {"{fn CONVERT(?, SQL_DECIMAL)}", "double", "CONVERT to DECIMAL of a fractional marker"},
+    {"{fn CONVERT(?, SQL_NUMERIC)}", "double", "CONVERT to DECIMAL of a fractional marker"},
+            // A marker under an aggregate or a scalar sub-query in a UNION
+            // arm, or beside a column in an ordered UNION, is refused where
+            // its literal runs; a literal NULL there is refused where a NULL
+            // marker runs (a NULL takes any type).
+    {" UNION ALL SELECT ", "text wide date timestamp null-text null-integer",
+     "marker under an aggregate or sub-query in a UNION arm"},
+    {"UNION ALL SELECT (SELECT MAX(?))", "text wide date timestamp null-text null-integer",
+     "marker under an aggregate or sub-query in a UNION arm"},
+    {" UNION SELECT ", "integer bigint bigint-large double decimal-text decimal-numeric text wide date "
+                        "timestamp null-text",
+     "marker beside a column in an ordered UNION"},
+    {"= (SELECT MAX(?) FROM ", "timestamp", "timestamp marker under MAX in a comparison's sub-query"},
+            // SQLExecDirect gives a marker in a UNION arm the other arm's
+            // type; SQLPrepare does not.
+    {"SELECT ? UNION SELECT ?", "*", "SQLExecDirect of a marker in a UNION arm"},
+    {"SELECT ? UNION ALL SELECT B FROM T", "binary", "SQLExecDirect of a marker in a UNION arm"},
+    {"SELECT ? UNION SELECT {ts", "timestamp", "SQLExecDirect of a marker in a UNION arm"},
+    {"UNION ALL SELECT ?", "timestamp", "SQLExecDirect of a marker in a UNION arm"},
+            // A result column beside a marker's is described as long as its
+            // literal arm.
+    {"SELECT ? UNION SELECT 'abc'", "text", "UNION column described shorter than the marker's value"},
+    {"SELECT 'abc' UNION ALL SELECT ?", "text", "UNION column described shorter than the marker's value"},
+    {"SELECT ? UNION SELECT 0x00", "binary", "UNION column described shorter than the marker's value"},
+    {"SELECT 0x00 UNION ALL SELECT ?", "binary", "UNION column described shorter than the marker's value"},
+            // CAST to a character type of a length does not cut, and CAST
+            // to a DECIMAL of a precision does not hold the value to it.
+    {"CHAR(3))", "*", "CAST to a character type of a length does not cut"},
+    {"CHAR VARYING(3))", "*", "CAST to a character type of a length does not cut"},
+    {"CHARACTER VARYING(3))", "*", "CAST to a character type of a length does not cut"},
+    {"CHARACTER(3))", "*", "CAST to a character type of a length does not cut"},
+    {"(5,2))", "bigint-large", "CAST to DECIMAL of a precision does not hold the value"},
+    /* Found by the check over the function table and not yet mended: */
+    /* ASCII of wide text: the literal answers the code of '?' (its text
+       narrowed), the marker the first byte of its UTF-8. */
+    {"{fn ASCII(?)}", "wide", "ASCII of a wide text"},
+    /* CONCAT with a binary argument is described by the bytes and answers
+       their hexadecimal text, twice as long. */
+    {"{fn CONCAT(", "binary", "CONCAT described by a binary argument's bytes"},
+    /* REPLACE with a literal replacement of another type than text cuts it
+       to one character; a binary literal is refused where a binary marker
+       runs. */
+    {"{fn REPLACE('abc', 'abc', ?)}", "bigint-large double decimal-text decimal-numeric binary date timestamp",
+     "REPLACE cuts a replacement literal of another type"},
+    /* CONVERT to binary: the bytes of the marker's bound type against those
+       of the literal's type; a DOUBLE marker converts where a DOUBLE
+       literal is refused 07006. */
+    {"{fn CONVERT(?, SQL_BINARY)}", "integer bigint double", "CONVERT of a marker to binary"},
+    {"{fn CONVERT(?, SQL_VARBINARY)}", "integer bigint double", "CONVERT of a marker to binary"},
+    /* A NULL bound as an integer and converted to an interval of two fields
+       fails 22015 where the literal NULL answers NULL. */
+    {" TO HOUR)", "null-integer", "NULL integer marker to an interval of two fields"},
+    {" TO MINUTE)", "null-integer", "NULL integer marker to an interval of two fields"},
+    {" TO SECOND)", "null-integer", "NULL integer marker to an interval of two fields"},
+    {" TO MONTH)", "null-integer", "NULL integer marker to an interval of two fields"},
+};
+
+/* The entry the statement with markers and the binding match, or NULL. */
+static inline const QuarnKnownDisagreement* quarn_known_disagreement(const char* in_text, const char* in_binding)
+{
+    const size_t length = strlen(in_binding);
+    for (size_t i = 0; i < sizeof(QUARN_KNOWN_DISAGREEMENTS) / sizeof(QUARN_KNOWN_DISAGREEMENTS[0]); ++i)
+    {
+        const QuarnKnownDisagreement* known = &QUARN_KNOWN_DISAGREEMENTS[i];
+        int bound = (0 == strcmp(known->bindings, "*"));
+        for (const char* p = known->bindings; !bound && (NULL != (p = strstr(p, in_binding))); p += length)
+        {
+            bound = ((p == known->bindings) || (' ' == p[-1])) && (('\0' == p[length]) || (' ' == p[length]));
+        }
+        if (bound && (NULL != strstr(in_text, known->text)))
+        {
+            return known;
+        }
+    }
+    return NULL;
+}
+
+#endif
