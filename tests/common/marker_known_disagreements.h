@@ -94,9 +94,13 @@ static const QuarnKnownDisagreement QUARN_KNOWN_DISAGREEMENTS[] = {
     {"{fn CONVERT(?, SQL_VARBINARY)}", "integer bigint double", "CONVERT of a marker to binary"},
     /* A NULL bound as an integer and converted to an interval of two fields
        fails 22015 where the literal NULL answers NULL. */
+    {"_TO_HOUR)}", "null-integer", "NULL integer marker to an interval of two fields"},
     {" TO HOUR)", "null-integer", "NULL integer marker to an interval of two fields"},
+    {"_TO_MINUTE)}", "null-integer", "NULL integer marker to an interval of two fields"},
     {" TO MINUTE)", "null-integer", "NULL integer marker to an interval of two fields"},
+    {"_TO_SECOND)}", "null-integer", "NULL integer marker to an interval of two fields"},
     {" TO SECOND)", "null-integer", "NULL integer marker to an interval of two fields"},
+    {"_TO_MONTH)}", "null-integer", "NULL integer marker to an interval of two fields"},
     {" TO MONTH)", "null-integer", "NULL integer marker to an interval of two fields"},
 };
 
