@@ -22,7 +22,7 @@ static const QuarnKnownDisagreement QUARN_KNOWN_DISAGREEMENTS[] = {
 
             // SIGN of a marker answers 0 or a sign left by an earlier run: it
             // reads its argument's metadata after it is freed.
-    {"{fn SIGN(?)}", "integer decimal-text decimal-numeric", "SIGN of a marker reads freed metadata"},
+    {"{fn SIGN(?)}", "integer integer-42 decimal-text decimal-numeric", "SIGN of a marker reads freed metadata"},
             // A fractional value bound to an integer argument is cut (or
             // answers NULL) where its literal is refused 22018; CAST and
             // CONVERT to DECIMAL of a fractional marker and MOD of one lose
@@ -52,7 +52,7 @@ static const QuarnKnownDisagreement QUARN_KNOWN_DISAGREEMENTS[] = {
      "marker under an aggregate or sub-query in a UNION arm"},
     {"UNION ALL SELECT (SELECT MAX(?))", "text wide date timestamp null-text null-integer",
      "marker under an aggregate or sub-query in a UNION arm"},
-    {" UNION SELECT ", "integer bigint bigint-large double decimal-text decimal-numeric text wide date "
+    {" UNION SELECT ", "integer integer-42 bigint bigint-large double decimal-text decimal-numeric text wide date "
                         "timestamp null-text",
      "marker beside a column in an ordered UNION"},
     {"= (SELECT MAX(?) FROM ", "timestamp", "timestamp marker under MAX in a comparison's sub-query"},
@@ -61,9 +61,16 @@ static const QuarnKnownDisagreement QUARN_KNOWN_DISAGREEMENTS[] = {
     {"SELECT ? UNION SELECT ?", "*", "SQLExecDirect of a marker in a UNION arm"},
     {"SELECT ? UNION ALL SELECT B FROM T", "binary", "SQLExecDirect of a marker in a UNION arm"},
     {"SELECT ? UNION SELECT {ts", "timestamp", "SQLExecDirect of a marker in a UNION arm"},
-    {"UNION ALL SELECT ?", "timestamp", "SQLExecDirect of a marker in a UNION arm"},
+    {"UNION ALL SELECT ?", "double decimal-text decimal-numeric timestamp", "SQLExecDirect of a marker in a UNION arm"},
             // A result column beside a marker's is described as long as its
             // literal arm.
+    /* A NULL bound as text is refused beside a value of another type, and a
+       literal NULL in a UNION arm beside one, where the other runs. */
+    {"COALESCE(?, 7)", "null-text", "NULL marker bound as text beside another type"},
+    {"COALESCE(c_int, ?)", "null-text", "NULL marker bound as text beside another type"},
+    {"COALESCE(MAX(c_int), ?)", "null-text", "NULL marker bound as text beside another type"},
+    {"THEN ? ELSE 7", "null-text", "NULL marker bound as text beside another type"},
+    {"SELECT ? UNION SELECT 7", "null-integer", "literal NULL in a UNION arm beside another type"},
     {"SELECT ? UNION SELECT 'abc'", "text", "UNION column described shorter than the marker's value"},
     {"SELECT 'abc' UNION ALL SELECT ?", "text", "UNION column described shorter than the marker's value"},
     {"SELECT ? UNION SELECT 0x00", "binary", "UNION column described shorter than the marker's value"},
@@ -74,7 +81,7 @@ static const QuarnKnownDisagreement QUARN_KNOWN_DISAGREEMENTS[] = {
     {"CHAR VARYING(3))", "*", "CAST to a character type of a length does not cut"},
     {"CHARACTER VARYING(3))", "*", "CAST to a character type of a length does not cut"},
     {"CHARACTER(3))", "*", "CAST to a character type of a length does not cut"},
-    {"(5,2))", "bigint-large", "CAST to DECIMAL of a precision does not hold the value"},
+    {"(5,2))", "bigint-large decimal-text decimal-numeric", "CAST to DECIMAL of a precision does not hold the value"},
     /* Found by the check over the function table and not yet mended: */
     /* ASCII of wide text: the literal answers the code of '?' (its text
        narrowed), the marker the first byte of its UTF-8. */
@@ -85,13 +92,21 @@ static const QuarnKnownDisagreement QUARN_KNOWN_DISAGREEMENTS[] = {
     /* REPLACE with a literal replacement of another type than text cuts it
        to one character; a binary literal is refused where a binary marker
        runs. */
-    {"{fn REPLACE('abc', 'abc', ?)}", "bigint-large double decimal-text decimal-numeric binary date timestamp",
+    {"{fn REPLACE('abc', 'abc', ?)}", "integer-42 bigint-large double decimal-text decimal-numeric binary date timestamp",
      "REPLACE cuts a replacement literal of another type"},
+    /* A DOUBLE marker converted to text has 15 significant digits, the
+       literal it stands for 17. */
+    {"{fn CONCAT(?, 'abc')}", "double", "DOUBLE marker as text"},
+    {"{fn CONCAT('abc', ?)}", "double", "DOUBLE marker as text"},
+    {"{fn INSERT(?, 1, 1, 'abc')}", "double", "DOUBLE marker as text"},
+    {"{fn INSERT('abc', 1, 1, ?)}", "double", "DOUBLE marker as text"},
+    {"{fn LENGTH(?)}", "double", "DOUBLE marker as text"},
+    {"{fn RIGHT(?, 1)}", "double", "DOUBLE marker as text"},
     /* CONVERT to binary: the bytes of the marker's bound type against those
        of the literal's type; a DOUBLE marker converts where a DOUBLE
        literal is refused 07006. */
-    {"{fn CONVERT(?, SQL_BINARY)}", "integer bigint double", "CONVERT of a marker to binary"},
-    {"{fn CONVERT(?, SQL_VARBINARY)}", "integer bigint double", "CONVERT of a marker to binary"},
+    {"{fn CONVERT(?, SQL_BINARY)}", "integer integer-42 bigint double", "CONVERT of a marker to binary"},
+    {"{fn CONVERT(?, SQL_VARBINARY)}", "integer integer-42 bigint double", "CONVERT of a marker to binary"},
     /* A NULL bound as an integer and converted to an interval of two fields
        fails 22015 where the literal NULL answers NULL. */
     {"_TO_HOUR)}", "null-integer", "NULL integer marker to an interval of two fields"},

@@ -45,12 +45,14 @@ namespace QuarnMarkerCheck
     };
 
     /// The values are ones the tables hold, so that comparisons find rows;
-    /// the large integer is one a double cannot hold, and a NULL is bound
+    /// 42 is past the arguments that take a small count (a precision, a
+    /// length), the large integer one a double cannot hold, and a NULL is bound
     /// as text and as an integer, as clients bind one.
     inline const std::vector<Binding>& Bindings()
     {
         static const std::vector<Binding> s_bindings = {
             {"integer", "2", SQL_C_SLONG, SQL_INTEGER, 10, 0, false},
+            {"integer-42", "42", SQL_C_SLONG, SQL_INTEGER, 10, 0, false},
             {"bigint", "2", SQL_C_SBIGINT, SQL_BIGINT, 19, 0, false},
             {"bigint-large", "9007199254740993", SQL_C_SBIGINT, SQL_BIGINT, 19, 0, false},
             {"double", "-1.5E0", SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, false},
@@ -102,7 +104,7 @@ namespace QuarnMarkerCheck
         switch (in_binding.m_cType)
         {
             case SQL_C_SLONG:
-                out_value.m_int32 = 2;
+                out_value.m_int32 = static_cast<SQLINTEGER>(std::strtol(in_binding.m_literal, nullptr, 10));
                 return sizeof(SQLINTEGER);
             case SQL_C_SBIGINT:
                 out_value.m_int64 = std::strtoll(in_binding.m_literal, nullptr, 10);

@@ -14,9 +14,11 @@
 //   sql_markers_table                 run every case
 //   sql_markers_table --write FILE    also write the statements of the
 //                                     functions, CAST and CONVERT, one a
-//                                     line ("place<TAB>statement", '@' the
-//                                     value), for the check through the
-//                                     driver manager against a node
+//                                     line ("place<TAB>statement<TAB>values",
+//                                     '@' the value; "forms" in place of
+//                                     "values" for a clock read), for the
+//                                     check through the driver manager
+//                                     against a node
 //   sql_markers_table --corpus DIR    judge the fuzz target's corpus instead
 #include <cstdio>
 #include <filesystem>
@@ -376,7 +378,7 @@ int main(int argc, char** argv)
         std::ofstream out(write);
         for (const Case& c : cases)
         {
-            out << c.m_place << '\t' << c.m_text << '\n';
+            out << c.m_place << '\t' << c.m_text << '\t' << (c.m_compareValues ? "values" : "forms") << '\n';
         }
     }
     if (corpus.empty())
