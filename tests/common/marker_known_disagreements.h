@@ -86,14 +86,9 @@ static const QuarnKnownDisagreement QUARN_KNOWN_DISAGREEMENTS[] = {
     /* ASCII of wide text: the literal answers the code of '?' (its text
        narrowed), the marker the first byte of its UTF-8. */
     {"{fn ASCII(?)}", "wide", "ASCII of a wide text"},
-    /* CONCAT with a binary argument is described by the bytes and answers
-       their hexadecimal text, twice as long. */
-    {"{fn CONCAT(", "binary", "CONCAT described by a binary argument's bytes"},
-    /* REPLACE with a literal replacement of another type than text cuts it
-       to one character; a binary literal is refused where a binary marker
-       runs. */
-    {"{fn REPLACE('abc', 'abc', ?)}", "integer-42 bigint-large double decimal-text decimal-numeric binary date timestamp",
-     "REPLACE cuts a replacement literal of another type"},
+    /* A binary literal is refused as REPLACE's text where a binary marker,
+       typed by its place, runs as its hexadecimal text. */
+    {"{fn REPLACE('abc', 'abc', ?)}", "binary", "binary marker as REPLACE's text"},
     /* A DOUBLE marker converted to text has 15 significant digits, the
        literal it stands for 17. */
     {"{fn CONCAT(?, 'abc')}", "double", "DOUBLE marker as text"},

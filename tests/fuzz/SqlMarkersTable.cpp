@@ -20,7 +20,9 @@
 //                                     check through the driver manager
 //                                     against a node
 //   sql_markers_table --corpus DIR    judge the fuzz target's corpus instead
+//   QUARN_MARKERS_VERBOSE=1           show every outcome, agreeing or not
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -294,11 +296,22 @@ namespace
         return text;
     }
 
+    /// The known disagreements a case of this run matched.
+    std::set<const QuarnKnownDisagreement*>& NeededEntries()
+    {
+        static std::set<const QuarnKnownDisagreement*> s_needed;
+        return s_needed;
+    }
+
     /// The outcome with the values of clock reads taken as equal: only the
     /// descriptions and the refusals are held alike.
     std::string Finding(const Case& in_case, const Binding& in_binding)
     {
         Outcome outcome = Check(in_binding, Render(in_case.m_text, in_binding));
+        if (nullptr != std::getenv("QUARN_MARKERS_VERBOSE"))
+        {
+            std::printf("%s", Show(outcome, in_binding).c_str());
+        }
         if (!in_case.m_compareValues)
         {
             for (Answer* answer : {&outcome.m_prepared[0], &outcome.m_prepared[1], &outcome.m_direct})
@@ -312,16 +325,12 @@ namespace
         }
         if (outcome.m_finding.empty())
         {
-            if (nullptr != FindKnown(outcome.m_markerText, in_binding))
-            {
-                std::printf("NOTE: %s with %s answers as its literal: its known entry may go\n",
-                            outcome.m_markerText.c_str(), in_binding.m_name);
-            }
             return {};
         }
         const QuarnKnownDisagreement* known = FindKnown(outcome.m_markerText, in_binding);
         if (nullptr != known)
         {
+            NeededEntries().insert(known);
             std::printf("KNOWN (%s): %s with %s\n", known->cause, outcome.m_markerText.c_str(), in_binding.m_name);
             return {};
         }
@@ -410,6 +419,19 @@ int main(int argc, char** argv)
         ++findings;
         std::printf("FAIL: no call of %s with up to %u literal arguments runs: give it cases of its own syntax\n",
                     name.c_str(), MAX_ARGUMENTS);
+    }
+    if (corpus.empty())
+    {
+        // The check through the driver manager binds other values and may
+        // still need an entry that no case here does.
+        for (const QuarnKnownDisagreement& known : QUARN_KNOWN_DISAGREEMENTS)
+        {
+            if (0 == NeededEntries().count(&known))
+            {
+                std::printf("NOTE: no case here needs the known disagreement \"%s\" (%s, %s)\n", known.text,
+                            known.bindings, known.cause);
+            }
+        }
     }
     std::printf("%zu statements, %zu runs with a binding, %zu findings\n", cases.size(), runs, findings);
     return (0 == findings) ? 0 : 1;

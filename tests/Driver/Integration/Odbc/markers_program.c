@@ -979,7 +979,7 @@ static char judge(const Case* c, const Answer* answers)
         fprintf(stderr, "both refused: mode %d, %s, %s\n    %s\n", c->mode, t->place, b->name, text);
         show("literal", &answers[0]);
     }
-    if ((NULL == fault) && (NULL != known))
+    if ((NULL == fault) && (NULL != known) && (NULL != getenv("QUARN_MARKERS_VERBOSE")))
     {
         fprintf(stderr, "NOTE: mode %d, %s, %s answers as its literal: lift its mark (%s)\n", c->mode, t->place,
                 b->name, known);
