@@ -19,73 +19,88 @@ typedef struct
 } QuarnKnownDisagreement;
 
 static const QuarnKnownDisagreement QUARN_KNOWN_DISAGREEMENTS[] = {
+    /* Being mended elsewhere. */
 
-            // SIGN of a marker answers 0 or a sign left by an earlier run: it
-            // reads its argument's metadata after it is freed.
+    /* SIGN of a marker answers 0, or the sign of an earlier run: it reads
+       its argument's metadata after that is freed. */
     {"{fn SIGN(?)}", "integer integer-42 decimal-text decimal-numeric", "SIGN of a marker reads freed metadata"},
-            // A fractional value bound to an integer argument is cut (or
-            // answers NULL) where its literal is refused 22018; CAST and
-            // CONVERT to DECIMAL of a fractional marker and MOD of one lose
-            // its fraction.
+
+    /* A fractional value bound to an integer argument is cut (or answers
+       NULL) where its literal is refused 22018; MOD, CAST and CONVERT to
+       DECIMAL of a fractional marker lose its fraction. */
     {"{fn CHAR(?)}", "double decimal-text decimal-numeric", "fraction bound to an integer argument"},
     {"{fn CURRENT_TIME(?)}", "double decimal-text decimal-numeric", "fraction bound to an integer argument"},
-    {"{fn CURRENT_TIMESTAMP(?)}", "double decimal-text decimal-numeric",
-     "fraction bound to an integer argument"},
+    {"{fn CURRENT_TIMESTAMP(?)}", "double decimal-text decimal-numeric", "fraction bound to an integer argument"},
     {"{fn POWER(1, ?)}", "double decimal-text decimal-numeric", "fraction bound to an integer argument"},
     {"{fn RAND(?)}", "double decimal-text decimal-numeric", "fraction bound to an integer argument"},
     {"{fn REPEAT('abc', ?)}", "double decimal-text decimal-numeric", "fraction bound to an integer argument"},
     {"{fn ROUND(1, ?)}", "double decimal-text decimal-numeric", "fraction bound to an integer argument"},
     {"{fn SPACE(?)}", "double decimal-text decimal-numeric", "fraction bound to an integer argument"},
-    {"{fn TIMESTAMPADD(SQL_TSI_DAY, ?,", "double decimal-text decimal-numeric",
-     "fraction bound to an integer argument"},
+    {"{fn TIMESTAMPADD(SQL_TSI_DAY, ?,", "double decimal-text decimal-numeric", "fraction bound to an integer argument"},
     {"{fn TRUNCATE(1, ?)}", "double decimal-text decimal-numeric", "fraction bound to an integer argument"},
     {"{fn MOD(", "double", "MOD of a fractional marker"},
     {"CAST(? AS DEC", "double", "CAST to DECIMAL of a fractional marker"},
     {"CAST(? AS NUMERIC)", "double", "CAST to DECIMAL of a fractional marker"},
     {"{fn CONVERT(?, SQL_DECIMAL)}", "double", "CONVERT to DECIMAL of a fractional marker"},
     {"{fn CONVERT(?, SQL_NUMERIC)}", "double", "CONVERT to DECIMAL of a fractional marker"},
-            // A marker under an aggregate or a scalar sub-query in a UNION
-            // arm, or beside a column in an ordered UNION, is refused where
-            // its literal runs; a literal NULL there is refused where a NULL
-            // marker runs (a NULL takes any type).
+
+    /* A marker under an aggregate or a scalar sub-query in a UNION arm, or
+       beside a column in an ordered UNION, is refused where its literal
+       runs; so is a timestamp marker under MAX in a comparison's
+       sub-query. */
     {" UNION ALL SELECT ", "text wide date timestamp null-text null-integer",
      "marker under an aggregate or sub-query in a UNION arm"},
-    {"UNION ALL SELECT (SELECT MAX(?))", "text wide date timestamp null-text null-integer",
-     "marker under an aggregate or sub-query in a UNION arm"},
-    {" UNION SELECT ", "integer integer-42 bigint bigint-large double decimal-text decimal-numeric text wide date "
-                        "timestamp null-text",
+    {" UNION SELECT ",
+     "integer integer-42 bigint bigint-large double decimal-text decimal-numeric text wide date timestamp null-text",
      "marker beside a column in an ordered UNION"},
     {"= (SELECT MAX(?) FROM ", "timestamp", "timestamp marker under MAX in a comparison's sub-query"},
-            // SQLExecDirect gives a marker in a UNION arm the other arm's
-            // type; SQLPrepare does not.
-    {"SELECT ? UNION SELECT ?", "*", "SQLExecDirect of a marker in a UNION arm"},
-    {"SELECT ? UNION ALL SELECT B FROM T", "binary", "SQLExecDirect of a marker in a UNION arm"},
-    {"SELECT ? UNION SELECT {ts", "timestamp", "SQLExecDirect of a marker in a UNION arm"},
-    {"UNION ALL SELECT ?", "double decimal-text decimal-numeric timestamp", "SQLExecDirect of a marker in a UNION arm"},
-            // A result column beside a marker's is described as long as its
-            // literal arm.
-    /* A NULL bound as text is refused beside a value of another type, and a
-       literal NULL in a UNION arm beside one, where the other runs. */
+
+    /* A NULL takes no type but its binding's: bound as text it is refused
+       beside a value of another type, bound as an integer it fails into an
+       interval of two fields; a literal NULL in a UNION arm beside an
+       integer is refused where the NULL marker runs. */
     {"COALESCE(?, 7)", "null-text", "NULL marker bound as text beside another type"},
     {"COALESCE(c_int, ?)", "null-text", "NULL marker bound as text beside another type"},
     {"COALESCE(MAX(c_int), ?)", "null-text", "NULL marker bound as text beside another type"},
     {"THEN ? ELSE 7", "null-text", "NULL marker bound as text beside another type"},
     {"SELECT ? UNION SELECT 7", "null-integer", "literal NULL in a UNION arm beside another type"},
+    {"_TO_HOUR)}", "null-integer", "NULL integer marker into an interval of two fields"},
+    {" TO HOUR)", "null-integer", "NULL integer marker into an interval of two fields"},
+    {"_TO_MINUTE)}", "null-integer", "NULL integer marker into an interval of two fields"},
+    {" TO MINUTE)", "null-integer", "NULL integer marker into an interval of two fields"},
+    {"_TO_SECOND)}", "null-integer", "NULL integer marker into an interval of two fields"},
+    {" TO SECOND)", "null-integer", "NULL integer marker into an interval of two fields"},
+    {"_TO_MONTH)}", "null-integer", "NULL integer marker into an interval of two fields"},
+    {" TO MONTH)", "null-integer", "NULL integer marker into an interval of two fields"},
+
+    /* SQLExecDirect gives a marker in a UNION arm the other arm's type;
+       SQLPrepare does not. */
+    {"SELECT ? UNION SELECT ?", "*", "SQLExecDirect of a marker in a UNION arm"},
+    {"SELECT ? UNION ALL SELECT B FROM T", "binary", "SQLExecDirect of a marker in a UNION arm"},
+    {"SELECT ? UNION SELECT {ts", "timestamp", "SQLExecDirect of a marker in a UNION arm"},
+    {"UNION ALL SELECT ?", "double decimal-text decimal-numeric timestamp", "SQLExecDirect of a marker in a UNION arm"},
+
+    /* A UNION column beside a marker's is described as long as its literal
+       arm. */
     {"SELECT ? UNION SELECT 'abc'", "text", "UNION column described shorter than the marker's value"},
     {"SELECT 'abc' UNION ALL SELECT ?", "text", "UNION column described shorter than the marker's value"},
     {"SELECT ? UNION SELECT 0x00", "binary", "UNION column described shorter than the marker's value"},
     {"SELECT 0x00 UNION ALL SELECT ?", "binary", "UNION column described shorter than the marker's value"},
-            // CAST to a character type of a length does not cut, and CAST
-            // to a DECIMAL of a precision does not hold the value to it.
+
+    /* CAST to a character type of a length does not cut, and CAST to a
+       DECIMAL of a precision does not hold the value to it. */
     {"CHAR(3))", "*", "CAST to a character type of a length does not cut"},
     {"CHAR VARYING(3))", "*", "CAST to a character type of a length does not cut"},
     {"CHARACTER VARYING(3))", "*", "CAST to a character type of a length does not cut"},
     {"CHARACTER(3))", "*", "CAST to a character type of a length does not cut"},
     {"(5,2))", "bigint-large decimal-text decimal-numeric", "CAST to DECIMAL of a precision does not hold the value"},
-    /* Found by the check over the function table and not yet mended: */
+
+    /* Found by these checks and not yet mended. */
+
     /* ASCII of wide text: the literal answers the code of '?' (its text
-       narrowed), the marker the first byte of its UTF-8. */
-    {"{fn ASCII(?)}", "wide", "ASCII of a wide text"},
+       is wide), the marker, typed by its place as narrow text, the first
+       byte of its UTF-8. */
+    {"{fn ASCII(?)}", "wide", "ASCII of a wide marker"},
     /* A binary literal is refused as REPLACE's text where a binary marker,
        typed by its place, runs as its hexadecimal text. */
     {"{fn REPLACE('abc', 'abc', ?)}", "binary", "binary marker as REPLACE's text"},
@@ -102,16 +117,6 @@ static const QuarnKnownDisagreement QUARN_KNOWN_DISAGREEMENTS[] = {
        literal is refused 07006. */
     {"{fn CONVERT(?, SQL_BINARY)}", "integer integer-42 bigint double", "CONVERT of a marker to binary"},
     {"{fn CONVERT(?, SQL_VARBINARY)}", "integer integer-42 bigint double", "CONVERT of a marker to binary"},
-    /* A NULL bound as an integer and converted to an interval of two fields
-       fails 22015 where the literal NULL answers NULL. */
-    {"_TO_HOUR)}", "null-integer", "NULL integer marker to an interval of two fields"},
-    {" TO HOUR)", "null-integer", "NULL integer marker to an interval of two fields"},
-    {"_TO_MINUTE)}", "null-integer", "NULL integer marker to an interval of two fields"},
-    {" TO MINUTE)", "null-integer", "NULL integer marker to an interval of two fields"},
-    {"_TO_SECOND)}", "null-integer", "NULL integer marker to an interval of two fields"},
-    {" TO SECOND)", "null-integer", "NULL integer marker to an interval of two fields"},
-    {"_TO_MONTH)}", "null-integer", "NULL integer marker to an interval of two fields"},
-    {" TO MONTH)", "null-integer", "NULL integer marker to an interval of two fields"},
 };
 
 /* The entry the statement with markers and the binding match, or NULL. */
