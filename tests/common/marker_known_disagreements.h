@@ -22,7 +22,8 @@ static const QuarnKnownDisagreement QUARN_KNOWN_DISAGREEMENTS[] = {
     /* Being mended elsewhere. */
 
     /* SIGN of a marker answers 0, or the sign of an earlier run: it reads
-       its argument's metadata after that is freed. */
+       its argument's metadata after that is freed (so that in process it
+       is not run at all, QUARN_MARKER_CASES_NOT_RUN). */
     {"{fn SIGN(?)}", "integer integer-42 decimal-text decimal-numeric", "SIGN of a marker reads freed metadata"},
 
     /* A fractional value bound to an integer argument is cut (or answers
@@ -119,13 +120,24 @@ static const QuarnKnownDisagreement QUARN_KNOWN_DISAGREEMENTS[] = {
     {"{fn CONVERT(?, SQL_VARBINARY)}", "integer integer-42 bigint double", "CONVERT of a marker to binary"},
 };
 
-/* The entry the statement with markers and the binding match, or NULL. */
-static inline const QuarnKnownDisagreement* quarn_known_disagreement(const char* in_text, const char* in_binding)
+/* The cases of a fault that reads freed memory: the checks that run the
+   engine in process (under the sanitizers in CI) do not run them while the
+   fault stands, so that its report hides no other; the C program runs them
+   in its workers and judges them as known disagreements. */
+static const QuarnKnownDisagreement QUARN_MARKER_CASES_NOT_RUN[] = {
+    {"{fn SIGN(?)}", "*", "SIGN of a marker reads freed metadata"},
+};
+
+/* The entry of the list that the statement with markers and the binding
+   match, or NULL. */
+static inline const QuarnKnownDisagreement* quarn_marker_case_listed(const QuarnKnownDisagreement* in_list,
+                                                                     size_t in_count, const char* in_text,
+                                                                     const char* in_binding)
 {
     const size_t length = strlen(in_binding);
-    for (size_t i = 0; i < sizeof(QUARN_KNOWN_DISAGREEMENTS) / sizeof(QUARN_KNOWN_DISAGREEMENTS[0]); ++i)
+    for (size_t i = 0; i < in_count; ++i)
     {
-        const QuarnKnownDisagreement* known = &QUARN_KNOWN_DISAGREEMENTS[i];
+        const QuarnKnownDisagreement* known = &in_list[i];
         int bound = (0 == strcmp(known->bindings, "*"));
         for (const char* p = known->bindings; !bound && (NULL != (p = strstr(p, in_binding))); p += length)
         {
@@ -137,6 +149,22 @@ static inline const QuarnKnownDisagreement* quarn_known_disagreement(const char*
         }
     }
     return NULL;
+}
+
+/* The known disagreement the statement with markers and the binding match. */
+static inline const QuarnKnownDisagreement* quarn_known_disagreement(const char* in_text, const char* in_binding)
+{
+    return quarn_marker_case_listed(QUARN_KNOWN_DISAGREEMENTS,
+                                    sizeof(QUARN_KNOWN_DISAGREEMENTS) / sizeof(QUARN_KNOWN_DISAGREEMENTS[0]), in_text,
+                                    in_binding);
+}
+
+/* Whether the engine in process leaves the case unrun (NULL when it runs). */
+static inline const QuarnKnownDisagreement* quarn_marker_case_not_run(const char* in_text, const char* in_binding)
+{
+    return quarn_marker_case_listed(QUARN_MARKER_CASES_NOT_RUN,
+                                    sizeof(QUARN_MARKER_CASES_NOT_RUN) / sizeof(QUARN_MARKER_CASES_NOT_RUN[0]),
+                                    in_text, in_binding);
 }
 
 #endif

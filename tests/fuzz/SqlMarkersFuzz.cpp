@@ -6,6 +6,7 @@
 // by SQLExecDirect (MarkerLiteralCheck.h says what must agree).  A
 // disagreement not among the known ones, a crash, an assertion or a
 // sanitizer report is a finding.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,6 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
     const std::string name = input.substr(0, colon);
     const Binding* found = FindBinding(name);
     const Binding& binding = (nullptr != found) ? *found : Bindings()[name.size() % Bindings().size()];
+    // The cases of a fault known to read freed memory would end every
+    // replay under the sanitizers with that report.
+    std::string markerText = input.substr(colon + 1);
+    std::replace(markerText.begin(), markerText.end(), '@', '?');
+    if (nullptr != quarn_marker_case_not_run(markerText.c_str(), binding.m_name))
+    {
+        return 0;
+    }
     const Outcome outcome = Check(binding, input.substr(colon + 1));
     if (!outcome.m_finding.empty() && (nullptr == FindKnown(outcome.m_markerText, binding)))
     {

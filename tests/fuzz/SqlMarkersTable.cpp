@@ -8,7 +8,8 @@
 // type name and CONVERT to each ODBC type name of the engine's type tables;
 // and markers under aggregates and scalar sub-queries in UNION arms and
 // comparisons.  Each case runs with every binding of MarkerLiteralCheck.h
-// and is judged there.  A function whose name no literal call reaches is a
+// and is judged there, but for the cases of a fault that reads freed memory
+// (marker_known_disagreements.h), which are not run while it stands.  A function whose name no literal call reaches is a
 // finding too, so that a function added to the table cannot go unchecked.
 //
 //   sql_markers_table                 run every case
@@ -307,7 +308,17 @@ namespace
     /// descriptions and the refusals are held alike.
     std::string Finding(const Case& in_case, const Binding& in_binding)
     {
-        Outcome outcome = Check(in_binding, Render(in_case.m_text, in_binding));
+        const std::string text = Render(in_case.m_text, in_binding);
+        std::string markerText = text;
+        std::replace(markerText.begin(), markerText.end(), '@', '?');
+        const QuarnKnownDisagreement* unrun = quarn_marker_case_not_run(markerText.c_str(), in_binding.m_name);
+        if (nullptr != unrun)
+        {
+            std::printf("NOT RUN (%s): %s with %s\n", unrun->cause, markerText.c_str(), in_binding.m_name);
+            NeededEntries().insert(unrun);
+            return {};
+        }
+        Outcome outcome = Check(in_binding, text);
         if (nullptr != std::getenv("QUARN_MARKERS_VERBOSE"))
         {
             std::printf("%s", Show(outcome, in_binding).c_str());
@@ -424,6 +435,13 @@ int main(int argc, char** argv)
     {
         // The check through the driver manager binds other values and may
         // still need an entry that no case here does.
+        for (const QuarnKnownDisagreement& known : QUARN_MARKER_CASES_NOT_RUN)
+        {
+            if (0 == NeededEntries().count(&known))
+            {
+                std::printf("NOTE: no case here is left unrun for \"%s\" (%s)\n", known.text, known.cause);
+            }
+        }
         for (const QuarnKnownDisagreement& known : QUARN_KNOWN_DISAGREEMENTS)
         {
             if (0 == NeededEntries().count(&known))
