@@ -139,5 +139,20 @@ namespace
         EXPECT_EQ((std::vector<std::string>{"", std::string(255, ' '), "0"}),
                   Row(Utf16("SELECT SPACE(-1), SPACE(300), LENGTH(SPACE(5)) FROM ST")));
     }
+
+    TEST_F(ETStringFunctionsFromSqlTest, NumbersDatesAndBinariesTakeTheCharactersTheyNeedAsText)
+    {
+        // REPLACE over a number became wide text read by the narrow form up
+        // to its first zero byte: one character of each argument.
+        EXPECT_EQ((std::vector<std::string>{"a42c", "12x45", "9007199254740993", "2024-02-29"}),
+                  Row(Utf16("SELECT REPLACE('abc', 'b', 42), REPLACE(12345, '3', 'x'), "
+                            "REPLACE('abc', 'abc', 9007199254740993), REPLACE({d '2024-02-29'}, 'x', 'y') FROM ST")));
+        // CONCAT counts a binary value with its hexadecimal text, two
+        // characters a byte, as it answers it.
+        AutoPtr<ETStatement> tree = Materialize(Build(u"SELECT CONCAT('abc', 0xCAFE) FROM ST"));
+        ETRelationalExpr* root = static_cast<ETQuery*>(tree.Get())->GetRelationalExpr();
+        EXPECT_EQ(7u, root->GetColumn(0)->GetMetadata()->GetLengthOrIntervalPrecision());
+        EXPECT_EQ((std::vector<std::string>{"abcCAFE"}), Row(u"SELECT CONCAT('abc', 0xCAFE) FROM ST"));
+    }
 }
 }

@@ -1,17 +1,24 @@
 /* A parameter marker in every place the SQL engine takes an expression,
    against the same statement with the value written in as a literal,
    through the driver manager in the SQL query mode (QueryMode=0) and the
-   default mode (2).  Each statement of the table below is run once with
-   the literal (SQLExecDirectW) and twice as one prepared statement with a
-   marker bound with a C type a client binds that value with (an integer,
+   default mode (2).  Each statement of the table below, and each of the
+   file named by the second argument (the engine's functions at each
+   argument position, CAST and CONVERT to each type, as the engine's own
+   check writes them), is run once with the literal (SQLExecDirectW), twice
+   as one prepared statement and once by SQLExecDirectW with a marker bound
+   with a C type a client binds that value with (an integer, a big integer,
    a double, a decimal as text and as SQL_NUMERIC_STRUCT, text, wide text,
-   binary, a date, a timestamp).  Every answer of the marker is the
-   literal's, value for value as the application reads them as text
-   (numbers within a relative 1e-12), rows in any order unless the
-   statement orders them; a statement that writes is compared by the row it
-   wrote.  Where the literal runs and the marker cannot, the marker must
-   end with the refusal docs/sql.md lists for that place, the same on both
-   executions; a refusal of both is the same refusal.
+   binary, a date, a timestamp, NULL as text and as an integer).  Every
+   answer of the marker is the literal's, value for value as the
+   application reads them as text (numbers within a relative 1e-12), rows
+   in any order unless the statement orders them; a statement that writes
+   is compared by the row it wrote.  Where the literal runs and the marker
+   cannot, the marker must end with the refusal docs/sql.md lists for that
+   place (for a statement of the file: a conversion of its value), the same
+   on every execution; a refusal of both is the same refusal (for a
+   statement of the file: any refusal).  Every value read fits its
+   column's description (value_fits_description.h); the disagreements
+   known are those of marker_known_disagreements.h.
 
    Each case runs in a worker process that the program forks: a worker that
    dies (a signal, an abort) is reported with the case it was running, and
@@ -31,6 +38,9 @@
 
 #include <sql.h>
 #include <sqlext.h>
+
+#include "marker_known_disagreements.h"
+#include "value_fits_description.h"
 
 #define FIXTURE "quarn_fixture.all_types"
 #define KEYSPACE "quarn_markers"
@@ -59,6 +69,7 @@ typedef enum
     K_BINARY,
     K_DATE,
     K_STAMP,
+    K_NULL,
     K_COUNT
 } Kind;
 
@@ -79,6 +90,8 @@ static const KindInfo KINDS[K_COUNT] = {
     [K_BINARY] = { "0xcafebabe", "0x00", "c_blob", "blob" },
     [K_DATE] = { "{d '2024-02-29'}", "{d '2000-01-01'}", "c_date", "date" },
     [K_STAMP] = { "{ts '2024-02-29 13:45:30.123'}", "{ts '2000-01-01 00:00:00'}", "c_timestamp", "timestamp" },
+    /* A NULL beside the integers; the written table has no column of its own for it. */
+    [K_NULL] = { "NULL", "7", "c_int", NULL },
 };
 
 #define BIT(k) (1u << (k))
@@ -91,6 +104,7 @@ static const KindInfo KINDS[K_COUNT] = {
 typedef struct
 {
     const char* name;
+    const char* short_name; /* the name the known disagreements use */
     Kind kind;
     SQLSMALLINT c_type;
     SQLSMALLINT sql_type;
@@ -99,16 +113,19 @@ typedef struct
 } Binding;
 
 static const Binding BINDINGS[] = {
-    { "SQL_C_SLONG as INTEGER", K_INTEGER, SQL_C_SLONG, SQL_INTEGER, 10, 0 },
-    { "SQL_C_SBIGINT as BIGINT", K_INTEGER, SQL_C_SBIGINT, SQL_BIGINT, 19, 0 },
-    { "SQL_C_DOUBLE as DOUBLE", K_DOUBLE, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0 },
-    { "SQL_C_CHAR as DECIMAL(9,4)", K_DECIMAL, SQL_C_CHAR, SQL_DECIMAL, 9, 4 },
-    { "SQL_C_NUMERIC as NUMERIC(9,4)", K_DECIMAL, SQL_C_NUMERIC, SQL_NUMERIC, 9, 4 },
-    { "SQL_C_CHAR as VARCHAR(40)", K_TEXT, SQL_C_CHAR, SQL_VARCHAR, 40, 0 },
-    { "SQL_C_WCHAR as WVARCHAR(40)", K_WIDE, SQL_C_WCHAR, SQL_WVARCHAR, 40, 0 },
-    { "SQL_C_BINARY as VARBINARY(40)", K_BINARY, SQL_C_BINARY, SQL_VARBINARY, 40, 0 },
-    { "SQL_C_TYPE_DATE as TYPE_DATE", K_DATE, SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10, 0 },
-    { "SQL_C_TYPE_TIMESTAMP as TYPE_TIMESTAMP(23,3)", K_STAMP, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3 },
+    { "SQL_C_SLONG as INTEGER", "integer", K_INTEGER, SQL_C_SLONG, SQL_INTEGER, 10, 0 },
+    { "SQL_C_SBIGINT as BIGINT", "bigint", K_INTEGER, SQL_C_SBIGINT, SQL_BIGINT, 19, 0 },
+    { "SQL_C_DOUBLE as DOUBLE", "double", K_DOUBLE, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0 },
+    { "SQL_C_CHAR as DECIMAL(9,4)", "decimal-text", K_DECIMAL, SQL_C_CHAR, SQL_DECIMAL, 9, 4 },
+    { "SQL_C_NUMERIC as NUMERIC(9,4)", "decimal-numeric", K_DECIMAL, SQL_C_NUMERIC, SQL_NUMERIC, 9, 4 },
+    { "SQL_C_CHAR as VARCHAR(40)", "text", K_TEXT, SQL_C_CHAR, SQL_VARCHAR, 40, 0 },
+    { "SQL_C_WCHAR as WVARCHAR(40)", "wide", K_WIDE, SQL_C_WCHAR, SQL_WVARCHAR, 40, 0 },
+    { "SQL_C_BINARY as VARBINARY(40)", "binary", K_BINARY, SQL_C_BINARY, SQL_VARBINARY, 40, 0 },
+    { "SQL_C_TYPE_DATE as TYPE_DATE", "date", K_DATE, SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10, 0 },
+    { "SQL_C_TYPE_TIMESTAMP as TYPE_TIMESTAMP(23,3)", "timestamp", K_STAMP, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP,
+      23, 3 },
+    { "NULL as SQL_C_CHAR VARCHAR(40)", "null-text", K_NULL, SQL_C_CHAR, SQL_VARCHAR, 40, 0 },
+    { "NULL as SQL_C_SLONG INTEGER", "null-integer", K_NULL, SQL_C_SLONG, SQL_INTEGER, 10, 0 },
 };
 
 enum
@@ -129,75 +146,132 @@ typedef struct
     int ordered;
     const char* first; /* run before, with the literal and the marker alike */
     const char* read;  /* the answer of a statement that writes */
+    int generated;     /* made from the engine's tables, judged as they are */
+    int forms_only;    /* a clock read: its values differ from run to run */
 } Template;
 
 /* The rows of the fixture whose dates and timestamps the driver holds
    (rows 2 and 3 hold years past 9999 and before 1). */
 #define ROWS "id IN (1, 4, 5)"
 
-static const Template TEMPLATES[] = {
-    { "select list", ANY, "SELECT @", 0, NULL, NULL },
-    { "select list over a table", ANY, "SELECT id, @ FROM " FIXTURE " WHERE id IN (1, 2)", 0, NULL, NULL },
-    { "comparison in WHERE", ANY, "SELECT id FROM " FIXTURE " WHERE " ROWS " AND # = @", 0, NULL, NULL },
-    { "IN list", ANY, "SELECT id FROM " FIXTURE " WHERE " ROWS " AND # IN ($, @)", 0, NULL, NULL },
+static const Template OWN_TEMPLATES[] = {
+    { "select list", ANY, "SELECT @", 0, NULL, NULL, 0, 0 },
+    { "select list over a table", ANY, "SELECT id, @ FROM " FIXTURE " WHERE id IN (1, 2)", 0, NULL, NULL, 0, 0 },
+    { "comparison in WHERE", ANY, "SELECT id FROM " FIXTURE " WHERE " ROWS " AND # = @", 0, NULL, NULL, 0, 0 },
+    { "IN list", ANY, "SELECT id FROM " FIXTURE " WHERE " ROWS " AND # IN ($, @)", 0, NULL, NULL, 0, 0 },
     { "comparison in the select list", ANY,
-      "SELECT id, CASE WHEN # = @ THEN 1 ELSE 0 END FROM " FIXTURE " WHERE " ROWS, 0, NULL, NULL },
-    { "CAST argument", ANY, "SELECT CAST(@ AS VARCHAR(80))", 0, NULL, NULL },
-    { "arithmetic", NUMBERS, "SELECT @ + 1, @ * 2, c_int - @ FROM " FIXTURE " WHERE id = 1", 0, NULL, NULL },
-    { "function argument", NUMBERS, "SELECT ABS(@), {fn ROUND(@, 1)}", 0, NULL, NULL },
-    { "function argument", TEXTS, "SELECT UCASE(@), LENGTH(@), CONCAT(@, $)", 0, NULL, NULL },
-    { "function argument", DATES, "SELECT {fn YEAR(@)}, {fn DAYOFMONTH(@)}", 0, NULL, NULL },
-    { "MAX argument", ANY, "SELECT MAX(@)", 0, NULL, NULL },
-    { "MIN argument over a table", ANY, "SELECT MIN(@) FROM " FIXTURE, 0, NULL, NULL },
-    { "COUNT argument", ANY, "SELECT COUNT(@) FROM " FIXTURE, 0, NULL, NULL },
-    { "SUM argument", NUMBERS, "SELECT SUM(@)", 0, NULL, NULL },
-    { "AVG argument over a table", NUMBERS, "SELECT AVG(@) FROM " FIXTURE, 0, NULL, NULL },
-    { "SUM of a product", NUMBERS, "SELECT SUM(c_int * @) FROM " FIXTURE " WHERE id IN (1, 4)", 0, NULL, NULL },
-    { "COALESCE first", ANY, "SELECT COALESCE(@, $)", 0, NULL, NULL },
-    { "COALESCE after NULL", ANY, "SELECT COALESCE(NULL, @)", 0, NULL, NULL },
-    { "COALESCE with a column", ANY, "SELECT id, COALESCE(#, @) FROM " FIXTURE " WHERE " ROWS, 0, NULL, NULL },
+      "SELECT id, CASE WHEN # = @ THEN 1 ELSE 0 END FROM " FIXTURE " WHERE " ROWS, 0, NULL, NULL, 0, 0 },
+    { "CAST argument", ANY, "SELECT CAST(@ AS VARCHAR(80))", 0, NULL, NULL, 0, 0 },
+    { "arithmetic", NUMBERS, "SELECT @ + 1, @ * 2, c_int - @ FROM " FIXTURE " WHERE id = 1", 0, NULL, NULL, 0, 0 },
+    { "function argument", NUMBERS, "SELECT ABS(@), {fn ROUND(@, 1)}", 0, NULL, NULL, 0, 0 },
+    { "function argument", TEXTS, "SELECT UCASE(@), LENGTH(@), CONCAT(@, $)", 0, NULL, NULL, 0, 0 },
+    { "function argument", DATES, "SELECT {fn YEAR(@)}, {fn DAYOFMONTH(@)}", 0, NULL, NULL, 0, 0 },
+    { "MAX argument", ANY, "SELECT MAX(@)", 0, NULL, NULL, 0, 0 },
+    { "MIN argument over a table", ANY, "SELECT MIN(@) FROM " FIXTURE, 0, NULL, NULL, 0, 0 },
+    { "COUNT argument", ANY, "SELECT COUNT(@) FROM " FIXTURE, 0, NULL, NULL, 0, 0 },
+    { "SUM argument", NUMBERS, "SELECT SUM(@)", 0, NULL, NULL, 0, 0 },
+    { "AVG argument over a table", NUMBERS, "SELECT AVG(@) FROM " FIXTURE, 0, NULL, NULL, 0, 0 },
+    { "SUM of a product", NUMBERS, "SELECT SUM(c_int * @) FROM " FIXTURE " WHERE id IN (1, 4)", 0, NULL, NULL, 0, 0 },
+    { "COALESCE first", ANY, "SELECT COALESCE(@, $)", 0, NULL, NULL, 0, 0 },
+    { "COALESCE after NULL", ANY, "SELECT COALESCE(NULL, @)", 0, NULL, NULL, 0, 0 },
+    { "COALESCE with a column", ANY, "SELECT id, COALESCE(#, @) FROM " FIXTURE " WHERE " ROWS, 0, NULL, NULL, 0, 0 },
     { "COALESCE beside an aggregate", ANY, "SELECT COALESCE(MAX(#), @) FROM " FIXTURE " WHERE " ROWS, 0, NULL,
-      NULL },
-    { "COALESCE over an aggregate of the value", ANY, "SELECT COALESCE(COUNT(@), 0)", 0, NULL, NULL },
-    { "CASE result", ANY, "SELECT id, CASE WHEN id = 1 THEN @ ELSE $ END FROM " FIXTURE, 0, NULL, NULL },
-    { "CASE operand", ANY, "SELECT CASE @ WHEN $ THEN 0 WHEN @ THEN 1 ELSE 2 END", 0, NULL, NULL },
-    { "NULLIF", ANY, "SELECT NULLIF(@, $), NULLIF(@, @)", 0, NULL, NULL },
-    { "UNION ALL second arm", ANY, "SELECT $ UNION ALL SELECT @", 0, NULL, NULL },
-    { "UNION first arm", ANY, "SELECT @ UNION SELECT $", 0, NULL, NULL },
-    { "UNION ALL beside a column", ANY, "SELECT # FROM " FIXTURE " WHERE id = 1 UNION ALL SELECT @", 0, NULL, NULL },
+      NULL, 0, 0 },
+    { "COALESCE over an aggregate of the value", ANY, "SELECT COALESCE(COUNT(@), 0)", 0, NULL, NULL, 0, 0 },
+    { "CASE result", ANY, "SELECT id, CASE WHEN id = 1 THEN @ ELSE $ END FROM " FIXTURE, 0, NULL, NULL, 0, 0 },
+    /* Not with NULL: WHEN NULL, the keyword, matches a NULL operand, and a
+       NULL marker is a value that equality never matches. */
+    { "CASE operand", ANY & ~BIT(K_NULL), "SELECT CASE @ WHEN $ THEN 0 WHEN @ THEN 1 ELSE 2 END", 0, NULL, NULL, 0, 0 },
+    { "NULLIF", ANY, "SELECT NULLIF(@, $), NULLIF(@, @)", 0, NULL, NULL, 0, 0 },
+    { "UNION ALL second arm", ANY, "SELECT $ UNION ALL SELECT @", 0, NULL, NULL, 0, 0 },
+    { "UNION first arm", ANY, "SELECT @ UNION SELECT $", 0, NULL, NULL, 0, 0 },
+    { "UNION ALL beside a column", ANY, "SELECT # FROM " FIXTURE " WHERE id = 1 UNION ALL SELECT @", 0, NULL, NULL, 0, 0 },
     { "GROUP BY", ANY,
-      "SELECT COALESCE(#, @), COUNT(*) FROM " FIXTURE " WHERE " ROWS " GROUP BY COALESCE(#, @)", 0, NULL, NULL },
+      "SELECT COALESCE(#, @), COUNT(*) FROM " FIXTURE " WHERE " ROWS " GROUP BY COALESCE(#, @)", 0, NULL, NULL, 0, 0 },
     { "HAVING", ANY,
       "SELECT #, COUNT(*) FROM " FIXTURE " WHERE " ROWS " GROUP BY # HAVING # = @ OR COUNT(*) > 100", 0, NULL,
-      NULL },
+      NULL, 0, 0 },
     { "HAVING over an aggregate", ANY, "SELECT COUNT(*) FROM " FIXTURE " WHERE " ROWS " HAVING MAX(#) = @", 0,
-      NULL, NULL },
+      NULL, NULL, 0, 0 },
     { "ORDER BY", ANY, "SELECT id FROM " FIXTURE " WHERE " ROWS " ORDER BY CASE WHEN # = @ THEN 0 ELSE 1 END, id", 1,
-      NULL, NULL },
+      NULL, NULL, 0, 0 },
     { "ORDER BY COALESCE", ANY, "SELECT id, # FROM " FIXTURE " WHERE " ROWS " ORDER BY COALESCE(#, @), id", 1, NULL,
-      NULL },
-    { "scalar sub-query", ANY, "SELECT (SELECT @)", 0, NULL, NULL },
-    { "sub-query in WHERE", ANY, "SELECT id FROM " FIXTURE " WHERE " ROWS " AND # = (SELECT @)", 0, NULL, NULL },
+      NULL, 0, 0 },
+    { "scalar sub-query", ANY, "SELECT (SELECT @)", 0, NULL, NULL, 0, 0 },
+    { "sub-query in WHERE", ANY, "SELECT id FROM " FIXTURE " WHERE " ROWS " AND # = (SELECT @)", 0, NULL, NULL, 0, 0 },
     { "IN sub-query", ANY,
       "SELECT id FROM " FIXTURE " WHERE id IN (SELECT id FROM " FIXTURE " WHERE " ROWS " AND # = @)", 0, NULL,
-      NULL },
+      NULL, 0, 0 },
     { "EXISTS sub-query", ANY,
       "SELECT a.id FROM " FIXTURE " a WHERE EXISTS (SELECT 1 FROM " FIXTURE " b WHERE b.id = 1 AND b.# = @)", 0,
-      NULL, NULL },
-    { "INSERT values", ANY, "INSERT INTO & (id, #) VALUES (~, @)", 0, NULL, "SELECT # FROM & WHERE id = ~" },
+      NULL, NULL, 0, 0 },
+    { "INSERT values", ANY, "INSERT INTO & (id, #) VALUES (~, @)", 0, NULL, "SELECT # FROM & WHERE id = ~", 0, 0 },
     { "INSERT values expression", ANY, "INSERT INTO & (id, #) VALUES (~, COALESCE(@, $))", 0, NULL,
-      "SELECT # FROM & WHERE id = ~" },
-    { "INSERT SELECT", ANY, "INSERT INTO & (id, #) SELECT ~, @", 0, NULL, "SELECT # FROM & WHERE id = ~" },
+      "SELECT # FROM & WHERE id = ~", 0, 0 },
+    { "INSERT SELECT", ANY, "INSERT INTO & (id, #) SELECT ~, @", 0, NULL, "SELECT # FROM & WHERE id = ~", 0, 0 },
     { "SET clause", ANY, "UPDATE & SET # = @ WHERE id = ~", 0, "INSERT INTO & (id) VALUES (~)",
-      "SELECT # FROM & WHERE id = ~" },
+      "SELECT # FROM & WHERE id = ~", 0, 0 },
     { "SET clause CASE", ANY, "UPDATE & SET # = CASE WHEN id = ~ THEN @ ELSE $ END WHERE id = ~", 0,
-      "INSERT INTO & (id) VALUES (~)", "SELECT # FROM & WHERE id = ~" },
+      "INSERT INTO & (id) VALUES (~)", "SELECT # FROM & WHERE id = ~", 0, 0 },
 };
 
-enum
+/* The program's own statements, then those of the file written by the
+   engine's check over its function table, CAST and CONVERT (each line a
+   place, a tab and a statement whose '@' is the value), which run with
+   every binding ("place<TAB>statement<TAB>values"; "forms" for a clock
+   read, of which only the refusals and descriptions are compared). */
+static Template* TEMPLATES = NULL;
+static int TEMPLATE_COUNT = 0;
+
+static int load_templates(const char* path)
 {
-    TEMPLATE_COUNT = sizeof(TEMPLATES) / sizeof(TEMPLATES[0])
-};
+    const int own = (int)(sizeof(OWN_TEMPLATES) / sizeof(OWN_TEMPLATES[0]));
+    int room = own + 64;
+    TEMPLATES = calloc((size_t)room, sizeof(Template));
+    memcpy(TEMPLATES, OWN_TEMPLATES, sizeof(OWN_TEMPLATES));
+    TEMPLATE_COUNT = own;
+    if (NULL == path)
+    {
+        return 1;
+    }
+    FILE* in = fopen(path, "r");
+    if (NULL == in)
+    {
+        fprintf(stderr, "FAIL: no statements in %s\n", path);
+        return 0;
+    }
+    char line[STATEMENT_MAX];
+    while (NULL != fgets(line, sizeof(line), in))
+    {
+        char* tab = strchr(line, '\t');
+        char* end = strchr(line, '\n');
+        if ((NULL == tab) || (NULL == end))
+        {
+            continue;
+        }
+        *tab = '\0';
+        *end = '\0';
+        char* kind = strchr(tab + 1, '\t');
+        if (NULL != kind)
+        {
+            *kind++ = '\0';
+        }
+        if (TEMPLATE_COUNT == room)
+        {
+            room *= 2;
+            TEMPLATES = realloc(TEMPLATES, (size_t)room * sizeof(Template));
+        }
+        Template* t = &TEMPLATES[TEMPLATE_COUNT++];
+        memset(t, 0, sizeof(*t));
+        t->place = strdup(line);
+        t->kinds = ANY;
+        t->text = strdup(tab + 1);
+        t->generated = 1;
+        t->forms_only = (NULL != kind) && (0 == strcmp(kind, "forms"));
+    }
+    fclose(in);
+    return TEMPLATE_COUNT > own;
+}
 
 /* What the marker may answer instead of the literal's value, and
    docs/sql.md says so: the place, the kinds it holds for, the SQLSTATE and
@@ -215,20 +289,6 @@ static const Refusal REFUSALS[] = {
     { "GROUP BY", ANY, "42000", 4110 },
     { "ORDER BY", ANY, "42000", 4110 },
     { "ORDER BY COALESCE", ANY, "42000", 4110 },
-};
-
-/* Faults being mended elsewhere when a place was added here: their cases
-   run and are shown, but do not fail the check, and a case of them that
-   answers as its literal says so, for its mark to be lifted. */
-typedef struct
-{
-    const char* place;
-    unsigned kinds;
-    const char* fault;
-} Known;
-
-static const Known KNOWN[] = {
-    { NULL, 0, NULL },
 };
 
 /* One case: a statement, a binding, a mode. */
@@ -277,6 +337,7 @@ typedef struct
     int columns;
     char cells[MAX_ROWS][MAX_COLUMNS][TEXT_MAX];
     int more; /* rows past MAX_ROWS */
+    char misfit[TEXT_MAX]; /* the first value that does not fit its column's description */
 } Answer;
 
 static void read_failure(SQLSMALLINT kind, SQLHANDLE handle, Answer* out)
@@ -335,6 +396,23 @@ static void read_rows(SQLHSTMT stmt, Answer* out)
         return;
     }
     out->columns = (columns < MAX_COLUMNS) ? columns : MAX_COLUMNS;
+    out->misfit[0] = '\0';
+    SQLSMALLINT types[MAX_COLUMNS];
+    SQLULEN sizes[MAX_COLUMNS];
+    SQLSMALLINT digits[MAX_COLUMNS];
+    SQLLEN unsigned_flags[MAX_COLUMNS];
+    for (int c = 0; c < out->columns; ++c)
+    {
+        SQLSMALLINT name_length = 0;
+        SQLSMALLINT nullable = 0;
+        types[c] = 0;
+        sizes[c] = 0;
+        digits[c] = 0;
+        unsigned_flags[c] = SQL_FALSE;
+        SQLDescribeCol(stmt, (SQLUSMALLINT)(c + 1), NULL, 0, &name_length, &types[c], &sizes[c], &digits[c],
+                       &nullable);
+        SQLColAttribute(stmt, (SQLUSMALLINT)(c + 1), SQL_DESC_UNSIGNED, NULL, 0, NULL, &unsigned_flags[c]);
+    }
     for (;;)
     {
         SQLRETURN rc = SQLFetch(stmt);
@@ -365,6 +443,14 @@ static void read_rows(SQLHSTMT stmt, Answer* out)
             if (SQL_NULL_DATA == indicator)
             {
                 strcpy(cell, "NULL");
+                continue;
+            }
+            const char* misfit =
+                quarn_value_misfit(types[c], sizes[c], digits[c], SQL_TRUE == unsigned_flags[c], cell);
+            if ((NULL != misfit) && ('\0' == out->misfit[0]))
+            {
+                snprintf(out->misfit, sizeof(out->misfit), "column %d '%.60s' described type %d size %lu digits %d: %s",
+                         c + 1, cell, (int)types[c], (unsigned long)sizes[c], (int)digits[c], misfit);
             }
         }
         ++out->rows;
@@ -432,6 +518,10 @@ typedef union
 static SQLLEN bound_value(const Binding* b, Value* out)
 {
     memset(out, 0, sizeof(*out));
+    if (K_NULL == b->kind)
+    {
+        return SQL_NULL_DATA;
+    }
     switch (b->c_type)
     {
         case SQL_C_SLONG:
@@ -531,7 +621,8 @@ static int run_direct(SQLHDBC dbc, const char* text, Answer* out)
 
 /* Runs the statement of the case with the value `side` stands for: the
    literal (side 0), or a marker prepared once and executed twice (into
-   answers[1] and answers[2]).  A statement that writes answers with its
+   answers[1] and answers[2]) and bound on a statement of its own and run
+   by SQLExecDirect (answers[3]).  A statement that writes answers with its
    read. */
 static void run_side(SQLHDBC dbc, const Case* c, int side, int key, Answer* answers)
 {
@@ -562,7 +653,7 @@ static void run_side(SQLHDBC dbc, const Case* c, int side, int key, Answer* answ
         {
             lengths[m] = length;
         }
-        memset(&answers[1], 0, 2 * sizeof(Answer));
+        memset(&answers[1], 0, 3 * sizeof(Answer));
         SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
         widen(text, wide, STATEMENT_MAX);
         if (!SQL_SUCCEEDED(SQLPrepareW(stmt, wide, SQL_NTS)))
@@ -595,6 +686,31 @@ static void run_side(SQLHDBC dbc, const Case* c, int side, int key, Answer* answ
             answers[2] = answers[1];
         }
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        if (NULL != t->first)
+        {
+            render(t->first, b->kind, "", key + 2, text, &markers);
+            run_direct(dbc, text, &scratch);
+        }
+        render(t->text, b->kind, "?", key + 2, text, &markers);
+        widen(text, wide, STATEMENT_MAX);
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+        if (bind_markers(stmt, b, markers, &value, lengths, &answers[3]))
+        {
+            if (SQL_SUCCEEDED(SQLExecDirectW(stmt, wide, SQL_NTS)))
+            {
+                read_rows(stmt, &answers[3]);
+            }
+            else
+            {
+                read_failure(SQL_HANDLE_STMT, stmt, &answers[3]);
+            }
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        if ((NULL != t->read) && !answers[3].failed)
+        {
+            render(t->read, b->kind, "", key + 2, text, &markers);
+            run_direct(dbc, text, &answers[3]);
+        }
         return;
     }
     if ((NULL != t->read) && !answers[0].failed)
@@ -765,18 +881,30 @@ static const Refusal* documented(const Template* t, Kind kind, const Answer* a)
     return NULL;
 }
 
+/* The known disagreement the case matches, by its statement with markers. */
 static const char* known_fault(const Case* c)
 {
-    const Template* t = &TEMPLATES[c->template_index];
-    for (size_t i = 0; i < sizeof(KNOWN) / sizeof(KNOWN[0]); ++i)
+    char text[STATEMENT_MAX];
+    int markers = 0;
+    const Binding* b = &BINDINGS[c->binding_index];
+    render(TEMPLATES[c->template_index].text, b->kind, "?", 0, text, &markers);
+    const QuarnKnownDisagreement* known = quarn_known_disagreement(text, b->short_name);
+    return (NULL != known) ? known->cause : NULL;
+}
+
+/* A refusal a marker of a generated statement may meet where its literal
+   runs: its value does not convert into the type its place gives it. */
+static int conversion_refusal(const Answer* a)
+{
+    static const char* const STATES[] = { "07006", "22003", "22007", "22008", "22018", "22001" };
+    for (size_t i = 0; i < sizeof(STATES) / sizeof(STATES[0]); ++i)
     {
-        if ((NULL != KNOWN[i].place) && (0 == strcmp(KNOWN[i].place, t->place)) &&
-            (0 != (KNOWN[i].kinds & BIT(BINDINGS[c->binding_index].kind))))
+        if (0 == strcmp(a->state, STATES[i]))
         {
-            return KNOWN[i].fault;
+            return 1;
         }
     }
-    return NULL;
+    return 0;
 }
 
 /* The verdict of a case: 'p' the marker answers the literal's answer, 'r'
@@ -789,15 +917,53 @@ static char judge(const Case* c, const Answer* answers)
     const char* known = known_fault(c);
     const char* fault = NULL;
     char verdict = 'p';
-    if (!same_answer(&answers[1], &answers[2], t->ordered))
+    const char* misfit = NULL;
+    if (t->forms_only)
+    {
+        static Answer same[4];
+        for (int run = 0; run < 4; ++run)
+        {
+            same[run] = answers[run];
+            if (!same[run].failed && !answers[0].failed)
+            {
+                memcpy(same[run].cells, answers[0].cells, sizeof(same[run].cells));
+                same[run].rows = answers[0].rows;
+                same[run].columns = answers[0].columns;
+            }
+        }
+        answers = same;
+    }
+    for (int run = 0; (run < 4) && (NULL == misfit); ++run)
+    {
+        misfit = ('\0' != answers[run].misfit[0]) ? answers[run].misfit : NULL;
+    }
+    if (NULL != misfit)
+    {
+        fault = "a value does not fit its column's description";
+    }
+    else if (!same_answer(&answers[1], &answers[2], t->ordered))
     {
         fault = "the second execution of the prepared marker answers otherwise than the first";
+    }
+    else if (!same_answer(&answers[1], &answers[3], t->ordered))
+    {
+        fault = "SQLExecDirect of the marker answers otherwise than SQLPrepare and SQLExecute";
     }
     else if (same_answer(&answers[0], &answers[1], t->ordered))
     {
         verdict = answers[0].failed ? 'r' : 'p';
     }
     else if (answers[1].failed && (NULL != documented(t, b->kind, &answers[1])))
+    {
+        verdict = 'd';
+    }
+    else if (t->generated && answers[0].failed && answers[1].failed)
+    {
+        /* Both refused: a literal's refusal names its type, the marker's
+           its value's conversion. */
+        verdict = 'r';
+    }
+    else if (t->generated && !answers[0].failed && conversion_refusal(&answers[1]))
     {
         verdict = 'd';
     }
@@ -813,7 +979,7 @@ static char judge(const Case* c, const Answer* answers)
         fprintf(stderr, "both refused: mode %d, %s, %s\n    %s\n", c->mode, t->place, b->name, text);
         show("literal", &answers[0]);
     }
-    if ((NULL == fault) && (NULL != known))
+    if ((NULL == fault) && (NULL != known) && (NULL != getenv("QUARN_MARKERS_VERBOSE")))
     {
         fprintf(stderr, "NOTE: mode %d, %s, %s answers as its literal: lift its mark (%s)\n", c->mode, t->place,
                 b->name, known);
@@ -832,6 +998,14 @@ static char judge(const Case* c, const Answer* answers)
     if (!same_answer(&answers[1], &answers[2], t->ordered))
     {
         show("again", &answers[2]);
+    }
+    if (!same_answer(&answers[1], &answers[3], t->ordered))
+    {
+        show("direct", &answers[3]);
+    }
+    if (NULL != misfit)
+    {
+        fprintf(stderr, "    %s\n", misfit);
     }
     return (NULL != known) ? 'k' : 'f';
 }
@@ -864,6 +1038,10 @@ static int make_table(const char* connection, int drop)
     char create[STATEMENT_MAX] = "CREATE TABLE " WRITTEN " (id int PRIMARY KEY";
     for (int k = 0; k < K_COUNT; ++k)
     {
+        if (NULL == KINDS[k].cql_type)
+        {
+            continue;
+        }
         strcat(create, ", ");
         strcat(create, KINDS[k].column);
         strcat(create, " ");
@@ -903,7 +1081,7 @@ static int work(const char* connection, const Case* cases, int count, int first,
 {
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
-    static Answer answers[3];
+    static Answer answers[4];
     const int mode = cases[first].mode;
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
@@ -946,6 +1124,10 @@ static int run_apart(const char* connection, int drop)
 int main(int argc, char** argv)
 {
     const char* connection = (argc > 1) ? argv[1] : "DSN=QuarnCassDSN";
+    if (!load_templates((argc > 2) ? argv[2] : NULL))
+    {
+        return 1;
+    }
     const int count = count_cases(NULL);
     Case* cases = calloc((size_t)count, sizeof(Case));
     count_cases(cases);

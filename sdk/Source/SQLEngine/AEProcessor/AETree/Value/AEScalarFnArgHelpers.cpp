@@ -110,6 +110,19 @@ namespace ScalarFnArgs
         out_length = metadata->GetLengthOrIntervalPrecision();
     }
 
+    quarn_uint32 TextLengthOf(AEValueExpr* in_operand)
+    {
+        quarn_int16 type = 0;
+        quarn_uint32 length = 0;
+        GetTypeAndLength(in_operand, type, length);
+        if (IsParameter(in_operand))
+        {
+            return length;
+        }
+        Support::SqlTypeMetadata* metadata = GetOperandMetadata(in_operand);
+        return metadata->IsAnyCharacterType() ? length : metadata->GetDisplaySize(length);
+    }
+
     bool IsParameter(AEValueExpr* in_operand)
     {
         QUARN_ASSERT(in_operand && "in_operand");

@@ -50,6 +50,11 @@ namespace ScalarFnArgs
     /// A dynamic parameter reads as CHAR of length 255.
     void GetTypeAndLength(AEValueExpr* in_operand, quarn_int16& out_sqlType, quarn_uint32& out_length);
 
+    /// The characters the operand needs as text: a text's length (a
+    /// marker's as GetTypeAndLength gives it), and the display size of a
+    /// number, a date or a binary value (two hexadecimal digits a byte).
+    quarn_uint32 TextLengthOf(AEValueExpr* in_operand);
+
     bool IsParameter(AEValueExpr* in_operand);
 
     /// A marker whose type is still the one inferred from its place (the

@@ -449,10 +449,9 @@ namespace
             GetTypeAndLength(sides[i], types[i], length);
             metadata[i] = sides[i]->GetMetadata();
             QUARN_ASSERT(metadata[i]);
-            // A number or a date counts with the characters it needs as text.
-            displays[i] = (IsParameter(sides[i]) || metadata[i]->IsCharacterOrBinaryType())
-                              ? length
-                              : metadata[i]->GetDisplaySize(length);
+            // A number, a date or a binary value counts with the characters
+            // it needs as text.
+            displays[i] = TextLengthOf(sides[i]);
         }
         const quarn_uint32 total = SaturatingSum(displays[0], displays[1]);
 
@@ -570,7 +569,10 @@ namespace
         out_column->m_columnLength = out_result->GetLengthOrIntervalPrecision();
         for (int i = 0; i < 3; ++i)
         {
-            out_args.emplace_back(MakeCharacterResultMetadata(common, lengths[i]));
+            // Each argument becomes text of the result's form (a pair that
+            // is no text, a number beside a text, would otherwise make wide
+            // arguments of a narrow call) and as long as it needs.
+            out_args.emplace_back(MakeCharacterResultMetadata(family, TextLengthOf(arguments[i])));
         }
     }
 

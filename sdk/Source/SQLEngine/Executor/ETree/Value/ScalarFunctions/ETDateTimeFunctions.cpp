@@ -2,6 +2,7 @@
 // per Open, served on every row), the field functions of a timestamp
 // (DAYOFWEEK, WEEK, MONTHNAME ...), TIMESTAMPADD and TIMESTAMPDIFF, and
 // EXTRACT of a timestamp or interval.
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -14,7 +15,9 @@
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETScalarUtils.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWDayHourInterval.h"
 #include "Support/TypedDataWrapper/TDWDayMinuteInterval.h"
@@ -214,8 +217,21 @@ namespace
             {
                 return ETSetNullResult(io_request);
             }
+            const int precision = Arg1();
+            if ((precision < 0) || (precision > 9))
+            {
+                // A literal precision is held to the result type's when the
+                // statement is built; a marker's value meets the same rule
+                // and the same refusal.
+                AutoPtr<Support::SqlTypeMetadata>(
+                    Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()
+                        ->CreateNewSqlTypeMetadata((CLOCK_TIME == Kind) ? SQL_TYPE_TIME : SQL_TYPE_TIMESTAMP))
+                    ->SetPrecision(static_cast<quarn_int16>(std::clamp(
+                        precision, static_cast<int>(std::numeric_limits<quarn_int16>::min()),
+                        static_cast<int>(std::numeric_limits<quarn_int16>::max()))));
+            }
             TDWTimestamp now = m_clock.Timestamp();
-            now.Fraction = CutFraction(m_clock.m_fraction, Arg1());
+            now.Fraction = CutFraction(m_clock.m_fraction, precision);
             if (CLOCK_TIME == Kind)
             {
                 TDWTime time;
