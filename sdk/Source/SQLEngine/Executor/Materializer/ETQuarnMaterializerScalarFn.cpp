@@ -38,7 +38,7 @@ namespace SQLEngine
                                                    GetParentConnection());
             if ((value.Get() != operand) && (ET_NT_CONVERT == value->GetNodeType()))
             {
-                static_cast<ETConvert*>(value.Get())->DropFractionsSilently();
+                static_cast<ETConvert*>(value.Get())->MarkAsCast();
             }
             return value;
         }
