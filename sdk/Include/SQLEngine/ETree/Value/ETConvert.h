@@ -142,7 +142,7 @@ namespace SQLEngine
         bool ConversionStep(quarn_int64 in_offset, bool in_operandDone, Support::SqlData& io_output);
         bool Stream(ETDataRequest& io_request);
         bool RetrieveCut(ETDataRequest& io_request);
-        void HoldExactPrecision(const Support::SqlData& in_output) const;
+        void HoldExactPrecision(Support::SqlData& io_output) const;
         void CutToLength(Support::SqlData& io_output);
         Support::AutoPtr<Support::ConversionResult> ConvertBetweenCharBinary(Support::SqlData& io_source,
                                                                             Support::SqlData& io_target);

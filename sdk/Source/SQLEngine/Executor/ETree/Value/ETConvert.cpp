@@ -308,7 +308,7 @@ namespace SQLEngine
     {
         m_dropsFractionsSilently = true;
         const SqlTypeMetadata& target = *m_targetType;
-        m_holdsExactPrecision = target.IsExactNumericType() && !target.KeepsValueScale();
+        m_holdsExactPrecision = target.IsExactNumericType();
         if (IsAnyCharacter(&target) && !target.IsLOBType() && (0 != target.GetLengthOrIntervalPrecision()))
         {
             m_cutLength = target.GetLengthOrIntervalPrecision();
@@ -316,13 +316,26 @@ namespace SQLEngine
         }
     }
 
-    void ETConvert::HoldExactPrecision(const SqlData& in_output) const
+    void ETConvert::HoldExactPrecision(SqlData& io_output) const
     {
-        if (in_output.IsNull())
+        if (io_output.IsNull())
         {
             return;
         }
-        const TDWExactNumericType& value = *static_cast<const TDWExactNumericType*>(in_output.GetBuffer());
+        // The type the cast names, even where the value's own type would
+        // keep every digit (a decimal column's): cut to its scale, refused
+        // past its precision.
+        TDWExactNumericType& value = *static_cast<TDWExactNumericType*>(io_output.GetBuffer());
+        const quarn_int16 scale = m_targetType->GetScale();
+        const quarn_int32 integerDigits = ETOperatorUtils::IntegerDigits(value);
+        if (integerDigits > m_targetType->GetPrecision() - scale)
+        {
+            ETOperatorUtils::ThrowExactResultOverflow(*m_targetType, integerDigits + std::max<quarn_int32>(0, scale));
+        }
+        if (value.GetScale() != scale)
+        {
+            value.SetScale(scale);
+        }
         if (value.GetPrecision() > m_targetType->GetPrecision())
         {
             ETOperatorUtils::ThrowExactResultOverflow(*m_targetType, value.GetPrecision());
