@@ -116,8 +116,7 @@ namespace ODBC
 
         /// Whether a warning was posted that makes the call answer
         /// SQL_SUCCESS_WITH_INFO: one posted inside a SourceValueScope is kept
-        /// as a record but does not count here, except the 01004 of a text
-        /// the store cut, which is the value delivered.
+        /// as a record but does not count here.
         bool HasWarning();
 
         /// Open while the data store makes the value that a cell converter

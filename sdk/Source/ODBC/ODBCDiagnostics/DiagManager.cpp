@@ -438,10 +438,6 @@ void DiagManager::Post(const PostedDiagnostic& in_diagnostic)
     const DiagState state = (DIAG_INVALID == in_diagnostic.m_diagState)
                                 ? (in_diagnostic.m_isError ? DIAG_GENERAL_ERROR : DIAG_GENERAL_WARNING)
                                 : in_diagnostic.m_diagState;
-    // A text the store cut (a CAST to a shorter character type) is the value
-    // the application receives, cut: unlike a rounding, that warning speaks
-    // of the delivery too, and the call answers SQL_SUCCESS_WITH_INFO.
-    const bool isCutText = !in_diagnostic.m_isError && (DIAG_STR_RIGHT_TRUNC_WARNING == state);
     {
         // A statement that warns for every row posts here once a row: a
         // record that will be left out costs no exception and no text.
@@ -450,10 +446,6 @@ void DiagManager::Post(const PostedDiagnostic& in_diagnostic)
                        RuleFor(in_diagnostic.m_isError)))
         {
             SetFlag(in_diagnostic.m_isError);
-            if (isCutText)
-            {
-                m_hasWarning = true;
-            }
             return;
         }
     }
@@ -480,11 +472,6 @@ void DiagManager::Post(const PostedDiagnostic& in_diagnostic)
         {
             m_bound.MarkLastAsFollowing();
         }
-    }
-    if (isCutText)
-    {
-        CriticalSectionLock lock(m_lock);
-        m_hasWarning = true;
     }
 }
 

@@ -6,8 +6,7 @@
    cell does not end the row: the next cell and the next row are read, as
    an application that shows what it can does.
 
-   Arguments: the connection string (with its QueryMode) and "char" or
-   "wide".  Standard input holds one statement a line.  Standard output
+   Arguments: the connection string, the query mode, and "char" or "wide".  Standard input holds one statement a line.  Standard output
    holds, per statement, tab-separated lines for the caller to compare:
      S <statement>
      X <rc> [<state> <native> <message>]...   (SQLExecDirect)
@@ -16,7 +15,8 @@
      C <column> OK <text> | NULL | INFO <state> <text>
        | ERR <state> <native> <message>
      F <rc> [<state> <native> <message>]      (the fetch that ended)
-   Exit 0, 77 when no node answers. */
+   Exit 0, 77 when no node answers; what the statements answer is the
+   caller's to judge. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -24,6 +24,8 @@
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
+
+#include "odbc_expect.h"
 
 #define PIECE 1024
 #define MAX_VALUE (1 << 16)
@@ -158,23 +160,16 @@ static void Run(SQLHDBC in_connection, const char* in_text, int in_wide)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3)
+    if (argc < 4)
     {
-        fprintf(stderr, "usage: %s <connection string> char|wide < statements\n", argv[0]);
+        fprintf(stderr, "usage: %s <connection string> <query mode> char|wide < statements\n", argv[0]);
         return 2;
     }
-    const int wide = (0 == strcmp(argv[2], "wide"));
+    const int wide = (0 == strcmp(argv[3], "wide"));
     SQLHENV environment = SQL_NULL_HENV;
-    SQLHDBC connection = SQL_NULL_HDBC;
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
     SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection);
-    if (!SQL_SUCCEEDED(SQLDriverConnect(connection, NULL, (SQLCHAR*)argv[1], SQL_NTS, NULL, 0, NULL,
-                                        SQL_DRIVER_NOPROMPT)))
-    {
-        fprintf(stderr, "SKIP: no driver or node\n");
-        return 77;
-    }
+    SQLHDBC connection = odbc_connect_mode(environment, argv[1], atoi(argv[2]));
     static char line[1 << 14];
     while (fgets(line, sizeof(line), stdin))
     {
@@ -187,5 +182,5 @@ int main(int argc, char** argv)
     SQLDisconnect(connection);
     SQLFreeHandle(SQL_HANDLE_DBC, connection);
     SQLFreeHandle(SQL_HANDLE_ENV, environment);
-    return 0;
+    return (0 == g_failures) ? 0 : 1;
 }

@@ -10,7 +10,8 @@ SQL_C_WCHAR) and by pyodbc:
   (the column for an UPDATE), never an internal error, and a product whose
   exact digits are more than the engine holds is rounded to its type;
 - CAST to a character type of a length cuts to it (CHAR padded), a number's
-  text that does not fit fails with 22001;
+  text that does not fit fails with 22001, and a value read in full is
+  never cut further by the warning of the cut;
 - a decimal of more digits than the engine holds, written through CQL,
   fails its own cell with 22003 naming the column and the limit, and the
   other cells and rows of SELECT * are read.
@@ -29,6 +30,8 @@ from sql_modes import connection_string, run_with_cql_keyspace  # noqa: E402
 KEYSPACE = "quarn_exact_results"
 T = f"{KEYSPACE}.t"
 PROGRAM = sys.argv[1] if len(sys.argv) > 1 else None
+# The program adds the query mode.
+BASE = connection_string(0).rsplit(";QueryMode=", 1)[0]
 
 ONES_134 = "1" * 134
 ROWS = {
@@ -49,8 +52,11 @@ def overflow(type_name, digits=None):
     return ("22003", words)
 
 
-# (statement, what it answers: ("ok", text), ("cut", text) for a text read
-# with 01004, or (state, words of the message)).
+# (statement, what it answers: ("ok", text) or (state, words of the
+# message)). A cut text's 01004 is a record of the statement that leaves
+# SQLGetData's SQL_SUCCESS as it is (pyodbc takes SQL_SUCCESS_WITH_INFO
+# there for a full buffer and drops the last character): the value is
+# checked.
 CASES = (
     ("SELECT CAST(12345678901234567890 AS DECIMAL(10,0))", overflow("DECIMAL(10,0)", 20)),
     ("SELECT CAST(123456.5 AS DECIMAL(5,1))", overflow("DECIMAL(5,1)", 7)),
@@ -77,12 +83,12 @@ CASES = (
     (f"SELECT d * 0.{'1' * 100} FROM {T} WHERE k = 4", ("ok", ".012345679")),
     (f"SELECT d * d FROM {T} WHERE k = 3", overflow("DECIMAL(38,6)")),
     (f"UPDATE {T} SET d = d + 0 WHERE k = 1", ("22003", ["(4372)", "column d", "DECIMAL(38,10)"])),
-    ("SELECT CAST('abcdefgh' AS VARCHAR(5))", ("cut", "abcde")),
-    ("SELECT CAST('abcdefgh' AS CHAR(5))", ("cut", "abcde")),
+    ("SELECT CAST('abcdefgh' AS VARCHAR(5))", ("ok", "abcde")),
+    ("SELECT CAST('abcdefgh' AS CHAR(5))", ("ok", "abcde")),
     ("SELECT CAST('ab' AS CHAR(5))", ("ok", "ab   ")),
     # Only blanks are lost: no warning.
     ("SELECT CAST('abc     ' AS VARCHAR(5))", ("ok", "abc  ")),
-    (f"SELECT CAST(CAST(d AS VARCHAR(60)) AS CHAR(4)) FROM {T} WHERE k = 3", ("cut", "1111")),
+    (f"SELECT CAST(CAST(d AS VARCHAR(60)) AS CHAR(4)) FROM {T} WHERE k = 3", ("ok", "1111")),
     ("SELECT CAST(123456 AS VARCHAR(3))", ("22001", ["(4206)"])),
     (f"SELECT d FROM {T} WHERE k = 2", ("22003", ["(101121)", "column d", "at most 134 digits"])),
 )
@@ -114,13 +120,13 @@ def outcome_of(answer):
     if cell[0] == "ERR":
         return (cell[1], cell[3])
     if cell[0] == "INFO":
-        return ("cut" if cell[1] == "01004" else cell[1], cell[-1])
+        return (cell[1], cell[-1])
     return ("ok", cell[-1])
 
 
 def judge(where, text, got, want, failures):
-    if want[0] in ("ok", "cut"):
-        if got != ("ok", want[1]):
+    if want[0] == "ok":
+        if got != want:
             failures.append(f"{where}: {text} gives {got}, not {want[1]!r}")
     elif got[0] != want[0] or any(word not in (got[1] or "") for word in want[1]):
         failures.append(f"{where}: {text} gives {got}, not {want[0]} saying {want[1]}")
@@ -128,7 +134,7 @@ def judge(where, text, got, want, failures):
 
 def check_program(mode, failures):
     for width in ("char", "wide"):
-        run = subprocess.run([PROGRAM, connection_string(mode), width],
+        run = subprocess.run([PROGRAM, BASE, str(mode), width],
                              input="\n".join(text for text, _ in CASES) + "\n",
                              capture_output=True, text=True, timeout=300)
         if run.returncode != 0:
@@ -138,7 +144,7 @@ def check_program(mode, failures):
         for text, want in CASES:
             judge(f"mode {mode} C {width}", text, outcome_of(answers[text]), want, failures)
         # SELECT * reads past the cell that fails: every row, every other cell.
-        run = subprocess.run([PROGRAM, connection_string(mode), width], input=f"SELECT k, d FROM {T}\n",
+        run = subprocess.run([PROGRAM, BASE, str(mode), width], input=f"SELECT k, d FROM {T}\n",
                              capture_output=True, text=True, timeout=300)
         cells = parse(run.stdout)[f"SELECT k, d FROM {T}"]["cells"]
         keys = sorted(int(cells[i][1]) for i in range(0, len(cells), 2) if cells[i][0] == "OK")
@@ -155,8 +161,7 @@ def check_pyodbc(mode, failures):
             got = ("ok", None)
             if cursor.description is not None:
                 value = cursor.fetchone()[0]
-                # pyodbc keeps no warning of SQLGetData: the value is checked.
-                got = ("cut" if want[0] == "cut" else "ok", value if isinstance(value, str) else format_decimal(value))
+                got = ("ok", value if isinstance(value, str) else format_decimal(value))
         except pyodbc.Error as error:
             got = (error.args[0], error.args[1] if len(error.args) > 1 else str(error))
         judge(f"mode {mode} pyodbc", text, got, want, failures)
