@@ -379,7 +379,7 @@ namespace
             {QR_FN_FLOOR, {Decimal(u"2.5", 2, 1)}, 2, 0, "2"},
             {QR_FN_ROUND, {Decimal(u"-2.5", 2, 1), Integer(0)}, 2, 1, "-3.0"},
             {QR_FN_ROUND, {Decimal(u"99.94", 4, 2), Integer(1)}, 4, 2, "99.90"},
-            {QR_FN_TRUNCATE, {Decimal(u"-99.99", 4, 2), Integer(1)}, 4, 2, "-99.90"},
+            {QR_FN_TRUNCATE, {Decimal(u"-99.99", 4, 2), Integer(1)}, 4, 2, "-99.9"},
             {QR_FN_ABS, {Decimal(u"-12.30", 4, 2)}, 4, 2, "12.30"},
             {QR_FN_SIGN, {Decimal(u"-12.30", 4, 2)}, 4, 2, "-1"},
         };

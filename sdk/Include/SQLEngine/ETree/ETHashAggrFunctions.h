@@ -313,7 +313,7 @@ namespace AggrDetail
                 {
                     ETAggrUtilities::ThrowExactOverflow(io_request, in_state.m_overflowDigits);
                 }
-                ETAggrUtilities::DeliverExact(io_request, in_state.m_sum);
+                ETAggrUtilities::DeliverExact(io_request, in_state.m_sum, true);
                 return;
             }
             Deliver(io_request, in_state.m_sum);
@@ -383,7 +383,7 @@ namespace AggrDetail
                 {
                     ETAggrUtilities::ThrowExactOverflow(io_request, in_state.m_overflowDigits);
                 }
-                ETAggrUtilities::DeliverExact(io_request, in_state.m_sum / in_state.m_count);
+                ETAggrUtilities::DeliverExact(io_request, in_state.m_sum / in_state.m_count, false);
             }
         }
     };

@@ -33,8 +33,11 @@ namespace SQLEngine
 
         /// Delivers an exact SUM or AVG held to the exact type of
         /// in_request: rounded to its scale, 22003 (naming the type) past its
-        /// precision.
-        static void DeliverExact(ETDataRequest& io_request, Support::TDWExactNumericType in_value);
+        /// precision. With in_keepsShorterScale a value of fewer fraction
+        /// digits than the scale keeps its own (a sum of prices of two
+        /// digits stays 55.25).
+        static void DeliverExact(ETDataRequest& io_request, Support::TDWExactNumericType in_value,
+                                 bool in_keepsShorterScale);
 
         /// The 22003 of an exact sum that grew past the engine's digits on
         /// the way, in_digits the digits it needed, raised when it is read.

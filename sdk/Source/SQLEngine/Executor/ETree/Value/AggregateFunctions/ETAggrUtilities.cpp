@@ -40,10 +40,19 @@ namespace SQLEngine
         data->SetNull(false);
     }
 
-    void ETAggrUtilities::DeliverExact(ETDataRequest& io_request, Support::TDWExactNumericType in_value)
+    void ETAggrUtilities::DeliverExact(ETDataRequest& io_request, Support::TDWExactNumericType in_value,
+                                       bool in_keepsShorterScale)
     {
         Support::SqlData* data = io_request.GetSqlData();
-        ETOperatorUtils::CoerceExactNumericResult(in_value, *data->GetMetadata(), &Support::TDWExactNumericType::Round);
+        if (in_keepsShorterScale)
+        {
+            ETOperatorUtils::HoldExactNumericResult(in_value, *data->GetMetadata(), &Support::TDWExactNumericType::Round);
+        }
+        else
+        {
+            ETOperatorUtils::CoerceExactNumericResult(in_value, *data->GetMetadata(),
+                                                      &Support::TDWExactNumericType::Round);
+        }
         *static_cast<Support::TDWExactNumericType*>(data->GetBuffer()) = in_value;
         data->SetNull(false);
     }

@@ -38,6 +38,22 @@ namespace SQLEngine
         }
     }
 
+    void ETOperatorUtils::HoldExactNumericResult(Support::TDWExactNumericType& io_value,
+                                                 const Support::SqlTypeMetadata& in_metadata, ExactRounding in_round)
+    {
+        const quarn_int16 scale = in_metadata.GetScale();
+        if ((io_value.GetScale() < 0) || (io_value.GetScale() > scale))
+        {
+            CoerceExactNumericResult(io_value, in_metadata, in_round);
+            return;
+        }
+        const quarn_int32 integerDigits = IntegerDigits(io_value);
+        if (integerDigits > in_metadata.GetPrecision() - scale)
+        {
+            ThrowExactResultOverflow(in_metadata, integerDigits + std::max<quarn_int32>(0, scale));
+        }
+    }
+
     quarn_int32 ETOperatorUtils::IntegerDigits(const Support::TDWExactNumericType& in_value)
     {
         if (in_value.IsZero())

@@ -35,6 +35,12 @@ namespace SQLEngine
         static void CoerceExactNumericResult(Support::TDWExactNumericType& io_value,
                                              const Support::SqlTypeMetadata& in_medadata, ExactRounding in_round);
 
+        /// CoerceExactNumericResult, but a value of fewer fraction digits
+        /// than the type's scale keeps its own (TRUNCATE(2.567, 1) is 2.5, a
+        /// sum of prices 55.25): only its integer digits can be too many.
+        static void HoldExactNumericResult(Support::TDWExactNumericType& io_value,
+                                           const Support::SqlTypeMetadata& in_metadata, ExactRounding in_round);
+
         /// The digits before the point of in_value (0 for a zero and for a
         /// value below 1).
         static quarn_int32 IntegerDigits(const Support::TDWExactNumericType& in_value);

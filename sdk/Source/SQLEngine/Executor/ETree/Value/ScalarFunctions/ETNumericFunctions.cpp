@@ -299,9 +299,16 @@ namespace
                         value.Truncate(digits);
                     }
                 }
-                ETOperatorUtils::CoerceExactNumericResult(value, *type,
-                                                          Round ? &TDWExactNumericType::Round
-                                                                : &TDWExactNumericType::Truncate);
+                // ROUND gives the type's scale (2.570), TRUNCATE keeps a
+                // shorter one (2.5), as the functions table shows.
+                if (Round)
+                {
+                    ETOperatorUtils::CoerceExactNumericResult(value, *type, &TDWExactNumericType::Round);
+                }
+                else
+                {
+                    ETOperatorUtils::HoldExactNumericResult(value, *type, &TDWExactNumericType::Truncate);
+                }
                 return ETSetFixedResult<T>(io_request, value);
             }
         }
