@@ -269,6 +269,50 @@ namespace
         EXPECT_EQ("-0.13", ExactRow(QR_ARITH_DIVISION, scale2.Get(), "1", "-8"));  // a half goes away from zero
     }
 
+    TEST_F(ETArithmeticTest, ExactResultsPastTheEngineDigitsNameTheirTypeAndLongProductsRound)
+    {
+        AutoPtr<SqlTypeMetadata> decimal3810 = Typed(SQL_DECIMAL, 38, 10);
+        AutoPtr<SqlTypeMetadata> decimal386 = Typed(SQL_DECIMAL, 38, 6);
+        const std::string ones134(134, '1');
+        const std::string fraction100 = "0." + std::string(100, '1');
+        const std::string fraction60 = "0." + std::string(60, '1');
+        // Operands the engine holds whose exact result needs more than its
+        // 134 digits on the way: each fails as its type's overflow.
+        struct Overflow
+        {
+            QRArithmeticFnId m_operator;
+            std::string m_left;
+            std::string m_right;
+        };
+        const Overflow overflows[] = {
+            {QR_ARITH_ADDITION, ones134, "1"},
+            {QR_ARITH_ADDITION, ones134, "0.5"},
+            {QR_ARITH_ADDITION, ones134, fraction60},
+            {QR_ARITH_SUBTRACTION, fraction100, ones134},
+            {QR_ARITH_MULTIPLICATION, ones134, "2"},
+            {QR_ARITH_MULTIPLICATION, ones134, fraction100},
+            {QR_ARITH_DIVISION, ones134, "0.001"},
+        };
+        for (const Overflow& test : overflows)
+        {
+            const std::vector<std::string> parameters = ParametersOf<QRSqlEngineException>(
+                [&] { ExactRow(test.m_operator, decimal3810.Get(), test.m_left.c_str(), test.m_right.c_str()); });
+            ASSERT_EQ(4u, parameters.size()) << test.m_left << " " << test.m_right;
+            EXPECT_EQ("DECIMAL(38,10)", parameters[0]);
+            EXPECT_LT(38, std::stoi(parameters[1]));
+        }
+        // A product of more exact digits than the engine holds, rounded to
+        // its scale from the operands' leading digits.
+        EXPECT_EQ("0.012346", ExactRow(QR_ARITH_MULTIPLICATION, decimal386.Get(), fraction100.c_str(), fraction100.c_str()));
+        EXPECT_EQ("-0.012346",
+                  ExactRow(QR_ARITH_MULTIPLICATION, decimal386.Get(), ("-" + fraction100).c_str(), fraction100.c_str()));
+        const std::string ninetyNines = "0." + std::string(90, '9');
+        EXPECT_EQ("1.000000", ExactRow(QR_ARITH_MULTIPLICATION, decimal386.Get(), ninetyNines.c_str(), ninetyNines.c_str()));
+        EXPECT_EQ("12345678901234567890.123457",
+                  ExactRow(QR_ARITH_MULTIPLICATION, decimal386.Get(), "12345678901234567890.1234567890123456789",
+                           ("1." + std::string(99, '0') + "1").c_str()));
+    }
+
     TEST_F(ETArithmeticTest, NegationRefusesTheSmallestSignedValueAndUnsignedTypes)
     {
         auto negate = [](quarn_int16 in_sqlType, auto in_value) {

@@ -4,7 +4,9 @@
 // as hexadecimal text, restarts at offset 0).
 #include "ETValueTestSupport.h"
 
+#include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/Value/ETConvert.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/IWarningListener.h"
 #include "Support/PlatformAbstraction/Platform.h"
@@ -88,6 +90,105 @@ namespace
 
         CountingListener m_listener;
     };
+
+    TEST_F(ETConvertTest, ACastHoldsAnExactValueToTheTypeItNames)
+    {
+        // (value, target precision and scale, the text, or the digits of the
+        // overflow); a column's value as a literal's.
+        struct Case
+        {
+            const char* m_value;
+            quarn_int16 m_precision;
+            quarn_int16 m_scale;
+            const char* m_text;
+            const char* m_digits;
+        };
+        const Case cases[] = {
+            {"1234.56", 5, 1, "1234.5", nullptr},
+            {"-1234.56", 5, 1, "-1234.5", nullptr},
+            {"123456.5", 5, 1, nullptr, "7"},
+            {"12345678901234567890", 10, 0, nullptr, "20"},
+            {"1234567890123456789012345678901234567890", 38, 0, nullptr, "40"},
+            {"0.1234567890123456789", 38, 10, "0.1234567890", nullptr},
+            {"99999", 5, 0, "99999", nullptr},
+        };
+        for (const ETNodeType node : {ET_NT_LITERAL, ET_NT_COLUMN_REF})
+        {
+            for (const Case& test : cases)
+            {
+                const Support::TDWExactNumericType value(test.m_value, static_cast<quarn_int32>(std::strlen(test.m_value)),
+                                                         true);
+                AutoPtr<Support::SqlTypeMetadata> source = Type(SQL_DECIMAL);
+                source->SetPrecision(38);
+                source->SetScale(10);
+                AutoPtr<Support::SqlTypeMetadata> target = Type(SQL_DECIMAL);
+                target->SetPrecision(test.m_precision);
+                target->SetScale(test.m_scale);
+                ValueFeed* feed = nullptr;
+                SharedPtr<ETValueExpr> operand = ValueFeed::Of(value, &feed);
+                feed->m_type = node;
+                AutoPtr<ETConvert> cast = Convert(source.Get(), operand, target.Get());
+                cast->MarkAsCast();
+                if (nullptr == test.m_text)
+                {
+                    const std::vector<std::string> parameters =
+                        ParametersOf<QRSqlEngineException>([&] { Fetch(*cast, target.Get(), -1); });
+                    ASSERT_EQ(4u, parameters.size()) << test.m_value;
+                    EXPECT_EQ(test.m_digits, parameters[1]) << test.m_value;
+                    continue;
+                }
+                const std::string bytes = Fetch(*cast, target.Get(), -1);
+                ASSERT_EQ(sizeof(Support::TDWExactNumericType), bytes.size());
+                Support::TDWExactNumericType converted;
+                std::memcpy(&converted, bytes.data(), sizeof(converted));
+                EXPECT_EQ(test.m_text, converted.ToString(true)) << test.m_value;
+            }
+        }
+    }
+
+    TEST_F(ETConvertTest, ACastToACharacterTypeCutsToItsLengthAndWarnsForLostText)
+    {
+        // (text, target, the value, whether it warns); read whole and in
+        // pieces of two bytes alike.
+        struct Case
+        {
+            const char* m_text;
+            quarn_int16 m_type;
+            quarn_uint32 m_length;
+            const char* m_value;
+            bool m_warns;
+        };
+        const Case cases[] = {
+            {"abcdefgh", SQL_VARCHAR, 5, "abcde", true},
+            {"abcdefgh", SQL_CHAR, 5, "abcde", true},
+            {"ab", SQL_CHAR, 5, "ab   ", false},
+            {"ab", SQL_VARCHAR, 5, "ab", false},
+            {"abc     ", SQL_VARCHAR, 5, "abc  ", false},
+            {"abc  x", SQL_VARCHAR, 5, "abc  ", true},
+            // Characters, not bytes: a two-byte character is one.
+            {"\xC3\xA4\xC3\xB6\xC3\xBCxyz", SQL_VARCHAR, 4, "\xC3\xA4\xC3\xB6\xC3\xBCx", true},
+        };
+        for (const Case& test : cases)
+        {
+            for (const quarn_int64 piece : {quarn_int64(-1), quarn_int64(2)})
+            {
+                AutoPtr<Support::SqlTypeMetadata> source = Sized(SQL_VARCHAR, 20);
+                AutoPtr<Support::SqlTypeMetadata> target = Sized(test.m_type, test.m_length);
+                AutoPtr<ETConvert> cast =
+                    Convert(source.Get(), ValueFeed::Text(test.m_text, nullptr, ET_NT_COLUMN_REF), target.Get());
+                cast->MarkAsCast();
+                const int before = m_listener.m_posts;
+                EXPECT_EQ(test.m_value, Fetch(*cast, target.Get(), piece)) << test.m_text << " " << piece;
+                EXPECT_EQ(test.m_warns ? 1 : 0, m_listener.m_posts - before) << test.m_text << " " << piece;
+            }
+        }
+        // The text of a number, cut, would be another number.
+        AutoPtr<Support::SqlTypeMetadata> integer = Type(SQL_INTEGER);
+        AutoPtr<Support::SqlTypeMetadata> short3 = Sized(SQL_VARCHAR, 3);
+        AutoPtr<ETConvert> cast = Convert(integer.Get(), ValueFeed::Of(quarn_int32(123456)), short3.Get());
+        cast->MarkAsCast();
+        EXPECT_THROW(Fetch(*cast, short3.Get(), -1), Support::ErrorException);
+    }
 
     TEST_F(ETConvertTest, ALiteralIsConvertedOnceAndItsNullKept)
     {

@@ -419,7 +419,8 @@ namespace
             {QR_FN_FLOOR, {Decimal(u"-2.5", 2, 1)}, 2, 0, "-3"},
             {QR_FN_FLOOR, {Decimal(u"2.5", 2, 1)}, 2, 0, "2"},
             {QR_FN_ROUND, {Decimal(u"-2.5", 2, 1), Integer(0)}, 2, 1, "-3.0"},
-            {QR_FN_ROUND, {Decimal(u"99.95", 4, 2), Integer(1)}, 4, 2, "100.00"},
+            {QR_FN_ROUND, {Decimal(u"99.94", 4, 2), Integer(1)}, 4, 2, "99.90"},
+            {QR_FN_TRUNCATE, {Decimal(u"-99.99", 4, 2), Integer(1)}, 4, 2, "-99.9"},
             {QR_FN_ABS, {Decimal(u"-12.30", 4, 2)}, 4, 2, "12.30"},
             {QR_FN_SIGN, {Decimal(u"-12.30", 4, 2)}, 4, 2, "-1"},
         };
@@ -429,10 +430,17 @@ namespace
                                                                             test.m_precision, test.m_scale)))
                 << QRGetStringForScalarFn(test.m_id).GetAsAnsiString(Support::ENC_UTF8);
         }
-        // A NUMERIC result that the carry outgrows is an overflow; DECIMAL is not tested.
-        EXPECT_EQ((std::vector<std::string>{"NUMERIC(4,2)", "5", "4", "2"}), ParametersOf<QRSqlEngineException>([&] {
-                      Eval(QR_FN_ROUND, SQL_NUMERIC, {Arg{SQL_NUMERIC, Decimal(u"99.95", 4, 2).m_value, 4, 2}, Integer(1)}, 4, 2);
-                  }));
+        // A result that the carry outgrows is an overflow, DECIMAL as NUMERIC;
+        // so is one of more digits than its type whatever the argument holds.
+        for (const auto& [type, name] : {std::pair{SQL_NUMERIC, "NUMERIC(4,2)"}, std::pair{SQL_DECIMAL, "DECIMAL(4,2)"}})
+        {
+            EXPECT_EQ((std::vector<std::string>{name, "5", "4", "2"}), ParametersOf<QRSqlEngineException>([&] {
+                          Eval(QR_FN_ROUND, type, {Arg{type, Decimal(u"99.95", 4, 2).m_value, 4, 2}, Integer(1)}, 4, 2);
+                      }));
+            EXPECT_EQ((std::vector<std::string>{name, "7", "4", "2"}), ParametersOf<QRSqlEngineException>([&] {
+                          Eval(QR_FN_TRUNCATE, type, {Arg{type, Decimal(u"12345.678", 8, 3).m_value, 4, 2}, Integer(3)}, 4, 2);
+                      }));
+        }
     }
 
     TEST_F(ETScalarFnTest, SystemFunctionsAnswerFromTheConnectionAndIfNullChooses)

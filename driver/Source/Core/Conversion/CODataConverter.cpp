@@ -73,14 +73,27 @@ namespace ZizedovirIROZ
             return *static_cast<T*>(out_value);
         }
 
+        constexpr const char* DIGITS_KEY = "CODecimalBeyondDigits";
+
+        // A decimal or varint that only another client can have written: the
+        // value's fault (22003), named with its column where the cell is
+        // known (NameColumnOf), as a date beyond the driver's years is.
+        [[noreturn]] void BeyondEngineDigits(bool in_isDecimal)
+        {
+            throw Support::ErrorException(
+                Support::DIAG_NUMERIC_VAL_OUT_OF_RANGE, CO_MESSAGE_COMPONENT, quarn_wstring(DIGITS_KEY),
+                std::vector<quarn_wstring>{quarn_wstring(in_isDecimal ? u"decimal" : u"varint"), quarn_wstring(u"")});
+        }
+
         // Big-endian two's complement bytes into an exact numeric value.
-        Support::TDWExactNumericType DecodeVarint(const cass_byte_t* in_bytes, size_t in_size, cass_int32_t in_scale)
+        Support::TDWExactNumericType DecodeVarint(const cass_byte_t* in_bytes, size_t in_size, cass_int32_t in_scale,
+                                                  bool in_isDecimal)
         {
             Support::TDWExactNumericType value;
             if ((in_size > MAX_VARINT_BYTES) || (in_scale > std::numeric_limits<quarn_int16>::max()) ||
                 (in_scale < std::numeric_limits<quarn_int16>::min()))
             {
-                ThrowCOError("CONumberOverflow");
+                BeyondEngineDigits(in_isDecimal);
             }
             if (0 == in_size)
             {
@@ -118,12 +131,12 @@ namespace ZizedovirIROZ
             }
             catch (...)
             {
-                ThrowCOError("CONumberOverflow");
+                BeyondEngineDigits(in_isDecimal);
             }
             // 56 bytes reach 135 digits: the engine holds 134.
             if (value.GetPrecision() > Support::TDWExactNumericType::MAX_NUMERIC_DIGITS)
             {
-                ThrowCOError("CONumberOverflow");
+                BeyondEngineDigits(in_isDecimal);
             }
             return value;
         }
@@ -215,7 +228,10 @@ namespace ZizedovirIROZ
 
     void CODataConverter::NameColumnOf(const Support::ErrorException& in_error, const quarn_wstring& in_column)
     {
-        if (!IsCOError(in_error, DATETIME_RANGE_KEY))
+        const char* key = IsCOError(in_error, DATETIME_RANGE_KEY) ? DATETIME_RANGE_KEY
+                          : IsCOError(in_error, DIGITS_KEY)      ? DIGITS_KEY
+                                                                 : nullptr;
+        if (nullptr == key)
         {
             return;
         }
@@ -224,7 +240,7 @@ namespace ZizedovirIROZ
         {
             return;
         }
-        throw Support::ErrorException(in_error.GetDiagState(), CO_MESSAGE_COMPONENT, quarn_wstring(DATETIME_RANGE_KEY),
+        throw Support::ErrorException(in_error.GetDiagState(), CO_MESSAGE_COMPONENT, quarn_wstring(key),
                                       std::vector<quarn_wstring>{parameters[0], in_column}, in_error.GetRowNumber(),
                                       in_error.GetColumnNumber());
     }
@@ -427,7 +443,7 @@ namespace ZizedovirIROZ
             {
                 GetterFailed(in_log, in_code, DECIMAL_TEXT.m_method, DECIMAL_TEXT.m_text);
             }
-            return DecodeVarint(bytes, size, scale);
+            return DecodeVarint(bytes, size, scale, true);
         }
 
         Support::TDWExactNumericType ReadVarint(const CassValue* in_value, Support::ILogger* in_log,
@@ -436,7 +452,7 @@ namespace ZizedovirIROZ
             const cass_byte_t* bytes = nullptr;
             size_t size = 0;
             ReadValueBytes(in_value, bytes, size, in_code, in_log, NUMERIC_TEXT.m_method, NUMERIC_TEXT.m_text);
-            return DecodeVarint(bytes, size, 0);
+            return DecodeVarint(bytes, size, 0, false);
         }
 
         Support::TDWGuid ReadGuid(const CassValue* in_value, Support::ILogger* in_log, quarn_int32 in_code,

@@ -8,6 +8,7 @@
 // its tests.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -114,6 +115,26 @@ namespace AggrDetail
         else
         {
             io_sum += in_value;
+        }
+    }
+
+    /// Accumulate, for the states of SUM and AVG: an exact sum past the
+    /// engine's digits is kept as the digits it needed (io_overflowDigits),
+    /// and fails as its type's overflow when it is read, not while the rows
+    /// are read, so that it is that cell's error as any other result's.
+    template <typename TSum>
+    void AccumulateSum(TSum& io_sum, const TSum& in_value, quarn_int16 in_precision, quarn_int32& io_overflowDigits)
+    {
+        if constexpr (std::is_same_v<TSum, Support::TDWExactNumericType>)
+        {
+            if (0 == io_overflowDigits)
+            {
+                io_overflowDigits = ETAggrUtilities::AddExact(io_sum, in_value);
+            }
+        }
+        else
+        {
+            Accumulate(io_sum, in_value, in_precision);
         }
     }
 
@@ -253,6 +274,7 @@ namespace AggrDetail
         {
             ExactSumOf<TArg> m_sum{};
             [[no_unique_address]] PrecisionField<TArg> m_precision{};
+            quarn_int32 m_overflowDigits = 0;
             bool m_hasValue = false;
         };
         static_assert(alignof(State) <= 8, "aggregate states are aligned to 8 bytes at most");
@@ -261,7 +283,7 @@ namespace AggrDetail
         {
             State& state = StateOf<State>(io_state);
             state.m_hasValue = true;
-            Accumulate(state.m_sum, ToExactSum(in_value), PrecisionOf(state.m_precision));
+            AccumulateSum(state.m_sum, ToExactSum(in_value), PrecisionOf(state.m_precision), state.m_overflowDigits);
         }
 
         /// An empty side adds its zero sum; out keeps its own precision.
@@ -269,7 +291,8 @@ namespace AggrDetail
         {
             io_out.m_hasValue = in_left.m_hasValue || in_right.m_hasValue;
             io_out.m_sum = in_left.m_sum;
-            Accumulate(io_out.m_sum, in_right.m_sum, PrecisionOf(in_left.m_precision));
+            io_out.m_overflowDigits = std::max(in_left.m_overflowDigits, in_right.m_overflowDigits);
+            AccumulateSum(io_out.m_sum, in_right.m_sum, PrecisionOf(in_left.m_precision), io_out.m_overflowDigits);
         }
 
         static void Retrieve(ETDataRequest& io_request, const State& in_state)
@@ -282,6 +305,15 @@ namespace AggrDetail
             if constexpr (std::is_integral_v<TArg>)
             {
                 ETAggrUtilities::DeliverIntegerSum(io_request, in_state.m_sum.m_value);
+                return;
+            }
+            if constexpr (std::is_same_v<TArg, Support::TDWExactNumericType>)
+            {
+                if (0 != in_state.m_overflowDigits)
+                {
+                    ETAggrUtilities::ThrowExactOverflow(io_request, in_state.m_overflowDigits);
+                }
+                ETAggrUtilities::DeliverExact(io_request, in_state.m_sum, true);
                 return;
             }
             Deliver(io_request, in_state.m_sum);
@@ -305,13 +337,14 @@ namespace AggrDetail
             quarn_uint64 m_count = 0;
             SumOf<TArg> m_sum{};
             [[no_unique_address]] PrecisionField<TArg> m_precision{};
+            quarn_int32 m_overflowDigits = 0;
         };
 
         static void Apply(void* io_state, const TArg& in_value)
         {
             State& state = StateOf<State>(io_state);
             ++state.m_count;
-            Accumulate(state.m_sum, ToSum(in_value), PrecisionOf(state.m_precision));
+            AccumulateSum(state.m_sum, ToSum(in_value), PrecisionOf(state.m_precision), state.m_overflowDigits);
         }
 
         static void Merge(const State& in_left, const State& in_right, State& io_out)
@@ -319,7 +352,8 @@ namespace AggrDetail
             io_out = EmptyLike(io_out);
             io_out.m_count = in_left.m_count + in_right.m_count;
             io_out.m_sum = in_left.m_sum;
-            Accumulate(io_out.m_sum, in_right.m_sum, PrecisionOf(in_left.m_precision));
+            io_out.m_overflowDigits = std::max(in_left.m_overflowDigits, in_right.m_overflowDigits);
+            AccumulateSum(io_out.m_sum, in_right.m_sum, PrecisionOf(in_left.m_precision), io_out.m_overflowDigits);
         }
 
         static void Retrieve(ETDataRequest& io_request, const State& in_state)
@@ -343,10 +377,13 @@ namespace AggrDetail
             }
             else
             {
-                // The exact quotient, rounded to the scale of the result type.
-                Support::TDWExactNumericType average = in_state.m_sum / in_state.m_count;
-                average.Round(io_request.GetSqlData()->GetMetadata()->GetScale());
-                Deliver(io_request, average);
+                // The exact quotient, held to the result type; a sum past
+                // the engine's digits leaves an average far past 38 digits.
+                if (0 != in_state.m_overflowDigits)
+                {
+                    ETAggrUtilities::ThrowExactOverflow(io_request, in_state.m_overflowDigits);
+                }
+                ETAggrUtilities::DeliverExact(io_request, in_state.m_sum / in_state.m_count, false);
             }
         }
     };

@@ -5,7 +5,8 @@ sends, by pyodbc and libodbc in QueryMode 0 and 2:
   SQLColumns gives a column of it (inet 65, time 18, timestamp 26, text and
   blob the StringColumnLength and BinaryColumnLength in force);
 - SUM and AVG of a decimal or varint are described within the 38 digits
-  that SQLGetTypeInfo gives DECIMAL, and keep every digit of the value;
+  that SQLGetTypeInfo gives DECIMAL and held to them: rounded to their
+  scale, 22003 past their precision;
 - a value longer than its column's size comes whole, and a buffer of the
   column's size gets the part that fits with 01004 and the whole length;
 - the text of a collection is whole however long, its blobs written as CQL
@@ -51,25 +52,37 @@ def check_type_info(mode, settings, failures):
     widest = max(size for data_type, size, _low, _high in info.values() if data_type in (2, 3))
     if widest != 38:
         failures.append(f"mode {mode}: SQLGetTypeInfo gives DECIMAL and NUMERIC {widest} digits, not 38")
-    cursor.execute(f"SELECT SUM(d), AVG(d), SUM(v), AVG(v), MIN(d) FROM {TABLE}")
+    # Described before a row is read: the varint's sums would fail.
+    cursor.execute(f"SELECT SUM(v), AVG(v) FROM {TABLE}")
+    varint_described = [(entry[0], entry[4], entry[5]) for entry in cursor.description]
+    cursor.execute(f"SELECT SUM(d), AVG(d), MIN(d) FROM {TABLE} WHERE id IN (1, 3)")
     described = [(entry[0], entry[4], entry[5]) for entry in cursor.description]
     row = cursor.fetchone()
-    for name, precision, scale in described:
+    for name, precision, scale in described + varint_described:
         if precision is None or precision > widest or (scale or 0) > precision:
             failures.append(f"mode {mode}: {name} is described as DECIMAL({precision},{scale}), beyond {widest}")
-    numbers = [d for _t, _b, d, _v in ROWS.values()]
-    integers = [v for _t, _b, _d, v in ROWS.values()]
+    # Rows 1 and 3: a fraction of more digits than the sum's scale.
+    numbers = [ROWS[k][2] for k in (1, 3)]
     with decimal.localcontext() as context:
         context.prec = 200
-        if decimal.Decimal(row[0]) != sum(numbers):
-            failures.append(f"mode {mode}: SUM(d) gave {row[0]}, not {sum(numbers)}")
-        if decimal.Decimal(row[2]) != sum(integers):
-            failures.append(f"mode {mode}: SUM(v) gave {row[2]}, not {sum(integers)}")
+        # The sum is held to its described type: rounded to its scale.
+        exact = sum(numbers).quantize(decimal.Decimal(1).scaleb(-described[0][2]), rounding=decimal.ROUND_HALF_UP)
+        if decimal.Decimal(row[0]) != exact:
+            failures.append(f"mode {mode}: SUM(d) gave {row[0]}, not {exact}")
         # The averages keep their fraction digits within the 38 described.
-        for name, got, values in (("AVG(d)", row[1], numbers), ("AVG(v)", row[3], integers)):
-            exact = sum(decimal.Decimal(v) for v in values) / len(values)
-            if abs(decimal.Decimal(got) - exact) >= decimal.Decimal("1e-10"):
-                failures.append(f"mode {mode}: {name} gave {got}, not {exact}")
+        exact = sum(decimal.Decimal(v) for v in numbers) / len(numbers)
+        if abs(decimal.Decimal(row[1]) - exact) >= decimal.Decimal("1e-10"):
+            failures.append(f"mode {mode}: AVG(d) gave {row[1]}, not {exact}")
+    # Past the 38 digits described the sums and averages fail, never more
+    # digits than their description.
+    for text in (f"SELECT SUM(d) FROM {TABLE}", f"SELECT AVG(d) FROM {TABLE}", f"SELECT SUM(v) FROM {TABLE}",
+                 f"SELECT AVG(v) FROM {TABLE}"):
+        try:
+            got = cursor.execute(text).fetchone()[0]
+            failures.append(f"mode {mode}: {text} gives {got}, past its described digits")
+        except pyodbc.Error as error:
+            if error.args[0] != "22003":
+                failures.append(f"mode {mode}: {text} fails with {error}, not 22003")
 
 
 def check_values(mode, settings, failures):

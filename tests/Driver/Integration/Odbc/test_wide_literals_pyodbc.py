@@ -137,7 +137,7 @@ def check_limits(mode, session, failures):
         # Read back by the engine, a value past its digits is refused, not
         # cut.
         expect_failure(cursor, failures, "mode 2: a 135-digit decimal read by the engine",
-                       f"SELECT id FROM {T} WHERE d = 1", "HY000", "(101020)")
+                       f"SELECT id FROM {T} WHERE d = 1", "22003", "(101121)", "column d", "at most 134 digits")
     session.execute(f"DELETE FROM {T} WHERE id = {beyond}")
 
     # A text parameter meets the same limit, with the same state.

@@ -121,15 +121,22 @@ namespace SQLEngine
         /// converted value is kept.
         bool UsesCache() const { return m_useCache; }
 
-        /// For CAST and CONVERT: a fraction the target type cannot hold is
-        /// dropped without a warning. In SQL such a cast rounds or truncates
-        /// as the implementation chooses and raises no completion condition;
-        /// 01S07 belongs to the values an application binds or reads. A
-        /// warning per row would also make whether a statement warns depend
-        /// on its plan: posted while a sort reads every row at execution, it
-        /// turns SQLExecute into SQL_SUCCESS_WITH_INFO, and posted while a
-        /// fetch reads the row, into nothing.
-        void DropFractionsSilently() { m_dropsFractionsSilently = true; }
+        /// For CAST and CONVERT, which hold the value to the type they name.
+        /// A fraction the target type cannot hold is dropped without a
+        /// warning: in SQL such a cast rounds or truncates as the
+        /// implementation chooses and raises no completion condition; 01S07
+        /// belongs to the values an application binds or reads. (A warning
+        /// per row would also make whether a statement warns depend on its
+        /// plan: posted while a sort reads every row at execution, it turns
+        /// SQLExecute into SQL_SUCCESS_WITH_INFO, and posted while a fetch
+        /// reads the row, into nothing.) An exact value of more digits than
+        /// the target's precision fails with 22003 naming the type, as an
+        /// exact result does; text longer than a character target's length
+        /// is cut to it, with 01004 when anything but blanks is lost, and a
+        /// CHAR is padded with blanks to its length; the text of a number, a
+        /// date or any other non-text value that does not fit fails with
+        /// 22001, since a part of it would be another value.
+        void MarkAsCast();
 
         /// For a marker given where a function takes an integer written in
         /// (the count of REPEAT, the digits of ROUND): a value that is no
@@ -141,6 +148,9 @@ namespace SQLEngine
     private:
         bool ConversionStep(quarn_int64 in_offset, bool in_operandDone, Support::SqlData& io_output);
         bool Stream(ETDataRequest& io_request);
+        bool RetrieveCut(ETDataRequest& io_request);
+        void HoldExactPrecision(Support::SqlData& io_output) const;
+        void CutToLength(Support::SqlData& io_output);
         Support::AutoPtr<Support::ConversionResult> ConvertBetweenCharBinary(Support::SqlData& io_source,
                                                                             Support::SqlData& io_target);
         static void ConvertBinaryToChar(const Support::SqlData& in_source, Support::SqlData& io_target);
@@ -158,6 +168,12 @@ namespace SQLEngine
         bool m_useCache;
         bool m_dropsFractionsSilently = false;
         quarn_uint16 m_integerOfParameter = 0;
+        bool m_holdsExactPrecision = false;
+        /// The characters a cast to a character type keeps (0: no cut), and
+        /// the cut value the pieces of a request are taken from.
+        quarn_uint32 m_cutLength = 0;
+        bool m_padsToLength = false;
+        std::vector<char> m_cutBytes;
         Support::AutoPtr<Support::IWideStreamConverter> m_streamConverter;
         quarn_uint32 m_streamOffset = 0;
         DSI::IConnection* m_connection;

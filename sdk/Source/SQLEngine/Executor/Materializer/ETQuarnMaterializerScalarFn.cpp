@@ -67,9 +67,17 @@ namespace
             ETMaterializerUtils::AddConversionNode(argument, argTypes[0].Get(), value,
                                                    GetExecutorContext()->GetWarningListener(), true,
                                                    GetParentConnection());
+            if ((value.Get() == operand) && argTypes[0]->IsExactNumericType())
+            {
+                // An exact operand of the very type named still has its value
+                // held to it: a decimal column's value may carry more digits
+                // than its type describes.
+                value.Reset(new ETConvert(argument->GetMetadata(), std::move(value), argTypes[0].Get(),
+                                          GetExecutorContext()->GetWarningListener(), GetParentConnection()));
+            }
             if ((value.Get() != operand) && (ET_NT_CONVERT == value->GetNodeType()))
             {
-                static_cast<ETConvert*>(value.Get())->DropFractionsSilently();
+                static_cast<ETConvert*>(value.Get())->MarkAsCast();
             }
             return value;
         }

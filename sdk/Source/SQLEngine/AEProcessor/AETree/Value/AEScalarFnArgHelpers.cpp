@@ -6,6 +6,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "DSI/Client/DSIColumnMetadata.h"
@@ -225,6 +226,19 @@ namespace ScalarFnArgs
             return in_metadata->Clone();
         }
         return NewMetadata(SQL_DOUBLE);
+    }
+
+    void LimitExactResultMetadata(Support::SqlTypeMetadata& io_metadata)
+    {
+        constexpr quarn_int16 MAX_RESULT_DIGITS = 38;
+        if (!io_metadata.IsExactNumericType() || (io_metadata.GetPrecision() <= MAX_RESULT_DIGITS))
+        {
+            return;
+        }
+        const quarn_int16 integerDigits =
+            std::min<quarn_int16>(MAX_RESULT_DIGITS, std::max<quarn_int16>(0, io_metadata.GetPrecision() - io_metadata.GetScale()));
+        io_metadata.SetPrecision(MAX_RESULT_DIGITS);
+        io_metadata.SetScale(static_cast<quarn_int16>(MAX_RESULT_DIGITS - integerDigits));
     }
 
     quarn_uint32 CodeUnitWidth(quarn_int32 in_encoding)

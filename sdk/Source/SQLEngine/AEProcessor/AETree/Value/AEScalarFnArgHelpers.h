@@ -79,6 +79,11 @@ namespace ScalarFnArgs
     /// A copy of a numeric type (BIT included), else DOUBLE.
     Support::SqlTypeMetadata* MakeNumericResultMetadata(const Support::SqlTypeMetadata* in_metadata);
 
+    /// An exact type of more than the 38 digits of an exact result made 38
+    /// digits, as many of them before the point as it had (up to 38), the
+    /// scale what is left; any other type unchanged.
+    void LimitExactResultMetadata(Support::SqlTypeMetadata& io_metadata);
+
     /// VARCHAR (LONGVARCHAR above 4097) for a narrow character type, else
     /// WVARCHAR (WLONGVARCHAR above 4097): of the length for a wide character
     /// type, of 256 characters for any other type.

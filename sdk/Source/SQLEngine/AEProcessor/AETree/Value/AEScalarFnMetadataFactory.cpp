@@ -632,6 +632,9 @@ namespace
         }
         if (in_withDigits)
         {
+            // A rounded value is an exact result like any other: never wider
+            // than 38 digits, its integer digits keeping their room.
+            LimitExactResultMetadata(*out_result);
             out_args.emplace_back(NewMetadata(SQL_INTEGER));
         }
     }

@@ -2,9 +2,14 @@
 // literal operands, and delivery in pieces.
 #include "SQLEngine/ETree/Value/ETConvert.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
+#include <sql.h>
+#include <sqlucode.h>
+
+#include "ArithmeticAlgorithms/ETOperatorUtils.h"
 #include "DSI/Core/IConnection.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/ETParameterData.h"
@@ -26,6 +31,8 @@
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 
 namespace Quarn
 {
@@ -94,6 +101,35 @@ namespace SQLEngine
             const SqlTypeMetadata* target = in_target.GetMetadata();
             return (source->IsBinaryType() && IsAnyCharacter(target)) ||
                    (IsAnyCharacter(source) && target->IsBinaryType());
+        }
+
+        /// The code units of a character encoding, read and written in its
+        /// byte order.
+        quarn_uint32 UnitAt(const unsigned char* in_bytes, quarn_uint32 in_width, bool in_bigEndian)
+        {
+            quarn_uint32 unit = 0;
+            for (quarn_uint32 i = 0; i < in_width; ++i)
+            {
+                const quarn_uint32 byte = in_bytes[in_bigEndian ? i : (in_width - 1 - i)];
+                unit = (unit << 8) | byte;
+            }
+            return unit;
+        }
+
+        bool IsBigEndian(EncodingType in_encoding)
+        {
+            return (ENC_UTF16_BE == in_encoding) || (ENC_UTF32_BE == in_encoding);
+        }
+
+        /// Whether a code unit continues the character before it: a UTF-8
+        /// continuation byte or a UTF-16 low surrogate.
+        bool ContinuesCharacter(quarn_uint32 in_unit, quarn_uint32 in_width)
+        {
+            if (1 == in_width)
+            {
+                return 0x80 == (in_unit & 0xC0);
+            }
+            return (2 == in_width) && (in_unit >= 0xDC00) && (in_unit <= 0xDFFF);
         }
 
         SqlConverterFactory* ConverterFactory(DSI::IConnection* in_connection)
@@ -277,6 +313,153 @@ namespace SQLEngine
         }
     }
 
+    void ETConvert::MarkAsCast()
+    {
+        m_dropsFractionsSilently = true;
+        const SqlTypeMetadata& target = *m_targetType;
+        m_holdsExactPrecision = target.IsExactNumericType();
+        if (IsAnyCharacter(&target) && !target.IsLOBType() && (0 != target.GetLengthOrIntervalPrecision()))
+        {
+            m_cutLength = target.GetLengthOrIntervalPrecision();
+            m_padsToLength = (SQL_CHAR == target.GetSqlType()) || (SQL_WCHAR == target.GetSqlType());
+        }
+    }
+
+    void ETConvert::HoldExactPrecision(SqlData& io_output) const
+    {
+        if (io_output.IsNull())
+        {
+            return;
+        }
+        // The type the cast names, even where the value's own type would
+        // keep every digit (a decimal column's): cut to its scale, refused
+        // past its precision.
+        TDWExactNumericType& value = *static_cast<TDWExactNumericType*>(io_output.GetBuffer());
+        const quarn_int16 scale = m_targetType->GetScale();
+        const quarn_int32 integerDigits = ETOperatorUtils::IntegerDigits(value);
+        if (integerDigits > m_targetType->GetPrecision() - scale)
+        {
+            ETOperatorUtils::ThrowExactResultOverflow(*m_targetType, integerDigits + std::max<quarn_int32>(0, scale));
+        }
+        if (value.GetScale() != scale)
+        {
+            value.SetScale(scale);
+        }
+        if (value.GetPrecision() > m_targetType->GetPrecision())
+        {
+            ETOperatorUtils::ThrowExactResultOverflow(*m_targetType, value.GetPrecision());
+        }
+    }
+
+    void ETConvert::CutToLength(SqlData& io_output)
+    {
+        const EncodingType encoding = io_output.GetMetadata()->GetEncoding();
+        const quarn_uint32 width = static_cast<quarn_uint32>(EncodingInfo::GetNumBytesInCodeUnit(encoding));
+        const bool bigEndian = IsBigEndian(encoding);
+        const unsigned char* bytes = static_cast<const unsigned char*>(io_output.GetBuffer());
+        const quarn_uint32 length = io_output.GetLength() - (io_output.GetLength() % width);
+        // The end of the first m_cutLength characters, and whether anything
+        // but blanks follows it.
+        quarn_uint32 characters = 0;
+        quarn_uint32 end = 0;
+        bool lostText = false;
+        for (quarn_uint32 at = 0; at < length; at += width)
+        {
+            const quarn_uint32 unit = UnitAt(bytes + at, width, bigEndian);
+            if (ContinuesCharacter(unit, width))
+            {
+                if (characters <= m_cutLength)
+                {
+                    end = at + width;
+                }
+                continue;
+            }
+            ++characters;
+            if (characters <= m_cutLength)
+            {
+                end = at + width;
+            }
+            else if (0x20 != unit)
+            {
+                lostText = true;
+                break;
+            }
+        }
+        if (characters > m_cutLength)
+        {
+            if (lostText && !IsAnyCharacter(m_operandRequest.GetSqlData()->GetMetadata()) &&
+                !m_operandRequest.GetSqlData()->GetMetadata()->IsBinaryType())
+            {
+                // Part of a number's or a date's text is another value.
+                QR_THROW(QRSqlErrorException(QR_ERR_RIGHT_DATA_TRUNCATION));
+            }
+            m_cutBytes.assign(bytes, bytes + end);
+            if (lostText)
+            {
+                Post(ConversionResult::MAKE_STRING_RIGHT_TRUNCATION_COPY().Get());
+            }
+        }
+        else
+        {
+            m_cutBytes.assign(bytes, bytes + length);
+        }
+        if (m_padsToLength)
+        {
+            for (; characters < m_cutLength; ++characters)
+            {
+                for (quarn_uint32 i = 0; i < width; ++i)
+                {
+                    const bool low = bigEndian ? (i == width - 1) : (0 == i);
+                    m_cutBytes.push_back(low ? ' ' : '\0');
+                }
+            }
+        }
+    }
+
+    bool ETConvert::RetrieveCut(ETDataRequest& io_request)
+    {
+        SqlData& output = *io_request.GetSqlData();
+        const quarn_int64 offset = std::max<quarn_int64>(0, io_request.GetOffset());
+        if (0 == offset)
+        {
+            // The value is converted whole and cut; later pieces come from
+            // the cut value.
+            SqlData& operandValue = *m_operandRequest.GetSqlData();
+            operandValue.SetNull(false);
+            operandValue.SetLength(0);
+            m_operandRequest.SetMaxSize(-1);
+            if (m_useCache && m_cacheInfo.HasBeenEvaluated())
+            {
+                m_cacheInfo.Retrieve(output);
+            }
+            else
+            {
+                ConversionStep(0, false, output);
+            }
+            if (output.IsNull())
+            {
+                m_cutBytes.clear();
+                return false;
+            }
+            CutToLength(output);
+        }
+        const quarn_uint64 total = m_cutBytes.size();
+        const quarn_uint64 start = std::min<quarn_uint64>(static_cast<quarn_uint64>(offset), total);
+        quarn_uint64 piece = total - start;
+        const bool limited = (-1 != io_request.GetMaxSize()) && (piece > static_cast<quarn_uint64>(io_request.GetMaxSize()));
+        if (limited)
+        {
+            piece = static_cast<quarn_uint64>(io_request.GetMaxSize());
+        }
+        output.SetNull(false);
+        output.SetLength(static_cast<quarn_uint32>(piece));
+        if (0 != piece)
+        {
+            std::memcpy(output.GetBuffer(), m_cutBytes.data() + start, piece);
+        }
+        return limited;
+    }
+
     bool ETConvert::ConversionStep(quarn_int64 in_offset, bool in_operandDone, SqlData& io_output)
     {
         bool hasMoreData = false;
@@ -301,6 +484,22 @@ namespace SQLEngine
         {
             result.Reset();
         }
+        if (m_holdsExactPrecision)
+        {
+            const SqlData& operandValue = *m_operandRequest.GetSqlData();
+            if (result && (CONV_NUMERIC_OUT_OF_RANGE == result->GetConversionState()) && !operandValue.IsNull() &&
+                operandValue.GetMetadata()->IsExactNumericType())
+            {
+                // Too many digits to be brought to the target's scale at all.
+                const TDWExactNumericType& value = *static_cast<const TDWExactNumericType*>(operandValue.GetBuffer());
+                ETOperatorUtils::ThrowExactResultOverflow(
+                    *m_targetType, ETOperatorUtils::IntegerDigits(value) + std::max<quarn_int32>(0, m_targetType->GetScale()));
+            }
+            if (!result)
+            {
+                HoldExactPrecision(io_output);
+            }
+        }
         if (m_useCache && !m_cacheInfo.HasBeenEvaluated())
         {
             m_cacheInfo.Set(hasMoreData, std::move(result), io_output);
@@ -315,6 +514,10 @@ namespace SQLEngine
 
     bool ETConvert::RetrieveData(ETDataRequest& io_request)
     {
+        if (0 != m_cutLength)
+        {
+            return RetrieveCut(io_request);
+        }
         SqlData& output = *io_request.GetSqlData();
         if (m_useCache && m_cacheInfo.HasBeenEvaluated())
         {

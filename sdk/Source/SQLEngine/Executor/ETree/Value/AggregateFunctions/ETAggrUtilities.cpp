@@ -18,7 +18,11 @@
 #include "Support/TypedDataWrapper/TDWSingleFieldInterval.h"
 #include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
 
+#include <algorithm>
 #include <limits>
+
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 namespace Quarn
 {
@@ -34,6 +38,49 @@ namespace SQLEngine
         Support::SqlData* data = io_request.GetSqlData();
         *static_cast<quarn_int64*>(data->GetBuffer()) = static_cast<quarn_int64>(in_sum);
         data->SetNull(false);
+    }
+
+    void ETAggrUtilities::DeliverExact(ETDataRequest& io_request, Support::TDWExactNumericType in_value,
+                                       bool in_keepsShorterScale)
+    {
+        Support::SqlData* data = io_request.GetSqlData();
+        if (in_keepsShorterScale)
+        {
+            ETOperatorUtils::HoldExactNumericResult(in_value, *data->GetMetadata(), &Support::TDWExactNumericType::Round);
+        }
+        else
+        {
+            ETOperatorUtils::CoerceExactNumericResult(in_value, *data->GetMetadata(),
+                                                      &Support::TDWExactNumericType::Round);
+        }
+        *static_cast<Support::TDWExactNumericType*>(data->GetBuffer()) = in_value;
+        data->SetNull(false);
+    }
+
+    void ETAggrUtilities::ThrowExactOverflow(const ETDataRequest& in_request, quarn_int32 in_digits)
+    {
+        ETOperatorUtils::ThrowExactResultOverflow(*in_request.GetSqlData()->GetMetadata(), in_digits);
+    }
+
+    quarn_int32 ETAggrUtilities::AddExact(Support::TDWExactNumericType& io_sum, const Support::TDWExactNumericType& in_value)
+    {
+        try
+        {
+            io_sum += in_value;
+            return 0;
+        }
+        catch (const Support::ErrorException& e)
+        {
+            if (!ETOperatorUtils::IsExactArithmeticError(e))
+            {
+                throw;
+            }
+        }
+        // The digits of the two aligned at the smaller exponent.
+        const quarn_int32 integerDigits =
+            std::max(ETOperatorUtils::IntegerDigits(io_sum), ETOperatorUtils::IntegerDigits(in_value));
+        const quarn_int32 scale = std::max({0, io_sum.GetScale(), in_value.GetScale()});
+        return std::max(integerDigits + scale, Support::TDWExactNumericType::MAX_NUMERIC_DIGITS + 1);
     }
 
     template <typename T>

@@ -30,9 +30,8 @@ namespace SQLEngine
             R* out = Base::template OutputOf<R>(io_dataRequest);
             if constexpr (std::is_same_v<R, Support::TDWExactNumericType>)
             {
-                *out = *this->m_leftBuffer + *this->m_rightBuffer;
-                ETOperatorUtils::CoerceExactNumericResult(*out, *io_dataRequest.GetSqlData()->GetMetadata(),
-                                                          &Support::TDWExactNumericType::Round);
+                *out = ETOperatorUtils::ExactResult(ETOperatorUtils::ExactOp::ADD, *this->m_leftBuffer,
+                                                    *this->m_rightBuffer, *io_dataRequest.GetSqlData()->GetMetadata());
             }
             else if constexpr (ETIsIntegerV<R>)
             {

@@ -65,9 +65,8 @@ namespace SQLEngine
                     ETOperatorUtils::ThrowDivisionByZero();
                 }
                 R* out = Base::template OutputOf<R>(io_dataRequest);
-                *out = *this->m_leftBuffer / divisor;
-                ETOperatorUtils::CoerceExactNumericResult(*out, *io_dataRequest.GetSqlData()->GetMetadata(),
-                                                          &Support::TDWExactNumericType::Round);
+                *out = ETOperatorUtils::ExactResult(ETOperatorUtils::ExactOp::DIVIDE, *this->m_leftBuffer, divisor,
+                                                    *io_dataRequest.GetSqlData()->GetMetadata());
             }
             else if constexpr (ETIsIntegerV<Rt>)
             {

@@ -17,6 +17,7 @@ namespace Quarn
 {
 namespace Support
 {
+    class ErrorException;
     class SqlTypeMetadata;
 }
 namespace SQLEngine
@@ -33,6 +34,39 @@ namespace SQLEngine
         /// wider than 38 digits.
         static void CoerceExactNumericResult(Support::TDWExactNumericType& io_value,
                                              const Support::SqlTypeMetadata& in_medadata, ExactRounding in_round);
+
+        /// CoerceExactNumericResult, but a value of fewer fraction digits
+        /// than the type's scale keeps its own (TRUNCATE(2.567, 1) is 2.5, a
+        /// sum of prices 55.25): only its integer digits can be too many.
+        static void HoldExactNumericResult(Support::TDWExactNumericType& io_value,
+                                           const Support::SqlTypeMetadata& in_metadata, ExactRounding in_round);
+
+        /// The digits before the point of in_value (0 for a zero and for a
+        /// value below 1).
+        static quarn_int32 IntegerDigits(const Support::TDWExactNumericType& in_value);
+
+        enum class ExactOp
+        {
+            ADD,
+            SUBTRACT,
+            MULTIPLY,
+            DIVIDE
+        };
+
+        /// in_left in_op in_right as the exact type in_metadata holds it:
+        /// rounded to its scale, refused with ThrowExactResultOverflow past
+        /// its precision. A result the engine's 134 digits cannot hold on
+        /// the way is refused the same way (it cannot fit 38 digits either),
+        /// and a product whose exact digits are more than the engine holds
+        /// is worked out from enough of its operands' digits to round it.
+        static Support::TDWExactNumericType ExactResult(ExactOp in_op, const Support::TDWExactNumericType& in_left,
+                                                        const Support::TDWExactNumericType& in_right,
+                                                        const Support::SqlTypeMetadata& in_metadata);
+
+        /// Whether in_error is the exact value's own arithmetic failure (the
+        /// engine's digits exceeded), which a caller turns into the overflow
+        /// of the type it was computing.
+        static bool IsExactArithmeticError(const Support::ErrorException& in_error);
 
         /// QR_EK_EXACT_RESULT_OVERFLOW (22003) for a result of in_digits digits
         /// that its exact type in_metadata cannot hold; the parameters are the

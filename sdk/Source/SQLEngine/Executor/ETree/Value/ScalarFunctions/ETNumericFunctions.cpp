@@ -3,6 +3,7 @@
 // type. Integers are computed exactly in their own type (never through
 // double), so 64-bit values keep every digit and a result outside the type
 // raises "ArithmeticOverflowError" instead of wrapping.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -299,25 +300,32 @@ namespace
             }
             else
             {
+                // Rounded (or cut) at d digits after the point, then held to
+                // the result type as any exact result: at its scale, 22003
+                // past its precision, whatever digits the argument carried.
                 const Support::SqlTypeMetadata* type = io_request.GetSqlData()->GetMetadata();
-                const quarn_int16 scale = type->GetScale();
-                const quarn_int16 digits = static_cast<quarn_int16>(std::max(d, -32768));
+                const quarn_int16 digits = static_cast<quarn_int16>(std::clamp(d, -32768, 32767));
                 TDWExactNumericType value = x;
-                if (Round)
+                if (digits < value.GetScale())
                 {
-                    if (d < scale)
+                    if (Round)
                     {
                         value.Round(digits);
-                        value.SetScale(scale);
-                        if ((3 != type->GetSqlType()) && (value.GetPrecision() > type->GetPrecision()))
-                        {
-                            ETOperatorUtils::ThrowExactResultOverflow(*type, value.GetPrecision());
-                        }
+                    }
+                    else
+                    {
+                        value.Truncate(digits);
                     }
                 }
-                else if (d <= scale)
+                // ROUND gives the type's scale (2.570), TRUNCATE keeps a
+                // shorter one (2.5), as the functions table shows.
+                if (Round)
                 {
-                    value.Truncate(digits);
+                    ETOperatorUtils::CoerceExactNumericResult(value, *type, &TDWExactNumericType::Round);
+                }
+                else
+                {
+                    ETOperatorUtils::HoldExactNumericResult(value, *type, &TDWExactNumericType::Truncate);
                 }
                 return ETSetFixedResult<T>(io_request, value);
             }
