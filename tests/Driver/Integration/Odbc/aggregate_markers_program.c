@@ -95,15 +95,6 @@ typedef struct
     SQLLEN length;
 } Values;
 
-static void first_state(SQLSMALLINT kind, SQLHANDLE handle, char* out_state)
-{
-    SQLINTEGER native = 0;
-    SQLCHAR message[512];
-    SQLSMALLINT length = 0;
-    out_state[0] = '\0';
-    SQLGetDiagRec(kind, handle, 1, (SQLCHAR*)out_state, &native, message, sizeof(message), &length);
-}
-
 static SQLRETURN bind_value(SQLHSTMT stmt, Binding binding, Values* values)
 {
     memset(values, 0, sizeof(*values));
@@ -213,7 +204,7 @@ static void run_binding(SQLHSTMT stmt, Binding binding, char* out_answer)
     out_answer[0] = '\0';
     if (!SQL_SUCCEEDED(bind_value(stmt, binding, &values)) || !SQL_SUCCEEDED(SQLExecute(stmt)))
     {
-        first_state(SQL_HANDLE_STMT, stmt, state);
+        odbc_first_state(SQL_HANDLE_STMT, stmt, state);
         snprintf(out_answer, TEXT_MAX, "ERR:%s", state);
         SQLFreeStmt(stmt, SQL_CLOSE);
         SQLFreeStmt(stmt, SQL_RESET_PARAMS);
@@ -231,7 +222,7 @@ static void run_binding(SQLHSTMT stmt, Binding binding, char* out_answer)
     }
     if ((SQL_NO_DATA != rc) && (8 != count))
     {
-        first_state(SQL_HANDLE_STMT, stmt, state);
+        odbc_first_state(SQL_HANDLE_STMT, stmt, state);
         snprintf(out_answer, TEXT_MAX, "ERR:%s", state);
     }
     else
@@ -265,7 +256,7 @@ static int run_case(const char* connection, int mode, const Case* c, int in_firs
     snprintf(text, sizeof(text), "%s;QueryMode=%d", connection, mode);
     if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, NULL, (SQLCHAR*)text, SQL_NTS, NULL, 0, NULL, SQL_DRIVER_NOPROMPT)))
     {
-        first_state(SQL_HANDLE_DBC, dbc, state);
+        odbc_first_state(SQL_HANDLE_DBC, dbc, state);
         fprintf(stderr, "SKIP: no node (%s)\n", state);
         return 77;
     }
@@ -278,7 +269,7 @@ static int run_case(const char* connection, int mode, const Case* c, int in_firs
            that takes the bound type. */
         if (!SQL_SUCCEEDED(SQLPrepare(stmt, (SQLCHAR*)c->sql, SQL_NTS)))
         {
-            first_state(SQL_HANDLE_STMT, stmt, state);
+            odbc_first_state(SQL_HANDLE_STMT, stmt, state);
             snprintf(answer, sizeof(answer), "ERR:%s (prepare)", state);
         }
         else

@@ -24,6 +24,16 @@ static int g_failures = 0;
         }                                          \
     } while (0)
 
+/* The SQLSTATE of a handle's first diagnostic record, empty without one. */
+static inline void odbc_first_state(SQLSMALLINT in_kind, SQLHANDLE in_handle, char* out_state)
+{
+    SQLINTEGER native = 0;
+    SQLCHAR message[512];
+    SQLSMALLINT length = 0;
+    out_state[0] = '\0';
+    SQLGetDiagRec(in_kind, in_handle, 1, (SQLCHAR*)out_state, &native, message, sizeof(message), &length);
+}
+
 /* A connection by the connection string with QueryMode=in_mode added. */
 static inline SQLHDBC odbc_connect_mode(SQLHENV in_env, const char* in_connection, int in_mode)
 {

@@ -95,15 +95,6 @@ typedef struct
     SQLLEN length;
 } Value;
 
-static void first_state(SQLSMALLINT kind, SQLHANDLE handle, char* out_state)
-{
-    SQLINTEGER native = 0;
-    SQLCHAR message[512];
-    SQLSMALLINT length = 0;
-    strcpy(out_state, "?????");
-    SQLGetDiagRec(kind, handle, 1, (SQLCHAR*)out_state, &native, message, sizeof(message), &length);
-}
-
 static SQLRETURN bind_value(SQLHSTMT stmt, SQLUSMALLINT number, Binding binding, Value* value)
 {
     static const char text[] = "abcdefghijklmn";
@@ -231,7 +222,7 @@ static void read_answer(SQLHSTMT stmt, const char* in_what, char* out_answer)
     }
     if (!SQL_SUCCEEDED(rc) && (SQL_NO_DATA != rc))
     {
-        first_state(SQL_HANDLE_STMT, stmt, state);
+        odbc_first_state(SQL_HANDLE_STMT, stmt, state);
         snprintf(out_answer, TEXT_MAX, "ERR:%s", state);
         return;
     }
@@ -299,7 +290,7 @@ static void run_marked(SQLHSTMT stmt, const char* in_sql, Binding binding, int i
     }
     else
     {
-        first_state(SQL_HANDLE_STMT, stmt, state);
+        odbc_first_state(SQL_HANDLE_STMT, stmt, state);
         snprintf(out_answer, TEXT_MAX, "ERR:%s", state);
     }
     close_statement(stmt);
@@ -321,7 +312,7 @@ static void check_statement(SQLHSTMT stmt, int mode, const char* in_sql)
         else
         {
             char state[6];
-            first_state(SQL_HANDLE_STMT, stmt, state);
+            odbc_first_state(SQL_HANDLE_STMT, stmt, state);
             snprintf(expected, sizeof(expected), "ERR:%s", state);
         }
         close_statement(stmt);
@@ -402,7 +393,7 @@ static int describe(SQLHSTMT stmt, const char* in_sql, SQLSMALLINT* out_type, SQ
     if (!ok)
     {
         char state[6];
-        first_state(SQL_HANDLE_STMT, stmt, state);
+        odbc_first_state(SQL_HANDLE_STMT, stmt, state);
         EXPECT(0, "%s: not described (%s)", in_sql, state);
     }
     close_statement(stmt);

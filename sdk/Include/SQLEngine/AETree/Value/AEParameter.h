@@ -104,6 +104,9 @@ namespace SQLEngine
         /// or a marker bound to NULL, alone or as DecidingValue finds it
         /// (under MAX, MIN or a scalar sub-query).
         static bool IsTypelessNull(AENode* in_value);
+
+        /// The same for a marker bound to NULL only.
+        static bool IsMarkerBoundToNull(AENode* in_value);
         /// The buffer an output, input/output or return-value parameter
         /// receives its value in (borrowed from the parameter source).
         Support::SqlData* GetOutputData() const { return m_outputData; }

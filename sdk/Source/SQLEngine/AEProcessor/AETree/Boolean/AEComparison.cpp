@@ -56,12 +56,12 @@ namespace
         const Support::SqlTypeMetadata* rightType = right->GetMetadata();
         ICoercionHandler* handler = m_context->GetCustomBehaviorProvider()->GetCoercionHandler();
         Support::AutoPtr<Support::SqlTypeMetadata> type;
-        const bool leftNull = AEParameter::IsTypelessNull(left);
-        if (leftNull != AEParameter::IsTypelessNull(right))
+        const bool leftNull = AEParameter::IsMarkerBoundToNull(left);
+        if (leftNull != AEParameter::IsMarkerBoundToNull(right))
         {
-            // A NULL (a marker bound to NULL too) is compared in the other
-            // side's type, whatever it was bound with: the comparison is
-            // unknown, not refused.
+            // A marker bound to NULL is compared in the other side's type,
+            // whatever it was bound with, as the NULL keyword is compared
+            // with anything: the comparison is unknown, not refused.
             type.Reset((leftNull ? rightType : leftType)->Clone());
         }
         else

@@ -162,11 +162,14 @@ namespace
         {
             return false;
         }
-        if (AE_NT_VX_NULL == value->GetNodeType())
-        {
-            return true;
-        }
-        return (AE_NT_VX_PARAMETER == value->GetNodeType()) && value->GetAsValueExpr()->GetAsParameter()->IsBoundToNull();
+        return (AE_NT_VX_NULL == value->GetNodeType()) || IsMarkerBoundToNull(value);
+    }
+
+    bool AEParameter::IsMarkerBoundToNull(AENode* in_value)
+    {
+        AENode* value = DecidingValue(in_value, nullptr);
+        return (nullptr != value) && (AE_NT_VX_PARAMETER == value->GetNodeType()) &&
+               value->GetAsValueExpr()->GetAsParameter()->IsBoundToNull();
     }
 
     bool AEParameter::UseDefaultValue() const
