@@ -113,23 +113,7 @@ static SQLRETURN bind_value(SQLHSTMT stmt, Binding binding, Values* values)
             return SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 3, 2, values->text,
                                     sizeof(values->text), &values->length);
         case B_NUMERIC_STRUCT:
-        {
-            values->numeric.precision = 3;
-            values->numeric.scale = 2;
-            values->numeric.sign = 1;
-            values->numeric.val[0] = 225;
-            values->length = sizeof(values->numeric);
-            const SQLRETURN rc = SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_NUMERIC, SQL_NUMERIC, 3, 2,
-                                                  &values->numeric, sizeof(values->numeric), &values->length);
-            /* The structure's precision and scale come from the descriptor,
-               as applications set them. */
-            SQLHDESC apd = SQL_NULL_HDESC;
-            SQLGetStmtAttr(stmt, SQL_ATTR_APP_PARAM_DESC, &apd, 0, NULL);
-            SQLSetDescField(apd, 1, SQL_DESC_PRECISION, (SQLPOINTER)3, 0);
-            SQLSetDescField(apd, 1, SQL_DESC_SCALE, (SQLPOINTER)2, 0);
-            SQLSetDescField(apd, 1, SQL_DESC_DATA_PTR, &values->numeric, 0);
-            return rc;
-        }
+            return odbc_bind_numeric_2_25(stmt, 1, &values->numeric, &values->length);
         case B_TEXT:
             strcpy((char*)values->text, "abc");
             values->length = SQL_NTS;

@@ -117,23 +117,7 @@ static SQLRETURN bind_value(SQLHSTMT stmt, SQLUSMALLINT number, Binding binding,
             return SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 3, 2, value->text,
                                     sizeof(value->text), &value->length);
         case B_NUMERIC_STRUCT:
-        {
-            value->numeric.precision = 3;
-            value->numeric.scale = 2;
-            value->numeric.sign = 1;
-            value->numeric.val[0] = 225;
-            value->length = sizeof(value->numeric);
-            const SQLRETURN rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_NUMERIC, SQL_NUMERIC, 3, 2,
-                                                  &value->numeric, sizeof(value->numeric), &value->length);
-            /* The structure's precision and scale come from the descriptor,
-               as applications set them. */
-            SQLHDESC apd = SQL_NULL_HDESC;
-            SQLGetStmtAttr(stmt, SQL_ATTR_APP_PARAM_DESC, &apd, 0, NULL);
-            SQLSetDescField(apd, number, SQL_DESC_PRECISION, (SQLPOINTER)3, 0);
-            SQLSetDescField(apd, number, SQL_DESC_SCALE, (SQLPOINTER)2, 0);
-            SQLSetDescField(apd, number, SQL_DESC_DATA_PTR, &value->numeric, 0);
-            return rc;
-        }
+            return odbc_bind_numeric_2_25(stmt, number, &value->numeric, &value->length);
         case B_TEXT:
             strcpy((char*)value->text, text);
             value->length = SQL_NTS;
