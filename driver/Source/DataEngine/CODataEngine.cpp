@@ -133,6 +133,11 @@ namespace ZizedovirIROZ
         // driver reports, so a longer parameter is written whole.
         SetProperty(SQLEngine::DSIEXT_DATAENGINE_UNBOUNDED_CHARACTER_DATA,
                     Support::AttributeData::MakeNewWStringAttributeData(Support::quarn_wstring(u"Y")));
+        // A marker beside a character literal is described as long as a text
+        // column, so that a client binding what SQLDescribeParam says takes
+        // the values a text column takes, not only the literal's length.
+        SetProperty(SQLEngine::DSIEXT_DATAENGINE_TEXT_PARAMETER_LENGTH,
+                    Support::AttributeData::MakeNewUInt32AttributeData(m_settings->StringColumnLength));
     }
 
     CODataEngine::~CODataEngine() = default;

@@ -9,6 +9,7 @@
 #include "SQLEngine/AETree/Value/AENegate.h"
 #include "SQLEngine/AETree/Value/AECustomScalarFn.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/Relational/AETop.h"
@@ -140,6 +141,47 @@ namespace
             EXPECT_EQ(c.m_type, type->GetSqlType());
             EXPECT_EQ(c.m_expectedLength, type->GetLengthOrIntervalPrecision()) << c.m_type << " " << c.m_widen;
             EXPECT_EQ(c.m_expectedOctets, type->GetOctetLength()) << c.m_type << " " << c.m_widen;
+        }
+    }
+
+    TEST_F(AEParameterTest, MarkersBesideCharacterValuesAreDescribedAsLongAsATextColumn)
+    {
+        // (sibling type, its length, the engine's text length, type, length)
+        struct Case
+        {
+            quarn_int16 m_type;
+            quarn_uint32 m_length;
+            quarn_uint32 m_textLength;
+            quarn_int16 m_expectedType;
+            quarn_uint32 m_expectedLength;
+        };
+        const Case cases[] = {
+            // A literal's fixed length becomes the variable-length type of a
+            // text column's size.
+            {SQL_WCHAR, 4, 4000, SQL_WVARCHAR, 4000},
+            {SQL_CHAR, 1, 4000, SQL_VARCHAR, 4000},
+            {SQL_WVARCHAR, 20, 4000, SQL_WVARCHAR, 4000},
+            // Longer than a text column: its own length.
+            {SQL_WVARCHAR, 5000, 4000, SQL_WVARCHAR, 5000},
+            // No length from the engine: the value's own type.
+            {SQL_WCHAR, 4, 0, SQL_WCHAR, 4},
+            // Not text: as it is.
+            {SQL_VARBINARY, 16, 4000, SQL_VARBINARY, 16},
+            {SQL_INTEGER, 10, 4000, SQL_INTEGER, 10},
+        };
+        for (const Case& c : cases)
+        {
+            FakeContext context;
+            context.SetEngineNumber(DSIEXT_DATAENGINE_TEXT_PARAMETER_LENGTH, c.m_textLength);
+            SharedPtr<AEValueExpr> marker(new AEParameter(1, false, &context));
+            TestBinary comparison(marker, Typed(c.m_type, nullptr, c.m_length), AE_NT_BX_COMPARISON);
+            Support::SqlTypeMetadata* type = marker->GetMetadata();
+            EXPECT_EQ(c.m_expectedType, type->GetSqlType()) << c.m_type << " " << c.m_length;
+            if (type->IsCharacterOrBinaryType())
+            {
+                EXPECT_EQ(c.m_expectedLength, type->GetLengthOrIntervalPrecision()) << c.m_type << " " << c.m_length;
+                EXPECT_EQ(c.m_expectedLength, marker->GetColumnSize()) << c.m_type << " " << c.m_length;
+            }
         }
     }
 

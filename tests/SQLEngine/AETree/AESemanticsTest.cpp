@@ -267,8 +267,8 @@ namespace
                       Narrow(SqlErrorKeyOf([&] { AESemantics::CheckSortKey(&selectList, Position(position)); })));
         }
         EXPECT_NO_THROW(AESemantics::CheckSortKey(&selectList, Position(u"1")));
-        // Position 2 names the parameter, which cannot be sorted.
-        EXPECT_EQ("InvalidOrderByExpression", Narrow(SqlErrorKeyOf([&] { AESemantics::CheckSortKey(&selectList, Position(u"2")); })));
+        // Position 2 names the parameter: its value sorts, as a literal's does.
+        EXPECT_NO_THROW(AESemantics::CheckSortKey(&selectList, Position(u"2")));
 
         // An alias is checked through the expression it names.
         EXPECT_NO_THROW(AESemantics::CheckSortKey(

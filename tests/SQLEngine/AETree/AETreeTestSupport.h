@@ -106,6 +106,11 @@ namespace QuarnAETreeTest
             m_engineProperties[in_key].Reset(Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(in_value)));
         }
 
+        void SetEngineNumber(quarn_int32 in_key, quarn_uint32 in_value)
+        {
+            m_engineProperties[in_key].Reset(Support::AttributeData::MakeNewUInt32AttributeData(in_value));
+        }
+
     private:
         std::map<quarn_int32, Support::AutoPtr<Support::AttributeData>> m_properties;
         Support::AutoPtr<CustomBehaviorProvider> m_provider = Support::MakeAutoPtr<CustomBehaviorProvider>();

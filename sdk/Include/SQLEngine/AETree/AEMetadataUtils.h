@@ -140,10 +140,14 @@ namespace SQLEngine
                                            Support::AutoPtr<DSI::DSIColumnMetadata>& out_columnMetadata);
 
         /// The result columns of UNION, EXCEPT or INTERSECT, one per column
-        /// pair of the two branches (which must be of one width).
+        /// pair of the two branches (which must be of one width). A column
+        /// that in_nullSides marks NULL on one side only (SET_SIDE_LEFT_NULL,
+        /// SET_SIDE_RIGHT_NULL) is of the other side's type, and nullable.
+        static constexpr quarn_uint8 SET_SIDE_LEFT_NULL = 1;
+        static constexpr quarn_uint8 SET_SIDE_RIGHT_NULL = 2;
         static Support::AutoPtr<DSI::DSIResultSetColumns> GetMetadataColsForSetOperation(
             ICoercionHandler* in_handler, AEQueryOperation* in_left, AEQueryOperation* in_right, AELUTCode in_code,
-            QRSqlErrorType in_errorType);
+            QRSqlErrorType in_errorType, const std::vector<quarn_uint8>* in_nullSides = nullptr);
 
         /// Descriptions of the operation's columns at the given positions, in
         /// that order: each a copy of the column's type and description under

@@ -29,7 +29,12 @@ namespace SQLEngine
         /// "Y": the data source's character and binary columns take values
         /// of any length, so a parameter's column size describes its value
         /// and does not bound it.
-        DSIEXT_DATAENGINE_UNBOUNDED_CHARACTER_DATA = 19
+        DSIEXT_DATAENGINE_UNBOUNDED_CHARACTER_DATA = 19,
+        /// A number: the column size the data source gives its text columns,
+        /// which a marker typed by a character value that is not a column
+        /// (a literal, a CAST to a character type) is described with at the
+        /// least, as a variable-length type; 0 keeps that value's own size.
+        DSIEXT_DATAENGINE_TEXT_PARAMETER_LENGTH = 20
     };
 
     enum DSIExtDebugDump : quarn_uint32

@@ -71,6 +71,7 @@ namespace
             SetProperty(value.m_key, Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(value.m_value)));
         }
         SetProperty(DSIEXT_DATAENGINE_DEBUG_DUMPS, Support::AttributeData::MakeNewUInt32AttributeData(0));
+        SetProperty(DSIEXT_DATAENGINE_TEXT_PARAMETER_LENGTH, Support::AttributeData::MakeNewUInt32AttributeData(0));
     }
 
     DSIExtDataSource::~DSIExtDataSource() = default;

@@ -96,15 +96,6 @@ typedef struct
     SQLLEN length;
 } Values;
 
-static void first_state(SQLSMALLINT kind, SQLHANDLE handle, char* out_state)
-{
-    SQLINTEGER native = 0;
-    SQLCHAR message[512];
-    SQLSMALLINT length = 0;
-    out_state[0] = '\0';
-    SQLGetDiagRec(kind, handle, 1, (SQLCHAR*)out_state, &native, message, sizeof(message), &length);
-}
-
 static SQLRETURN bind_value(SQLHSTMT stmt, Binding binding, Values* values)
 {
     memset(values, 0, sizeof(*values));
@@ -123,23 +114,7 @@ static SQLRETURN bind_value(SQLHSTMT stmt, Binding binding, Values* values)
             return SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 3, 2, values->text,
                                     sizeof(values->text), &values->length);
         case B_NUMERIC_STRUCT:
-        {
-            values->numeric.precision = 3;
-            values->numeric.scale = 2;
-            values->numeric.sign = 1;
-            values->numeric.val[0] = 225;
-            values->length = sizeof(values->numeric);
-            const SQLRETURN rc = SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_NUMERIC, SQL_NUMERIC, 3, 2,
-                                                  &values->numeric, sizeof(values->numeric), &values->length);
-            /* The structure's precision and scale come from the descriptor,
-               as applications set them. */
-            SQLHDESC apd = SQL_NULL_HDESC;
-            SQLGetStmtAttr(stmt, SQL_ATTR_APP_PARAM_DESC, &apd, 0, NULL);
-            SQLSetDescField(apd, 1, SQL_DESC_PRECISION, (SQLPOINTER)3, 0);
-            SQLSetDescField(apd, 1, SQL_DESC_SCALE, (SQLPOINTER)2, 0);
-            SQLSetDescField(apd, 1, SQL_DESC_DATA_PTR, &values->numeric, 0);
-            return rc;
-        }
+            return odbc_bind_numeric_2_25(stmt, 1, &values->numeric, &values->length);
         case B_TEXT:
             strcpy((char*)values->text, "abc");
             values->length = SQL_NTS;
@@ -214,7 +189,7 @@ static void run_binding(SQLHSTMT stmt, Binding binding, char* out_answer)
     out_answer[0] = '\0';
     if (!SQL_SUCCEEDED(bind_value(stmt, binding, &values)) || !SQL_SUCCEEDED(SQLExecute(stmt)))
     {
-        first_state(SQL_HANDLE_STMT, stmt, state);
+        odbc_first_state(SQL_HANDLE_STMT, stmt, state);
         snprintf(out_answer, TEXT_MAX, "ERR:%s", state);
         SQLFreeStmt(stmt, SQL_CLOSE);
         SQLFreeStmt(stmt, SQL_RESET_PARAMS);
@@ -232,7 +207,7 @@ static void run_binding(SQLHSTMT stmt, Binding binding, char* out_answer)
     }
     if ((SQL_NO_DATA != rc) && (8 != count))
     {
-        first_state(SQL_HANDLE_STMT, stmt, state);
+        odbc_first_state(SQL_HANDLE_STMT, stmt, state);
         snprintf(out_answer, TEXT_MAX, "ERR:%s", state);
     }
     else
@@ -266,7 +241,7 @@ static int run_case(const char* connection, int mode, const Case* c, int in_firs
     snprintf(text, sizeof(text), "%s;QueryMode=%d", connection, mode);
     if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, NULL, (SQLCHAR*)text, SQL_NTS, NULL, 0, NULL, SQL_DRIVER_NOPROMPT)))
     {
-        first_state(SQL_HANDLE_DBC, dbc, state);
+        odbc_first_state(SQL_HANDLE_DBC, dbc, state);
         fprintf(stderr, "SKIP: no node (%s)\n", state);
         return 77;
     }
@@ -279,7 +254,7 @@ static int run_case(const char* connection, int mode, const Case* c, int in_firs
            that takes the bound type. */
         if (!SQL_SUCCEEDED(SQLPrepare(stmt, (SQLCHAR*)c->sql, SQL_NTS)))
         {
-            first_state(SQL_HANDLE_STMT, stmt, state);
+            odbc_first_state(SQL_HANDLE_STMT, stmt, state);
             snprintf(answer, sizeof(answer), "ERR:%s (prepare)", state);
         }
         else

@@ -7,6 +7,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -23,6 +24,38 @@ static int g_failures = 0;
             ++g_failures;                          \
         }                                          \
     } while (0)
+
+/* The SQLSTATE of a handle's first diagnostic record, empty without one. */
+static inline void odbc_first_state(SQLSMALLINT in_kind, SQLHANDLE in_handle, char* out_state)
+{
+    SQLINTEGER native = 0;
+    SQLCHAR message[512];
+    SQLSMALLINT length = 0;
+    out_state[0] = '\0';
+    SQLGetDiagRec(in_kind, in_handle, 1, (SQLCHAR*)out_state, &native, message, sizeof(message), &length);
+}
+
+/* Binds parameter in_number as the SQL_NUMERIC_STRUCT of 2.25 (precision
+   3, scale 2), the precision and scale set in the descriptor too, as
+   applications set them. */
+static inline SQLRETURN odbc_bind_numeric_2_25(SQLHSTMT in_stmt, SQLUSMALLINT in_number, SQL_NUMERIC_STRUCT* out_value,
+                                               SQLLEN* out_length)
+{
+    memset(out_value, 0, sizeof(*out_value));
+    out_value->precision = 3;
+    out_value->scale = 2;
+    out_value->sign = 1;
+    out_value->val[0] = 225;
+    *out_length = sizeof(*out_value);
+    const SQLRETURN rc = SQLBindParameter(in_stmt, in_number, SQL_PARAM_INPUT, SQL_C_NUMERIC, SQL_NUMERIC, 3, 2, out_value,
+                                          sizeof(*out_value), out_length);
+    SQLHDESC apd = SQL_NULL_HDESC;
+    SQLGetStmtAttr(in_stmt, SQL_ATTR_APP_PARAM_DESC, &apd, 0, NULL);
+    SQLSetDescField(apd, in_number, SQL_DESC_PRECISION, (SQLPOINTER)3, 0);
+    SQLSetDescField(apd, in_number, SQL_DESC_SCALE, (SQLPOINTER)2, 0);
+    SQLSetDescField(apd, in_number, SQL_DESC_DATA_PTR, out_value, 0);
+    return rc;
+}
 
 /* A connection by the connection string with QueryMode=in_mode added. */
 static inline SQLHDBC odbc_connect_mode(SQLHENV in_env, const char* in_connection, int in_mode)

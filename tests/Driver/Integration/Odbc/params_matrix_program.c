@@ -395,15 +395,6 @@ static SQLLEN c_value(const CType* c, const SqlType* s, Value* out)
     return 0;
 }
 
-static void first_state(SQLSMALLINT kind, SQLHANDLE handle, char* out_state)
-{
-    SQLINTEGER native = 0;
-    SQLCHAR message[512];
-    SQLSMALLINT length = 0;
-    out_state[0] = '\0';
-    SQLGetDiagRec(kind, handle, 1, (SQLCHAR*)out_state, &native, message, sizeof(message), &length);
-}
-
 /* Runs the prepared statement; the first column of its first row as text,
    or the SQLSTATE of the failure. */
 static void run_back(SQLHSTMT stmt, char* out_text, char* out_state)
@@ -412,7 +403,7 @@ static void run_back(SQLHSTMT stmt, char* out_text, char* out_state)
     out_state[0] = '\0';
     if (!SQL_SUCCEEDED(SQLExecute(stmt)))
     {
-        first_state(SQL_HANDLE_STMT, stmt, out_state);
+        odbc_first_state(SQL_HANDLE_STMT, stmt, out_state);
         SQLFreeStmt(stmt, SQL_CLOSE);
         return;
     }
@@ -424,7 +415,7 @@ static void run_back(SQLHSTMT stmt, char* out_text, char* out_state)
     }
     if (!SQL_SUCCEEDED(rc))
     {
-        first_state(SQL_HANDLE_STMT, stmt, out_state);
+        odbc_first_state(SQL_HANDLE_STMT, stmt, out_state);
     }
     else if (SQL_NULL_DATA == indicator)
     {
@@ -462,7 +453,7 @@ static void check_matrix(SQLHSTMT stmt, int mode)
     int refused = 0;
     if (!SQL_SUCCEEDED(SQLPrepare(stmt, (SQLCHAR*)BACK, SQL_NTS)))
     {
-        first_state(SQL_HANDLE_STMT, stmt, state);
+        odbc_first_state(SQL_HANDLE_STMT, stmt, state);
         EXPECT(0, "mode %d: SQLPrepare of %s: %s", mode, BACK, state);
         return;
     }
@@ -479,13 +470,13 @@ static void check_matrix(SQLHSTMT stmt, int mode)
             const SQLRETURN rc = bind(stmt, ct->type, st, st->size, st->digits, &value, sizeof(value), &length);
             if (!converts(ct->kind, st->kind))
             {
-                first_state(SQL_HANDLE_STMT, stmt, state);
+                odbc_first_state(SQL_HANDLE_STMT, stmt, state);
                 EXPECT(SQL_ERROR == rc && 0 == strcmp(state, "07006"), "mode %d: %s into %s bound: %d %s, not 07006",
                        mode, ct->name, st->name, (int)rc, state);
                 ++refused;
                 continue;
             }
-            first_state(SQL_HANDLE_STMT, stmt, state);
+            odbc_first_state(SQL_HANDLE_STMT, stmt, state);
             EXPECT(SQL_SUCCESS == rc, "mode %d: %s into %s refused at binding: %d %s", mode, ct->name, st->name,
                    (int)rc, state);
             if ((SQL_C_BINARY == ct->type) && ((S_DECIMAL == st->kind) || (S_GUID == st->kind)))
@@ -765,7 +756,7 @@ static void check_refusal_then_valid(SQLHSTMT stmt, int mode)
     char state[6];
     if (!SQL_SUCCEEDED(SQLPrepare(stmt, (SQLCHAR*)BACK, SQL_NTS)))
     {
-        first_state(SQL_HANDLE_STMT, stmt, state);
+        odbc_first_state(SQL_HANDLE_STMT, stmt, state);
         EXPECT(0, "mode %d: SQLPrepare of %s: %s", mode, BACK, state);
         return;
     }
@@ -808,7 +799,7 @@ static void check_refusal_then_valid(SQLHSTMT stmt, int mode)
             bind_case(stmt, c, rows, SETS);
             SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_STATUS_PTR, statuses, 0);
             const SQLRETURN rc = SQLExecute(stmt);
-            first_state(SQL_HANDLE_STMT, stmt, state);
+            odbc_first_state(SQL_HANDLE_STMT, stmt, state);
             SQLFreeStmt(stmt, SQL_CLOSE);
             SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_STATUS_PTR, NULL, 0);
             if (0 == pass)
@@ -842,7 +833,7 @@ static void check_refusal_then_valid(SQLHSTMT stmt, int mode)
     SQLFreeStmt(stmt, SQL_RESET_PARAMS);
     SQLRETURN rc = SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_TYPE_DATE, SQL_INTEGER, 10, 0, &date,
                                     sizeof(date), &length);
-    first_state(SQL_HANDLE_STMT, stmt, state);
+    odbc_first_state(SQL_HANDLE_STMT, stmt, state);
     EXPECT(SQL_ERROR == rc && 0 == strcmp(state, "07006"), "mode %d: DATE into INTEGER bound: %d %s", mode, (int)rc,
            state);
     SQLINTEGER five = 5;
@@ -885,7 +876,7 @@ static void check_refusal_then_valid(SQLHSTMT stmt, int mode)
                 rc = SQLParamData(stmt, &token);
             }
         }
-        first_state(SQL_HANDLE_STMT, stmt, state);
+        odbc_first_state(SQL_HANDLE_STMT, stmt, state);
         text[0] = '\0';
         if (SQL_SUCCEEDED(rc) && SQL_SUCCEEDED(SQLFetch(stmt)))
         {
@@ -922,7 +913,7 @@ static void check_mode(SQLHENV env, const char* connection, int mode)
             SQLDriverConnect(dbc, NULL, (SQLCHAR*)text, SQL_NTS, out, sizeof(out), &length, SQL_DRIVER_NOPROMPT)))
     {
         char state[6];
-        first_state(SQL_HANDLE_DBC, dbc, state);
+        odbc_first_state(SQL_HANDLE_DBC, dbc, state);
         fprintf(stderr, "SKIP: no node (%s)\n", state);
         exit(77);
     }

@@ -33,6 +33,11 @@ namespace SQLEngine
         /// column changed (a marker there took the other input's type).
         void RecomputeColumns();
 
+        /// The same when the statement runs: a marker of an input takes the
+        /// type bound for it, and the columns are those of the bound types
+        /// whether or not the tree is copied for the execution.
+        void UpdateMetadata(DSIExtDataEngineContext* in_context) override;
+
     protected:
         /// The handler is required.
         AESetOperationExpr(ICoercionHandler* in_coercionHandler, Support::AutoPtr<AERelationalExpr> in_left,

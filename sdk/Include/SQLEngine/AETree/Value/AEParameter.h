@@ -8,6 +8,7 @@
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 
 #include <memory>
+#include <vector>
 
 namespace Quarn
 {
@@ -70,6 +71,23 @@ namespace SQLEngine
         /// beside a literal in a comparison does.
         void TakeTypeOfCounterpart(const Support::SqlTypeMetadata* in_type);
 
+        /// The same, then each node of in_between (as DecidingMarker gives
+        /// them, the marker's own parent first) works out its type again.
+        void TakeTypeOfCounterpart(const Support::SqlTypeMetadata* in_type, const std::vector<AENode*>& in_between);
+
+        /// The marker whose type alone decides the type of in_value: the
+        /// marker itself, renamed, under MAX or MIN, or the only column of a
+        /// scalar sub-query made so; null for any other value. out_between
+        /// gets the nodes from the marker's parent up to in_value whose types
+        /// follow the marker's.
+        static AEParameter* DecidingMarker(AENode* in_value, std::vector<AENode*>* out_between = nullptr);
+
+        /// The same walk, ending at the value that decides in_value's type
+        /// whatever it is (a literal, a column, a marker); null where a node
+        /// on the way decides the type itself (SUM, a sub-query of more
+        /// columns).
+        static AENode* DecidingValue(AENode* in_value, std::vector<AENode*>* out_between = nullptr);
+
         quarn_uint16 GetIndex() const { return m_index; }
         bool IsDefaultValueMarker() const { return AE_DEFAULT_VALUE_MARKER_INDEX == m_index; }
         quarn_int32 GetParamType() const { return m_paramType; }
@@ -79,6 +97,21 @@ namespace SQLEngine
         /// The bound input; refused while the tree is offered for passdown.
         Support::SqlData* GetInputData(quarn_int32& out_length) const;
         void SetInputData(Support::SqlData* in_data, quarn_int32 in_length);
+
+        /// Whether the execution bound the marker to NULL: like the NULL
+        /// keyword, it then takes the type of what it meets (a CASE's other
+        /// results, the other input of a UNION), whatever type it was bound
+        /// with. False while prepared.
+        bool IsBoundToNull() const { return m_isBoundToNull; }
+        void SetBoundToNull(bool in_isNull) { m_isBoundToNull = in_isNull; }
+
+        /// Whether in_value is a NULL that takes any type: the NULL keyword,
+        /// or a marker bound to NULL, alone or as DecidingValue finds it
+        /// (under MAX, MIN or a scalar sub-query).
+        static bool IsTypelessNull(AENode* in_value);
+
+        /// The same for a marker bound to NULL only.
+        static bool IsMarkerBoundToNull(AENode* in_value);
         /// The buffer an output, input/output or return-value parameter
         /// receives its value in (borrowed from the parameter source).
         Support::SqlData* GetOutputData() const { return m_outputData; }
@@ -124,12 +157,16 @@ namespace SQLEngine
         quarn_int32 m_inputLength = 0;
         quarn_uint32 m_maxCharLiteralLen = 0;
         quarn_uint32 m_maxBinaryLiteralLen = 0;
+        /// The least size of a marker typed by a character value, from the
+        /// data engine (0: that value's own).
+        quarn_uint32 m_textParameterLen = 0;
         quarn_int32 m_nullable = 1;
         bool m_hasDefault = false;
         bool m_useDefaultValue;
         bool m_isVariable = false;
         bool m_useMaxLiteralLengths = false;
         bool m_typedByBinding = false;
+        bool m_isBoundToNull = false;
         /// A type the marker's place asks for that no operand has (an
         /// integer beside a date, for instance); only while inferring.
         Support::AutoPtr<Support::SqlTypeMetadata> m_placeType;

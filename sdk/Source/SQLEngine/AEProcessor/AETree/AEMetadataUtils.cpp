@@ -1,6 +1,8 @@
 // AEMetadataUtils: sizes and attributes of the values the tree computes.
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 
+#include "SQLEngine/AETree/Value/AEParameter.h"
+
 #include <sqlext.h>
 
 #include <algorithm>
@@ -708,7 +710,13 @@ namespace
             case AE_NT_VX_PARAMETER:
                 return in_value->GetMetadata()->IsAnyCharacterType();
             default:
-                return false;
+            {
+                // MAX, MIN or a scalar sub-query of such a value is compared
+                // as that value is: (SELECT MAX(?) ...) as the marker.
+                AENode* deciding = AEParameter::DecidingValue(in_value);
+                return (nullptr != deciding) && (deciding != in_value) &&
+                       IsComparedAsCharacterLiteral(deciding->GetAsValueExpr());
+            }
         }
     }
 
@@ -873,7 +881,7 @@ namespace
 
     Support::AutoPtr<DSI::DSIResultSetColumns> AEMetadataUtils::GetMetadataColsForSetOperation(
         ICoercionHandler* in_handler, AEQueryOperation* in_left, AEQueryOperation* in_right, AELUTCode in_code,
-        QRSqlErrorType in_errorType)
+        QRSqlErrorType in_errorType, const std::vector<quarn_uint8>* in_nullSides)
     {
         // An incompatible pair fails inside the lookup, which names both
         // types; in_errorType is the caller's report for the same case.
@@ -894,10 +902,17 @@ namespace
         {
             DSI::IColumn* left = in_left->GetColumn(i);
             DSI::IColumn* right = in_right->GetColumn(i);
-            const Support::SqlTypeMetadata* leftType = left->GetMetadata();
-            const Support::SqlTypeMetadata* rightType = right->GetMetadata();
-            Support::AutoPtr<Support::SqlTypeMetadata> type = CoerceTypeMetadataSetOpDSII(
-                in_handler, leftType, rightType, MetaHookSize(left->GetColumnSize()), MetaHookSize(right->GetColumnSize()), operatorId);
+            // The type (and size) of a NULL side is the other side's; its
+            // description stays its own, since a column may describe itself
+            // afresh on each request.
+            const quarn_uint8 nullSide = ((nullptr != in_nullSides) && (i < in_nullSides->size())) ? (*in_nullSides)[i] : 0;
+            DSI::IColumn* leftTyped = (SET_SIDE_LEFT_NULL == nullSide) ? right : left;
+            DSI::IColumn* rightTyped = (SET_SIDE_RIGHT_NULL == nullSide) ? left : right;
+            const Support::SqlTypeMetadata* leftType = leftTyped->GetMetadata();
+            const Support::SqlTypeMetadata* rightType = rightTyped->GetMetadata();
+            Support::AutoPtr<Support::SqlTypeMetadata> type =
+                CoerceTypeMetadataSetOpDSII(in_handler, leftType, rightType, MetaHookSize(leftTyped->GetColumnSize()),
+                                            MetaHookSize(rightTyped->GetColumnSize()), operatorId);
             if (type.IsNull())
             {
                 type = CoerceTypeMetadataSetOp(leftType, rightType, in_code);
@@ -908,6 +923,10 @@ namespace
                                               right->GetColumnMetadata(), description.Get());
             CoerceColumnMetadataSetOpDSII(in_handler, left->GetColumnMetadata(), right->GetColumnMetadata(), description.Get(),
                                           operatorId);
+            if (0 != nullSide)
+            {
+                description->m_nullable = SQL_NULLABLE;
+            }
             columns->AddColumn(Support::AutoPtr<DSI::DSIColumn>(new DSI::DSIResultSetColumn(std::move(type), std::move(description))));
         }
         return columns;

@@ -311,8 +311,9 @@ namespace
         {
             QR_THROW_INVALID_ARGUMENT();
         }
-        if ((AE_NT_VX_LITERAL == in_key->GetNodeType()) &&
-            (PS_LITERAL_USINT == in_key->GetAsLiteral()->GetLiteralType()))
+        const bool byPosition = (AE_NT_VX_LITERAL == in_key->GetNodeType()) &&
+                                (PS_LITERAL_USINT == in_key->GetAsLiteral()->GetLiteralType());
+        if (byPosition)
         {
             quarn_uint32 position = 0;
             try
@@ -335,6 +336,13 @@ namespace
             in_key = Support::SharedPtr<AEValueExpr>(in_key->GetChild(0)->GetAsValueExpr());
         }
         const AENodeType type = in_key->GetNodeType();
+        if ((AE_NT_VX_PARAMETER == type) && byPosition)
+        {
+            // The position of a marker in the select list sorts by its value,
+            // as the position of a literal does; a marker written into the
+            // sort key itself is refused before this.
+            return;
+        }
         if (AE_NT_VX_COLUMN == type)
         {
             if (!in_key->GetFourthFlag())

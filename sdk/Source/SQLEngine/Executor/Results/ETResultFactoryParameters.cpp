@@ -15,11 +15,14 @@
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
+#include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+#include <sqlext.h>
 
 namespace Quarn
 {
@@ -57,6 +60,32 @@ namespace
         return Support::AutoPtr<Support::SqlTypeMetadata>(
             Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
                 in_source->GetSQLType(), in_source->IsUnsigned()));
+    }
+
+    /// A variable-length value longer than the column size it was bound
+    /// with is taken whole (the data source's text has no bound); the
+    /// marker's type then says that length, so that a result column the
+    /// marker feeds is described at least as long as the value it returns.
+    void WidenToValue(AEParameter* io_parameter, quarn_uint32 in_bytes)
+    {
+        const Support::SqlTypeMetadata* type = io_parameter->GetMetadata();
+        const quarn_int16 sqlType = type->GetSqlType();
+        const bool wide = (SQL_WVARCHAR == sqlType) || (SQL_WLONGVARCHAR == sqlType);
+        const bool variable = wide || (SQL_VARCHAR == sqlType) || (SQL_LONGVARCHAR == sqlType) ||
+                              (SQL_VARBINARY == sqlType) || (SQL_LONGVARBINARY == sqlType);
+        // The value's code units: a character takes one at the least, so
+        // they bound the characters from above, which the description needs.
+        const quarn_uint32 unitBytes =
+            wide ? std::max<quarn_uint32>(1, Support::EncodingInfo::GetNumBytesInCodeUnit(type->GetEncoding())) : 1;
+        const quarn_uint32 units = in_bytes / unitBytes;
+        if (!variable || (units <= type->GetLengthOrIntervalPrecision()))
+        {
+            return;
+        }
+        Support::AutoPtr<Support::SqlTypeMetadata> widened(type->Clone());
+        widened->SetLengthOrIntervalPrecision(units);
+        widened->SetOctetLength(std::max(widened->GetOctetLength(), in_bytes));
+        io_parameter->SetMetadata(std::move(widened));
     }
 }
 
@@ -252,6 +281,7 @@ namespace
             {
                 parameter->SetMetadata(SourceType(source));
             }
+            parameter->SetBoundToNull(false);
             if (source->IsInputDefaultValue())
             {
                 continue;
@@ -278,8 +308,10 @@ namespace
             if (nullptr == bytes)
             {
                 parameter->SetInputData(nullptr, 0);
+                parameter->SetBoundToNull(true);
                 continue;
             }
+            WidenToValue(parameter, length);
             // The value in the parameter's type; a fixed-length value whose
             // bytes do not fit that type is refused rather than cut or overrun.
             Support::AutoPtr<Support::SqlData> value = factory.CreateNewSqlData(parameter->GetMetadata());

@@ -77,31 +77,16 @@ namespace SQLEngine
                                                                AESubQuery::PREDICATE_CLAUSE));
         }
 
-        /// The marker of a scalar sub-query that selects a marker alone,
-        /// `(SELECT ?)`; null for any other value.
-        AEParameter* MarkerOfScalarSubQuery(AENode* in_value)
+        /// The marker that alone decides a scalar sub-query's value, `(SELECT
+        /// ?)` or `(SELECT MAX(?) FROM t)`, and the nodes between; null for
+        /// any other value.
+        AEParameter* MarkerOfScalarSubQuery(AENode* in_value, std::vector<AENode*>* out_between = nullptr)
         {
             if (AE_NT_VX_SUBQUERY != in_value->GetNodeType())
             {
                 return nullptr;
             }
-            AENode* query = in_value->GetChild(0);
-            if (AE_NT_RX_PROJECT != query->GetNodeType())
-            {
-                return nullptr;
-            }
-            AEValueList* list = query->GetAsRelationalExpr()->GetAsProject()->GetProjectionList();
-            AENode* item = (1 == list->GetChildCount()) ? list->GetChild(0) : nullptr;
-            while ((nullptr != item) && (AE_NT_VX_RENAME == item->GetNodeType()))
-            {
-                item = item->GetChild(0);
-            }
-            if ((nullptr == item) || (AE_NT_VX_PARAMETER != item->GetNodeType()))
-            {
-                return nullptr;
-            }
-            AEParameter* marker = item->GetAsValueExpr()->GetAsParameter();
-            return marker->IsDefaultValueMarker() ? nullptr : marker;
+            return AEParameter::DecidingMarker(in_value, out_between);
         }
 
         /// A sub-query's marker was typed when the sub-query was built, before
@@ -116,15 +101,15 @@ namespace SQLEngine
                 AENode* sides[2] = {in_left->GetChild(i), in_right->GetChild(i)};
                 for (int side = 0; side < 2; ++side)
                 {
-                    AEParameter* marker = MarkerOfScalarSubQuery(sides[side]);
+                    std::vector<AENode*> between;
+                    AEParameter* marker = MarkerOfScalarSubQuery(sides[side], &between);
                     AENode* other = sides[1 - side];
                     if ((nullptr == marker) || AEUtils::IsParameterOrNegatedParameter(other) ||
                         (nullptr != MarkerOfScalarSubQuery(other)))
                     {
                         continue;
                     }
-                    marker->TakeTypeOfCounterpart(other->GetAsValueExpr()->GetMetadata());
-                    sides[side]->UpdateMetadata(nullptr);
+                    marker->TakeTypeOfCounterpart(other->GetAsValueExpr()->GetMetadata(), between);
                 }
             }
         }

@@ -44,12 +44,21 @@ namespace SQLEngine
             }
         }
 
-        /// Whether column in_column of the input is a marker alone (renamed
-        /// or not) in every select list that makes it, which a marker in the
-        /// select list is when the input is itself a set operation: then the
-        /// markers go to io_markers and the set operations, inner ones first,
-        /// to io_setOperations.
-        bool CollectMarkerColumn(AERelationalExpr* in_input, quarn_uint16 in_column, std::vector<AEParameter*>& io_markers,
+        /// A marker whose type alone decides a column, and the nodes between
+        /// it and the column.
+        struct MarkerColumn
+        {
+            AEParameter* m_marker;
+            std::vector<AENode*> m_between;
+        };
+
+        /// Whether column in_column of the input is decided by a marker alone
+        /// (renamed or not, under MAX or MIN, or as a scalar sub-query) in
+        /// every select list that makes it, which a marker in the select list
+        /// is when the input is itself a set operation: then the markers go
+        /// to io_markers and the set operations, inner ones first, to
+        /// io_setOperations.
+        bool CollectMarkerColumn(AERelationalExpr* in_input, quarn_uint16 in_column, std::vector<MarkerColumn>& io_markers,
                                  std::vector<AESetOperationExpr*>& io_setOperations)
         {
             AENode* node = in_input;
@@ -77,32 +86,29 @@ namespace SQLEngine
             {
                 return false;
             }
-            AENode* item = list->GetChild(in_column);
-            while (AE_NT_VX_RENAME == item->GetNodeType())
-            {
-                item = item->GetChild(0);
-            }
-            if ((AE_NT_VX_PARAMETER != item->GetNodeType()) || item->GetAsValueExpr()->GetAsParameter()->IsDefaultValueMarker())
+            MarkerColumn found;
+            found.m_marker = AEParameter::DecidingMarker(list->GetChild(in_column), &found.m_between);
+            if (nullptr == found.m_marker)
             {
                 return false;
             }
-            io_markers.push_back(item->GetAsValueExpr()->GetAsParameter());
+            io_markers.push_back(std::move(found));
             return true;
         }
 
-        /// A marker alone in a select list has nothing around it that gives
-        /// it a type, so it stands as an INTEGER; beside the other input's
-        /// column it takes that column's type, as it would beside the same
-        /// value in a comparison, so that 'foo' UNION ALL SELECT ? is text
-        /// on both sides.
+        /// A marker alone in a select list (or under MAX, MIN or a scalar
+        /// sub-query there) has nothing around it that gives it a type, so
+        /// it stands as an INTEGER; beside the other input's column it takes
+        /// that column's type, as it would beside the same value in a
+        /// comparison, so that 'foo' UNION ALL SELECT ? is text on both sides.
         void TypeMarkerColumns(AERelationalExpr* in_left, AERelationalExpr* in_right)
         {
             const quarn_uint16 count = std::min(in_left->GetColumnCount(), in_right->GetColumnCount());
             for (quarn_uint16 i = 0; i < count; ++i)
             {
-                std::vector<AEParameter*> leftMarkers;
+                std::vector<MarkerColumn> leftMarkers;
                 std::vector<AESetOperationExpr*> leftSetOperations;
-                std::vector<AEParameter*> rightMarkers;
+                std::vector<MarkerColumn> rightMarkers;
                 std::vector<AESetOperationExpr*> rightSetOperations;
                 const bool leftIsMarker = CollectMarkerColumn(in_left, i, leftMarkers, leftSetOperations);
                 const bool rightIsMarker = CollectMarkerColumn(in_right, i, rightMarkers, rightSetOperations);
@@ -112,9 +118,9 @@ namespace SQLEngine
                 }
                 const Support::SqlTypeMetadata* type =
                     (leftIsMarker ? in_right : in_left)->GetColumn(i)->GetMetadata();
-                for (AEParameter* marker : (leftIsMarker ? leftMarkers : rightMarkers))
+                for (const MarkerColumn& column : (leftIsMarker ? leftMarkers : rightMarkers))
                 {
-                    marker->TakeTypeOfCounterpart(type);
+                    column.m_marker->TakeTypeOfCounterpart(type, column.m_between);
                 }
                 for (AESetOperationExpr* setOperation : (leftIsMarker ? leftSetOperations : rightSetOperations))
                 {

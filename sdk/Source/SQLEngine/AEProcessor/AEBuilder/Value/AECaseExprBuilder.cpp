@@ -8,6 +8,8 @@
 #include "SQLEngine/AETree/Boolean/AEComparison.h"
 #include "SQLEngine/AETree/Boolean/AENot.h"
 #include "SQLEngine/AETree/Value/AENull.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/AETree/Boolean/AENullPredicate.h"
 #include "SQLEngine/AETree/Value/AESearchedCase.h"
 #include "SQLEngine/AETree/Value/AESearchedWhenClause.h"
@@ -69,6 +71,58 @@ namespace CaseBuild
 
     using namespace CaseBuild;
 
+    namespace
+    {
+        void TypeMarkerResults(AEValueList* in_clauses, AEValueExpr* in_else,
+                               const std::vector<AENode*>& in_tested = std::vector<AENode*>())
+        {
+            // A result decided by a marker under MAX, MIN or a scalar sub-query
+            // was typed when it was built, before the CASE, so it stands as an
+            // INTEGER; beside another result it takes that result's type, as a
+            // marker alone among the results does. A marker alone is left to
+            // the inference that already looks at the other results.
+            std::vector<AEValueExpr*> results;
+            for (quarn_uint32 i = 0; i < in_clauses->GetChildCount(); ++i)
+            {
+                AENode* result = in_clauses->GetChild(i)->GetChild(1);
+                if (nullptr != result)
+                {
+                    results.push_back(result->GetAsValueExpr());
+                }
+            }
+            if (nullptr != in_else)
+            {
+                results.push_back(in_else);
+            }
+            const Support::SqlTypeMetadata* type = nullptr;
+            for (AEValueExpr* result : results)
+            {
+                if ((nullptr == AEParameter::DecidingMarker(result)) && (AE_NT_VX_NULL != result->GetNodeType()))
+                {
+                    type = result->GetMetadata();
+                    break;
+                }
+            }
+            if (nullptr == type)
+            {
+                return;
+            }
+            // COALESCE tests a copy of each result for NULL: the copy is typed
+            // alike, so that the marker's number is described once.
+            std::vector<AENode*> typed(results.begin(), results.end());
+            typed.insert(typed.end(), in_tested.begin(), in_tested.end());
+            for (AENode* result : typed)
+            {
+                std::vector<AENode*> between;
+                AEParameter* marker = AEParameter::DecidingMarker(result, &between);
+                if ((nullptr != marker) && !between.empty())
+                {
+                    marker->TakeTypeOfCounterpart(type, between);
+                }
+            }
+        }
+    }
+
     void AECaseExprBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode& in_node)
     {
         QUARN_ASSERT(!GetQueryScope().IsNull());
@@ -119,6 +173,7 @@ namespace CaseBuild
         AEWhenClauseListBuilder clauses(scope);
         Support::AutoPtr<AEValueList> list = clauses.Build(in_node->GetChild(1));
         Support::SharedPtr<AEValueExpr> otherwise = BuildElse(in_node->GetChild(2));
+        TypeMarkerResults(list.Get(), otherwise.Get());
         m_nodePtr = Support::SharedPtr<AEValueExpr>(
             new AESimpleCase(std::move(operand), std::move(list), std::move(otherwise), CaseHandlerOf(scope)));
     }
@@ -133,6 +188,7 @@ namespace CaseBuild
         AEWhenClauseListBuilder clauses(scope);
         Support::AutoPtr<AEValueList> list = clauses.Build(in_node->GetChild(0));
         Support::SharedPtr<AEValueExpr> otherwise = BuildElse(in_node->GetChild(1));
+        TypeMarkerResults(list.Get(), otherwise.Get());
         m_nodePtr =
             Support::SharedPtr<AEValueExpr>(new AESearchedCase(std::move(list), std::move(otherwise), CaseHandlerOf(scope)));
     }
@@ -176,14 +232,21 @@ namespace CaseBuild
         QUARN_ASSERT(items && (PS_NT_COALESCE_LIST == items->GetNonTerminalType()) && (2 <= items->GetChildCount()));
         const Support::SharedPtr<AEQueryScope>& scope = GetQueryScope();
         Support::AutoPtr<AEValueList> list(new AEValueList());
+        std::vector<AENode*> tested;
         for (quarn_uint32 i = 0; i < items->GetChildCount(); ++i)
         {
             PSParseNode* item = items->GetChild(i);
-            Support::AutoPtr<AEBooleanExpr> isNull(new AENullPredicate(BuildRowList(scope, item)));
+            Support::AutoPtr<AEValueList> row = BuildRowList(scope, item);
+            if (0 < row->GetChildCount())
+            {
+                tested.push_back(row->GetChild(0));
+            }
+            Support::AutoPtr<AEBooleanExpr> isNull(new AENullPredicate(std::move(row)));
             Support::AutoPtr<AEBooleanExpr> test(new AENot(std::move(isNull)));
             Support::SharedPtr<AEValueExpr> then = BuildFirstOfRow(scope, item);
             list->AddNode(Support::SharedPtr<AEValueExpr>(new AESearchedWhenClause(std::move(test), std::move(then))));
         }
+        TypeMarkerResults(list.Get(), nullptr, tested);
         m_nodePtr = Support::SharedPtr<AEValueExpr>(
             new AESearchedCase(std::move(list), Support::SharedPtr<AEValueExpr>(), CaseHandlerOf(scope)));
     }

@@ -2,6 +2,8 @@
 // functions or the engine's own scalar functions.
 #include "SQLEngine/AEBuilder/AEScalarOrAggrFnBuilder.h"
 
+#include "SQLEngine/AETree/Value/AEParameter.h"
+
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -326,6 +328,20 @@ namespace FnCallBuild
         {
             node = Support::SharedPtr<AEValueExpr>(
                 new AEScalarFn(name, id, std::move(result), std::move(column), built, argumentTypes));
+        }
+        if (((QR_FN_CAST == id) || (QR_FN_CONVERT == id)) && !built.IsNull() && (0 < built->GetChildCount()) &&
+            (AE_NT_VX_PARAMETER == built->GetChild(0)->GetNodeType()))
+        {
+            // The marker was typed beside the name of the target type, before
+            // the conversion was made: what it converts is of the type it is
+            // converted to (text as long as a text column, which the
+            // conversion cuts).
+            AEParameter* marker = built->GetChild(0)->GetAsValueExpr()->GetAsParameter();
+            if (!marker->IsDefaultValueMarker())
+            {
+                marker->TakeTypeOfCounterpart(node->GetMetadata());
+                node->UpdateMetadata(context);
+            }
         }
         AEScalarFnMetadataFactory::ValidateMetadata(context, name, id, built.Get());
         m_nodePtr = std::move(node);

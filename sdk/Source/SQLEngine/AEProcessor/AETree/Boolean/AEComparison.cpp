@@ -1,6 +1,8 @@
 // AEComparison: typed comparison predicates.
 #include "SQLEngine/AETree/Boolean/AEComparison.h"
 
+#include "SQLEngine/AETree/Value/AEParameter.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -53,8 +55,20 @@ namespace
         const Support::SqlTypeMetadata* leftType = left->GetMetadata();
         const Support::SqlTypeMetadata* rightType = right->GetMetadata();
         ICoercionHandler* handler = m_context->GetCustomBehaviorProvider()->GetCoercionHandler();
-        Support::AutoPtr<Support::SqlTypeMetadata> type = handler->CoerceComparisonType(
-            leftType, rightType, ComparisonHookSize(left->GetColumnSize()), ComparisonHookSize(right->GetColumnSize()));
+        Support::AutoPtr<Support::SqlTypeMetadata> type;
+        const bool leftNull = AEParameter::IsMarkerBoundToNull(left);
+        if (leftNull != AEParameter::IsMarkerBoundToNull(right))
+        {
+            // A marker bound to NULL is compared in the other side's type,
+            // whatever it was bound with, as the NULL keyword is compared
+            // with anything: the comparison is unknown, not refused.
+            type.Reset((leftNull ? rightType : leftType)->Clone());
+        }
+        else
+        {
+            type = handler->CoerceComparisonType(leftType, rightType, ComparisonHookSize(left->GetColumnSize()),
+                                                 ComparisonHookSize(right->GetColumnSize()));
+        }
         if (type.IsNull())
         {
             type = AEMetadataUtils::CoerceTypeMetadataForComparison(left, right);

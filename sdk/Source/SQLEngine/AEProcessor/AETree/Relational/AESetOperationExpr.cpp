@@ -5,6 +5,10 @@
 #include "DSI/Client/DSIColumn.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Relational/AEUnion.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/ICoercionHandler.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
@@ -41,6 +45,30 @@ namespace SQLEngine
             table += quarn_wstring(u".");
             table += column;
             return table;
+        }
+
+        /// Whether column in_column of the input is a NULL that takes any
+        /// type (the keyword, or a marker bound to NULL) in every select
+        /// list that makes it.
+        bool IsNullColumn(AERelationalExpr* in_input, quarn_uint16 in_column)
+        {
+            AENode* node = in_input;
+            while ((AE_NT_RX_DISTINCT == node->GetNodeType()) || (AE_NT_RX_TOP == node->GetNodeType()))
+            {
+                node = node->GetChild(0);
+            }
+            if (AE_NT_RX_UNION == node->GetNodeType())
+            {
+                AESetOperationExpr* setOperation = node->GetAsRelationalExpr()->GetAsUnion();
+                return IsNullColumn(setOperation->GetLeftOperand(), in_column) &&
+                       IsNullColumn(setOperation->GetRightOperand(), in_column);
+            }
+            if (AE_NT_RX_PROJECT != node->GetNodeType())
+            {
+                return false;
+            }
+            AEValueList* list = node->GetAsRelationalExpr()->GetAsProject()->GetProjectionList();
+            return (in_column < list->GetChildCount()) && AEParameter::IsTypelessNull(list->GetChild(in_column));
         }
 
         /// The type the data engine's handler imposes on the pair, if any.
@@ -80,6 +108,8 @@ namespace SQLEngine
 
     void AESetOperationExpr::RecomputeColumns() { InitializeMetadata(m_code, m_error); }
 
+    void AESetOperationExpr::UpdateMetadata(DSIExtDataEngineContext*) { RecomputeColumns(); }
+
     void AESetOperationExpr::InitializeMetadata(AELUTCode in_code, QRSqlErrorType in_error)
     {
         m_code = in_code;
@@ -88,7 +118,22 @@ namespace SQLEngine
         AERelationalExpr* right = GetRightOperand();
         try
         {
-            m_columns = AEMetadataUtils::GetMetadataColsForSetOperation(m_coercionHandler, left, right, in_code, in_error);
+            // A NULL beside a value takes the value's type, as it does in
+            // COALESCE or CASE: SELECT 1 UNION ALL SELECT NULL is an integer.
+            std::vector<quarn_uint8> nullSides(left->GetColumnCount(), 0);
+            bool anyNull = false;
+            for (quarn_uint16 i = 0; (i < left->GetColumnCount()) && (i < right->GetColumnCount()); ++i)
+            {
+                const bool leftNull = IsNullColumn(left, i);
+                const bool rightNull = IsNullColumn(right, i);
+                if (leftNull != rightNull)
+                {
+                    nullSides[i] = leftNull ? AEMetadataUtils::SET_SIDE_LEFT_NULL : AEMetadataUtils::SET_SIDE_RIGHT_NULL;
+                    anyNull = true;
+                }
+            }
+            m_columns = AEMetadataUtils::GetMetadataColsForSetOperation(m_coercionHandler, left, right, in_code, in_error,
+                                                                        anyNull ? &nullSides : nullptr);
         }
         catch (const QRSqlErrorException& e)
         {

@@ -12,6 +12,7 @@
 #include "SQLEngine/AETree/Value/AESimpleCase.h"
 #include "SQLEngine/AETree/Value/AESimpleWhenClause.h"
 #include "SQLEngine/AETree/AEUtils.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/ICoercionHandler.h"
 #include "SQLEngine/Parser/PSParseNodeTypes.h"
@@ -49,7 +50,9 @@ namespace
         return in_branch;
     }
 
-    bool IsNullBranch(AEValueExpr* in_branch) { return AE_NT_VX_NULL == BranchValue(in_branch)->GetNodeType(); }
+    /// A NULL result takes the type of the others: the keyword, or a marker
+    /// the execution bound to NULL, whatever type it was bound with.
+    bool IsNullBranch(AEValueExpr* in_branch) { return AEParameter::IsTypelessNull(BranchValue(in_branch)); }
 
     bool IsCharLiteral(AENode* in_node)
     {

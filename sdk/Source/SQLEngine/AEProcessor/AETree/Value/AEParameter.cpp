@@ -5,20 +5,24 @@
 #include <algorithm>
 
 #include "DSI/Core/DSIConnProperties.h"
+#include "SQLEngine/AETree/Value/AEAggrFunction.h"
 #include "SQLEngine/AETree/Value/AECustomScalarFn.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Statement/AEInsert.h"
 #include "SQLEngine/AETree/Value/AESimpleCase.h"
 #include "SQLEngine/AETree/Value/AESimpleWhenClause.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AETop.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/Relational/AEProcedure.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "Support/AttributeData.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/QuarnAssert.h"
@@ -71,6 +75,8 @@ namespace
         m_maxCharLiteralLen = ParameterConnectionNumber(in_deContext, DSI::DSI_CONN_MAX_CHAR_LITERAL_LEN);
         const Support::AttributeData* widen = in_deContext->GetProperty(DSIEXT_DATAENGINE_USE_MAX_LITERAL_LENGTHS);
         m_useMaxLiteralLengths = (nullptr != widen) && (quarn_wstring(u"Y") == widen->GetWStringValue());
+        const Support::AttributeData* textLength = in_deContext->GetProperty(DSIEXT_DATAENGINE_TEXT_PARAMETER_LENGTH);
+        m_textParameterLen = (nullptr == textLength) ? 0 : textLength->GetUInt32Value();
         m_containsParameter = true;
         m_colMetadata->m_collatingCoercibility = 0;
     }
@@ -85,12 +91,14 @@ namespace
           m_inputLength(in_other.m_inputLength),
           m_maxCharLiteralLen(in_other.m_maxCharLiteralLen),
           m_maxBinaryLiteralLen(in_other.m_maxBinaryLiteralLen),
+          m_textParameterLen(in_other.m_textParameterLen),
           m_nullable(in_other.m_nullable),
           m_hasDefault(in_other.m_hasDefault),
           m_useDefaultValue(in_other.m_useDefaultValue),
           m_isVariable(in_other.m_isVariable),
           m_useMaxLiteralLengths(in_other.m_useMaxLiteralLengths),
-          m_typedByBinding(in_other.m_typedByBinding)
+          m_typedByBinding(in_other.m_typedByBinding),
+          m_isBoundToNull(in_other.m_isBoundToNull)
     {
     }
 
@@ -149,6 +157,23 @@ namespace
         m_inputLength = in_length;
     }
 
+    bool AEParameter::IsTypelessNull(AENode* in_value)
+    {
+        AENode* value = DecidingValue(in_value, nullptr);
+        if (nullptr == value)
+        {
+            return false;
+        }
+        return (AE_NT_VX_NULL == value->GetNodeType()) || IsMarkerBoundToNull(value);
+    }
+
+    bool AEParameter::IsMarkerBoundToNull(AENode* in_value)
+    {
+        AENode* value = DecidingValue(in_value, nullptr);
+        return (nullptr != value) && (AE_NT_VX_PARAMETER == value->GetNodeType()) &&
+               value->GetAsValueExpr()->GetAsParameter()->IsBoundToNull();
+    }
+
     bool AEParameter::UseDefaultValue() const
     {
         if (m_isVariable)
@@ -168,9 +193,30 @@ namespace
     void AEParameter::AdoptType(const Support::SqlTypeMetadata* in_source, quarn_uint32 in_length,
                                 quarn_uint32 in_octetLength, bool in_widen)
     {
+        quarn_int16 sqlType = in_source->GetSqlType();
+        if (in_widen && (0 != m_textParameterLen) && (in_source->IsCharacterType() || in_source->IsWideCharacterType()))
+        {
+            // What a marker beside a literal (or under a CAST) takes is text of
+            // any length a text column takes; the literal's own length, fixed,
+            // would have a client that binds the description refuse a longer
+            // value.
+            if (SQL_CHAR == sqlType)
+            {
+                sqlType = SQL_VARCHAR;
+            }
+            else if (SQL_WCHAR == sqlType)
+            {
+                sqlType = SQL_WVARCHAR;
+            }
+            if ((SQL_VARCHAR == sqlType) || (SQL_WVARCHAR == sqlType))
+            {
+                in_octetLength = std::max(in_octetLength, m_textParameterLen);
+                in_length = std::max(in_length, m_textParameterLen);
+            }
+        }
         Support::AutoPtr<Support::SqlTypeMetadata> type(
             Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
-                in_source->GetSqlType(), in_source->IsUnsigned(), Support::TDW_BUFFER_OWNED));
+                sqlType, in_source->IsUnsigned(), Support::TDW_BUFFER_OWNED));
         type->SetPrecision(in_source->GetPrecision());
         type->SetScale(in_source->GetScale());
         if (in_widen)
@@ -248,6 +294,89 @@ namespace
         m_placeType.Reset();
     }
 
+    void AEParameter::TakeTypeOfCounterpart(const Support::SqlTypeMetadata* in_type,
+                                            const std::vector<AENode*>& in_between)
+    {
+        TakeTypeOfCounterpart(in_type);
+        for (AENode* node : in_between)
+        {
+            node->UpdateMetadata(nullptr);
+        }
+    }
+
+    AENode* AEParameter::DecidingValue(AENode* in_value, std::vector<AENode*>* out_between)
+    {
+        std::vector<AENode*> between;
+        AENode* node = in_value;
+        while (nullptr != node)
+        {
+            switch (node->GetNodeType())
+            {
+            case AE_NT_VX_RENAME:
+                node = node->GetChild(0);
+                break;
+            case AE_NT_VX_PROXYCOLUMN:
+            {
+                // Above an aggregation the select list reads the aggregate
+                // through a proxy, which describes itself as that aggregate
+                // (a copy of the tree knows it only as the relation's column).
+                AEProxyColumn* proxy = node->GetAsValueExpr()->GetAsProxyColumn();
+                node = proxy->GetRefExpr();
+                if (nullptr == node)
+                {
+                    node = dynamic_cast<AEValueExpr*>(proxy->GetColumn());
+                }
+                break;
+            }
+            case AE_NT_VX_AGGR_FN:
+            {
+                const QRAggrFnId function = node->GetAsValueExpr()->GetAsAggrFunction()->GetAggrFnID();
+                if ((QR_FUNCT_MAX != function) && (QR_FUNCT_MIN != function))
+                {
+                    return nullptr;
+                }
+                between.push_back(node);
+                node = node->GetChild(0);
+                break;
+            }
+            case AE_NT_VX_SUBQUERY:
+            {
+                AENode* query = node->GetChild(0);
+                if ((nullptr == query) || (AE_NT_RX_PROJECT != query->GetNodeType()))
+                {
+                    return nullptr;
+                }
+                AEValueList* list = query->GetAsRelationalExpr()->GetAsProject()->GetProjectionList();
+                if (1 != list->GetChildCount())
+                {
+                    return nullptr;
+                }
+                between.push_back(node);
+                node = list->GetChild(0);
+                break;
+            }
+            default:
+                if (nullptr != out_between)
+                {
+                    out_between->assign(between.rbegin(), between.rend());
+                }
+                return node;
+            }
+        }
+        return nullptr;
+    }
+
+    AEParameter* AEParameter::DecidingMarker(AENode* in_value, std::vector<AENode*>* out_between)
+    {
+        AENode* value = DecidingValue(in_value, out_between);
+        if ((nullptr == value) || (AE_NT_VX_PARAMETER != value->GetNodeType()))
+        {
+            return nullptr;
+        }
+        AEParameter* marker = value->GetAsValueExpr()->GetAsParameter();
+        return marker->IsDefaultValueMarker() ? nullptr : marker;
+    }
+
     bool AEParameter::InferFromArgumentList(AENode* in_list, AENode* in_owner)
     {
         switch (in_owner->GetNodeType())
@@ -263,6 +392,15 @@ namespace
                 QR_THROW_LOGIC_ERROR();
             }
             AEValueExpr* function = in_owner->GetAsValueExpr();
+            if ((AE_NT_VX_CAST_FN == in_owner->GetNodeType()) && (0 == position))
+            {
+                // The value a CAST converts is described as the type it is
+                // converted to; a character type as long as a text column at
+                // the least, since the CAST itself cuts it.
+                const Support::SqlTypeMetadata* target = function->GetMetadata();
+                AdoptType(target, target->GetLengthOrIntervalPrecision(), target->GetOctetLength(), true);
+                return true;
+            }
             const Support::SqlTypeMetadata* declared = nullptr;
             if (AE_NT_VX_CUSTOM_SCALAR_FN == in_owner->GetNodeType())
             {

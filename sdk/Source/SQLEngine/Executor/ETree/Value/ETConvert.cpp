@@ -468,6 +468,18 @@ namespace SQLEngine
         {
             hasMoreData = m_operand->RetrieveData(m_operandRequest);
         }
+        if (m_operandRequest.GetSqlData()->IsNull())
+        {
+            // A NULL is NULL in every type, also in one its own type has no
+            // conversion to (a marker bound to NULL as a date, beside an
+            // integer in a UNION).
+            io_output.SetNull(true);
+            if (m_useCache && !m_cacheInfo.HasBeenEvaluated())
+            {
+                m_cacheInfo.Set(hasMoreData, Support::AutoPtr<ConversionResult>(), io_output);
+            }
+            return hasMoreData;
+        }
         Support::AutoPtr<ConversionResult> result = GetConverter(io_output)->Convert(*m_operandRequest.GetSqlData(), io_output);
         if ((0 != m_integerOfParameter) && result && IsNoInteger(result->GetConversionState()))
         {

@@ -1,0 +1,183 @@
+"""Clients that bind a parameter as SQLDescribeParam describes it (PHP's odbc
+functions, PDO_ODBC and node's odbc package) pass a 100-character text
+through a marker beside a character literal, under a CAST to text and in a
+UNION arm, in the SQL query mode (0) and the default mode (2): each answers
+what the statement answers with the text written as a literal (through
+pyodbc), and the INSERT writes the text whole.  A client that is not
+installed is skipped; exit 77 without a node.
+
+    test_marker_describe_clients.py ROOT FOLDER
+
+ROOT is the source tree (for scripts/node-odbc), FOLDER the build folder of
+the test's own, where the client programs and node's package go."""
+
+import json
+import os
+import subprocess
+import sys
+
+import pyodbc
+
+from sql_modes import SKIP, connection_string, report, run_in_own_keyspace
+
+KEYSPACE = "quarn_marker_describe_clients"
+TABLE = f"{KEYSPACE}.t"
+VALUE = "0123456789" * 10
+
+STATEMENTS = [
+    f"SELECT k FROM {TABLE} WHERE b IN (?, 'row1')",
+    "SELECT COALESCE(?, 'x')",
+    "SELECT 'x' || ?",
+    f"INSERT INTO {TABLE} (k, b) SELECT 9, COALESCE(?, 'dflt')",
+    "SELECT CAST(? AS VARCHAR(200))",
+    "SELECT 'foo' UNION ALL SELECT ?",
+    f"SELECT CASE WHEN k = 1 THEN ? ELSE 'no' END FROM {TABLE} WHERE k = 1",
+]
+
+PHP_ODBC = r"""<?php
+$in = json_decode(file_get_contents($argv[1]), true);
+$out = [];
+$c = odbc_connect($in["connection"], "", "");
+foreach ($in["statements"] as $sql) {
+    $st = @odbc_prepare($c, $sql);
+    if (!$st || !@odbc_execute($st, [$in["value"]])) {
+        $out[] = "ERR:" . odbc_error($c) . " " . odbc_errormsg($c);
+        continue;
+    }
+    $rows = [];
+    while (@odbc_fetch_row($st)) {
+        $rows[] = (string) odbc_result($st, 1);
+    }
+    sort($rows);
+    $out[] = $rows;
+}
+echo json_encode($out, JSON_INVALID_UTF8_SUBSTITUTE);
+"""
+
+PHP_PDO = r"""<?php
+$in = json_decode(file_get_contents($argv[1]), true);
+$out = [];
+$db = new PDO("odbc:" . $in["connection"], null, null, [
+    PDO::ATTR_ERRMODE => PDO::ERRMODE_EXCEPTION,
+    PDO::ODBC_ATTR_USE_CURSOR_LIBRARY => PDO::ODBC_SQL_USE_DRIVER,
+]);
+foreach ($in["statements"] as $sql) {
+    try {
+        $st = $db->prepare($sql);
+        $st->execute([$in["value"]]);
+        $rows = [];
+        if ($st->columnCount() > 0) {
+            foreach ($st->fetchAll(PDO::FETCH_NUM) as $row) {
+                $rows[] = (string) $row[0];
+            }
+        }
+        sort($rows);
+        $out[] = $rows;
+    } catch (PDOException $e) {
+        $out[] = "ERR:" . $e->getMessage();
+    }
+}
+echo json_encode($out, JSON_INVALID_UTF8_SUBSTITUTE);
+"""
+
+NODE = r"""
+const odbc = require("odbc");
+const input = JSON.parse(require("fs").readFileSync(process.argv[2]));
+(async () => {
+    const connection = await odbc.connect(input.connection);
+    const out = [];
+    for (const sql of input.statements) {
+        try {
+            const rows = await connection.query(sql, [input.value]);
+            out.push(rows.map((row) => String(Object.values(row)[0])).sort());
+        } catch (error) {
+            const first = (error.odbcErrors || [])[0];
+            out.push("ERR:" + (first ? first.state + " " + first.message : error.message));
+        }
+    }
+    await connection.close();
+    console.log(JSON.stringify(out));
+})();
+"""
+
+
+def php_has(extension):
+    probe = subprocess.run(["php", "-r", f"exit(extension_loaded('{extension}') ? 0 : 1);"], capture_output=True)
+    return 0 == probe.returncode
+
+
+def node_modules(root, folder):
+    installed = subprocess.run([os.path.join(root, "scripts", "node-odbc"), os.path.join(folder, "node-odbc")],
+                               capture_output=True, text=True, timeout=900)
+    return installed.stdout.strip() if 0 == installed.returncode else None
+
+
+def clients(root, folder):
+    """(name, command line, environment) of each client that is installed."""
+    found = []
+    if php_has("odbc"):
+        found.append(("PHP odbc", ["php", "program.php"], PHP_ODBC, None))
+    if php_has("pdo_odbc"):
+        found.append(("PDO_ODBC", ["php", "program.php"], PHP_PDO, None))
+    modules = node_modules(root, folder)
+    if modules:
+        found.append(("node odbc", ["node", "program.js"], NODE, dict(os.environ, NODE_PATH=modules)))
+    else:
+        print("SKIP node: its odbc package could not be installed")
+    return found
+
+
+def literal_answers(mode):
+    """What each statement answers with the text as a literal: sorted texts
+    of the first column (none for the INSERT)."""
+    connection = pyodbc.connect(connection_string(mode), autocommit=True)
+    answers = []
+    for sql in STATEMENTS:
+        cursor = connection.cursor().execute(sql.replace("?", f"'{VALUE}'"))
+        answers.append(sorted(str(row[0]) for row in cursor.fetchall()) if cursor.description else [])
+    connection.execute(f"DELETE FROM {TABLE} WHERE k = 9")
+    connection.close()
+    return answers
+
+
+def make_checks(root, folder):
+    found = clients(root, folder)
+
+    def check(mode, cql, failures):
+        expected = literal_answers(mode)
+        for name, command, program, env in found:
+            script = os.path.join(folder, command[1])
+            with open(script, "w") as out:
+                out.write(program)
+            request = os.path.join(folder, "request.json")
+            with open(request, "w") as out:
+                json.dump({"connection": connection_string(mode), "statements": STATEMENTS, "value": VALUE}, out)
+            run = subprocess.run([command[0], script, request], capture_output=True, text=True, timeout=300, env=env)
+            try:
+                answers = json.loads(run.stdout)
+            except ValueError:
+                failures.append(f"mode {mode}: {name} ended with {run.returncode}: {run.stderr.strip()[:300]}")
+                continue
+            for sql, got, want in zip(STATEMENTS, answers, expected):
+                if got != want:
+                    failures.append(f"mode {mode}: {name}: {sql}: {got!r}, the literal {want!r}")
+            written = list(cql.execute(f"SELECT b FROM {TABLE} WHERE k = 9"))
+            if [VALUE] != [row.b for row in written]:
+                failures.append(f"mode {mode}: {name}: the INSERT wrote {[row.b for row in written]!r}")
+            cql.execute(f"DELETE FROM {TABLE} WHERE k = 9")
+
+    return check
+
+
+def main():
+    root, folder = sys.argv[1], sys.argv[2]
+    os.makedirs(folder, exist_ok=True)
+
+    def prepare(cql):
+        cql.execute(f"INSERT INTO {TABLE} (k, b) VALUES (1, '{VALUE}')")
+
+    return run_in_own_keyspace(KEYSPACE, {"t": "k int PRIMARY KEY, b text"}, prepare, [make_checks(root, folder)])
+
+
+if __name__ == "__main__":
+    sys.exit(main())
