@@ -374,6 +374,10 @@ const CassSchemaMeta* cass_session_get_schema_meta(const CassSession* session);
  * taken after this future is done shows what it read.  The request timeout
  * bounds it; the future is ready at once when nothing is to be read. */
 CassFuture* cass_session_refresh_schema_meta(CassSession* session, cass_bool_t check_version);
+/* As cass_session_refresh_schema_meta, bound by timeout_ms instead of the
+ * session's request timeout (0: no bound). */
+CassFuture* cass_session_refresh_schema_meta_within(CassSession* session, cass_bool_t check_version,
+                                                    cass_uint64_t timeout_ms);
 
 /* ---- futures ---------------------------------------------------------- */
 

@@ -855,6 +855,22 @@ async fn refresh_schema(shared: Arc<Shared>, sess: Arc<Session>, check_version: 
 /// read.
 #[no_mangle]
 pub unsafe extern "C" fn cass_session_refresh_schema_meta(s: *mut CassSession, check_version: ffi::CassBool) -> *mut CassFuture {
+    refresh_schema_meta(s, check_version, None)
+}
+
+/// As `cass_session_refresh_schema_meta`, bound by `timeout_ms` instead of
+/// the session's request timeout (0: no bound).
+#[no_mangle]
+pub unsafe extern "C" fn cass_session_refresh_schema_meta_within(
+    s: *mut CassSession,
+    check_version: ffi::CassBool,
+    timeout_ms: u64,
+) -> *mut CassFuture {
+    let timeout = (timeout_ms > 0).then(|| Duration::from_millis(timeout_ms));
+    refresh_schema_meta(s, check_version, Some(Options { request_timeout: Some(timeout), ..Default::default() }))
+}
+
+unsafe fn refresh_schema_meta(s: *mut CassSession, check_version: ffi::CassBool, options: Option<Options>) -> *mut CassFuture {
     future::guarded(|| {
         let Some(s) = session(s) else { return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "No session given") };
         let c = match connected(s) {
@@ -865,7 +881,7 @@ pub unsafe extern "C" fn cass_session_refresh_schema_meta(s: *mut CassSession, c
         if !check_version && indexes_current(&s.shared, &c.session) {
             return CassFuture::ready(Ok(Outcome::Empty));
         }
-        let bound = c.bound(None);
+        let bound = c.bound(options.as_ref());
         let shared = c.guard.0.clone();
         let sess = c.session;
         spawn(&c.rt, c.guard, async move {
