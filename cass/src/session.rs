@@ -163,6 +163,7 @@ pub(crate) unsafe fn release(p: *mut CassSession) {
             let mut st = shared.lock();
             (st.session.take(), st.runtime.take())
         };
+        shared.prepared.end_background();
         if let Some(session) = session {
             match rt {
                 Some(rt) => {
@@ -305,6 +306,11 @@ impl Bound {
         }
     }
 
+    /// The timeout the bound was made with.
+    fn limit(self) -> Option<Duration> {
+        self.0.map(|(_, limit)| limit)
+    }
+
     async fn run<T>(self, work: impl std::future::Future<Output = Result<T, Failure>>) -> Result<T, Failure> {
         let Some((deadline, limit)) = self.0 else { return work.await };
         tokio::time::timeout_at(deadline, work).await.unwrap_or_else(|_| Err(Self::timed_out(limit)))
@@ -350,6 +356,7 @@ pub unsafe extern "C" fn cass_session_connect(s: *mut CassSession, c: *const Cas
             st.connecting = false;
             match r {
                 Ok(sess) => {
+                    shared.prepared.open_background();
                     st.session = Some(sess);
                     st.runtime = Some(rt2);
                     st.queue_size = config.queue_size_io;
@@ -714,6 +721,9 @@ fn prepare_text(s: &CassSession, text: String, options: Option<&Options>) -> *mu
         Err(f) => return f,
     };
     let bound = c.bound(options);
+    // The prepares on the other nodes, in the background, have the same
+    // timeout, from when they start.
+    let background_limit = bound.limit().unwrap_or(prepare::BACKGROUND_FALLBACK);
     let shared = c.guard.0.clone();
     let sess = c.session;
     let text = Arc::new(text);
@@ -724,7 +734,7 @@ fn prepare_text(s: &CassSession, text: String, options: Option<&Options>) -> *mu
         bound
             .run(with_reconnect(&shared, sess, bound, move |sess, _| {
                 let (mine, text) = (mine.clone(), text.clone());
-                async move { prepare::prepare(&mine.prepared, &sess, &text).await }
+                async move { prepare::prepare(&mine.prepared, &sess, &text, background_limit).await }
             }))
             .await
             .map(Outcome::Prepared)
@@ -777,6 +787,7 @@ pub unsafe extern "C" fn cass_session_close(s: *mut CassSession) -> *mut CassFut
             let mut st = s.shared.lock();
             (st.session.take(), st.runtime.take())
         };
+        s.shared.prepared.end_background();
         match (session, rt) {
             (Some(session), Some(rt)) => {
                 let _g = rt.enter();

@@ -46,7 +46,7 @@ async fn a_prepare_waits_for_one_node_and_is_kept() {
     let mut kept = Vec::new();
     for text in &texts {
         let start = Instant::now();
-        match tokio::time::timeout(Duration::from_secs(3), prepare::prepare(&cache, &session, text)).await {
+        match tokio::time::timeout(Duration::from_secs(3), prepare::prepare(&cache, &session, text, Duration::from_secs(5))).await {
             Ok(Ok(p)) => kept.push(p),
             Ok(Err(f)) => panic!("{text}: {}", f.message),
             Err(_) => panic!("{text}: still waiting after 3 s"),
@@ -56,7 +56,7 @@ async fn a_prepare_waits_for_one_node_and_is_kept() {
     assert_eq!(one.prepares.load(Ordering::SeqCst), texts.len(), "prepares the live node got");
 
     for (text, first) in texts.iter().zip(&kept) {
-        let again = prepare::prepare(&cache, &session, text).await.unwrap_or_else(|f| panic!("{}", f.message));
+        let again = prepare::prepare(&cache, &session, text, Duration::from_secs(5)).await.unwrap_or_else(|f| panic!("{}", f.message));
         assert!(Arc::ptr_eq(first, &again), "{text} was prepared anew");
     }
     assert_eq!(one.prepares.load(Ordering::SeqCst), texts.len(), "a kept text was sent");
@@ -89,6 +89,7 @@ unsafe fn outcome(f: *mut CassFuture) -> (u32, Duration) {
 /// node that holds every answer back, each ends at its bound.
 #[test]
 fn a_prepare_ends_at_its_request_timeout() {
+    let _shared = super::PROCESS_RUNTIME.lock().unwrap_or_else(|p| p.into_inner());
     let rt = tokio::runtime::Builder::new_multi_thread().worker_threads(1).enable_all().build().unwrap();
     let node = rt.block_on(scripted::start_node("127.0.0.1:0"));
     unsafe {
@@ -119,6 +120,123 @@ fn a_prepare_ends_at_its_request_timeout() {
         assert_eq!(cass_session_prepared_count(session), 0, "a failed prepare was kept");
         node.paused.store(false, Ordering::SeqCst);
         cass_statement_free(own);
+        cass_session_free(session);
+        cass_cluster_free(cluster);
+    }
+}
+
+/// The open sockets of this process connected to `ip:port` (the client
+/// side: the scripted nodes' own sockets, in this process too, have the
+/// address as their local one).
+fn sockets_to(ip: std::net::Ipv4Addr, port: u16) -> usize {
+    let inodes: std::collections::HashSet<String> = std::fs::read_dir("/proc/self/fd")
+        .unwrap()
+        .filter_map(|e| std::fs::read_link(e.ok()?.path()).ok())
+        .filter_map(|l| l.to_str()?.strip_prefix("socket:[")?.strip_suffix(']').map(str::to_string))
+        .collect();
+    // /proc/net/tcp writes an IPv4 address as the hex of its bytes in host
+    // order, the port in hex.
+    let remote = format!("{:08X}:{:04X}", u32::from_ne_bytes(ip.octets()), port);
+    std::fs::read_to_string("/proc/net/tcp")
+        .unwrap()
+        .lines()
+        .skip(1)
+        .filter(|line| {
+            let fields: Vec<&str> = line.split_whitespace().collect();
+            fields.len() > 9 && fields[2] == remote && inodes.contains(fields[9])
+        })
+        .count()
+}
+
+/// Waits up to `within` for `done`.
+fn eventually(within: Duration, done: impl Fn() -> bool) -> bool {
+    let until = Instant::now() + within;
+    while !done() {
+        if Instant::now() >= until {
+            return false;
+        }
+        std::thread::sleep(Duration::from_millis(20));
+    }
+    true
+}
+
+/// A prepare's prepares on the other nodes, which run after its answer,
+/// end by the bound given them: a paused peer holds them until then only.
+#[tokio::test(flavor = "multi_thread", worker_threads = 2)]
+async fn the_background_prepares_end_at_their_bound() {
+    let one = scripted::start_node("127.0.0.1:0").await;
+    let two = scripted::start_node(&format!("127.0.0.2:{}", one.port)).await;
+    let session = crate::session::connect(&config(one.port), None).await.unwrap_or_else(|f| panic!("{}", f.message));
+    let until = Instant::now() + Duration::from_secs(5);
+    while !connected(&session, "127.0.0.2") {
+        assert!(Instant::now() < until, "the peer had no connection");
+        tokio::time::sleep(Duration::from_millis(50)).await;
+    }
+    two.paused.store(true, Ordering::SeqCst);
+    let cache = prepare::Cache::default();
+    let bound = Duration::from_millis(400);
+    // A text whose plan named the paused peer first was prepared on both
+    // nodes already: the plan's first node alternates.
+    for i in 0..4 {
+        prepare::prepare(&cache, &session, &format!("INSERT INTO ks.b{i} (id) VALUES (?)"), bound)
+            .await
+            .unwrap_or_else(|f| panic!("{}", f.message));
+        tokio::time::sleep(Duration::from_millis(50)).await;
+        if cache.background_len() > 0 {
+            break;
+        }
+    }
+    assert_eq!(cache.background_len(), 1, "the prepare on the paused peer");
+    tokio::time::sleep(bound + Duration::from_millis(300)).await;
+    assert_eq!(cache.background_len(), 0, "a background prepare outlived its bound");
+    two.paused.store(false, Ordering::SeqCst);
+}
+
+/// Closing a session ends all of it at once, the prepares it still sends
+/// in the background too: with the peer paused after the session connected
+/// to it, a prepare answered by the live node leaves its prepare on the peer
+/// waiting (its request timeout is long), and once the session is closed
+/// no socket of the session and no task of the runtime it ran on remains.
+#[test]
+fn a_closed_session_leaves_no_task_or_socket() {
+    let _alone = super::PROCESS_RUNTIME.lock().unwrap_or_else(|p| p.into_inner());
+    let nodes = tokio::runtime::Builder::new_multi_thread().worker_threads(1).enable_all().build().unwrap();
+    let one = nodes.block_on(scripted::start_node("127.0.0.1:0"));
+    let two = nodes.block_on(scripted::start_node(&format!("127.0.0.2:{}", one.port)));
+    let (ip_one, ip_two) = ("127.0.0.1".parse().unwrap(), "127.0.0.2".parse().unwrap());
+    let rt = crate::runtime::get(1).unwrap();
+    let tasks_before = rt.metrics().num_alive_tasks();
+    unsafe {
+        let cluster = cass_cluster_new();
+        assert_eq!(cass_cluster_set_contact_points(cluster, c"127.0.0.1".as_ptr()), CASS_OK);
+        assert_eq!(cass_cluster_set_port(cluster, one.port as i32), CASS_OK);
+        cass_cluster_set_request_timeout(cluster, 60_000);
+        let session = cass_session_new();
+        let (code, _) = outcome(cass_session_connect(session, cluster));
+        assert_eq!(code, CASS_OK, "connect");
+        assert!(eventually(Duration::from_secs(5), || sockets_to(ip_two, one.port) > 0), "the peer had no connection");
+        two.paused.store(true, Ordering::SeqCst);
+
+        // The plan's first node alternates: some of these leave a prepare
+        // on the paused peer waiting.
+        for text in [c"INSERT INTO ks.c0 (id) VALUES (?)", c"INSERT INTO ks.c1 (id) VALUES (?)", c"INSERT INTO ks.c2 (id) VALUES (?)"] {
+            let (code, took) = outcome(cass_session_prepare(session, text.as_ptr()));
+            assert_eq!(code, CASS_OK, "prepare");
+            assert!(took < Duration::from_secs(2), "the prepare waited for the paused peer: {took:?}");
+        }
+        assert!(rt.metrics().num_alive_tasks() > tasks_before, "the session runs no task");
+
+        let (code, took) = outcome(cass_session_close(session));
+        assert_eq!(code, CASS_OK, "close");
+        assert!(took < Duration::from_secs(2), "the close waited: {took:?}");
+        let left = || (sockets_to(ip_one, one.port), sockets_to(ip_two, one.port), rt.metrics().num_alive_tasks());
+        let gone = eventually(Duration::from_secs(3), || {
+            let (a, b, tasks) = left();
+            a == 0 && b == 0 && tasks <= tasks_before
+        });
+        let (a, b, tasks) = left();
+        two.paused.store(false, Ordering::SeqCst);
+        assert!(gone, "after the close: {a} socket(s) to the live node, {b} to the paused one, {tasks} task(s) (before: {tasks_before})");
         cass_session_free(session);
         cass_cluster_free(cluster);
     }
