@@ -337,7 +337,7 @@ void cass_ssl_set_verify_flags(CassSsl* ssl, int flags);
 
 CassSession* cass_session_new(void);
 /* Waits for the session's requests in flight whose futures are still held or have a callback, then
-   closes it; a request whose future was freed unfinished ends by itself later. */
+   closes it; a request whose future was freed unfinished (without a callback) ended when it was freed. */
 void cass_session_free(CassSession* session);
 CassFuture* cass_session_connect(CassSession* session, const CassCluster* cluster);
 CassFuture* cass_session_close(CassSession* session);

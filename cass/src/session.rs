@@ -80,9 +80,9 @@ impl Shared {
 
     /// Waits until no request in flight is awaited.  A request whose future
     /// was freed unfinished (a caller that gave up on it at its own time-out
-    /// or cancel) is not waited for: it keeps what it uses (the crate's
-    /// session, this) alive until it ends by itself, at its request timeout
-    /// at the latest.
+    /// or cancel) is not waited for: its task was ended then (see
+    /// `CassFuture::abort_when_abandoned`), and what it used goes as soon as
+    /// the runtime drops it.
     fn wait_idle(&self) {
         let mut n = self.awaited.lock().unwrap_or_else(|p| p.into_inner());
         while *n > 0 {
@@ -218,7 +218,7 @@ where
     let fut = CassFuture::new();
     fut.hold_while_awaited(Box::new(Awaited::start(&guard.0)));
     let handle = fut.clone();
-    rt.spawn(async move {
+    let task = rt.spawn(async move {
         let outcome = match std::panic::AssertUnwindSafe(work).catch_unwind().await {
             Ok(o) => o,
             Err(_) => Err(Failure::new(CASS_ERROR_LIB_INTERNAL_ERROR, "Internal error while running the request")),
@@ -236,6 +236,7 @@ where
             cb.run();
         }
     });
+    fut.abort_when_abandoned(task.abort_handle());
     ffi::give_arc(fut) as *mut CassFuture
 }
 

@@ -8,7 +8,7 @@ use std::time::{Duration, Instant};
 
 use super::unsent::scripted;
 use crate::cluster::*;
-use crate::error::{CASS_ERROR_LIB_REQUEST_TIMED_OUT, CASS_OK};
+use crate::error::{CASS_ERROR_LIB_REQUEST_QUEUE_FULL, CASS_ERROR_LIB_REQUEST_TIMED_OUT, CASS_OK};
 use crate::future::*;
 use crate::prepare;
 use crate::session::*;
@@ -237,6 +237,69 @@ fn a_closed_session_leaves_no_task_or_socket() {
         let (a, b, tasks) = left();
         two.paused.store(false, Ordering::SeqCst);
         assert!(gone, "after the close: {a} socket(s) to the live node, {b} to the paused one, {tasks} task(s) (before: {tasks_before})");
+        cass_session_free(session);
+        cass_cluster_free(cluster);
+    }
+}
+
+/// A request whose future is freed unfinished, without a callback (its
+/// caller gave up on it at its own time-out), ends then: on a node that
+/// holds every answer back, and with a long request timeout, the one place
+/// in the session's queue is free again at once, and the session closes
+/// without waiting.
+#[test]
+fn a_request_given_up_on_ends_when_its_future_is_freed() {
+    let _shared = super::PROCESS_RUNTIME.lock().unwrap_or_else(|p| p.into_inner());
+    let nodes = tokio::runtime::Builder::new_multi_thread().worker_threads(1).enable_all().build().unwrap();
+    let node = nodes.block_on(scripted::start_node("127.0.0.1:0"));
+    unsafe {
+        let cluster = cass_cluster_new();
+        assert_eq!(cass_cluster_set_contact_points(cluster, c"127.0.0.1".as_ptr()), CASS_OK);
+        assert_eq!(cass_cluster_set_port(cluster, node.port as i32), CASS_OK);
+        assert_eq!(cass_cluster_set_queue_size_io(cluster, 1), CASS_OK);
+        cass_cluster_set_request_timeout(cluster, 60_000);
+        let session = cass_session_new();
+        let (code, _) = outcome(cass_session_connect(session, cluster));
+        assert_eq!(code, CASS_OK, "connect");
+        node.paused.store(true, Ordering::SeqCst);
+
+        let statement = cass_statement_new(c"SELECT * FROM ks.t".as_ptr(), 0);
+        let requests: [(&str, &dyn Fn() -> *mut CassFuture); 2] = [
+            ("execution", &|| cass_session_execute(session, statement)),
+            ("prepare", &|| cass_session_prepare(session, c"SELECT * FROM ks.u".as_ptr())),
+        ];
+        // The request, once the queue takes it (the one before it, given up
+        // on, may take a moment to go).
+        let accepted = |request: &dyn Fn() -> *mut CassFuture| {
+            let until = Instant::now() + Duration::from_secs(1);
+            loop {
+                let f = request();
+                if cass_future_wait_timed(f, 0) == crate::ffi::CASS_FALSE
+                    || cass_future_error_code(f) != CASS_ERROR_LIB_REQUEST_QUEUE_FULL
+                {
+                    return Some(f);
+                }
+                cass_future_free(f);
+                if Instant::now() >= until {
+                    return None;
+                }
+                std::thread::sleep(Duration::from_millis(20));
+            }
+        };
+        for (what, request) in requests {
+            let first = accepted(request).unwrap_or_else(|| panic!("{what}: the queue stayed full"));
+            assert_eq!(cass_future_wait_timed(first, 200_000), crate::ffi::CASS_FALSE, "{what} answered");
+            let (code, _) = outcome(request());
+            assert_eq!(code, CASS_ERROR_LIB_REQUEST_QUEUE_FULL, "{what}: a second request beside the first");
+            cass_future_free(first);
+            let again = accepted(request).unwrap_or_else(|| panic!("{what}: the request given up on still runs"));
+            cass_future_free(again);
+        }
+        node.paused.store(false, Ordering::SeqCst);
+        cass_statement_free(statement);
+        let (code, took) = outcome(cass_session_close(session));
+        assert_eq!(code, CASS_OK, "close");
+        assert!(took < Duration::from_secs(1), "the close waited for a request given up on: {took:?}");
         cass_session_free(session);
         cass_cluster_free(cluster);
     }
