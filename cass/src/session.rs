@@ -839,7 +839,7 @@ fn indexes_current(shared: &Shared, sess: &Session) -> bool {
 /// not the one last read (another client changed it; the crate follows the
 /// nodes' schema events too, but only a moment later); then the indexes,
 /// when the cluster state changed since they were read.
-async fn refresh_schema(shared: Arc<Shared>, sess: Arc<Session>, check_version: bool) -> Result<Outcome, Failure> {
+async fn refresh_schema(shared: Arc<Shared>, sess: Arc<Session>, check_version: bool, bound: Bound) -> Result<Outcome, Failure> {
     if check_version {
         let version = sess.check_schema_agreement().await.map_err(|e| schema_agreement_failure(&e))?.map(|v| v.as_u128());
         // Nodes that disagree are in the middle of a change: read again.
@@ -853,7 +853,8 @@ async fn refresh_schema(shared: Arc<Shared>, sess: Arc<Session>, check_version: 
     }
     let state = sess.get_cluster_state();
     if !indexes_current(&shared, &sess) {
-        let indexes = schema::read_indexes(&sess).await?;
+        // The time left of the request's bound, not the session's timeout.
+        let indexes = schema::read_indexes(&sess, bound.left()?).await?;
         let mut st = shared.lock();
         st.indexes = Some((state, Arc::new(indexes)));
         st.index_generation += 1;
@@ -901,7 +902,7 @@ unsafe fn refresh_schema_meta(s: *mut CassSession, check_version: ffi::CassBool,
             // statement that asked for the schema would fail for nothing.
             let mine = shared.clone();
             bound
-                .run(with_reconnect(&shared, sess, bound, move |sess, _| refresh_schema(mine.clone(), sess, check_version)))
+                .run(with_reconnect(&shared, sess, bound, move |sess, _| refresh_schema(mine.clone(), sess, check_version, bound)))
                 .await
         })
     })

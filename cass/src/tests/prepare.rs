@@ -85,7 +85,8 @@ unsafe fn outcome(f: *mut CassFuture) -> (u32, Duration) {
 }
 
 /// The session's request timeout bounds a prepare as it bounds an
-/// execution, and a statement's own timeout replaces it for both: on a
+/// execution, and a statement's own timeout replaces it for both, as the
+/// timeout given to a schema read does for each request of the read: on a
 /// node that holds every answer back, each ends at its bound.
 #[test]
 fn a_prepare_ends_at_its_request_timeout() {
@@ -106,10 +107,12 @@ fn a_prepare_ends_at_its_request_timeout() {
         let own = cass_statement_new(text.as_ptr(), 0);
         assert_eq!(cass_statement_set_request_timeout(own, 500), CASS_OK);
         // (what, the request, its bound)
-        let cases: [(&str, &dyn Fn() -> *mut CassFuture, u64); 3] = [
+        let cases: [(&str, &dyn Fn() -> *mut CassFuture, u64); 5] = [
             ("prepare", &|| cass_session_prepare(session, text.as_ptr()), 1500),
             ("prepare with the statement's timeout", &|| cass_session_prepare_from_existing(session, own), 500),
             ("execution with the statement's timeout", &|| cass_session_execute(session, own), 500),
+            ("schema read with a shorter timeout", &|| cass_session_refresh_schema_meta_within(session, 0, 500), 500),
+            ("schema read with a longer timeout", &|| cass_session_refresh_schema_meta_within(session, 0, 2500), 2500),
         ];
         for (what, request, bound) in cases {
             let (code, took) = outcome(request());
