@@ -23,14 +23,9 @@ fn connected(session: &scylla::client::session::Session, ip: &str) -> bool {
     session.get_cluster_state().get_nodes_info().iter().any(|n| n.address.ip() == ip && n.is_connected())
 }
 
-/// With the peer paused after the session connected to it (its connection
-/// still counts as working), every new text is prepared within a second,
-/// whichever of the two nodes the plan names first, where the crate's own
-/// prepare waits for the paused node; each node gets each text once, the
-/// paused one too (it reads them once it is back), and a text prepared
-/// before is the same statement again, sent to no node.
-#[tokio::test(flavor = "multi_thread", worker_threads = 2)]
-async fn a_prepare_waits_for_one_node_and_is_kept() {
+/// Scripted nodes at 127.0.0.1 and 127.0.0.2, and a session connected to
+/// both.
+async fn two_nodes() -> (scripted::Node, scripted::Node, Arc<scylla::client::session::Session>) {
     let one = scripted::start_node("127.0.0.1:0").await;
     let two = scripted::start_node(&format!("127.0.0.2:{}", one.port)).await;
     let session = crate::session::connect(&config(one.port), None).await.unwrap_or_else(|f| panic!("{}", f.message));
@@ -39,6 +34,38 @@ async fn a_prepare_waits_for_one_node_and_is_kept() {
         assert!(Instant::now() < until, "the peer had no connection");
         tokio::time::sleep(Duration::from_millis(50)).await;
     }
+    (one, two, session)
+}
+
+/// A session connected through the C interface to the node at 127.0.0.1 at
+/// `port`, with this request timeout and the cluster's other settings made
+/// by `settings`; freed by `free_session`.
+unsafe fn c_session(port: u16, request_timeout_ms: u32, settings: impl Fn(*mut CassCluster)) -> (*mut CassCluster, *mut CassSession) {
+    let cluster = cass_cluster_new();
+    assert_eq!(cass_cluster_set_contact_points(cluster, c"127.0.0.1".as_ptr()), CASS_OK);
+    assert_eq!(cass_cluster_set_port(cluster, port as i32), CASS_OK);
+    cass_cluster_set_request_timeout(cluster, request_timeout_ms);
+    settings(cluster);
+    let session = cass_session_new();
+    let (code, _) = outcome(cass_session_connect(session, cluster));
+    assert_eq!(code, CASS_OK, "connect");
+    (cluster, session)
+}
+
+unsafe fn free_session((cluster, session): (*mut CassCluster, *mut CassSession)) {
+    cass_session_free(session);
+    cass_cluster_free(cluster);
+}
+
+/// With the peer paused after the session connected to it (its connection
+/// still counts as working), every new text is prepared within a second,
+/// whichever of the two nodes the plan names first, where the crate's own
+/// prepare waits for the paused node; each node gets each text once, the
+/// paused one too (it reads them once it is back), and a text prepared
+/// before is the same statement again, sent to no node.
+#[tokio::test(flavor = "multi_thread", worker_threads = 2)]
+async fn a_prepare_waits_for_one_node_and_is_kept() {
+    let (one, two, session) = two_nodes().await;
     two.paused.store(true, Ordering::SeqCst);
 
     let cache = prepare::Cache::default();
@@ -94,13 +121,8 @@ fn a_prepare_ends_at_its_request_timeout() {
     let rt = tokio::runtime::Builder::new_multi_thread().worker_threads(1).enable_all().build().unwrap();
     let node = rt.block_on(scripted::start_node("127.0.0.1:0"));
     unsafe {
-        let cluster = cass_cluster_new();
-        assert_eq!(cass_cluster_set_contact_points(cluster, c"127.0.0.1".as_ptr()), CASS_OK);
-        assert_eq!(cass_cluster_set_port(cluster, node.port as i32), CASS_OK);
-        cass_cluster_set_request_timeout(cluster, 1500);
-        let session = cass_session_new();
-        let (code, _) = outcome(cass_session_connect(session, cluster));
-        assert_eq!(code, CASS_OK, "connect");
+        let connected = c_session(node.port, 1500, |_| {});
+        let session = connected.1;
         node.paused.store(true, Ordering::SeqCst);
 
         let text = c"INSERT INTO ks.t (id) VALUES (?)";
@@ -123,8 +145,7 @@ fn a_prepare_ends_at_its_request_timeout() {
         assert_eq!(cass_session_prepared_count(session), 0, "a failed prepare was kept");
         node.paused.store(false, Ordering::SeqCst);
         cass_statement_free(own);
-        cass_session_free(session);
-        cass_cluster_free(cluster);
+        free_session(connected);
     }
 }
 
@@ -167,14 +188,7 @@ fn eventually(within: Duration, done: impl Fn() -> bool) -> bool {
 /// end by the bound given them: a paused peer holds them until then only.
 #[tokio::test(flavor = "multi_thread", worker_threads = 2)]
 async fn the_background_prepares_end_at_their_bound() {
-    let one = scripted::start_node("127.0.0.1:0").await;
-    let two = scripted::start_node(&format!("127.0.0.2:{}", one.port)).await;
-    let session = crate::session::connect(&config(one.port), None).await.unwrap_or_else(|f| panic!("{}", f.message));
-    let until = Instant::now() + Duration::from_secs(5);
-    while !connected(&session, "127.0.0.2") {
-        assert!(Instant::now() < until, "the peer had no connection");
-        tokio::time::sleep(Duration::from_millis(50)).await;
-    }
+    let (_one, two, session) = two_nodes().await;
     two.paused.store(true, Ordering::SeqCst);
     let cache = prepare::Cache::default();
     let bound = Duration::from_millis(400);
@@ -210,13 +224,8 @@ fn a_closed_session_leaves_no_task_or_socket() {
     let rt = crate::runtime::get(1).unwrap();
     let tasks_before = rt.metrics().num_alive_tasks();
     unsafe {
-        let cluster = cass_cluster_new();
-        assert_eq!(cass_cluster_set_contact_points(cluster, c"127.0.0.1".as_ptr()), CASS_OK);
-        assert_eq!(cass_cluster_set_port(cluster, one.port as i32), CASS_OK);
-        cass_cluster_set_request_timeout(cluster, 60_000);
-        let session = cass_session_new();
-        let (code, _) = outcome(cass_session_connect(session, cluster));
-        assert_eq!(code, CASS_OK, "connect");
+        let connected = c_session(one.port, 60_000, |_| {});
+        let session = connected.1;
         assert!(eventually(Duration::from_secs(5), || sockets_to(ip_two, one.port) > 0), "the peer had no connection");
         two.paused.store(true, Ordering::SeqCst);
 
@@ -240,8 +249,7 @@ fn a_closed_session_leaves_no_task_or_socket() {
         let (a, b, tasks) = left();
         two.paused.store(false, Ordering::SeqCst);
         assert!(gone, "after the close: {a} socket(s) to the live node, {b} to the paused one, {tasks} task(s) (before: {tasks_before})");
-        cass_session_free(session);
-        cass_cluster_free(cluster);
+        free_session(connected);
     }
 }
 
@@ -256,14 +264,8 @@ fn a_request_given_up_on_ends_when_its_future_is_freed() {
     let nodes = tokio::runtime::Builder::new_multi_thread().worker_threads(1).enable_all().build().unwrap();
     let node = nodes.block_on(scripted::start_node("127.0.0.1:0"));
     unsafe {
-        let cluster = cass_cluster_new();
-        assert_eq!(cass_cluster_set_contact_points(cluster, c"127.0.0.1".as_ptr()), CASS_OK);
-        assert_eq!(cass_cluster_set_port(cluster, node.port as i32), CASS_OK);
-        assert_eq!(cass_cluster_set_queue_size_io(cluster, 1), CASS_OK);
-        cass_cluster_set_request_timeout(cluster, 60_000);
-        let session = cass_session_new();
-        let (code, _) = outcome(cass_session_connect(session, cluster));
-        assert_eq!(code, CASS_OK, "connect");
+        let connected = c_session(node.port, 60_000, |cluster| assert_eq!(cass_cluster_set_queue_size_io(cluster, 1), CASS_OK));
+        let session = connected.1;
         node.paused.store(true, Ordering::SeqCst);
 
         let statement = cass_statement_new(c"SELECT * FROM ks.t".as_ptr(), 0);
@@ -303,7 +305,6 @@ fn a_request_given_up_on_ends_when_its_future_is_freed() {
         let (code, took) = outcome(cass_session_close(session));
         assert_eq!(code, CASS_OK, "close");
         assert!(took < Duration::from_secs(1), "the close waited for a request given up on: {took:?}");
-        cass_session_free(session);
-        cass_cluster_free(cluster);
+        free_session(connected);
     }
 }

@@ -194,11 +194,21 @@ def sockets_to_port(port):
     return count
 
 
+def sockets_left(port, within=3):
+    """The sockets to `port` once they have gone, or `within` seconds have
+    passed: a closed connection's sockets close as its tasks end."""
+    until = time.monotonic() + within
+    while sockets_to_port(port) > 0 and time.monotonic() < until:
+        time.sleep(0.1)
+    return sockets_to_port(port)
+
+
 def closed_connection_leaves_no_socket(cluster):
     """Node 3 frozen, a fresh connection INSERTs with parameters into tables
     it had not written to (each a prepare, waited for on a node of dc1 and
     sent to node 3 in the background), and is closed."""
-    check(sockets_to_port(cluster.port) == 0, f"sockets to the cluster before the check: {sockets_to_port(cluster.port)}")
+    earlier = sockets_left(cluster.port)
+    check(earlier == 0, f"{earlier} socket(s) to the cluster 3 s after the runs' connections closed")
     connection = connect(cluster, 0)
     connection.timeout = 30
     cursor = connection.cursor()
@@ -218,10 +228,7 @@ def closed_connection_leaves_no_socket(cluster):
         start = time.monotonic()
         connection.close()
         took = time.monotonic() - start
-        until = time.monotonic() + 3
-        while sockets_to_port(cluster.port) > 0 and time.monotonic() < until:
-            time.sleep(0.1)
-        left = sockets_to_port(cluster.port)
+        left = sockets_left(cluster.port)
     finally:
         cluster.signal(signal.SIGCONT, (3,))
     check(before > 0, "the connection had no socket to the cluster")
