@@ -193,8 +193,8 @@ async fn the_background_prepares_end_at_their_bound() {
     let cache = prepare::Cache::default();
     let bound = Duration::from_millis(400);
     // A text whose plan named the paused peer first was prepared on both
-    // nodes already: the plan's first node alternates.
-    for i in 0..4 {
+    // nodes already: the plan's first node is either, by chance.
+    for i in 0..16 {
         prepare::prepare(&cache, &session, &format!("INSERT INTO ks.b{i} (id) VALUES (?)"), bound)
             .await
             .unwrap_or_else(|f| panic!("{}", f.message));
@@ -229,9 +229,10 @@ fn a_closed_session_leaves_no_task_or_socket() {
         assert!(eventually(Duration::from_secs(5), || sockets_to(ip_two, one.port) > 0), "the peer had no connection");
         two.paused.store(true, Ordering::SeqCst);
 
-        // The plan's first node alternates: some of these leave a prepare
-        // on the paused peer waiting.
-        for text in [c"INSERT INTO ks.c0 (id) VALUES (?)", c"INSERT INTO ks.c1 (id) VALUES (?)", c"INSERT INTO ks.c2 (id) VALUES (?)"] {
+        // The plan's first node is either, by chance: those that name the
+        // live node first leave a prepare on the paused peer waiting.
+        for i in 0..8 {
+            let text = std::ffi::CString::new(format!("INSERT INTO ks.c{i} (id) VALUES (?)")).unwrap();
             let (code, took) = outcome(cass_session_prepare(session, text.as_ptr()));
             assert_eq!(code, CASS_OK, "prepare");
             assert!(took < Duration::from_secs(2), "the prepare waited for the paused peer: {took:?}");
