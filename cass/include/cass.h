@@ -341,7 +341,7 @@ void cass_ssl_set_verify_flags(CassSsl* ssl, int flags);
 
 CassSession* cass_session_new(void);
 /* Waits for the session's requests in flight whose futures are still held or have a callback, then
-   closes it; a request whose future was freed unfinished ends by itself later. */
+   closes it; a request whose future was freed unfinished (without a callback) ended when it was freed. */
 void cass_session_free(CassSession* session);
 CassFuture* cass_session_connect(CassSession* session, const CassCluster* cluster);
 CassFuture* cass_session_close(CassSession* session);
@@ -378,6 +378,10 @@ const CassSchemaMeta* cass_session_get_schema_meta(const CassSession* session);
  * taken after this future is done shows what it read.  The request timeout
  * bounds it; the future is ready at once when nothing is to be read. */
 CassFuture* cass_session_refresh_schema_meta(CassSession* session, cass_bool_t check_version);
+/* As cass_session_refresh_schema_meta, bound by timeout_ms instead of the
+ * session's request timeout (0: no bound). */
+CassFuture* cass_session_refresh_schema_meta_within(CassSession* session, cass_bool_t check_version,
+                                                    cass_uint64_t timeout_ms);
 
 /* ---- futures ---------------------------------------------------------- */
 

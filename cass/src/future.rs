@@ -29,6 +29,11 @@ struct State {
     /// without a callback: whoever counts the requests someone still waits
     /// for (see `session::Awaited`) stops counting this one then.
     awaited: Option<Box<dyn Send>>,
+    /// Ends the request's task when C frees the future unfinished without a
+    /// callback: a caller that gave up on it at its own time-out or cancel
+    /// wants nothing more of it, and the request ends then, not at its own
+    /// timeout.
+    abort: Option<tokio::task::AbortHandle>,
 }
 
 #[repr(C)]
@@ -42,7 +47,14 @@ impl CassFuture {
     pub fn new() -> Arc<CassFuture> {
         Arc::new(CassFuture {
             tag: TAG_FUTURE,
-            state: Mutex::new(State { done: false, outcome: Ok(Outcome::Empty), callback: None, callback_given: false, awaited: None }),
+            state: Mutex::new(State {
+                done: false,
+                outcome: Ok(Outcome::Empty),
+                callback: None,
+                callback_given: false,
+                awaited: None,
+                abort: None,
+            }),
             cond: Condvar::new(),
         })
     }
@@ -69,6 +81,14 @@ impl CassFuture {
         }
     }
 
+    /// Ends the request's task if the future is abandoned unfinished.
+    pub fn abort_when_abandoned(&self, handle: tokio::task::AbortHandle) {
+        let mut s = self.lock();
+        if !s.done {
+            s.abort = Some(handle);
+        }
+    }
+
     /// Records the outcome and wakes the waiters; returns the callback to
     /// run, which the caller runs once nothing of the request is held.
     pub fn set(self: &Arc<Self>, outcome: Result<Outcome, Failure>) -> Option<PendingCallback> {
@@ -78,6 +98,7 @@ impl CassFuture {
         }
         s.done = true;
         s.outcome = outcome;
+        s.abort = None;
         let cb = s.callback.take();
         let awaited = s.awaited.take();
         drop(s);
@@ -110,6 +131,7 @@ impl CassFuture {
                 callback: None,
                 callback_given: true,
                 awaited: None,
+                abort: None,
             })
         });
         let mut s = self.lock();
@@ -156,15 +178,18 @@ pub fn guarded(f: impl FnOnce() -> *mut CassFuture) -> *mut CassFuture {
 pub(crate) unsafe fn release(p: *const CassFuture) {
     let f = Arc::from_raw(p);
     // Unfinished, and no callback to run: nobody can take the outcome any
-    // more, so the request is given up on (it still ends by itself).
-    let abandoned = {
+    // more, so the request is given up on and its task ended.
+    let (abandoned, abort) = {
         let mut s = f.lock();
         if !s.done && !s.callback_given {
-            s.awaited.take()
+            (s.awaited.take(), s.abort.take())
         } else {
-            None
+            (None, None)
         }
     };
+    if let Some(abort) = abort {
+        abort.abort();
+    }
     drop(abandoned);
     drop(f);
 }

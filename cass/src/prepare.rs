@@ -13,6 +13,11 @@
 //! prepares it on that connection and executes it again, within the same
 //! request.
 //!
+//! The background prepares are the session's: each ends by the request
+//! timeout of the prepare that started it, and closing the session ends
+//! those still waiting (a frozen node would hold them, and the connections
+//! they use, until its connections broke, past the session's life).
+//!
 //! A session keeps what it prepared, by keyspace and text, so that a
 //! statement the driver prepares at every execution (the engine's writes)
 //! costs one request after the first.  An entry holds the table its
@@ -30,6 +35,10 @@
 
 use std::collections::HashMap;
 use std::sync::{Arc, Mutex, Weak};
+use std::time::Duration;
+
+use futures::future::BoxFuture;
+use tokio::task::JoinSet;
 
 use scylla::client::session::Session;
 use scylla::cluster::metadata::Table;
@@ -48,7 +57,7 @@ pub const CAPACITY: usize = 512;
 /// How long a prepare waits for a node before it asks the next node of the
 /// plan too: far longer than a node that answers takes (a few
 /// milliseconds), short beside the request timeout.
-pub const SPECULATIVE_DELAY: std::time::Duration = std::time::Duration::from_millis(250);
+pub const SPECULATIVE_DELAY: Duration = Duration::from_millis(250);
 
 type Key = (Option<String>, String);
 
@@ -71,6 +80,54 @@ pub struct Cache {
     /// have its values, serialised for the old markers, taken as the new
     /// ones.
     issued: Mutex<HashMap<Vec<u8>, Vec<Weak<CassPrepared>>>>,
+    background: Background,
+}
+
+/// The bound of background prepares whose request had no timeout at all
+/// (the crate's own default request timeout).
+pub const BACKGROUND_FALLBACK: Duration = Duration::from_secs(30);
+
+/// The prepares a session sends in the background; none once it is closed.
+#[derive(Default)]
+struct Background {
+    tasks: Mutex<(JoinSet<()>, bool)>,
+}
+
+impl Background {
+    fn lock(&self) -> std::sync::MutexGuard<'_, (JoinSet<()>, bool)> {
+        self.tasks.lock().unwrap_or_else(|p| p.into_inner())
+    }
+
+    /// Runs `work` on the current runtime for `limit` at most; dropped at
+    /// once when the session is closed.
+    fn spawn(&self, work: BoxFuture<'static, ()>, limit: Duration) {
+        let mut guard = self.lock();
+        let (tasks, closed) = &mut *guard;
+        if *closed {
+            return;
+        }
+        while tasks.try_join_next().is_some() {}
+        tasks.spawn(async move {
+            let _ = tokio::time::timeout(limit, work).await;
+        });
+    }
+
+    /// The prepares still running.
+    fn len(&self) -> usize {
+        let mut guard = self.lock();
+        while guard.0.try_join_next().is_some() {}
+        guard.0.len()
+    }
+
+    fn end(&self) {
+        let mut guard = self.lock();
+        guard.1 = true;
+        guard.0.abort_all();
+    }
+
+    fn open(&self) {
+        self.lock().1 = false;
+    }
 }
 
 fn table_of(state: &ClusterState, statement: &PreparedStatement) -> Option<Table> {
@@ -141,6 +198,22 @@ impl Cache {
     pub fn is_empty(&self) -> bool {
         self.len() == 0
     }
+
+    /// Ends the background prepares still waiting, and refuses new ones: the
+    /// session is closed.
+    pub fn end_background(&self) {
+        self.background.end();
+    }
+
+    /// How many background prepares are still running.
+    pub fn background_len(&self) -> usize {
+        self.background.len()
+    }
+
+    /// Takes background prepares again: the session connected again.
+    pub fn open_background(&self) {
+        self.background.open();
+    }
 }
 
 /// Before values bound for the statement's markers are sent: when a schema
@@ -160,7 +233,10 @@ pub async fn recheck(session: &Session, p: &CassPrepared) -> Result<(), Failure>
     if p.checked_at() == events {
         return Ok(());
     }
-    let fresh = session
+    // Only the markers are wanted: the prepares on the other nodes are not
+    // sent (each node that lacks the statement answers UNPREPARED and gets it
+    // then, as after any prepare).
+    let (fresh, _others) = session
         .prepare_on_coordinator(Statement::new(p.statement.get_statement().to_string()), SPECULATIVE_DELAY)
         .await
         .map_err(|e| prepare_failure(&e))?;
@@ -181,17 +257,19 @@ pub fn outdated_failure(p: &CassPrepared) -> Failure {
 
 /// The statement prepared for `text` in the session's keyspace: the one the
 /// session kept, else prepared now on the first node of the plan that
-/// answers (see the module's text).
-pub async fn prepare(cache: &Cache, session: &Session, text: &str) -> Result<Arc<CassPrepared>, Failure> {
+/// answers (see the module's text); its prepares on the other nodes run in
+/// the background for `background_limit` at most.
+pub async fn prepare(cache: &Cache, session: &Session, text: &str, background_limit: Duration) -> Result<Arc<CassPrepared>, Failure> {
     let key = (session.get_keyspace().map(|k| k.to_string()), text.to_string());
     if let Some(p) = cache.get(&key, &session.get_cluster_state()) {
         return Ok(p);
     }
     let events = scylla::cluster::metadata::schema_change_events();
-    let statement = session
+    let (statement, others) = session
         .prepare_on_coordinator(Statement::new(text.to_string()), SPECULATIVE_DELAY)
         .await
         .map_err(|e| prepare_failure(&e))?;
+    cache.background.spawn(others, background_limit);
     let prepared = CassPrepared::new(statement, events);
     cache.supersede(&prepared);
     cache.put(key, prepared.clone(), &session.get_cluster_state());

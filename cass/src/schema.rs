@@ -142,9 +142,14 @@ pub fn build(state: &ClusterState, mut indexes: IndexMap, types: &mut TypeCache)
 }
 
 /// Reads the indexes of every table.
-pub async fn read_indexes(session: &Session) -> Result<IndexMap, Failure> {
+/// Reads the indexes of every table; `timeout` bounds the request (None:
+/// no bound), so that a caller's bound holds for it rather than the
+/// session's request timeout.
+pub async fn read_indexes(session: &Session, timeout: Option<std::time::Duration>) -> Result<IndexMap, Failure> {
+    let mut statement = scylla::statement::Statement::new("SELECT keyspace_name, table_name, index_name, options FROM system_schema.indexes");
+    statement.set_request_timeout(timeout);
     let qr = session
-        .query_unpaged("SELECT keyspace_name, table_name, index_name, options FROM system_schema.indexes", &[])
+        .query_unpaged(statement, &[])
         .await
         .map_err(|e| execution_failure(&e))?;
     let rows = qr.into_rows_result().map_err(|e| Failure::new(CASS_ERROR_LIB_UNEXPECTED_RESPONSE, e.to_string()))?;

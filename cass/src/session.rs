@@ -80,9 +80,9 @@ impl Shared {
 
     /// Waits until no request in flight is awaited.  A request whose future
     /// was freed unfinished (a caller that gave up on it at its own time-out
-    /// or cancel) is not waited for: it keeps what it uses (the crate's
-    /// session, this) alive until it ends by itself, at its request timeout
-    /// at the latest.
+    /// or cancel) is not waited for: its task was ended then (see
+    /// `CassFuture::abort_when_abandoned`), and what it used goes as soon as
+    /// the runtime drops it.
     fn wait_idle(&self) {
         let mut n = self.awaited.lock().unwrap_or_else(|p| p.into_inner());
         while *n > 0 {
@@ -163,6 +163,7 @@ pub(crate) unsafe fn release(p: *mut CassSession) {
             let mut st = shared.lock();
             (st.session.take(), st.runtime.take())
         };
+        shared.prepared.end_background();
         if let Some(session) = session {
             match rt {
                 Some(rt) => {
@@ -217,7 +218,7 @@ where
     let fut = CassFuture::new();
     fut.hold_while_awaited(Box::new(Awaited::start(&guard.0)));
     let handle = fut.clone();
-    rt.spawn(async move {
+    let task = rt.spawn(async move {
         let outcome = match std::panic::AssertUnwindSafe(work).catch_unwind().await {
             Ok(o) => o,
             Err(_) => Err(Failure::new(CASS_ERROR_LIB_INTERNAL_ERROR, "Internal error while running the request")),
@@ -235,6 +236,7 @@ where
             cb.run();
         }
     });
+    fut.abort_when_abandoned(task.abort_handle());
     ffi::give_arc(fut) as *mut CassFuture
 }
 
@@ -305,6 +307,11 @@ impl Bound {
         }
     }
 
+    /// The timeout the bound was made with.
+    fn limit(self) -> Option<Duration> {
+        self.0.map(|(_, limit)| limit)
+    }
+
     async fn run<T>(self, work: impl std::future::Future<Output = Result<T, Failure>>) -> Result<T, Failure> {
         let Some((deadline, limit)) = self.0 else { return work.await };
         tokio::time::timeout_at(deadline, work).await.unwrap_or_else(|_| Err(Self::timed_out(limit)))
@@ -350,6 +357,7 @@ pub unsafe extern "C" fn cass_session_connect(s: *mut CassSession, c: *const Cas
             st.connecting = false;
             match r {
                 Ok(sess) => {
+                    shared.prepared.open_background();
                     st.session = Some(sess);
                     st.runtime = Some(rt2);
                     st.queue_size = config.queue_size_io;
@@ -743,6 +751,9 @@ fn prepare_text(s: &CassSession, text: String, options: Option<&Options>) -> *mu
         Err(f) => return f,
     };
     let bound = c.bound(options);
+    // The prepares on the other nodes, in the background, have the same
+    // timeout, from when they start.
+    let background_limit = bound.limit().unwrap_or(prepare::BACKGROUND_FALLBACK);
     let shared = c.guard.0.clone();
     let sess = c.session;
     let text = Arc::new(text);
@@ -753,7 +764,7 @@ fn prepare_text(s: &CassSession, text: String, options: Option<&Options>) -> *mu
         bound
             .run(with_reconnect(&shared, sess, bound, move |sess, _| {
                 let (mine, text) = (mine.clone(), text.clone());
-                async move { prepare::prepare(&mine.prepared, &sess, &text).await }
+                async move { prepare::prepare(&mine.prepared, &sess, &text, background_limit).await }
             }))
             .await
             .map(Outcome::Prepared)
@@ -806,6 +817,7 @@ pub unsafe extern "C" fn cass_session_close(s: *mut CassSession) -> *mut CassFut
             let mut st = s.shared.lock();
             (st.session.take(), st.runtime.take())
         };
+        s.shared.prepared.end_background();
         match (session, rt) {
             (Some(session), Some(rt)) => {
                 let _g = rt.enter();
@@ -856,7 +868,7 @@ fn indexes_current(shared: &Shared, sess: &Session) -> bool {
 /// not the one last read (another client changed it; the crate follows the
 /// nodes' schema events too, but only a moment later); then the indexes,
 /// when the cluster state changed since they were read.
-async fn refresh_schema(shared: Arc<Shared>, sess: Arc<Session>, check_version: bool) -> Result<Outcome, Failure> {
+async fn refresh_schema(shared: Arc<Shared>, sess: Arc<Session>, check_version: bool, bound: Bound) -> Result<Outcome, Failure> {
     if check_version {
         let version = sess.check_schema_agreement().await.map_err(|e| schema_agreement_failure(&e))?.map(|v| v.as_u128());
         // Nodes that disagree are in the middle of a change: read again.
@@ -870,7 +882,8 @@ async fn refresh_schema(shared: Arc<Shared>, sess: Arc<Session>, check_version: 
     }
     let state = sess.get_cluster_state();
     if !indexes_current(&shared, &sess) {
-        let indexes = schema::read_indexes(&sess).await?;
+        // The time left of the request's bound, not the session's timeout.
+        let indexes = schema::read_indexes(&sess, bound.left()?).await?;
         let mut st = shared.lock();
         st.indexes = Some((state, Arc::new(indexes)));
         st.index_generation += 1;
@@ -884,6 +897,22 @@ async fn refresh_schema(shared: Arc<Shared>, sess: Arc<Session>, check_version: 
 /// read.
 #[no_mangle]
 pub unsafe extern "C" fn cass_session_refresh_schema_meta(s: *mut CassSession, check_version: ffi::CassBool) -> *mut CassFuture {
+    refresh_schema_meta(s, check_version, None)
+}
+
+/// As `cass_session_refresh_schema_meta`, bound by `timeout_ms` instead of
+/// the session's request timeout (0: no bound).
+#[no_mangle]
+pub unsafe extern "C" fn cass_session_refresh_schema_meta_within(
+    s: *mut CassSession,
+    check_version: ffi::CassBool,
+    timeout_ms: u64,
+) -> *mut CassFuture {
+    let timeout = (timeout_ms > 0).then(|| Duration::from_millis(timeout_ms));
+    refresh_schema_meta(s, check_version, Some(Options { request_timeout: Some(timeout), ..Default::default() }))
+}
+
+unsafe fn refresh_schema_meta(s: *mut CassSession, check_version: ffi::CassBool, options: Option<Options>) -> *mut CassFuture {
     future::guarded(|| {
         let Some(s) = session(s) else { return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "No session given") };
         let c = match connected(s) {
@@ -894,7 +923,7 @@ pub unsafe extern "C" fn cass_session_refresh_schema_meta(s: *mut CassSession, c
         if !check_version && indexes_current(&s.shared, &c.session) {
             return CassFuture::ready(Ok(Outcome::Empty));
         }
-        let bound = c.bound(None);
+        let bound = c.bound(options.as_ref());
         let shared = c.guard.0.clone();
         let sess = c.session;
         spawn(&c.rt, c.guard, async move {
@@ -902,7 +931,7 @@ pub unsafe extern "C" fn cass_session_refresh_schema_meta(s: *mut CassSession, c
             // statement that asked for the schema would fail for nothing.
             let mine = shared.clone();
             bound
-                .run(with_reconnect(&shared, sess, bound, move |sess, _| refresh_schema(mine.clone(), sess, check_version)))
+                .run(with_reconnect(&shared, sess, bound, move |sess, _| refresh_schema(mine.clone(), sess, check_version, bound)))
                 .await
         })
     })

@@ -45,6 +45,7 @@ fn a_second_release_and_a_borrowed_pointer_are_refused() {
 
 #[test]
 fn waiting_on_the_librarys_threads_is_refused_timed_or_not() {
+    let _shared = super::PROCESS_RUNTIME.lock().unwrap_or_else(|p| p.into_inner());
     let rt = crate::runtime::get(1).unwrap();
     let finished = CassFuture::ready(Ok(Outcome::Empty));
     let unfinished = crate::ffi::give_arc(CassFuture::new()) as *mut CassFuture as usize;
@@ -85,6 +86,7 @@ fn equal_data_types_are_shared() {
 
 #[test]
 fn host_names_resolve_on_the_blocking_pool() {
+    let _shared = super::PROCESS_RUNTIME.lock().unwrap_or_else(|p| p.into_inner());
     let rt = crate::runtime::get(1).unwrap();
     let got = rt.block_on(async {
         (

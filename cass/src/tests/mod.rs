@@ -15,7 +15,7 @@ mod reach;
 mod ssl;
 mod unsent;
 
-use std::sync::Arc;
+use std::sync::{Arc, Mutex};
 
 use bytes::Bytes;
 
@@ -23,6 +23,10 @@ use crate::error::Failure;
 use crate::result::CassResult;
 use crate::types::*;
 use crate::value::CassValue;
+
+/// Held by the tests that count what runs on the process's runtime, and by
+/// those that run sessions there: the tests of one process share it.
+pub static PROCESS_RUNTIME: Mutex<()> = Mutex::new(());
 
 pub fn ty(vt: CassValueType) -> Arc<DataType> {
     Arc::new(DataType::simple(vt))

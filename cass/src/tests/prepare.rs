@@ -8,7 +8,7 @@ use std::time::{Duration, Instant};
 
 use super::unsent::scripted;
 use crate::cluster::*;
-use crate::error::{CASS_ERROR_LIB_REQUEST_TIMED_OUT, CASS_OK};
+use crate::error::{CASS_ERROR_LIB_REQUEST_QUEUE_FULL, CASS_ERROR_LIB_REQUEST_TIMED_OUT, CASS_OK};
 use crate::future::*;
 use crate::prepare;
 use crate::session::*;
@@ -23,14 +23,9 @@ fn connected(session: &scylla::client::session::Session, ip: &str) -> bool {
     session.get_cluster_state().get_nodes_info().iter().any(|n| n.address.ip() == ip && n.is_connected())
 }
 
-/// With the peer paused after the session connected to it (its connection
-/// still counts as working), every new text is prepared within a second,
-/// whichever of the two nodes the plan names first, where the crate's own
-/// prepare waits for the paused node; each node gets each text once, the
-/// paused one too (it reads them once it is back), and a text prepared
-/// before is the same statement again, sent to no node.
-#[tokio::test(flavor = "multi_thread", worker_threads = 2)]
-async fn a_prepare_waits_for_one_node_and_is_kept() {
+/// Scripted nodes at 127.0.0.1 and 127.0.0.2, and a session connected to
+/// both.
+async fn two_nodes() -> (scripted::Node, scripted::Node, Arc<scylla::client::session::Session>) {
     let one = scripted::start_node("127.0.0.1:0").await;
     let two = scripted::start_node(&format!("127.0.0.2:{}", one.port)).await;
     let session = crate::session::connect(&config(one.port), None).await.unwrap_or_else(|f| panic!("{}", f.message));
@@ -39,6 +34,38 @@ async fn a_prepare_waits_for_one_node_and_is_kept() {
         assert!(Instant::now() < until, "the peer had no connection");
         tokio::time::sleep(Duration::from_millis(50)).await;
     }
+    (one, two, session)
+}
+
+/// A session connected through the C interface to the node at 127.0.0.1 at
+/// `port`, with this request timeout and the cluster's other settings made
+/// by `settings`; freed by `free_session`.
+unsafe fn c_session(port: u16, request_timeout_ms: u32, settings: impl Fn(*mut CassCluster)) -> (*mut CassCluster, *mut CassSession) {
+    let cluster = cass_cluster_new();
+    assert_eq!(cass_cluster_set_contact_points(cluster, c"127.0.0.1".as_ptr()), CASS_OK);
+    assert_eq!(cass_cluster_set_port(cluster, port as i32), CASS_OK);
+    cass_cluster_set_request_timeout(cluster, request_timeout_ms);
+    settings(cluster);
+    let session = cass_session_new();
+    let (code, _) = outcome(cass_session_connect(session, cluster));
+    assert_eq!(code, CASS_OK, "connect");
+    (cluster, session)
+}
+
+unsafe fn free_session((cluster, session): (*mut CassCluster, *mut CassSession)) {
+    cass_session_free(session);
+    cass_cluster_free(cluster);
+}
+
+/// With the peer paused after the session connected to it (its connection
+/// still counts as working), every new text is prepared within a second,
+/// whichever of the two nodes the plan names first, where the crate's own
+/// prepare waits for the paused node; each node gets each text once, the
+/// paused one too (it reads them once it is back), and a text prepared
+/// before is the same statement again, sent to no node.
+#[tokio::test(flavor = "multi_thread", worker_threads = 2)]
+async fn a_prepare_waits_for_one_node_and_is_kept() {
+    let (one, two, session) = two_nodes().await;
     two.paused.store(true, Ordering::SeqCst);
 
     let cache = prepare::Cache::default();
@@ -46,7 +73,7 @@ async fn a_prepare_waits_for_one_node_and_is_kept() {
     let mut kept = Vec::new();
     for text in &texts {
         let start = Instant::now();
-        match tokio::time::timeout(Duration::from_secs(3), prepare::prepare(&cache, &session, text)).await {
+        match tokio::time::timeout(Duration::from_secs(3), prepare::prepare(&cache, &session, text, Duration::from_secs(5))).await {
             Ok(Ok(p)) => kept.push(p),
             Ok(Err(f)) => panic!("{text}: {}", f.message),
             Err(_) => panic!("{text}: still waiting after 3 s"),
@@ -56,7 +83,7 @@ async fn a_prepare_waits_for_one_node_and_is_kept() {
     assert_eq!(one.prepares.load(Ordering::SeqCst), texts.len(), "prepares the live node got");
 
     for (text, first) in texts.iter().zip(&kept) {
-        let again = prepare::prepare(&cache, &session, text).await.unwrap_or_else(|f| panic!("{}", f.message));
+        let again = prepare::prepare(&cache, &session, text, Duration::from_secs(5)).await.unwrap_or_else(|f| panic!("{}", f.message));
         assert!(Arc::ptr_eq(first, &again), "{text} was prepared anew");
     }
     assert_eq!(one.prepares.load(Ordering::SeqCst), texts.len(), "a kept text was sent");
@@ -85,30 +112,29 @@ unsafe fn outcome(f: *mut CassFuture) -> (u32, Duration) {
 }
 
 /// The session's request timeout bounds a prepare as it bounds an
-/// execution, and a statement's own timeout replaces it for both: on a
+/// execution, and a statement's own timeout replaces it for both, as the
+/// timeout given to a schema read does for each request of the read: on a
 /// node that holds every answer back, each ends at its bound.
 #[test]
 fn a_prepare_ends_at_its_request_timeout() {
+    let _shared = super::PROCESS_RUNTIME.lock().unwrap_or_else(|p| p.into_inner());
     let rt = tokio::runtime::Builder::new_multi_thread().worker_threads(1).enable_all().build().unwrap();
     let node = rt.block_on(scripted::start_node("127.0.0.1:0"));
     unsafe {
-        let cluster = cass_cluster_new();
-        assert_eq!(cass_cluster_set_contact_points(cluster, c"127.0.0.1".as_ptr()), CASS_OK);
-        assert_eq!(cass_cluster_set_port(cluster, node.port as i32), CASS_OK);
-        cass_cluster_set_request_timeout(cluster, 1500);
-        let session = cass_session_new();
-        let (code, _) = outcome(cass_session_connect(session, cluster));
-        assert_eq!(code, CASS_OK, "connect");
+        let connected = c_session(node.port, 1500, |_| {});
+        let session = connected.1;
         node.paused.store(true, Ordering::SeqCst);
 
         let text = c"INSERT INTO ks.t (id) VALUES (?)";
         let own = cass_statement_new(text.as_ptr(), 0);
         assert_eq!(cass_statement_set_request_timeout(own, 500), CASS_OK);
         // (what, the request, its bound)
-        let cases: [(&str, &dyn Fn() -> *mut CassFuture, u64); 3] = [
+        let cases: [(&str, &dyn Fn() -> *mut CassFuture, u64); 5] = [
             ("prepare", &|| cass_session_prepare(session, text.as_ptr()), 1500),
             ("prepare with the statement's timeout", &|| cass_session_prepare_from_existing(session, own), 500),
             ("execution with the statement's timeout", &|| cass_session_execute(session, own), 500),
+            ("schema read with a shorter timeout", &|| cass_session_refresh_schema_meta_within(session, 0, 500), 500),
+            ("schema read with a longer timeout", &|| cass_session_refresh_schema_meta_within(session, 0, 2500), 2500),
         ];
         for (what, request, bound) in cases {
             let (code, took) = outcome(request());
@@ -119,7 +145,167 @@ fn a_prepare_ends_at_its_request_timeout() {
         assert_eq!(cass_session_prepared_count(session), 0, "a failed prepare was kept");
         node.paused.store(false, Ordering::SeqCst);
         cass_statement_free(own);
-        cass_session_free(session);
-        cass_cluster_free(cluster);
+        free_session(connected);
+    }
+}
+
+/// The open sockets of this process connected to `ip:port` (the client
+/// side: the scripted nodes' own sockets, in this process too, have the
+/// address as their local one).
+fn sockets_to(ip: std::net::Ipv4Addr, port: u16) -> usize {
+    let inodes: std::collections::HashSet<String> = std::fs::read_dir("/proc/self/fd")
+        .unwrap()
+        .filter_map(|e| std::fs::read_link(e.ok()?.path()).ok())
+        .filter_map(|l| l.to_str()?.strip_prefix("socket:[")?.strip_suffix(']').map(str::to_string))
+        .collect();
+    // /proc/net/tcp writes an IPv4 address as the hex of its bytes in host
+    // order, the port in hex.
+    let remote = format!("{:08X}:{:04X}", u32::from_ne_bytes(ip.octets()), port);
+    std::fs::read_to_string("/proc/net/tcp")
+        .unwrap()
+        .lines()
+        .skip(1)
+        .filter(|line| {
+            let fields: Vec<&str> = line.split_whitespace().collect();
+            fields.len() > 9 && fields[2] == remote && inodes.contains(fields[9])
+        })
+        .count()
+}
+
+/// Waits up to `within` for `done`.
+fn eventually(within: Duration, done: impl Fn() -> bool) -> bool {
+    let until = Instant::now() + within;
+    while !done() {
+        if Instant::now() >= until {
+            return false;
+        }
+        std::thread::sleep(Duration::from_millis(20));
+    }
+    true
+}
+
+/// A prepare's prepares on the other nodes, which run after its answer,
+/// end by the bound given them: a paused peer holds them until then only.
+#[tokio::test(flavor = "multi_thread", worker_threads = 2)]
+async fn the_background_prepares_end_at_their_bound() {
+    let (_one, two, session) = two_nodes().await;
+    two.paused.store(true, Ordering::SeqCst);
+    let cache = prepare::Cache::default();
+    let bound = Duration::from_millis(400);
+    // A text whose plan named the paused peer first was prepared on both
+    // nodes already: the plan's first node is either, by chance.
+    for i in 0..16 {
+        prepare::prepare(&cache, &session, &format!("INSERT INTO ks.b{i} (id) VALUES (?)"), bound)
+            .await
+            .unwrap_or_else(|f| panic!("{}", f.message));
+        tokio::time::sleep(Duration::from_millis(50)).await;
+        if cache.background_len() > 0 {
+            break;
+        }
+    }
+    assert_eq!(cache.background_len(), 1, "the prepare on the paused peer");
+    tokio::time::sleep(bound + Duration::from_millis(300)).await;
+    assert_eq!(cache.background_len(), 0, "a background prepare outlived its bound");
+    two.paused.store(false, Ordering::SeqCst);
+}
+
+/// Closing a session ends all of it at once, the prepares it still sends
+/// in the background too: with the peer paused after the session connected
+/// to it, a prepare answered by the live node leaves its prepare on the peer
+/// waiting (its request timeout is long), and once the session is closed
+/// no socket of the session and no task of the runtime it ran on remains.
+#[test]
+fn a_closed_session_leaves_no_task_or_socket() {
+    let _alone = super::PROCESS_RUNTIME.lock().unwrap_or_else(|p| p.into_inner());
+    let nodes = tokio::runtime::Builder::new_multi_thread().worker_threads(1).enable_all().build().unwrap();
+    let one = nodes.block_on(scripted::start_node("127.0.0.1:0"));
+    let two = nodes.block_on(scripted::start_node(&format!("127.0.0.2:{}", one.port)));
+    let (ip_one, ip_two) = ("127.0.0.1".parse().unwrap(), "127.0.0.2".parse().unwrap());
+    let rt = crate::runtime::get(1).unwrap();
+    let tasks_before = rt.metrics().num_alive_tasks();
+    unsafe {
+        let connected = c_session(one.port, 60_000, |_| {});
+        let session = connected.1;
+        assert!(eventually(Duration::from_secs(5), || sockets_to(ip_two, one.port) > 0), "the peer had no connection");
+        two.paused.store(true, Ordering::SeqCst);
+
+        // The plan's first node is either, by chance: those that name the
+        // live node first leave a prepare on the paused peer waiting.
+        for i in 0..8 {
+            let text = std::ffi::CString::new(format!("INSERT INTO ks.c{i} (id) VALUES (?)")).unwrap();
+            let (code, took) = outcome(cass_session_prepare(session, text.as_ptr()));
+            assert_eq!(code, CASS_OK, "prepare");
+            assert!(took < Duration::from_secs(2), "the prepare waited for the paused peer: {took:?}");
+        }
+        assert!(rt.metrics().num_alive_tasks() > tasks_before, "the session runs no task");
+
+        let (code, took) = outcome(cass_session_close(session));
+        assert_eq!(code, CASS_OK, "close");
+        assert!(took < Duration::from_secs(2), "the close waited: {took:?}");
+        let left = || (sockets_to(ip_one, one.port), sockets_to(ip_two, one.port), rt.metrics().num_alive_tasks());
+        let gone = eventually(Duration::from_secs(3), || {
+            let (a, b, tasks) = left();
+            a == 0 && b == 0 && tasks <= tasks_before
+        });
+        let (a, b, tasks) = left();
+        two.paused.store(false, Ordering::SeqCst);
+        assert!(gone, "after the close: {a} socket(s) to the live node, {b} to the paused one, {tasks} task(s) (before: {tasks_before})");
+        free_session(connected);
+    }
+}
+
+/// A request whose future is freed unfinished, without a callback (its
+/// caller gave up on it at its own time-out), ends then: on a node that
+/// holds every answer back, and with a long request timeout, the one place
+/// in the session's queue is free again at once, and the session closes
+/// without waiting.
+#[test]
+fn a_request_given_up_on_ends_when_its_future_is_freed() {
+    let _shared = super::PROCESS_RUNTIME.lock().unwrap_or_else(|p| p.into_inner());
+    let nodes = tokio::runtime::Builder::new_multi_thread().worker_threads(1).enable_all().build().unwrap();
+    let node = nodes.block_on(scripted::start_node("127.0.0.1:0"));
+    unsafe {
+        let connected = c_session(node.port, 60_000, |cluster| assert_eq!(cass_cluster_set_queue_size_io(cluster, 1), CASS_OK));
+        let session = connected.1;
+        node.paused.store(true, Ordering::SeqCst);
+
+        let statement = cass_statement_new(c"SELECT * FROM ks.t".as_ptr(), 0);
+        let requests: [(&str, &dyn Fn() -> *mut CassFuture); 2] = [
+            ("execution", &|| cass_session_execute(session, statement)),
+            ("prepare", &|| cass_session_prepare(session, c"SELECT * FROM ks.u".as_ptr())),
+        ];
+        // The request, once the queue takes it (the one before it, given up
+        // on, may take a moment to go).
+        let accepted = |request: &dyn Fn() -> *mut CassFuture| {
+            let until = Instant::now() + Duration::from_secs(1);
+            loop {
+                let f = request();
+                if cass_future_wait_timed(f, 0) == crate::ffi::CASS_FALSE
+                    || cass_future_error_code(f) != CASS_ERROR_LIB_REQUEST_QUEUE_FULL
+                {
+                    return Some(f);
+                }
+                cass_future_free(f);
+                if Instant::now() >= until {
+                    return None;
+                }
+                std::thread::sleep(Duration::from_millis(20));
+            }
+        };
+        for (what, request) in requests {
+            let first = accepted(request).unwrap_or_else(|| panic!("{what}: the queue stayed full"));
+            assert_eq!(cass_future_wait_timed(first, 200_000), crate::ffi::CASS_FALSE, "{what} answered");
+            let (code, _) = outcome(request());
+            assert_eq!(code, CASS_ERROR_LIB_REQUEST_QUEUE_FULL, "{what}: a second request beside the first");
+            cass_future_free(first);
+            let again = accepted(request).unwrap_or_else(|| panic!("{what}: the request given up on still runs"));
+            cass_future_free(again);
+        }
+        node.paused.store(false, Ordering::SeqCst);
+        cass_statement_free(statement);
+        let (code, took) = outcome(cass_session_close(session));
+        assert_eq!(code, CASS_OK, "close");
+        assert!(took < Duration::from_secs(1), "the close waited for a request given up on: {took:?}");
+        free_session(connected);
     }
 }

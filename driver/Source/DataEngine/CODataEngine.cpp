@@ -363,7 +363,7 @@ namespace ZizedovirIROZ
             case DSI::DSI_MDT_SCHEMAS:
             {
                 std::vector<Support::quarn_wstring> keyspaces;
-                m_client->GetSchemas(keyspaces);
+                m_client->GetSchemas(keyspaces, StatementCancelFlag(GetStatement()), StatementQueryTimeout(GetStatement()));
                 return Source(new DriverSupport::DSSchemaOnlyMetadataSource(in_restrictions, keyspaces));
             }
             case DSI::DSI_MDT_FOREIGN_KEYS:

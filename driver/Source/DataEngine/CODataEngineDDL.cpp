@@ -6,6 +6,8 @@
 
 #include "Core/DSI/COError.h"
 #include "Core/Client/CassandraClient.h"
+#include "Core/DSI/COStatement.h"
+#include "DataEngine/CQLRequestErrors.h"
 #include "DSI/Client/DSIColumn.h"
 #include "DSI/Core/DSIResultSetColumns.h"
 #include "DSI/Core/IColumns.h"
@@ -48,9 +50,13 @@ namespace ZizedovirIROZ
             return DDLQuoted(name, in_caseSensitive);
         }
 
-        void DDLRun(CassandraClient& io_client, const Support::quarn_string& in_text)
+        // Bound as the statement's other requests are: by its query timeout
+        // and its cancel.
+        void DDLRun(CassandraClient& io_client, const Support::quarn_string& in_text, DSI::IStatement* in_statement)
         {
             StatementContext context;
+            context.m_canceled = StatementCancelFlag(in_statement);
+            context.m_queryTimeout = StatementQueryTimeout(in_statement);
             io_client.ExecuteStatementDirect(in_text, context);
         }
     }
@@ -113,7 +119,7 @@ namespace ZizedovirIROZ
             BuildCreateTableText(in_specification->GetSchemaName(), in_specification->GetName(),
                                  in_specification->GetColumns(), in_specification->GetConstraints(),
                                  m_settings->EnableCaseSensitive);
-        DDLRun(*m_client, text);
+        DDLRun(*m_client, text, GetStatement());
     }
 
     bool CODataEngine::DoesTableExist(const Support::quarn_wstring& in_catalog, const Support::quarn_wstring& in_schema,
@@ -136,7 +142,7 @@ namespace ZizedovirIROZ
             DDLError(u"CODropVirtualNoSupported");
         }
         table = Support::SharedPtr<SQLEngine::DSIExtResultSet>();
-        DDLRun(*m_client, BuildDropTableText(in_schema, in_table, m_settings->EnableCaseSensitive));
+        DDLRun(*m_client, BuildDropTableText(in_schema, in_table, m_settings->EnableCaseSensitive), GetStatement());
     }
 
     Support::AutoPtr<SQLEngine::DSIExtOperationHandlerFactory> CODataEngine::CreateOperationHandlerFactory()

@@ -801,16 +801,31 @@ namespace ZizedovirIROZ
         SubmitStatementInternal(in_query, io_context, false);
     }
 
+    void CassandraClient::RunSystemQuery(const char* in_query, StatementContext& io_context,
+                                         const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds)
+    {
+        io_context.m_canceled = in_canceled;
+        io_context.m_queryTimeout = in_timeoutSeconds;
+        RunSystemQuery(in_query, io_context);
+    }
+
     void CassandraClient::GetVersions(quarn_string& out_cqlVersion, quarn_string& out_releaseVersion)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "GetVersions");
         StatementContext context;
-        RunSystemQuery("SELECT cql_version, release_version FROM system.local", context);
+        // The partitioner comes with the versions, at connect: a statement
+        // that needs it later sends no request of its own for it.
+        RunSystemQuery("SELECT cql_version, release_version, partitioner FROM system.local", context);
         const CassRow* row = cass_result_first_row(context.m_result.Get());
         if (nullptr != row)
         {
             ReadSystemText(cass_row_get_column(row, 0), out_cqlVersion);
             ReadSystemText(cass_row_get_column(row, 1), out_releaseVersion);
+            quarn_string partitioner;
+            if (ReadSystemText(cass_row_get_column(row, 2), partitioner))
+            {
+                m_isOrderedPartitioner = quarn_string::npos != partitioner.find("ByteOrderedPartitioner");
+            }
         }
     }
 
@@ -880,13 +895,14 @@ namespace ZizedovirIROZ
         return IsVersionBelow(m_releaseVersion, s_reference);
     }
 
-    void CassandraClient::GetSchemas(std::vector<quarn_wstring>& out_keyspaces)
+    void CassandraClient::GetSchemas(std::vector<quarn_wstring>& out_keyspaces, const std::atomic<bool>* in_canceled,
+                                     quarn_uint32 in_timeoutSeconds)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "GetSchemas");
         StatementContext context;
         const quarn_string query =
             "SELECT keyspace_name FROM " + ClientUtf8(m_schemaKeyspace) + "." + ClientUtf8(m_keyspacesTable);
-        RunSystemQuery(query.c_str(), context);
+        RunSystemQuery(query.c_str(), context, in_canceled, in_timeoutSeconds);
         out_keyspaces.reserve(out_keyspaces.size() + cass_result_row_count(context.m_result.Get()));
         // Every page: a small RowsPerPage must not hide keyspaces.
         while (FetchNextRow(context, true))
@@ -1080,29 +1096,11 @@ namespace ZizedovirIROZ
         }
     }
 
-    bool CassandraClient::IsOrderedPartitioner()
+    bool CassandraClient::IsOrderedPartitioner() const
     {
-        QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "IsOrderedPartitioner");
-        // A cluster's partitioner is fixed: asked once per connection.
-        if (m_isOrderedPartitioner.has_value())
-        {
-            return *m_isOrderedPartitioner;
-        }
-        m_isOrderedPartitioner = AskIsOrderedPartitioner();
-        return *m_isOrderedPartitioner;
-    }
-
-    bool CassandraClient::AskIsOrderedPartitioner()
-    {
-        StatementContext context;
-        RunSystemQuery("SELECT partitioner FROM system.local", context);
-        const CassRow* row = cass_result_first_row(context.m_result.Get());
-        quarn_string partitioner;
-        if ((nullptr == row) || !ReadSystemText(cass_row_get_column(row, 0), partitioner))
-        {
-            return false;
-        }
-        return quarn_string::npos != partitioner.find("ByteOrderedPartitioner");
+        // Read at connect with the versions (GetVersions); a row without it
+        // is the usual partitioner's.
+        return m_isOrderedPartitioner.value_or(false);
     }
 
     void CassandraClient::RefreshSchema(bool in_checkVersion, const std::atomic<bool>* in_canceled,
@@ -1113,8 +1111,14 @@ namespace ZizedovirIROZ
         {
             ThrowCOError("CONoSessionFound");
         }
+        // The statement's query timeout bounds the read itself, not only the
+        // wait for it: nothing of it outlives the statement's time-out.
+        const cass_bool_t checkVersion = in_checkVersion ? cass_true : cass_false;
         CassFutureHandle future(
-            cass_session_refresh_schema_meta(m_session.Get(), in_checkVersion ? cass_true : cass_false));
+            (0 == in_timeoutSeconds)
+                ? cass_session_refresh_schema_meta(m_session.Get(), checkVersion)
+                : cass_session_refresh_schema_meta_within(m_session.Get(), checkVersion,
+                                                          static_cast<cass_uint64_t>(in_timeoutSeconds) * 1000));
         WaitForAnswer(future.Get(), in_canceled, in_timeoutSeconds);
         if (CASS_OK != cass_future_error_code(future.Get()))
         {

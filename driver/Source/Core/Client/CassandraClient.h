@@ -145,7 +145,9 @@ namespace ZizedovirIROZ
         void GetVersions(Support::quarn_string& out_cqlVersion, Support::quarn_string& out_releaseVersion);
         void GetReleaseVersion(Support::quarn_string& out_releaseVersion);
         bool IsServerVersionBelow() const;
-        void GetSchemas(std::vector<Support::quarn_wstring>& out_keyspaces);
+        // The keyspaces; the wait for the node bound as a statement's is.
+        void GetSchemas(std::vector<Support::quarn_wstring>& out_keyspaces, const std::atomic<bool>* in_canceled = nullptr,
+                        quarn_uint32 in_timeoutSeconds = 0);
         COKeyspaceMap GetKeyspaces();
         COTableMetaMap GetTables(const CassKeyspaceMeta* in_keyspace);
         /// The keyspace of that name (UTF-8) in a new schema snapshot, kept
@@ -157,8 +159,8 @@ namespace ZizedovirIROZ
         void GetPrimaryKeys(const Support::quarn_string& in_keyspace, const Support::quarn_string& in_table,
                             std::vector<Support::quarn_string>& out_partitionKeys,
                             std::vector<Support::quarn_string>& out_clusteringKeys);
-        // Whether the cluster keeps partition keys in order; asked once.
-        bool IsOrderedPartitioner();
+        // Whether the cluster keeps partition keys in order (read at connect).
+        bool IsOrderedPartitioner() const;
 
         void RequestSchemaRefresh();
         void RefreshSchemas();
@@ -209,7 +211,6 @@ namespace ZizedovirIROZ
                               const std::vector<const SourceColumnRecord*>& in_markers, StatementContext& io_context);
         /// The session's current schema metadata, freed with its last holder.
         COSchemaSnapshot TakeSchemaSnapshot();
-        bool AskIsOrderedPartitioner();
         std::optional<bool> m_isOrderedPartitioner;
         void Connect();
         [[noreturn]] void ThrowConnectFailure(quarn_int64 in_clientCode, const Support::quarn_wstring& in_reason) const;
@@ -217,6 +218,9 @@ namespace ZizedovirIROZ
         void ConfigureSsl();
         void SelectDefaultKeyspace();
         void RunSystemQuery(const char* in_query, StatementContext& io_context);
+        // For a statement: its cancel flag and query timeout bound the wait.
+        void RunSystemQuery(const char* in_query, StatementContext& io_context, const std::atomic<bool>* in_canceled,
+                            quarn_uint32 in_timeoutSeconds);
         static void LeaveClientCount(bool in_failedConnect);
 
         Support::quarn_wstring m_defaultKeyspace;
