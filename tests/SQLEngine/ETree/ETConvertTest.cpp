@@ -128,7 +128,7 @@ namespace
                 SharedPtr<ETValueExpr> operand = ValueFeed::Of(value, &feed);
                 feed->m_type = node;
                 AutoPtr<ETConvert> cast = Convert(source.Get(), operand, target.Get());
-                cast->MarkAsCast();
+                cast->MarkAsCast(true);
                 if (nullptr == test.m_text)
                 {
                     const std::vector<std::string> parameters =
@@ -176,7 +176,7 @@ namespace
                 AutoPtr<Support::SqlTypeMetadata> target = Sized(test.m_type, test.m_length);
                 AutoPtr<ETConvert> cast =
                     Convert(source.Get(), ValueFeed::Text(test.m_text, nullptr, ET_NT_COLUMN_REF), target.Get());
-                cast->MarkAsCast();
+                cast->MarkAsCast(true);
                 const int before = m_listener.m_posts;
                 EXPECT_EQ(test.m_value, Fetch(*cast, target.Get(), piece)) << test.m_text << " " << piece;
                 EXPECT_EQ(test.m_warns ? 1 : 0, m_listener.m_posts - before) << test.m_text << " " << piece;
@@ -186,7 +186,7 @@ namespace
         AutoPtr<Support::SqlTypeMetadata> integer = Type(SQL_INTEGER);
         AutoPtr<Support::SqlTypeMetadata> short3 = Sized(SQL_VARCHAR, 3);
         AutoPtr<ETConvert> cast = Convert(integer.Get(), ValueFeed::Of(quarn_int32(123456)), short3.Get());
-        cast->MarkAsCast();
+        cast->MarkAsCast(true);
         EXPECT_THROW(Fetch(*cast, short3.Get(), -1), Support::ErrorException);
     }
 

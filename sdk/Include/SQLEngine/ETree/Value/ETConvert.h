@@ -135,8 +135,11 @@ namespace SQLEngine
         /// is cut to it, with 01004 when anything but blanks is lost, and a
         /// CHAR is padded with blanks to its length; the text of a number, a
         /// date or any other non-text value that does not fit fails with
-        /// 22001, since a part of it would be another value.
-        void MarkAsCast();
+        /// 22001, since a part of it would be another value.  Text is cut and
+        /// padded only to a length the cast names (in_namesLength): without
+        /// one a character target takes its operand's length, a column's or a
+        /// marker's bound, which no value is held to.
+        void MarkAsCast(bool in_namesLength);
 
         /// For a marker given where a function takes an integer written in
         /// (the count of REPEAT, the digits of ROUND): a value that is no

@@ -77,7 +77,10 @@ namespace
             }
             if ((value.Get() != operand) && (ET_NT_CONVERT == value->GetNodeType()))
             {
-                static_cast<ETConvert*>(value.Get())->MarkAsCast();
+                // A length is named by a third argument; without one a
+                // character target takes its operand's length, which for a
+                // marker or a column is a bound, not the value's length.
+                static_cast<ETConvert*>(value.Get())->MarkAsCast(in_node->GetArguments()->GetChildCount() >= 3);
             }
             return value;
         }

@@ -313,12 +313,13 @@ namespace SQLEngine
         }
     }
 
-    void ETConvert::MarkAsCast()
+    void ETConvert::MarkAsCast(bool in_namesLength)
     {
         m_dropsFractionsSilently = true;
         const SqlTypeMetadata& target = *m_targetType;
         m_holdsExactPrecision = target.IsExactNumericType();
-        if (IsAnyCharacter(&target) && !target.IsLOBType() && (0 != target.GetLengthOrIntervalPrecision()))
+        if (in_namesLength && IsAnyCharacter(&target) && !target.IsLOBType() &&
+            (0 != target.GetLengthOrIntervalPrecision()))
         {
             m_cutLength = target.GetLengthOrIntervalPrecision();
             m_padsToLength = (SQL_CHAR == target.GetSqlType()) || (SQL_WCHAR == target.GetSqlType());
