@@ -98,13 +98,6 @@ static const QuarnKnownDisagreement QUARN_KNOWN_DISAGREEMENTS[] = {
 
     /* Found by these checks and not yet mended. */
 
-    /* ASCII of wide text: the literal answers the code of '?' (its text
-       is wide), the marker, typed by its place as narrow text, the first
-       byte of its UTF-8. */
-    {"{fn ASCII(?)}", "wide", "ASCII of a wide marker"},
-    /* A binary literal is refused as REPLACE's text where a binary marker,
-       typed by its place, runs as its hexadecimal text. */
-    {"{fn REPLACE('abc', 'abc', ?)}", "binary", "binary marker as REPLACE's text"},
     /* A DOUBLE marker converted to text has 15 significant digits, the
        literal it stands for 17. */
     {"{fn CONCAT(?, 'abc')}", "double", "DOUBLE marker as text"},
