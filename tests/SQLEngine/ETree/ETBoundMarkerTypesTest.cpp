@@ -561,5 +561,23 @@ namespace
             ExpectRows(c);
         }
     }
+    TEST_F(ETBoundMarkerTypesTest, AnExponentMarkerOverAColumnIsHeldToAnIntegerAsItsLiteralIs)
+    {
+        // T's A is 1 to 4 and a NULL; a whole value bound as a double is
+        // taken as the integer it holds.
+        const MarkerCase cases[] = {
+            {"SELECT {fn POWER(A, ?)} FROM T WHERE A = 3", [] { return Set{Double(1, 0.5)}; }, {"0.5"},
+             {"error ScalarFnIntegerLiteralConvError"}},
+            {"SELECT {fn POWER(A, ?)} FROM T WHERE A = 3", [] { return Set{Numeric(1, "2.5", 2, 1)}; }, {"2.5"},
+             {"error ScalarFnIntegerLiteralConvError"}},
+            {"SELECT {fn POWER(A, ?)} FROM T WHERE A = 3", [] { return Set{Double(1, 2.0)}; }, {"2"}, {"9"}},
+            {"SELECT {fn POWER(A, ?)} FROM T WHERE A = 3", [] { return Set{Int(1, 3)}; }, {"3"}, {"27"}},
+        };
+        for (const MarkerCase& c : cases)
+        {
+            SCOPED_TRACE(c.m_sql);
+            ExpectRows(c);
+        }
+    }
 }
 }
