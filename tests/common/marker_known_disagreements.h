@@ -21,23 +21,20 @@ typedef struct
 static const QuarnKnownDisagreement QUARN_KNOWN_DISAGREEMENTS[] = {
     /* Found by these checks and not yet mended. */
 
-    /* CONVERT to DECIMAL without a scale takes a numeric literal's own
-       fraction digits, and so does CAST, while a marker bound as a DOUBLE
-       has none and is cut to scale 0. */
+    /* CONVERT and CAST to DECIMAL without a scale take a numeric literal's
+       own fraction digits; the literal the check writes for a DOUBLE is
+       exact (this engine types every numeric literal as a DECIMAL of its
+       digits), while a marker bound as a DOUBLE is a DOUBLE, which has no
+       scale to keep, and is cut to scale 0 as CAST(CAST(-1.5 AS DOUBLE) AS
+       DECIMAL) is. */
     {"{fn CONVERT(?, SQL_DECIMAL)}", "double", "CONVERT to DECIMAL of a DOUBLE marker has no scale to keep"},
     {"{fn CONVERT(?, SQL_NUMERIC)}", "double", "CONVERT to DECIMAL of a DOUBLE marker has no scale to keep"},
     {"CAST(? AS DEC", "double", "CAST to DECIMAL of a DOUBLE marker has no scale to keep"},
     {"CAST(? AS NUMERIC)", "double", "CAST to DECIMAL of a DOUBLE marker has no scale to keep"},
-
-    /* ASCII of wide text: the literal answers the code of '?' (its text
-       is wide), the marker, typed by its place as narrow text, the first
-       byte of its UTF-8. */
-    {"{fn ASCII(?)}", "wide", "ASCII of a wide marker"},
-    /* A binary literal is refused as REPLACE's text where a binary marker,
-       typed by its place, runs as its hexadecimal text. */
-    {"{fn REPLACE('abc', 'abc', ?)}", "binary", "binary marker as REPLACE's text"},
-    /* A DOUBLE marker converted to text has 15 significant digits, the
-       literal it stands for 17. */
+    /* A DOUBLE marker converted to text has 15 significant digits, as every
+       DOUBLE of the engine has as text (CONVERT(x, SQL_DOUBLE) too); the
+       literal the check writes for it is a DECIMAL, whose text is its 17
+       digits as written. */
     {"{fn CONCAT(?, 'abc')}", "double", "DOUBLE marker as text"},
     {"{fn CONCAT('abc', ?)}", "double", "DOUBLE marker as text"},
     {"{fn INSERT(?, 1, 1, 'abc')}", "double", "DOUBLE marker as text"},
@@ -46,9 +43,10 @@ static const QuarnKnownDisagreement QUARN_KNOWN_DISAGREEMENTS[] = {
     {"{fn RIGHT(?, 1)}", "double", "DOUBLE marker as text"},
     {"CHAR(40))", "double", "DOUBLE marker as text"},
     {"CHARACTER(40))", "double", "DOUBLE marker as text"},
-    /* CONVERT to binary: the bytes of the marker's bound type against those
-       of the literal's type; a DOUBLE marker converts where a DOUBLE
-       literal is refused 07006. */
+    /* CONVERT to binary: the bytes of the marker's bound type (INTEGER: 4)
+       against those of the literal's (42 is a SMALLINT: 2); a DOUBLE marker
+       converts where the literal, a DECIMAL, is refused 07006 as every
+       DECIMAL is. */
     {"{fn CONVERT(?, SQL_BINARY)}", "integer integer-42 bigint double", "CONVERT of a marker to binary"},
     {"{fn CONVERT(?, SQL_VARBINARY)}", "integer integer-42 bigint double", "CONVERT of a marker to binary"},
 };

@@ -155,6 +155,13 @@ namespace FnCallAndCaseTests
             {u"POWER(-8, 2)", "no error"},
             // The exponent must be an integer unless the engine says otherwise.
             {u"POWER(-8, 0.5)", "ScalarFnIntegerLiteralConvError|0.5"},
+            // Over a column or an expression as over a number written in:
+            // the fraction would otherwise be cut into the exponent.
+            {u"POWER(I, 0.5)", "ScalarFnIntegerLiteralConvError|0.5"},
+            {u"POWER(DB, -1.5)", "ScalarFnIntegerLiteralConvError|1.5"},
+            {u"POWER(I + 1, 2.25)", "ScalarFnIntegerLiteralConvError|2.25"},
+            {u"POWER(I, 2)", "no error"},
+            {u"POWER(DB, -2)", "no error"},
             {u"POWER(I, DT)", "IncompatibleArgTypeForScalarFn|SQL_TYPE_DATE|2|POWER"},
             {u"MOD(5, 0)", "DivisionByZero"},
             {u"MOD(I, 0.0)", "DivisionByZero"},

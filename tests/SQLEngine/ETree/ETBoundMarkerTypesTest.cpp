@@ -124,6 +124,13 @@ namespace
     {
         return std::make_shared<BoundValue>(in_number, SQL_VARCHAR, in_value);
     }
+    /// UTF-16 text, as SQL_C_WCHAR bound as SQL_WVARCHAR arrives.
+    std::shared_ptr<BoundValue> Wide(quarn_uint16 in_number, const std::u16string& in_value)
+    {
+        return std::make_shared<BoundValue>(
+            in_number, SQL_WVARCHAR,
+            std::string(reinterpret_cast<const char*>(in_value.data()), in_value.size() * sizeof(char16_t)));
+    }
     std::shared_ptr<BoundValue> Bytes(quarn_uint16 in_number, const std::string& in_value)
     {
         return std::make_shared<BoundValue>(in_number, SQL_VARBINARY, in_value);
@@ -524,6 +531,53 @@ namespace
         EXPECT_EQ((std::vector<std::string>{"7|20"}), Rows(*executor, {Int(1, 7), Int(2, 2)}));
         EXPECT_EQ((std::vector<std::string>{"abc|5"}), Rows(*executor, {Text(1, "abc"), Double(2, 0.5)}));
         EXPECT_EQ((std::vector<std::string>{"2.25|10"}), Rows(*executor, {Numeric(1, "2.25", 3, 2), Int(2, 1)}));
+    }
+    TEST_F(ETBoundMarkerTypesTest, ACharacterFunctionOverABoundMarkerTakesItsArgumentInTheBoundType)
+    {
+        // The argument is of the bound type, as the literal's is: wide text
+        // is read as wide text (ASCII answers '?' past Latin-1, as of the
+        // wide literal), and a binary value is no text.
+        const MarkerCase cases[] = {
+            {"SELECT {fn ASCII(?)}", [] { return Set{Wide(1, u"\u65e5\u672c")}; }, {"'\xe6\x97\xa5\xe6\x9c\xac'"},
+             {"63"}},
+            {"SELECT {fn ASCII(?)}", [] { return Set{Wide(1, u"\u00e9t\u00e9")}; }, {"'\xc3\xa9t\xc3\xa9'"},
+             {"233"}},
+            {"SELECT {fn ASCII(?)}", [] { return Set{Text(1, "Gina")}; }, {"'Gina'"}, {"71"}},
+            {"SELECT {fn ASCII(?)}", [] { return Set{Wide(1, u"")}; }, {"''"}, {"NULL"}},
+            {"SELECT {fn REPLACE('abc', 'abc', ?)}", [] { return Set{Bytes(1, "\xca\xfe")}; }, {"0xCAFE"},
+             {"error IncompatibleBinaryOperandTypes"}},
+            {"SELECT {fn REPLACE(?, 'b', 'x')}", [] { return Set{Bytes(1, "\xca\xfe")}; }, {"0xCAFE"},
+             {"error IncompatibleBinaryOperandTypes"}},
+            {"SELECT {fn REPLACE('abc', 'b', ?)}", [] { return Set{Text(1, "xyz")}; }, {"'xyz'"}, {"axyzc"}},
+            {"SELECT {fn REPLACE('abc', 'b', ?)}", [] { return Set{Wide(1, u"\u00e9")}; }, {"'\xc3\xa9'"},
+             {"a\xc3\xa9" "c"}},
+            // Text longer than its bound column size is not cut.
+            {"SELECT {fn LCASE({fn CONCAT(?, 'X')})}", [] { return Set{Text(1, std::string(300, 'A'))}; },
+             {"'" + std::string(300, 'A') + "'"}, {std::string(300, 'a') + "x"}},
+        };
+        for (const MarkerCase& c : cases)
+        {
+            SCOPED_TRACE(c.m_sql);
+            ExpectRows(c);
+        }
+    }
+    TEST_F(ETBoundMarkerTypesTest, AnExponentMarkerOverAColumnIsHeldToAnIntegerAsItsLiteralIs)
+    {
+        // T's A is 1 to 4 and a NULL; a whole value bound as a double is
+        // taken as the integer it holds.
+        const MarkerCase cases[] = {
+            {"SELECT {fn POWER(A, ?)} FROM T WHERE A = 3", [] { return Set{Double(1, 0.5)}; }, {"0.5"},
+             {"error ScalarFnIntegerLiteralConvError"}},
+            {"SELECT {fn POWER(A, ?)} FROM T WHERE A = 3", [] { return Set{Numeric(1, "2.5", 2, 1)}; }, {"2.5"},
+             {"error ScalarFnIntegerLiteralConvError"}},
+            {"SELECT {fn POWER(A, ?)} FROM T WHERE A = 3", [] { return Set{Double(1, 2.0)}; }, {"2"}, {"9"}},
+            {"SELECT {fn POWER(A, ?)} FROM T WHERE A = 3", [] { return Set{Int(1, 3)}; }, {"3"}, {"27"}},
+        };
+        for (const MarkerCase& c : cases)
+        {
+            SCOPED_TRACE(c.m_sql);
+            ExpectRows(c);
+        }
     }
 }
 }

@@ -33,6 +33,12 @@ namespace SQLEngine
 {
 namespace ScalarFnArgs
 {
+namespace
+{
+    /// The characters a marker's text has room for in a function argument.
+    constexpr quarn_uint32 PARAMETER_TEXT_LENGTH = 255;
+}
+
     quarn_uint32 CountOf(AEValueList* in_arguments)
     {
         return (nullptr == in_arguments) ? 0 : in_arguments->GetChildCount();
@@ -99,16 +105,24 @@ namespace ScalarFnArgs
     void GetTypeAndLength(AEValueExpr* in_operand, quarn_int16& out_sqlType, quarn_uint32& out_length)
     {
         QUARN_ASSERT(in_operand && "in_operand");
-        if (IsParameter(in_operand))
+        if (IsUntypedParameter(in_operand))
         {
             out_sqlType = SQL_CHAR;
-            out_length = 255;
+            out_length = PARAMETER_TEXT_LENGTH;
             return;
         }
         Support::SqlTypeMetadata* metadata = GetOperandMetadata(in_operand);
         QUARN_ASSERT(metadata && "metadata");
         out_sqlType = metadata->GetSqlType();
         out_length = metadata->GetLengthOrIntervalPrecision();
+        // A bound marker is of its bound type, as the literal of that type
+        // is (wide text stays wide, a number or a binary value is no text);
+        // its text keeps the room an unbound one has, since a client may
+        // bind a column size shorter than the value it sends.
+        if (IsParameter(in_operand) && metadata->IsAnyCharacterType())
+        {
+            out_length = std::max(out_length, PARAMETER_TEXT_LENGTH);
+        }
     }
 
     quarn_uint32 TextLengthOf(AEValueExpr* in_operand)
@@ -116,7 +130,7 @@ namespace ScalarFnArgs
         quarn_int16 type = 0;
         quarn_uint32 length = 0;
         GetTypeAndLength(in_operand, type, length);
-        if (IsParameter(in_operand))
+        if (IsUntypedParameter(in_operand))
         {
             return length;
         }

@@ -301,15 +301,10 @@ namespace
                 return 1 == in_position;
             case QR_FN_POWER:
             {
-                // The exponent is read as a literal when the base is a value
-                // written in too (a literal, or a marker standing for one).
-                if ((1 != in_position) || (CountOf(in_arguments) < 2) ||
-                    AEScalarFnMetadataFactory(in_context).IsPowerExponentFloat())
-                {
-                    return false;
-                }
-                AEValueExpr* base = ArgumentOf(in_arguments, 0);
-                return HasDirectLiteralChild(base) || IsParameter(LookThroughMinus(base));
+                // An integer exponent is one whatever the base: a fraction
+                // there would be cut into it and change the answer.
+                return (1 == in_position) && (CountOf(in_arguments) >= 2) &&
+                       !AEScalarFnMetadataFactory(in_context).IsPowerExponentFloat();
             }
             default:
             {
@@ -488,9 +483,9 @@ namespace
         ValidateArgumentType(QR_FN_POWER, GetOperandMetadata(base)->GetSqlType(), ARG_NUMERIC, 1);
         ValidateArgumentType(QR_FN_POWER, GetOperandMetadata(exponent)->GetSqlType(),
                              floatExponent ? ARG_FLOAT : ARG_INTEGER, 2);
-        // A marker for the base stands for its literal: the exponent's
-        // literal is read as it would be beside that literal.
-        if (!floatExponent && HasDirectLiteralChild(exponent) && IsParameter(LookThroughMinus(base)))
+        // Over a column or an expression too: the exponent's literal is
+        // read as it is beside a literal base.
+        if (!floatExponent && HasDirectLiteralChild(exponent))
         {
             (void)GetIntegerLiteralValue(exponent);
         }
