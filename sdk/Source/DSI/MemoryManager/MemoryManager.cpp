@@ -111,10 +111,11 @@ namespace MemoryManagerDetail
     Support::ConditionVariable& MemoryLock() { return Process().m_memoryLock; }
 
     /// The calling thread's slot, listed (under the memory lock) at the
-    /// thread's first call only; later calls read this plain pointer, in the
-    /// static TLS block (one pointer: the room glibc keeps there for the
-    /// libraries a process loads covers it), so that reading it is one load.
-    thread_local CallSlot* t_slot __attribute__((tls_model("initial-exec"))) = nullptr;
+    /// thread's first call only; later calls read this plain pointer.  Not
+    /// in the static TLS block (initial-exec): that would put the library's
+    /// whole TLS there, and a process that loads two copies of the driver
+    /// (two builds, a read-only copy beside the other) runs out of it.
+    thread_local CallSlot* t_slot = nullptr;
 
     /// The calling thread's slot, listed while the thread lives.
     struct ThreadCalls
