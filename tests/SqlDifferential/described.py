@@ -50,11 +50,9 @@ def key(harness, text):
 
 
 # The queries that still disagree with their descriptions, keyed by
-# harness and query (see key()), each with the fault that makes it disagree.
-# Each is mended on a branch of its own; the list is emptied when they come.
+# harness and query (see key()), each with the fault that makes it disagree;
+# none is known now.
 STILL_DISAGREE = {
-    key("diff", "SELECT id, CAST(t AS VARCHAR(3)) FROM quarn_diff.words"):
-        "a CAST to VARCHAR(n) does not cut its value to n characters",
 }
 
 
