@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -163,4 +164,40 @@ TEST_F(MessageKeyCoverageTest, EveryShippedFileParses)
         manager.GetErrorMessage("en-US", quarn_wstring(u"GenErr1"), component, text, code);
         EXPECT_NE(-1, code) << component << ": " << N(text);
     }
+}
+
+// A native error code is what an application matches on: two messages of one
+// file that say different things never share one.  The only sharing is one
+// refusal told with and without the rows already sent.
+TEST_F(MessageKeyCoverageTest, EveryNativeCodeNamesOneMessage)
+{
+    const std::set<std::string> variants = {"101033"};
+    const std::regex error("<Error Key=\"(\\w+)\" NativeErrorCode=\"(\\d+)\"");
+    size_t seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(SourceRoot() / "driver" / "Messages" / "en-US"))
+    {
+        std::ifstream file(entry.path());
+        std::stringstream text;
+        text << file.rdbuf();
+        const std::string content = text.str();
+        std::map<std::string, std::vector<std::string>> keysOfCode;
+        for (std::sregex_iterator m(content.begin(), content.end(), error), end; m != end; ++m)
+        {
+            keysOfCode[(*m)[2].str()].push_back((*m)[1].str());
+            ++seen;
+        }
+        for (const auto& [code, keys] : keysOfCode)
+        {
+            if ((keys.size() > 1) && (0 == variants.count(code)))
+            {
+                std::string names;
+                for (const std::string& k : keys)
+                {
+                    names += " " + k;
+                }
+                ADD_FAILURE() << entry.path().filename().string() << ": " << code << " names" << names;
+            }
+        }
+    }
+    EXPECT_GT(seen, 100u);
 }
