@@ -4,6 +4,7 @@
 #include "DataEngine/CQLResultSet.h"
 
 #include "Core/Client/CassandraClient.h"
+#include "Core/Conversion/CODataConverter.h"
 #include "DSI/MemoryManager/MemoryManager.h"
 #include "DataEngine/CQLRequestErrors.h"
 #include "Support/PlatformAbstraction/ICU/ODBCStringConverter.h"
@@ -44,8 +45,7 @@ namespace ZizedovirIROZ
             // Offsets reach the client as 32-bit values: the cast reports the one that does not fit.
             static_cast<void>(QUARN_NUMERIC_CAST(quarn_int32, in_offset));
         }
-        if (m_client->RetrieveData(in_column, in_column, io_data, static_cast<quarn_signed_native>(in_offset),
-                                   static_cast<quarn_signed_native>(in_maxSize), *m_context))
+        if (RetrieveData(in_column, io_data, static_cast<quarn_signed_native>(in_offset), in_maxSize))
         {
             return DSI::DSI_RETRIEVE_NO_TOTAL;
         }
@@ -55,8 +55,22 @@ namespace ZizedovirIROZ
     bool CQLResultSet::RetrieveData(quarn_uint16 in_column, Support::SqlData* io_data, quarn_signed_native in_offset,
                                     quarn_unsigned_native in_maxSize)
     {
-        return m_client->RetrieveData(in_column, in_column, io_data, in_offset,
-                                      static_cast<quarn_signed_native>(in_maxSize), *m_context);
+        try
+        {
+            return m_client->RetrieveData(in_column, in_column, io_data, in_offset,
+                                          static_cast<quarn_signed_native>(in_maxSize), *m_context);
+        }
+        catch (const Support::ErrorException& e)
+        {
+            // Nothing computes with the node's values here: a number past
+            // the engine's digits goes on with its exact text, which a
+            // character buffer takes whole.
+            const CassRow* row = (m_context->m_rowIterator && !m_context->m_flattenCollection)
+                                     ? cass_iterator_get_row(m_context->m_rowIterator.Get())
+                                     : nullptr;
+            CODataConverter::AddNumberText(e, (nullptr == row) ? nullptr : cass_row_get_column(row, in_column));
+            throw;
+        }
     }
 
     quarn_unsigned_native CQLResultSet::GetRowCount()

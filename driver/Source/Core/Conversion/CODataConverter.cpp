@@ -8,6 +8,7 @@
 #include "Core/Schema/COTableMetadata.h"
 
 #include "DSI/Core/DSITypeUtilities.h"
+#include "Support/Exceptions/NumberTextException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -26,6 +27,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace Quarn
@@ -85,6 +87,38 @@ namespace ZizedovirIROZ
                 std::vector<quarn_wstring>{quarn_wstring(in_isDecimal ? u"decimal" : u"varint"), quarn_wstring(u"")});
         }
 
+        // Big-endian two's complement bytes (at least one) as the
+        // little-endian bytes of their magnitude, in_size of them, with
+        // out_length those up to the highest that is not zero; returns the
+        // sign.
+        bool ToMagnitude(const cass_byte_t* in_bytes, size_t in_size, quarn_uint8* out_magnitude,
+                         size_t& out_length)
+        {
+            for (size_t i = 0; i < in_size; ++i)
+            {
+                out_magnitude[i] = in_bytes[in_size - 1 - i];
+            }
+            const bool negative = 0 != (out_magnitude[in_size - 1] & 0x80);
+            if (negative)
+            {
+                quarn_uint32 carry = 1;
+                for (size_t i = 0; i < in_size; ++i)
+                {
+                    const quarn_uint32 sum = static_cast<quarn_uint8>(~out_magnitude[i]) + carry;
+                    out_magnitude[i] = static_cast<quarn_uint8>(sum);
+                    carry = (sum > 0xFF) ? 1 : 0;
+                }
+            }
+            // The sign byte, and any other high zero byte, is no part of the
+            // magnitude.
+            out_length = in_size;
+            while ((out_length > 0) && (0 == out_magnitude[out_length - 1]))
+            {
+                --out_length;
+            }
+            return negative;
+        }
+
         // Big-endian two's complement bytes into an exact numeric value.
         Support::TDWExactNumericType DecodeVarint(const cass_byte_t* in_bytes, size_t in_size, cass_int32_t in_scale,
                                                   bool in_isDecimal)
@@ -102,28 +136,8 @@ namespace ZizedovirIROZ
                 return value;
             }
             quarn_uint8 magnitude[MAX_VARINT_BYTES];
-            for (size_t i = 0; i < in_size; ++i)
-            {
-                magnitude[i] = in_bytes[in_size - 1 - i];
-            }
-            const bool negative = 0 != (magnitude[in_size - 1] & 0x80);
-            if (negative)
-            {
-                quarn_uint32 carry = 1;
-                for (size_t i = 0; i < in_size; ++i)
-                {
-                    const quarn_uint32 sum = static_cast<quarn_uint8>(~magnitude[i]) + carry;
-                    magnitude[i] = static_cast<quarn_uint8>(sum);
-                    carry = (sum > 0xFF) ? 1 : 0;
-                }
-            }
-            // The sign byte, and any other high zero byte, is no part of the
-            // magnitude.
-            size_t length = in_size;
-            while ((length > 0) && (0 == magnitude[length - 1]))
-            {
-                --length;
-            }
+            size_t length = 0;
+            const bool negative = ToMagnitude(in_bytes, in_size, magnitude, length);
             try
             {
                 value.Set(magnitude, static_cast<quarn_int16>(length), !negative, static_cast<quarn_int16>(in_scale),
@@ -139,6 +153,24 @@ namespace ZizedovirIROZ
                 BeyondEngineDigits(in_isDecimal);
             }
             return value;
+        }
+
+        // The exact text of a decimal or varint value, by NumberText.
+        bool NumberTextOf(const CassValue* in_value, std::string& out_text)
+        {
+            if ((nullptr == in_value) || cass_value_is_null(in_value))
+            {
+                return false;
+            }
+            const cass_byte_t* bytes = nullptr;
+            size_t size = 0;
+            cass_int32_t scale = 0;
+            const CassValueType type = cass_value_type(in_value);
+            const bool read = (CASS_VALUE_TYPE_DECIMAL == type)
+                                  ? (CASS_OK == cass_value_get_decimal(in_value, &bytes, &size, &scale))
+                                  : ((CASS_VALUE_TYPE_VARINT == type) &&
+                                     (CASS_OK == cass_value_get_bytes(in_value, &bytes, &size)));
+            return read && CODataConverter::NumberText(bytes, size, scale, out_text);
         }
 
         Support::TDWGuid UuidToGuid(const CassUuid& in_uuid)
@@ -243,6 +275,89 @@ namespace ZizedovirIROZ
         throw Support::ErrorException(in_error.GetDiagState(), CO_MESSAGE_COMPONENT, quarn_wstring(key),
                                       std::vector<quarn_wstring>{parameters[0], in_column}, in_error.GetRowNumber(),
                                       in_error.GetColumnNumber());
+    }
+
+    bool CODataConverter::NumberText(const cass_byte_t* in_bytes, size_t in_size, cass_int32_t in_scale,
+                                     std::string& out_text)
+    {
+        // A byte adds more than two digits.
+        if (in_size > MAX_NUMBER_TEXT_DIGITS / 2)
+        {
+            return false;
+        }
+        std::vector<quarn_uint8> magnitude(std::max<size_t>(in_size, 1), 0);
+        size_t length = 0;
+        const bool negative = (0 != in_size) && ToMagnitude(in_bytes, in_size, magnitude.data(), length);
+        std::vector<quarn_uint32> words((length + 3) / 4, 0);
+        for (size_t i = 0; i < length; ++i)
+        {
+            words[i / 4] |= static_cast<quarn_uint32>(magnitude[i]) << (8 * (i % 4));
+        }
+        // Nine digits at a time, the lowest first.
+        std::string reversed;
+        while (!words.empty())
+        {
+            quarn_uint64 remainder = 0;
+            for (size_t i = words.size(); i-- > 0;)
+            {
+                const quarn_uint64 current = (remainder << 32) | words[i];
+                words[i] = static_cast<quarn_uint32>(current / 1000000000u);
+                remainder = current % 1000000000u;
+            }
+            while (!words.empty() && (0 == words.back()))
+            {
+                words.pop_back();
+            }
+            for (int i = 0; i < 9; ++i)
+            {
+                reversed.push_back(static_cast<char>('0' + remainder % 10));
+                remainder /= 10;
+            }
+        }
+        while ((reversed.size() > 1) && ('0' == reversed.back()))
+        {
+            reversed.pop_back();
+        }
+        if (reversed.empty())
+        {
+            reversed.push_back('0');
+        }
+        std::string digits(reversed.rbegin(), reversed.rend());
+        const bool zero = ("0" == digits);
+        const quarn_int64 scale = in_scale;
+        const quarn_int64 count = static_cast<quarn_int64>(digits.size());
+        // The zeros a scale adds after the digits or before them.
+        const quarn_int64 zeros = (scale < 0) ? (zero ? 0 : -scale) : std::max<quarn_int64>(scale - count + 1, 0);
+        if (count + zeros > static_cast<quarn_int64>(MAX_NUMBER_TEXT_DIGITS))
+        {
+            return false;
+        }
+        out_text.clear();
+        if (negative && !zero)
+        {
+            out_text.push_back('-');
+        }
+        if (scale <= 0)
+        {
+            out_text += digits;
+            out_text.append(static_cast<size_t>(zeros), '0');
+            return true;
+        }
+        digits.insert(0, static_cast<size_t>(zeros), '0');
+        const size_t point = digits.size() - static_cast<size_t>(scale);
+        out_text.append(digits, 0, point);
+        out_text.push_back('.');
+        out_text.append(digits, point, std::string::npos);
+        return true;
+    }
+
+    void CODataConverter::AddNumberText(const Support::ErrorException& in_error, const CassValue* in_value)
+    {
+        std::string text;
+        if (IsCOError(in_error, DIGITS_KEY) && NumberTextOf(in_value, text))
+        {
+            throw Support::NumberTextException(in_error, std::move(text));
+        }
     }
 
     quarn_wstring CODataConverter::ResultColumnName(const CassResult* in_result, size_t in_column)
@@ -698,10 +813,21 @@ namespace ZizedovirIROZ
                 ReadTyped<cass_int8_t, cass_value_get_int8>(in_value, nullptr, code, TINYINT_TEXT));
             return;
         case CASS_VALUE_TYPE_VARINT:
-            out_text = ReadVarint(in_value, nullptr, code).ToString(true);
-            return;
         case CASS_VALUE_TYPE_DECIMAL:
-            out_text = ReadDecimal(in_value, nullptr, code).ToString(true);
+            try
+            {
+                out_text = (CASS_VALUE_TYPE_VARINT == in_valueType) ? ReadVarint(in_value, nullptr, code).ToString(true)
+                                                                    : ReadDecimal(in_value, nullptr, code).ToString(true);
+            }
+            catch (const Support::ErrorException& e)
+            {
+                // Text already: a number past the engine's digits is written
+                // whole.
+                if (!IsCOError(e, DIGITS_KEY) || !NumberTextOf(in_value, out_text))
+                {
+                    throw;
+                }
+            }
             return;
         case CASS_VALUE_TYPE_DOUBLE:
             out_text = NumberConverter::ConvertDoubleToString(

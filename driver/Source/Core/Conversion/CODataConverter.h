@@ -17,6 +17,7 @@
 
 #include "cass.h"
 
+#include <string>
 #include <vector>
 
 namespace Quarn
@@ -39,6 +40,24 @@ namespace ZizedovirIROZ
         // known: given that refusal, throws it again naming the column; any
         // other error is left to the caller, who throws it on.
         static void NameColumnOf(const Support::ErrorException& in_error, const Support::quarn_wstring& in_column);
+
+        // Given the refusal of a decimal or varint with more digits than the
+        // engine holds, throws it again as a NumberTextException that carries
+        // the value's exact text (for a reader that only hands the value on:
+        // a character buffer takes it whole); returns for any other error, or
+        // a value of more digits than its text is made for.
+        static void AddNumberText(const Support::ErrorException& in_error, const CassValue* in_value);
+
+        // The digits of a number's text past the engine's that are still
+        // made: the text is made by repeated division, whose cost grows with
+        // the square of the digits.
+        static constexpr size_t MAX_NUMBER_TEXT_DIGITS = 10000;
+
+        // The exact decimal text of big-endian two's complement bytes at a
+        // scale ("-12.5", "0.001", "1200"), or false past
+        // MAX_NUMBER_TEXT_DIGITS digits.
+        static bool NumberText(const cass_byte_t* in_bytes, size_t in_size, cass_int32_t in_scale,
+                               std::string& out_text);
 
         // The name of a column of a result; empty when there is none.
         static Support::quarn_wstring ResultColumnName(const CassResult* in_result, size_t in_column);

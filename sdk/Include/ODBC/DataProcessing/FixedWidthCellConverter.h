@@ -6,6 +6,8 @@
 
 #include <sqlext.h>
 
+#include <string>
+
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 
@@ -13,6 +15,7 @@ namespace Quarn
 {
 namespace Support
 {
+    class ConversionResult;
     class ISqlToCConverter;
     class SqlCData;
     class SqlData;
@@ -54,6 +57,10 @@ namespace ODBC
         quarn_int16 GetTargetCType() const { return m_targetCType; }
 
     private:
+        // The exact text of a number the source could not hold, as the
+        // value's own text would be delivered.
+        Support::AutoPtr<Support::ConversionResult> DeliverNumberText(const std::string& in_text);
+
         DSI::IConnection* m_connection;
         DiagManager* m_diagManager;
         DSI::IResult* m_result;

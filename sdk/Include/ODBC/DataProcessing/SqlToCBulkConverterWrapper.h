@@ -12,12 +12,14 @@
 // sees it through IBulkBindings.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <sqlext.h>
 
 #include "DSI/Client/IBulkBindings.h"
 #include "Support/AutoPtr.h"
+#include "Support/PlatformAbstraction/ICU/EncodingType.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/ISqlToCBulkConverter.h"
@@ -130,6 +132,9 @@ namespace ODBC
                                  quarn_size_t in_lengthStride);
         // The error of the cell at the current row, which is passed.
         void PostCellError(const std::exception_ptr& in_error);
+        // The exact text of a number the source could not hold, into the
+        // current row's element.
+        void DeliverNumberText(const std::string& in_text);
         void FinishLengths(quarn_uint32 in_firstRow, quarn_uint32 in_count, SQLLEN* in_lengths,
                            quarn_size_t in_lengthStride);
 
@@ -141,6 +146,9 @@ namespace ODBC
         quarn_uint32 m_rowsProcessed = 0;
         BulkConversionListener m_listener;
         std::vector<SQLLEN> m_scratchLengths;
+        SQLSMALLINT m_targetCType;
+        Support::EncodingType m_targetEncoding;
+        bool m_keepLeadingZero = false;
     };
 
     class SqlToCBulkConverterList final : public DSI::IBulkBindings

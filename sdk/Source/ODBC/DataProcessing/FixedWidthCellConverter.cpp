@@ -5,11 +5,15 @@
 #include "DSI/Core/IConnection.h"
 #include "DSI/Core/IResult.h"
 #include "ODBC/DataProcessing/LengthBuffer.h"
+#include "ODBC/DataProcessing/NumberTextDelivery.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/DataProcessing/OutputDataStrategy.h"
 #include "ODBC/ODBCExceptions.h"
 #include "Support/AutoPtr.h"
+#include "Support/Exceptions/NumberTextException.h"
 #include "Support/QuarnAssert.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlNumericToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlToCFunctor.h"
 #include "Support/TypedDataWrapper/ISqlConverters.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
@@ -43,12 +47,33 @@ namespace ODBC
         m_targetCType = in_target->GetMetadata()->GetCType();
     }
 
+    Support::AutoPtr<Support::ConversionResult> FixedWidthCellConverter::DeliverNumberText(
+        const std::string& in_text)
+    {
+        bool keepLeadingZero = false;
+        bool truncateZero = false;
+        Support::SqlToCDetail::ReadNumberTextSwitches(*m_source->GetMetadata(),
+                                                      m_connection->GetSqlConverterFactory()->GetConversionSettings(),
+                                                      keepLeadingZero, truncateZero);
+        m_target->SetNull(false);
+        Support::ConversionResultHolder holder;
+        SQLLEN length = 0;
+        WriteNumberText(in_text, m_targetCType, m_target->GetMetadata()->GetEncoding(), keepLeadingZero,
+                        m_target->IsBufferValid() ? m_target->GetBufferAtOffset() : nullptr,
+                        Support::SqlToCDetail::GetTargetCapacity(*m_target->GetMetadata()), length, &holder);
+        m_target->SetConvertedLength(length);
+        return holder.TakeResult();
+    }
+
     quarn_int32 FixedWidthCellConverter::ConvertFixedWidthType(SQLLEN* io_length, SQLLEN* io_indicator,
                                                                quarn_signed_native in_row)
     {
         QUARN_ASSERT(m_target);
         m_source->SetNull(false);
         quarn_int64 total = 0;
+        std::string numberText;
+        bool asText = false;
+        try
         {
             // What the store warns of while it makes the value is the
             // statement's; the delivery's own warnings come from Convert.
@@ -56,12 +81,24 @@ namespace ODBC
             total = m_result->RetrieveData(m_columnIndex, m_source.Get(), static_cast<quarn_uint64>(0),
                                            static_cast<quarn_unsigned_native>(-1));
         }
+        catch (const Support::NumberTextException& e)
+        {
+            // A number past the exact type still reads whole as text.
+            if (!TakesNumberText(m_targetCType))
+            {
+                throw;
+            }
+            numberText = e.GetNumberText();
+            asText = true;
+        }
         if ((SQL_NO_TOTAL != total) && (total < 0))
         {
             QUARN_THROW(ODBCInternalException(u"InvalidSrcData"));
         }
-        const bool unknown = (SQL_NO_TOTAL == total) || (total > static_cast<quarn_int64>(m_source->GetLength()));
-        Support::AutoPtr<Support::ConversionResult> result = m_converter->Convert(*m_source, *m_target);
+        const bool unknown =
+            !asText && ((SQL_NO_TOTAL == total) || (total > static_cast<quarn_int64>(m_source->GetLength())));
+        Support::AutoPtr<Support::ConversionResult> result =
+            asText ? DeliverNumberText(numberText) : m_converter->Convert(*m_source, *m_target);
         bool warned = false;
         if (result)
         {

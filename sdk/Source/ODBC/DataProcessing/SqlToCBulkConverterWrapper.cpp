@@ -8,13 +8,16 @@
 
 #include "DSI/Client/ISqlToCBulkConverterFactory.h"
 #include "ODBC/DataProcessing/LengthBuffer.h"
+#include "ODBC/DataProcessing/NumberTextDelivery.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCExceptions.h"
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/NumberTextException.h"
 #include "Support/Exceptions/SupportError.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/TypedDataWrapper/BulkSourceBlock.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlNumericToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -179,8 +182,12 @@ namespace ODBC
         : m_columnIndex(in_columnIndex),
           m_addresses(in_addresses),
           m_diagManager(in_diagManager),
-          m_listener(in_columnIndex, &m_currentRow, in_diagManager, CollectsTruncations(in_sqlMetadata, in_cMetadata))
+          m_listener(in_columnIndex, &m_currentRow, in_diagManager, CollectsTruncations(in_sqlMetadata, in_cMetadata)),
+          m_targetCType(in_cMetadata.GetCType()),
+          m_targetEncoding(in_cMetadata.GetEncoding())
     {
+        bool truncateZero = false;
+        Support::SqlToCDetail::ReadNumberTextSwitches(in_sqlMetadata, nullptr, m_keepLeadingZero, truncateZero);
         if (nullptr != in_factory)
         {
             m_converter = in_factory->Create(in_sqlMetadata, in_cMetadata, in_diagManager);
@@ -274,20 +281,60 @@ namespace ODBC
 
     void SqlToCBulkConverterWrapper::PostCellError(const std::exception_ptr& in_error)
     {
-        try
-        {
-            std::rethrow_exception(in_error);
-        }
-        catch (...)
-        {
+        // Called in a handler: the exception being handled is the cell's.
+        auto post = [this]() {
             Support::ErrorException error = CurrentExceptionAsODBCError();
             error.SetRowNumber(m_currentRow, true);
             error.SetColumnNumber(static_cast<quarn_int32>(m_columnIndex) + 1, true);
             m_diagManager->PostError(error);
+            m_listener.AddErrorRow();
+        };
+        try
+        {
+            std::rethrow_exception(in_error);
         }
-        m_listener.AddErrorRow();
+        catch (const Support::NumberTextException& e)
+        {
+            // A number past the exact type still reads whole as text.
+            if (TakesNumberText(m_targetCType))
+            {
+                DeliverNumberText(e.GetNumberText());
+            }
+            else
+            {
+                post();
+            }
+        }
+        catch (...)
+        {
+            post();
+        }
         ++m_currentRow;
         ++m_rowsProcessed;
+    }
+
+    void SqlToCBulkConverterWrapper::DeliverNumberText(const std::string& in_text)
+    {
+        char* target =
+            (nullptr == m_addresses.m_data) ? nullptr : m_addresses.m_data + m_rowsProcessed * m_addresses.m_dataStride;
+        SQLLEN length = 0;
+        const bool written = WriteNumberText(in_text, m_targetCType, m_targetEncoding, m_keepLeadingZero, target,
+                                             m_addresses.m_elementSize, length, &m_listener);
+        m_listener.Flush();
+        if (!written)
+        {
+            return;
+        }
+        SQLLEN* const octetLength = AtRow(m_addresses.m_octetLength, m_rowsProcessed, m_addresses.m_lengthStride);
+        SQLLEN* const indicator = AtRow(m_addresses.m_indicator, m_rowsProcessed, m_addresses.m_lengthStride);
+        if ((nullptr != indicator) && (indicator != octetLength))
+        {
+            StoreLength(indicator, 0);
+        }
+        if (nullptr != octetLength)
+        {
+            StoreLength(octetLength, length);
+        }
     }
 
     quarn_uint32 SqlToCBulkConverterWrapper::ConvertFrom(const Support::BulkSourceBlock& in_block, char* in_target,

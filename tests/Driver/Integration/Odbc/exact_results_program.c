@@ -1,19 +1,29 @@
 /* Runs statements through the driver manager and prints what an application
    sees of each: the diagnostics of SQLExecDirect, the description of every
-   result column, and every cell read with SQLGetData as text (SQL_C_CHAR,
-   or SQL_C_WCHAR with the argument "wide") in pieces of 1024 bytes (a number must fit one piece) until the
-   data ends, with the diagnostics of the cell or of the fetch.  A failed
-   cell does not end the row: the next cell and the next row are read, as
-   an application that shows what it can does.
+   result column, and every cell read as text (SQL_C_CHAR, or SQL_C_WCHAR
+   with "wide" in the reading's argument), with the diagnostics of the cell
+   or of the fetch.
 
-   Arguments: the connection string, the query mode, and "char" or "wide".  Standard input holds one statement a line.  Standard output
-   holds, per statement, tab-separated lines for the caller to compare:
+   The reading: "char" or "wide" reads each cell with SQLGetData in pieces
+   of the piece size (1024 bytes unless given; a number must fit one piece)
+   until the data ends; a failed cell does not end the row: the next cell
+   and the next row are read, as an application that shows what it can
+   does.  "boundN" (and "boundN-wide") binds every column to buffers of the
+   piece size and fetches rowsets of N rows.
+
+   Arguments: the connection string, the query mode, the reading, and the
+   piece size when not 1024.  Standard input holds one statement a line.
+   Standard output holds, per statement, tab-separated lines for the caller
+   to compare:
      S <statement>
      X <rc> [<state> <native> <message>]...   (SQLExecDirect)
      D <column> <SQL type> <column size> <decimal digits>
-     R <rc> [<state> <native> <message>]...   (a row fetched)
+     R <rc> [<state> <native> <message>]...   (a row or rowset fetched)
+     B <row status>                           (a row of a rowset)
      C <column> OK <text> | NULL | INFO <state> <text>
-       | ERR <state> <native> <message>
+       | ERR <state> <native> <message>       (SQLGetData)
+     C <column> OK <text> | NULL | NONE       (bound: NONE where the row
+                                               status says error)
      F <rc> [<state> <native> <message>]      (the fetch that ended)
    Exit 0, 77 when no node answers; what the statements answer is the
    caller's to judge. */
@@ -28,7 +38,11 @@
 #include "odbc_expect.h"
 
 #define PIECE 1024
+#define MAX_PIECE (1 << 14)
 #define MAX_VALUE (1 << 16)
+#define MAX_ROWSET 16
+
+static SQLLEN g_piece = PIECE;
 
 static void PrintDiagnostics(SQLHSTMT in_statement)
 {
@@ -53,10 +67,10 @@ static void ReadCell(SQLHSTMT in_statement, SQLUSMALLINT in_column, int in_wide)
     char warned[6] = "";
     for (int call = 0; call < MAX_VALUE / 8; ++call)
     {
-        SQLCHAR piece[PIECE];
+        static SQLCHAR piece[MAX_PIECE];
         SQLLEN indicator = 0;
         const SQLRETURN rc = SQLGetData(in_statement, in_column, in_wide ? SQL_C_WCHAR : SQL_C_CHAR, piece,
-                                        sizeof(piece), &indicator);
+                                        g_piece, &indicator);
         if (SQL_NO_DATA == rc)
         {
             break;
@@ -74,9 +88,8 @@ static void ReadCell(SQLHSTMT in_statement, SQLUSMALLINT in_column, int in_wide)
             return;
         }
         const size_t unit = in_wide ? sizeof(SQLWCHAR) : 1;
-        size_t bytes = (SQL_NO_TOTAL == indicator || (size_t)indicator >= sizeof(piece))
-                           ? sizeof(piece) - unit
-                           : (size_t)indicator;
+        size_t bytes = (SQL_NO_TOTAL == indicator || indicator >= g_piece) ? (size_t)g_piece - unit
+                                                                             : (size_t)indicator;
         for (size_t i = 0; (i < bytes) && (used + 1 < sizeof(value)); i += unit)
         {
             value[used++] = (char)piece[i];
@@ -91,7 +104,7 @@ static void ReadCell(SQLHSTMT in_statement, SQLUSMALLINT in_column, int in_wide)
             /* A piece cut by the buffer says 01004 and more follows; a
                warning of a short piece, or of another state, is the
                value's own. */
-            const int full = (SQL_NO_TOTAL == indicator) || ((size_t)indicator >= sizeof(piece));
+            const int full = (SQL_NO_TOTAL == indicator) || (indicator >= g_piece);
             if ((0 != strcmp((const char*)state, "01004")) || !full)
             {
                 memcpy(warned, state, sizeof(warned));
@@ -112,7 +125,81 @@ static void ReadCell(SQLHSTMT in_statement, SQLUSMALLINT in_column, int in_wide)
     printf("C\t%u\tOK\t%s\n", (unsigned)in_column, value);
 }
 
-static void Run(SQLHDBC in_connection, const char* in_text, int in_wide)
+/* The text of a bound buffer: wide units printed as the ASCII they hold. */
+static void PrintBound(const SQLCHAR* in_buffer, SQLLEN in_length, int in_wide)
+{
+    const size_t unit = in_wide ? sizeof(SQLWCHAR) : 1;
+    const size_t bytes = (SQL_NO_TOTAL == in_length || in_length >= g_piece) ? (size_t)g_piece - unit
+                                                                             : (size_t)in_length;
+    for (size_t i = 0; i < bytes; i += unit)
+    {
+        putchar((char)in_buffer[i]);
+    }
+}
+
+/* Every column bound column-wise (at most 8), rowsets of in_rows rows read
+   to the end. */
+static void ReadBound(SQLHSTMT in_statement, SQLSMALLINT in_columns, SQLULEN in_rows, int in_wide)
+{
+    SQLCHAR* buffers[8];
+    SQLLEN lengths[8][MAX_ROWSET];
+    SQLUSMALLINT status[MAX_ROWSET];
+    SQLULEN fetched = 0;
+    const SQLSMALLINT columns = (in_columns > 8) ? 8 : in_columns;
+    SQLSetStmtAttr(in_statement, SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)in_rows, 0);
+    SQLSetStmtAttr(in_statement, SQL_ATTR_ROW_STATUS_PTR, status, 0);
+    SQLSetStmtAttr(in_statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    for (SQLSMALLINT column = 0; column < columns; ++column)
+    {
+        buffers[column] = calloc(in_rows, (size_t)g_piece);
+        SQLBindCol(in_statement, (SQLUSMALLINT)(column + 1), in_wide ? SQL_C_WCHAR : SQL_C_CHAR, buffers[column],
+                   g_piece, lengths[column]);
+    }
+    for (int rowsets = 0; rowsets < 1000; ++rowsets)
+    {
+        /* A rowset of one row in error answers SQL_ERROR, and the rows
+           after it are still fetched. */
+        const SQLRETURN rc = SQLFetch(in_statement);
+        if (!SQL_SUCCEEDED(rc) && ((SQL_ERROR != rc) || (1 != in_rows)))
+        {
+            printf("F\t%d", (int)rc);
+            PrintDiagnostics(in_statement);
+            printf("\n");
+            break;
+        }
+        printf("R\t%d", (int)rc);
+        PrintDiagnostics(in_statement);
+        printf("\n");
+        for (SQLULEN row = 0; row < fetched; ++row)
+        {
+            printf("B\t%u\n", (unsigned)status[row]);
+            for (SQLSMALLINT column = 0; column < columns; ++column)
+            {
+                printf("C\t%u\t", (unsigned)(column + 1));
+                if (SQL_ROW_ERROR == status[row])
+                {
+                    printf("NONE\n");
+                }
+                else if (SQL_NULL_DATA == lengths[column][row])
+                {
+                    printf("NULL\n");
+                }
+                else
+                {
+                    printf("OK\t");
+                    PrintBound(buffers[column] + row * (size_t)g_piece, lengths[column][row], in_wide);
+                    printf("\n");
+                }
+            }
+        }
+    }
+    for (SQLSMALLINT column = 0; column < columns; ++column)
+    {
+        free(buffers[column]);
+    }
+}
+
+static void Run(SQLHDBC in_connection, const char* in_text, int in_wide, SQLULEN in_boundRows)
 {
     SQLHSTMT statement = SQL_NULL_HSTMT;
     SQLAllocHandle(SQL_HANDLE_STMT, in_connection, &statement);
@@ -135,7 +222,11 @@ static void Run(SQLHDBC in_connection, const char* in_text, int in_wide)
             SQLDescribeCol(statement, column, name, sizeof(name), &nameLength, &type, &size, &digits, &nullable);
             printf("D\t%u\t%d\t%lu\t%d\n", (unsigned)column, (int)type, (unsigned long)size, (int)digits);
         }
-        for (;;)
+        if (in_boundRows > 0)
+        {
+            ReadBound(statement, columns, in_boundRows, in_wide);
+        }
+        for (; 0 == in_boundRows;)
         {
             const SQLRETURN fetched = SQLFetch(statement);
             if (!SQL_SUCCEEDED(fetched))
@@ -162,10 +253,30 @@ int main(int argc, char** argv)
 {
     if (argc < 4)
     {
-        fprintf(stderr, "usage: %s <connection string> <query mode> char|wide < statements\n", argv[0]);
+        fprintf(stderr, "usage: %s <connection string> <query mode> char|wide|boundN[-wide] [piece] < statements\n",
+                argv[0]);
         return 2;
     }
-    const int wide = (0 == strcmp(argv[3], "wide"));
+    const int wide = (NULL != strstr(argv[3], "wide"));
+    SQLULEN boundRows = 0;
+    if (0 == strncmp(argv[3], "bound", 5))
+    {
+        boundRows = (SQLULEN)atoi(argv[3] + 5);
+        if ((boundRows < 1) || (boundRows > MAX_ROWSET))
+        {
+            fprintf(stderr, "%s: rowsets of 1 to %d rows\n", argv[0], MAX_ROWSET);
+            return 2;
+        }
+    }
+    if (argc > 4)
+    {
+        g_piece = atoi(argv[4]);
+        if ((g_piece < 4) || (g_piece > MAX_PIECE))
+        {
+            fprintf(stderr, "%s: pieces of 4 to %d bytes\n", argv[0], MAX_PIECE);
+            return 2;
+        }
+    }
     SQLHENV environment = SQL_NULL_HENV;
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
     SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
@@ -176,7 +287,7 @@ int main(int argc, char** argv)
         line[strcspn(line, "\n")] = '\0';
         if ('\0' != line[0])
         {
-            Run(connection, line, wide);
+            Run(connection, line, wide, boundRows);
         }
     }
     SQLDisconnect(connection);

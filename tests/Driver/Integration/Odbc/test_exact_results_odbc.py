@@ -14,7 +14,13 @@ SQL_C_WCHAR) and by pyodbc:
   never cut further by the warning of the cut;
 - a decimal of more digits than the engine holds, written through CQL,
   fails its own cell with 22003 naming the column and the limit, and the
-  other cells and rows of SELECT * are read.
+  other cells and rows of SELECT * are read;
+- in query mode 1, where nothing computes with the node's values, such a
+  decimal or varint is read whole as text (SQLGetData, bound rowsets of
+  one and of many rows, SQL_C_CHAR and SQL_C_WCHAR, pyodbc), held to the
+  rule of numbers as text (the integer digits whole or 22003, fraction
+  digits cut with 01004), and written whole inside a collection's text
+  (read by pyodbc too).
 
 The table lives in a keyspace of the test's own, made and dropped through
 python3-cassandra."""
@@ -174,7 +180,109 @@ def format_decimal(value):
     return text[1:] if text.startswith("0.") else text.replace("-0.", "-.")
 
 
+U = f"{KEYSPACE}.u"
+# Key: (d, v, l) as CQL writes them, and the texts mode 1 reads of d, v, l.
+BIG_FRACTION = "0." + "0" * 10 + "1" * 140
+U_ROWS = {
+    1: ("-" + "12345678901" * 14 + ".5", "NULL", "NULL"),
+    2: (BIG_FRACTION, "42", "NULL"),
+    3: ("1E200", "-" + "7" * 200, "NULL"),
+    4: ("12.5", "NULL", "[1.5, " + "1" * 140 + "]"),
+}
+U_TEXTS = {
+    1: (U_ROWS[1][0], None, None),
+    2: (BIG_FRACTION[1:], "42", None),
+    3: ("1" + "0" * 200, U_ROWS[3][1], None),
+    4: ("12.5", None, U_ROWS[4][2]),
+}
+U_SELECT = f"SELECT k, d, v, l FROM {U}"
+# Pieces of 100 bytes: 99 characters and the terminator.
+SHORT = 100
+
+
+def cells_by_key(answer, per_row):
+    """{key: [cell fields...]} of a SELECT k, ... read by the program."""
+    cells = answer["cells"]
+    rows = {}
+    for i in range(0, len(cells), per_row):
+        row = cells[i:i + per_row]
+        if row and row[0][0] == "OK":
+            rows[int(row[0][1])] = row[1:]
+    return rows
+
+
+def want_cell(text, piece, number=True, bound=False):
+    """What a cell of the text reads as in pieces of the given bytes (one
+    unit a character): a number whole, cut in its fraction, or refused; any
+    other text whole from SQLGetData's pieces, cut to a bound buffer."""
+    if text is None:
+        return ["NULL"]
+    room = piece - 1
+    if len(text) <= room or not (number or bound):
+        return ["OK", text]
+    if not number:
+        return ["OK", text[:room]]
+    integer = text.split(".")[0]
+    if len(integer) > room:
+        return ["22003"]
+    return ["OK", text[:room]]
+
+
+def check_cql_mode(failures):
+    for reading in ("char", "wide", "bound8", "bound1", "bound8-wide"):
+        for piece in (1024, SHORT):
+            width = 2 if "wide" in reading else 1
+            run = subprocess.run([PROGRAM, BASE, "1", reading, str(piece * width)], input=U_SELECT + "\n",
+                                 capture_output=True, text=True, timeout=300)
+            where = f"mode 1 C {reading} pieces of {piece}"
+            if run.returncode != 0:
+                failures.append(f"{where}: the program ends with {run.returncode}: {run.stderr}")
+                continue
+            answer = parse(run.stdout)[U_SELECT]
+            rows = cells_by_key(answer, 4)
+            statuses = [line.split("\t")[1] for line in run.stdout.splitlines() if line.startswith("B\t")]
+            for key, texts in U_TEXTS.items():
+                wants = [want_cell(text, piece, column < 2, "bound" in reading)
+                         for column, text in enumerate(texts)]
+                got = rows.get(key)
+                if got is None and "bound" in reading and any(w == ["22003"] for w in wants):
+                    continue  # an error row shows no key; its status is checked below
+                if got is None:
+                    failures.append(f"{where}: row {key} is not read: {answer['cells']}")
+                    continue
+                for column, (want, cell) in enumerate(zip(wants, got), start=2):
+                    shown = [cell[0], cell[1]] if cell[0] in ("OK", "ERR") else [cell[0]]
+                    if want == ["22003"]:
+                        ok = cell[0] == "ERR" and cell[1] == "22003"
+                    else:
+                        ok = shown == want
+                    if not ok:
+                        failures.append(f"{where}: row {key} column {column} reads {cell[:2]}, "
+                                        f"not {[w[:40] for w in want]}")
+            if "bound" in reading:
+                errors = sum(1 for texts in U_TEXTS.values()
+                             if any(want_cell(text, piece) == ["22003"] for text in texts))
+                if statuses.count("5") != errors or len(statuses) != len(U_TEXTS):
+                    failures.append(f"{where}: row statuses {statuses}, {errors} of them errors wanted")
+    # pyodbc 4 (Debian's) copies a decimal's text into a buffer of 40
+    # characters of its own, past which it overwrites its stack whatever the
+    # driver answers: it reads the collection's text here, the long numbers
+    # only from C.
+    cursor = pyodbc.connect(connection_string(1), autocommit=True).cursor()
+    try:
+        got = dict(cursor.execute(f"SELECT k, l FROM {U}").fetchall())
+    except pyodbc.Error as error:
+        got = {"error": error}
+    finally:
+        cursor.connection.close()
+    if got != {key: texts[2] for key, texts in U_TEXTS.items()}:
+        failures.append(f"mode 1 pyodbc: SELECT k, l reads {str(got)[:200]}")
+
+
 def body(session, failures):
+    for key, (d, v, l) in U_ROWS.items():
+        session.execute(f"INSERT INTO {U} (k, d, v, l) VALUES ({key}, {d}, {v}, {l})")
+    check_cql_mode(failures)
     for key, value in ROWS.items():
         session.execute(f"INSERT INTO {T} (k, d) VALUES ({key}, {value})")
     for mode in (0, 2):
@@ -187,7 +295,8 @@ def body(session, failures):
 
 
 def main():
-    return run_with_cql_keyspace(KEYSPACE, {"t": "k int PRIMARY KEY, d decimal"}, body)
+    return run_with_cql_keyspace(KEYSPACE, {"t": "k int PRIMARY KEY, d decimal",
+                                            "u": "k int PRIMARY KEY, d decimal, v varint, l list<decimal>"}, body)
 
 
 if __name__ == "__main__":

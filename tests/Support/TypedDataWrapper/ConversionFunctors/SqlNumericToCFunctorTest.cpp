@@ -82,7 +82,70 @@ TEST(NumericToTextTest, TextKeepsIntegerDigitsAndReportsTheWholeLength)
         NumericTypesConversion::ConvertExactNumericToChar(value, 68, nullptr, &probe, &probeListener,
                                                           c.keepLeadingZero, c.truncateZero, true);
         EXPECT_EQ(c.length, probe) << label;
+
+        // The value's exact text, as a number past the exact type carries
+        // it, is written by the same rule (which knows no zero switch).
+        if (!c.truncateZero)
+        {
+            const std::string exact = value.ToString(true);
+            char fromText[32];
+            std::memset(fromText, '#', sizeof(fromText));
+            quarn_int32 textLength = c.capacity;
+            RecordingListener textListener;
+            const bool textWritten = NumericTypesConversion::ConvertNumberTextToChar(
+                exact.data(), static_cast<quarn_int32>(exact.size()), fromText, &textLength, &textListener,
+                c.keepLeadingZero, true);
+            EXPECT_EQ(written, textWritten) << label << " from " << exact;
+            EXPECT_EQ(c.posted, textListener.Last()) << label << " from " << exact;
+            EXPECT_EQ(c.length, textLength) << label << " from " << exact;
+            EXPECT_EQ(std::string(written ? text : "#"), std::string(fromText, written ? std::strlen(fromText) : 1))
+                << label << " from " << exact;
+        }
     }
+}
+
+TEST(NumericToTextTest, TextBeyondTheExactType)
+{
+    platform_test::PlatformScope platform;
+    // 200 integer digits and 5 fraction digits: whole, cut or refused as
+    // the exact type's own text would be.
+    const std::string text = "-" + std::string(200, '7') + ".12345";
+    std::vector<char> buffer(256, '#');
+    quarn_int32 length = 256;
+    RecordingListener listener;
+    EXPECT_TRUE(NumericTypesConversion::ConvertNumberTextToChar(text.data(), static_cast<quarn_int32>(text.size()),
+                                                                buffer.data(), &length, &listener, false, true));
+    EXPECT_EQ(NOTHING, listener.Last());
+    EXPECT_EQ(207, length);
+    EXPECT_EQ(text, std::string(buffer.data()));
+    length = 204;
+    EXPECT_TRUE(NumericTypesConversion::ConvertNumberTextToChar(text.data(), static_cast<quarn_int32>(text.size()),
+                                                                buffer.data(), &length, &listener, false, true));
+    EXPECT_EQ(TEXT_CUT, listener.Last());
+    EXPECT_EQ(207, length);
+    EXPECT_EQ(text.substr(0, 203), std::string(buffer.data()));
+    length = 201;
+    buffer[0] = '#';
+    EXPECT_FALSE(NumericTypesConversion::ConvertNumberTextToChar(text.data(), static_cast<quarn_int32>(text.size()),
+                                                                 buffer.data(), &length, &listener, false, true));
+    EXPECT_EQ(OutOfRange(2), listener.Last());
+    EXPECT_EQ('#', buffer[0]);
+
+    // Wide: the same rule in code units.
+    std::vector<unsigned char> wide(600, 0xEE);
+    length = 600;
+    EXPECT_TRUE(NumericTypesConversion::ConvertNumberTextToWChar(text.data(), static_cast<quarn_int32>(text.size()),
+                                                                 wide.data(), &length, ENC_UTF16_LE, &listener, false,
+                                                                 true));
+    EXPECT_EQ(414, length);
+    EXPECT_EQ('-', wide[0]);
+    EXPECT_EQ('5', wide[412]);
+    EXPECT_EQ(0, wide[414] | wide[415]);
+    length = 402;
+    EXPECT_FALSE(NumericTypesConversion::ConvertNumberTextToWChar(text.data(), static_cast<quarn_int32>(text.size()),
+                                                                  wide.data(), &length, ENC_UTF16_LE, &listener,
+                                                                  false, true));
+    EXPECT_EQ(OutOfRange(2), listener.Last());
 }
 
 TEST(NumericToTextTest, WideText)

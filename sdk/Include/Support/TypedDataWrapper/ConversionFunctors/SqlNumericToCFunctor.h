@@ -48,6 +48,19 @@ namespace Support
                                                IConversionListener* in_listener, bool in_keepLeadingZero,
                                                bool in_truncateZero, bool in_terminate,
                                                quarn_int32* out_written = nullptr);
+
+        /// A number's exact text ("-12.5", "0.001", "123") by the same rule,
+        /// for a value the exact numeric type cannot hold; the leading zero
+        /// of a text below one is dropped unless in_keepLeadingZero.
+        static bool ConvertNumberTextToChar(const char* in_text, quarn_int32 in_length, void* io_target,
+                                            quarn_int32* io_length, IConversionListener* in_listener,
+                                            bool in_keepLeadingZero, bool in_terminate);
+
+        /// The same text as code units of the encoding; the length in bytes.
+        static bool ConvertNumberTextToWChar(const char* in_text, quarn_int32 in_length, void* io_target,
+                                             quarn_int32* io_length, EncodingType in_encoding,
+                                             IConversionListener* in_listener, bool in_keepLeadingZero,
+                                             bool in_terminate);
     };
 
     namespace SqlToCDetail

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <span>
+#include <string>
 
 namespace Quarn
 {
@@ -74,6 +75,20 @@ namespace Support
             return integerDigits + (in_value.IsPositive() ? 0 : 1);
         }
 
+        /// The same of a number's text: its sign and the digits before its
+        /// point, 1 where none but a zero stands there.
+        quarn_int32 GetShortestLength(const char* in_text, quarn_int32 in_length)
+        {
+            const quarn_int32 sign = ((in_length > 0) && ('-' == in_text[0])) ? 1 : 0;
+            const char* point = static_cast<const char*>(std::memchr(in_text, '.', static_cast<quarn_size_t>(in_length)));
+            const quarn_int32 integer = ((nullptr == point) ? in_length : static_cast<quarn_int32>(point - in_text)) - sign;
+            if ((integer <= 0) || ((1 == integer) && ('0' == in_text[sign])))
+            {
+                return 1;
+            }
+            return integer + sign;
+        }
+
         bool HasNonZeroDigit(const char* in_text, quarn_int32 in_length)
         {
             for (quarn_int32 i = 0; i < in_length; ++i)
@@ -91,28 +106,28 @@ namespace Support
             return std::any_of(in_text, in_text + in_length, [](char c) { return (c >= '0') && (c <= '9'); });
         }
 
-        /// The text within in_capacity (with a terminator when asked) into
-        /// the target, or nothing for a null target. False when the sign and
-        /// integer digits do not fit; otherwise out_whole is the length of
-        /// the whole text and out_kept the characters written.
-        bool WriteText(const TDWExactNumericType& in_value, char* io_target, quarn_int32 in_capacity,
-                       bool in_keepLeadingZero, bool in_truncateZero, bool in_terminate,
-                       IConversionListener* in_listener, quarn_int32& out_whole, quarn_int32& out_kept)
+        /// A formed text within in_capacity (with a terminator when asked)
+        /// into the target, or nothing for a null target. False when the sign
+        /// and integer digits (in_shortest) do not fit; otherwise out_whole
+        /// is the length of the whole text and out_kept the characters
+        /// written.
+        bool WriteFormedText(const char* in_text, quarn_int32 in_whole, quarn_int32 in_shortest, char* io_target,
+                             quarn_int32 in_capacity, bool in_terminate, IConversionListener* in_listener,
+                             quarn_int32& out_whole, quarn_int32& out_kept)
         {
             const quarn_int32 terminator = in_terminate ? 1 : 0;
-            if (GetShortestLength(in_value) + terminator > in_capacity)
+            if (in_shortest + terminator > in_capacity)
             {
                 in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_NOT_APPLICABLE));
                 return false;
             }
-            AsciiBuffer text;
-            out_whole = FormText(in_value, in_keepLeadingZero, in_truncateZero, text);
-            out_kept = out_whole;
+            out_whole = in_whole;
+            out_kept = in_whole;
             if (nullptr == io_target)
             {
                 return true;
             }
-            const char* source = text.GetText();
+            const char* source = in_text;
             if (out_whole + terminator > in_capacity)
             {
                 // Only fraction digits and the point are ever cut here.
@@ -121,7 +136,8 @@ namespace Support
                 {
                     --kept;
                 }
-                if (!HasDigit(source, kept) || (!in_value.IsPositive() && !HasNonZeroDigit(source, kept)))
+                const bool negative = (in_whole > 0) && ('-' == in_text[0]);
+                if (!HasDigit(source, kept) || (negative && !HasNonZeroDigit(source, kept)))
                 {
                     source = "0";
                     kept = 1;
@@ -135,6 +151,40 @@ namespace Support
                 io_target[out_kept] = '\0';
             }
             return true;
+        }
+
+        /// The value's text by WriteFormedText.
+        bool WriteText(const TDWExactNumericType& in_value, char* io_target, quarn_int32 in_capacity,
+                       bool in_keepLeadingZero, bool in_truncateZero, bool in_terminate,
+                       IConversionListener* in_listener, quarn_int32& out_whole, quarn_int32& out_kept)
+        {
+            const quarn_int32 shortest = GetShortestLength(in_value);
+            if (shortest + (in_terminate ? 1 : 0) > in_capacity)
+            {
+                // Not formed at all: the integer digits alone do not fit.
+                return WriteFormedText("", 0, shortest, io_target, in_capacity, in_terminate, in_listener, out_whole,
+                                       out_kept);
+            }
+            AsciiBuffer text;
+            const quarn_int32 whole = FormText(in_value, in_keepLeadingZero, in_truncateZero, text);
+            return WriteFormedText(text.GetText(), whole, shortest, io_target, in_capacity, in_terminate,
+                                   in_listener, out_whole, out_kept);
+        }
+
+        /// A number's text as NumberTextToChar takes it, with its leading
+        /// zero dropped where the switch says so ("0.5" as ".5", as FormText
+        /// writes a value).
+        void DropLeadingZero(const char*& io_text, quarn_int32& io_length, std::string& out_scratch)
+        {
+            const bool negative = (io_length > 0) && ('-' == io_text[0]);
+            const quarn_int32 at = negative ? 1 : 0;
+            if ((io_length > at + 1) && ('0' == io_text[at]) && ('.' == io_text[at + 1]))
+            {
+                out_scratch.assign(io_text, static_cast<quarn_size_t>(io_length));
+                out_scratch.erase(static_cast<quarn_size_t>(at), 1);
+                io_text = out_scratch.data();
+                io_length = static_cast<quarn_int32>(out_scratch.size());
+            }
         }
     }
 
@@ -195,6 +245,66 @@ namespace Support
         {
             *out_written = kept * width;
         }
+    }
+
+    bool NumericTypesConversion::ConvertNumberTextToChar(const char* in_text, quarn_int32 in_length,
+                                                         void* io_target, quarn_int32* io_length,
+                                                         IConversionListener* in_listener, bool in_keepLeadingZero,
+                                                         bool in_terminate)
+    {
+        std::string scratch;
+        if (!in_keepLeadingZero)
+        {
+            DropLeadingZero(in_text, in_length, scratch);
+        }
+        quarn_int32 whole = 0;
+        quarn_int32 kept = 0;
+        if (!WriteFormedText(in_text, in_length, GetShortestLength(in_text, in_length), static_cast<char*>(io_target),
+                             *io_length, in_terminate, in_listener, whole, kept))
+        {
+            return false;
+        }
+        *io_length = whole;
+        return true;
+    }
+
+    bool NumericTypesConversion::ConvertNumberTextToWChar(const char* in_text, quarn_int32 in_length,
+                                                          void* io_target, quarn_int32* io_length,
+                                                          EncodingType in_encoding, IConversionListener* in_listener,
+                                                          bool in_keepLeadingZero, bool in_terminate)
+    {
+        std::string scratch;
+        if (!in_keepLeadingZero)
+        {
+            DropLeadingZero(in_text, in_length, scratch);
+        }
+        const quarn_int32 width = EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
+        const quarn_int32 capacity = (*io_length < 0) ? 0 : *io_length;
+        const quarn_int32 characters = capacity / width;
+        AsciiBuffer narrow;
+        char* wide = narrow.Prepare(static_cast<quarn_size_t>(characters) + 1);
+        quarn_int32 whole = 0;
+        quarn_int32 kept = 0;
+        if (!WriteFormedText(in_text, in_length, GetShortestLength(in_text, in_length),
+                             (nullptr != io_target) ? wide : nullptr, characters, in_terminate, in_listener, whole,
+                             kept))
+        {
+            return false;
+        }
+        const quarn_int64 bytes = static_cast<quarn_int64>(whole) * width;
+        *io_length = (bytes > std::numeric_limits<quarn_int32>::max()) ? SQL_TO_C_LENGTH_TOO_LARGE
+                                                                       : static_cast<quarn_int32>(bytes);
+        if (nullptr == io_target)
+        {
+            return true;
+        }
+        quarn_int32 room = capacity;
+        if (ConversionUtilities::CopyAsciiToEncoding(wide, kept, io_target, &room, in_encoding, in_terminate))
+        {
+            in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_NOT_APPLICABLE));
+            return false;
+        }
+        return true;
     }
 
     void ConversionUtilities::ConvertExactNumericToBit(const TDWExactNumericType& in_value, quarn_uint8* io_target,
