@@ -816,8 +816,9 @@ namespace ZizedovirIROZ
         case CASS_VALUE_TYPE_DECIMAL:
             try
             {
-                out_text = (CASS_VALUE_TYPE_VARINT == in_valueType) ? ReadVarint(in_value, nullptr, code).ToString(true)
-                                                                    : ReadDecimal(in_value, nullptr, code).ToString(true);
+                out_text = ((CASS_VALUE_TYPE_VARINT == in_valueType) ? ReadVarint(in_value, nullptr, code)
+                                                                     : ReadDecimal(in_value, nullptr, code))
+                               .ToString(true);
             }
             catch (const Support::ErrorException& e)
             {

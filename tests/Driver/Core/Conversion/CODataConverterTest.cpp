@@ -134,8 +134,9 @@ namespace
                 const std::string magnitudeText = negative ? want.substr(1) : want;
                 if (magnitudeText.size() > 3)
                 {
-                    const std::string scaled = (negative ? "-" : "") + magnitudeText.substr(0, magnitudeText.size() - 3) +
-                                               "." + magnitudeText.substr(magnitudeText.size() - 3);
+                    const size_t point = magnitudeText.size() - 3;
+                    const std::string scaled = (negative ? "-" : "") + magnitudeText.substr(0, point) + "." +
+                                               magnitudeText.substr(point);
                     ASSERT_EQ(scaled, TextOf(bytes, 3)) << width;
                 }
             }

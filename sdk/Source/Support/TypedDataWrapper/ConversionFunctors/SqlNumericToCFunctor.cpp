@@ -171,6 +171,32 @@ namespace Support
                                    in_listener, out_whole, out_kept);
         }
 
+        /// The kept characters of a narrow text of in_whole as code units of
+        /// the encoding into the target of in_capacity bytes (none for a
+        /// null target), the whole text's bytes into io_length. False, with
+        /// 22003 posted, when they do not fit.
+        bool Widen(const char* in_narrow, quarn_int32 in_whole, quarn_int32 in_kept, void* io_target,
+                   quarn_int32 in_capacity, quarn_int32* io_length, EncodingType in_encoding, bool in_terminate,
+                   IConversionListener* in_listener)
+        {
+            const quarn_int64 bytes =
+                static_cast<quarn_int64>(in_whole) * EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
+            *io_length = (bytes > std::numeric_limits<quarn_int32>::max()) ? SQL_TO_C_LENGTH_TOO_LARGE
+                                                                           : static_cast<quarn_int32>(bytes);
+            if (nullptr == io_target)
+            {
+                return true;
+            }
+            quarn_int32 room = in_capacity;
+            if (ConversionUtilities::CopyAsciiToEncoding(in_narrow, in_kept, io_target, &room, in_encoding,
+                                                         in_terminate))
+            {
+                in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_NOT_APPLICABLE));
+                return false;
+            }
+            return true;
+        }
+
         /// A number's text as NumberTextToChar takes it, with its leading
         /// zero dropped where the switch says so ("0.5" as ".5", as FormText
         /// writes a value).
@@ -224,24 +250,10 @@ namespace Support
         char* scratch = narrow.Prepare(static_cast<quarn_size_t>(characters) + 1);
         quarn_int32 whole = 0;
         quarn_int32 kept = 0;
-        if (!WriteText(in_value, (nullptr != io_target) ? scratch : nullptr, characters, in_keepLeadingZero,
-                       in_truncateZero, in_terminate, in_listener, whole, kept))
-        {
-            return;
-        }
-        const quarn_int64 bytes = static_cast<quarn_int64>(whole) * width;
-        *io_length = (bytes > std::numeric_limits<quarn_int32>::max()) ? SQL_TO_C_LENGTH_TOO_LARGE
-                                                                       : static_cast<quarn_int32>(bytes);
-        if (nullptr == io_target)
-        {
-            return;
-        }
-        quarn_int32 room = capacity;
-        if (ConversionUtilities::CopyAsciiToEncoding(scratch, kept, io_target, &room, in_encoding, in_terminate))
-        {
-            in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_NOT_APPLICABLE));
-        }
-        else if (nullptr != out_written)
+        if (WriteText(in_value, (nullptr != io_target) ? scratch : nullptr, characters, in_keepLeadingZero,
+                      in_truncateZero, in_terminate, in_listener, whole, kept) &&
+            Widen(scratch, whole, kept, io_target, capacity, io_length, in_encoding, in_terminate, in_listener) &&
+            (nullptr != io_target) && (nullptr != out_written))
         {
             *out_written = kept * width;
         }
@@ -282,29 +294,13 @@ namespace Support
         const quarn_int32 capacity = (*io_length < 0) ? 0 : *io_length;
         const quarn_int32 characters = capacity / width;
         AsciiBuffer narrow;
-        char* wide = narrow.Prepare(static_cast<quarn_size_t>(characters) + 1);
+        char* cut = narrow.Prepare(static_cast<quarn_size_t>(characters) + 1);
         quarn_int32 whole = 0;
         quarn_int32 kept = 0;
-        if (!WriteFormedText(in_text, in_length, GetShortestLength(in_text, in_length),
-                             (nullptr != io_target) ? wide : nullptr, characters, in_terminate, in_listener, whole,
-                             kept))
-        {
-            return false;
-        }
-        const quarn_int64 bytes = static_cast<quarn_int64>(whole) * width;
-        *io_length = (bytes > std::numeric_limits<quarn_int32>::max()) ? SQL_TO_C_LENGTH_TOO_LARGE
-                                                                       : static_cast<quarn_int32>(bytes);
-        if (nullptr == io_target)
-        {
-            return true;
-        }
-        quarn_int32 room = capacity;
-        if (ConversionUtilities::CopyAsciiToEncoding(wide, kept, io_target, &room, in_encoding, in_terminate))
-        {
-            in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_NOT_APPLICABLE));
-            return false;
-        }
-        return true;
+        return WriteFormedText(in_text, in_length, GetShortestLength(in_text, in_length),
+                               (nullptr != io_target) ? cut : nullptr, characters, in_terminate, in_listener, whole,
+                               kept) &&
+               Widen(cut, whole, kept, io_target, capacity, io_length, in_encoding, in_terminate, in_listener);
     }
 
     void ConversionUtilities::ConvertExactNumericToBit(const TDWExactNumericType& in_value, quarn_uint8* io_target,
