@@ -7,6 +7,7 @@
 #include "Core/Collections/PrimaryKeyToCollectionMap.h"
 #include "Core/Schema/SplitQualifiedName.h"
 #include "DataEngine/CODataEngine.h"
+#include "DataEngine/CQLRequestErrors.h"
 
 #include "DSI/Client/DSIColumn.h"
 #include "DSI/Client/DSIColumnMetadata.h"
@@ -507,6 +508,15 @@ namespace ZizedovirIROZ
         }
     }
 
+    void COTable::TakeStatementBounds(StatementContext& io_context) const
+    {
+        if (nullptr != m_dataEngine)
+        {
+            io_context.m_canceled = m_dataEngine->GetContext()->GetCancelFlag();
+            io_context.m_queryTimeout = StatementQueryTimeout(m_dataEngine->GetParentStatement());
+        }
+    }
+
     void COTable::BuildCachedCollectionData()
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, TABLE_NS, TABLE_CLASS, "BuildCachedCollectionData");
@@ -514,6 +524,9 @@ namespace ZizedovirIROZ
                 m_client, *m_columns, &m_tableMetadata, &m_columnRecords, &m_writeDescriptors,
                 m_tableMetadata.m_collectionType, static_cast<quarn_int16>(GetKeyColumnCount()),
                 (nullptr == m_dataEngine) ? nullptr : m_dataEngine->GetWarningListener());
+        // The reads and write-backs of the collection are the write's own
+        // requests.
+        m_collectionMap->SetStatementBounds(m_writeContext.m_canceled, m_writeContext.m_queryTimeout);
     }
 }
 }

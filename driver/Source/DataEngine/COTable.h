@@ -119,6 +119,10 @@ namespace ZizedovirIROZ
         bool IsInPredicatePassdownForced() const { return m_settings->ForceInPredPassdown; }
         CassandraClient* GetClient() const { return m_client; }
         CODataEngine* GetDataEngine() const { return m_dataEngine; }
+        // Gives a context the statement's cancel flag and query time-out,
+        // which bound every request sent with it.  Taken when the work
+        // starts: the application may set them after the prepare.
+        void TakeStatementBounds(StatementContext& io_context) const;
         void SetTopTaken() { m_isTopTaken = true; }
 
         // The field of a user-defined-type column as CQL selects it.

@@ -316,14 +316,8 @@ namespace ZizedovirIROZ
             const Support::quarn_string query = BuildSelectQuery();
             QUARN_LOG_INFO(m_log, READ_NS, READ_CLASS, "MoveToNextRow", "Reading the rows with the CQL query: %s",
                            MaskedForLog(query).c_str());
-            // The statement's query timeout bounds each request of the read,
-            // and its cancel ends a wait for a page.  Both are taken as the
-            // read starts: the application may set them after the prepare.
-            if (nullptr != m_dataEngine)
-            {
-                m_readContext.m_canceled = m_dataEngine->GetContext()->GetCancelFlag();
-                m_readContext.m_queryTimeout = StatementQueryTimeout(m_dataEngine->GetParentStatement());
-            }
+            // Each request of the read, and each wait for a page.
+            TakeStatementBounds(m_readContext);
             try
             {
                 RunClientRequest([&]() { m_client->ExecuteStatementDirect(query, m_readContext); });

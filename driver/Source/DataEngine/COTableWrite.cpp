@@ -54,14 +54,13 @@ namespace ZizedovirIROZ
         m_copyTypeStore.clear();
         m_copyTypes.assign(m_rowValues.size(), nullptr);
         m_copyTypeSources.assign(m_rowValues.size(), nullptr);
-        // The statement's query timeout bounds every request of the write
-        // (the prepare, each batch, each window of asynchronous writes) and
-        // its cancel ends the wait for them, as for reads.  Taken as the
-        // write starts: the application may set them after the prepare.
-        if (nullptr != m_dataEngine)
+        // Every request of the write: the prepare, each batch, each window
+        // of asynchronous writes, and those of a collection's element cache,
+        // which lives from one write to the next.
+        TakeStatementBounds(m_writeContext);
+        if (m_collectionMap)
         {
-            m_writeContext.m_canceled = m_dataEngine->GetContext()->GetCancelFlag();
-            m_writeContext.m_queryTimeout = StatementQueryTimeout(m_dataEngine->GetParentStatement());
+            m_collectionMap->SetStatementBounds(m_writeContext.m_canceled, m_writeContext.m_queryTimeout);
         }
         m_writeContext.m_isCounterWrite = !m_counterChanges.empty();
         if (m_settings->EnableAsynchronousWrites)

@@ -533,9 +533,25 @@ namespace ZizedovirIROZ
         }
     }
 
+    void PrimaryKeyToCollectionMap::SetStatementBounds(const std::atomic<bool>* in_canceled, quarn_uint32 in_queryTimeout)
+    {
+        m_canceled = in_canceled;
+        m_queryTimeout = in_queryTimeout;
+        for (StatementContext* context : Contexts())
+        {
+            context->m_canceled = m_canceled;
+            context->m_queryTimeout = m_queryTimeout;
+        }
+    }
+
+    std::array<StatementContext*, 4> PrimaryKeyToCollectionMap::Contexts()
+    {
+        return {&m_selectContext, &m_rewriteContext, &m_appendContext, &m_prependContext};
+    }
+
     void PrimaryKeyToCollectionMap::ResetContexts()
     {
-        for (StatementContext* context : {&m_selectContext, &m_rewriteContext, &m_appendContext, &m_prependContext})
+        for (StatementContext* context : Contexts())
         {
             ResetStatementContext(*context);
             context->m_threadCount = 0;
@@ -547,6 +563,8 @@ namespace ZizedovirIROZ
             context->m_elementFlags[1] = false;
             context->m_session = m_client->GetSession();
             context->m_warningListener = m_warningListener;
+            context->m_canceled = m_canceled;
+            context->m_queryTimeout = m_queryTimeout;
         }
     }
 

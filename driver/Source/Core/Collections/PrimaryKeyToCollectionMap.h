@@ -17,6 +17,8 @@
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
+#include <array>
+#include <atomic>
 #include <map>
 #include <utility>
 #include <vector>
@@ -74,6 +76,10 @@ namespace ZizedovirIROZ
         void SendDataToCassandra();
         void Clear();
 
+        // The cancel flag and query time-out of the statement that writes:
+        // they bound every read and write-back of the cache.
+        void SetStatementBounds(const std::atomic<bool>* in_canceled, quarn_uint32 in_queryTimeout);
+
         static void DeleteSqlDataVector(COSqlDataList& io_list);
 
         // The SELECT that reads the collection of one base row.
@@ -99,6 +105,7 @@ namespace ZizedovirIROZ
         CassCollection* ConvertSqlDataVectorToCollection(const COCollectionKey& in_key, const COSqlDataList* in_values);
         void ResetContexts();
         size_t ValueWidth() const { return m_valueColumns.size(); }
+        std::array<StatementContext*, 4> Contexts();
 
         StatementContext m_selectContext;
         StatementContext m_rewriteContext;
@@ -121,6 +128,8 @@ namespace ZizedovirIROZ
         // The descriptions of the key columns, which the stored key copies
         // use: the caller's values may not outlive the call.
         std::vector<Support::SqlTypeMetadata*> m_keyMetadata;
+        const std::atomic<bool>* m_canceled = nullptr;
+        quarn_uint32 m_queryTimeout = 0;
     };
 }
 }

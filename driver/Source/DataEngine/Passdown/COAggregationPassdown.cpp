@@ -123,6 +123,8 @@ namespace ZizedovirIROZ
         }
         QUARN_LOG_INFO(m_log, AGGREGATION_NS, "COAggregationResult", "COAggregationResult",
                        "Counting the rows with the CQL query: %s", COTable::MaskedForLog(m_query).c_str());
+        // The count and each of its pages are the statement's requests.
+        table->TakeStatementBounds(m_context);
         m_client->ExecuteStatementDirect(m_query, m_context);
         for (quarn_int32 i = 0; i < m_columnCount; ++i)
         {

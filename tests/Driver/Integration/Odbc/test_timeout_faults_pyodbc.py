@@ -15,6 +15,14 @@ files in the build tree), or a running one named with --cluster.
   (the prepares sent there wait for it in the background, its query
   time-out of 30 s their bound) and is then closed, the node still frozen,
   leaves no socket of this process open to any node.
+- Statements the driver sends requests of their own for (writes through
+  the virtual tables of collection columns: an element appended to a list,
+  one put at its front, one put inside it, which reads the stored list first
+  and rewrites it, a set's and a map's element; and a COUNT(*) Cassandra
+  counts) on connections to node 1 alone, made and tried once while it
+  answered, end with HYT00 within 5.5 s while it is frozen, and with HY008
+  when SQLCancel comes 1 s in (no query time-out): every request of theirs
+  has the statement's query time-out and cancel.
 
 Arguments: the repository root, a folder for the cluster's files, and
 optionally --runs N (default 2) and --cluster RUN_FOLDER (a cluster started
@@ -36,8 +44,18 @@ from test_cql_faults_pyodbc import check, failures, state_of  # noqa: E402
 KEYSPACE = "quarn_timeout_faults"
 QUERY_TIMEOUT = 5
 LONGEST_CALL = 5.5
+CANCEL_AFTER = 1
 FREEZE = 22
 ROWS = 50
+# (what, statement): {v} a value of its own per try.
+OWN_REQUESTS = (
+    ("a list's append", "INSERT INTO {ks}.c_vt_l (k, l_value) VALUES (1, 'a{v}')"),
+    ("a list's prepend", "INSERT INTO {ks}.c_vt_l (k, l_index, l_value) VALUES (1, 0, 'p{v}')"),
+    ("a list's insert inside it", "INSERT INTO {ks}.c_vt_l (k, l_index, l_value) VALUES (1, 1, 'i{v}')"),
+    ("a set's element", "INSERT INTO {ks}.c_vt_s (k, s_value) VALUES (1, 's{v}')"),
+    ("a map's element", "INSERT INTO {ks}.c_vt_m (k, m_key, m_value) VALUES (1, 'k{v}', 'v{v}')"),
+    ("a count of a table's rows", "SELECT COUNT(*) FROM {ks}.r"),
+)
 HOSTS = "127.0.0.1,127.0.0.2,127.0.0.3"
 # (mode, parameters or literals)
 WORKERS = ((0, False), (0, True), (1, False), (2, False), (2, True))
@@ -238,6 +256,70 @@ def closed_connection_leaves_no_socket(cluster):
     check(wait_until_answers(cluster, 3), "node 3 did not answer again")
 
 
+def run_to_end(cursor, text):
+    cursor.execute(text)
+    if cursor.description is not None:
+        cursor.fetchall()
+
+
+def own_requests_time_out(cluster, node=1):
+    """Each statement of OWN_REQUESTS twice, each time on a connection of
+    its own (SQL mode) to the node alone, all at once while it is frozen:
+    with the query time-out (HYT00), and with none but SQLCancel from
+    another thread after CANCEL_AFTER (HY008)."""
+    cases = [(what, statement, ending) for what, statement in OWN_REQUESTS for ending in ("HYT00", "HY008")]
+    cursors = []
+    for what, statement, ending in cases:
+        connection = connect(cluster, 0, f"127.0.0.{node}", f";WhitelistFilteringHosts=127.0.0.{node}")
+        connection.timeout = QUERY_TIMEOUT if ending == "HYT00" else 0
+        # Once while the node answers: the statement works, and the schema
+        # and its table are known when the node stops answering.
+        try:
+            run_to_end(connection.cursor(), statement.format(ks=KEYSPACE, v=0))
+        except pyodbc.Error as error:
+            check(False, f"{what} with node {node} answering: {error.args}")
+        cursors.append(connection.cursor())
+    outcomes = {}
+
+    def run(index):
+        _, statement, ending = cases[index]
+        canceller = threading.Timer(CANCEL_AFTER, cursors[index].cancel) if ending == "HY008" else None
+        start = time.monotonic()
+        try:
+            if canceller:
+                canceller.start()
+            run_to_end(cursors[index], statement.format(ks=KEYSPACE, v=1))
+            outcome = None
+        except pyodbc.Error as error:
+            outcome = (state_of(error), error.args)
+        outcomes[index] = (time.monotonic() - start, outcome)
+        if canceller:
+            canceller.join()
+
+    threads = [threading.Thread(target=run, args=(i,)) for i in range(len(cases))]
+    cluster.signal(signal.SIGSTOP, (node,))
+    try:
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join(60)
+    finally:
+        cluster.signal(signal.SIGCONT, (node,))
+    check(not any(t.is_alive() for t in threads), "a statement still waits a minute after the node froze")
+    for index, (what, _, ending) in enumerate(cases):
+        what = f"{what} with node {node} frozen, {'a query time-out' if ending == 'HYT00' else 'canceled'}"
+        if index not in outcomes:
+            check(False, f"{what}: no outcome")
+            continue
+        seconds, outcome = outcomes[index]
+        check(seconds <= LONGEST_CALL and outcome is not None and outcome[0] == ending,
+              f"{what}: {outcome} after {seconds:.2f} s")
+        print(f"{what}: {outcome[0] if outcome else 'done'} after {seconds:.2f} s", flush=True)
+    check(wait_until_answers(cluster, node), f"node {node} did not answer again")
+    for cursor in cursors:
+        cursor.connection.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("root")
@@ -261,7 +343,11 @@ def main():
             cursor.execute(f"CREATE TABLE IF NOT EXISTS {KEYSPACE}.{table} (k int PRIMARY KEY, v text)")
         for k in range(ROWS):
             cursor.execute(f"INSERT INTO {KEYSPACE}.r (k, v) VALUES ({k}, 'row {k}')")
+        cursor.execute(f"CREATE TABLE IF NOT EXISTS {KEYSPACE}.c "
+                       "(k int PRIMARY KEY, l list<text>, s set<text>, m map<text, text>)")
+        cursor.execute(f"INSERT INTO {KEYSPACE}.c (k, l, s, m) VALUES (1, ['x', 'y'], {{'x'}}, {{'x': 'y'}})")
         setup.close()
+        own_requests_time_out(cluster)
         for run in range(options.runs):
             one_run(cluster, run)
         closed_connection_leaves_no_socket(cluster)
