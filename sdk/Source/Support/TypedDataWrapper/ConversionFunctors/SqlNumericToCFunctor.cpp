@@ -197,6 +197,23 @@ namespace Support
             return true;
         }
 
+        /// A narrow writer's text as code units of the encoding: in_write
+        /// (target or null, room in characters, whole, kept) writes it within
+        /// the characters the wide target has room for, and Widen takes it
+        /// on; out_kept the characters written.
+        template <typename Write>
+        bool WriteWide(void* io_target, quarn_int32* io_length, EncodingType in_encoding, bool in_terminate,
+                       IConversionListener* in_listener, quarn_int32& out_kept, const Write& in_write)
+        {
+            const quarn_int32 capacity = (*io_length < 0) ? 0 : *io_length;
+            const quarn_int32 characters = capacity / EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
+            AsciiBuffer narrow;
+            char* cut = narrow.Prepare(static_cast<quarn_size_t>(characters) + 1);
+            quarn_int32 whole = 0;
+            return in_write((nullptr != io_target) ? cut : nullptr, characters, whole, out_kept) &&
+                   Widen(cut, whole, out_kept, io_target, capacity, io_length, in_encoding, in_terminate, in_listener);
+        }
+
         /// A number's text as NumberTextToChar takes it, with its leading
         /// zero dropped where the switch says so ("0.5" as ".5", as FormText
         /// writes a value).
@@ -243,19 +260,15 @@ namespace Support
                                                             bool in_keepLeadingZero, bool in_truncateZero,
                                                             bool in_terminate, quarn_int32* out_written)
     {
-        const quarn_int32 width = EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
-        const quarn_int32 capacity = (*io_length < 0) ? 0 : *io_length;
-        const quarn_int32 characters = capacity / width;
-        AsciiBuffer narrow;
-        char* scratch = narrow.Prepare(static_cast<quarn_size_t>(characters) + 1);
-        quarn_int32 whole = 0;
         quarn_int32 kept = 0;
-        if (WriteText(in_value, (nullptr != io_target) ? scratch : nullptr, characters, in_keepLeadingZero,
-                      in_truncateZero, in_terminate, in_listener, whole, kept) &&
-            Widen(scratch, whole, kept, io_target, capacity, io_length, in_encoding, in_terminate, in_listener) &&
+        auto write = [&](char* io_narrow, quarn_int32 in_room, quarn_int32& out_whole, quarn_int32& out_kept) {
+            return WriteText(in_value, io_narrow, in_room, in_keepLeadingZero, in_truncateZero, in_terminate,
+                             in_listener, out_whole, out_kept);
+        };
+        if (WriteWide(io_target, io_length, in_encoding, in_terminate, in_listener, kept, write) &&
             (nullptr != io_target) && (nullptr != out_written))
         {
-            *out_written = kept * width;
+            *out_written = kept * EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
         }
     }
 
@@ -290,17 +303,12 @@ namespace Support
         {
             DropLeadingZero(in_text, in_length, scratch);
         }
-        const quarn_int32 width = EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
-        const quarn_int32 capacity = (*io_length < 0) ? 0 : *io_length;
-        const quarn_int32 characters = capacity / width;
-        AsciiBuffer narrow;
-        char* cut = narrow.Prepare(static_cast<quarn_size_t>(characters) + 1);
-        quarn_int32 whole = 0;
         quarn_int32 kept = 0;
-        return WriteFormedText(in_text, in_length, GetShortestLength(in_text, in_length),
-                               (nullptr != io_target) ? cut : nullptr, characters, in_terminate, in_listener, whole,
-                               kept) &&
-               Widen(cut, whole, kept, io_target, capacity, io_length, in_encoding, in_terminate, in_listener);
+        auto write = [&](char* io_narrow, quarn_int32 in_room, quarn_int32& out_whole, quarn_int32& out_kept) {
+            return WriteFormedText(in_text, in_length, GetShortestLength(in_text, in_length), io_narrow, in_room,
+                                   in_terminate, in_listener, out_whole, out_kept);
+        };
+        return WriteWide(io_target, io_length, in_encoding, in_terminate, in_listener, kept, write);
     }
 
     void ConversionUtilities::ConvertExactNumericToBit(const TDWExactNumericType& in_value, quarn_uint8* io_target,
