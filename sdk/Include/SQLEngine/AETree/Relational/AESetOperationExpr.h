@@ -8,6 +8,8 @@
 #include "SQLEngine/AETree/AESqlTypesLookupTable.h"
 #include "SQLEngine/Core/QRSqlErrorType.h"
 
+#include <functional>
+
 namespace Quarn
 {
 namespace SQLEngine
@@ -28,6 +30,15 @@ namespace SQLEngine
         /// True for the ALL forms: duplicates stay.
         bool IsAll() const { return m_isAll; }
         ICoercionHandler* GetCoercionHandler() const { return m_coercionHandler; }
+
+        /// Whether in_test holds for item in_column of every select list
+        /// that makes that column of a set operation's input: through
+        /// DISTINCT and TOP and into both sides of each UNION, which
+        /// in_afterUnion (when given) is shown once both sides hold.  False
+        /// where a list lacks the item or an input is no projection.
+        static bool EveryColumnItem(AERelationalExpr* in_input, quarn_uint16 in_column,
+                                    const std::function<bool(AENode*)>& in_test,
+                                    const std::function<void(AESetOperationExpr*)>& in_afterUnion = nullptr);
 
         /// Works out the result columns again, after the type of an input's
         /// column changed (a marker there took the other input's type).

@@ -61,39 +61,19 @@ namespace SQLEngine
         bool CollectMarkerColumn(AERelationalExpr* in_input, quarn_uint16 in_column, std::vector<MarkerColumn>& io_markers,
                                  std::vector<AESetOperationExpr*>& io_setOperations)
         {
-            AENode* node = in_input;
-            while ((AE_NT_RX_DISTINCT == node->GetNodeType()) || (AE_NT_RX_TOP == node->GetNodeType()))
-            {
-                node = node->GetChild(0);
-            }
-            if (AE_NT_RX_UNION == node->GetNodeType())
-            {
-                AEUnion* setOperation = node->GetAsRelationalExpr()->GetAsUnion();
-                if (!CollectMarkerColumn(setOperation->GetLeftOperand(), in_column, io_markers, io_setOperations) ||
-                    !CollectMarkerColumn(setOperation->GetRightOperand(), in_column, io_markers, io_setOperations))
+            auto collect = [&io_markers](AENode* in_item) {
+                MarkerColumn found;
+                found.m_marker = AEParameter::DecidingMarker(in_item, &found.m_between);
+                if (nullptr == found.m_marker)
                 {
                     return false;
                 }
-                io_setOperations.push_back(setOperation);
+                io_markers.push_back(std::move(found));
                 return true;
-            }
-            if (AE_NT_RX_PROJECT != node->GetNodeType())
-            {
-                return false;
-            }
-            AEValueList* list = node->GetAsRelationalExpr()->GetAsProject()->GetProjectionList();
-            if (in_column >= list->GetChildCount())
-            {
-                return false;
-            }
-            MarkerColumn found;
-            found.m_marker = AEParameter::DecidingMarker(list->GetChild(in_column), &found.m_between);
-            if (nullptr == found.m_marker)
-            {
-                return false;
-            }
-            io_markers.push_back(std::move(found));
-            return true;
+            };
+            return AESetOperationExpr::EveryColumnItem(
+                in_input, in_column, collect,
+                [&io_setOperations](AESetOperationExpr* in_union) { io_setOperations.push_back(in_union); });
         }
 
         /// A marker alone in a select list (or under MAX, MIN or a scalar

@@ -47,30 +47,6 @@ namespace SQLEngine
             return table;
         }
 
-        /// Whether column in_column of the input is a NULL that takes any
-        /// type (the keyword, or a marker bound to NULL) in every select
-        /// list that makes it.
-        bool IsNullColumn(AERelationalExpr* in_input, quarn_uint16 in_column)
-        {
-            AENode* node = in_input;
-            while ((AE_NT_RX_DISTINCT == node->GetNodeType()) || (AE_NT_RX_TOP == node->GetNodeType()))
-            {
-                node = node->GetChild(0);
-            }
-            if (AE_NT_RX_UNION == node->GetNodeType())
-            {
-                AESetOperationExpr* setOperation = node->GetAsRelationalExpr()->GetAsUnion();
-                return IsNullColumn(setOperation->GetLeftOperand(), in_column) &&
-                       IsNullColumn(setOperation->GetRightOperand(), in_column);
-            }
-            if (AE_NT_RX_PROJECT != node->GetNodeType())
-            {
-                return false;
-            }
-            AEValueList* list = node->GetAsRelationalExpr()->GetAsProject()->GetProjectionList();
-            return (in_column < list->GetChildCount()) && AEParameter::IsTypelessNull(list->GetChild(in_column));
-        }
-
         /// The type the data engine's handler imposes on the pair, if any.
         Support::AutoPtr<Support::SqlTypeMetadata> HandlerType(ICoercionHandler* in_handler, AELUTCode in_code,
                                                               DSI::IColumn* in_left, DSI::IColumn* in_right)
@@ -106,6 +82,37 @@ namespace SQLEngine
 
     AESetOperationExpr::~AESetOperationExpr() = default;
 
+    bool AESetOperationExpr::EveryColumnItem(AERelationalExpr* in_input, quarn_uint16 in_column,
+                                             const std::function<bool(AENode*)>& in_test,
+                                             const std::function<void(AESetOperationExpr*)>& in_afterUnion)
+    {
+        AENode* node = in_input;
+        while ((AE_NT_RX_DISTINCT == node->GetNodeType()) || (AE_NT_RX_TOP == node->GetNodeType()))
+        {
+            node = node->GetChild(0);
+        }
+        if (AE_NT_RX_UNION == node->GetNodeType())
+        {
+            AESetOperationExpr* setOperation = node->GetAsRelationalExpr()->GetAsUnion();
+            if (!EveryColumnItem(setOperation->GetLeftOperand(), in_column, in_test, in_afterUnion) ||
+                !EveryColumnItem(setOperation->GetRightOperand(), in_column, in_test, in_afterUnion))
+            {
+                return false;
+            }
+            if (in_afterUnion)
+            {
+                in_afterUnion(setOperation);
+            }
+            return true;
+        }
+        if (AE_NT_RX_PROJECT != node->GetNodeType())
+        {
+            return false;
+        }
+        AEValueList* list = node->GetAsRelationalExpr()->GetAsProject()->GetProjectionList();
+        return (in_column < list->GetChildCount()) && in_test(list->GetChild(in_column));
+    }
+
     void AESetOperationExpr::RecomputeColumns() { InitializeMetadata(m_code, m_error); }
 
     void AESetOperationExpr::UpdateMetadata(DSIExtDataEngineContext*) { RecomputeColumns(); }
@@ -124,8 +131,10 @@ namespace SQLEngine
             bool anyNull = false;
             for (quarn_uint16 i = 0; (i < left->GetColumnCount()) && (i < right->GetColumnCount()); ++i)
             {
-                const bool leftNull = IsNullColumn(left, i);
-                const bool rightNull = IsNullColumn(right, i);
+                // A NULL that takes any type: the keyword, or a marker bound
+                // to NULL, in every select list that makes the column.
+                const bool leftNull = EveryColumnItem(left, i, &AEParameter::IsTypelessNull);
+                const bool rightNull = EveryColumnItem(right, i, &AEParameter::IsTypelessNull);
                 if (leftNull != rightNull)
                 {
                     nullSides[i] = leftNull ? AEMetadataUtils::SET_SIDE_LEFT_NULL : AEMetadataUtils::SET_SIDE_RIGHT_NULL;

@@ -335,21 +335,8 @@ namespace SQLEngine
         // The type the cast names, even where the value's own type would
         // keep every digit (a decimal column's): cut to its scale, refused
         // past its precision.
-        TDWExactNumericType& value = *static_cast<TDWExactNumericType*>(io_output.GetBuffer());
-        const quarn_int16 scale = m_targetType->GetScale();
-        const quarn_int32 integerDigits = ETOperatorUtils::IntegerDigits(value);
-        if (integerDigits > m_targetType->GetPrecision() - scale)
-        {
-            ETOperatorUtils::ThrowExactResultOverflow(*m_targetType, integerDigits + std::max<quarn_int32>(0, scale));
-        }
-        if (value.GetScale() != scale)
-        {
-            value.SetScale(scale);
-        }
-        if (value.GetPrecision() > m_targetType->GetPrecision())
-        {
-            ETOperatorUtils::ThrowExactResultOverflow(*m_targetType, value.GetPrecision());
-        }
+        ETOperatorUtils::CoerceExactNumericResult(*static_cast<TDWExactNumericType*>(io_output.GetBuffer()),
+                                                  *m_targetType, &TDWExactNumericType::SetScale);
     }
 
     void ETConvert::CutToLength(SqlData& io_output)
@@ -500,7 +487,7 @@ namespace SQLEngine
         if (m_holdsExactPrecision)
         {
             const SqlData& operandValue = *m_operandRequest.GetSqlData();
-            if (result && (CONV_NUMERIC_OUT_OF_RANGE == result->GetConversionState()) && !operandValue.IsNull() &&
+            if (result && (CONV_NUMERIC_OUT_OF_RANGE == result->GetConversionState()) &&
                 operandValue.GetMetadata()->IsExactNumericType())
             {
                 // Too many digits to be brought to the target's scale at all.

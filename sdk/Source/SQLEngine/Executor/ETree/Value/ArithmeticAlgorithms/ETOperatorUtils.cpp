@@ -21,37 +21,37 @@ namespace SQLEngine
                                                    ExactRounding in_round)
     {
         QUARN_ASSERT(in_medadata.IsExactNumericType());
-        const quarn_int16 expectedPrec = in_medadata.GetPrecision();
-        const quarn_int16 expectedScale = in_medadata.GetScale();
         // Refused before it is scaled: a value of many more integer digits
         // than the type holds could not even be brought to its scale.
-        const quarn_int32 integerDigits = IntegerDigits(io_value);
-        if (integerDigits > expectedPrec - expectedScale)
-        {
-            ThrowExactResultOverflow(in_medadata, integerDigits + std::max<quarn_int32>(0, expectedScale));
-        }
-        (io_value.*in_round)(expectedScale);
+        RefuseExcessIntegerDigits(io_value, in_medadata);
+        (io_value.*in_round)(in_medadata.GetScale());
         const quarn_int32 actualPrec = io_value.GetPrecision();
-        if (actualPrec > expectedPrec)
+        if (actualPrec > in_medadata.GetPrecision())
         {
             ThrowExactResultOverflow(in_medadata, actualPrec);
+        }
+    }
+
+    void ETOperatorUtils::RefuseExcessIntegerDigits(const Support::TDWExactNumericType& in_value,
+                                                    const Support::SqlTypeMetadata& in_metadata)
+    {
+        const quarn_int16 scale = in_metadata.GetScale();
+        const quarn_int32 integerDigits = IntegerDigits(in_value);
+        if (integerDigits > in_metadata.GetPrecision() - scale)
+        {
+            ThrowExactResultOverflow(in_metadata, integerDigits + std::max<quarn_int32>(0, scale));
         }
     }
 
     void ETOperatorUtils::HoldExactNumericResult(Support::TDWExactNumericType& io_value,
                                                  const Support::SqlTypeMetadata& in_metadata, ExactRounding in_round)
     {
-        const quarn_int16 scale = in_metadata.GetScale();
-        if ((io_value.GetScale() < 0) || (io_value.GetScale() > scale))
+        if ((io_value.GetScale() < 0) || (io_value.GetScale() > in_metadata.GetScale()))
         {
             CoerceExactNumericResult(io_value, in_metadata, in_round);
             return;
         }
-        const quarn_int32 integerDigits = IntegerDigits(io_value);
-        if (integerDigits > in_metadata.GetPrecision() - scale)
-        {
-            ThrowExactResultOverflow(in_metadata, integerDigits + std::max<quarn_int32>(0, scale));
-        }
+        RefuseExcessIntegerDigits(io_value, in_metadata);
     }
 
     quarn_int32 ETOperatorUtils::IntegerDigits(const Support::TDWExactNumericType& in_value)

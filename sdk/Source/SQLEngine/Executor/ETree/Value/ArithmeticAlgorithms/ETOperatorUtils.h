@@ -41,6 +41,11 @@ namespace SQLEngine
         static void HoldExactNumericResult(Support::TDWExactNumericType& io_value,
                                            const Support::SqlTypeMetadata& in_metadata, ExactRounding in_round);
 
+        /// Refuses (ThrowExactResultOverflow) a value with more digits
+        /// before the point than the type leaves for them.
+        static void RefuseExcessIntegerDigits(const Support::TDWExactNumericType& in_value,
+                                              const Support::SqlTypeMetadata& in_metadata);
+
         /// The digits before the point of in_value (0 for a zero and for a
         /// value below 1).
         static quarn_int32 IntegerDigits(const Support::TDWExactNumericType& in_value);
