@@ -1,6 +1,7 @@
 // A number's exact text into a character buffer of the application.
 #include "ODBC/DataProcessing/NumberTextDelivery.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlNumericToCFunctor.h"

@@ -162,8 +162,8 @@ namespace Support
             if (shortest + (in_terminate ? 1 : 0) > in_capacity)
             {
                 // Not formed at all: the integer digits alone do not fit.
-                return WriteFormedText("", 0, shortest, io_target, in_capacity, in_terminate, in_listener, out_whole,
-                                       out_kept);
+                in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_NOT_APPLICABLE));
+                return false;
             }
             AsciiBuffer text;
             const quarn_int32 whole = FormText(in_value, in_keepLeadingZero, in_truncateZero, text);
