@@ -58,6 +58,14 @@ static void PrintDiagnostics(SQLHSTMT in_statement)
     }
 }
 
+/* A call's line: its tag, what it returned and the statement's diagnostics. */
+static void PrintCall(const char* in_tag, SQLRETURN in_rc, SQLHSTMT in_statement)
+{
+    printf("%s\t%d", in_tag, (int)in_rc);
+    PrintDiagnostics(in_statement);
+    printf("\n");
+}
+
 /* The cell read whole, piece by piece; wide text is printed as the UTF-16
    units it holds, which for the digits and letters read here are ASCII. */
 static void ReadCell(SQLHSTMT in_statement, SQLUSMALLINT in_column, int in_wide)
@@ -162,14 +170,10 @@ static void ReadBound(SQLHSTMT in_statement, SQLSMALLINT in_columns, SQLULEN in_
         const SQLRETURN rc = SQLFetch(in_statement);
         if (!SQL_SUCCEEDED(rc) && ((SQL_ERROR != rc) || (1 != in_rows)))
         {
-            printf("F\t%d", (int)rc);
-            PrintDiagnostics(in_statement);
-            printf("\n");
+            PrintCall("F", rc, in_statement);
             break;
         }
-        printf("R\t%d", (int)rc);
-        PrintDiagnostics(in_statement);
-        printf("\n");
+        PrintCall("R", rc, in_statement);
         for (SQLULEN row = 0; row < fetched; ++row)
         {
             printf("B\t%u\n", (unsigned)status[row]);
@@ -199,15 +203,32 @@ static void ReadBound(SQLHSTMT in_statement, SQLSMALLINT in_columns, SQLULEN in_
     }
 }
 
+/* Every row fetched one at a time, each cell read with SQLGetData. */
+static void ReadRows(SQLHSTMT in_statement, SQLSMALLINT in_columns, int in_wide)
+{
+    for (;;)
+    {
+        const SQLRETURN fetched = SQLFetch(in_statement);
+        if (!SQL_SUCCEEDED(fetched))
+        {
+            PrintCall("F", fetched, in_statement);
+            break;
+        }
+        PrintCall("R", fetched, in_statement);
+        for (SQLUSMALLINT column = 1; column <= (SQLUSMALLINT)in_columns; ++column)
+        {
+            ReadCell(in_statement, column, in_wide);
+        }
+    }
+}
+
 static void Run(SQLHDBC in_connection, const char* in_text, int in_wide, SQLULEN in_boundRows)
 {
     SQLHSTMT statement = SQL_NULL_HSTMT;
     SQLAllocHandle(SQL_HANDLE_STMT, in_connection, &statement);
     printf("S\t%s\n", in_text);
     const SQLRETURN rc = SQLExecDirect(statement, (SQLCHAR*)in_text, SQL_NTS);
-    printf("X\t%d", (int)rc);
-    PrintDiagnostics(statement);
-    printf("\n");
+    PrintCall("X", rc, statement);
     SQLSMALLINT columns = 0;
     if (SQL_SUCCEEDED(rc) && SQL_SUCCEEDED(SQLNumResultCols(statement, &columns)) && (columns > 0))
     {
@@ -226,23 +247,9 @@ static void Run(SQLHDBC in_connection, const char* in_text, int in_wide, SQLULEN
         {
             ReadBound(statement, columns, in_boundRows, in_wide);
         }
-        for (; 0 == in_boundRows;)
+        else
         {
-            const SQLRETURN fetched = SQLFetch(statement);
-            if (!SQL_SUCCEEDED(fetched))
-            {
-                printf("F\t%d", (int)fetched);
-                PrintDiagnostics(statement);
-                printf("\n");
-                break;
-            }
-            printf("R\t%d", (int)fetched);
-            PrintDiagnostics(statement);
-            printf("\n");
-            for (SQLUSMALLINT column = 1; column <= (SQLUSMALLINT)columns; ++column)
-            {
-                ReadCell(statement, column, in_wide);
-            }
+            ReadRows(statement, columns, in_wide);
         }
     }
     SQLFreeHandle(SQL_HANDLE_STMT, statement);
