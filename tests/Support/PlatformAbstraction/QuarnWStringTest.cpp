@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
@@ -217,6 +218,29 @@ TEST(QuarnWString, AppEncodingFromTheEnvironment)
         quarn_wstring::InitializeAppCharEncoding();
         const bool ok = (ENC_LATIN1 == quarn_wstring::GetAppCharEncoding()) &&
                         (u"caf\u00E9" == quarn_wstring("caf\xE9").GetAsPlatformWString());
+        std::_Exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+}
+
+// A name that is no encoding does not stop the start-up: the locale's
+// encoding serves, and the name and its source are kept for the refusal of
+// every connection; a later start-up with a known name forgets them.
+TEST(QuarnWString, AppEncodingThatIsNoEncoding)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto child = [&]() {
+        ::setenv("QUARN_APP_ANSI_ENCODING", "no-such-encoding", 1);
+        quarn_wstring::InitializeAppCharEncoding();
+        std::string source;
+        std::string name;
+        bool ok = (ENC_UTF8 == quarn_wstring::GetAppCharEncoding()) &&
+                  quarn_wstring::GetUnknownAppCharEncoding(source, name) && ("QUARN_APP_ANSI_ENCODING" == source) &&
+                  ("no-such-encoding" == name);
+        ::setenv("QUARN_APP_ANSI_ENCODING", "latin1", 1);
+        quarn_wstring::InitializeAppCharEncoding();
+        ok = ok && (ENC_LATIN1 == quarn_wstring::GetAppCharEncoding()) &&
+             !quarn_wstring::GetUnknownAppCharEncoding(source, name) && source.empty() && name.empty();
         std::_Exit(ok ? 0 : 1);
     };
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <unicode/locid.h>
@@ -51,6 +52,11 @@ namespace quarn_wstring_detail
     EncodingType g_databaseCharEncoding = ENC_UTF8;
     EncodingType g_databaseWCharEncoding = ENC_UTF8;
     bool g_isDatabaseWCharEncodingSet = false;
+
+    // The configured application encoding's name when it resolved to none.
+    std::mutex g_unknownAppCharEncodingLock;
+    std::string g_unknownAppCharEncodingSource;
+    std::string g_unknownAppCharEncodingName;
 
     // Two threads may fill it at once; both store the same answer.
     std::atomic<int> g_localeLanguage(LOCALE_LANGUAGE_UNKNOWN);
@@ -905,7 +911,24 @@ namespace quarn_wstring_detail
 
     void quarn_wstring::InitializeAppCharEncoding()
     {
-        EncodingType encoding = qws::GetConfiguredAppCharEncoding();
+        EncodingType encoding = ENC_INVALID;
+        std::string unknownSource;
+        std::string unknownName;
+        try
+        {
+            encoding = qws::GetConfiguredAppCharEncoding();
+        }
+        catch (const ErrorException&)
+        {
+            // The environment (and the driver manager's handles) must still
+            // be made, so that the connection can say what is wrong.
+            unknownName = QuarnSettingReader::GetAppCharEncodingName(unknownSource);
+        }
+        {
+            std::lock_guard<std::mutex> lock(qws::g_unknownAppCharEncodingLock);
+            qws::g_unknownAppCharEncodingSource = unknownSource;
+            qws::g_unknownAppCharEncodingName = unknownName;
+        }
         if (ENC_INVALID == encoding)
         {
             encoding = ICUUtils::GetPlatformDefaultEncoding();
@@ -918,6 +941,14 @@ namespace quarn_wstring_detail
     EncodingType quarn_wstring::GetAppCharEncoding()
     {
         return qws::g_appCharEncoding;
+    }
+
+    bool quarn_wstring::GetUnknownAppCharEncoding(std::string& out_source, std::string& out_name)
+    {
+        std::lock_guard<std::mutex> lock(qws::g_unknownAppCharEncodingLock);
+        out_source = qws::g_unknownAppCharEncodingSource;
+        out_name = qws::g_unknownAppCharEncodingName;
+        return !out_source.empty();
     }
 
     void quarn_wstring::SetDriverManagerEncoding(EncodingType in_encoding)
