@@ -29,6 +29,7 @@
 #include <stdexcept>
 #include <unicode/locid.h>
 #include <unicode/regex.h>
+#include <unicode/ucnv.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
@@ -71,6 +72,17 @@ namespace quarn_wstring_detail
             throw std::bad_alloc();
         }
         return in_string;
+    }
+
+    bool CanOpenConverter(EncodingType in_encoding)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        UConverter* converter = ucnv_open(ICUUtils::GetEncoding(in_encoding), &status);
+        if (nullptr != converter)
+        {
+            ucnv_close(converter);
+        }
+        return (nullptr != converter) && U_SUCCESS(status);
     }
 
     // The driver-wide ANSIENCODING setting, with its environment override;
@@ -917,6 +929,13 @@ namespace quarn_wstring_detail
         try
         {
             encoding = qws::GetConfiguredAppCharEncoding();
+            // A name the driver knows whose ICU data is not installed (the
+            // td_ converters) converts nothing either.
+            if ((ENC_INVALID != encoding) && !qws::CanOpenConverter(encoding))
+            {
+                encoding = ENC_INVALID;
+                unknownName = QuarnSettingReader::GetAppCharEncodingName(unknownSource);
+            }
         }
         catch (const ErrorException&)
         {
