@@ -16,6 +16,7 @@
 
 #include "Support/Exceptions/SupportException.h"
 #include "Support/PlatformAbstraction/ConfigurationLocations.h"
+#include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/ICU/ICUUtils.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
 
@@ -197,7 +198,7 @@ TEST_F(QuarnSettingReaderTest, Encodings)
 }
 
 // The names the refusal of an unknown application encoding offers all
-// resolve, and the reader says where the name it resolves came from.
+// resolve to encodings of byte-sized code units, and the reader says where the name it resolves came from.
 TEST_F(QuarnSettingReaderTest, AppEncodingNamesAndTheirSource)
 {
     std::string source;
@@ -221,7 +222,10 @@ TEST_F(QuarnSettingReaderTest, AppEncodingNamesAndTheirSource)
     {
         ++count;
         setenv(R::APP_ANSI_ENCODING_VARIABLE, name.c_str(), 1);
-        EXPECT_NO_THROW(EXPECT_NE(ENC_INVALID, R::GetAppCharEncoding())) << name;
+        EncodingType encoding = ENC_INVALID;
+        EXPECT_NO_THROW(encoding = R::GetAppCharEncoding()) << name;
+        EXPECT_NE(ENC_INVALID, encoding) << name;
+        EXPECT_EQ(1, EncodingInfo::GetNumBytesInCodeUnit(encoding)) << name;
     }
     EXPECT_LT(10, count);
 }

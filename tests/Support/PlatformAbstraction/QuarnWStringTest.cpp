@@ -225,8 +225,9 @@ TEST(QuarnWString, AppEncodingFromTheEnvironment)
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
 }
 
-// A name that is no encoding, or one whose ICU data is not installed (the
-// td_ converters, absent from the distribution's ICU), does not stop the
+// A name that is no encoding, one whose ICU data is not installed (the td_
+// converters, absent from the distribution's ICU), or one of wider code
+// units than the bytes of narrow text (UTF-16, UTF-32) does not stop the
 // start-up: the locale's encoding serves, and the name and its source are
 // kept for the refusal of every connection; a later start-up with a known
 // name forgets them.
@@ -237,7 +238,7 @@ TEST(QuarnWString, AppEncodingThatIsNoEncoding)
     UConverter* converter = ucnv_open("td_latin1_0a", &status);
     ucnv_close(converter);
     const char* unknown = (nullptr == converter) ? "td_latin1_0a" : "no-such-encoding";
-    for (const char* name : {"no-such-encoding", unknown})
+    for (const char* name : {"no-such-encoding", unknown, "UTF-16", "UTF-32BE"})
     {
         const auto child = [&]() {
             ::setenv("QUARN_APP_ANSI_ENCODING", name, 1);

@@ -60,9 +60,10 @@ public:
     static constexpr const char* APP_ANSI_ENCODING_VARIABLE = "QUARN_APP_ANSI_ENCODING";
 
     // Common names the application encoding takes, for the message that
-    // refuses one it does not know; every one of them resolves.
+    // refuses one it does not know; every one of them resolves to an
+    // encoding of byte-sized code units.
     static constexpr const char* APP_ANSI_ENCODING_EXAMPLES =
-        "UTF-8, UTF-16, UTF-32, ISO-8859-1 (latin1), ISO-8859-15, cp1252 (windows-1252), cp1250, cp1251, "
+        "UTF-8, ISO-8859-1 (latin1), ISO-8859-15, cp1252 (windows-1252), cp1250, cp1251, "
         "KOI8-R, SJIS, EUC-JP, EUC-KR, GBK, GB2312, BIG5, IBM037";
 
     // Comparator kind 0, nothing loaded, no source, no listeners but the

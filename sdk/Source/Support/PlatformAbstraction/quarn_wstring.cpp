@@ -930,8 +930,11 @@ namespace quarn_wstring_detail
         {
             encoding = qws::GetConfiguredAppCharEncoding();
             // A name the driver knows whose ICU data is not installed (the
-            // td_ converters) converts nothing either.
-            if ((ENC_INVALID != encoding) && !qws::CanOpenConverter(encoding))
+            // td_ converters) converts nothing either, and narrow text is
+            // bytes: an encoding of wider code units (UTF-16, UTF-32) cannot
+            // be its encoding.
+            if ((ENC_INVALID != encoding) &&
+                ((1 != EncodingInfo::GetNumBytesInCodeUnit(encoding)) || !qws::CanOpenConverter(encoding)))
             {
                 encoding = ENC_INVALID;
                 unknownName = QuarnSettingReader::GetAppCharEncodingName(unknownSource);

@@ -96,7 +96,7 @@ static void expect_refusal(SQLRETURN in_rc, SQLHDBC in_dbc, const char* in_value
     snprintf(quoted, sizeof(quoted), "\"%s\"", in_value);
     EXPECT((SQL_ERROR == in_rc) && (0 == strcmp("HY000", state)) && (1027 == native) &&
                (NULL != strstr(message, "QUARN_APP_ANSI_ENCODING")) && (NULL != strstr(message, quoted)) &&
-               (NULL != strstr(message, "UTF-8, UTF-16")) && (NULL != strstr(message, "ISO-8859-1 (latin1)")),
+               (NULL != strstr(message, "UTF-8, ISO-8859-1 (latin1)")),
            "%s: %d %s (%d) %s", in_what, (int)in_rc, state, (int)native, message);
 
     SQLWCHAR wideState[6] = {0};
