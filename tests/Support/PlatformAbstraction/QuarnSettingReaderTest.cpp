@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 
 #include "Support/Exceptions/SupportException.h"
 #include "Support/PlatformAbstraction/ConfigurationLocations.h"
+#include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/ICU/ICUUtils.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
 
@@ -193,6 +195,39 @@ TEST_F(QuarnSettingReaderTest, Encodings)
     EXPECT_EQ(ENC_INVALID, R::GetAppCharEncoding());
     setenv(R::APP_ANSI_ENCODING_VARIABLE, "UTF-32", 1);
     EXPECT_EQ(ENC_UTF32_LE, R::GetAppCharEncoding());
+}
+
+// The names the refusal of an unknown application encoding offers all
+// resolve to encodings of byte-sized code units, and the reader says where the name it resolves came from.
+TEST_F(QuarnSettingReaderTest, AppEncodingNamesAndTheirSource)
+{
+    std::string source;
+    UseIni("ANSIENCODING=cp1252\n");
+    EXPECT_EQ("cp1252", R::GetAppCharEncodingName(source));
+    EXPECT_EQ(R::SETTING_ANSIENCODING, source);
+    setenv(R::APP_ANSI_ENCODING_VARIABLE, "", 1);
+    EXPECT_EQ("", R::GetAppCharEncodingName(source));
+    EXPECT_EQ(R::APP_ANSI_ENCODING_VARIABLE, source);
+
+    // "ISO-8859-1 (latin1)" offers two names.
+    std::string names(R::APP_ANSI_ENCODING_EXAMPLES);
+    for (char& c : names)
+    {
+        c = ((',' == c) || ('(' == c) || (')' == c)) ? ' ' : c;
+    }
+    std::istringstream words(names);
+    std::string name;
+    int count = 0;
+    while (words >> name)
+    {
+        ++count;
+        setenv(R::APP_ANSI_ENCODING_VARIABLE, name.c_str(), 1);
+        EncodingType encoding = ENC_INVALID;
+        EXPECT_NO_THROW(encoding = R::GetAppCharEncoding()) << name;
+        EXPECT_NE(ENC_INVALID, encoding) << name;
+        EXPECT_EQ(1, EncodingInfo::GetNumBytesInCodeUnit(encoding)) << name;
+    }
+    EXPECT_LT(10, count);
 }
 
 TEST_F(QuarnSettingReaderTest, LoadedValuesStayUntilClear)

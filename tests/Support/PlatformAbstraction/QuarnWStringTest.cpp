@@ -15,6 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string>
+
+#include <unicode/ucnv.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
@@ -220,6 +223,39 @@ TEST(QuarnWString, AppEncodingFromTheEnvironment)
         std::_Exit(ok ? 0 : 1);
     };
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+}
+
+// A name that is no encoding, one whose ICU data is not installed (the td_
+// converters, absent from the distribution's ICU), or one of wider code
+// units than the bytes of narrow text (UTF-16, UTF-32) does not stop the
+// start-up: the locale's encoding serves, and the name and its source are
+// kept for the refusal of every connection; a later start-up with a known
+// name forgets them.
+TEST(QuarnWString, AppEncodingThatIsNoEncoding)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open("td_latin1_0a", &status);
+    ucnv_close(converter);
+    const char* unknown = (nullptr == converter) ? "td_latin1_0a" : "no-such-encoding";
+    for (const char* name : {"no-such-encoding", unknown, "UTF-16", "UTF-32BE"})
+    {
+        const auto child = [&]() {
+            ::setenv("QUARN_APP_ANSI_ENCODING", name, 1);
+            quarn_wstring::InitializeAppCharEncoding();
+            std::string source;
+            std::string kept;
+            bool ok = (ENC_UTF8 == quarn_wstring::GetAppCharEncoding()) &&
+                      quarn_wstring::GetUnknownAppCharEncoding(source, kept) && ("QUARN_APP_ANSI_ENCODING" == source) &&
+                      (name == kept) && (u"caf\u00E9" == quarn_wstring("caf\xC3\xA9").GetAsPlatformWString());
+            ::setenv("QUARN_APP_ANSI_ENCODING", "latin1", 1);
+            quarn_wstring::InitializeAppCharEncoding();
+            ok = ok && (ENC_LATIN1 == quarn_wstring::GetAppCharEncoding()) &&
+                 !quarn_wstring::GetUnknownAppCharEncoding(source, kept) && source.empty() && kept.empty();
+            std::_Exit(ok ? 0 : 1);
+        };
+        EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "") << name;
+    }
 }
 
 TEST(QuarnWString, DatabaseWideTextNeedsItsEncoding)

@@ -63,6 +63,9 @@ namespace ODBC
 
         /// The encoding of the application's narrow text, both ways.
         Support::EncodingType GetApplicationEncoding() const { return m_applicationEncoding; }
+        /// Throws when the configured application encoding names none the
+        /// driver knows: no connection opens in an encoding nobody chose.
+        static void RefuseUnknownApplicationEncoding();
         quarn_uint32 GetDefaultQueryTimeout() const { return m_defaultQueryTimeout; }
 
         bool IsTransactionInProgress() { return m_transactionManager.IsInTransaction(); }

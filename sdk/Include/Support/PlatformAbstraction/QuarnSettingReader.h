@@ -59,6 +59,13 @@ public:
     // The environment variable that overrides ANSIENCODING.
     static constexpr const char* APP_ANSI_ENCODING_VARIABLE = "QUARN_APP_ANSI_ENCODING";
 
+    // Common names the application encoding takes, for the message that
+    // refuses one it does not know; every one of them resolves to an
+    // encoding of byte-sized code units.
+    static constexpr const char* APP_ANSI_ENCODING_EXAMPLES =
+        "UTF-8, ISO-8859-1 (latin1), ISO-8859-15, cp1252 (windows-1252), cp1250, cp1251, "
+        "KOI8-R, SJIS, EUC-JP, EUC-KR, GBK, GB2312, BIG5, IBM037";
+
     // Comparator kind 0, nothing loaded, no source, no listeners but the
     // reader's own.
     static void Clear();
@@ -95,6 +102,9 @@ public:
     // The well-known keys.
     static EncodingType GetDriverManagerEncoding();
     static EncodingType GetAppCharEncoding();
+    // The text GetAppCharEncoding resolves, and where it comes from: the
+    // environment variable when that is set (even empty), else ANSIENCODING.
+    static std::string GetAppCharEncodingName(std::string& out_source);
     static std::string GetErrorMessagesPath(const std::string& in_defaultDirectory);
     static std::string GetDriverLocale();
     static std::string GetLogLevel();

@@ -164,8 +164,13 @@ namespace Support
         static const quarn_wstring& GetEmptyString();
 
         // Process-wide encodings (set once at start-up).
+        /// A configured name that resolves to no encoding leaves the locale's
+        /// encoding in use and is kept for GetUnknownAppCharEncoding.
         static void InitializeAppCharEncoding();
         static EncodingType GetAppCharEncoding();
+        /// Whether the last InitializeAppCharEncoding met a name it does not
+        /// know; then its source (variable or setting) and that name.
+        static bool GetUnknownAppCharEncoding(std::string& out_source, std::string& out_name);
         static void SetDriverManagerEncoding(EncodingType in_encoding);
         static EncodingType GetDriverManagerEncoding();
         static void SetDatabaseCharEncoding(EncodingType in_encoding);

@@ -4,7 +4,9 @@
 
 #include "ODBC/Descriptor/AppDescriptor.h"
 
+#include <algorithm>
 #include <new>
+#include <string>
 #include <stdexcept>
 
 #include "DSI/Core/DSIConnProperties.h"
@@ -22,6 +24,8 @@
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Statement/StatementAttributes.h"
 #include "Support/AutoPtr.h"
+#include "Support/PlatformAbstraction/QuarnSettingReader.h"
+#include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
 
@@ -35,6 +39,34 @@ namespace ConnectionDetail
     ConnValue ConnWString(const char16_t* in_text)
     {
         return ConnValue(AttributeData::MakeNewWStringAttributeData(quarn_wstring(in_text)));
+    }
+
+    // A configured name as the message shows it: printable ASCII as it is,
+    // any other byte as \xNN, and at most 64 bytes of it.
+    quarn_wstring ShownEncodingName(const std::string& in_name)
+    {
+        static const char s_hex[] = "0123456789ABCDEF";
+        const size_t shownLength = std::min<size_t>(in_name.size(), 64);
+        std::string shown;
+        for (size_t i = 0; i < shownLength; ++i)
+        {
+            const unsigned char byte = static_cast<unsigned char>(in_name[i]);
+            if ((byte >= 0x20) && (byte < 0x7F))
+            {
+                shown += static_cast<char>(byte);
+            }
+            else
+            {
+                shown += "\\x";
+                shown += s_hex[byte >> 4];
+                shown += s_hex[byte & 0x0F];
+            }
+        }
+        if (shownLength < in_name.size())
+        {
+            shown += "...";
+        }
+        return quarn_wstring(shown.c_str());
     }
 
     quarn_int64 ConnAsInteger(const AttributeData& in_value, quarn_int64 in_default)
@@ -569,11 +601,24 @@ SQLRETURN Connection::AfterConnect(SQLRETURN in_result, bool in_isBrowse, bool i
     return in_result;
 }
 
+void Connection::RefuseUnknownApplicationEncoding()
+{
+    std::string source;
+    std::string name;
+    if (quarn_wstring::GetUnknownAppCharEncoding(source, name))
+    {
+        QUARN_THROW(ErrorException(DIAG_GENERAL_ERROR, ODBC_ERROR, u"UnknownAppCharEncoding",
+                                   {quarn_wstring(source.c_str()), ShownEncodingName(name),
+                                    quarn_wstring(QuarnSettingReader::APP_ANSI_ENCODING_EXAMPLES)}));
+    }
+}
+
 SQLRETURN Connection::SQLConnectW(SQLWCHAR* in_server, SQLSMALLINT in_serverLength, SQLWCHAR* in_user,
                                   SQLSMALLINT in_userLength, SQLWCHAR* in_authentication,
                                   SQLSMALLINT in_authenticationLength)
 {
     return RunFrame("SQLConnectW", true, true, [&](ConnectionState& in_state) {
+        RefuseUnknownApplicationEncoding();
         const SQLRETURN rc = in_state.SQLConnectW(*this, in_server, in_serverLength, in_user, in_userLength,
                                                   in_authentication, in_authenticationLength);
         return AfterConnect(rc, false, true);
@@ -585,6 +630,7 @@ SQLRETURN Connection::SQLDriverConnectW(SQLHWND in_window, SQLWCHAR* in_input, S
                                         SQLSMALLINT* out_outputLength, SQLUSMALLINT in_completion)
 {
     return RunFrame("SQLDriverConnectW", true, true, [&](ConnectionState& in_state) {
+        RefuseUnknownApplicationEncoding();
         const SQLRETURN rc = in_state.SQLDriverConnectW(*this, in_window, in_input, in_inputLength, out_output,
                                                         in_bufferLength, out_outputLength, in_completion);
         return AfterConnect(rc, false, false);
@@ -595,6 +641,7 @@ SQLRETURN Connection::SQLBrowseConnectW(SQLWCHAR* in_input, SQLSMALLINT in_input
                                         SQLSMALLINT in_bufferLength, SQLSMALLINT* out_outputLength)
 {
     return RunFrame("SQLBrowseConnectW", true, true, [&](ConnectionState& in_state) {
+        RefuseUnknownApplicationEncoding();
         const SQLRETURN rc =
             in_state.SQLBrowseConnectW(*this, in_input, in_inputLength, out_output, in_bufferLength, out_outputLength);
         return AfterConnect(rc, true, false);

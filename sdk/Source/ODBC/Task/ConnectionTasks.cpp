@@ -45,6 +45,8 @@ SQLConnectTask<0>::StoredArguments::StoredArguments(const Arguments& in_argument
 
 SQLRETURN SQLConnectTask<0>::DoSynchronously(Connection& io_connection, Arguments& in_arguments)
 {
+    // Before the texts are read in an encoding nobody chose.
+    Connection::RefuseUnknownApplicationEncoding();
     Arguments arguments = in_arguments;
     arguments.m_encoding = io_connection.GetApplicationEncoding();
     StoredArguments converted(arguments);
@@ -69,6 +71,7 @@ SQLRETURN ConnectionTasksDetail::NarrowConnectStringNow(Connection& io_connectio
                                                         ConnectStringArguments<SQLCHAR>& in_arguments,
                                                         bool in_isBrowse)
 {
+    Connection::RefuseUnknownApplicationEncoding();
     ConnectStringArguments<SQLCHAR> arguments = in_arguments;
     arguments.m_encoding = io_connection.GetApplicationEncoding();
     NarrowConnectStringStored converted(arguments);

@@ -531,17 +531,21 @@ EncodingType QuarnSettingReader::GetDriverManagerEncoding()
     ThrowIllegalEncoding("GetDriverManagerEncoding", value);
 }
 
-EncodingType QuarnSettingReader::GetAppCharEncoding()
+std::string QuarnSettingReader::GetAppCharEncodingName(std::string& out_source)
 {
-    std::string value;
     if (const char* variable = std::getenv(APP_ANSI_ENCODING_VARIABLE))
     {
-        value = variable;
+        out_source = APP_ANSI_ENCODING_VARIABLE;
+        return variable;
     }
-    else
-    {
-        value = ReadOrEmpty(SETTING_ANSIENCODING);
-    }
+    out_source = SETTING_ANSIENCODING;
+    return ReadOrEmpty(SETTING_ANSIENCODING);
+}
+
+EncodingType QuarnSettingReader::GetAppCharEncoding()
+{
+    std::string source;
+    const std::string value = GetAppCharEncodingName(source);
     if (value.empty())
     {
         LogStdErr("QuarnSettingReader::GetAppCharEncoding(): Failed to read setting.");

@@ -24,10 +24,12 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <unicode/locid.h>
 #include <unicode/regex.h>
+#include <unicode/ucnv.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
@@ -52,6 +54,11 @@ namespace quarn_wstring_detail
     EncodingType g_databaseWCharEncoding = ENC_UTF8;
     bool g_isDatabaseWCharEncodingSet = false;
 
+    // The configured application encoding's name when it resolved to none.
+    std::mutex g_unknownAppCharEncodingLock;
+    std::string g_unknownAppCharEncodingSource;
+    std::string g_unknownAppCharEncodingName;
+
     // Two threads may fill it at once; both store the same answer.
     std::atomic<int> g_localeLanguage(LOCALE_LANGUAGE_UNKNOWN);
 
@@ -65,6 +72,17 @@ namespace quarn_wstring_detail
             throw std::bad_alloc();
         }
         return in_string;
+    }
+
+    bool CanOpenConverter(EncodingType in_encoding)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        UConverter* converter = ucnv_open(ICUUtils::GetEncoding(in_encoding), &status);
+        if (nullptr != converter)
+        {
+            ucnv_close(converter);
+        }
+        return (nullptr != converter) && U_SUCCESS(status);
     }
 
     // The driver-wide ANSIENCODING setting, with its environment override;
@@ -905,7 +923,34 @@ namespace quarn_wstring_detail
 
     void quarn_wstring::InitializeAppCharEncoding()
     {
-        EncodingType encoding = qws::GetConfiguredAppCharEncoding();
+        EncodingType encoding = ENC_INVALID;
+        std::string unknownSource;
+        std::string unknownName;
+        try
+        {
+            encoding = qws::GetConfiguredAppCharEncoding();
+            // A name the driver knows whose ICU data is not installed (the
+            // td_ converters) converts nothing either, and narrow text is
+            // bytes: an encoding of wider code units (UTF-16, UTF-32) cannot
+            // be its encoding.
+            if ((ENC_INVALID != encoding) &&
+                ((1 != EncodingInfo::GetNumBytesInCodeUnit(encoding)) || !qws::CanOpenConverter(encoding)))
+            {
+                encoding = ENC_INVALID;
+                unknownName = QuarnSettingReader::GetAppCharEncodingName(unknownSource);
+            }
+        }
+        catch (const ErrorException&)
+        {
+            // The environment (and the driver manager's handles) must still
+            // be made, so that the connection can say what is wrong.
+            unknownName = QuarnSettingReader::GetAppCharEncodingName(unknownSource);
+        }
+        {
+            std::lock_guard<std::mutex> lock(qws::g_unknownAppCharEncodingLock);
+            qws::g_unknownAppCharEncodingSource = unknownSource;
+            qws::g_unknownAppCharEncodingName = unknownName;
+        }
         if (ENC_INVALID == encoding)
         {
             encoding = ICUUtils::GetPlatformDefaultEncoding();
@@ -918,6 +963,14 @@ namespace quarn_wstring_detail
     EncodingType quarn_wstring::GetAppCharEncoding()
     {
         return qws::g_appCharEncoding;
+    }
+
+    bool quarn_wstring::GetUnknownAppCharEncoding(std::string& out_source, std::string& out_name)
+    {
+        std::lock_guard<std::mutex> lock(qws::g_unknownAppCharEncodingLock);
+        out_source = qws::g_unknownAppCharEncodingSource;
+        out_name = qws::g_unknownAppCharEncodingName;
+        return !out_source.empty();
     }
 
     void quarn_wstring::SetDriverManagerEncoding(EncodingType in_encoding)

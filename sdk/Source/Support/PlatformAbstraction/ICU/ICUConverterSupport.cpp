@@ -6,9 +6,13 @@
 #include "Support/Exceptions/LocalizableDiagnosticBuilder.h"
 #include "Support/PlatformAbstraction/ICU/ICUUtils.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/QuarnAssert.h"
 
 #include "quarn_trace.h"
+
+#include <cstring>
+#include <string>
 
 #include <unicode/ucnv.h>
 
@@ -28,9 +32,13 @@ namespace Support
                 ucnv_close(converter);
             }
             QUARN_TRACE(1, "ucnv_open() failed with %s", u_errorName(status));
-            QUARN_THROW(ErrorException(
-                DIAG_GENERAL_ERROR,
-                LocalizableDiagnosticBuilder(SUPPORT_ERROR, u"ICUCreateUConverterErr", 1).AddParameter(name).Build()));
+            // Converter names are ASCII; widened here, not through the
+            // application encoding, which may be the one that failed to open.
+            const std::u16string wideName(name, name + std::strlen(name));
+            QUARN_THROW(ErrorException(DIAG_GENERAL_ERROR,
+                                       LocalizableDiagnosticBuilder(SUPPORT_ERROR, u"ICUCreateUConverterErr", 1)
+                                           .AddParameter(quarn_wstring(wideName.c_str()))
+                                           .Build()));
         }
         return converter;
     }
