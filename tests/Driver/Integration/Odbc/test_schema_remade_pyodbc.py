@@ -144,10 +144,16 @@ AFTER_DROP = [
     ("DISTINCT", "SELECT DISTINCT v FROM {t} WHERE w > ?", [0], None),
     ("a join", "SELECT a.k FROM {t} a JOIN {t} b ON a.v = b.v WHERE a.w > ?", [0], None),
     ("an expression", "SELECT k, UPPER(v) FROM {t} WHERE w > ?", [0], None),
+    # Without a condition the engine reads the table through a narrowed copy.
+    ("a CASE", "SELECT k, CASE WHEN v > ? THEN 'big' ELSE 'small' END FROM {t}", ["b"], None),
+    ("COALESCE", "SELECT k, COALESCE(v, ?) FROM {t}", ["none"], None),
+    ("arithmetic", "SELECT k, w + LENGTH(v) FROM {t}", [], None),
+    ("an expression under TOP", "SELECT TOP 2 k, v || ? AS l FROM {t}", ["x"], None),
     ("INSERT ... SELECT", "INSERT INTO {t} (k, v, w) SELECT k + 10, v, w FROM {t} WHERE w > ? AND k < 10", [0], None),
     ("UPDATE", "UPDATE {t} SET v = ? WHERE k = ?", ["z", 1], None),
     ("a select-list item", "SELECT k, v FROM {t} WHERE w > ?", [0], [(1, None), (2, None), (3, None)]),
     ("SELECT *", "SELECT * FROM {t} WHERE w > ?", [0], [(1, None, 1), (2, None, 2), (3, None, 3)]),
+    ("a select-list item of the whole table", "SELECT v, k FROM {t}", [], [(None, 1), (None, 2), (None, 3)]),
 ]
 
 
