@@ -130,6 +130,12 @@ namespace ZizedovirIROZ
         // Reads the schema again after a statement met a table that another
         // client changed; a failure to read it is left to the next lookup.
         void FollowSchemaChange(const StatementContext& in_context);
+        // After a write's prepare: every marker takes the type its record's
+        // values were made for (the records in the markers' order), else the
+        // prepared statement goes, the schema is read again and
+        // "COTableMadeAgain" ends the write unsent.
+        void CheckMarkerTypes(const Support::quarn_wstring& in_keyspace, const Support::quarn_wstring& in_table,
+                              const std::vector<const SourceColumnRecord*>& in_markers, StatementContext& io_context);
 
         // ---- batches and asynchronous writes ----
         void StartBatch(StatementContext& io_context);
@@ -204,11 +210,6 @@ namespace ZizedovirIROZ
                                    const std::vector<quarn_uint16>& in_reference);
 
     private:
-        // After a write's prepare: every marker takes the type its record's
-        // values were made for, else the prepared statement goes, the schema
-        // is read again and "COTableMadeAgain" ends the write unsent.
-        void CheckMarkerTypes(const Support::quarn_wstring& in_keyspace, const Support::quarn_wstring& in_table,
-                              const std::vector<const SourceColumnRecord*>& in_markers, StatementContext& io_context);
         /// The session's current schema metadata, freed with its last holder.
         COSchemaSnapshot TakeSchemaSnapshot();
         std::optional<bool> m_isOrderedPartitioner;

@@ -8,7 +8,8 @@ parameters and with literals (each statement on a cursor of its own, so
 that it stays prepared) and reads a row the other client wrote: read back
 through CQL, no row holds the old type's bytes, and no read answers a row
 in the wrong type; a statement that met the change fails 42S02 (nothing
-written) and the writers write again once the change is over.
+written) and the writers write again once the change is over.  The same
+for a list made again as a set and back, written through its virtual table.
 
 A column another client drops after a statement was prepared and executed
 once: executed again on the same handle, a statement whose condition,
@@ -20,6 +21,7 @@ import threading
 import time
 
 import pyodbc
+from cassandra.util import SortedSet
 
 from sql_modes import connection_string, run_with_cql_keyspace
 
@@ -58,17 +60,49 @@ class Writer(threading.Thread):
 
     def run(self):
         i = 0
-        insert = f"INSERT INTO {self.table} (k, v, w) VALUES"
         while not self.stop.is_set():
             i += 1
-            # Values both forms of the table take: four digits, a whole number.
-            self.attempt("parameters", lambda: self.cursors["parameters"].execute(
-                f"{insert} (?, ?, ?)", self.base + i, str(1000 + i), float(i)).rowcount)
-            self.attempt("literals", lambda: self.cursors["literals"].execute(
-                f"{insert} ({self.base + SPAN + i}, '{1000 + i}', {i}.0)").rowcount)
-            self.attempt("read", lambda: [tuple(r) for r in self.cursors["read"].execute(
-                f"SELECT k, v, w FROM {self.table} WHERE k = 7").fetchall()])
+            self.step(i)
             time.sleep(TICK)
+
+    def step(self, i):
+        insert = f"INSERT INTO {self.table} (k, v, w) VALUES"
+        # Values both forms of the table take: four digits, a whole number.
+        self.attempt("parameters", lambda: self.cursors["parameters"].execute(
+            f"{insert} (?, ?, ?)", self.base + i, str(1000 + i), float(i)).rowcount)
+        self.attempt("literals", lambda: self.cursors["literals"].execute(
+            f"{insert} ({self.base + SPAN + i}, '{1000 + i}', {i}.0)").rowcount)
+        self.attempt("read", lambda: [tuple(r) for r in self.cursors["read"].execute(
+            f"SELECT k, v, w FROM {self.table} WHERE k = 7").fetchall()])
+
+    def read_fault(self, result):
+        if result not in ([], [OTHERS_ROW[AS_TEXT]], [OTHERS_ROW[AS_INT]]):
+            return f"read {result}"
+        if result and not typed(result[0], AS_TEXT if isinstance(result[0][1], str) else AS_INT):
+            return f"read in mixed types {result}"
+        return None
+
+
+class ElementWriter(Writer):
+    """A connection of a mode that adds elements to its own row's collection
+    through the virtual table, with a parameter and with a literal, and reads
+    the elements of the other client's row."""
+
+    def __init__(self, mode, table):
+        super().__init__(mode, table)
+        self.base = 100 + mode
+
+    def step(self, i):
+        insert = f"INSERT INTO {self.table}_vt_c (k, c_value) VALUES"
+        self.attempt("parameters", lambda: self.cursors["parameters"].execute(
+            f"{insert} (?, ?)", self.base, i).rowcount)
+        self.attempt("literals", lambda: self.cursors["literals"].execute(
+            f"{insert} ({self.base}, {SPAN + i})").rowcount)
+        self.attempt("read", lambda: sorted(tuple(r) for r in self.cursors["read"].execute(
+            f"SELECT c_value FROM {self.table}_vt_c WHERE k = 7").fetchall()))
+
+    def read_fault(self, result):
+        return None if result in ([], [(1,), (2,)]) else f"read {result}"
 
 
 def typed(row, form):
@@ -94,11 +128,9 @@ def check_stored(session, table, form, writers, failures):
 def check_outcomes(writer, last_change, failures):
     for at, kind, state, result in writer.outcomes:
         if state == "ok":
-            if kind == "read" and result not in ([], [OTHERS_ROW[AS_TEXT]], [OTHERS_ROW[AS_INT]]):
-                failures.append(f"mode {writer.mode}: read {result}")
-            elif kind == "read" and result and not typed(result[0], AS_TEXT if isinstance(result[0][1], str)
-                                                         else AS_INT):
-                failures.append(f"mode {writer.mode}: read in mixed types {result}")
+            fault = writer.read_fault(result) if kind == "read" else None
+            if fault:
+                failures.append(f"mode {writer.mode}: {fault}")
         elif state != "42S02":
             failures.append(f"mode {writer.mode}: {kind}: {state} {result}")
     for kind in ("parameters", "literals", "read"):
@@ -128,6 +160,46 @@ def remade_table(session, failures):
         for writer in writers:
             writer.join()
     check_stored(session, table, form, writers, failures)
+    for writer in writers:
+        check_outcomes(writer, last_change, failures)
+        writer.connection.close()
+
+
+def remade_collection(session, failures):
+    """A list made again as a set and back: the writes through its virtual
+    table run on the type the node has, or fail 42S02 with nothing written."""
+    table = f"{KEYSPACE}.elements"
+    forms = {"list": ("[1, 2]", list), "set": ("{1, 2}", SortedSet)}
+    form = "list"
+    writers = [ElementWriter(mode, table) for mode in (0, 2)]
+    for writer in writers:
+        writer.start()
+
+    def check_stored():
+        for row in session.execute(f"SELECT k, c FROM {table}"):
+            elements = list(row.c or [])
+            if not isinstance(row.c, (forms[form][1], type(None))):
+                failures.append(f"stored {row.c!r} in the {form} table")
+            elif row.k == 7 and elements != [1, 2]:
+                failures.append(f"the other client's elements became {elements}")
+            elif row.k != 7 and not all(type(e) is int and 0 < e % SPAN < 10000 for e in elements):
+                failures.append(f"stored {elements} in the {form} of {row.k}")
+    try:
+        for _ in range(CHANGES // 2):
+            time.sleep(0.5)
+            check_stored()
+            form = "set" if form == "list" else "list"
+            session.execute(f"DROP TABLE {table}")
+            session.execute(f"CREATE TABLE {table} (k int PRIMARY KEY, c {form}<int>)")
+            session.execute(f"INSERT INTO {table} (k, c) VALUES (7, {forms[form][0]})")
+        last_change = time.monotonic()
+        time.sleep(1.5)
+    finally:
+        for writer in writers:
+            writer.stop.set()
+        for writer in writers:
+            writer.join()
+    check_stored()
     for writer in writers:
         check_outcomes(writer, last_change, failures)
         writer.connection.close()
@@ -190,8 +262,9 @@ def dropped_column(session, failures):
 
 
 def main():
-    return run_with_cql_keyspace(KEYSPACE, {"remade": AS_TEXT},
+    return run_with_cql_keyspace(KEYSPACE, {"remade": AS_TEXT, "elements": "k int PRIMARY KEY, c list<int>"},
                                  lambda session, failures: (remade_table(session, failures),
+                                                            remade_collection(session, failures),
                                                             dropped_column(session, failures)))
 
 
