@@ -365,6 +365,11 @@ CassFuture* cass_session_prepare_n(CassSession* session, const char* query, size
 CassFuture* cass_session_prepare_from_existing(CassSession* session, CassStatement* statement);
 /* How many texts the session keeps prepared. */
 size_t cass_session_prepared_count(const CassSession* session);
+/* How many schema change events the process's sessions have received so
+ * far, counted as each arrives, before the schema it calls for is read
+ * again: a value other than one read before a schema refresh means that a
+ * snapshot may not show some change yet. */
+cass_uint64_t cass_schema_change_events(void);
 
 /* A snapshot of the schema, freed with cass_schema_meta_free; after a
  * schema-changing statement completes, a new snapshot shows the change (its

@@ -799,6 +799,13 @@ pub unsafe extern "C" fn cass_session_prepared_count(s: *const CassSession) -> u
     ffi::guard(0, || session(s).map_or(0, |s| s.shared.prepared.len()))
 }
 
+/// How many schema change events the process has received so far, counted
+/// as each arrives (before the schema it calls for is read again).
+#[no_mangle]
+pub extern "C" fn cass_schema_change_events() -> u64 {
+    ffi::guard(0, scylla::cluster::metadata::schema_change_events)
+}
+
 #[no_mangle]
 pub unsafe extern "C" fn cass_session_prepare(s: *mut CassSession, query: *const c_char) -> *mut CassFuture {
     cass_session_prepare_n(s, query, ffi::bytes_z(query).len())

@@ -4,8 +4,10 @@
 // and dropped during the test.
 #include "CassTestSupport.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace CassTest;
@@ -191,7 +193,14 @@ TEST(CassSchema, ANewSnapshotShowsTablesCreatedAndDropped) {
   Exec("DROP TABLE IF EXISTS cass_it.schema_probe");
   Schema before = Snapshot();
   EXPECT_EQ(Table(before, "cass_it", "schema_probe"), nullptr);
+  const cass_uint64_t events = cass_schema_change_events();
   Exec("CREATE TABLE cass_it.schema_probe (a int, b text, c int, PRIMARY KEY (a, b))");
+  // The node's event of the change is counted as it arrives, within moments.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((cass_schema_change_events() == events) && (std::chrono::steady_clock::now() < deadline)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_GT(cass_schema_change_events(), events);
   Exec("CREATE INDEX schema_probe_c ON cass_it.schema_probe (c)");
   Schema created = Snapshot();
   const CassTableMeta* t = Table(created, "cass_it", "schema_probe");

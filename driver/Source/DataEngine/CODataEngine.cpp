@@ -182,6 +182,12 @@ namespace ZizedovirIROZ
     {
         const std::atomic<bool>* canceled = StatementCancelFlag(GetStatement());
         const quarn_uint32 timeout = StatementQueryTimeout(GetStatement());
+        // Another client may have changed a table a moment ago: the schema is
+        // read again before the statement is described from it.
+        if (m_client->RefreshSchemaAfterEvents(canceled, timeout))
+        {
+            m_tableCache.clear();
+        }
         // Nothing to read on the usual path: the indexes of the current
         // schema are read once.
         m_client->RefreshSchema(false, canceled, timeout);

@@ -369,6 +369,8 @@ namespace ZizedovirIROZ
             m_cluster.Reset(cass_cluster_new());
             m_session.Reset(cass_session_new());
             ConfigureCluster();
+            // The connect reads the whole schema.
+            m_schemaEventsRead.store(cass_schema_change_events());
 
             CassFutureHandle future(cass_session_connect(m_session.Get(), m_cluster.Get()));
             if (CASS_OK != cass_future_error_code(future.Get()))
@@ -1114,6 +1116,7 @@ namespace ZizedovirIROZ
         // The statement's query timeout bounds the read itself, not only the
         // wait for it: nothing of it outlives the statement's time-out.
         const cass_bool_t checkVersion = in_checkVersion ? cass_true : cass_false;
+        const quarn_uint64 events = cass_schema_change_events();
         CassFutureHandle future(
             (0 == in_timeoutSeconds)
                 ? cass_session_refresh_schema_meta(m_session.Get(), checkVersion)
@@ -1125,6 +1128,31 @@ namespace ZizedovirIROZ
             ThrowFutureError(future.Get(), "COExecutionFailed");
         }
         m_indexesRead.store(true);
+        if (in_checkVersion)
+        {
+            m_schemaEventsRead.store(events);
+        }
+    }
+
+    bool CassandraClient::RefreshSchemaAfterEvents(const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds)
+    {
+        if (cass_schema_change_events() == m_schemaEventsRead.load())
+        {
+            return false;
+        }
+        try
+        {
+            RefreshSchema(true, in_canceled, in_timeoutSeconds);
+        }
+        catch (const Support::ErrorException& e)
+        {
+            if ((Support::DIAG_OPER_CANCELED == e.GetDiagState()) || (Support::DIAG_TIMEOUT_EXPIRED == e.GetDiagState()))
+            {
+                throw;
+            }
+            return false;
+        }
+        return true;
     }
 
     const CassSchemaMeta* CassandraClient::RetainSchemaSnapshot()

@@ -130,6 +130,12 @@ namespace ZizedovirIROZ
         // Reads the schema again after a statement met a table that another
         // client changed; a failure to read it is left to the next lookup.
         void FollowSchemaChange(const StatementContext& in_context);
+        // After a write's prepare: every marker takes the type its record's
+        // values were made for (the records in the markers' order), else the
+        // prepared statement goes, the schema is read again and
+        // "COTableMadeAgain" ends the write unsent.
+        void CheckMarkerTypes(const Support::quarn_wstring& in_keyspace, const Support::quarn_wstring& in_table,
+                              const std::vector<const SourceColumnRecord*>& in_markers, StatementContext& io_context);
 
         // ---- batches and asynchronous writes ----
         void StartBatch(StatementContext& io_context);
@@ -172,6 +178,13 @@ namespace ZizedovirIROZ
         // another client changed it since it was last read.  The cancel flag
         // and the query timeout bound the wait; throws what ended it.
         void RefreshSchema(bool in_checkVersion, const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds);
+        // Before a statement is described from the snapshot: when a schema
+        // change event has arrived since the schema was last read with its
+        // version checked, reads it so (the session shows the change only a
+        // moment after the event).  True when it read it; a cancel or a
+        // time-out is thrown, another failure leaves the snapshot as it is
+        // (the node's types are checked again as the statement runs).
+        bool RefreshSchemaAfterEvents(const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds);
         // Whether the snapshots hold the secondary indexes: the connect reads
         // every keyspace's tables and columns, the indexes only the first
         // RefreshSchema that succeeds; until then a snapshot lists none.
@@ -204,11 +217,6 @@ namespace ZizedovirIROZ
                                    const std::vector<quarn_uint16>& in_reference);
 
     private:
-        // After a write's prepare: every marker takes the type its record's
-        // values were made for, else the prepared statement goes, the schema
-        // is read again and "COTableMadeAgain" ends the write unsent.
-        void CheckMarkerTypes(const Support::quarn_wstring& in_keyspace, const Support::quarn_wstring& in_table,
-                              const std::vector<const SourceColumnRecord*>& in_markers, StatementContext& io_context);
         /// The session's current schema metadata, freed with its last holder.
         COSchemaSnapshot TakeSchemaSnapshot();
         std::optional<bool> m_isOrderedPartitioner;
@@ -242,6 +250,9 @@ namespace ZizedovirIROZ
         Support::AutoPtr<COTableDescriptionCache> m_tableDescriptions;
         bool m_countedClient = false;
         std::atomic<bool> m_indexesRead{false};
+        // The process's count of schema change events before the last read
+        // of the schema with its version checked (or the connect).
+        std::atomic<quarn_uint64> m_schemaEventsRead{0};
     };
 
     // The name with every double quote doubled, as a quoted CQL identifier

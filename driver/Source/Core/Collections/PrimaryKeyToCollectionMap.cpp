@@ -454,6 +454,7 @@ namespace ZizedovirIROZ
             text = BuildInsertQuery(*m_tableMetadata, *m_columns, *m_sourceColumns);
         }
         m_client->PrepareStatement(text, io_context);
+        CheckMarkerTypes(io_context, in_operation);
         if (m_client->GetSettings()->EnableAsynchronousWrites)
         {
             m_client->StartAsync(io_context);
@@ -462,6 +463,44 @@ namespace ZizedovirIROZ
         {
             m_client->StartBatch(io_context);
         }
+    }
+
+    void PrimaryKeyToCollectionMap::CheckMarkerTypes(StatementContext& io_context, CollectionOperation in_operation)
+    {
+        // The collection's marker takes the whole collection as the
+        // connection's description has it (its one hidden column): a list
+        // another client made again as a set, or with other elements, is
+        // not written with the old type's values.
+        SourceColumnRecord collection;
+        collection.m_columnName = m_sourceColumns->empty() ? quarn_string() : m_sourceColumns->back().m_columnName;
+        collection.m_valueType = m_collectionType;
+        for (const COColumnMetadata& column : m_tableMetadata->m_columns)
+        {
+            if (column.m_hidden && (CO_ROLE_PLAIN == column.m_role) && (1 != column.m_isKey) &&
+                (m_collectionType == column.m_valueType))
+            {
+                collection.m_dataType = column.m_dataType;
+                break;
+            }
+        }
+        // The markers as the statement has them: a rewrite's keys come
+        // first, the other statements' after the collection.
+        const bool keysFirst = (REWRITE == in_operation);
+        std::vector<const SourceColumnRecord*> markers;
+        if (!keysFirst)
+        {
+            markers.push_back(&collection);
+        }
+        for (quarn_uint16 k = 0; k < m_keySourceColumnCount; ++k)
+        {
+            markers.push_back(&(*m_sourceColumns)[k]);
+        }
+        if (keysFirst)
+        {
+            markers.push_back(&collection);
+        }
+        m_client->CheckMarkerTypes(Support::quarn_wstring(m_tableMetadata->GetSourceSchemaName()),
+                                   Support::quarn_wstring(m_tableMetadata->GetSourceTableName()), markers, io_context);
     }
 
     void PrimaryKeyToCollectionMap::BindParameters(StatementContext& io_context, const COCollectionKey& in_key,

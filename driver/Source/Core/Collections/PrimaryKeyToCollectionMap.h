@@ -102,6 +102,9 @@ namespace ZizedovirIROZ
         void BindParameters(StatementContext& io_context, const COCollectionKey& in_key, const COSqlDataList& in_values,
                             CollectionOperation in_operation, std::vector<CassCollection*>& io_collections);
         void PrepareDmlStatement(StatementContext& io_context, CollectionOperation in_operation);
+        // After the prepare: the node's markers take the key and collection
+        // types of the connection's description, else "COTableMadeAgain".
+        void CheckMarkerTypes(StatementContext& io_context, CollectionOperation in_operation);
         CassCollection* ConvertSqlDataVectorToCollection(const COCollectionKey& in_key, const COSqlDataList* in_values);
         void ResetContexts();
         size_t ValueWidth() const { return m_valueColumns.size(); }
