@@ -31,6 +31,18 @@ static const QuarnKnownDisagreement QUARN_KNOWN_DISAGREEMENTS[] = {
     {"{fn CONVERT(?, SQL_NUMERIC)}", "double", "CONVERT to DECIMAL of a DOUBLE marker has no scale to keep"},
     {"CAST(? AS DEC", "double", "CAST to DECIMAL of a DOUBLE marker has no scale to keep"},
     {"CAST(? AS NUMERIC)", "double", "CAST to DECIMAL of a DOUBLE marker has no scale to keep"},
+    /* The same marker described: as the DECIMAL of scale 0 it converts to,
+       so that a client sending the value as described cuts its fraction
+       before the engine sees it. */
+    {"{fn CONVERT(?, SQL_DECIMAL)}", "described-decimal node-decimal", "a marker under CONVERT to DECIMAL is described with scale 0"},
+    {"{fn CONVERT(?, SQL_NUMERIC)}", "described-decimal node-decimal", "a marker under CONVERT to DECIMAL is described with scale 0"},
+    {"CAST(? AS DEC", "described-decimal node-decimal", "a marker under CAST to DECIMAL is described with scale 0"},
+    {"CAST(? AS NUMERIC)", "described-decimal node-decimal", "a marker under CAST to DECIMAL is described with scale 0"},
+    /* CEILING and SIGN of a decimal literal are described with the
+       literal's precision and scale, which their integral answer (1 for
+       0.25) does not fit. */
+    {"{fn CEILING(?)}", "described-decimal node-decimal", "CEILING of a decimal literal is described as the literal"},
+    {"{fn SIGN(?)}", "described-decimal node-decimal", "SIGN of a decimal literal is described as the literal"},
     /* A DOUBLE marker converted to text has 15 significant digits, as every
        DOUBLE of the engine has as text (CONVERT(x, SQL_DOUBLE) too); the
        literal the check writes for it is a DECIMAL, whose text is its 17
