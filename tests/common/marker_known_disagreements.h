@@ -31,19 +31,6 @@ static const QuarnKnownDisagreement QUARN_KNOWN_DISAGREEMENTS[] = {
     {"{fn CONVERT(?, SQL_NUMERIC)}", "double", "CONVERT to DECIMAL of a DOUBLE marker has no scale to keep"},
     {"CAST(? AS DEC", "double", "CAST to DECIMAL of a DOUBLE marker has no scale to keep"},
     {"CAST(? AS NUMERIC)", "double", "CAST to DECIMAL of a DOUBLE marker has no scale to keep"},
-    /* The same marker described: as the DECIMAL of scale 0 it converts to,
-       so that a client sending the value as described cuts its fraction
-       before the engine sees it. */
-    {"{fn CONVERT(?, SQL_DECIMAL)}", "described-decimal node-decimal", "a marker under CONVERT to DECIMAL is described with scale 0"},
-    {"{fn CONVERT(?, SQL_NUMERIC)}", "described-decimal node-decimal", "a marker under CONVERT to DECIMAL is described with scale 0"},
-    {"CAST(? AS DEC", "described-decimal node-decimal", "a marker under CAST to DECIMAL is described with scale 0"},
-    {"CAST(? AS NUMERIC)", "described-decimal node-decimal", "a marker under CAST to DECIMAL is described with scale 0"},
-    /* A marker in a UNION arm beside a decimal literal is described with
-       the literal's own precision and scale (not widened as a marker beside
-       a literal in an expression is), which a longer decimal sent as
-       described does not fit. */
-    {"SELECT 1.5 UNION ALL SELECT ?", "described-decimal node-decimal", "a marker beside a decimal literal in a UNION arm is described as the literal"},
-    {"SELECT ? UNION SELECT 1.5", "described-decimal node-decimal", "a marker beside a decimal literal in a UNION arm is described as the literal"},
     /* CEILING and SIGN of a decimal literal are described with the
        literal's precision and scale, which their integral answer (1 for
        0.25) does not fit. */

@@ -87,6 +87,12 @@ namespace QuarnMarkerCheck
             {"described-text", "'Gina'", SQL_C_CHAR, SQL_VARCHAR, 0, 0, false, Way::DESCRIBED_TEXT, "Gina"},
             {"described-date", "{d '2024-02-29'}", SQL_C_CHAR, SQL_TYPE_DATE, 0, 0, false, Way::DESCRIBED_TEXT,
              "2024-02-29"},
+            {"described-double", "3.141592653589793", SQL_C_CHAR, SQL_DOUBLE, 0, 0, false, Way::DESCRIBED_TEXT,
+             "3.141592653589793"},
+            {"node-double", "3.141592653589793", SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, false, Way::DESCRIBED_DOUBLE,
+             "3.141592653589793"},
+            {"described-timestamp", "{ts '2024-02-29 13:45:30.123'}", SQL_C_CHAR, SQL_TYPE_TIMESTAMP, 0, 0, false,
+             Way::DESCRIBED_TEXT, "2024-02-29 13:45:30.123"},
             {"node-integer", "70000", SQL_C_DOUBLE, SQL_INTEGER, 0, 0, false, Way::DESCRIBED_DOUBLE, "70000"},
             {"node-decimal", "0.25", SQL_C_DOUBLE, SQL_DECIMAL, 0, 0, false, Way::DESCRIBED_DOUBLE, "0.25"},
         };
@@ -377,7 +383,7 @@ namespace QuarnMarkerCheck
     }
 
     /// The kind of a SQL type a client sends a value as: 'n' a number, 't'
-    /// text, 'd' a date or timestamp, 'o' any other.
+    /// text, 'd' a date, 's' a timestamp, 'o' any other.
     inline char KindOf(SQLSMALLINT in_type)
     {
         if (IsNumberType(in_type))
@@ -392,8 +398,8 @@ namespace QuarnMarkerCheck
             case SQL_WCHAR:
             case SQL_WVARCHAR:
             case SQL_WLONGVARCHAR: return 't';
-            case SQL_TYPE_DATE:
-            case SQL_TYPE_TIMESTAMP: return 'd';
+            case SQL_TYPE_DATE: return 'd';
+            case SQL_TYPE_TIMESTAMP: return 's';
             default: return 'o';
         }
     }
@@ -410,13 +416,23 @@ namespace QuarnMarkerCheck
                            [&](const MarkerDescription& in_d) { return KindOf(in_d.m_type) == kind; });
     }
 
-    /// Whether a value with a fraction is sent as a marker described as an
-    /// integer: the client, not the engine, then cuts it (or is refused).
-    inline bool FractionAsInteger(const Binding& in_binding, const std::vector<MarkerDescription>& in_described)
+    /// Whether a number is sent as a marker described as an exact type of
+    /// fewer fraction digits than it has (an integer, a DECIMAL of a smaller
+    /// scale): the description, not the engine, then cuts it (or has it
+    /// refused), and the value the marker holds is not the literal's.
+    inline bool MoreDigitsThanDescribed(const Binding& in_binding, const std::vector<MarkerDescription>& in_described)
     {
-        return (std::string::npos != std::string(in_binding.m_text).find('.')) &&
-               std::any_of(in_described.begin(), in_described.end(),
-                           [](const MarkerDescription& in_d) { return IsIntegerType(in_d.m_type); });
+        const std::string text = in_binding.m_text;
+        const std::size_t dot = text.find('.');
+        if ((std::string::npos == dot) || ('n' != KindOf(in_binding.m_sqlType)))
+        {
+            return false;
+        }
+        const SQLSMALLINT digits = static_cast<SQLSMALLINT>(text.size() - dot - 1);
+        return std::any_of(in_described.begin(), in_described.end(), [&](const MarkerDescription& in_d) {
+            return IsIntegerType(in_d.m_type) ||
+                   (((SQL_DECIMAL == in_d.m_type) || (SQL_NUMERIC == in_d.m_type)) && (in_d.m_digits < digits));
+        });
     }
 
     /// A refusal a marker may meet where its literal runs: the documented
@@ -440,7 +456,7 @@ namespace QuarnMarkerCheck
         }
         if ((Way::BOUND != in_binding.m_way) && DescribedAsItsKind(in_binding, in_described))
         {
-            return FractionAsInteger(in_binding, in_described);
+            return MoreDigitsThanDescribed(in_binding, in_described);
         }
         return std::any_of(CONVERSIONS.begin(), CONVERSIONS.end(),
                            [&](const char16_t* in_state) { return in_marker.m_state == in_state; });
@@ -526,9 +542,13 @@ namespace QuarnMarkerCheck
                                                               {"prepared", &marker},
                                                               {"again", &in_outcome.m_prepared[1]},
                                                               {"direct", &in_outcome.m_direct}};
+        // A value cut by its description before the engine sees it is not
+        // the literal's, and its runs are only held alike.
+        const bool cutByDescription =
+            (Way::BOUND != in_binding.m_way) && MoreDigitsThanDescribed(in_binding, in_outcome.m_described);
         for (const auto& [label, answer] : runs)
         {
-            if (!answer->m_misfit.empty())
+            if (!answer->m_misfit.empty() && (!cutByDescription || (answer == &literal)))
             {
                 return std::string("a value of the ") + label + " run does not fit its column's description: " +
                        answer->m_misfit;
@@ -543,7 +563,7 @@ namespace QuarnMarkerCheck
             return "SQLExecDirect of the marker answers otherwise than SQLPrepare and SQLExecute";
         }
         if ((Way::BOUND != in_binding.m_way) &&
-            (!DescribedAsItsKind(in_binding, in_outcome.m_described) || FractionAsInteger(in_binding, in_outcome.m_described)))
+            (!DescribedAsItsKind(in_binding, in_outcome.m_described) || MoreDigitsThanDescribed(in_binding, in_outcome.m_described)))
         {
             return {};
         }

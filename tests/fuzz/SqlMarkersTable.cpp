@@ -285,6 +285,10 @@ namespace
             {"comparison with a literal", "SELECT COUNT(*) FROM NUMS WHERE @ = 70000"},
             {"IN list of literals", "SELECT COUNT(*) FROM NUMS WHERE @ IN (1, 70000)"},
             {"CASE result beside a literal", "SELECT CASE WHEN ID = 1 THEN @ ELSE 0.5 END FROM NUMS"},
+            {"COALESCE with a timestamp", "SELECT COALESCE(@, {ts '2000-01-01 00:00:00'})"},
+            {"UNION arm beside a timestamp", "SELECT {ts '2000-01-01 00:00:00'} UNION ALL SELECT @"},
+            {"UNION arm beside a decimal", "SELECT @ UNION SELECT 1.5"},
+            {"CASE operand beside a decimal", "SELECT CASE @ WHEN 1.5 THEN 0 WHEN 70000 THEN 1 ELSE 2 END"},
             {"concatenation", "SELECT 'x' || @"},
             {"IN list of text in a sub-query", "SELECT COUNT(*) FROM (SELECT 1 AS X FROM NUMS WHERE @ IN (@, 'abc')) S"},
             {"SUM of a product", "SELECT SUM(ID * @) FROM NUMS"},
@@ -349,11 +353,14 @@ namespace
         }
         if (!in_case.m_compareValues)
         {
+            // The literal's values, or the marker's first where the literal
+            // is refused.
+            const Answer model = outcome.m_literal.m_failed ? outcome.m_prepared[0] : outcome.m_literal;
             for (Answer* answer : {&outcome.m_prepared[0], &outcome.m_prepared[1], &outcome.m_direct})
             {
-                if (!answer->m_failed && !outcome.m_literal.m_failed)
+                if (!answer->m_failed && !model.m_failed)
                 {
-                    answer->m_rows = outcome.m_literal.m_rows;
+                    answer->m_rows = model.m_rows;
                 }
             }
             outcome.m_finding = Judge(outcome, in_binding);

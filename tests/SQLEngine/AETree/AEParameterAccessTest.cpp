@@ -295,6 +295,7 @@ namespace ParameterAccessTests
             {u"SELECT ID FROM T WHERE PRICE = ? + 0.000000000001", SQL_DECIMAL, "", "38", "12"},
             // A literal with an exponent is exact too in this engine.
             {u"SELECT ID FROM T WHERE PRICE = ? + 1.5E0", SQL_DECIMAL, "", "38", "10"},
+            {u"SELECT ID FROM T WHERE ? = {ts '2024-02-29 13:45:30'}", SQL_TYPE_TIMESTAMP, "29", "9", "0"},
             // A column beside the literal still gives its own type.
             {u"SELECT ID FROM T WHERE ? + 1 = PRICE", SQL_BIGINT, "", "19", "0"},
             {u"SELECT ID FROM T WHERE ? + PRICE = 1", SQL_DECIMAL, "", "12", "3"},

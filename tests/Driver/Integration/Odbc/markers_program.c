@@ -139,10 +139,14 @@ static const Binding BINDINGS[] = {
     { "NULL as SQL_C_CHAR VARCHAR(40)", "null-text", K_NULL, SQL_C_CHAR, SQL_VARCHAR, 40, 0, WAY_BOUND },
     { "NULL as SQL_C_SLONG INTEGER", "null-integer", K_NULL, SQL_C_SLONG, SQL_INTEGER, 10, 0, WAY_BOUND },
     { "SQL_C_CHAR as described (integer)", "described-integer", K_INTEGER, SQL_C_CHAR, 0, 0, 0, WAY_DESCRIBED_TEXT },
+    { "SQL_C_CHAR as described (double)", "described-double", K_DOUBLE, SQL_C_CHAR, 0, 0, 0, WAY_DESCRIBED_TEXT },
     { "SQL_C_CHAR as described (decimal)", "described-decimal", K_DECIMAL, SQL_C_CHAR, 0, 0, 0, WAY_DESCRIBED_TEXT },
     { "SQL_C_CHAR as described (text)", "described-text", K_TEXT, SQL_C_CHAR, 0, 0, 0, WAY_DESCRIBED_TEXT },
     { "SQL_C_CHAR as described (date)", "described-date", K_DATE, SQL_C_CHAR, 0, 0, 0, WAY_DESCRIBED_TEXT },
+    { "SQL_C_CHAR as described (timestamp)", "described-timestamp", K_STAMP, SQL_C_CHAR, 0, 0, 0,
+      WAY_DESCRIBED_TEXT },
     { "SQL_C_DOUBLE as described (integer)", "node-integer", K_INTEGER, SQL_C_DOUBLE, 0, 0, 0, WAY_DESCRIBED_DOUBLE },
+    { "SQL_C_DOUBLE as described (double)", "node-double", K_DOUBLE, SQL_C_DOUBLE, 0, 0, 0, WAY_DESCRIBED_DOUBLE },
     { "SQL_C_DOUBLE as described (decimal)", "node-decimal", K_DECIMAL, SQL_C_DOUBLE, 0, 0, 0,
       WAY_DESCRIBED_DOUBLE },
 };
@@ -996,7 +1000,7 @@ static int is_number_type(SQLSMALLINT type)
            (SQL_DOUBLE == type);
 }
 
-/* The kind of a described type: 'n' a number, 't' text, 'd' a date or a
+/* The kind of a described type: 'n' a number, 't' text, 'd' a date, 's' a
    timestamp, 'o' another. */
 static char type_kind(SQLSMALLINT type)
 {
@@ -1012,28 +1016,35 @@ static char type_kind(SQLSMALLINT type)
         case SQL_WCHAR:
         case SQL_WVARCHAR:
         case SQL_WLONGVARCHAR: return 't';
-        case SQL_TYPE_DATE:
-        case SQL_TYPE_TIMESTAMP: return 'd';
+        case SQL_TYPE_DATE: return 'd';
+        case SQL_TYPE_TIMESTAMP: return 's';
         default: return 'o';
     }
 }
 
 /* For a value sent as described: 'm' every marker is described as a type
-   of the value's kind and the marker must answer as its literal, 'x' the
-   value is of another kind than its description (or a fraction where an
-   integer is described) and the client, not the engine, converts it: only
+   of the value's kind that holds it, and the marker must answer as its
+   literal; 'x' the value is of another kind than its description, or a
+   number of more fraction digits than an exact description keeps, and the
+   client's conversion, not the engine's, makes what the marker holds: only
    the runs of the marker are held alike. */
 static char described_judgement(const Binding* b)
 {
     const char kind = ((K_INTEGER == b->kind) || (K_DOUBLE == b->kind) || (K_DECIMAL == b->kind)) ? 'n'
                       : (K_TEXT == b->kind)                                                       ? 't'
-                                                                                                  : 'd';
-    const int fraction = (NULL != strchr(DESCRIBED_TEXTS[b->kind], '.')) && ('n' == kind);
+                      : (K_DATE == b->kind)                                                       ? 'd'
+                                                                                                  : 's';
+    const char* dot = strchr(DESCRIBED_TEXTS[b->kind], '.');
+    const int digits = (('n' == kind) && (NULL != dot)) ? (int)strlen(dot + 1) : 0;
     for (int m = 0; m < DESCRIBED_COUNT; ++m)
     {
         const SQLSMALLINT type = DESCRIBED[m].type;
-        if ((type_kind(type) != kind) || (fraction && (SQL_TINYINT == type || SQL_SMALLINT == type ||
-                                                       SQL_INTEGER == type || SQL_BIGINT == type)))
+        const int exact_digits = ((SQL_DECIMAL == type) || (SQL_NUMERIC == type)) ? DESCRIBED[m].digits
+                                 : (SQL_TINYINT == type || SQL_SMALLINT == type || SQL_INTEGER == type ||
+                                    SQL_BIGINT == type)
+                                     ? 0
+                                     : digits;
+        if ((type_kind(type) != kind) || (exact_digits < digits))
         {
             return 'x';
         }
@@ -1054,22 +1065,28 @@ static char judge(const Case* c, const Answer* answers)
     const char* misfit = NULL;
     if (t->forms_only)
     {
+        /* The values of the literal's run, or of the marker's first run
+           where the literal is refused. */
         static Answer same[4];
+        const Answer* model = answers[0].failed ? &answers[1] : &answers[0];
         for (int run = 0; run < 4; ++run)
         {
             same[run] = answers[run];
-            if (!same[run].failed && !answers[0].failed)
+            if (!same[run].failed && !model->failed)
             {
-                memcpy(same[run].cells, answers[0].cells, sizeof(same[run].cells));
-                same[run].rows = answers[0].rows;
-                same[run].columns = answers[0].columns;
+                memcpy(same[run].cells, model->cells, sizeof(same[run].cells));
+                same[run].rows = model->rows;
+                same[run].columns = model->columns;
             }
         }
         answers = same;
     }
+    /* A value its description cut is not judged by what it holds (the
+       literal's run still is). */
+    const int cut = (WAY_BOUND != b->way) && ('x' == described_judgement(b));
     for (int run = 0; (run < 4) && (NULL == misfit); ++run)
     {
-        misfit = ('\0' != answers[run].misfit[0]) ? answers[run].misfit : NULL;
+        misfit = (('\0' != answers[run].misfit[0]) && (!cut || (0 == run))) ? answers[run].misfit : NULL;
     }
     if (NULL != misfit)
     {
@@ -1087,7 +1104,7 @@ static char judge(const Case* c, const Answer* answers)
     {
         verdict = answers[0].failed ? 'r' : 'p';
     }
-    else if ((WAY_BOUND != b->way) && ('x' == described_judgement(b)))
+    else if (cut)
     {
         verdict = 'd';
     }
@@ -1145,6 +1162,11 @@ static char judge(const Case* c, const Answer* answers)
     if (NULL != misfit)
     {
         fprintf(stderr, "    %s\n", misfit);
+    }
+    for (int m = 0; (WAY_BOUND != b->way) && (m < DESCRIBED_COUNT); ++m)
+    {
+        fprintf(stderr, "    marker %d described type %d size %lu digits %d\n", m + 1, (int)DESCRIBED[m].type,
+                (unsigned long)DESCRIBED[m].size, (int)DESCRIBED[m].digits);
     }
     return (NULL != known) ? 'k' : 'f';
 }

@@ -79,8 +79,15 @@ namespace SQLEngine
         void TakeTypeOfCounterpart(const Support::SqlTypeMetadata* in_type);
 
         /// The same, then each node of in_between (as DecidingMarker gives
-        /// them, the marker's own parent first) works out its type again.
-        void TakeTypeOfCounterpart(const Support::SqlTypeMetadata* in_type, const std::vector<AENode*>& in_between);
+        /// them, the marker's own parent first) works out its type again;
+        /// in_besideLiteral when the value is a literal whose kind the marker
+        /// takes widest (IsWideningLiteral).
+        void TakeTypeOfCounterpart(const Support::SqlTypeMetadata* in_type, const std::vector<AENode*>& in_between,
+                                   bool in_besideLiteral = false);
+        /// Whether in_value (renamed or not) is a literal beside which a
+        /// marker takes the widest type of the literal's kind: a number,
+        /// signed or not, or a timestamp.
+        static bool IsWideningLiteral(AENode* in_value);
 
         /// The marker whose type alone decides the type of in_value: the
         /// marker itself, renamed, under MAX or MIN, or the only column of a
@@ -149,11 +156,12 @@ namespace SQLEngine
         /// The type of in_node, a value the marker's place sets beside it;
         /// notes whether that value is a numeric literal.
         Support::SqlTypeMetadata* NeighbourType(AENode* in_node);
-        /// A marker typed by a numeric literal takes the widest type of the
-        /// literal's kind, as one beside a character literal takes a long
-        /// text: BIGINT beside an integer, DOUBLE beside an approximate
-        /// number, beside a decimal a DECIMAL of the engine's most digits
-        /// with a scale at least the literal's and a decimal column's.
+        /// A marker typed by a numeric or timestamp literal takes the widest
+        /// type of the literal's kind, as one beside a character literal
+        /// takes a long text: BIGINT beside an integer, DOUBLE beside an
+        /// approximate number, beside a decimal a DECIMAL of the engine's
+        /// most digits with a scale at least the literal's and a decimal
+        /// column's, beside a timestamp one of nine fraction digits.
         void WidenBesideLiteral();
         bool InferFromArgumentList(AENode* in_list, AENode* in_owner);
         void InferFromProcedure(AENode* in_list, AEProcedure* in_procedure);
@@ -179,8 +187,8 @@ namespace SQLEngine
         /// The least scale of a marker typed by a decimal literal, from the
         /// data engine.
         quarn_int16 m_decimalParameterScale = 0;
-        /// Whether the value the marker last took its type from is a numeric
-        /// literal; only while inferring.
+        /// Whether the value the marker last took its type from is a
+        /// literal it widens (IsWideningLiteral); only while inferring.
         bool m_besideNumericLiteral = false;
         quarn_int32 m_nullable = 1;
         bool m_hasDefault = false;

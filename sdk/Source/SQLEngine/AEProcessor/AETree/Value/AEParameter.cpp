@@ -65,22 +65,9 @@ namespace
     /// The most digits an exact type of the engine holds.
     constexpr quarn_uint32 MAX_EXACT_PRECISION = 38;
 
-    /// A numeric literal, signed or not.
-    bool IsNumericLiteral(AENode* in_node)
-    {
-        AENode* node = in_node;
-        if ((AE_NT_VX_NEGATE == node->GetNodeType()) && (0 < node->GetChildCount()))
-        {
-            node = node->GetChild(0);
-        }
-        if ((nullptr == node) || (AE_NT_VX_LITERAL != node->GetNodeType()))
-        {
-            return false;
-        }
-        const Support::SqlTypeMetadata* type = MetadataOfNode(node);
-        return (nullptr != type) && (type->IsExactNumericType() || type->IsIntegerType() ||
-                                     type->IsApproximateNumericType());
-    }
+    /// The most fraction digits of a timestamp.
+    constexpr quarn_int16 MAX_FRACTION_DIGITS = 9;
+
 }
 
     AEParameter::AEParameter(quarn_uint16 in_index, bool in_useDefaultValue, DSIExtDataEngineContext* in_deContext)
@@ -235,9 +222,29 @@ namespace
         m_colMetadata->m_columnLength = m_typeMetadata->GetLengthOrIntervalPrecision();
     }
 
+    bool AEParameter::IsWideningLiteral(AENode* in_value)
+    {
+        AENode* node = in_value;
+        while ((nullptr != node) && (AE_NT_VX_RENAME == node->GetNodeType()))
+        {
+            node = node->GetChild(0);
+        }
+        if ((nullptr != node) && (AE_NT_VX_NEGATE == node->GetNodeType()) && (0 < node->GetChildCount()))
+        {
+            node = node->GetChild(0);
+        }
+        if ((nullptr == node) || (AE_NT_VX_LITERAL != node->GetNodeType()))
+        {
+            return false;
+        }
+        const Support::SqlTypeMetadata* type = MetadataOfNode(node);
+        return (nullptr != type) && (type->IsExactNumericType() || type->IsIntegerType() ||
+                                     type->IsApproximateNumericType() || (SQL_TYPE_TIMESTAMP == type->GetSqlType()));
+    }
+
     Support::SqlTypeMetadata* AEParameter::NeighbourType(AENode* in_node)
     {
-        m_besideNumericLiteral = IsNumericLiteral(in_node);
+        m_besideNumericLiteral = AEParameter::IsWideningLiteral(in_node);
         return MetadataOfNode(in_node);
     }
 
@@ -260,6 +267,18 @@ namespace
         else if (literal->IsApproximateNumericType())
         {
             AdoptNewType(SQL_DOUBLE, false);
+        }
+        else if (SQL_TYPE_TIMESTAMP == sqlType)
+        {
+            // The precision of a date-time is its fraction digits.
+            AdoptNewType(SQL_TYPE_TIMESTAMP, false);
+            m_typeMetadata->SetPrecision(MAX_FRACTION_DIGITS);
+            m_typeMetadata->SetLengthOrIntervalPrecision(20 + MAX_FRACTION_DIGITS);
+            m_colMetadata->m_columnLength = 20 + MAX_FRACTION_DIGITS;
+        }
+        else if (!literal->IsExactNumericType() && !literal->IsIntegerType())
+        {
+            return;
         }
         else
         {
@@ -377,9 +396,13 @@ namespace
     }
 
     void AEParameter::TakeTypeOfCounterpart(const Support::SqlTypeMetadata* in_type,
-                                            const std::vector<AENode*>& in_between)
+                                            const std::vector<AENode*>& in_between, bool in_besideLiteral)
     {
         TakeTypeOfCounterpart(in_type);
+        if (in_besideLiteral)
+        {
+            WidenBesideLiteral();
+        }
         for (AENode* node : in_between)
         {
             node->UpdateMetadata(nullptr);
@@ -501,7 +524,7 @@ namespace
             AdoptType(declared, declared->GetLengthOrIntervalPrecision(), declared->GetOctetLength(), false);
             if ((AE_NT_VX_SCALAR_FN == in_owner->GetNodeType()) &&
                 (QR_FN_MOD == function->GetAsScalarFn()->GetScalarFnID()) && (2 == list->GetChildCount()) &&
-                IsNumericLiteral(list->GetChild(1 - position)) &&
+                AEParameter::IsWideningLiteral(list->GetChild(1 - position)) &&
                 (declared->IsExactNumericType() || declared->IsIntegerType() || declared->IsApproximateNumericType()))
             {
                 // MOD gives its arguments the type of the two together: a
@@ -891,6 +914,22 @@ namespace
             }
             return nullptr;
         }
+        // The operand is compared with the WHEN values: beside literals only,
+        // the marker takes the widest type of their kind.
+        AENode* whens = in_case->GetChild(1);
+        bool literals = false;
+        bool others = false;
+        for (quarn_uint32 i = 0; i < whens->GetChildCount(); ++i)
+        {
+            AENode* value = whens->GetChild(i)->GetChild(0);
+            if ((nullptr == value) || AEUtils::IsParameterOrNegatedParameter(value) ||
+                (AE_NT_VX_NULL == value->GetNodeType()))
+            {
+                continue;
+            }
+            (IsWideningLiteral(value) ? literals : others) = true;
+        }
+        m_besideNumericLiteral = literals && !others;
         return simpleCase->GetCaseOperandMetadata();
     }
 }
