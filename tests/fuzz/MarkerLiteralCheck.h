@@ -359,87 +359,25 @@ namespace QuarnMarkerCheck
         SQLSMALLINT m_digits = 0;
     };
 
-    inline bool IsNumberType(SQLSMALLINT in_type)
-    {
-        switch (in_type)
-        {
-            case SQL_TINYINT:
-            case SQL_SMALLINT:
-            case SQL_INTEGER:
-            case SQL_BIGINT:
-            case SQL_DECIMAL:
-            case SQL_NUMERIC:
-            case SQL_REAL:
-            case SQL_FLOAT:
-            case SQL_DOUBLE: return true;
-            default: return false;
-        }
-    }
-
-    inline bool IsIntegerType(SQLSMALLINT in_type)
-    {
-        return (SQL_TINYINT == in_type) || (SQL_SMALLINT == in_type) || (SQL_INTEGER == in_type) ||
-               (SQL_BIGINT == in_type);
-    }
-
-    /// The kind of a SQL type a client sends a value as: 'n' a number, 't'
-    /// text, 'd' a date, 's' a timestamp, 'o' any other.
-    inline char KindOf(SQLSMALLINT in_type)
-    {
-        if (IsNumberType(in_type))
-        {
-            return 'n';
-        }
-        switch (in_type)
-        {
-            case SQL_CHAR:
-            case SQL_VARCHAR:
-            case SQL_LONGVARCHAR:
-            case SQL_WCHAR:
-            case SQL_WVARCHAR:
-            case SQL_WLONGVARCHAR: return 't';
-            case SQL_TYPE_DATE: return 'd';
-            case SQL_TYPE_TIMESTAMP: return 's';
-            default: return 'o';
-        }
-    }
-
-    /// For a value sent as described: whether every marker is described as
-    /// a type of the value's own kind. A value of another kind (a number
-    /// where text is described) is converted by the client, not by the
-    /// engine as its literal is, and is judged by the agreement of its runs
-    /// alone.
-    inline bool DescribedAsItsKind(const Binding& in_binding, const std::vector<MarkerDescription>& in_described)
-    {
-        const char kind = KindOf(in_binding.m_sqlType);
-        return std::all_of(in_described.begin(), in_described.end(),
-                           [&](const MarkerDescription& in_d) { return KindOf(in_d.m_type) == kind; });
-    }
-
-    /// Whether a number is sent as a marker described as an exact type of
-    /// fewer fraction digits than it has (an integer, a DECIMAL of a smaller
-    /// scale): the description, not the engine, then cuts it (or has it
-    /// refused), and the value the marker holds is not the literal's.
-    inline bool MoreDigitsThanDescribed(const Binding& in_binding, const std::vector<MarkerDescription>& in_described)
+    /// For a value sent as described: whether every marker's description
+    /// holds it as it is (quarn_description_holds). One that does not is
+    /// cut or converted by the client, not by the engine as its literal is,
+    /// and is judged by the agreement of its runs alone.
+    inline bool HeldAsDescribed(const Binding& in_binding, const std::vector<MarkerDescription>& in_described)
     {
         const std::string text = in_binding.m_text;
         const std::size_t dot = text.find('.');
-        if ((std::string::npos == dot) || ('n' != KindOf(in_binding.m_sqlType)))
-        {
-            return false;
-        }
-        const SQLSMALLINT digits = static_cast<SQLSMALLINT>(text.size() - dot - 1);
-        return std::any_of(in_described.begin(), in_described.end(), [&](const MarkerDescription& in_d) {
-            return IsIntegerType(in_d.m_type) ||
-                   (((SQL_DECIMAL == in_d.m_type) || (SQL_NUMERIC == in_d.m_type)) && (in_d.m_digits < digits));
+        const int fraction = (std::string::npos == dot) ? 0 : static_cast<int>(text.size() - dot - 1);
+        const char kind = quarn_type_kind(in_binding.m_sqlType);
+        return std::all_of(in_described.begin(), in_described.end(), [&](const MarkerDescription& in_d) {
+            return quarn_description_holds(kind, ('n' == kind) ? fraction : 0, in_d.m_type, in_d.m_digits);
         });
     }
 
     /// A refusal a marker may meet where its literal runs: the documented
     /// one of a sort or grouping key, and the value not converting into the
     /// type its place gives it. A NULL converts into every type, and a value
-    /// sent as a marker described as a type of its kind is a value of that
-    /// place (but a fraction where an integer is described): neither may be
+    /// its description holds is a value of that place: neither may be
     /// refused so.
     inline bool AcceptedRefusal(const Answer& in_marker, const Binding& in_binding,
                                 const std::vector<MarkerDescription>& in_described)
@@ -454,9 +392,9 @@ namespace QuarnMarkerCheck
         {
             return false;
         }
-        if ((Way::BOUND != in_binding.m_way) && DescribedAsItsKind(in_binding, in_described))
+        if (Way::BOUND != in_binding.m_way)
         {
-            return MoreDigitsThanDescribed(in_binding, in_described);
+            return !HeldAsDescribed(in_binding, in_described);
         }
         return std::any_of(CONVERSIONS.begin(), CONVERSIONS.end(),
                            [&](const char16_t* in_state) { return in_marker.m_state == in_state; });
@@ -545,7 +483,7 @@ namespace QuarnMarkerCheck
         // A value cut by its description before the engine sees it is not
         // the literal's, and its runs are only held alike.
         const bool cutByDescription =
-            (Way::BOUND != in_binding.m_way) && MoreDigitsThanDescribed(in_binding, in_outcome.m_described);
+            (Way::BOUND != in_binding.m_way) && !HeldAsDescribed(in_binding, in_outcome.m_described);
         for (const auto& [label, answer] : runs)
         {
             if (!answer->m_misfit.empty() && (!cutByDescription || (answer == &literal)))
@@ -562,8 +500,7 @@ namespace QuarnMarkerCheck
         {
             return "SQLExecDirect of the marker answers otherwise than SQLPrepare and SQLExecute";
         }
-        if ((Way::BOUND != in_binding.m_way) &&
-            (!DescribedAsItsKind(in_binding, in_outcome.m_described) || MoreDigitsThanDescribed(in_binding, in_outcome.m_described)))
+        if (cutByDescription)
         {
             return {};
         }

@@ -993,58 +993,23 @@ static int conversion_refusal(const Answer* a)
     return 0;
 }
 
-static int is_number_type(SQLSMALLINT type)
-{
-    return (SQL_TINYINT == type) || (SQL_SMALLINT == type) || (SQL_INTEGER == type) || (SQL_BIGINT == type) ||
-           (SQL_DECIMAL == type) || (SQL_NUMERIC == type) || (SQL_REAL == type) || (SQL_FLOAT == type) ||
-           (SQL_DOUBLE == type);
-}
-
-/* The kind of a described type: 'n' a number, 't' text, 'd' a date, 's' a
-   timestamp, 'o' another. */
-static char type_kind(SQLSMALLINT type)
-{
-    if (is_number_type(type))
-    {
-        return 'n';
-    }
-    switch (type)
-    {
-        case SQL_CHAR:
-        case SQL_VARCHAR:
-        case SQL_LONGVARCHAR:
-        case SQL_WCHAR:
-        case SQL_WVARCHAR:
-        case SQL_WLONGVARCHAR: return 't';
-        case SQL_TYPE_DATE: return 'd';
-        case SQL_TYPE_TIMESTAMP: return 's';
-        default: return 'o';
-    }
-}
-
-/* For a value sent as described: 'm' every marker is described as a type
-   of the value's kind that holds it, and the marker must answer as its
-   literal; 'x' the value is of another kind than its description, or a
-   number of more fraction digits than an exact description keeps, and the
-   client's conversion, not the engine's, makes what the marker holds: only
-   the runs of the marker are held alike. */
+/* For a value sent as described: 'm' every marker's description holds it
+   as it is (quarn_description_holds) and the marker must answer as its
+   literal; 'x' one does not, and the client's conversion, not the
+   engine's, makes what the marker holds: only the runs of the marker are
+   held alike. */
 static char described_judgement(const Binding* b)
 {
-    const char kind = ((K_INTEGER == b->kind) || (K_DOUBLE == b->kind) || (K_DECIMAL == b->kind)) ? 'n'
-                      : (K_TEXT == b->kind)                                                       ? 't'
-                      : (K_DATE == b->kind)                                                       ? 'd'
-                                                                                                  : 's';
+    static const SQLSMALLINT KIND_TYPES[K_COUNT] = {
+        [K_INTEGER] = SQL_INTEGER, [K_DOUBLE] = SQL_DOUBLE,         [K_DECIMAL] = SQL_DECIMAL,
+        [K_TEXT] = SQL_VARCHAR,    [K_DATE] = SQL_TYPE_DATE,        [K_STAMP] = SQL_TYPE_TIMESTAMP,
+    };
+    const char kind = quarn_type_kind(KIND_TYPES[b->kind]);
     const char* dot = strchr(DESCRIBED_TEXTS[b->kind], '.');
-    const int digits = (('n' == kind) && (NULL != dot)) ? (int)strlen(dot + 1) : 0;
+    const int fraction = (('n' == kind) && (NULL != dot)) ? (int)strlen(dot + 1) : 0;
     for (int m = 0; m < DESCRIBED_COUNT; ++m)
     {
-        const SQLSMALLINT type = DESCRIBED[m].type;
-        const int exact_digits = ((SQL_DECIMAL == type) || (SQL_NUMERIC == type)) ? DESCRIBED[m].digits
-                                 : (SQL_TINYINT == type || SQL_SMALLINT == type || SQL_INTEGER == type ||
-                                    SQL_BIGINT == type)
-                                     ? 0
-                                     : digits;
-        if ((type_kind(type) != kind) || (exact_digits < digits))
+        if (!quarn_description_holds(kind, fraction, DESCRIBED[m].type, DESCRIBED[m].digits))
         {
             return 'x';
         }
