@@ -152,9 +152,11 @@ namespace
         {
             QR_THROW_INVALID_ARGUMENT();
         }
-        if (!m_typedByBinding && m_inferredType.IsNull())
+        if (!m_typedByBinding && m_inferredType.IsNull() && !m_typeMetadata.IsNull())
         {
-            m_inferredType.Reset(GetMetadata()->Clone());
+            // The type the place gave (built with the tree or described);
+            // a marker nothing asked the type of has none to keep.
+            m_inferredType.Reset(m_typeMetadata->Clone());
         }
         m_typeMetadata = std::move(in_metadata);
         m_typedByBinding = true;
