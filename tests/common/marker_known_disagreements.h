@@ -31,6 +31,11 @@ static const QuarnKnownDisagreement QUARN_KNOWN_DISAGREEMENTS[] = {
     {"{fn CONVERT(?, SQL_NUMERIC)}", "double", "CONVERT to DECIMAL of a DOUBLE marker has no scale to keep"},
     {"CAST(? AS DEC", "double", "CAST to DECIMAL of a DOUBLE marker has no scale to keep"},
     {"CAST(? AS NUMERIC)", "double", "CAST to DECIMAL of a DOUBLE marker has no scale to keep"},
+    /* CEILING and SIGN of a decimal literal are described with the
+       literal's precision and scale, which their integral answer (1 for
+       0.25) does not fit. */
+    {"{fn CEILING(?)}", "described-decimal node-decimal", "CEILING of a decimal literal is described as the literal"},
+    {"{fn SIGN(?)}", "described-decimal node-decimal", "SIGN of a decimal literal is described as the literal"},
     /* A DOUBLE marker converted to text has 15 significant digits, as every
        DOUBLE of the engine has as text (CONVERT(x, SQL_DOUBLE) too); the
        literal the check writes for it is a DECIMAL, whose text is its 17

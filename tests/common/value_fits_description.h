@@ -116,6 +116,57 @@ static inline int quarn_integer_within(const char* in_text, long long in_low, un
            (value <= in_high);
 }
 
+/* The kind of a SQL type as a client sends a value: 'n' a number, 't'
+   text, 'd' a date, 's' a timestamp, 'o' another. */
+static inline char quarn_type_kind(SQLSMALLINT in_type)
+{
+    switch (in_type)
+    {
+        case SQL_TINYINT:
+        case SQL_SMALLINT:
+        case SQL_INTEGER:
+        case SQL_BIGINT:
+        case SQL_DECIMAL:
+        case SQL_NUMERIC:
+        case SQL_REAL:
+        case SQL_FLOAT:
+        case SQL_DOUBLE: return 'n';
+        case SQL_CHAR:
+        case SQL_VARCHAR:
+        case SQL_LONGVARCHAR:
+        case SQL_WCHAR:
+        case SQL_WVARCHAR:
+        case SQL_WLONGVARCHAR: return 't';
+        case SQL_TYPE_DATE: return 'd';
+        case SQL_TYPE_TIMESTAMP: return 's';
+        default: return 'o';
+    }
+}
+
+/* Whether a marker described as in_type with in_digits decimal digits holds
+   the value a client sends as its text as it is: a type of the value's kind
+   (in_kind, as quarn_type_kind gives), and for a number of in_fraction
+   fraction digits an approximate type or an exact one of at least that
+   scale. A value the description does not hold is cut or converted by the
+   client before the driver sees it. */
+static inline int quarn_description_holds(char in_kind, int in_fraction, SQLSMALLINT in_type, SQLSMALLINT in_digits)
+{
+    if (quarn_type_kind(in_type) != in_kind)
+    {
+        return 0;
+    }
+    switch (in_type)
+    {
+        case SQL_TINYINT:
+        case SQL_SMALLINT:
+        case SQL_INTEGER:
+        case SQL_BIGINT: return 0 == in_fraction;
+        case SQL_DECIMAL:
+        case SQL_NUMERIC: return in_digits >= in_fraction;
+        default: return 1;
+    }
+}
+
 /* NULL when the value fits its column's description (type, column size,
    decimal digits, whether unsigned), else what does not fit. */
 static inline const char* quarn_value_misfit(SQLSMALLINT in_type, SQLULEN in_size, SQLSMALLINT in_digits,

@@ -25,6 +25,7 @@
 #include "../ODBC/ODBCTestDriver.h"
 #include "../SQLEngine/AEBuilder/AEBuilderTestSupport.h"
 #include "../SQLEngine/ETree/MemoryTable.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "DSI/Startup/SharedSingletonManager.h"
 #include "ODBC/CInterface/CInterface.h"
 #include "ODBC/CInterface/CInterfaceConnection.h"
@@ -154,7 +155,13 @@ namespace QuarnEngineFuzz
     class FuzzEngine : public QuarnAEBuilderTest::TableEngine
     {
     public:
-        explicit FuzzEngine(Quarn::DSI::IStatement* in_statement) : TableEngine(in_statement) {}
+        explicit FuzzEngine(Quarn::DSI::IStatement* in_statement) : TableEngine(in_statement)
+        {
+            // A marker beside a character value is described as long as the
+            // driver's text columns (StringColumnLength's default).
+            SetProperty(Quarn::SQLEngine::DSIEXT_DATAENGINE_TEXT_PARAMETER_LENGTH,
+                        Quarn::Support::AttributeData::MakeNewUInt32AttributeData(4000));
+        }
 
         using TableEngine::Prepare;
         AutoPtr<Quarn::DSI::IQueryExecutor> Prepare(const quarn_wstring& in_sqlQuery) override
@@ -263,7 +270,8 @@ namespace QuarnEngineFuzz
             Quarn::DSI::SharedSingletonManager::SetDriverFactory(&MakeFuzzDriver);
             SQLHANDLE environment = SQL_NULL_HANDLE;
             SQLHANDLE connection = SQL_NULL_HANDLE;
-            std::u16string text(u"DRIVER={Test};Host=h;UID=u;PWD=secret");
+            // Markers are described after SQLPrepare, as the driver describes them.
+            std::u16string text(u"DRIVER={Test};Host=h;UID=u;PWD=secret;AutoIpd=1");
             if ((SQL_SUCCESS != CI::SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment))
                 || (SQL_SUCCESS != CI::SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION,
                                                      reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))

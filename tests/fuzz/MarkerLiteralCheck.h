@@ -32,6 +32,17 @@ namespace QuarnMarkerCheck
     constexpr std::size_t MAX_MARKERS = 8;
     constexpr SQLLEN CELL_BYTES = 4096;
 
+    /// How a client gives the marker its type: as it binds the value, or
+    /// as SQLDescribeParam describes the marker after SQLPrepare, the value
+    /// then sent as text (PHP odbc, PDO_ODBC, DBD::ODBC) or as a double
+    /// (node's odbc package) with the described type, size and digits.
+    enum class Way
+    {
+        BOUND,
+        DESCRIBED_TEXT,
+        DESCRIBED_DOUBLE
+    };
+
     /// A value as a client binds it, and as the same value is written in SQL.
     struct Binding
     {
@@ -42,6 +53,9 @@ namespace QuarnMarkerCheck
         SQLULEN m_size;
         SQLSMALLINT m_digits;
         bool m_null;
+        Way m_way = Way::BOUND;
+        /// The value's text, as a client that describes the marker sends it.
+        const char* m_text = "";
     };
 
     /// The values are ones the tables hold, so that comparisons find rows;
@@ -65,6 +79,22 @@ namespace QuarnMarkerCheck
             {"timestamp", "{ts '1970-01-01 00:00:00.001'}", SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3, false},
             {"null-text", "NULL", SQL_C_CHAR, SQL_VARCHAR, 40, 0, true},
             {"null-integer", "NULL", SQL_C_SLONG, SQL_INTEGER, 10, 0, true},
+            // As described (the SQL type here is the value's kind only): an
+            // integer past a SMALLINT, a decimal of more fraction digits than
+            // a literal beside it has, text and a date.
+            {"described-integer", "70000", SQL_C_CHAR, SQL_INTEGER, 0, 0, false, Way::DESCRIBED_TEXT, "70000"},
+            {"described-decimal", "0.25", SQL_C_CHAR, SQL_DECIMAL, 0, 0, false, Way::DESCRIBED_TEXT, "0.25"},
+            {"described-text", "'Gina'", SQL_C_CHAR, SQL_VARCHAR, 0, 0, false, Way::DESCRIBED_TEXT, "Gina"},
+            {"described-date", "{d '2024-02-29'}", SQL_C_CHAR, SQL_TYPE_DATE, 0, 0, false, Way::DESCRIBED_TEXT,
+             "2024-02-29"},
+            {"described-double", "3.141592653589793", SQL_C_CHAR, SQL_DOUBLE, 0, 0, false, Way::DESCRIBED_TEXT,
+             "3.141592653589793"},
+            {"node-double", "3.141592653589793", SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, false, Way::DESCRIBED_DOUBLE,
+             "3.141592653589793"},
+            {"described-timestamp", "{ts '2024-02-29 13:45:30.123'}", SQL_C_CHAR, SQL_TYPE_TIMESTAMP, 0, 0, false,
+             Way::DESCRIBED_TEXT, "2024-02-29 13:45:30.123"},
+            {"node-integer", "70000", SQL_C_DOUBLE, SQL_INTEGER, 0, 0, false, Way::DESCRIBED_DOUBLE, "70000"},
+            {"node-decimal", "0.25", SQL_C_DOUBLE, SQL_DECIMAL, 0, 0, false, Way::DESCRIBED_DOUBLE, "0.25"},
         };
         return s_bindings;
     }
@@ -100,6 +130,16 @@ namespace QuarnMarkerCheck
         if (in_binding.m_null)
         {
             return SQL_NULL_DATA;
+        }
+        if (Way::DESCRIBED_TEXT == in_binding.m_way)
+        {
+            std::strcpy(out_value.m_text, in_binding.m_text);
+            return SQL_NTS;
+        }
+        if (Way::DESCRIBED_DOUBLE == in_binding.m_way)
+        {
+            out_value.m_double = std::strtod(in_binding.m_text, nullptr);
+            return sizeof(SQLDOUBLE);
         }
         switch (in_binding.m_cType)
         {
@@ -311,16 +351,50 @@ namespace QuarnMarkerCheck
         return SameRows(in_a, in_b);
     }
 
+    /// The description SQLDescribeParam gives a marker.
+    struct MarkerDescription
+    {
+        SQLSMALLINT m_type = 0;
+        SQLULEN m_size = 0;
+        SQLSMALLINT m_digits = 0;
+    };
+
+    /// For a value sent as described: whether every marker's description
+    /// holds it as it is (quarn_description_holds). One that does not is
+    /// cut or converted by the client, not by the engine as its literal is,
+    /// and is judged by the agreement of its runs alone.
+    inline bool HeldAsDescribed(const Binding& in_binding, const std::vector<MarkerDescription>& in_described)
+    {
+        const std::string text = in_binding.m_text;
+        const std::size_t dot = text.find('.');
+        const int fraction = (std::string::npos == dot) ? 0 : static_cast<int>(text.size() - dot - 1);
+        const char kind = quarn_type_kind(in_binding.m_sqlType);
+        return std::all_of(in_described.begin(), in_described.end(), [&](const MarkerDescription& in_d) {
+            return quarn_description_holds(kind, ('n' == kind) ? fraction : 0, in_d.m_type, in_d.m_digits);
+        });
+    }
+
     /// A refusal a marker may meet where its literal runs: the documented
     /// one of a sort or grouping key, and the value not converting into the
-    /// type its place gives it.
-    inline bool AcceptedRefusal(const Answer& in_marker)
+    /// type its place gives it. A NULL converts into every type, and a value
+    /// its description holds is a value of that place: neither may be
+    /// refused so.
+    inline bool AcceptedRefusal(const Answer& in_marker, const Binding& in_binding,
+                                const std::vector<MarkerDescription>& in_described)
     {
         static const std::array<const char16_t*, 6> CONVERSIONS = {u"07006", u"22003", u"22007",
                                                                     u"22008", u"22018", u"22001"};
         if (4110 == in_marker.m_native)
         {
             return true;
+        }
+        if (in_binding.m_null)
+        {
+            return false;
+        }
+        if (Way::BOUND != in_binding.m_way)
+        {
+            return !HeldAsDescribed(in_binding, in_described);
         }
         return std::any_of(CONVERSIONS.begin(), CONVERSIONS.end(),
                            [&](const char16_t* in_state) { return in_marker.m_state == in_state; });
@@ -333,20 +407,42 @@ namespace QuarnMarkerCheck
         Answer m_literal;
         Answer m_prepared[2];
         Answer m_direct;
+        /// What SQLDescribeParam gave each marker, for a binding as described.
+        std::vector<MarkerDescription> m_described;
         /// Empty when the marker answers as its literal; else what differs.
         std::string m_finding;
     };
 
-    /// Binds the value to each of the statement's markers.
+    /// What SQLDescribeParam gives each of the prepared statement's markers.
+    inline SQLRETURN DescribeMarkers(SQLHSTMT in_statement, std::size_t in_markers,
+                                     std::vector<MarkerDescription>& out_described)
+    {
+        out_described.assign(in_markers, MarkerDescription());
+        SQLRETURN rc = SQL_SUCCESS;
+        for (SQLUSMALLINT m = 1; SQL_SUCCEEDED(rc) && (m <= in_markers); ++m)
+        {
+            MarkerDescription& d = out_described[m - 1];
+            SQLSMALLINT nullable = 0;
+            rc = CR::SQLDescribeParam(in_statement, m, &d.m_type, &d.m_size, &d.m_digits, &nullable);
+        }
+        return rc;
+    }
+
+    /// Binds the value to each of the statement's markers: with the
+    /// binding's types, or as the markers are described.
     inline SQLRETURN BindMarkers(SQLHSTMT in_statement, const Binding& in_binding, std::size_t in_markers,
-                                 Value& io_value, std::array<SQLLEN, MAX_MARKERS>& io_lengths)
+                                 Value& io_value, std::array<SQLLEN, MAX_MARKERS>& io_lengths,
+                                 const std::vector<MarkerDescription>& in_described = {})
     {
         SQLRETURN rc = SQL_SUCCESS;
         for (SQLUSMALLINT m = 1; SQL_SUCCEEDED(rc) && (m <= in_markers); ++m)
         {
-            rc = CD::SQLBindParameter(in_statement, m, SQL_PARAM_INPUT, in_binding.m_cType, in_binding.m_sqlType,
-                                      in_binding.m_size, in_binding.m_digits, &io_value, sizeof(io_value),
-                                      &io_lengths[m - 1]);
+            const bool described = (Way::BOUND != in_binding.m_way) && (m <= in_described.size());
+            rc = CD::SQLBindParameter(in_statement, m, SQL_PARAM_INPUT, in_binding.m_cType,
+                                      described ? in_described[m - 1].m_type : in_binding.m_sqlType,
+                                      described ? in_described[m - 1].m_size : in_binding.m_size,
+                                      described ? in_described[m - 1].m_digits : in_binding.m_digits, &io_value,
+                                      sizeof(io_value), &io_lengths[m - 1]);
             if (SQL_SUCCEEDED(rc) && (SQL_C_NUMERIC == in_binding.m_cType))
             {
                 SQLHDESC descriptor = SQL_NULL_HDESC;
@@ -376,7 +472,7 @@ namespace QuarnMarkerCheck
     /// marker answers its values or meets an accepted refusal; where the
     /// literal is refused, so is the marker; every value read fits its
     /// column's description.
-    inline std::string Judge(const Outcome& in_outcome)
+    inline std::string Judge(const Outcome& in_outcome, const Binding& in_binding)
     {
         const Answer& literal = in_outcome.m_literal;
         const Answer& marker = in_outcome.m_prepared[0];
@@ -384,9 +480,13 @@ namespace QuarnMarkerCheck
                                                               {"prepared", &marker},
                                                               {"again", &in_outcome.m_prepared[1]},
                                                               {"direct", &in_outcome.m_direct}};
+        // A value cut by its description before the engine sees it is not
+        // the literal's, and its runs are only held alike.
+        const bool cutByDescription =
+            (Way::BOUND != in_binding.m_way) && !HeldAsDescribed(in_binding, in_outcome.m_described);
         for (const auto& [label, answer] : runs)
         {
-            if (!answer->m_misfit.empty())
+            if (!answer->m_misfit.empty() && (!cutByDescription || (answer == &literal)))
             {
                 return std::string("a value of the ") + label + " run does not fit its column's description: " +
                        answer->m_misfit;
@@ -400,11 +500,15 @@ namespace QuarnMarkerCheck
         {
             return "SQLExecDirect of the marker answers otherwise than SQLPrepare and SQLExecute";
         }
+        if (cutByDescription)
+        {
+            return {};
+        }
         if (!literal.m_failed && !marker.m_failed && !SameRows(literal, marker))
         {
             return "the marker answers otherwise than the literal";
         }
-        if (!literal.m_failed && marker.m_failed && !AcceptedRefusal(marker))
+        if (!literal.m_failed && marker.m_failed && !AcceptedRefusal(marker, in_binding, in_outcome.m_described))
         {
             return "the marker is refused where the literal runs";
         }
@@ -448,7 +552,14 @@ namespace QuarnMarkerCheck
         if (SQL_SUCCEEDED(rc))
         {
             QuarnFuzz::NoteParsed();
-            rc = BindMarkers(statement, in_binding, markers, value, lengths);
+            if (Way::BOUND != in_binding.m_way)
+            {
+                rc = DescribeMarkers(statement, markers, outcome.m_described);
+            }
+        }
+        if (SQL_SUCCEEDED(rc))
+        {
+            rc = BindMarkers(statement, in_binding, markers, value, lengths, outcome.m_described);
         }
         if (!SQL_SUCCEEDED(rc))
         {
@@ -467,17 +578,25 @@ namespace QuarnMarkerCheck
         CI::SQLFreeHandle(SQL_HANDLE_STMT, statement);
 
         // The same marker bound first and run by SQLExecDirect, on a
-        // statement of its own.
-        const SQLHSTMT direct = NewStatement();
-        rc = BindMarkers(direct, in_binding, markers, value, lengths);
-        if (SQL_SUCCEEDED(rc))
+        // statement of its own (as the prepared one described it; a client
+        // that describes has nothing to bind when the text is refused).
+        if ((Way::BOUND != in_binding.m_way) && outcome.m_described.empty())
         {
-            rc = CS::SQLExecDirectW(direct, reinterpret_cast<SQLWCHAR*>(wide.data()), SQL_NTS);
+            outcome.m_direct = outcome.m_prepared[0];
         }
-        ReadAnswer(direct, rc, outcome.m_direct);
-        CI::SQLFreeHandle(SQL_HANDLE_STMT, direct);
+        else
+        {
+            const SQLHSTMT direct = NewStatement();
+            rc = BindMarkers(direct, in_binding, markers, value, lengths, outcome.m_described);
+            if (SQL_SUCCEEDED(rc))
+            {
+                rc = CS::SQLExecDirectW(direct, reinterpret_cast<SQLWCHAR*>(wide.data()), SQL_NTS);
+            }
+            ReadAnswer(direct, rc, outcome.m_direct);
+            CI::SQLFreeHandle(SQL_HANDLE_STMT, direct);
+        }
 
-        outcome.m_finding = Judge(outcome);
+        outcome.m_finding = Judge(outcome, in_binding);
         return outcome;
     }
 

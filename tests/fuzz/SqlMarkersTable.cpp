@@ -268,6 +268,34 @@ namespace
         io_cases.insert(io_cases.end(), std::begin(cases), std::end(cases));
     }
 
+    /// Markers typed by a numeric literal beside them, and markers in the
+    /// places where a NULL bound with a type it does not fit was refused.
+    void LiteralNeighbourCases(std::vector<Case>& io_cases)
+    {
+        const Case cases[] = {
+            {"sum with an integer", "SELECT @ + 1"},
+            {"product with an integer", "SELECT @ * 2"},
+            {"MOD by an integer", "SELECT {fn MOD(@, 3)}"},
+            {"sum with a decimal", "SELECT @ + 1.5"},
+            {"MOD by a decimal", "SELECT {fn MOD(@, 2.5)}"},
+            {"product with a decimal", "SELECT @ * 0.5"},
+            {"sum with a negative decimal", "SELECT @ - -0.125"},
+            {"sum with an approximate number", "SELECT @ + 1.5E0"},
+            {"comparison with a sum", "SELECT ID FROM NUMS WHERE ID = @ + 1"},
+            {"comparison with a literal", "SELECT COUNT(*) FROM NUMS WHERE @ = 70000"},
+            {"IN list of literals", "SELECT COUNT(*) FROM NUMS WHERE @ IN (1, 70000)"},
+            {"CASE result beside a literal", "SELECT CASE WHEN ID = 1 THEN @ ELSE 0.5 END FROM NUMS"},
+            {"COALESCE with a timestamp", "SELECT COALESCE(@, {ts '2000-01-01 00:00:00'})"},
+            {"UNION arm beside a timestamp", "SELECT {ts '2000-01-01 00:00:00'} UNION ALL SELECT @"},
+            {"UNION arm beside a decimal", "SELECT @ UNION SELECT 1.5"},
+            {"CASE operand beside a decimal", "SELECT CASE @ WHEN 1.5 THEN 0 WHEN 70000 THEN 1 ELSE 2 END"},
+            {"concatenation", "SELECT 'x' || @"},
+            {"IN list of text in a sub-query", "SELECT COUNT(*) FROM (SELECT 1 AS X FROM NUMS WHERE @ IN (@, 'abc')) S"},
+            {"SUM of a product", "SELECT SUM(ID * @) FROM NUMS"},
+        };
+        io_cases.insert(io_cases.end(), std::begin(cases), std::end(cases));
+    }
+
     /// The table and column of the binding's type among the in-memory
     /// tables (a binary, which none holds, beside text).
     std::pair<std::string, std::string> ColumnOf(const Binding& in_binding)
@@ -325,14 +353,17 @@ namespace
         }
         if (!in_case.m_compareValues)
         {
+            // The literal's values, or the marker's first where the literal
+            // is refused.
+            const Answer model = outcome.m_literal.m_failed ? outcome.m_prepared[0] : outcome.m_literal;
             for (Answer* answer : {&outcome.m_prepared[0], &outcome.m_prepared[1], &outcome.m_direct})
             {
-                if (!answer->m_failed && !outcome.m_literal.m_failed)
+                if (!answer->m_failed && !model.m_failed)
                 {
-                    answer->m_rows = outcome.m_literal.m_rows;
+                    answer->m_rows = model.m_rows;
                 }
             }
-            outcome.m_finding = Judge(outcome);
+            outcome.m_finding = Judge(outcome, in_binding);
         }
         if (outcome.m_finding.empty())
         {
@@ -404,6 +435,7 @@ int main(int argc, char** argv)
     if (corpus.empty())
     {
         UnionCases(cases);
+        LiteralNeighbourCases(cases);
     }
 
     std::size_t runs = 0;

@@ -138,6 +138,10 @@ namespace ZizedovirIROZ
         // the values a text column takes, not only the literal's length.
         SetProperty(SQLEngine::DSIEXT_DATAENGINE_TEXT_PARAMETER_LENGTH,
                     Support::AttributeData::MakeNewUInt32AttributeData(m_settings->StringColumnLength));
+        // A marker beside a decimal literal keeps as many fraction digits as
+        // a decimal column at the least.
+        SetProperty(SQLEngine::DSIEXT_DATAENGINE_DECIMAL_PARAMETER_SCALE,
+                    Support::AttributeData::MakeNewUInt32AttributeData(m_settings->DecimalColumnScale));
     }
 
     CODataEngine::~CODataEngine() = default;

@@ -282,7 +282,23 @@ namespace ParameterAccessTests
             // the list gives its type; a list of markers asks the tested
             // value, and a marker tested against markers finds nothing.
             {u"SELECT ID FROM T WHERE ID IN (?, BIG)", SQL_BIGINT, "", "19", "0"},
-            {u"SELECT ID FROM T WHERE BIG IN (?, 5)", SQL_SMALLINT, "", "5", "0"},
+            // A numeric literal gives the widest type of its kind, so that
+            // a client that binds the description passes any value of it.
+            {u"SELECT ID FROM T WHERE BIG IN (?, 5)", SQL_BIGINT, "", "19", "0"},
+            {u"SELECT ID FROM T WHERE ID = ? + 1", SQL_BIGINT, "", "19", "0"},
+            {u"SELECT ID FROM T WHERE ID = {fn MOD(?, 3)}", SQL_BIGINT, "", "19", "0"},
+            {u"SELECT ID FROM T WHERE PRICE = ? * 2", SQL_BIGINT, "", "19", "0"},
+            {u"SELECT ID FROM T WHERE PRICE = ? + 1.5", SQL_DECIMAL, "", "38", "10"},
+            {u"SELECT ID FROM T WHERE PRICE = ? * 0.5", SQL_DECIMAL, "", "38", "10"},
+            {u"SELECT ID FROM T WHERE PRICE = ? - -0.125", SQL_DECIMAL, "", "38", "10"},
+            {u"SELECT ID FROM T WHERE PRICE = {fn MOD(?, 2.5)}", SQL_DECIMAL, "", "38", "10"},
+            {u"SELECT ID FROM T WHERE PRICE = ? + 0.000000000001", SQL_DECIMAL, "", "38", "12"},
+            // A literal with an exponent is exact too in this engine.
+            {u"SELECT ID FROM T WHERE PRICE = ? + 1.5E0", SQL_DECIMAL, "", "38", "10"},
+            {u"SELECT ID FROM T WHERE ? = {ts '2024-02-29 13:45:30'}", SQL_TYPE_TIMESTAMP, "29", "9", "0"},
+            // A column beside the literal still gives its own type.
+            {u"SELECT ID FROM T WHERE ? + 1 = PRICE", SQL_BIGINT, "", "19", "0"},
+            {u"SELECT ID FROM T WHERE ? + PRICE = 1", SQL_DECIMAL, "", "12", "3"},
             {u"SELECT ID FROM T WHERE BIG IN (?, ?)", SQL_BIGINT, "", "19", "0"},
             {u"SELECT ID FROM T WHERE ? IN (?, ?)", SQL_INTEGER, "", "10", "0"},
         };

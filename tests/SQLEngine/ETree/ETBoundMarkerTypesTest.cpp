@@ -62,10 +62,22 @@ namespace
         quarn_int16 GetSQLType() override { return m_type->GetSqlType(); }
         bool IsUnsigned() override { return m_type->IsUnsigned(); }
         Support::SqlTypeMetadata* GetMetadata() override { return m_type.Get(); }
-        bool IsMetadataChanged() override { return true; }
+        bool IsMetadataChanged() override { return m_changed; }
         Support::SqlData* GetSqlDataForOutput() override { return nullptr; }
         bool IsPushedValue() override { return false; }
-        bool IsNull() override { return false; }
+        bool IsNull() override { return m_null; }
+        /// A NULL of the value's type (SQL_NULL_DATA).
+        BoundValue& AsNull()
+        {
+            m_null = true;
+            return *this;
+        }
+        /// Bound as in the execution before (the application changed nothing).
+        BoundValue& AsBefore()
+        {
+            m_changed = false;
+            return *this;
+        }
         bool IsInputDefaultValue() override { return false; }
         const void* GetInputData(quarn_uint32& io_length) override
         {
@@ -77,6 +89,8 @@ namespace
         quarn_uint16 m_number;
         AutoPtr<Support::SqlTypeMetadata> m_type;
         std::string m_bytes;
+        bool m_null = false;
+        bool m_changed = true;
     };
 
     template <typename T>
@@ -364,6 +378,42 @@ namespace
             SCOPED_TRACE(c.m_sql);
             ExpectRows(c);
         }
+    }
+
+    TEST_F(ETBoundMarkerTypesTest, ANullMarkerTakesTheTypeOfItsPlaceWhateverTypeItIsBoundWith)
+    {
+        const auto nullOf = [](quarn_int16 in_sqlType) {
+            auto value = std::make_shared<BoundValue>(1, in_sqlType, std::string());
+            value->AsNull();
+            return Set{value};
+        };
+        const MarkerCase cases[] = {
+            {"SELECT {fn IFNULL(?, 'hello')}", [&] { return nullOf(SQL_INTEGER); }, {"NULL"}, {"hello"}},
+            {"SELECT EXTRACT(YEAR FROM ?)", [&] { return nullOf(SQL_INTEGER); }, {"NULL"}, {"NULL"}},
+            {"SELECT CAST(? AS DATE)", [&] { return nullOf(SQL_INTEGER); }, {"NULL"}, {"NULL"}},
+            {"SELECT {fn CONVERT(?, SQL_TIMESTAMP)}", [&] { return nullOf(SQL_INTEGER); }, {"NULL"}, {"NULL"}},
+            {"SELECT {fn CONVERT(?, SQL_GUID)}", [&] { return nullOf(SQL_INTEGER); }, {"NULL"}, {"NULL"}},
+            {"SELECT 'x' || ?", [&] { return nullOf(SQL_INTEGER); }, {"NULL"}, {"NULL"}},
+            {"SELECT COUNT(*) FROM T WHERE B IN (SELECT B FROM T WHERE B IN (?, 'Bob'))",
+             [&] { return nullOf(SQL_INTEGER); }, {"NULL"}, {"1"}},
+            {"SELECT SUM(A * ?) FROM T", [&] { return nullOf(SQL_VARCHAR); }, {"NULL"}, {"NULL"}},
+            {"SELECT ? + 1", [&] { return nullOf(SQL_VARCHAR); }, {"NULL"}, {"NULL"}},
+        };
+        for (const MarkerCase& c : cases)
+        {
+            SCOPED_TRACE(c.m_sql);
+            ExpectRows(c);
+        }
+        // A value after a NULL is of its bound type again, and a NULL after
+        // a value of its place's, with the binding itself unchanged.
+        AutoPtr<DSI::IQueryExecutor> executor = Engine().Prepare(quarn_wstring(u"SELECT {fn IFNULL(?, 'hello')}"));
+        EXPECT_EQ(std::vector<std::string>{"hello"}, Rows(*executor, nullOf(SQL_INTEGER)));
+        auto five = Int(1, 5);
+        five->AsBefore();
+        EXPECT_EQ(std::vector<std::string>{"5"}, Rows(*executor, {five}));
+        Set again = nullOf(SQL_INTEGER);
+        again.front()->AsBefore();
+        EXPECT_EQ(std::vector<std::string>{"hello"}, Rows(*executor, again));
     }
 
     TEST_F(ETBoundMarkerTypesTest, TheSamePreparedTextComparesEachBindingInItsOwnType)

@@ -34,7 +34,12 @@ namespace SQLEngine
         /// which a marker typed by a character value that is not a column
         /// (a literal, a CAST to a character type) is described with at the
         /// least, as a variable-length type; 0 keeps that value's own size.
-        DSIEXT_DATAENGINE_TEXT_PARAMETER_LENGTH = 20
+        DSIEXT_DATAENGINE_TEXT_PARAMETER_LENGTH = 20,
+        /// A number: the scale the data source gives its decimal columns,
+        /// which a marker typed by an exact numeric literal is described with
+        /// at the least (beside the literal's own), so that a client binding
+        /// what SQLDescribeParam says keeps the digits a decimal column keeps.
+        DSIEXT_DATAENGINE_DECIMAL_PARAMETER_SCALE = 21
     };
 
     enum DSIExtDebugDump : quarn_uint32

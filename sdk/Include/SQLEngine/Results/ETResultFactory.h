@@ -156,7 +156,9 @@ namespace SQLEngine
 
     private:
         AEParameter* StatementParameter(DSI::IParameterSource* in_source) const;
-        void UpdateAEParameters(const std::vector<DSI::IParameterSource*>& in_inputs,
+        /// True when a marker went from a value to NULL or back, which
+        /// changes its type (a NULL takes the type of its place).
+        bool UpdateAEParameters(const std::vector<DSI::IParameterSource*>& in_inputs,
                                 const std::vector<DSI::IParameterSource*>& in_outputs,
                                 const DSIExtPushedParamMap* in_pushedData, bool in_isMaterializing,
                                 bool in_isExecutedBefore);

@@ -72,6 +72,7 @@ namespace
         }
         SetProperty(DSIEXT_DATAENGINE_DEBUG_DUMPS, Support::AttributeData::MakeNewUInt32AttributeData(0));
         SetProperty(DSIEXT_DATAENGINE_TEXT_PARAMETER_LENGTH, Support::AttributeData::MakeNewUInt32AttributeData(0));
+        SetProperty(DSIEXT_DATAENGINE_DECIMAL_PARAMETER_SCALE, Support::AttributeData::MakeNewUInt32AttributeData(10));
     }
 
     DSIExtDataSource::~DSIExtDataSource() = default;

@@ -161,7 +161,8 @@ namespace
     namespace
     {
         /// SELECT ?: the marker is an item of a select list (under the
-        /// name it is given there, if any).
+        /// name it is given there, if any) that is a result; the select list
+        /// of INSERT ... SELECT is not: its items go to the target columns.
         bool IsResultColumn(const AEParameter& in_parameter)
         {
             const AENode* list = in_parameter.GetParent();
@@ -170,8 +171,10 @@ namespace
                 list = list->GetParent();
             }
             const AENode* owner = (nullptr == list) ? nullptr : list->GetParent();
+            const AENode* above = (nullptr == owner) ? nullptr : owner->GetParent();
             return (nullptr != owner) && (AE_NT_VALUELIST == list->GetNodeType()) &&
-                   (AE_NT_RX_PROJECT == owner->GetNodeType());
+                   (AE_NT_RX_PROJECT == owner->GetNodeType()) &&
+                   ((nullptr == above) || (AE_NT_STMT_INSERT != above->GetNodeType()));
         }
     }
 

@@ -96,9 +96,20 @@ static const KindInfo KINDS[K_COUNT] = {
 
 #define BIT(k) (1u << (k))
 #define ANY ((1u << K_COUNT) - 1u)
-#define NUMBERS (BIT(K_INTEGER) | BIT(K_DOUBLE) | BIT(K_DECIMAL))
-#define TEXTS (BIT(K_TEXT) | BIT(K_WIDE))
-#define DATES (BIT(K_DATE) | BIT(K_STAMP))
+/* A NULL, bound as an integer or as text, stands in every place too. */
+#define NUMBERS (BIT(K_INTEGER) | BIT(K_DOUBLE) | BIT(K_DECIMAL) | BIT(K_NULL))
+#define TEXTS (BIT(K_TEXT) | BIT(K_WIDE) | BIT(K_NULL))
+#define DATES (BIT(K_DATE) | BIT(K_STAMP) | BIT(K_NULL))
+
+/* How a client types the value: as it binds it, or as SQLDescribeParam
+   describes the prepared marker, the value sent as text (PHP odbc,
+   PDO_ODBC, DBD::ODBC) or as a double (node's odbc package). */
+typedef enum
+{
+    WAY_BOUND,
+    WAY_DESCRIBED_TEXT,
+    WAY_DESCRIBED_DOUBLE
+} Way;
 
 /* A binding of the value: the C type and the SQL type a client gives it. */
 typedef struct
@@ -110,23 +121,53 @@ typedef struct
     SQLSMALLINT sql_type;
     SQLULEN size;
     SQLSMALLINT digits;
+    Way way;
 } Binding;
 
 static const Binding BINDINGS[] = {
-    { "SQL_C_SLONG as INTEGER", "integer", K_INTEGER, SQL_C_SLONG, SQL_INTEGER, 10, 0 },
-    { "SQL_C_SBIGINT as BIGINT", "bigint", K_INTEGER, SQL_C_SBIGINT, SQL_BIGINT, 19, 0 },
-    { "SQL_C_DOUBLE as DOUBLE", "double", K_DOUBLE, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0 },
-    { "SQL_C_CHAR as DECIMAL(9,4)", "decimal-text", K_DECIMAL, SQL_C_CHAR, SQL_DECIMAL, 9, 4 },
-    { "SQL_C_NUMERIC as NUMERIC(9,4)", "decimal-numeric", K_DECIMAL, SQL_C_NUMERIC, SQL_NUMERIC, 9, 4 },
-    { "SQL_C_CHAR as VARCHAR(40)", "text", K_TEXT, SQL_C_CHAR, SQL_VARCHAR, 40, 0 },
-    { "SQL_C_WCHAR as WVARCHAR(40)", "wide", K_WIDE, SQL_C_WCHAR, SQL_WVARCHAR, 40, 0 },
-    { "SQL_C_BINARY as VARBINARY(40)", "binary", K_BINARY, SQL_C_BINARY, SQL_VARBINARY, 40, 0 },
-    { "SQL_C_TYPE_DATE as TYPE_DATE", "date", K_DATE, SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10, 0 },
+    { "SQL_C_SLONG as INTEGER", "integer", K_INTEGER, SQL_C_SLONG, SQL_INTEGER, 10, 0, WAY_BOUND },
+    { "SQL_C_SBIGINT as BIGINT", "bigint", K_INTEGER, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, WAY_BOUND },
+    { "SQL_C_DOUBLE as DOUBLE", "double", K_DOUBLE, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, WAY_BOUND },
+    { "SQL_C_CHAR as DECIMAL(9,4)", "decimal-text", K_DECIMAL, SQL_C_CHAR, SQL_DECIMAL, 9, 4, WAY_BOUND },
+    { "SQL_C_NUMERIC as NUMERIC(9,4)", "decimal-numeric", K_DECIMAL, SQL_C_NUMERIC, SQL_NUMERIC, 9, 4, WAY_BOUND },
+    { "SQL_C_CHAR as VARCHAR(40)", "text", K_TEXT, SQL_C_CHAR, SQL_VARCHAR, 40, 0, WAY_BOUND },
+    { "SQL_C_WCHAR as WVARCHAR(40)", "wide", K_WIDE, SQL_C_WCHAR, SQL_WVARCHAR, 40, 0, WAY_BOUND },
+    { "SQL_C_BINARY as VARBINARY(40)", "binary", K_BINARY, SQL_C_BINARY, SQL_VARBINARY, 40, 0, WAY_BOUND },
+    { "SQL_C_TYPE_DATE as TYPE_DATE", "date", K_DATE, SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10, 0, WAY_BOUND },
     { "SQL_C_TYPE_TIMESTAMP as TYPE_TIMESTAMP(23,3)", "timestamp", K_STAMP, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP,
-      23, 3 },
-    { "NULL as SQL_C_CHAR VARCHAR(40)", "null-text", K_NULL, SQL_C_CHAR, SQL_VARCHAR, 40, 0 },
-    { "NULL as SQL_C_SLONG INTEGER", "null-integer", K_NULL, SQL_C_SLONG, SQL_INTEGER, 10, 0 },
+      23, 3, WAY_BOUND },
+    { "NULL as SQL_C_CHAR VARCHAR(40)", "null-text", K_NULL, SQL_C_CHAR, SQL_VARCHAR, 40, 0, WAY_BOUND },
+    { "NULL as SQL_C_SLONG INTEGER", "null-integer", K_NULL, SQL_C_SLONG, SQL_INTEGER, 10, 0, WAY_BOUND },
+    { "SQL_C_CHAR as described (integer)", "described-integer", K_INTEGER, SQL_C_CHAR, 0, 0, 0, WAY_DESCRIBED_TEXT },
+    { "SQL_C_CHAR as described (double)", "described-double", K_DOUBLE, SQL_C_CHAR, 0, 0, 0, WAY_DESCRIBED_TEXT },
+    { "SQL_C_CHAR as described (decimal)", "described-decimal", K_DECIMAL, SQL_C_CHAR, 0, 0, 0, WAY_DESCRIBED_TEXT },
+    { "SQL_C_CHAR as described (text)", "described-text", K_TEXT, SQL_C_CHAR, 0, 0, 0, WAY_DESCRIBED_TEXT },
+    { "SQL_C_CHAR as described (date)", "described-date", K_DATE, SQL_C_CHAR, 0, 0, 0, WAY_DESCRIBED_TEXT },
+    { "SQL_C_CHAR as described (timestamp)", "described-timestamp", K_STAMP, SQL_C_CHAR, 0, 0, 0,
+      WAY_DESCRIBED_TEXT },
+    { "SQL_C_DOUBLE as described (integer)", "node-integer", K_INTEGER, SQL_C_DOUBLE, 0, 0, 0, WAY_DESCRIBED_DOUBLE },
+    { "SQL_C_DOUBLE as described (double)", "node-double", K_DOUBLE, SQL_C_DOUBLE, 0, 0, 0, WAY_DESCRIBED_DOUBLE },
+    { "SQL_C_DOUBLE as described (decimal)", "node-decimal", K_DECIMAL, SQL_C_DOUBLE, 0, 0, 0,
+      WAY_DESCRIBED_DOUBLE },
 };
+
+/* The value of each kind as a client that describes the marker sends it as text. */
+static const char* const DESCRIBED_TEXTS[K_COUNT] = {
+    [K_INTEGER] = "42",
+    [K_DOUBLE] = "3.141592653589793",
+    [K_DECIMAL] = "12345.6789",
+    [K_TEXT] = "varchar text",
+    [K_DATE] = "2024-02-29",
+    [K_STAMP] = "2024-02-29 13:45:30.123",
+};
+
+/* What SQLDescribeParam gives a marker. */
+typedef struct
+{
+    SQLSMALLINT type;
+    SQLULEN size;
+    SQLSMALLINT digits;
+} Description;
 
 enum
 {
@@ -169,8 +210,10 @@ static const Template OWN_TEMPLATES[] = {
     { "MAX argument", ANY, "SELECT MAX(@)", 0, NULL, NULL, 0, 0 },
     { "MIN argument over a table", ANY, "SELECT MIN(@) FROM " FIXTURE, 0, NULL, NULL, 0, 0 },
     { "COUNT argument", ANY, "SELECT COUNT(@) FROM " FIXTURE, 0, NULL, NULL, 0, 0 },
-    { "SUM argument", NUMBERS, "SELECT SUM(@)", 0, NULL, NULL, 0, 0 },
-    { "AVG argument over a table", NUMBERS, "SELECT AVG(@) FROM " FIXTURE, 0, NULL, NULL, 0, 0 },
+    /* Not with NULL: SUM and AVG of the NULL keyword are refused (4234) as
+       of a text operand, where a NULL marker answers NULL. */
+    { "SUM argument", NUMBERS & ~BIT(K_NULL), "SELECT SUM(@)", 0, NULL, NULL, 0, 0 },
+    { "AVG argument over a table", NUMBERS & ~BIT(K_NULL), "SELECT AVG(@) FROM " FIXTURE, 0, NULL, NULL, 0, 0 },
     { "SUM of a product", NUMBERS, "SELECT SUM(c_int * @) FROM " FIXTURE " WHERE id IN (1, 4)", 0, NULL, NULL, 0, 0 },
     { "COALESCE first", ANY, "SELECT COALESCE(@, $)", 0, NULL, NULL, 0, 0 },
     { "COALESCE after NULL", ANY, "SELECT COALESCE(NULL, @)", 0, NULL, NULL, 0, 0 },
@@ -522,6 +565,16 @@ static SQLLEN bound_value(const Binding* b, Value* out)
     {
         return SQL_NULL_DATA;
     }
+    if (WAY_DESCRIBED_TEXT == b->way)
+    {
+        strcpy(out->text, DESCRIBED_TEXTS[b->kind]);
+        return SQL_NTS;
+    }
+    if (WAY_DESCRIBED_DOUBLE == b->way)
+    {
+        out->real64 = strtod(DESCRIBED_TEXTS[b->kind], NULL);
+        return sizeof(SQLDOUBLE);
+    }
     switch (b->c_type)
     {
         case SQL_C_SLONG:
@@ -576,12 +629,37 @@ static SQLLEN bound_value(const Binding* b, Value* out)
 
 /* Binds each marker to the value; SQL_C_NUMERIC takes its precision and
    scale from the descriptor, as applications set them. */
+/* The descriptions of the prepared statement's markers, as a client that
+   binds them so asks for them (-1 when there are none: the text was refused). */
+static Description DESCRIBED[MAX_MARKERS];
+static int DESCRIBED_COUNT = -1;
+
+static int describe_markers(SQLHSTMT stmt, int markers, Answer* out)
+{
+    for (int m = 0; m < markers; ++m)
+    {
+        SQLSMALLINT nullable = 0;
+        if (!SQL_SUCCEEDED(SQLDescribeParam(stmt, (SQLUSMALLINT)(m + 1), &DESCRIBED[m].type, &DESCRIBED[m].size,
+                                            &DESCRIBED[m].digits, &nullable)))
+        {
+            read_failure(SQL_HANDLE_STMT, stmt, out);
+            return 0;
+        }
+    }
+    DESCRIBED_COUNT = markers;
+    return 1;
+}
+
 static int bind_markers(SQLHSTMT stmt, const Binding* b, int markers, Value* value, SQLLEN* lengths, Answer* out)
 {
     for (int m = 0; m < markers; ++m)
     {
-        if (!SQL_SUCCEEDED(SQLBindParameter(stmt, (SQLUSMALLINT)(m + 1), SQL_PARAM_INPUT, b->c_type, b->sql_type,
-                                            b->size, b->digits, value, sizeof(*value), &lengths[m])))
+        const int described = (WAY_BOUND != b->way) && (m < DESCRIBED_COUNT);
+        if (!SQL_SUCCEEDED(SQLBindParameter(stmt, (SQLUSMALLINT)(m + 1), SQL_PARAM_INPUT, b->c_type,
+                                            described ? DESCRIBED[m].type : b->sql_type,
+                                            described ? DESCRIBED[m].size : b->size,
+                                            described ? DESCRIBED[m].digits : b->digits, value, sizeof(*value),
+                                            &lengths[m])))
         {
             read_failure(SQL_HANDLE_STMT, stmt, out);
             return 0;
@@ -654,6 +732,7 @@ static void run_side(SQLHDBC dbc, const Case* c, int side, int key, Answer* answ
             lengths[m] = length;
         }
         memset(&answers[1], 0, 3 * sizeof(Answer));
+        DESCRIBED_COUNT = -1;
         SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
         widen(text, wide, STATEMENT_MAX);
         if (!SQL_SUCCEEDED(SQLPrepareW(stmt, wide, SQL_NTS)))
@@ -661,7 +740,8 @@ static void run_side(SQLHDBC dbc, const Case* c, int side, int key, Answer* answ
             read_failure(SQL_HANDLE_STMT, stmt, &answers[1]);
             answers[2] = answers[1];
         }
-        else if (bind_markers(stmt, b, markers, &value, lengths, &answers[1]))
+        else if (((WAY_BOUND == b->way) || describe_markers(stmt, markers, &answers[1])) &&
+                 bind_markers(stmt, b, markers, &value, lengths, &answers[1]))
         {
             for (int run = 1; run <= 2; ++run)
             {
@@ -686,6 +766,12 @@ static void run_side(SQLHDBC dbc, const Case* c, int side, int key, Answer* answ
             answers[2] = answers[1];
         }
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        if ((WAY_BOUND != b->way) && (DESCRIBED_COUNT < 0))
+        {
+            /* A client that describes has nothing to bind when the text is refused. */
+            answers[3] = answers[1];
+            return;
+        }
         if (NULL != t->first)
         {
             render(t->first, b->kind, "", key + 2, text, &markers);
@@ -907,6 +993,30 @@ static int conversion_refusal(const Answer* a)
     return 0;
 }
 
+/* For a value sent as described: 'm' every marker's description holds it
+   as it is (quarn_description_holds) and the marker must answer as its
+   literal; 'x' one does not, and the client's conversion, not the
+   engine's, makes what the marker holds: only the runs of the marker are
+   held alike. */
+static char described_judgement(const Binding* b)
+{
+    static const SQLSMALLINT KIND_TYPES[K_COUNT] = {
+        [K_INTEGER] = SQL_INTEGER, [K_DOUBLE] = SQL_DOUBLE,         [K_DECIMAL] = SQL_DECIMAL,
+        [K_TEXT] = SQL_VARCHAR,    [K_DATE] = SQL_TYPE_DATE,        [K_STAMP] = SQL_TYPE_TIMESTAMP,
+    };
+    const char kind = quarn_type_kind(KIND_TYPES[b->kind]);
+    const char* dot = strchr(DESCRIBED_TEXTS[b->kind], '.');
+    const int fraction = (('n' == kind) && (NULL != dot)) ? (int)strlen(dot + 1) : 0;
+    for (int m = 0; m < DESCRIBED_COUNT; ++m)
+    {
+        if (!quarn_description_holds(kind, fraction, DESCRIBED[m].type, DESCRIBED[m].digits))
+        {
+            return 'x';
+        }
+    }
+    return 'm';
+}
+
 /* The verdict of a case: 'p' the marker answers the literal's answer, 'r'
    both are refused alike, 'd' the marker ends with a documented refusal,
    'k' a known fault, 'f' a fault (printed). */
@@ -920,22 +1030,28 @@ static char judge(const Case* c, const Answer* answers)
     const char* misfit = NULL;
     if (t->forms_only)
     {
+        /* The values of the literal's run, or of the marker's first run
+           where the literal is refused. */
         static Answer same[4];
+        const Answer* model = answers[0].failed ? &answers[1] : &answers[0];
         for (int run = 0; run < 4; ++run)
         {
             same[run] = answers[run];
-            if (!same[run].failed && !answers[0].failed)
+            if (!same[run].failed && !model->failed)
             {
-                memcpy(same[run].cells, answers[0].cells, sizeof(same[run].cells));
-                same[run].rows = answers[0].rows;
-                same[run].columns = answers[0].columns;
+                memcpy(same[run].cells, model->cells, sizeof(same[run].cells));
+                same[run].rows = model->rows;
+                same[run].columns = model->columns;
             }
         }
         answers = same;
     }
+    /* A value its description cut is not judged by what it holds (the
+       literal's run still is). */
+    const int cut = (WAY_BOUND != b->way) && ('x' == described_judgement(b));
     for (int run = 0; (run < 4) && (NULL == misfit); ++run)
     {
-        misfit = ('\0' != answers[run].misfit[0]) ? answers[run].misfit : NULL;
+        misfit = (('\0' != answers[run].misfit[0]) && (!cut || (0 == run))) ? answers[run].misfit : NULL;
     }
     if (NULL != misfit)
     {
@@ -953,6 +1069,10 @@ static char judge(const Case* c, const Answer* answers)
     {
         verdict = answers[0].failed ? 'r' : 'p';
     }
+    else if (cut)
+    {
+        verdict = 'd';
+    }
     else if (answers[1].failed && (NULL != documented(t, b->kind, &answers[1])))
     {
         verdict = 'd';
@@ -963,7 +1083,8 @@ static char judge(const Case* c, const Answer* answers)
            its value's conversion. */
         verdict = 'r';
     }
-    else if (t->generated && !answers[0].failed && conversion_refusal(&answers[1]))
+    else if (t->generated && !answers[0].failed && conversion_refusal(&answers[1]) && (K_NULL != b->kind) &&
+             (WAY_BOUND == b->way))
     {
         verdict = 'd';
     }
@@ -1006,6 +1127,11 @@ static char judge(const Case* c, const Answer* answers)
     if (NULL != misfit)
     {
         fprintf(stderr, "    %s\n", misfit);
+    }
+    for (int m = 0; (WAY_BOUND != b->way) && (m < DESCRIBED_COUNT); ++m)
+    {
+        fprintf(stderr, "    marker %d described type %d size %lu digits %d\n", m + 1, (int)DESCRIBED[m].type,
+                (unsigned long)DESCRIBED[m].size, (int)DESCRIBED[m].digits);
     }
     return (NULL != known) ? 'k' : 'f';
 }

@@ -3,7 +3,8 @@
 # less for a double): a decimal of 38 fraction digits (40 characters), a
 # negative number of 38 digits and the 57-character text of a double are
 # written whole all the same, in the SQL mode (0) and the default mode (2),
-# through a prepared INSERT and an UPDATE, and read back digit for digit
+# through a prepared INSERT (of VALUES, and of a SELECT of markers, with a
+# decimal of 62 characters too) and an UPDATE, and read back digit for digit
 # through CQL; a value past the engine's 134 digits is refused with 22003
 # naming the parameter and the limit.  Exit 77 without DBD::ODBC or a node.
 use strict;
@@ -64,6 +65,21 @@ for my $mode (0, 2) {
     }
     expect((held($id, "d") // "") eq $fraction, "mode $mode: UPDATE: decimal held as " . (held($id, "d") // "nothing"));
     expect((held($id, "v") // "") eq $negative, "mode $mode: UPDATE: varint held as " . (held($id, "v") // "nothing"));
+
+    # INSERT ... SELECT: the select list's markers go to the columns and
+    # are held to them as those of VALUES are, a decimal longer than its
+    # bound 38 characters too.
+    my $long = "-123456789012345678901234567890." . ("1234567890" x 3);
+    my $select = $dbh->prepare("INSERT INTO $keyspace.nums (id, d, v) SELECT ?, ?, ?");
+    for my $d ($fraction, $long) {
+        ++$id;
+        expect($select->execute($id, $d, $negative),
+               "mode $mode: INSERT ... SELECT of $d: " . ($select->errstr // ""));
+        expect((held($id, "d") // "") eq $d,
+               "mode $mode: INSERT ... SELECT: decimal $d is held as " . (held($id, "d") // "nothing"));
+        expect((held($id, "v") // "") eq $negative,
+               "mode $mode: INSERT ... SELECT: varint held as " . (held($id, "v") // "nothing"));
+    }
 
     # Past the engine's digits: refused, naming the parameter and the limit.
     ++$id;

@@ -1,16 +1,19 @@
 """Clients that bind a parameter as SQLDescribeParam describes it (PHP's odbc
 functions, PDO_ODBC and node's odbc package) pass a 100-character text
 through a marker beside a character literal, under a CAST to text and in a
-UNION arm, in the SQL query mode (0) and the default mode (2): each answers
-what the statement answers with the text written as a literal (through
-pyodbc), and the INSERT writes the text whole.  A client that is not
-installed is skipped; exit 77 without a node.
+UNION arm, and numbers past the literal beside them (70000 beside 1, 0.25
+beside 1.5) through arithmetic, MOD, a comparison, an UPDATE and an INSERT,
+in the SQL query mode (0) and the default mode (2): each answers what the
+statement answers with the value written as a literal (through pyodbc), and
+the writes write the values whole.  A client that is not installed is
+skipped; exit 77 without a node.
 
     test_marker_describe_clients.py ROOT FOLDER
 
 ROOT is the source tree (for scripts/node-odbc), FOLDER the build folder of
 the test's own, where the client programs and node's package go."""
 
+import decimal
 import json
 import os
 import subprocess
@@ -24,23 +27,35 @@ KEYSPACE = "quarn_marker_describe_clients"
 TABLE = f"{KEYSPACE}.t"
 VALUE = "0123456789" * 10
 
-STATEMENTS = [
-    f"SELECT k FROM {TABLE} WHERE b IN (?, 'row1')",
-    "SELECT COALESCE(?, 'x')",
-    "SELECT 'x' || ?",
-    f"INSERT INTO {TABLE} (k, b) SELECT 9, COALESCE(?, 'dflt')",
-    "SELECT CAST(? AS VARCHAR(200))",
-    "SELECT 'foo' UNION ALL SELECT ?",
-    f"SELECT CASE WHEN k = 1 THEN ? ELSE 'no' END FROM {TABLE} WHERE k = 1",
+# (statement, the value bound to its marker); a text is written in quoted.
+CASES = [
+    (f"SELECT k FROM {TABLE} WHERE b IN (?, 'row1')", VALUE),
+    ("SELECT COALESCE(?, 'x')", VALUE),
+    ("SELECT 'x' || ?", VALUE),
+    (f"INSERT INTO {TABLE} (k, b) SELECT 9, COALESCE(?, 'dflt')", VALUE),
+    ("SELECT CAST(? AS VARCHAR(200))", VALUE),
+    ("SELECT 'foo' UNION ALL SELECT ?", VALUE),
+    (f"SELECT CASE WHEN k = 1 THEN ? ELSE 'no' END FROM {TABLE} WHERE k = 1", VALUE),
+    ("SELECT ? + 1", 70000),
+    ("SELECT ? * 2", 70000),
+    ("SELECT {fn MOD(?, 3)}", 70000),
+    ("SELECT ? + 1.5", 0.25),
+    ("SELECT ? * 0.5", 3.75),
+    (f"SELECT k FROM {TABLE} WHERE n = ? + 1", 69999),
+    (f"UPDATE {TABLE} SET m = ? + 1 WHERE k = 1", 70000),
+    (f"INSERT INTO {TABLE} (k, m) VALUES (8, ? * 2)", 70000),
 ]
+STATEMENTS = [sql for sql, _ in CASES]
+# What the writes leave: (key, column, value).
+WRITTEN = [(9, "b", VALUE), (1, "m", 70001), (8, "m", 140000)]
 
 PHP_ODBC = r"""<?php
 $in = json_decode(file_get_contents($argv[1]), true);
 $out = [];
 $c = odbc_connect($in["connection"], "", "");
-foreach ($in["statements"] as $sql) {
+foreach ($in["statements"] as $i => $sql) {
     $st = @odbc_prepare($c, $sql);
-    if (!$st || !@odbc_execute($st, [$in["value"]])) {
+    if (!$st || !@odbc_execute($st, [$in["values"][$i]])) {
         $out[] = "ERR:" . odbc_error($c) . " " . odbc_errormsg($c);
         continue;
     }
@@ -61,10 +76,10 @@ $db = new PDO("odbc:" . $in["connection"], null, null, [
     PDO::ATTR_ERRMODE => PDO::ERRMODE_EXCEPTION,
     PDO::ODBC_ATTR_USE_CURSOR_LIBRARY => PDO::ODBC_SQL_USE_DRIVER,
 ]);
-foreach ($in["statements"] as $sql) {
+foreach ($in["statements"] as $i => $sql) {
     try {
         $st = $db->prepare($sql);
-        $st->execute([$in["value"]]);
+        $st->execute([$in["values"][$i]]);
         $rows = [];
         if ($st->columnCount() > 0) {
             foreach ($st->fetchAll(PDO::FETCH_NUM) as $row) {
@@ -86,9 +101,9 @@ const input = JSON.parse(require("fs").readFileSync(process.argv[2]));
 (async () => {
     const connection = await odbc.connect(input.connection);
     const out = [];
-    for (const sql of input.statements) {
+    for (const [i, sql] of input.statements.entries()) {
         try {
-            const rows = await connection.query(sql, [input.value]);
+            const rows = await connection.query(sql, [input.values[i]]);
             out.push(rows.map((row) => String(Object.values(row)[0])).sort());
         } catch (error) {
             const first = (error.odbcErrors || [])[0];
@@ -132,12 +147,40 @@ def literal_answers(mode):
     of the first column (none for the INSERT)."""
     connection = pyodbc.connect(connection_string(mode), autocommit=True)
     answers = []
-    for sql in STATEMENTS:
-        cursor = connection.cursor().execute(sql.replace("?", f"'{VALUE}'"))
+    for sql, value in CASES:
+        literal = f"'{value}'" if isinstance(value, str) else str(value)
+        cursor = connection.cursor().execute(sql.replace("?", literal))
         answers.append(sorted(str(row[0]) for row in cursor.fetchall()) if cursor.description else [])
-    connection.execute(f"DELETE FROM {TABLE} WHERE k = 9")
     connection.close()
     return answers
+
+
+def same_values(got, want):
+    """The answers alike, numbers by value (1.7500000000 is 1.75)."""
+    if isinstance(got, str) or isinstance(want, str) or len(got) != len(want):
+        return got == want
+    for a, b in zip(got, want):
+        try:
+            if decimal.Decimal(a) != decimal.Decimal(b):
+                return False
+        except decimal.InvalidOperation:
+            if a != b:
+                return False
+    return True
+
+
+def written(cql):
+    """What the writes left, as WRITTEN lists it (None for a missing row)."""
+    found = []
+    for key, column, _ in WRITTEN:
+        rows = list(cql.execute(f"SELECT {column} FROM {TABLE} WHERE k = {key}"))
+        found.append(getattr(rows[0], column) if rows else None)
+    return found
+
+
+def forget_writes(cql):
+    cql.execute(f"DELETE FROM {TABLE} WHERE k IN (8, 9)")
+    cql.execute(f"UPDATE {TABLE} SET m = null WHERE k = 1")
 
 
 def make_checks(root, folder):
@@ -145,13 +188,17 @@ def make_checks(root, folder):
 
     def check(mode, cql, failures):
         expected = literal_answers(mode)
+        if written(cql) != [value for _, _, value in WRITTEN]:
+            failures.append(f"mode {mode}: the literals wrote {written(cql)!r}")
+        forget_writes(cql)
         for name, command, program, env in found:
             script = os.path.join(folder, command[1])
             with open(script, "w") as out:
                 out.write(program)
             request = os.path.join(folder, "request.json")
             with open(request, "w") as out:
-                json.dump({"connection": connection_string(mode), "statements": STATEMENTS, "value": VALUE}, out)
+                json.dump({"connection": connection_string(mode), "statements": STATEMENTS,
+                           "values": [value for _, value in CASES]}, out)
             run = subprocess.run([command[0], script, request], capture_output=True, text=True, timeout=300, env=env)
             try:
                 answers = json.loads(run.stdout)
@@ -159,12 +206,11 @@ def make_checks(root, folder):
                 failures.append(f"mode {mode}: {name} ended with {run.returncode}: {run.stderr.strip()[:300]}")
                 continue
             for sql, got, want in zip(STATEMENTS, answers, expected):
-                if got != want:
+                if not same_values(got, want):
                     failures.append(f"mode {mode}: {name}: {sql}: {got!r}, the literal {want!r}")
-            written = list(cql.execute(f"SELECT b FROM {TABLE} WHERE k = 9"))
-            if [VALUE] != [row.b for row in written]:
-                failures.append(f"mode {mode}: {name}: the INSERT wrote {[row.b for row in written]!r}")
-            cql.execute(f"DELETE FROM {TABLE} WHERE k = 9")
+            if written(cql) != [value for _, _, value in WRITTEN]:
+                failures.append(f"mode {mode}: {name}: the writes left {written(cql)!r}")
+            forget_writes(cql)
 
     return check
 
@@ -174,9 +220,10 @@ def main():
     os.makedirs(folder, exist_ok=True)
 
     def prepare(cql):
-        cql.execute(f"INSERT INTO {TABLE} (k, b) VALUES (1, '{VALUE}')")
+        cql.execute(f"INSERT INTO {TABLE} (k, b, n) VALUES (1, '{VALUE}', 70000)")
 
-    return run_in_own_keyspace(KEYSPACE, {"t": "k int PRIMARY KEY, b text"}, prepare, [make_checks(root, folder)])
+    return run_in_own_keyspace(KEYSPACE, {"t": "k int PRIMARY KEY, b text, n int, m bigint"}, prepare,
+                               [make_checks(root, folder)])
 
 
 if __name__ == "__main__":

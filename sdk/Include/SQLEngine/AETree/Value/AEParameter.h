@@ -47,8 +47,15 @@ namespace SQLEngine
         /// Infers the type on the first request.
         Support::SqlTypeMetadata* GetMetadata() override;
 
-        /// Replaces the type (the application described the parameter).
+        /// Replaces the type (the application described the parameter);
+        /// the type inferred from the marker's place is kept for a NULL.
         void SetMetadata(Support::AutoPtr<Support::SqlTypeMetadata> in_metadata);
+        /// For a marker bound to NULL: the type inferred from its place, as
+        /// the NULL keyword there takes the type of what it meets, whatever
+        /// type the application bound it with.
+        void TakePlaceTypeForNull();
+        /// Whether the type is the place's, taken for a NULL.
+        bool IsTypedForNull() const { return m_typedForNull; }
 
         /// Whether the type is the one the application bound the marker
         /// with, rather than one inferred from its place: from then on the
@@ -72,8 +79,15 @@ namespace SQLEngine
         void TakeTypeOfCounterpart(const Support::SqlTypeMetadata* in_type);
 
         /// The same, then each node of in_between (as DecidingMarker gives
-        /// them, the marker's own parent first) works out its type again.
-        void TakeTypeOfCounterpart(const Support::SqlTypeMetadata* in_type, const std::vector<AENode*>& in_between);
+        /// them, the marker's own parent first) works out its type again;
+        /// in_besideLiteral when the value is a literal whose kind the marker
+        /// takes widest (IsWideningLiteral).
+        void TakeTypeOfCounterpart(const Support::SqlTypeMetadata* in_type, const std::vector<AENode*>& in_between,
+                                   bool in_besideLiteral = false);
+        /// Whether in_value (renamed or not) is a literal beside which a
+        /// marker takes the widest type of the literal's kind: a number,
+        /// signed or not, or a timestamp.
+        static bool IsWideningLiteral(AENode* in_value);
 
         /// The marker whose type alone decides the type of in_value: the
         /// marker itself, renamed, under MAX or MIN, or the only column of a
@@ -139,6 +153,16 @@ namespace SQLEngine
         void AdoptType(const Support::SqlTypeMetadata* in_source, quarn_uint32 in_length, quarn_uint32 in_octetLength,
                        bool in_widen);
         void AdoptNewType(quarn_int16 in_sqlType, bool in_isUnsigned);
+        /// The type of in_node, a value the marker's place sets beside it;
+        /// notes whether that value is a numeric literal.
+        Support::SqlTypeMetadata* NeighbourType(AENode* in_node);
+        /// A marker typed by a numeric or timestamp literal takes the widest
+        /// type of the literal's kind, as one beside a character literal
+        /// takes a long text: BIGINT beside an integer, DOUBLE beside an
+        /// approximate number, beside a decimal a DECIMAL of the engine's
+        /// most digits with a scale at least the literal's and a decimal
+        /// column's, beside a timestamp one of nine fraction digits.
+        void WidenBesideLiteral();
         bool InferFromArgumentList(AENode* in_list, AENode* in_owner);
         void InferFromProcedure(AENode* in_list, AEProcedure* in_procedure);
         Support::SqlTypeMetadata* SiblingInValueList(AENode* in_list, AENode* in_previousNode);
@@ -160,6 +184,12 @@ namespace SQLEngine
         /// The least size of a marker typed by a character value, from the
         /// data engine (0: that value's own).
         quarn_uint32 m_textParameterLen = 0;
+        /// The least scale of a marker typed by a decimal literal, from the
+        /// data engine.
+        quarn_int16 m_decimalParameterScale = 0;
+        /// Whether the value the marker last took its type from is a
+        /// literal it widens (IsWideningLiteral); only while inferring.
+        bool m_besideNumericLiteral = false;
         quarn_int32 m_nullable = 1;
         bool m_hasDefault = false;
         bool m_useDefaultValue;
@@ -167,6 +197,9 @@ namespace SQLEngine
         bool m_useMaxLiteralLengths = false;
         bool m_typedByBinding = false;
         bool m_isBoundToNull = false;
+        bool m_typedForNull = false;
+        /// The type inferred from the marker's place, once a binding replaced it.
+        Support::AutoPtr<Support::SqlTypeMetadata> m_inferredType;
         /// A type the marker's place asks for that no operand has (an
         /// integer beside a date, for instance); only while inferring.
         Support::AutoPtr<Support::SqlTypeMetadata> m_placeType;

@@ -206,8 +206,9 @@ namespace
                 }
             }
         }
-        UpdateAEParameters(in_inputs, in_outputs, in_pushedData, in_isMaterializing, in_isExecutedBefore);
-        if (!in_isMaterializing || m_executorContext->GetDataEngineContext()->GetParameters().empty())
+        const bool nullsMoved =
+            UpdateAEParameters(in_inputs, in_outputs, in_pushedData, in_isMaterializing, in_isExecutedBefore);
+        if ((!in_isMaterializing && !nullsMoved) || m_executorContext->GetDataEngineContext()->GetParameters().empty())
         {
             return;
         }
@@ -238,13 +239,14 @@ namespace
         }
     }
 
-    void ETResultFactory::UpdateAEParameters(const std::vector<DSI::IParameterSource*>& in_inputs,
+    bool ETResultFactory::UpdateAEParameters(const std::vector<DSI::IParameterSource*>& in_inputs,
                                              const std::vector<DSI::IParameterSource*>& in_outputs,
                                              const DSIExtPushedParamMap* in_pushedData, bool in_isMaterializing,
                                              bool in_isExecutedBefore)
     {
         std::vector<Support::AutoPtr<Support::SqlData>> bound;
         Support::SqlDataFactory factory;
+        bool nullsMoved = false;
         const std::vector<AEParameter*>& implicitDefaults =
             m_executorContext->GetDataEngineContext()->GetDefaultParameters();
         for (AEParameter* parameter : m_executorContext->GetDataEngineContext()->GetAllParameters())
@@ -277,7 +279,8 @@ namespace
             DSI::IParameterSource* source = GetParameterSource(in_inputs, parameter->GetIndex());
             // Every node of the number, the second of a marker built twice too.
             parameter->SetUseDefaultValue(source->IsInputDefaultValue());
-            if (!in_isExecutedBefore || (in_isMaterializing && source->IsMetadataChanged()))
+            const bool wasTypedForNull = parameter->IsTypedForNull();
+            if (!in_isExecutedBefore || wasTypedForNull || (in_isMaterializing && source->IsMetadataChanged()))
             {
                 parameter->SetMetadata(SourceType(source));
             }
@@ -307,10 +310,15 @@ namespace
             }
             if (nullptr == bytes)
             {
+                // A NULL takes the type of its place, as the NULL keyword
+                // does, whatever type it was bound with.
+                parameter->TakePlaceTypeForNull();
                 parameter->SetInputData(nullptr, 0);
                 parameter->SetBoundToNull(true);
+                nullsMoved = nullsMoved || !wasTypedForNull;
                 continue;
             }
+            nullsMoved = nullsMoved || wasTypedForNull;
             WidenToValue(parameter, length);
             // The value in the parameter's type; a fixed-length value whose
             // bytes do not fit that type is refused rather than cut or overrun.
@@ -330,6 +338,7 @@ namespace
         }
         // The values of the set before stay until this set's are in place.
         m_boundValues.swap(bound);
+        return nullsMoved;
     }
 }
 }

@@ -96,11 +96,14 @@ namespace SQLEngine
                 {
                     continue;
                 }
-                const Support::SqlTypeMetadata* type =
-                    (leftIsMarker ? in_right : in_left)->GetColumn(i)->GetMetadata();
+                AERelationalExpr* counterpart = leftIsMarker ? in_right : in_left;
+                const Support::SqlTypeMetadata* type = counterpart->GetColumn(i)->GetMetadata();
+                // Beside literals only, the marker takes the widest type of
+                // their kind, as beside a literal in an expression.
+                const bool besideLiteral = AESetOperationExpr::EveryColumnItem(counterpart, i, &AEParameter::IsWideningLiteral);
                 for (const MarkerColumn& column : (leftIsMarker ? leftMarkers : rightMarkers))
                 {
-                    column.m_marker->TakeTypeOfCounterpart(type, column.m_between);
+                    column.m_marker->TakeTypeOfCounterpart(type, column.m_between, besideLiteral);
                 }
                 for (AESetOperationExpr* setOperation : (leftIsMarker ? leftSetOperations : rightSetOperations))
                 {

@@ -95,11 +95,13 @@ namespace CaseBuild
                 results.push_back(in_else);
             }
             const Support::SqlTypeMetadata* type = nullptr;
+            bool besideLiteral = false;
             for (AEValueExpr* result : results)
             {
                 if ((nullptr == AEParameter::DecidingMarker(result)) && (AE_NT_VX_NULL != result->GetNodeType()))
                 {
                     type = result->GetMetadata();
+                    besideLiteral = AEParameter::IsWideningLiteral(result);
                     break;
                 }
             }
@@ -117,7 +119,7 @@ namespace CaseBuild
                 AEParameter* marker = AEParameter::DecidingMarker(result, &between);
                 if ((nullptr != marker) && !between.empty())
                 {
-                    marker->TakeTypeOfCounterpart(type, between);
+                    marker->TakeTypeOfCounterpart(type, between, besideLiteral);
                 }
             }
         }

@@ -61,6 +61,13 @@ namespace
     }
 
     Support::SqlTypeMetadata* MetadataOfNode(AENode* in_node) { return in_node->GetAsValueExpr()->GetMetadata(); }
+
+    /// The most digits an exact type of the engine holds.
+    constexpr quarn_uint32 MAX_EXACT_PRECISION = 38;
+
+    /// The most fraction digits of a timestamp.
+    constexpr quarn_int16 MAX_FRACTION_DIGITS = 9;
+
 }
 
     AEParameter::AEParameter(quarn_uint16 in_index, bool in_useDefaultValue, DSIExtDataEngineContext* in_deContext)
@@ -77,6 +84,9 @@ namespace
         m_useMaxLiteralLengths = (nullptr != widen) && (quarn_wstring(u"Y") == widen->GetWStringValue());
         const Support::AttributeData* textLength = in_deContext->GetProperty(DSIEXT_DATAENGINE_TEXT_PARAMETER_LENGTH);
         m_textParameterLen = (nullptr == textLength) ? 0 : textLength->GetUInt32Value();
+        const Support::AttributeData* decimalScale = in_deContext->GetProperty(DSIEXT_DATAENGINE_DECIMAL_PARAMETER_SCALE);
+        m_decimalParameterScale = static_cast<quarn_int16>(
+            std::min<quarn_uint32>((nullptr == decimalScale) ? 0 : decimalScale->GetUInt32Value(), MAX_EXACT_PRECISION));
         m_containsParameter = true;
         m_colMetadata->m_collatingCoercibility = 0;
     }
@@ -92,14 +102,20 @@ namespace
           m_maxCharLiteralLen(in_other.m_maxCharLiteralLen),
           m_maxBinaryLiteralLen(in_other.m_maxBinaryLiteralLen),
           m_textParameterLen(in_other.m_textParameterLen),
+          m_decimalParameterScale(in_other.m_decimalParameterScale),
           m_nullable(in_other.m_nullable),
           m_hasDefault(in_other.m_hasDefault),
           m_useDefaultValue(in_other.m_useDefaultValue),
           m_isVariable(in_other.m_isVariable),
           m_useMaxLiteralLengths(in_other.m_useMaxLiteralLengths),
           m_typedByBinding(in_other.m_typedByBinding),
-          m_isBoundToNull(in_other.m_isBoundToNull)
+          m_isBoundToNull(in_other.m_isBoundToNull),
+          m_typedForNull(in_other.m_typedForNull)
     {
+        if (!in_other.m_inferredType.IsNull())
+        {
+            m_inferredType.Reset(in_other.m_inferredType->Clone());
+        }
     }
 
     AEParameter::~AEParameter() = default;
@@ -136,8 +152,26 @@ namespace
         {
             QR_THROW_INVALID_ARGUMENT();
         }
+        if (!m_typedByBinding && m_inferredType.IsNull() && !m_typeMetadata.IsNull())
+        {
+            // The type the place gave (built with the tree or described);
+            // a marker nothing asked the type of has none to keep.
+            m_inferredType.Reset(m_typeMetadata->Clone());
+        }
         m_typeMetadata = std::move(in_metadata);
         m_typedByBinding = true;
+        m_typedForNull = false;
+        m_colMetadata->m_columnLength = m_typeMetadata->GetLengthOrIntervalPrecision();
+    }
+
+    void AEParameter::TakePlaceTypeForNull()
+    {
+        if (m_inferredType.IsNull())
+        {
+            return;
+        }
+        m_typeMetadata.Reset(m_inferredType->Clone());
+        m_typedForNull = true;
         m_colMetadata->m_columnLength = m_typeMetadata->GetLengthOrIntervalPrecision();
     }
 
@@ -188,6 +222,70 @@ namespace
         m_typeMetadata.Reset(Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
             in_sqlType, in_isUnsigned, Support::TDW_BUFFER_OWNED));
         m_colMetadata->m_columnLength = m_typeMetadata->GetLengthOrIntervalPrecision();
+    }
+
+    bool AEParameter::IsWideningLiteral(AENode* in_value)
+    {
+        AENode* node = in_value;
+        while ((nullptr != node) && (AE_NT_VX_RENAME == node->GetNodeType()))
+        {
+            node = node->GetChild(0);
+        }
+        if ((nullptr != node) && (AE_NT_VX_NEGATE == node->GetNodeType()) && (0 < node->GetChildCount()))
+        {
+            node = node->GetChild(0);
+        }
+        if ((nullptr == node) || (AE_NT_VX_LITERAL != node->GetNodeType()))
+        {
+            return false;
+        }
+        const Support::SqlTypeMetadata* type = MetadataOfNode(node);
+        return (nullptr != type) && (type->IsExactNumericType() || type->IsIntegerType() ||
+                                     type->IsApproximateNumericType() || (SQL_TYPE_TIMESTAMP == type->GetSqlType()));
+    }
+
+    Support::SqlTypeMetadata* AEParameter::NeighbourType(AENode* in_node)
+    {
+        m_besideNumericLiteral = AEParameter::IsWideningLiteral(in_node);
+        return MetadataOfNode(in_node);
+    }
+
+    void AEParameter::WidenBesideLiteral()
+    {
+        const Support::SqlTypeMetadata* literal = m_typeMetadata.Get();
+        const quarn_int16 sqlType = literal->GetSqlType();
+        if ((SQL_DECIMAL == sqlType) || (SQL_NUMERIC == sqlType))
+        {
+            const quarn_int16 precision =
+                std::max<quarn_int16>(literal->GetPrecision(), static_cast<quarn_int16>(MAX_EXACT_PRECISION));
+            const quarn_int16 scale = std::min<quarn_int16>(
+                std::max<quarn_int16>(literal->GetScale(), m_decimalParameterScale), precision);
+            AdoptNewType(sqlType, false);
+            m_typeMetadata->SetPrecision(precision);
+            m_typeMetadata->SetScale(scale);
+            m_typeMetadata->SetLengthOrIntervalPrecision(static_cast<quarn_uint32>(precision));
+            m_colMetadata->m_columnLength = static_cast<quarn_uint32>(precision);
+        }
+        else if (literal->IsApproximateNumericType())
+        {
+            AdoptNewType(SQL_DOUBLE, false);
+        }
+        else if (SQL_TYPE_TIMESTAMP == sqlType)
+        {
+            // The precision of a date-time is its fraction digits.
+            AdoptNewType(SQL_TYPE_TIMESTAMP, false);
+            m_typeMetadata->SetPrecision(MAX_FRACTION_DIGITS);
+            m_typeMetadata->SetLengthOrIntervalPrecision(20 + MAX_FRACTION_DIGITS);
+            m_colMetadata->m_columnLength = 20 + MAX_FRACTION_DIGITS;
+        }
+        else if (!literal->IsExactNumericType() && !literal->IsIntegerType())
+        {
+            return;
+        }
+        else
+        {
+            AdoptNewType(SQL_BIGINT, false);
+        }
     }
 
     void AEParameter::AdoptType(const Support::SqlTypeMetadata* in_source, quarn_uint32 in_length,
@@ -277,6 +375,7 @@ namespace
                          true);
             return;
         }
+        m_besideNumericLiteral = false;
         Support::SqlTypeMetadata* sibling = GetSiblingMetadata(parent, this);
         if (nullptr == sibling)
         {
@@ -285,6 +384,10 @@ namespace
         }
         AdoptType(sibling, sibling->GetLengthOrIntervalPrecision(), sibling->GetOctetLength(), true);
         m_placeType.Reset();
+        if (m_besideNumericLiteral)
+        {
+            WidenBesideLiteral();
+        }
     }
 
     void AEParameter::TakeTypeOfCounterpart(const Support::SqlTypeMetadata* in_type)
@@ -295,9 +398,13 @@ namespace
     }
 
     void AEParameter::TakeTypeOfCounterpart(const Support::SqlTypeMetadata* in_type,
-                                            const std::vector<AENode*>& in_between)
+                                            const std::vector<AENode*>& in_between, bool in_besideLiteral)
     {
         TakeTypeOfCounterpart(in_type);
+        if (in_besideLiteral)
+        {
+            WidenBesideLiteral();
+        }
         for (AENode* node : in_between)
         {
             node->UpdateMetadata(nullptr);
@@ -417,6 +524,16 @@ namespace
                 QR_THROW_LOGIC_ERROR();
             }
             AdoptType(declared, declared->GetLengthOrIntervalPrecision(), declared->GetOctetLength(), false);
+            if ((AE_NT_VX_SCALAR_FN == in_owner->GetNodeType()) &&
+                (QR_FN_MOD == function->GetAsScalarFn()->GetScalarFnID()) && (2 == list->GetChildCount()) &&
+                AEParameter::IsWideningLiteral(list->GetChild(1 - position)) &&
+                (declared->IsExactNumericType() || declared->IsIntegerType() || declared->IsApproximateNumericType()))
+            {
+                // MOD gives its arguments the type of the two together: a
+                // literal beside the marker would hold the marker to the
+                // literal's digits.
+                WidenBesideLiteral();
+            }
             return true;
         }
         case AE_NT_RX_PROCEDURE:
@@ -576,7 +693,7 @@ namespace
             if (in_currentNode->IsValueExpr())
             {
                 // An arithmetic operation: its operands are value expressions.
-                return ArithmeticOperandType(in_currentNode, in_previousNode, MetadataOfNode(child));
+                return ArithmeticOperandType(in_currentNode, in_previousNode, NeighbourType(child));
             }
             if (AE_NT_VALUELIST == child->GetNodeType())
             {
@@ -589,7 +706,7 @@ namespace
                 AERelationalExpr* query = child->GetChild(0)->GetAsRelationalExpr();
                 return (0 == query->GetColumnCount()) ? nullptr : query->GetColumn(0)->GetMetadata();
             }
-            return MetadataOfNode(child);
+            return NeighbourType(child);
         }
         case AE_NT_VALUELIST:
             return SiblingInValueList(in_currentNode, in_previousNode);
@@ -638,7 +755,7 @@ namespace
                 AENode* element = in_list->GetChild(i);
                 if ((element != in_previousNode) && !AEUtils::IsParameterOrNegatedParameter(element))
                 {
-                    return MetadataOfNode(element);
+                    return NeighbourType(element);
                 }
             }
         }
@@ -688,6 +805,7 @@ namespace
         {
             return in_other;
         }
+        m_besideNumericLiteral = false;
         m_placeType.Reset(Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
             placeType, false, Support::TDW_BUFFER_OWNED));
         return m_placeType.Get();
@@ -735,7 +853,7 @@ namespace
             AENode* result = whenList->GetChild(i)->GetChild(1);
             if ((nullptr != result) && !AEUtils::IsParameterOrNegatedParameter(result))
             {
-                return MetadataOfNode(result);
+                return NeighbourType(result);
             }
         }
         if (2 > in_case->GetChildCount())
@@ -743,7 +861,7 @@ namespace
             return nullptr;
         }
         AENode* elseResult = in_case->GetChild(1);
-        return AEUtils::IsParameterOrNegatedParameter(elseResult) ? nullptr : MetadataOfNode(elseResult);
+        return AEUtils::IsParameterOrNegatedParameter(elseResult) ? nullptr : NeighbourType(elseResult);
     }
 
     Support::SqlTypeMetadata* AEParameter::SimpleWhenClauseSibling(AENode* in_clause, AENode*)
@@ -758,7 +876,7 @@ namespace
         if (in_clause->GetChild(0) == this)
         {
             // A WHEN value is compared with the case operand.
-            return simpleCase->GetCaseOperand()->GetMetadata();
+            return NeighbourType(simpleCase->GetCaseOperand());
         }
         // A THEN result takes the type of another result. A clause whose own
         // result is a marker says nothing (asking it would ask that marker,
@@ -770,14 +888,14 @@ namespace
             AENode* result = clause->GetChild(1);
             if ((clause != in_clause) && (nullptr != result) && !AEUtils::IsParameterOrNegatedParameter(result))
             {
-                return MetadataOfNode(result);
+                return NeighbourType(result);
             }
         }
         if (!simpleCase->HasElseClause() || AEUtils::IsParameterOrNegatedParameter(simpleCase->GetElseClause()))
         {
             return nullptr;
         }
-        return simpleCase->GetElseClause()->GetMetadata();
+        return NeighbourType(simpleCase->GetElseClause());
     }
 
     Support::SqlTypeMetadata* AEParameter::SimpleCaseSibling(AENode* in_case, AENode*)
@@ -793,11 +911,27 @@ namespace
                 AENode* result = list->GetChild(i)->GetChild(1);
                 if ((nullptr != result) && !AEUtils::IsParameterOrNegatedParameter(result))
                 {
-                    return MetadataOfNode(result);
+                    return NeighbourType(result);
                 }
             }
             return nullptr;
         }
+        // The operand is compared with the WHEN values: beside literals only,
+        // the marker takes the widest type of their kind.
+        AENode* whens = in_case->GetChild(1);
+        bool literals = false;
+        bool others = false;
+        for (quarn_uint32 i = 0; i < whens->GetChildCount(); ++i)
+        {
+            AENode* value = whens->GetChild(i)->GetChild(0);
+            if ((nullptr == value) || AEUtils::IsParameterOrNegatedParameter(value) ||
+                (AE_NT_VX_NULL == value->GetNodeType()))
+            {
+                continue;
+            }
+            (IsWideningLiteral(value) ? literals : others) = true;
+        }
+        m_besideNumericLiteral = literals && !others;
         return simpleCase->GetCaseOperandMetadata();
     }
 }
