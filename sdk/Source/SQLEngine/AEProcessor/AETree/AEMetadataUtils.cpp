@@ -331,6 +331,13 @@ namespace
             }
             scale = std::min(scale, fitted);
             precision = META_MAX_RESULT_PRECISION;
+            if (MetaIsSetOperation(in_operatorId) && (integerDigits > META_MAX_RESULT_PRECISION))
+            {
+                // A set operation computes nothing: it carries its inputs'
+                // values, and one of more integer digits than a result has
+                // (a 40-digit literal) is described as wide as it is.
+                precision = std::min(integerDigits, META_MAX_PRECISION);
+            }
         }
         return ExactResultType{static_cast<quarn_int16>(precision), static_cast<quarn_int16>(scale)};
     }

@@ -78,6 +78,90 @@ namespace
         return in_context->GetCustomBehaviorProvider()->GetCoercionHandler();
     }
 
+    /// The digits of an exact result, and the type a numeric function
+    /// reads a value of no known digits as (a text that is no literal, a
+    /// marker not yet bound): wide enough for what a decimal column holds.
+    constexpr quarn_int16 QR_MAX_RESULT_DIGITS = 38;
+    constexpr quarn_int16 QR_WIDE_EXACT_SCALE = 10;
+    /// The most digits the engine holds exactly.
+    constexpr quarn_int32 QR_MAX_EXACT_DIGITS = 134;
+
+    Support::SqlTypeMetadata* NewWideExactMetadata()
+    {
+        Support::SqlTypeMetadata* metadata = NewMetadata(SQL_DECIMAL);
+        metadata->SetPrecision(QR_MAX_RESULT_DIGITS);
+        metadata->SetScale(QR_WIDE_EXACT_SCALE);
+        return metadata;
+    }
+
+    /// The DECIMAL a plain decimal text ("-0.29", " 12.5 ") is as written,
+    /// as CAST of it to DECIMAL reads it; null for any other text (an
+    /// exponent, no digits, more digits than the engine holds).
+    Support::SqlTypeMetadata* NewExactMetadataOfText(quarn_wstring in_text)
+    {
+        in_text.Trim();
+        const char16_t* p = in_text.GetConstBuffer();
+        const char16_t* end = p + in_text.GetLength();
+        if ((p != end) && ((u'-' == *p) || (u'+' == *p)))
+        {
+            ++p;
+        }
+        while ((p != end) && (u'0' == *p) && ((p + 1) != end) && (u'.' != p[1]))
+        {
+            ++p;
+        }
+        quarn_int32 whole = 0;
+        quarn_int32 fraction = 0;
+        for (; (p != end) && (*p >= u'0') && (*p <= u'9'); ++p)
+        {
+            ++whole;
+        }
+        if ((p != end) && (u'.' == *p))
+        {
+            for (++p; (p != end) && (*p >= u'0') && (*p <= u'9'); ++p)
+            {
+                ++fraction;
+            }
+        }
+        if ((p != end) || (0 == whole + fraction) || (whole + fraction > QR_MAX_EXACT_DIGITS))
+        {
+            return nullptr;
+        }
+        Support::SqlTypeMetadata* metadata = NewMetadata(SQL_DECIMAL);
+        metadata->SetPrecision(static_cast<quarn_int16>(whole + fraction));
+        metadata->SetScale(static_cast<quarn_int16>(fraction));
+        return metadata;
+    }
+
+    /// The operand's type for a numeric function that keeps exact numbers
+    /// exact: a number's own type, text read as the exact number it writes
+    /// (a literal's by its digits, other text as a wide DECIMAL), anything
+    /// else as DOUBLE (the argument checks refuse what is no number).
+    Support::SqlTypeMetadata* TextAsExactMetadata(AEValueExpr* in_operand)
+    {
+        Support::SqlTypeMetadata* metadata = GetOperandMetadata(in_operand);
+        if ((nullptr == metadata) || !metadata->IsAnyCharacterType() || IsUntypedParameter(in_operand))
+        {
+            return MakeNumericResultMetadata(metadata);
+        }
+        AEValueExpr* literal = LookThroughMinus(in_operand);
+        if (IsLiteral(literal) && (PS_LITERAL_CHAR_STR == literal->GetAsLiteral()->GetLiteralType()))
+        {
+            Support::SqlTypeMetadata* written = NewExactMetadataOfText(literal->GetAsLiteral()->GetLiteralValue());
+            if (nullptr != written)
+            {
+                return written;
+            }
+        }
+        return NewWideExactMetadata();
+    }
+
+    /// TextAsExactMetadata, a marker not yet bound read as a wide DECIMAL.
+    Support::SqlTypeMetadata* ExactOperandMetadata(AEValueExpr* in_operand)
+    {
+        return IsUntypedParameter(in_operand) ? NewWideExactMetadata() : TextAsExactMetadata(in_operand);
+    }
+
     [[noreturn]] void ThrowInvalidFnName(const quarn_wstring& in_fnName)
     {
         QR_THROW(QRSqlErrorException(QR_ERR_INVALID_SCALAR_FN_NAME, QRV_LOCALIZABLE_STRING_VEC1(in_fnName)));
@@ -298,19 +382,24 @@ namespace
                 MakeNewMetadataTimestampDiff(in_arguments, out_result, out_args);
                 return;
             case QR_FN_ABS:
-                MakeNewMetadataNumeric(in_arguments, quarn_wstring(u"ABS"), false, out_result, out_args);
+                MakeNewMetadataNumeric(in_arguments, quarn_wstring(u"ABS"), false, false, out_result,
+                                       out_args);
                 return;
             case QR_FN_CEILING:
-                MakeNewMetadataNumeric(in_arguments, quarn_wstring(u"CEILING"), false, out_result, out_args);
+                MakeNewMetadataNumeric(in_arguments, quarn_wstring(u"CEILING"), false, true, out_result,
+                                       out_args);
                 return;
             case QR_FN_FLOOR:
-                MakeNewMetadataNumeric(in_arguments, quarn_wstring(u"FLOOR"), false, out_result, out_args);
+                MakeNewMetadataNumeric(in_arguments, quarn_wstring(u"FLOOR"), false, true, out_result,
+                                       out_args);
                 return;
             case QR_FN_ROUND:
-                MakeNewMetadataNumeric(in_arguments, quarn_wstring(u"ROUND"), true, out_result, out_args);
+                MakeNewMetadataNumeric(in_arguments, quarn_wstring(u"ROUND"), true, true, out_result,
+                                       out_args);
                 return;
             case QR_FN_TRUNCATE:
-                MakeNewMetadataNumeric(in_arguments, quarn_wstring(u"TRUNCATE"), true, out_result, out_args);
+                MakeNewMetadataNumeric(in_arguments, quarn_wstring(u"TRUNCATE"), true, false, out_result,
+                                       out_args);
                 return;
             case QR_FN_SIGN:
                 MakeNewMetadataSign(in_arguments, out_result, out_args);
@@ -610,25 +699,22 @@ namespace
     // ---- numeric functions ----
 
     void AEScalarFnMetadataFactory::MakeNewMetadataNumeric(AEValueList* in_args, const quarn_wstring& in_name,
-                                                           bool in_withDigits, TypePtr& out_result,
+                                                           bool in_withDigits, bool in_carries, TypePtr& out_result,
                                                            AESqlTypeMetadataList& out_args)
     {
         CheckNumArgs(in_args, in_withDigits ? 2 : 1, in_name);
-        AEValueExpr* value = ArgumentOf(in_args, 0);
-        // A marker not yet bound is described as a DOUBLE, the widest value
-        // it may take; bound, it is of its bound type, so that ROUND(?, 1)
-        // bound with a decimal rounds exactly as the decimal literal does.
-        if (IsUntypedParameter(value))
+        // A marker not yet bound is described as a wide exact number, so
+        // that a client binding what it is told sends no floating point;
+        // bound, it is of its bound type (a double stays one), so that
+        // ROUND(?, 1) bound with a decimal rounds exactly as the decimal
+        // literal does.
+        out_result.Reset(ExactOperandMetadata(ArgumentOf(in_args, 0)));
+        out_args.emplace_back(out_result->Clone());
+        if (in_carries && out_result->IsExactNumericType() && (out_result->GetPrecision() < QR_MAX_RESULT_DIGITS))
         {
-            out_result.Reset(NewMetadata(SQL_DOUBLE));
-            out_args.emplace_back(NewMetadata(SQL_DOUBLE));
-        }
-        else
-        {
-            Support::SqlTypeMetadata* metadata = GetOperandMetadata(value);
-            QUARN_ASSERT(metadata);
-            out_result.Reset(MakeNumericResultMetadata(metadata));
-            out_args.emplace_back(MakeNumericResultMetadata(metadata));
+            // Rounding up may carry into a new digit: ROUND(9.5, 0) is 10,
+            // CEILING(0.5) 1, FLOOR(-0.5) -1.
+            out_result->SetPrecision(static_cast<quarn_int16>(out_result->GetPrecision() + 1));
         }
         if (in_withDigits)
         {
@@ -643,18 +729,11 @@ namespace
                                                         AESqlTypeMetadataList& out_args)
     {
         CheckNumArgs(in_args, 1, quarn_wstring(u"SIGN"));
-        AEValueExpr* value = ArgumentOf(in_args, 0);
-        // The node reads its argument as a value of the result's type: the
-        // two must be one type, a marker's included.
-        if (IsUntypedParameter(value))
-        {
-            out_result.Reset(NewMetadata(SQL_DOUBLE));
-            out_args.emplace_back(NewMetadata(SQL_DOUBLE));
-            return;
-        }
-        Support::SqlTypeMetadata* metadata = GetOperandMetadata(value);
-        out_result.Reset(MakeNumericResultMetadata(metadata));
-        out_args.emplace_back(MakeNumericResultMetadata(metadata));
+        // The sign of an integer or a floating-point value is of its type;
+        // of an exact number (text and an unbound marker read as one) a
+        // SMALLINT: -1, 0 or 1 fit no DECIMAL(2,2).
+        out_args.emplace_back(ExactOperandMetadata(ArgumentOf(in_args, 0)));
+        out_result.Reset(out_args.back()->IsExactNumericType() ? NewMetadata(SQL_SMALLINT) : out_args.back()->Clone());
     }
 
     void AEScalarFnMetadataFactory::MakeNewMetadataMod(AEValueList* in_args, TypePtr& out_result,
@@ -670,8 +749,8 @@ namespace
             out_args.emplace_back(NewMetadata(SQL_BIGINT));
             return;
         }
-        TypePtr left(MakeNumericResultMetadata(GetOperandMetadata(dividend)));
-        TypePtr right(MakeNumericResultMetadata(GetOperandMetadata(divisor)));
+        TypePtr left(TextAsExactMetadata(dividend));
+        TypePtr right(TextAsExactMetadata(divisor));
         TypePtr offered = HandlerOf(m_context)->CoerceOperandTypes(
             left.Get(), right.Get(), left->GetColumnSize(left->GetLengthOrIntervalPrecision()),
             right->GetColumnSize(right->GetLengthOrIntervalPrecision()));
@@ -964,6 +1043,15 @@ namespace
         else if (target->IsDatetimeType() || hasSeconds)
         {
             target->SetPrecision(9);
+        }
+        else if (target->IsExactNumericType() && (2 == CountOf(in_args)) && !IsUntypedParameter(value) &&
+                 (source->IsApproximateNumericType() || source->IsAnyCharacterType()))
+        {
+            // A double or a text has no scale of its own: a bare DECIMAL of
+            // one keeps the fraction digits of a decimal column's room, as
+            // the literal of the same value keeps its own (CAST(? AS
+            // DECIMAL) bound as the double 123.456 is 123.456).
+            target->SetScale(QR_WIDE_EXACT_SCALE);
         }
         else if (!target->IsIntervalType() && hasScale)
         {
