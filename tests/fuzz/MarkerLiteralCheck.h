@@ -83,7 +83,8 @@ namespace QuarnMarkerCheck
 
     union Value
     {
-        char m_text[64];
+        /// Room for the text of a number of the engine's 134 digits.
+        char m_text[192];
         SQLWCHAR m_wide[32];
         SQL_NUMERIC_STRUCT m_numeric;
         SQL_DATE_STRUCT m_date;
@@ -120,8 +121,20 @@ namespace QuarnMarkerCheck
                 out_value.m_numeric.val[0] = 15;
                 return sizeof(SQL_NUMERIC_STRUCT);
             case SQL_C_CHAR:
-                std::strcpy(out_value.m_text, (SQL_DECIMAL == in_binding.m_sqlType) ? "-1.5" : "Gina");
+            {
+                // The literal's text, a character literal's without its quotes.
+                const char* text = in_binding.m_literal;
+                std::size_t length = std::strlen(text);
+                if ((length >= 2) && ('\'' == text[0]))
+                {
+                    ++text;
+                    length -= 2;
+                }
+                length = std::min(length, sizeof(out_value.m_text) - 1);
+                std::memcpy(out_value.m_text, text, length);
+                out_value.m_text[length] = '\0';
                 return SQL_NTS;
+            }
             case SQL_C_WCHAR:
                 out_value.m_wide[0] = 0x65e5;
                 out_value.m_wide[1] = 0x672c;

@@ -422,7 +422,6 @@ namespace
             {QR_FN_ROUND, {Decimal(u"99.94", 4, 2), Integer(1)}, 4, 2, "99.90"},
             {QR_FN_TRUNCATE, {Decimal(u"-99.99", 4, 2), Integer(1)}, 4, 2, "-99.9"},
             {QR_FN_ABS, {Decimal(u"-12.30", 4, 2)}, 4, 2, "12.30"},
-            {QR_FN_SIGN, {Decimal(u"-12.30", 4, 2)}, 4, 2, "-1"},
         };
         for (const ExactCase& test : cases)
         {
@@ -430,6 +429,8 @@ namespace
                                                                             test.m_precision, test.m_scale)))
                 << QRGetStringForScalarFn(test.m_id).GetAsAnsiString(Support::ENC_UTF8);
         }
+        // The sign of an exact number is a SMALLINT.
+        EXPECT_EQ(-1, EvalAs<quarn_int16>(QR_FN_SIGN, SQL_SMALLINT, {Decimal(u"-12.30", 4, 2)}));
         // A result that the carry outgrows is an overflow, DECIMAL as NUMERIC;
         // so is one of more digits than its type whatever the argument holds.
         for (const auto& [type, name] : {std::pair<quarn_int16, const char*>{SQL_NUMERIC, "NUMERIC(4,2)"},

@@ -38,7 +38,6 @@ namespace
     /// The operator ids of the column-attribute merge for CONCAT and INSERT.
     constexpr quarn_int32 QR_OP_CONCAT_COLUMNS = 4;
     constexpr quarn_int32 QR_OP_INSERT_COLUMNS = 5;
-    constexpr quarn_int32 QR_OP_MOD_PRECISION = 8;
 
     /// The type code that is no SQL type (a hook decided the operands' type).
     constexpr quarn_int16 QR_NO_SQL_TYPE = -999;
@@ -83,8 +82,6 @@ namespace
     /// marker not yet bound): wide enough for what a decimal column holds.
     constexpr quarn_int16 QR_MAX_RESULT_DIGITS = 38;
     constexpr quarn_int16 QR_WIDE_EXACT_SCALE = 10;
-    /// The most digits the engine holds exactly.
-    constexpr quarn_int32 QR_MAX_EXACT_DIGITS = 134;
 
     Support::SqlTypeMetadata* NewWideExactMetadata()
     {
@@ -94,49 +91,11 @@ namespace
         return metadata;
     }
 
-    /// The DECIMAL a plain decimal text ("-0.29", " 12.5 ") is as written,
-    /// as CAST of it to DECIMAL reads it; null for any other text (an
-    /// exponent, no digits, more digits than the engine holds).
-    Support::SqlTypeMetadata* NewExactMetadataOfText(quarn_wstring in_text)
-    {
-        in_text.Trim();
-        const char16_t* p = in_text.GetConstBuffer();
-        const char16_t* end = p + in_text.GetLength();
-        if ((p != end) && ((u'-' == *p) || (u'+' == *p)))
-        {
-            ++p;
-        }
-        while ((p != end) && (u'0' == *p) && ((p + 1) != end) && (u'.' != p[1]))
-        {
-            ++p;
-        }
-        quarn_int32 whole = 0;
-        quarn_int32 fraction = 0;
-        for (; (p != end) && (*p >= u'0') && (*p <= u'9'); ++p)
-        {
-            ++whole;
-        }
-        if ((p != end) && (u'.' == *p))
-        {
-            for (++p; (p != end) && (*p >= u'0') && (*p <= u'9'); ++p)
-            {
-                ++fraction;
-            }
-        }
-        if ((p != end) || (0 == whole + fraction) || (whole + fraction > QR_MAX_EXACT_DIGITS))
-        {
-            return nullptr;
-        }
-        Support::SqlTypeMetadata* metadata = NewMetadata(SQL_DECIMAL);
-        metadata->SetPrecision(static_cast<quarn_int16>(whole + fraction));
-        metadata->SetScale(static_cast<quarn_int16>(fraction));
-        return metadata;
-    }
-
     /// The operand's type for a numeric function that keeps exact numbers
-    /// exact: a number's own type, text read as the exact number it writes
-    /// (a literal's by its digits, other text as a wide DECIMAL), anything
-    /// else as DOUBLE (the argument checks refuse what is no number).
+    /// exact: a number's own type, text read as the exact number it writes,
+    /// a wide DECIMAL (a literal as a bound marker or a column, so that each
+    /// answers alike), anything else as DOUBLE (the argument checks refuse
+    /// what is no number).
     Support::SqlTypeMetadata* TextAsExactMetadata(AEValueExpr* in_operand)
     {
         Support::SqlTypeMetadata* metadata = GetOperandMetadata(in_operand);
@@ -144,16 +103,21 @@ namespace
         {
             return MakeNumericResultMetadata(metadata);
         }
-        AEValueExpr* literal = LookThroughMinus(in_operand);
-        if (IsLiteral(literal) && (PS_LITERAL_CHAR_STR == literal->GetAsLiteral()->GetLiteralType()))
-        {
-            Support::SqlTypeMetadata* written = NewExactMetadataOfText(literal->GetAsLiteral()->GetLiteralValue());
-            if (nullptr != written)
-            {
-                return written;
-            }
-        }
         return NewWideExactMetadata();
+    }
+
+    /// An exact numeric or integer type as the exact type of its digits.
+    Support::SqlTypeMetadata* NewExactMetadataOf(const Support::SqlTypeMetadata& in_metadata)
+    {
+        if (in_metadata.IsExactNumericType())
+        {
+            return in_metadata.Clone();
+        }
+        Support::SqlTypeMetadata* exact = NewMetadata(SQL_DECIMAL);
+        // 20 digits hold every 64-bit integer, an unsigned one too.
+        exact->SetPrecision(static_cast<quarn_int16>(std::clamp<quarn_int32>(in_metadata.GetPrecision(), 1, 20)));
+        exact->SetScale(0);
+        return exact;
     }
 
     /// TextAsExactMetadata, a marker not yet bound read as a wide DECIMAL.
@@ -765,10 +729,21 @@ namespace
             out_result->SetUnsigned(left->IsUnsigned() && right->IsUnsigned());
             if ((SQL_NUMERIC == type) || (SQL_DECIMAL == type))
             {
-                const AEMetadataUtils::ExactResultType fitted = AEMetadataUtils::CalcExactResultType(
-                    QR_OP_MOD_PRECISION, left->GetPrecision(), right->GetPrecision(), left->GetScale(), right->GetScale());
-                out_result->SetPrecision(fitted.m_precision);
-                out_result->SetScale(fitted.m_scale);
+                // The remainder is smaller than either operand: it has the
+                // integer digits of the narrower one and the larger scale,
+                // at most 38 digits, its integer digits keeping their room.
+                // Each operand is read with its own digits, so that no
+                // fraction of either is lost on the way.
+                const quarn_int32 scale = std::max<quarn_int32>(left->GetScale(), right->GetScale());
+                const quarn_int32 whole = std::max<quarn_int32>(
+                    0, std::min<quarn_int32>(left->GetPrecision() - left->GetScale(),
+                                             right->GetPrecision() - right->GetScale()));
+                const quarn_int32 kept = std::min<quarn_int32>(scale, std::max<quarn_int32>(0, QR_MAX_RESULT_DIGITS - whole));
+                out_result->SetPrecision(static_cast<quarn_int16>(std::max<quarn_int32>(1, whole + kept)));
+                out_result->SetScale(static_cast<quarn_int16>(kept));
+                out_args.emplace_back(NewExactMetadataOf(*left));
+                out_args.emplace_back(NewExactMetadataOf(*right));
+                return;
             }
         }
         out_args.emplace_back(out_result->Clone());

@@ -460,6 +460,14 @@ namespace
     {
         QUARN_ASSERT(!io_choice.m_argTypes.empty());
         const Support::SqlTypeMetadata* result = io_choice.m_argTypes[0];
+        // The node writes a SMALLINT for an exact argument, a value of the
+        // argument's own type for any other: the result must be that type.
+        const Support::TDWType written =
+            result->IsExactNumericType() ? Support::TDW_SQL_SSMALLINT : result->GetTDWType();
+        if (written != io_choice.m_resultType->GetTDWType())
+        {
+            ETThrowInvalidSqlType(io_choice.m_resultType);
+        }
         switch (result->GetTDWType())
         {
             case Support::TDW_SQL_UTINYINT:
