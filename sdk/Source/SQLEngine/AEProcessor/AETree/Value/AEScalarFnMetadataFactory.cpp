@@ -82,6 +82,7 @@ namespace
     /// marker not yet bound): wide enough for what a decimal column holds.
     constexpr quarn_int16 QR_MAX_RESULT_DIGITS = 38;
     constexpr quarn_int16 QR_WIDE_EXACT_SCALE = 10;
+    constexpr quarn_int16 QR_DOUBLE_EXACT_SCALE = 17;
 
     Support::SqlTypeMetadata* NewWideExactMetadata()
     {
@@ -1023,10 +1024,11 @@ namespace
                  (source->IsApproximateNumericType() || source->IsAnyCharacterType()))
         {
             // A double or a text has no scale of its own: a bare DECIMAL of
-            // one keeps the fraction digits of a decimal column's room, as
-            // the literal of the same value keeps its own (CAST(? AS
-            // DECIMAL) bound as the double 123.456 is 123.456).
-            target->SetScale(QR_WIDE_EXACT_SCALE);
+            // one keeps the fraction digits a double's shortest decimal
+            // needs (17 significant digits), of a text those of a decimal
+            // column's room, as the literal of the same value keeps its own
+            // (CAST(? AS DECIMAL) bound as the double 123.456 is 123.456).
+            target->SetScale(source->IsApproximateNumericType() ? QR_DOUBLE_EXACT_SCALE : QR_WIDE_EXACT_SCALE);
         }
         else if (!target->IsIntervalType() && hasScale)
         {
