@@ -292,7 +292,10 @@ namespace QuarnMarkerCheck
         return std::fabs(a - b) <= 1e-12 * std::fmax(std::fabs(a), std::fabs(b));
     }
 
-    inline bool SameRows(const Answer& in_a, const Answer& in_b)
+    /// Whether the rows are alike: each cell the same text or number, or
+    /// with in_exact the same text but for the zeros that end a fraction
+    /// (an exact number the same to its last digit).
+    inline bool SameRows(const Answer& in_a, const Answer& in_b, bool in_exact = false)
     {
         if (in_a.m_rows.size() != in_b.m_rows.size())
         {
@@ -306,7 +309,9 @@ namespace QuarnMarkerCheck
             }
             for (std::size_t c = 0; c < in_a.m_rows[r].size(); ++c)
             {
-                if (!SameCell(in_a.m_rows[r][c], in_b.m_rows[r][c]))
+                const std::string& a = in_a.m_rows[r][c];
+                const std::string& b = in_b.m_rows[r][c];
+                if (in_exact ? (TrimFraction(a) != TrimFraction(b)) : !SameCell(a, b))
                 {
                     return false;
                 }

@@ -304,31 +304,6 @@ namespace
         return s_needed;
     }
 
-    /// Whether two answers' rows are the same texts, but for the zeros that
-    /// end a fraction: an exact number is the same number to its last digit.
-    bool SameExactRows(const Answer& in_a, const Answer& in_b)
-    {
-        if (in_a.m_rows.size() != in_b.m_rows.size())
-        {
-            return false;
-        }
-        for (std::size_t r = 0; r < in_a.m_rows.size(); ++r)
-        {
-            if (in_a.m_rows[r].size() != in_b.m_rows[r].size())
-            {
-                return false;
-            }
-            for (std::size_t c = 0; c < in_a.m_rows[r].size(); ++c)
-            {
-                if (TrimFraction(in_a.m_rows[r][c]) != TrimFraction(in_b.m_rows[r][c]))
-                {
-                    return false;
-                }
-            }
-        }
-        return true;
-    }
-
     /// The outcome with the values of clock reads taken as equal: only the
     /// descriptions and the refusals are held alike. With in_exact the
     /// marker's values must be its literal's to the last digit.
@@ -361,7 +336,7 @@ namespace
             outcome.m_finding = Judge(outcome);
         }
         if (in_exact && outcome.m_finding.empty() && !outcome.m_literal.m_failed && !outcome.m_prepared[0].m_failed &&
-            !SameExactRows(outcome.m_literal, outcome.m_prepared[0]))
+            !SameRows(outcome.m_literal, outcome.m_prepared[0], true))
         {
             outcome.m_finding = "the marker answers otherwise than the literal to the last digit";
         }
