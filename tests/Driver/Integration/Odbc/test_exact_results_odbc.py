@@ -92,9 +92,12 @@ CASES = (
     ("SELECT {fn ROUND(CAST(99.5 AS DECIMAL(3,1)), 0)}", ("ok", "100.0")),
     ("SELECT {fn CEILING(0.5)}", ("ok", "1")),
     ("SELECT {fn TRUNCATE('0.29', 2)}", ("ok", ".29")),
-    # A set operation carries a 40-digit number whole, described as wide.
+    # A set operation carries a 40-digit number whole, described as wide,
+    # and a fraction beside it.
     ("SELECT COALESCE(1234567890123456789012345678901234567890, 0.5)",
-     ("ok", "1234567890123456789012345678901234567890")),
+     ("ok", "1234567890123456789012345678901234567890.0")),
+    ("SELECT 0.5 UNION ALL SELECT 1234567890123456789012345678901234567890 ORDER BY 1",
+     ("ok", ".5")),
     (f"SELECT AVG(d) FROM {T} WHERE k = 3", overflow("DECIMAL(38,21)", 61)),
     (f"SELECT SUM(d) FROM {T} WHERE k = 3", overflow("DECIMAL(38,10)", 50)),
     (f"SELECT SUM(d) FROM {T} WHERE k IN (1, 5)", overflow("DECIMAL(38,10)")),
