@@ -392,10 +392,11 @@ def _timestampdiff(interval, left, right):
 
 
 def _decimal(value, scale):
-    """The engine's CAST to DECIMAL(p, scale): a DOUBLE is taken at 17
-    significant digits (-573.51 is -573.50999999999999), then every value is
-    truncated toward zero to the scale."""
-    exact = decimal.Decimal(f"{value:.17g}") if isinstance(value, float) else decimal.Decimal(value)
+    """The engine's CAST to DECIMAL(p, scale): a DOUBLE is taken as its
+    shortest decimal, the one that reads back as it (-573.51, as the literal
+    of the same number), then every value is truncated toward zero to the
+    scale."""
+    exact = decimal.Decimal(repr(value)) if isinstance(value, float) else decimal.Decimal(value)
     return float(exact.quantize(decimal.Decimal(1).scaleb(-int(scale)), rounding=decimal.ROUND_DOWN))
 
 

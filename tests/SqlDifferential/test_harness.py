@@ -229,7 +229,7 @@ class Functions(unittest.TestCase):
             ("{fn ROUND(2.5, 0)}", 3.0), ("{fn ROUND(-2.5, 0)}", -3.0), ("{fn ROUND(-35, -1)}", -40),
             ("{fn ROUND(-34, -1)}", -30), ("{fn ROUND(2.567, 2)}", 2.57),
             ("{fn ROUND(1250, -2)}", 1300), ("{fn TRUNCATE(-7.77, 1)}", -7.7),
-            ("QF_DECIMAL(-573.51, 3)", -573.509), ("QF_DECIMAL(0.5, 3)", 0.5), ("QF_DECIMAL(-0.0009, 3)", 0.0),
+            ("QF_DECIMAL(-573.51, 3)", -573.51), ("QF_DECIMAL(0.5, 3)", 0.5), ("QF_DECIMAL(-0.0009, 3)", 0.0),
             ("QF_DECIMAL(7, 0)", 7.0), ("{fn MOD(-7, 3)}", -1), ("{fn MOD(-1609579282810535810, 1000)}", -810),
             ("{fn DAYOFWEEK('2026-12-13')}", 1), ("{fn WEEK('2026-01-01')}", 1), ("{fn WEEK('2026-01-04')}", 2),
             ("{fn DAYNAME('2026-12-17')}", "Thursday"), ("{fn QUARTER('2026-12-17')}", 4),

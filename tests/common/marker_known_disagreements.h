@@ -21,21 +21,6 @@ typedef struct
 static const QuarnKnownDisagreement QUARN_KNOWN_DISAGREEMENTS[] = {
     /* Found by these checks and not yet mended. */
 
-    /* CONVERT and CAST to DECIMAL without a scale take a numeric literal's
-       own fraction digits; the literal the check writes for a DOUBLE is
-       exact (this engine types every numeric literal as a DECIMAL of its
-       digits), while a marker bound as a DOUBLE is a DOUBLE, which has no
-       scale to keep, and is cut to scale 0 as CAST(CAST(-1.5 AS DOUBLE) AS
-       DECIMAL) is. */
-    {"{fn CONVERT(?, SQL_DECIMAL)}", "double", "CONVERT to DECIMAL of a DOUBLE marker has no scale to keep"},
-    {"{fn CONVERT(?, SQL_NUMERIC)}", "double", "CONVERT to DECIMAL of a DOUBLE marker has no scale to keep"},
-    {"CAST(? AS DEC", "double", "CAST to DECIMAL of a DOUBLE marker has no scale to keep"},
-    {"CAST(? AS NUMERIC)", "double", "CAST to DECIMAL of a DOUBLE marker has no scale to keep"},
-    /* CEILING and SIGN of a decimal literal are described with the
-       literal's precision and scale, which their integral answer (1 for
-       0.25) does not fit. */
-    {"{fn CEILING(?)}", "described-decimal node-decimal", "CEILING of a decimal literal is described as the literal"},
-    {"{fn SIGN(?)}", "described-decimal node-decimal", "SIGN of a decimal literal is described as the literal"},
     /* A DOUBLE marker converted to text has 15 significant digits, as every
        DOUBLE of the engine has as text (CONVERT(x, SQL_DOUBLE) too); the
        literal the check writes for it is a DECIMAL, whose text is its 17

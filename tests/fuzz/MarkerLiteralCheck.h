@@ -113,7 +113,8 @@ namespace QuarnMarkerCheck
 
     union Value
     {
-        char m_text[64];
+        /// Room for the text of a number of the engine's 134 digits.
+        char m_text[192];
         SQLWCHAR m_wide[32];
         SQL_NUMERIC_STRUCT m_numeric;
         SQL_DATE_STRUCT m_date;
@@ -160,8 +161,20 @@ namespace QuarnMarkerCheck
                 out_value.m_numeric.val[0] = 15;
                 return sizeof(SQL_NUMERIC_STRUCT);
             case SQL_C_CHAR:
-                std::strcpy(out_value.m_text, (SQL_DECIMAL == in_binding.m_sqlType) ? "-1.5" : "Gina");
+            {
+                // The literal's text, a character literal's without its quotes.
+                const char* text = in_binding.m_literal;
+                std::size_t length = std::strlen(text);
+                if ((length >= 2) && ('\'' == text[0]))
+                {
+                    ++text;
+                    length -= 2;
+                }
+                length = std::min(length, sizeof(out_value.m_text) - 1);
+                std::memcpy(out_value.m_text, text, length);
+                out_value.m_text[length] = '\0';
                 return SQL_NTS;
+            }
             case SQL_C_WCHAR:
                 out_value.m_wide[0] = 0x65e5;
                 out_value.m_wide[1] = 0x672c;
@@ -319,7 +332,10 @@ namespace QuarnMarkerCheck
         return std::fabs(a - b) <= 1e-12 * std::fmax(std::fabs(a), std::fabs(b));
     }
 
-    inline bool SameRows(const Answer& in_a, const Answer& in_b)
+    /// Whether the rows are alike: each cell the same text or number, or
+    /// with in_exact the same text but for the zeros that end a fraction
+    /// (an exact number the same to its last digit).
+    inline bool SameRows(const Answer& in_a, const Answer& in_b, bool in_exact = false)
     {
         if (in_a.m_rows.size() != in_b.m_rows.size())
         {
@@ -333,7 +349,9 @@ namespace QuarnMarkerCheck
             }
             for (std::size_t c = 0; c < in_a.m_rows[r].size(); ++c)
             {
-                if (!SameCell(in_a.m_rows[r][c], in_b.m_rows[r][c]))
+                const std::string& a = in_a.m_rows[r][c];
+                const std::string& b = in_b.m_rows[r][c];
+                if (in_exact ? (TrimFraction(a) != TrimFraction(b)) : !SameCell(a, b))
                 {
                     return false;
                 }

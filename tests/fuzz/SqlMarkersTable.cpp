@@ -333,8 +333,9 @@ namespace
     }
 
     /// The outcome with the values of clock reads taken as equal: only the
-    /// descriptions and the refusals are held alike.
-    std::string Finding(const Case& in_case, const Binding& in_binding)
+    /// descriptions and the refusals are held alike. With in_exact the
+    /// marker's values must be its literal's to the last digit.
+    std::string Finding(const Case& in_case, const Binding& in_binding, bool in_exact = false)
     {
         const std::string text = Render(in_case.m_text, in_binding);
         std::string markerText = text;
@@ -365,6 +366,11 @@ namespace
             }
             outcome.m_finding = Judge(outcome, in_binding);
         }
+        if (in_exact && outcome.m_finding.empty() && !outcome.m_literal.m_failed && !outcome.m_prepared[0].m_failed &&
+            !SameRows(outcome.m_literal, outcome.m_prepared[0], true))
+        {
+            outcome.m_finding = "the marker answers otherwise than the literal to the last digit";
+        }
         if (outcome.m_finding.empty())
         {
             return {};
@@ -377,6 +383,117 @@ namespace
             return {};
         }
         return in_case.m_place + ": " + Show(outcome, in_binding);
+    }
+
+    /// Numbers at their edges: halves and carries, signs, a fraction of 40
+    /// digits, 40 and 134 digits.
+    const std::vector<std::string>& EdgeNumbers()
+    {
+        static const std::vector<std::string> s_numbers = {
+            "9.5", "-9.5", "0.95", "99.5", "99.99", "-0.25", "0",
+            "0." + std::string(40, '1'),
+            "1234567890123456789012345678901234567890",
+            "-123456789012345678901234567890123456789.5",
+            std::string(134, '9'),
+        };
+        return s_numbers;
+    }
+
+    /// Each edge number bound as a decimal (SQL_C_CHAR text as SQL_DECIMAL
+    /// of its own digits, at most 38) and as text (SQL_VARCHAR), its literal
+    /// the number and the character literal of it.
+    const std::vector<Binding>& EdgeBindings()
+    {
+        static std::vector<std::string> s_texts;
+        static std::vector<Binding> s_bindings;
+        if (!s_bindings.empty())
+        {
+            return s_bindings;
+        }
+        s_texts.reserve(4 * EdgeNumbers().size());
+        for (const std::string& number : EdgeNumbers())
+        {
+            s_texts.push_back("decimal " + number);
+            s_texts.push_back(number);
+            s_texts.push_back("text " + number);
+            s_texts.push_back("'" + number + "'");
+        }
+        for (std::size_t i = 0; i < EdgeNumbers().size(); ++i)
+        {
+            const std::string& number = EdgeNumbers()[i];
+            const std::size_t dot = number.find('.');
+            const std::size_t fraction = (std::string::npos == dot) ? 0 : number.size() - dot - 1;
+            const std::size_t digits = number.size() - ((std::string::npos == dot) ? 0 : 1) - (('-' == number[0]) ? 1 : 0);
+            const SQLULEN precision = std::min<SQLULEN>(digits, 38);
+            const SQLSMALLINT scale = static_cast<SQLSMALLINT>(std::min<std::size_t>(fraction, precision));
+            s_bindings.push_back({s_texts[4 * i].c_str(), s_texts[4 * i + 1].c_str(), SQL_C_CHAR, SQL_DECIMAL, precision,
+                                  scale, false});
+            s_bindings.push_back({s_texts[4 * i + 2].c_str(), s_texts[4 * i + 3].c_str(), SQL_C_CHAR, SQL_VARCHAR,
+                                  number.size(), 0, false});
+        }
+        return s_bindings;
+    }
+
+    /// The functions of numbers, whose markers bound as a decimal or as text
+    /// answer their literals to the last digit.
+    bool IsNumericFunctionCase(const Case& in_case)
+    {
+        static const char* const NAMES[] = {"ABS",  "ACOS",  "ASIN",  "ATAN",    "ATAN2", "CEILING", "COS",
+                                            "COT",  "DEGREES", "EXP", "FLOOR",   "LOG",   "LOG10",   "MOD",
+                                            "POWER", "RADIANS", "ROUND", "SIGN", "SIN",   "SQRT",    "TAN",
+                                            "TRUNCATE"};
+        const std::size_t blank = in_case.m_place.find(" argument ");
+        return (std::string::npos != blank) &&
+               Listed(in_case.m_place.substr(0, blank), std::begin(NAMES), std::end(NAMES));
+    }
+
+    /// Every case with each edge number written in: what runs answers values
+    /// that fit their columns' descriptions (or is refused, never with
+    /// HY000); the numeric functions' markers bound with the edge numbers
+    /// answer their literals exactly.
+    std::size_t EdgeFindings(const std::vector<Case>& in_cases, std::size_t& io_runs)
+    {
+        std::size_t findings = 0;
+        for (const Case& c : in_cases)
+        {
+            for (const Binding& binding : EdgeBindings())
+            {
+                std::string text;
+                for (const char ch : c.m_text)
+                {
+                    text += ('@' == ch) ? std::string(binding.m_literal) : std::string(1, ch);
+                }
+                ++io_runs;
+                const Answer answer = RunLiteral(text);
+                std::string finding;
+                if (answer.m_failed && (u"HY000" == answer.m_state))
+                {
+                    finding = "refused with HY000 (" + std::to_string(answer.m_native) + ")";
+                }
+                else if (!answer.m_misfit.empty())
+                {
+                    finding = "a value does not fit its column's description: " + answer.m_misfit;
+                }
+                else if (IsNumericFunctionCase(c))
+                {
+                    // A decimal binding holds at most 38 digits: of a longer
+                    // number it is another value, held as its type holds it.
+                    const std::string literal = binding.m_literal;
+                    const bool whole = (SQL_DECIMAL != binding.m_sqlType) ||
+                                       (std::count_if(literal.begin(), literal.end(), [](char in_c) {
+                                            return 0 != std::isdigit(static_cast<unsigned char>(in_c));
+                                        }) <= 38);
+                    ++io_runs;
+                    finding = Finding(c, binding, whole);
+                }
+                if (!finding.empty())
+                {
+                    ++findings;
+                    std::printf("FAIL %s with %s: %s\n", c.m_place.c_str(), binding.m_name, finding.c_str());
+                }
+            }
+        }
+        return findings;
     }
 
     std::vector<Case> CorpusCases(const std::filesystem::path& in_folder, std::vector<const Binding*>& out_bindings)
@@ -432,14 +549,15 @@ int main(int argc, char** argv)
             out << c.m_place << '\t' << c.m_text << '\t' << (c.m_compareValues ? "values" : "forms") << '\n';
         }
     }
+    std::size_t runs = 0;
+    std::size_t findings = 0;
     if (corpus.empty())
     {
+        findings += EdgeFindings(cases, runs);
         UnionCases(cases);
         LiteralNeighbourCases(cases);
     }
 
-    std::size_t runs = 0;
-    std::size_t findings = 0;
     for (std::size_t i = 0; i < cases.size(); ++i)
     {
         for (const Binding& binding : Bindings())

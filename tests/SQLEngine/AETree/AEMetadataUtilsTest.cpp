@@ -91,6 +91,11 @@ namespace
             {QR_ARITH_DIVISION, 38, 10, 38, 10, 38, 6},       // d / d
             {QR_ARITH_DIVISION, 38, 10, 1, 0, 38, 10},        // c_decimal / 3
             {QR_OP_UNION, 38, 10, 38, 0, 38, 0},
+            // A set operation whose integer digits alone pass 38 carries its
+            // values at their width, the scale kept, up to 134 digits.
+            {QR_OP_UNION, 1, 1, 40, 0, 41, 1},     // 0.5 beside a 40-digit integer
+            {QR_OP_UNION, 38, 10, 40, 0, 50, 10},
+            {QR_OP_EXCEPT, 134, 0, 38, 37, 134, 0},
             {QR_ARITH_MULTIPLICATION, 100, 0, 100, 0, 38, 0},
             // Sums beyond 16 bits still cap instead of wrapping negative.
             {QR_ARITH_MULTIPLICATION, 32000, 0, 32000, 0, 38, 0},

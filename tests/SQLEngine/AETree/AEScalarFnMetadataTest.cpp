@@ -78,21 +78,21 @@ namespace ScalarFnMetadataTests
             {u"ASIN(DB)", QR_FN_ASIN, "DOUBLE <- DOUBLE"},
             {u"ATAN(I)", QR_FN_ATAN, "DOUBLE <- DOUBLE"},
             {u"ATAN2(DB, I)", QR_FN_ATAN2, "DOUBLE <- DOUBLE, DOUBLE"},
-            {u"CEILING(D102)", QR_FN_CEILING, "DECIMAL(10,2) <- DECIMAL(10,2)"},
+            {u"CEILING(D102)", QR_FN_CEILING, "DECIMAL(11,2) <- DECIMAL(10,2)"},
             {u"COS(DB)", QR_FN_COS, "DOUBLE <- DOUBLE"},
             {u"COT(DB)", QR_FN_COT, "DOUBLE <- DOUBLE"},
             {u"DEGREES(I)", QR_FN_DEGREES, "DOUBLE <- DOUBLE"},
             {u"EXP(DB)", QR_FN_EXP, "DOUBLE <- DOUBLE"},
-            {u"FLOOR(V10)", QR_FN_FLOOR, "DOUBLE <- DOUBLE"},
+            {u"FLOOR(V10)", QR_FN_FLOOR, "DECIMAL(38,10) <- DECIMAL(38,10)"},
             {u"LOG(DB)", QR_FN_LOG, "DOUBLE <- DOUBLE"},
             {u"LOG10(DB)", QR_FN_LOG10, "DOUBLE <- DOUBLE"},
-            {u"MOD(D102, D84)", QR_FN_MOD, "DECIMAL(12,4) <- DECIMAL(12,4), DECIMAL(12,4)"},
+            {u"MOD(D102, D84)", QR_FN_MOD, "DECIMAL(8,4) <- DECIMAL(10,2), DECIMAL(8,4)"},
             {u"PI()", QR_FN_PI, "DOUBLE <-"},
             {u"POWER(DB, 2)", QR_FN_POWER, "DOUBLE <- DOUBLE, INTEGER"},
             {u"RADIANS(DB)", QR_FN_RADIANS, "DOUBLE <- DOUBLE"},
             {u"RAND()", QR_FN_RAND0, "DOUBLE <-"},
             {u"RAND(7)", QR_FN_RAND1, "DOUBLE <- INTEGER"},
-            {u"ROUND(D102, 1)", QR_FN_ROUND, "DECIMAL(10,2) <- DECIMAL(10,2), INTEGER"},
+            {u"ROUND(D102, 1)", QR_FN_ROUND, "DECIMAL(11,2) <- DECIMAL(10,2), INTEGER"},
             {u"SIGN(BI)", QR_FN_SIGN, "BIGINT <- BIGINT"},
             {u"SIN(DB)", QR_FN_SIN, "DOUBLE <- DOUBLE"},
             {u"SQRT(DB)", QR_FN_SQRT, "DOUBLE <- DOUBLE"},
@@ -194,7 +194,7 @@ namespace ScalarFnMetadataTests
         EXPECT_EQ(2, Value(u"CAST(V50 AS VARCHAR(20))")->GetColumnMetadata()->m_collatingCoercibility);
     }
 
-    TEST_F(ScalarFnMetadataTest, NumericResultsKeepTheArgumentsTypeOrBecomeDouble)
+    TEST_F(ScalarFnMetadataTest, NumericResultsKeepExactNumbersExact)
     {
         struct Row
         {
@@ -202,14 +202,39 @@ namespace ScalarFnMetadataTests
             const char* m_signature;
         };
         const Row rows[] = {
-            {u"ABS(V10)", "DOUBLE <- DOUBLE"},
-            {u"ABS(?)", "DOUBLE <- DOUBLE"},
-            {u"ROUND(?, 2)", "DOUBLE <- DOUBLE, INTEGER"},
-            {u"ROUND(D102, 7)", "DECIMAL(10,2) <- DECIMAL(10,2), INTEGER"},
+            {u"ABS(V10)", "DECIMAL(38,10) <- DECIMAL(38,10)"},
+            {u"ABS(?)", "DECIMAL(38,10) <- DECIMAL(38,10)"},
+            {u"ROUND(?, 2)", "DECIMAL(38,10) <- DECIMAL(38,10), INTEGER"},
+            {u"ROUND(D102, 7)", "DECIMAL(11,2) <- DECIMAL(10,2), INTEGER"},
             {u"ABS(-D102)", "DECIMAL(10,2) <- DECIMAL(10,2)"},
-            // SIGN reads its argument as a value of its result's type: a
-            // marker not yet bound is a DOUBLE for both, as for ABS.
-            {u"SIGN(?)", "DOUBLE <- DOUBLE"},
+            // The sign of an exact number (a marker not yet bound is a wide
+            // one) is a SMALLINT; of any other number its own type.
+            {u"SIGN(?)", "SMALLINT <- DECIMAL(38,10)"},
+            {u"SIGN(D102)", "SMALLINT <- DECIMAL(10,2)"},
+            {u"SIGN(V10)", "SMALLINT <- DECIMAL(38,10)"},
+            {u"SIGN(DB)", "DOUBLE <- DOUBLE"},
+            // Text, a literal as a column, is read as a wide exact number.
+            {u"TRUNCATE('0.29', 2)", "DECIMAL(38,10) <- DECIMAL(38,10), INTEGER"},
+            {u"ABS(V10)", "DECIMAL(38,10) <- DECIMAL(38,10)"},
+            // ROUND, CEILING and FLOOR have room for a carry (9.5 to 10),
+            // up to the 38 digits of a result; TRUNCATE and ABS need none.
+            {u"ROUND(9.5, 0)", "DECIMAL(3,1) <- DECIMAL(2,1), INTEGER"},
+            {u"CEILING(0.5)", "DECIMAL(2,1) <- DECIMAL(1,1)"},
+            {u"FLOOR(-0.5)", "DECIMAL(2,1) <- DECIMAL(1,1)"},
+            {u"ROUND(V10, 0)", "DECIMAL(38,10) <- DECIMAL(38,10), INTEGER"},
+            {u"TRUNCATE(99.99, 1)", "DECIMAL(4,2) <- DECIMAL(4,2), INTEGER"},
+            {u"ABS(-9.5)", "DECIMAL(2,1) <- DECIMAL(2,1)"},
+            // A remainder has the integer digits of the narrower operand and
+            // the larger scale; each operand is read with its own digits (an
+            // integer literal is a SMALLINT).
+            {u"MOD(D102, 7)", "DECIMAL(7,2) <- DECIMAL(10,2), DECIMAL(5,0)"},
+            {u"MOD(V10, 3)", "DECIMAL(15,10) <- DECIMAL(38,10), DECIMAL(5,0)"},
+            {u"MOD(123456789012345678901234567890123456789.5, 1)",
+             "DECIMAL(6,1) <- DECIMAL(40,1), DECIMAL(5,0)"},
+            // A bare DECIMAL of a double or a text keeps a fraction.
+            {u"CAST(DB AS DECIMAL)", "DECIMAL(38,17) <- DECIMAL(38,17), VARCHAR(256)"},
+            {u"CAST(V10 AS NUMERIC)", "NUMERIC(38,10) <- NUMERIC(38,10), VARCHAR(256)"},
+            {u"CAST(DB AS DECIMAL(10))", "DECIMAL(10,0) <- DECIMAL(10,0), VARCHAR(256)"},
             {u"MOD(?, ?)", "BIGINT <- BIGINT, BIGINT"},
             {u"MOD(I, I)", "INTEGER <- INTEGER, INTEGER"},
         };

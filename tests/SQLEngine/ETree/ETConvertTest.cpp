@@ -146,6 +146,39 @@ namespace
         }
     }
 
+    TEST_F(ETConvertTest, ACastOfAFloatingValueToAnExactTypeTakesItsShortestDecimal)
+    {
+        // (value, target scale, the text): the decimal that reads back as the
+        // value, not its 17 significant digits (0.10000000000000001), then
+        // held to the scale the cast names.
+        struct Case
+        {
+            double m_value;
+            quarn_int16 m_scale;
+            const char* m_text;
+        };
+        const Case cases[] = {
+            {0.1, 17, "0.10000000000000000"},
+            {3.141592653589793, 17, "3.14159265358979300"},
+            {-123.456, 2, "-123.45"},
+            {1e20, 0, "100000000000000000000"},
+        };
+        for (const Case& test : cases)
+        {
+            AutoPtr<Support::SqlTypeMetadata> source = Type(SQL_DOUBLE);
+            AutoPtr<Support::SqlTypeMetadata> target = Type(SQL_DECIMAL);
+            target->SetPrecision(38);
+            target->SetScale(test.m_scale);
+            AutoPtr<ETConvert> cast = Convert(source.Get(), ValueFeed::Of(test.m_value), target.Get());
+            cast->MarkAsCast(true);
+            const std::string bytes = Fetch(*cast, target.Get(), -1);
+            ASSERT_EQ(sizeof(Support::TDWExactNumericType), bytes.size());
+            Support::TDWExactNumericType converted;
+            std::memcpy(&converted, bytes.data(), sizeof(converted));
+            EXPECT_EQ(test.m_text, converted.ToString(true)) << test.m_value;
+        }
+    }
+
     TEST_F(ETConvertTest, ACastToACharacterTypeCutsToItsLengthAndWarnsForLostText)
     {
         // (text, target, the value, whether it warns); read whole and in

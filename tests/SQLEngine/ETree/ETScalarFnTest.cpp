@@ -422,7 +422,6 @@ namespace
             {QR_FN_ROUND, {Decimal(u"99.94", 4, 2), Integer(1)}, 4, 2, "99.90"},
             {QR_FN_TRUNCATE, {Decimal(u"-99.99", 4, 2), Integer(1)}, 4, 2, "-99.9"},
             {QR_FN_ABS, {Decimal(u"-12.30", 4, 2)}, 4, 2, "12.30"},
-            {QR_FN_SIGN, {Decimal(u"-12.30", 4, 2)}, 4, 2, "-1"},
         };
         for (const ExactCase& test : cases)
         {
@@ -430,6 +429,29 @@ namespace
                                                                             test.m_precision, test.m_scale)))
                 << QRGetStringForScalarFn(test.m_id).GetAsAnsiString(Support::ENC_UTF8);
         }
+        // The sign of an exact number is a SMALLINT.
+        EXPECT_EQ(-1, EvalAs<quarn_int16>(QR_FN_SIGN, SQL_SMALLINT, {Decimal(u"-12.30", 4, 2)}));
+        // An exact result is held to its type whatever digits its argument
+        // carries past its own description (a decimal column's value): of
+        // more integer digits it is refused, of more fraction digits rounded.
+        for (const QRScalarFnId id : {QR_FN_ABS, QR_FN_CEILING, QR_FN_FLOOR})
+        {
+            EXPECT_EQ((std::vector<std::string>{"DECIMAL(4,2)", "8", "4", "2"}),
+                      ParametersOf<QRSqlEngineException>([&] { Eval(id, SQL_DECIMAL, {Decimal(u"-123456.5", 4, 2)}, 4, 2); }))
+                << QRGetStringForScalarFn(id).GetAsAnsiString(Support::ENC_UTF8);
+        }
+        EXPECT_EQ("1.12", ExactText(EvalAs<TDWExactNumericType>(QR_FN_ABS, SQL_DECIMAL, {Decimal(u"-1.115", 4, 2)}, 4, 2)));
+        // A remainder whose operands cannot be brought to one scale within
+        // the engine's 134 digits (a 134-digit value over 7 of scale 10) is
+        // worked out without the zeros that end the divisor; 10^134 - 1 is
+        // 1 more than a multiple of 7.
+        const std::u16string nines(134, u'9');
+        EXPECT_EQ("1",
+                  ExactText(EvalAs<TDWExactNumericType>(
+                      QR_FN_MOD, SQL_DECIMAL, {Decimal(nines.c_str(), 38, 0), Decimal(u"7.0000000000", 38, 10)}, 38, 10)));
+        // One that still cannot be is refused as a result past its type.
+        EXPECT_THROW(Eval(QR_FN_MOD, SQL_DECIMAL, {Decimal(nines.c_str(), 38, 0), Decimal(u"7.5", 38, 10)}, 38, 10),
+                     QRSqlEngineException);
         // A result that the carry outgrows is an overflow, DECIMAL as NUMERIC;
         // so is one of more digits than its type whatever the argument holds.
         for (const auto& [type, name] : {std::pair<quarn_int16, const char*>{SQL_NUMERIC, "NUMERIC(4,2)"},

@@ -102,6 +102,29 @@ static const Row ROWS[] = {
     { "SELECT {fn TRUNCATE(?, 0)}", "SELECT {fn TRUNCATE(CAST(-2.7 AS DOUBLE), 0)}", B_DOUBLE, "-2.7", "-2" },
     { "SELECT {fn TRUNCATE(?, 1)}", "SELECT {fn TRUNCATE(-2.55, 1)}", B_DECIMAL_TEXT, "-2.55", "-2.5" },
     { "SELECT {fn TRUNCATE(?, -1)}", "SELECT {fn TRUNCATE(-25, -1)}", B_INTEGER, "-25", "-20" },
+    /* Halves and carries: ROUND, CEILING and FLOOR carry into a new digit,
+       and text and decimals stay exact to their last digit. */
+    { "SELECT {fn ROUND(?, 0)}", "SELECT {fn ROUND(9.5, 0)}", B_DECIMAL_TEXT, "9.5", "10" },
+    { "SELECT {fn ROUND(?, 0)}", "SELECT {fn ROUND('-9.5', 0)}", B_TEXT, "-9.5", "-10" },
+    { "SELECT {fn ROUND(?, 1)}", "SELECT {fn ROUND(0.95, 1)}", B_NUMERIC_STRUCT, "0.95", "1" },
+    { "SELECT {fn ROUND(?, 0)}", "SELECT {fn ROUND(99.5, 0)}", B_DECIMAL_TEXT, "99.5", "100" },
+    { "SELECT {fn CEILING(?)}", "SELECT {fn CEILING('99.99')}", B_TEXT, "99.99", "100" },
+    { "SELECT {fn FLOOR(?)}", "SELECT {fn FLOOR(-0.5)}", B_DECIMAL_TEXT, "-0.5", "-1" },
+    { "SELECT {fn SIGN(?)}", "SELECT {fn SIGN('-0.25')}", B_TEXT, "-0.25", "-1" },
+    { "SELECT {fn TRUNCATE(?, 2)}", "SELECT {fn TRUNCATE('0.29', 2)}", B_TEXT, "0.29", "0.29" },
+    { "SELECT {fn TRUNCATE(?, 2)}", "SELECT {fn TRUNCATE(0.29, 2)}", B_DECIMAL_TEXT, "0.29", "0.29" },
+    { "SELECT {fn ROUND(?, 2)}", "SELECT {fn ROUND('1.005', 2)}", B_TEXT, "1.005", "1.01" },
+    { "SELECT {fn ROUND(?, 0)}", "SELECT {fn ROUND('12345678901234567890.5', 0)}", B_TEXT,
+      "12345678901234567890.5", "12345678901234567891" },
+    { "SELECT {fn MOD(?, 3)}", "SELECT {fn MOD('12345678901234567890.5', 3)}", B_TEXT, "12345678901234567890.5",
+      "0.5" },
+    { "SELECT {fn MOD(?, 3)}", "SELECT {fn MOD(12345678901234567890.5, 3)}", B_DECIMAL_TEXT,
+      "12345678901234567890.5", "0.5" },
+    /* A bare DECIMAL of a double or a text keeps its fraction. */
+    { "SELECT CAST(? AS DECIMAL)", "SELECT CAST(123.456E0 AS DECIMAL)", B_DOUBLE, "123.456", "123.456" },
+    { "SELECT {fn CONVERT(?, SQL_NUMERIC)}", "SELECT {fn CONVERT(123.456E0, SQL_NUMERIC)}", B_DOUBLE, "123.456",
+      "123.456" },
+    { "SELECT CAST(? AS DECIMAL)", "SELECT CAST('12.5' AS DECIMAL)", B_TEXT, "12.5", "12.5" },
     /* MOD keeps the dividend's sign in every type. */
     { "SELECT {fn MOD(?, 2)}", "SELECT {fn MOD(7.5, 2)}", B_DECIMAL_TEXT, "7.5", "1.5" },
     { "SELECT {fn MOD(?, 2)}", "SELECT {fn MOD(CAST(-7.5 AS DOUBLE), 2)}", B_DOUBLE, "-7.5", "-1.5" },
@@ -310,13 +333,64 @@ static SQLRETURN bind_markers(SQLHSTMT stmt, const Row* row, int markers, Value*
 
 /* ---- answers ---- */
 
+/* Whether the cell is a plain decimal text ("-12.50", ".5"). */
+static int is_plain_decimal(const char* cell)
+{
+    const char* p = ('-' == cell[0]) ? cell + 1 : cell;
+    int digits = 0;
+    int points = 0;
+    for (; '\0' != *p; ++p)
+    {
+        if (('0' <= *p) && (*p <= '9'))
+        {
+            ++digits;
+        }
+        else if (('.' == *p) && (0 == points++))
+        {
+        }
+        else
+        {
+            return 0;
+        }
+    }
+    return digits > 0;
+}
+
 /* A number in one spelling ("-3.0", "-3", "-3.0000" are -3), anything else
-   as it is. */
+   as it is. A plain decimal keeps every digit ("0.29", never 0.28999...,
+   and 20 digits are 20), one of exponent form is taken at 15 digits. */
 static void normalize_cell(char* cell)
 {
     char* end = NULL;
     if ('\0' == cell[0])
     {
+        return;
+    }
+    if (is_plain_decimal(cell))
+    {
+        char digits[TEXT_MAX];
+        const int negative = ('-' == cell[0]);
+        const char* p = negative ? cell + 1 : cell;
+        while (('0' == p[0]) && ('\0' != p[1]) && ('.' != p[1]))
+        {
+            ++p;
+        }
+        snprintf(digits, sizeof(digits), "%s%s", ('.' == p[0]) ? "0" : "", p);
+        char* point = strchr(digits, '.');
+        if (NULL != point)
+        {
+            size_t length = strlen(digits);
+            while ('0' == digits[length - 1])
+            {
+                digits[--length] = '\0';
+            }
+            if ('.' == digits[length - 1])
+            {
+                digits[--length] = '\0';
+            }
+        }
+        const int zero = (0 == strcmp(digits, "0"));
+        snprintf(cell, TEXT_MAX, "%s%s", (negative && !zero) ? "-" : "", digits);
         return;
     }
     const double number = strtod(cell, &end);

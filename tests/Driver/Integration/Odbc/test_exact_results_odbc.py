@@ -78,6 +78,26 @@ CASES = (
     (f"SELECT ROUND(d, 0) FROM {T} WHERE k = 1", overflow("DECIMAL(38,10)")),
     ("SELECT ROUND(1234567890123456789012345678901234567890.5, 0)", overflow("DECIMAL(38,0)", 40)),
     ("SELECT ROUND(2.5, 0)", ("ok", "3.0")),
+    # What computes over a value of more digits than its column describes
+    # is held to its type as arithmetic is; MOD's remainder is worked out.
+    (f"SELECT -d FROM {T} WHERE k = 3", overflow("DECIMAL(38,10)", 50)),
+    (f"SELECT {{fn ABS(d)}} FROM {T} WHERE k = 1", overflow("DECIMAL(38,10)")),
+    (f"SELECT {{fn FLOOR(d)}} FROM {T} WHERE k = 3", overflow("DECIMAL(38,10)", 50)),
+    (f"SELECT {{fn CEILING(d)}} FROM {T} WHERE k = 3", overflow("DECIMAL(38,10)", 50)),
+    (f"SELECT {{fn MOD(d, 7)}} FROM {T} WHERE k = 1", ("ok", "4")),
+    (f"SELECT {{fn MOD(d, 7)}} FROM {T} WHERE k = 4", ("ok", ".1111111111")),
+    (f"SELECT {{fn SIGN(d)}} FROM {T} WHERE k = 1", ("ok", "1")),
+    # Halves carry into a new digit; text is read as the exact number it writes.
+    ("SELECT ROUND(9.5, 0)", ("ok", "10.0")),
+    ("SELECT {fn ROUND(CAST(99.5 AS DECIMAL(3,1)), 0)}", ("ok", "100.0")),
+    ("SELECT {fn CEILING(0.5)}", ("ok", "1")),
+    ("SELECT {fn TRUNCATE('0.29', 2)}", ("ok", ".29")),
+    # A set operation carries a 40-digit number whole, described as wide,
+    # and a fraction beside it.
+    ("SELECT COALESCE(1234567890123456789012345678901234567890, 0.5)",
+     ("ok", "1234567890123456789012345678901234567890.0")),
+    ("SELECT 0.5 UNION ALL SELECT 1234567890123456789012345678901234567890 ORDER BY 1",
+     ("ok", ".5")),
     (f"SELECT AVG(d) FROM {T} WHERE k = 3", overflow("DECIMAL(38,21)", 61)),
     (f"SELECT SUM(d) FROM {T} WHERE k = 3", overflow("DECIMAL(38,10)", 50)),
     (f"SELECT SUM(d) FROM {T} WHERE k IN (1, 5)", overflow("DECIMAL(38,10)")),
@@ -175,7 +195,10 @@ def check_pyodbc(mode, failures):
 
 
 def format_decimal(value):
-    """A decimal as the driver writes it as text: no zero before the point."""
+    """A decimal as the driver writes it as text: no zero before the point;
+    an integer as its digits."""
+    if isinstance(value, int):
+        return str(value)
     text = format(value, "f")
     return text[1:] if text.startswith("0.") else text.replace("-0.", "-.")
 

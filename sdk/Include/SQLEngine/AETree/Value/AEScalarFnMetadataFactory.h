@@ -115,8 +115,12 @@ namespace SQLEngine
                                     AESqlTypeMetadataList& out_args);
         void MakeNewMetadataSpace(TypePtr& out_result, ColumnPtr& out_column, AESqlTypeMetadataList& out_args);
 
+        /// ABS, CEILING, FLOOR, ROUND and TRUNCATE: the result of the
+        /// argument's type, text and an unbound marker read as exact
+        /// numbers; in_carries gives an exact result one more integer digit
+        /// (ROUND(9.5, 0) is 10).
         void MakeNewMetadataNumeric(AEValueList* in_args, const quarn_wstring& in_name, bool in_withDigits,
-                                    TypePtr& out_result, AESqlTypeMetadataList& out_args);
+                                    bool in_carries, TypePtr& out_result, AESqlTypeMetadataList& out_args);
         void MakeNewMetadataSign(AEValueList* in_args, TypePtr& out_result, AESqlTypeMetadataList& out_args);
         void MakeNewMetadataMod(AEValueList* in_args, TypePtr& out_result, AESqlTypeMetadataList& out_args);
         void MakeNewMetadataPower(TypePtr& out_result, AESqlTypeMetadataList& out_args);

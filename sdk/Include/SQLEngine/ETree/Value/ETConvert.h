@@ -153,6 +153,9 @@ namespace SQLEngine
         bool Stream(ETDataRequest& io_request);
         bool RetrieveCut(ETDataRequest& io_request);
         void HoldExactPrecision(Support::SqlData& io_output) const;
+        /// A cast of a floating value to an exact type takes the value's
+        /// shortest decimal in place of the converted one.
+        static void TakeShortestDecimal(const Support::SqlData& in_operand, Support::SqlData& io_output);
         void CutToLength(Support::SqlData& io_output);
         Support::AutoPtr<Support::ConversionResult> ConvertBetweenCharBinary(Support::SqlData& io_source,
                                                                             Support::SqlData& io_target);

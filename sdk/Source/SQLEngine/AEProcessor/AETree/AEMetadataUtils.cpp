@@ -318,7 +318,17 @@ namespace
             default: QR_THROW_INVALID_ARGUMENT();
         }
         scale = std::min(scale, META_MAX_SCALE);
-        if (precision > META_MAX_RESULT_PRECISION)
+        if ((precision > META_MAX_RESULT_PRECISION) && MetaIsSetOperation(in_operatorId) &&
+            (integerDigits > META_MAX_RESULT_PRECISION))
+        {
+            // A set operation computes nothing: it carries its inputs'
+            // values, and where one has more integer digits than a result
+            // holds (a 40-digit literal) the type is as wide as they are,
+            // the scale kept, up to the digits the engine holds.
+            precision = std::min(precision, META_MAX_PRECISION);
+            scale = std::min(scale, precision - std::min(integerDigits, precision));
+        }
+        else if (precision > META_MAX_RESULT_PRECISION)
         {
             // The integer digits keep their room and the scale what is left;
             // a product or quotient keeps at least six digits of scale (or its

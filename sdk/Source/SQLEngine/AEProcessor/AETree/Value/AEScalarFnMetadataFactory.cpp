@@ -38,7 +38,6 @@ namespace
     /// The operator ids of the column-attribute merge for CONCAT and INSERT.
     constexpr quarn_int32 QR_OP_CONCAT_COLUMNS = 4;
     constexpr quarn_int32 QR_OP_INSERT_COLUMNS = 5;
-    constexpr quarn_int32 QR_OP_MOD_PRECISION = 8;
 
     /// The type code that is no SQL type (a hook decided the operands' type).
     constexpr quarn_int16 QR_NO_SQL_TYPE = -999;
@@ -76,6 +75,56 @@ namespace
     {
         QUARN_ASSERT(in_context);
         return in_context->GetCustomBehaviorProvider()->GetCoercionHandler();
+    }
+
+    /// The digits of an exact result, and the type a numeric function
+    /// reads a value of no known digits as (a text that is no literal, a
+    /// marker not yet bound): wide enough for what a decimal column holds.
+    constexpr quarn_int16 QR_MAX_RESULT_DIGITS = 38;
+    constexpr quarn_int16 QR_WIDE_EXACT_SCALE = 10;
+    constexpr quarn_int16 QR_DOUBLE_EXACT_SCALE = 17;
+
+    Support::SqlTypeMetadata* NewWideExactMetadata()
+    {
+        Support::SqlTypeMetadata* metadata = NewMetadata(SQL_DECIMAL);
+        metadata->SetPrecision(QR_MAX_RESULT_DIGITS);
+        metadata->SetScale(QR_WIDE_EXACT_SCALE);
+        return metadata;
+    }
+
+    /// The operand's type for a numeric function that keeps exact numbers
+    /// exact: a number's own type, text read as the exact number it writes,
+    /// a wide DECIMAL (a literal as a bound marker or a column, so that each
+    /// answers alike), anything else as DOUBLE (the argument checks refuse
+    /// what is no number).
+    Support::SqlTypeMetadata* TextAsExactMetadata(AEValueExpr* in_operand)
+    {
+        Support::SqlTypeMetadata* metadata = GetOperandMetadata(in_operand);
+        if ((nullptr == metadata) || !metadata->IsAnyCharacterType() || IsUntypedParameter(in_operand))
+        {
+            return MakeNumericResultMetadata(metadata);
+        }
+        return NewWideExactMetadata();
+    }
+
+    /// An exact numeric or integer type as the exact type of its digits.
+    Support::SqlTypeMetadata* NewExactMetadataOf(const Support::SqlTypeMetadata& in_metadata)
+    {
+        if (in_metadata.IsExactNumericType())
+        {
+            return in_metadata.Clone();
+        }
+        Support::SqlTypeMetadata* exact = NewMetadata(SQL_DECIMAL);
+        // 20 digits hold every 64-bit integer, an unsigned one too.
+        exact->SetPrecision(static_cast<quarn_int16>(std::clamp<quarn_int32>(in_metadata.GetPrecision(), 1, 20)));
+        exact->SetScale(0);
+        return exact;
+    }
+
+    /// TextAsExactMetadata, a marker not yet bound read as a wide DECIMAL.
+    Support::SqlTypeMetadata* ExactOperandMetadata(AEValueExpr* in_operand)
+    {
+        return IsUntypedParameter(in_operand) ? NewWideExactMetadata() : TextAsExactMetadata(in_operand);
     }
 
     [[noreturn]] void ThrowInvalidFnName(const quarn_wstring& in_fnName)
@@ -298,19 +347,24 @@ namespace
                 MakeNewMetadataTimestampDiff(in_arguments, out_result, out_args);
                 return;
             case QR_FN_ABS:
-                MakeNewMetadataNumeric(in_arguments, quarn_wstring(u"ABS"), false, out_result, out_args);
+                MakeNewMetadataNumeric(in_arguments, quarn_wstring(u"ABS"), false, false, out_result,
+                                       out_args);
                 return;
             case QR_FN_CEILING:
-                MakeNewMetadataNumeric(in_arguments, quarn_wstring(u"CEILING"), false, out_result, out_args);
+                MakeNewMetadataNumeric(in_arguments, quarn_wstring(u"CEILING"), false, true, out_result,
+                                       out_args);
                 return;
             case QR_FN_FLOOR:
-                MakeNewMetadataNumeric(in_arguments, quarn_wstring(u"FLOOR"), false, out_result, out_args);
+                MakeNewMetadataNumeric(in_arguments, quarn_wstring(u"FLOOR"), false, true, out_result,
+                                       out_args);
                 return;
             case QR_FN_ROUND:
-                MakeNewMetadataNumeric(in_arguments, quarn_wstring(u"ROUND"), true, out_result, out_args);
+                MakeNewMetadataNumeric(in_arguments, quarn_wstring(u"ROUND"), true, true, out_result,
+                                       out_args);
                 return;
             case QR_FN_TRUNCATE:
-                MakeNewMetadataNumeric(in_arguments, quarn_wstring(u"TRUNCATE"), true, out_result, out_args);
+                MakeNewMetadataNumeric(in_arguments, quarn_wstring(u"TRUNCATE"), true, false, out_result,
+                                       out_args);
                 return;
             case QR_FN_SIGN:
                 MakeNewMetadataSign(in_arguments, out_result, out_args);
@@ -610,25 +664,22 @@ namespace
     // ---- numeric functions ----
 
     void AEScalarFnMetadataFactory::MakeNewMetadataNumeric(AEValueList* in_args, const quarn_wstring& in_name,
-                                                           bool in_withDigits, TypePtr& out_result,
+                                                           bool in_withDigits, bool in_carries, TypePtr& out_result,
                                                            AESqlTypeMetadataList& out_args)
     {
         CheckNumArgs(in_args, in_withDigits ? 2 : 1, in_name);
-        AEValueExpr* value = ArgumentOf(in_args, 0);
-        // A marker not yet bound is described as a DOUBLE, the widest value
-        // it may take; bound, it is of its bound type, so that ROUND(?, 1)
-        // bound with a decimal rounds exactly as the decimal literal does.
-        if (IsUntypedParameter(value))
+        // A marker not yet bound is described as a wide exact number, so
+        // that a client binding what it is told sends no floating point;
+        // bound, it is of its bound type (a double stays one), so that
+        // ROUND(?, 1) bound with a decimal rounds exactly as the decimal
+        // literal does.
+        out_result.Reset(ExactOperandMetadata(ArgumentOf(in_args, 0)));
+        out_args.emplace_back(out_result->Clone());
+        if (in_carries && out_result->IsExactNumericType() && (out_result->GetPrecision() < QR_MAX_RESULT_DIGITS))
         {
-            out_result.Reset(NewMetadata(SQL_DOUBLE));
-            out_args.emplace_back(NewMetadata(SQL_DOUBLE));
-        }
-        else
-        {
-            Support::SqlTypeMetadata* metadata = GetOperandMetadata(value);
-            QUARN_ASSERT(metadata);
-            out_result.Reset(MakeNumericResultMetadata(metadata));
-            out_args.emplace_back(MakeNumericResultMetadata(metadata));
+            // Rounding up may carry into a new digit: ROUND(9.5, 0) is 10,
+            // CEILING(0.5) 1, FLOOR(-0.5) -1.
+            out_result->SetPrecision(static_cast<quarn_int16>(out_result->GetPrecision() + 1));
         }
         if (in_withDigits)
         {
@@ -643,18 +694,11 @@ namespace
                                                         AESqlTypeMetadataList& out_args)
     {
         CheckNumArgs(in_args, 1, quarn_wstring(u"SIGN"));
-        AEValueExpr* value = ArgumentOf(in_args, 0);
-        // The node reads its argument as a value of the result's type: the
-        // two must be one type, a marker's included.
-        if (IsUntypedParameter(value))
-        {
-            out_result.Reset(NewMetadata(SQL_DOUBLE));
-            out_args.emplace_back(NewMetadata(SQL_DOUBLE));
-            return;
-        }
-        Support::SqlTypeMetadata* metadata = GetOperandMetadata(value);
-        out_result.Reset(MakeNumericResultMetadata(metadata));
-        out_args.emplace_back(MakeNumericResultMetadata(metadata));
+        // The sign of an integer or a floating-point value is of its type;
+        // of an exact number (text and an unbound marker read as one) a
+        // SMALLINT: -1, 0 or 1 fit no DECIMAL(2,2).
+        out_args.emplace_back(ExactOperandMetadata(ArgumentOf(in_args, 0)));
+        out_result.Reset(out_args.back()->IsExactNumericType() ? NewMetadata(SQL_SMALLINT) : out_args.back()->Clone());
     }
 
     void AEScalarFnMetadataFactory::MakeNewMetadataMod(AEValueList* in_args, TypePtr& out_result,
@@ -670,8 +714,8 @@ namespace
             out_args.emplace_back(NewMetadata(SQL_BIGINT));
             return;
         }
-        TypePtr left(MakeNumericResultMetadata(GetOperandMetadata(dividend)));
-        TypePtr right(MakeNumericResultMetadata(GetOperandMetadata(divisor)));
+        TypePtr left(TextAsExactMetadata(dividend));
+        TypePtr right(TextAsExactMetadata(divisor));
         TypePtr offered = HandlerOf(m_context)->CoerceOperandTypes(
             left.Get(), right.Get(), left->GetColumnSize(left->GetLengthOrIntervalPrecision()),
             right->GetColumnSize(right->GetLengthOrIntervalPrecision()));
@@ -686,10 +730,21 @@ namespace
             out_result->SetUnsigned(left->IsUnsigned() && right->IsUnsigned());
             if ((SQL_NUMERIC == type) || (SQL_DECIMAL == type))
             {
-                const AEMetadataUtils::ExactResultType fitted = AEMetadataUtils::CalcExactResultType(
-                    QR_OP_MOD_PRECISION, left->GetPrecision(), right->GetPrecision(), left->GetScale(), right->GetScale());
-                out_result->SetPrecision(fitted.m_precision);
-                out_result->SetScale(fitted.m_scale);
+                // The remainder is smaller than either operand: it has the
+                // integer digits of the narrower one and the larger scale,
+                // at most 38 digits, its integer digits keeping their room.
+                // Each operand is read with its own digits, so that no
+                // fraction of either is lost on the way.
+                const quarn_int32 scale = std::max<quarn_int32>(left->GetScale(), right->GetScale());
+                const quarn_int32 whole = std::max<quarn_int32>(
+                    0, std::min<quarn_int32>(left->GetPrecision() - left->GetScale(),
+                                             right->GetPrecision() - right->GetScale()));
+                const quarn_int32 kept = std::min<quarn_int32>(scale, std::max<quarn_int32>(0, QR_MAX_RESULT_DIGITS - whole));
+                out_result->SetPrecision(static_cast<quarn_int16>(std::max<quarn_int32>(1, whole + kept)));
+                out_result->SetScale(static_cast<quarn_int16>(kept));
+                out_args.emplace_back(NewExactMetadataOf(*left));
+                out_args.emplace_back(NewExactMetadataOf(*right));
+                return;
             }
         }
         out_args.emplace_back(out_result->Clone());
@@ -964,6 +1019,16 @@ namespace
         else if (target->IsDatetimeType() || hasSeconds)
         {
             target->SetPrecision(9);
+        }
+        else if (target->IsExactNumericType() && (2 == CountOf(in_args)) && !IsUntypedParameter(value) &&
+                 (source->IsApproximateNumericType() || source->IsAnyCharacterType()))
+        {
+            // A double or a text has no scale of its own: a bare DECIMAL of
+            // one keeps the fraction digits a double's shortest decimal
+            // needs (17 significant digits), of a text those of a decimal
+            // column's room, as the literal of the same value keeps its own
+            // (CAST(? AS DECIMAL) bound as the double 123.456 is 123.456).
+            target->SetScale(source->IsApproximateNumericType() ? QR_DOUBLE_EXACT_SCALE : QR_WIDE_EXACT_SCALE);
         }
         else if (!target->IsIntervalType() && hasScale)
         {

@@ -3,6 +3,8 @@
 #include "SQLEngine/ETree/Value/ETConvert.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -326,6 +328,44 @@ namespace SQLEngine
         }
     }
 
+    void ETConvert::TakeShortestDecimal(const SqlData& in_operand, SqlData& io_output)
+    {
+        const SqlTypeMetadata& source = *in_operand.GetMetadata();
+        if (io_output.IsNull() || !source.IsApproximateNumericType())
+        {
+            return;
+        }
+        // A floating value cast to an exact type is the shortest decimal that
+        // reads back as it, as a value written into a decimal column is and
+        // as the literal of the same number is written: 0.1 is 0.1, not
+        // 0.10000000000000001.
+        char text[64];
+        std::to_chars_result written{};
+        if (Support::TDW_SQL_REAL == source.GetTDWType())
+        {
+            const float value = *static_cast<const float*>(in_operand.GetBuffer());
+            if (!std::isfinite(value))
+            {
+                return;
+            }
+            written = std::to_chars(text, text + sizeof(text), value);
+        }
+        else
+        {
+            const double value = *static_cast<const double*>(in_operand.GetBuffer());
+            if (!std::isfinite(value))
+            {
+                return;
+            }
+            written = std::to_chars(text, text + sizeof(text), value);
+        }
+        if (std::errc() == written.ec)
+        {
+            *static_cast<TDWExactNumericType*>(io_output.GetBuffer()) =
+                TDWExactNumericType(text, static_cast<quarn_int32>(written.ptr - text), true);
+        }
+    }
+
     void ETConvert::HoldExactPrecision(SqlData& io_output) const
     {
         if (io_output.IsNull())
@@ -497,6 +537,7 @@ namespace SQLEngine
             }
             if (!result)
             {
+                TakeShortestDecimal(operandValue, io_output);
                 HoldExactPrecision(io_output);
             }
         }

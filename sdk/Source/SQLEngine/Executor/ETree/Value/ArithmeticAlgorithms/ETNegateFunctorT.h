@@ -1,8 +1,8 @@
 // ETNegateFunctorT<T>: unary minus of one value, the result of the operand's
 // type. The smallest value of a signed integer type is refused
 // ("NegateMinSignedIntegerError"); floating point inverts its sign bit; an
-// exact numeric its sign; a date or timestamp negates its year (and is then
-// validated); an interval inverts its sign flag.
+// exact numeric its sign, held to its type; a date or timestamp negates its
+// year (and is then validated); an interval inverts its sign flag.
 #pragma once
 
 #include <limits>
@@ -47,6 +47,10 @@ namespace SQLEngine
             {
                 m_operandBuffer->Negate();
                 *out = *m_operandBuffer;
+                // Held to the result's type as any exact result: a value of
+                // more digits than its operand describes is not handed out.
+                ETOperatorUtils::HoldExactNumericResult(*out, *io_dataRequest.GetSqlData()->GetMetadata(),
+                                                        &Support::TDWExactNumericType::Round);
             }
             else if constexpr (requires(T& v) { v.IsNegative = !v.IsNegative; })
             {

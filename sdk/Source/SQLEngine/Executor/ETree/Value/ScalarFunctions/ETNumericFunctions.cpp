@@ -39,6 +39,16 @@ namespace
         return static_cast<T>(in_value);
     }
 
+    /// An exact result held to the type it is described with: rounded to
+    /// its scale when it has more fraction digits (a shorter fraction is
+    /// kept), 22003 past its integer digits, whatever digits the argument
+    /// carried past its own description.
+    void HoldExact(TDWExactNumericType& io_value, const ETDataRequest& in_request)
+    {
+        ETOperatorUtils::HoldExactNumericResult(io_value, *in_request.GetSqlData()->GetMetadata(),
+                                                &TDWExactNumericType::Round);
+    }
+
     template <typename T>
     class ETCeilingFloorFnBase : public ETUnaryFnT<T>
     {
@@ -79,6 +89,17 @@ namespace
                 return r;
             }
         }
+
+        /// The value held to the result's type, as an exact result is: a
+        /// value of more integer digits than it describes is refused.
+        static T Held(T in_value, const ETDataRequest& in_request)
+        {
+            if constexpr (IS_EXACT<T>)
+            {
+                HoldExact(in_value, in_request);
+            }
+            return in_value;
+        }
     };
 
     template <typename T, bool Ceiling>
@@ -93,7 +114,7 @@ namespace
             {
                 return ETSetNullResult(io_request);
             }
-            return ETSetFixedResult<T>(io_request, this->Compute(Ceiling));
+            return ETSetFixedResult<T>(io_request, this->Held(this->Compute(Ceiling), io_request));
         }
     };
 
@@ -134,11 +155,18 @@ namespace
             }
             else
             {
-                return ETSetFixedResult<T>(io_request, (x < 0) ? (x * static_cast<quarn_int32>(-1)) : x);
+                TDWExactNumericType value = x;
+                if (value < 0)
+                {
+                    value.Negate();
+                }
+                HoldExact(value, io_request);
+                return ETSetFixedResult<T>(io_request, value);
             }
         }
     };
 
+    /// SIGN of a T: of its own type, but of an exact number a SMALLINT.
     template <typename T>
     class ETSignFn : public ETUnaryFnT<T>
     {
@@ -154,8 +182,8 @@ namespace
             const T& x = this->Arg1();
             if constexpr (IS_EXACT<T>)
             {
-                const quarn_int32 sign = (x > 0) ? 1 : ((x == 0) ? 0 : -1);
-                return ETSetFixedResult<T>(io_request, TDWExactNumericType(sign));
+                return ETSetFixedResult<quarn_int16>(io_request,
+                                                     static_cast<quarn_int16>((x > 0) ? 1 : ((x == 0) ? 0 : -1)));
             }
             else
             {
@@ -163,6 +191,50 @@ namespace
             }
         }
     };
+
+    /// The value at the smallest scale (not below 0) that holds it
+    /// exactly: 7.0000000000 is 7.
+    TDWExactNumericType WithoutTrailingZeros(const TDWExactNumericType& in_value)
+    {
+        TDWExactNumericType value = in_value;
+        while (0 < value.GetScale())
+        {
+            TDWExactNumericType shorter = value;
+            shorter.Truncate(static_cast<quarn_int16>(value.GetScale() - 1));
+            if (shorter != value)
+            {
+                break;
+            }
+            value = shorter;
+        }
+        return value;
+    }
+
+    /// in_dividend % in_divisor. The two are aligned to one scale first,
+    /// which the engine's digits may not hold (a 134-digit value over a
+    /// divisor of scale 10): then the zeros that end their fractions are
+    /// left out, which changes no remainder, and a remainder that still
+    /// cannot be worked out is refused as a result past its type.
+    TDWExactNumericType ExactRemainder(const TDWExactNumericType& in_dividend, const TDWExactNumericType& in_divisor,
+                                       const Support::SqlTypeMetadata& in_type)
+    {
+        try
+        {
+            return in_dividend % in_divisor;
+        }
+        catch (const Support::ErrorException&)
+        {
+        }
+        try
+        {
+            return WithoutTrailingZeros(in_dividend) % WithoutTrailingZeros(in_divisor);
+        }
+        catch (const Support::ErrorException&)
+        {
+            ETOperatorUtils::ThrowExactResultOverflow(
+                in_type, ETOperatorUtils::IntegerDigits(in_dividend) + std::max(in_dividend.GetScale(), in_divisor.GetScale()));
+        }
+    }
 
     template <typename T>
     class ETModFn : public ETBinaryFnT<T, T>
@@ -181,7 +253,9 @@ namespace
             if constexpr (IS_EXACT<T>)
             {
                 AEScalarFnMetadataFactory::ValidateModArgs(y);
-                return ETSetFixedResult<T>(io_request, x % y);
+                TDWExactNumericType remainder = ExactRemainder(x, y, *io_request.GetSqlData()->GetMetadata());
+                HoldExact(remainder, io_request);
+                return ETSetFixedResult<T>(io_request, remainder);
             }
             else
             {
@@ -379,12 +453,21 @@ namespace
         }
     }
 
-    /// SIGN by the SQL type code. An unsigned integer is read as unsigned:
-    /// through the signed instance of its width, a value above the signed
-    /// maximum would come out as -1.
-    AutoPtr<ETValueExpr> SignByResultCode(ETScalarFnChoice& io_choice)
+    /// SIGN by the SQL type code of its argument. An unsigned integer is
+    /// read as unsigned: through the signed instance of its width, a value
+    /// above the signed maximum would come out as -1.
+    AutoPtr<ETValueExpr> SignByArgumentCode(ETScalarFnChoice& io_choice)
     {
-        const Support::SqlTypeMetadata* result = io_choice.m_resultType;
+        QUARN_ASSERT(!io_choice.m_argTypes.empty());
+        const Support::SqlTypeMetadata* result = io_choice.m_argTypes[0];
+        // The node writes a SMALLINT for an exact argument, a value of the
+        // argument's own type for any other: the result must be that type.
+        const Support::TDWType written =
+            result->IsExactNumericType() ? Support::TDW_SQL_SSMALLINT : result->GetTDWType();
+        if (written != io_choice.m_resultType->GetTDWType())
+        {
+            ETThrowInvalidSqlType(io_choice.m_resultType);
+        }
         switch (result->GetTDWType())
         {
             case Support::TDW_SQL_UTINYINT:
@@ -439,7 +522,7 @@ namespace
             case QR_FN_TRUNCATE:
                 return ByResultType<ETTruncateFn>(io_choice);
             case QR_FN_SIGN:
-                return SignByResultCode(io_choice);
+                return SignByArgumentCode(io_choice);
             default:
                 return AutoPtr<ETValueExpr>();
         }
