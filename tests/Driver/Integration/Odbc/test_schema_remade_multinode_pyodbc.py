@@ -100,11 +100,13 @@ def main():
                 form = remade.AS_INT if form == remade.AS_TEXT else remade.AS_TEXT
                 node3.execute(f"DROP TABLE {TABLE}")
                 node3.execute(f"CREATE TABLE {TABLE} ({form})")
+                # As soon as node 1 has the new table: the sooner the node
+                # knows the texts again, the wider the window it leaves.
                 for text in texts:
                     try:
-                        node1.prepare(text)
-                    except Exception:  # noqa: BLE001 - node 1 may not have the table yet
-                        pass
+                        settled(lambda: node1.prepare(text))
+                    except Exception as error:  # noqa: BLE001 - reported, the run goes on
+                        failures.append(f"node 1 did not prepare {text}: {error}")
                 time.sleep(0.7)
                 settled(lambda: node3.execute(f"INSERT INTO {TABLE} (k, v, w) VALUES (%s, %s, %s)",
                                               remade.OTHERS_ROW[form]))
