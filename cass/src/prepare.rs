@@ -8,7 +8,9 @@
 //! crate's copy in `vendor/scylla` adds `prepare_on_coordinator`: the first
 //! node of the load-balancing plan that answers is the one waited for (the
 //! next one is asked too after `SPECULATIVE_DELAY` without an answer), the
-//! others get the statement in the background.  A node that has not got it
+//! others get a statement without markers in the background (one with
+//! markers they prepare when they first run it, below).  A node that has
+//! not got it
 //! when it is first asked to execute it answers UNPREPARED, and the crate
 //! prepares it on that connection and executes it again, within the same
 //! request.
@@ -39,9 +41,11 @@
 //! statement once its table changes and answers UNPREPARED; the crate then
 //! prepares the same text again on that connection, and the copy in
 //! `vendor/scylla` refuses to send values bound for markers that changed.
-//! The prepares in the background compare the markers each node gives with
-//! the first node's, and a statement another node gave other markers is
-//! given up.  As a second guard a statement is checked against the node
+//! For the same reason a statement with markers is not sent to the other
+//! nodes in the background: a node whose schema is not yet (or no longer)
+//! the first node's would take the id with other markers, and the
+//! statement's first execution there, sent at once, could arrive after it.
+//! As a second guard a statement is checked against the node
 //! before its first execution after a schema change event that names its
 //! table or keyspace (`recheck`), and given up for good when its markers
 //! changed.
@@ -309,20 +313,17 @@ pub async fn prepare(cache: &Cache, session: &Session, text: &str, background_li
         .prepare_on_coordinator(Statement::new(tagged(text)), SPECULATIVE_DELAY)
         .await
         .map_err(|e| prepare_failure(&e))?;
+    // A statement with markers goes to no other node now: one whose schema
+    // is not the first node's (a change on its way through the cluster)
+    // would take the id with other markers, and an execution sent there at
+    // once would have its values, bound for these, taken for those.  Each
+    // other node answers UNPREPARED when it first runs it, and the
+    // statement prepared there is compared with this one before any value
+    // is sent (see the module's text).
+    if statement.get_variable_col_specs().len() == 0 {
+        cache.background.spawn(others, background_limit);
+    }
     let prepared = CassPrepared::new(statement, events, key.0.clone(), text.to_string());
-    // A node that gave other markers holds the statement's id with them:
-    // values bound for these must not reach it.
-    let held = Arc::downgrade(&prepared);
-    cache.background.spawn(
-        Box::pin(async move {
-            if !others.await {
-                if let Some(p) = held.upgrade() {
-                    p.mark_outdated();
-                }
-            }
-        }),
-        background_limit,
-    );
     cache.supersede(&prepared);
     cache.put(key, prepared.clone(), &session.get_cluster_state());
     Ok(prepared)
