@@ -234,6 +234,10 @@ typedef enum CassError_ {
    * node now gives the statement's markers other types than the values were
    * bound for, and nothing was sent with them.  Prepare the text again. */
   CASS_ERROR_LIB_TABLE_CHANGED = CASS_ERROR(CASS_ERROR_SOURCE_LIB, 36),
+  /* A schema change was made (the node answered it), but the nodes were not
+   * seen to agree on the schema afterwards: not within the session's wait
+   * for agreement (60 s), or the check itself failed.  The change stands. */
+  CASS_ERROR_LIB_SCHEMA_NOT_AGREED = CASS_ERROR(CASS_ERROR_SOURCE_LIB, 37),
   CASS_ERROR_SERVER_SERVER_ERROR = CASS_ERROR(CASS_ERROR_SOURCE_SERVER, 0x0000),
   CASS_ERROR_SERVER_PROTOCOL_ERROR = CASS_ERROR(CASS_ERROR_SOURCE_SERVER, 0x000A),
   CASS_ERROR_SERVER_BAD_CREDENTIALS = CASS_ERROR(CASS_ERROR_SOURCE_SERVER, 0x0100),

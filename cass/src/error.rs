@@ -63,6 +63,10 @@ pub const CASS_ERROR_LIB_NO_TRACING_ID: CassError = lib(35);
 /// other types than its values were bound for (see `RepreparedMarkersChanged`
 /// in the vendored crate); nothing was sent with them.
 pub const CASS_ERROR_LIB_TABLE_CHANGED: CassError = lib(36);
+/// A schema change was made (the node answered it), but the nodes were not
+/// seen to agree on the schema afterwards: not within the session's wait for
+/// agreement, or the check itself failed.  The change is not undone.
+pub const CASS_ERROR_LIB_SCHEMA_NOT_AGREED: CassError = lib(37);
 pub const CASS_ERROR_SERVER_SERVER_ERROR: CassError = server(0x0000);
 pub const CASS_ERROR_SERVER_PROTOCOL_ERROR: CassError = server(0x000A);
 pub const CASS_ERROR_SERVER_BAD_CREDENTIALS: CassError = server(0x0100);
@@ -225,6 +229,15 @@ pub fn execution_failure(e: &ExecutionError) -> Failure {
         .unsent(),
         ExecutionError::RequestTimeout(_) => Failure::new(CASS_ERROR_LIB_REQUEST_TIMED_OUT, e.to_string()),
         ExecutionError::UseKeyspaceError(_) => Failure::new(CASS_ERROR_LIB_UNABLE_TO_SET_KEYSPACE, e.to_string()),
+        // Both come after the node answered the schema change: it was made.
+        ExecutionError::SchemaAgreementError(SchemaAgreementError::Timeout(wait)) => Failure::new(
+            CASS_ERROR_LIB_SCHEMA_NOT_AGREED,
+            format!("The change was made, but the nodes had not all agreed on the schema after {}ms", wait.as_millis()),
+        ),
+        ExecutionError::SchemaAgreementError(_) | ExecutionError::MetadataError(_) => Failure::new(
+            CASS_ERROR_LIB_SCHEMA_NOT_AGREED,
+            format!("The change was made, but whether the nodes agree on the schema could not be checked: {e}"),
+        ),
         _ => Failure::new(CASS_ERROR_LIB_UNEXPECTED_RESPONSE, e.to_string()),
     }
 }
@@ -363,6 +376,7 @@ fn desc(code: CassError) -> &'static str {
         CASS_ERROR_LIB_EXECUTION_PROFILE_INVALID => "Invalid execution profile specified\0",
         CASS_ERROR_LIB_NO_TRACING_ID => "No tracing ID\0",
         CASS_ERROR_LIB_TABLE_CHANGED => "Table changed since the statement was prepared\0",
+        CASS_ERROR_LIB_SCHEMA_NOT_AGREED => "Schema change made, not yet agreed by every node\0",
         CASS_ERROR_SERVER_SERVER_ERROR => "Server error\0",
         CASS_ERROR_SERVER_PROTOCOL_ERROR => "Protocol error\0",
         CASS_ERROR_SERVER_BAD_CREDENTIALS => "Bad credentials\0",

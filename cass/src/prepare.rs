@@ -8,7 +8,9 @@
 //! crate's copy in `vendor/scylla` adds `prepare_on_coordinator`: the first
 //! node of the load-balancing plan that answers is the one waited for (the
 //! next one is asked too after `SPECULATIVE_DELAY` without an answer), the
-//! others get the statement in the background.  A node that has not got it
+//! others get a statement without markers in the background (one with
+//! markers they prepare when they first run it, below).  A node that has
+//! not got it
 //! when it is first asked to execute it answers UNPREPARED, and the crate
 //! prepares it on that connection and executes it again, within the same
 //! request.
@@ -24,17 +26,34 @@
 //! statement names as the cluster's schema described it then: once the
 //! schema shows that table changed (a column added, dropped or of another
 //! type, the table made again), the text is prepared again, since the
-//! markers' types the values are bound with may have changed.  (Cassandra
-//! forgets its prepared statements of a changed table and answers
-//! UNPREPARED; the crate then prepares them again but keeps the markers'
-//! types it had, and the copy in `vendor/scylla` refuses to send values
-//! bound for markers that changed.)  The schema the session shows follows a
-//! change only once it has read it again, so a statement is also checked
-//! against the node before its first execution after a schema change event
-//! (`recheck`), and given up for good when its markers changed.
+//! markers' types the values are bound with may have changed.
+//!
+//! The node takes any bytes of the right length for a marker, and its id of
+//! a statement is made from the text: had another client made the table
+//! again and prepared the same text, the node would know the id again with
+//! the new table's markers and take values serialised for the old ones as
+//! the new types' bytes.  In a cluster that can happen before this session
+//! hears of the change at all (the other client's DROP, CREATE and prepare
+//! finish through another node while this session's control node has not
+//! applied the DROP yet).  So each prepare sends the text with a comment of
+//! its own before it (`tagged`): no other client, and no other prepare of
+//! this process, ever gives the node that id.  The node forgets the
+//! statement once its table changes and answers UNPREPARED; the crate then
+//! prepares the same text again on that connection, and the copy in
+//! `vendor/scylla` refuses to send values bound for markers that changed.
+//! For the same reason a statement with markers is not sent to the other
+//! nodes in the background: a node whose schema is not yet (or no longer)
+//! the first node's would take the id with other markers, and the
+//! statement's first execution there, sent at once, could arrive after it.
+//! As a second guard a statement is checked against the node
+//! before its first execution after a schema change event that names its
+//! table or keyspace (`recheck`), and given up for good when its markers
+//! changed.
 
 use std::collections::HashMap;
-use std::sync::{Arc, Mutex, Weak};
+use std::hash::{BuildHasher, Hasher};
+use std::sync::atomic::{AtomicU64, Ordering};
+use std::sync::{Arc, Mutex, OnceLock, Weak};
 use std::time::Duration;
 
 use futures::future::BoxFuture;
@@ -216,30 +235,55 @@ impl Cache {
     }
 }
 
+/// The text the node is asked to prepare: `text` after a comment that no
+/// other prepare anywhere sends (a number drawn at random once per process,
+/// and the count of the process's prepares).  A comment that ends before the
+/// text begins leaves every text as it was, whatever comments it has itself.
+pub fn tagged(text: &str) -> String {
+    static PROCESS: OnceLock<u64> = OnceLock::new();
+    static PREPARES: AtomicU64 = AtomicU64::new(0);
+    let process = *PROCESS.get_or_init(|| {
+        let mut h = std::collections::hash_map::RandomState::new().build_hasher();
+        h.write_u128(std::time::SystemTime::now().duration_since(std::time::UNIX_EPOCH).map_or(0, |d| d.as_nanos()));
+        h.write_u32(std::process::id());
+        h.finish()
+    });
+    let n = PREPARES.fetch_add(1, Ordering::Relaxed);
+    format!("/* q{process:016x}.{n} */ {text}")
+}
+
 /// Before values bound for the statement's markers are sent: when a schema
-/// change event has arrived since the node last gave them, they are asked
-/// for again, and the statement is refused (and given up) if they changed.
-/// The node takes any bytes of the right length for a marker, and another
-/// client that makes the table again and prepares the same text (the node's
-/// id is made from the text alone) leaves the node no reason to answer
-/// UNPREPARED; the session's metadata shows the change only after it has
-/// read it again.  A schema change event arrives as the node applies the
-/// change, before the other client can have made the table again.
+/// change event that names the statement's table or keyspace has arrived
+/// since the node last gave them, they are asked for again, and the
+/// statement is refused (and given up) if they changed.  The text is
+/// prepared with a comment of its own (the statement's id on the node is
+/// not touched) and resolves against the session's keyspace: where that is
+/// no longer the statement's and the text then names another table (or none
+/// the node knows), the answer says nothing about the statement's own
+/// table, which keeps the guards of the module's text.
 pub async fn recheck(session: &Session, p: &CassPrepared) -> Result<(), Failure> {
     if p.is_outdated() {
         return Err(outdated_failure(p));
     }
-    let events = scylla::cluster::metadata::schema_change_events();
-    if p.checked_at() == events {
+    // Without markers no value is bound, and nothing can be misread.
+    let Some(spec) = p.statement.get_table_spec() else {
+        return Ok(());
+    };
+    if scylla::cluster::metadata::last_schema_change_of(spec.ks_name(), spec.table_name()) <= p.checked_at() {
         return Ok(());
     }
+    let events = scylla::cluster::metadata::schema_change_events();
+    let own_keyspace = session.get_keyspace().map(|k| k.to_string()) == p.keyspace;
     // Only the markers are wanted: the prepares on the other nodes are not
-    // sent (each node that lacks the statement answers UNPREPARED and gets it
-    // then, as after any prepare).
-    let (fresh, _others) = session
-        .prepare_on_coordinator(Statement::new(p.statement.get_statement().to_string()), SPECULATIVE_DELAY)
-        .await
-        .map_err(|e| prepare_failure(&e))?;
+    // sent.
+    let fresh = match session.prepare_on_coordinator(Statement::new(tagged(&p.text)), SPECULATIVE_DELAY).await {
+        Ok((fresh, _others)) => fresh,
+        Err(_) if !own_keyspace => return Ok(()),
+        Err(e) => return Err(prepare_failure(&e)),
+    };
+    if !own_keyspace && fresh.get_table_spec() != Some(spec) {
+        return Ok(());
+    }
     if !fresh.get_variable_col_specs().iter().eq(p.statement.get_variable_col_specs().iter()) {
         p.mark_outdated();
         return Err(outdated_failure(p));
@@ -251,7 +295,7 @@ pub async fn recheck(session: &Session, p: &CassPrepared) -> Result<(), Failure>
 /// The refusal of a statement whose markers changed on the node: its values
 /// were bound for the old ones, and are not sent.
 pub fn outdated_failure(p: &CassPrepared) -> Failure {
-    let e = scylla::errors::RequestAttemptError::RepreparedMarkersChanged { statement: p.statement.get_statement().to_string() };
+    let e = scylla::errors::RequestAttemptError::RepreparedMarkersChanged { statement: p.text.clone() };
     Failure::new(CASS_ERROR_LIB_TABLE_CHANGED, e.to_string())
 }
 
@@ -266,11 +310,20 @@ pub async fn prepare(cache: &Cache, session: &Session, text: &str, background_li
     }
     let events = scylla::cluster::metadata::schema_change_events();
     let (statement, others) = session
-        .prepare_on_coordinator(Statement::new(text.to_string()), SPECULATIVE_DELAY)
+        .prepare_on_coordinator(Statement::new(tagged(text)), SPECULATIVE_DELAY)
         .await
         .map_err(|e| prepare_failure(&e))?;
-    cache.background.spawn(others, background_limit);
-    let prepared = CassPrepared::new(statement, events);
+    // A statement with markers goes to no other node now: one whose schema
+    // is not the first node's (a change on its way through the cluster)
+    // would take the id with other markers, and an execution sent there at
+    // once would have its values, bound for these, taken for those.  Each
+    // other node answers UNPREPARED when it first runs it, and the
+    // statement prepared there is compared with this one before any value
+    // is sent (see the module's text).
+    if statement.get_variable_col_specs().len() == 0 {
+        cache.background.spawn(others, background_limit);
+    }
+    let prepared = CassPrepared::new(statement, events, key.0.clone(), text.to_string());
     cache.supersede(&prepared);
     cache.put(key, prepared.clone(), &session.get_cluster_state());
     Ok(prepared)

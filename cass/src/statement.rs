@@ -32,16 +32,24 @@ pub struct CassPrepared {
     /// Set once an execution found the statement's markers changed on the
     /// node (its table made again): the session's cache hands it out no more.
     outdated: AtomicBool,
-    /// The count of the process's schema change events (see
+    /// The number of the process's last schema change event (see
     /// `scylla::cluster::metadata::schema_change_events`) when the node last
-    /// gave the statement's markers: any event since, and the markers are
-    /// asked for again before values bound for them are sent.
+    /// gave the statement's markers: once an event names its table or
+    /// keyspace after it, the markers are asked for again before values
+    /// bound for them are sent.
     checked_at: AtomicU64,
+    /// The keyspace the session was in when the text was prepared: an
+    /// unqualified table name of the text is that keyspace's.
+    pub keyspace: Option<String>,
+    /// The text as the application gave it (the node's statement has a
+    /// comment of the session's before it, see `prepare::tagged`).
+    pub text: String,
 }
 
 impl CassPrepared {
-    /// `events`: the schema change events counted before the prepare was sent.
-    pub fn new(statement: PreparedStatement, events: u64) -> Arc<CassPrepared> {
+    /// `events`: the number of the last schema change event read before the
+    /// prepare was sent.
+    pub fn new(statement: PreparedStatement, events: u64, keyspace: Option<String>, text: String) -> Arc<CassPrepared> {
         let specs = statement.get_variable_col_specs();
         let param_types = specs.iter().map(|s| DataType::from_column_type(s.typ())).collect();
         let param_names = specs.iter().map(|s| s.name().to_string()).collect();
@@ -52,6 +60,8 @@ impl CassPrepared {
             param_names,
             outdated: AtomicBool::new(false),
             checked_at: AtomicU64::new(events),
+            keyspace,
+            text,
         })
     }
 

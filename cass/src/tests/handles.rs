@@ -162,3 +162,24 @@ fn a_future_lets_go_of_its_request_once_set_or_given_up_on() {
         cass_future_free(p);
     }
 }
+
+/// A schema change whose agreement was not seen (the wait ran out, the
+/// check failed, the metadata could not be read after it) was made: it says
+/// so under a code of its own, never as a plain failure or time-out.
+#[test]
+fn a_schema_change_without_agreement_says_it_was_made() {
+    use scylla::errors::{ExecutionError, MetadataError, PeersMetadataError, SchemaAgreementError};
+    let cases = [
+        (ExecutionError::SchemaAgreementError(SchemaAgreementError::Timeout(Duration::from_secs(60))), "after 60000ms"),
+        (
+            ExecutionError::SchemaAgreementError(SchemaAgreementError::RequiredHostAbsent(uuid::Uuid::nil())),
+            "could not be checked",
+        ),
+        (ExecutionError::MetadataError(MetadataError::Peers(PeersMetadataError::EmptyPeers)), "could not be checked"),
+    ];
+    for (error, words) in cases {
+        let f = execution_failure(&error);
+        assert_eq!(f.code, CASS_ERROR_LIB_SCHEMA_NOT_AGREED, "{error}");
+        assert!(f.message.starts_with("The change was made") && f.message.contains(words), "{}", f.message);
+    }
+}

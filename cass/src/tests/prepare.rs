@@ -309,3 +309,21 @@ fn a_request_given_up_on_ends_when_its_future_is_freed() {
         free_session(connected);
     }
 }
+
+/// The text a prepare sends is the application's after a comment of its
+/// own, a new one at each prepare (so no other prepare gives the node the
+/// same id), closed before the text begins whatever the text holds.
+#[test]
+fn each_prepare_sends_its_own_comment_before_the_text() {
+    let texts = ["INSERT INTO ks.t (k) VALUES (?)", "SELECT * FROM t -- to the line's end", "/* its own */ SELECT 1", "*/ SELECT '/*'"];
+    let mut seen = std::collections::HashSet::new();
+    for text in texts {
+        for _ in 0..2 {
+            let sent = prepare::tagged(text);
+            let (comment, rest) = sent.split_once("*/ ").expect("a comment first");
+            assert!(comment.starts_with("/* ") && !comment[2..].contains("/*") && !comment.contains('\n'), "{sent}");
+            assert_eq!(rest, text);
+            assert!(seen.insert(sent.clone()), "{sent} was sent before");
+        }
+    }
+}

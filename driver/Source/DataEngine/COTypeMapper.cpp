@@ -1,6 +1,7 @@
 // The Cassandra type tables and the column describers.
 #include "DataEngine/COTypeMapper.h"
 
+#include "Core/Client/CassTypeNames.h"
 #include "Core/DSI/COError.h"
 
 #include "DSI/Client/DSIBinaryCollation.h"
@@ -29,7 +30,6 @@ namespace ZizedovirIROZ
         struct TypeRow
         {
             quarn_int32 m_cassType;
-            const char* m_name;
             quarn_int16 m_subcode;
             quarn_int16 m_odbc3Type;
             quarn_int16 m_odbc2Type;
@@ -37,31 +37,31 @@ namespace ZizedovirIROZ
 
         // One row per Cassandra type the driver presents; -1: no subcode.
         const TypeRow TYPE_ROWS[] = {
-            {CASS_VALUE_TYPE_ASCII, "ascii", 0, SQL_VARCHAR, SQL_VARCHAR},
-            {CASS_VALUE_TYPE_BIGINT, "bigint", 4, SQL_BIGINT, SQL_BIGINT},
-            {CASS_VALUE_TYPE_BLOB, "blob", -1, SQL_LONGVARBINARY, SQL_LONGVARBINARY},
-            {CASS_VALUE_TYPE_BOOLEAN, "boolean", -1, SQL_BIT, SQL_BIT},
-            {CASS_VALUE_TYPE_COUNTER, "counter", 5, SQL_BIGINT, SQL_BIGINT},
-            {CASS_VALUE_TYPE_DECIMAL, "decimal", -1, SQL_DECIMAL, SQL_DECIMAL},
-            {CASS_VALUE_TYPE_DOUBLE, "double", -1, SQL_DOUBLE, SQL_DOUBLE},
-            {CASS_VALUE_TYPE_FLOAT, "float", -1, SQL_REAL, SQL_REAL},
-            {CASS_VALUE_TYPE_INT, "int", -1, SQL_INTEGER, SQL_INTEGER},
-            {CASS_VALUE_TYPE_TEXT, "text", 1, SQL_WVARCHAR, SQL_WVARCHAR},
-            {CASS_VALUE_TYPE_TIMESTAMP, "timestamp", -1, SQL_TYPE_TIMESTAMP, SQL_TIMESTAMP},
-            {CASS_VALUE_TYPE_UUID, "uuid", 6, SQL_GUID, SQL_VARCHAR},
-            {CASS_VALUE_TYPE_VARCHAR, "varchar", 2, SQL_WVARCHAR, SQL_WVARCHAR},
-            {CASS_VALUE_TYPE_VARINT, "varint", -1, SQL_NUMERIC, SQL_NUMERIC},
-            {CASS_VALUE_TYPE_TIMEUUID, "timeuuid", 7, SQL_GUID, SQL_VARCHAR},
-            {CASS_VALUE_TYPE_INET, "inet", 3, SQL_VARCHAR, SQL_VARCHAR},
-            {CASS_VALUE_TYPE_DATE, "date", -1, SQL_TYPE_DATE, SQL_DATE},
-            {CASS_VALUE_TYPE_TIME, "time", -1, SQL_TYPE_TIME, SQL_TIME},
-            {CASS_VALUE_TYPE_SMALL_INT, "smallint", -1, SQL_SMALLINT, SQL_SMALLINT},
-            {CASS_VALUE_TYPE_TINY_INT, "tinyint", -1, SQL_TINYINT, SQL_TINYINT},
-            {CASS_VALUE_TYPE_LIST, "list", 8, SQL_WVARCHAR, SQL_WVARCHAR},
-            {CASS_VALUE_TYPE_MAP, "map", 9, SQL_WVARCHAR, SQL_WVARCHAR},
-            {CASS_VALUE_TYPE_SET, "set", 10, SQL_WVARCHAR, SQL_WVARCHAR},
-            {CASS_VALUE_TYPE_UDT, "udt", 11, SQL_WVARCHAR, SQL_WVARCHAR},
-            {CASS_VALUE_TYPE_TUPLE, "tuple", 12, SQL_WVARCHAR, SQL_WVARCHAR},
+            {CASS_VALUE_TYPE_ASCII, 0, SQL_VARCHAR, SQL_VARCHAR},
+            {CASS_VALUE_TYPE_BIGINT, 4, SQL_BIGINT, SQL_BIGINT},
+            {CASS_VALUE_TYPE_BLOB, -1, SQL_LONGVARBINARY, SQL_LONGVARBINARY},
+            {CASS_VALUE_TYPE_BOOLEAN, -1, SQL_BIT, SQL_BIT},
+            {CASS_VALUE_TYPE_COUNTER, 5, SQL_BIGINT, SQL_BIGINT},
+            {CASS_VALUE_TYPE_DECIMAL, -1, SQL_DECIMAL, SQL_DECIMAL},
+            {CASS_VALUE_TYPE_DOUBLE, -1, SQL_DOUBLE, SQL_DOUBLE},
+            {CASS_VALUE_TYPE_FLOAT, -1, SQL_REAL, SQL_REAL},
+            {CASS_VALUE_TYPE_INT, -1, SQL_INTEGER, SQL_INTEGER},
+            {CASS_VALUE_TYPE_TEXT, 1, SQL_WVARCHAR, SQL_WVARCHAR},
+            {CASS_VALUE_TYPE_TIMESTAMP, -1, SQL_TYPE_TIMESTAMP, SQL_TIMESTAMP},
+            {CASS_VALUE_TYPE_UUID, 6, SQL_GUID, SQL_VARCHAR},
+            {CASS_VALUE_TYPE_VARCHAR, 2, SQL_WVARCHAR, SQL_WVARCHAR},
+            {CASS_VALUE_TYPE_VARINT, -1, SQL_NUMERIC, SQL_NUMERIC},
+            {CASS_VALUE_TYPE_TIMEUUID, 7, SQL_GUID, SQL_VARCHAR},
+            {CASS_VALUE_TYPE_INET, 3, SQL_VARCHAR, SQL_VARCHAR},
+            {CASS_VALUE_TYPE_DATE, -1, SQL_TYPE_DATE, SQL_DATE},
+            {CASS_VALUE_TYPE_TIME, -1, SQL_TYPE_TIME, SQL_TIME},
+            {CASS_VALUE_TYPE_SMALL_INT, -1, SQL_SMALLINT, SQL_SMALLINT},
+            {CASS_VALUE_TYPE_TINY_INT, -1, SQL_TINYINT, SQL_TINYINT},
+            {CASS_VALUE_TYPE_LIST, 8, SQL_WVARCHAR, SQL_WVARCHAR},
+            {CASS_VALUE_TYPE_MAP, 9, SQL_WVARCHAR, SQL_WVARCHAR},
+            {CASS_VALUE_TYPE_SET, 10, SQL_WVARCHAR, SQL_WVARCHAR},
+            {CASS_VALUE_TYPE_UDT, 11, SQL_WVARCHAR, SQL_WVARCHAR},
+            {CASS_VALUE_TYPE_TUPLE, 12, SQL_WVARCHAR, SQL_WVARCHAR},
         };
 
         struct TypeEntry
@@ -77,7 +77,7 @@ namespace ZizedovirIROZ
                 std::map<quarn_int32, TypeEntry> table;
                 for (const TypeRow& row : TYPE_ROWS)
                 {
-                    table.emplace(row.m_cassType, TypeEntry{row.m_name, &row});
+                    table.emplace(row.m_cassType, TypeEntry{CassValueTypeName(row.m_cassType), &row});
                 }
                 return table;
             }();
@@ -214,7 +214,7 @@ namespace ZizedovirIROZ
     {
         for (const TypeRow& row : TYPE_ROWS)
         {
-            if ((row.m_subcode >= 0) && (in_typeName == row.m_name))
+            if ((row.m_subcode >= 0) && (in_typeName == CassValueTypeName(row.m_cassType)))
             {
                 return row.m_subcode;
             }
@@ -227,7 +227,7 @@ namespace ZizedovirIROZ
     {
         for (const TypeRow& row : TYPE_ROWS)
         {
-            if (in_typeName == row.m_name)
+            if (in_typeName == CassValueTypeName(row.m_cassType))
             {
                 return row.m_cassType;
             }

@@ -4,6 +4,7 @@
 #include "DataEngine/CQLQueryExecutor.h"
 
 #include "Core/Client/CassandraClient.h"
+#include "Core/DSI/COError.h"
 #include "Core/DSI/COStatement.h"
 #include "DSI/Client/DSISimpleResultSet.h"
 #include "DSI/Core/IParameterSet.h"
@@ -12,6 +13,7 @@
 #include "DataEngine/CQLResultSet.h"
 #include "DataEngine/CQLTextCleanup.h"
 #include "Support/Exceptions/SupportException.h"
+#include "Support/IWarningListener.h"
 #include "Support/Logging/QuarnLog.h"
 
 #include "cass.h"
@@ -91,12 +93,12 @@ namespace ZizedovirIROZ
         m_context.m_queryTimeout = StatementQueryTimeout(m_statement);
         if (!in_cql.empty() || !m_context.m_prepared)
         {
-            RunClientRequest([&]() { m_client->ExecuteStatementDirect(in_cql, m_context); });
+            RunRequest([&]() { m_client->ExecuteStatementDirect(in_cql, m_context); });
             m_isNonQuery = IsNonQuery(in_cql);
         }
         else
         {
-            RunClientRequest([&]() { m_client->ExecutePreparedStatement(m_context, true); });
+            RunRequest([&]() { m_client->ExecutePreparedStatement(m_context, true); });
         }
         m_hasUntakenOutcome = true;
 
@@ -114,6 +116,36 @@ namespace ZizedovirIROZ
             count->SetRowCount(static_cast<quarn_unsigned_native>(rows));
         }
         m_results.AddResult(Support::AutoPtr<DSI::IResult>(std::move(count)));
+    }
+
+    void CQLQueryExecutor::RunRequest(const std::function<void()>& in_request)
+    {
+        try
+        {
+            RunClientRequest(in_request);
+        }
+        catch (const Support::ErrorException& e)
+        {
+            // A schema change whose agreement the client did not see was
+            // made all the same: it answers success with a warning, so that
+            // the application neither takes it for undone nor runs it again.
+            if (CASS_ERROR_LIB_SCHEMA_NOT_AGREED != ClientErrorCodeOf(e))
+            {
+                throw;
+            }
+            const std::vector<Support::quarn_wstring>& parameters = e.GetParameterTexts();
+            const Support::quarn_wstring cause = (parameters.size() >= 2) ? parameters[1] : Support::quarn_wstring();
+            QUARN_LOG_WARNING(m_log, EXECUTOR_NS, EXECUTOR_CLASS, "RunRequest", "%s",
+                              cause.GetAsAnsiString(Support::ENC_UTF8).c_str());
+            m_context.m_result.Reset();
+            Support::IWarningListener* listener = (nullptr != m_statement) ? m_statement->GetWarningListener() : nullptr;
+            if (nullptr != listener)
+            {
+                const Support::ErrorException warning(Support::DIAG_GENERAL_WARNING, CO_MESSAGE_COMPONENT,
+                                                      Support::quarn_wstring(u"COSchemaNotAgreed"), {cause});
+                listener->Post(Support::PostedDiagnostic::FromErrorException(warning, false));
+            }
+        }
     }
 
     void CQLQueryExecutor::CancelExecute()

@@ -2,6 +2,8 @@
 // once or prepared on the server, whose outcome is a row set or a count.
 #pragma once
 
+#include <functional>
+
 #include "Core/Client/StatementContext.h"
 #include "DSI/Client/DSIResults.h"
 #include "DSI/Core/IQueryExecutor.h"
@@ -52,6 +54,10 @@ namespace ZizedovirIROZ
 
     private:
         void ExecuteQuery(const Support::quarn_string& in_cql);
+        // The client request, its failures with the states of requests; a
+        // schema change the nodes were not seen to agree on answers success
+        // with the warning COSchemaNotAgreed on the statement.
+        void RunRequest(const std::function<void()>& in_request);
 
         StatementContext m_context;
         CassandraClient* m_client;

@@ -1,8 +1,8 @@
 // The node's types against the connection's description of a table.
 #include "Core/Client/TypeAgreement.h"
 
+#include "Core/Client/CassTypeNames.h"
 #include "Core/Client/ClientErrors.h"
-#include "DataEngine/COTypeMapper.h"
 
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
@@ -28,9 +28,9 @@ namespace ZizedovirIROZ
 
         Support::quarn_string TypeText(quarn_int32 in_type)
         {
-            return COTypeMapper::HasTypeName(in_type)
-                           ? COTypeMapper::GetTypeName(in_type)
-                           : "type " + Support::NumberConverter::ConvertInt32ToString(in_type);
+            const char* name = CassValueTypeName(in_type);
+            return (nullptr != name) ? Support::quarn_string(name)
+                                     : "type " + Support::NumberConverter::ConvertInt32ToString(in_type);
         }
 
         Support::quarn_string TypeName(const CassDataType* in_type)
