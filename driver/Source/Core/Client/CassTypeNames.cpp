@@ -1,3 +1,5 @@
+// The CQL names of the client library's value types: one switch, which the
+// client's messages and the data engine's type table both read.
 #include "Core/Client/CassTypeNames.h"
 
 #include "cass.h"
