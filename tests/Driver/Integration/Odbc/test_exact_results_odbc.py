@@ -96,6 +96,9 @@ CASES = (
     ("SELECT CAST('abc     ' AS VARCHAR(5))", ("ok", "abc  ")),
     (f"SELECT CAST(CAST(d AS VARCHAR(60)) AS CHAR(4)) FROM {T} WHERE k = 3", ("ok", "1111")),
     ("SELECT CAST(123456 AS VARCHAR(3))", ("22001", ["(4206)"])),
+    # Text of blanks alone is no date or timestamp.
+    ("SELECT CAST('' AS DATE)", ("22018", ["(3054)"])),
+    ("SELECT CAST('   ' AS TIMESTAMP)", ("22018", ["(3054)"])),
     (f"SELECT d FROM {T} WHERE k = 2", ("22003", ["(101121)", "column d", "at most 134 digits"])),
 )
 
