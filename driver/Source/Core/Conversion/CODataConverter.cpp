@@ -288,6 +288,18 @@ namespace ZizedovirIROZ
         std::vector<quarn_uint8> magnitude(std::max<size_t>(in_size, 1), 0);
         size_t length = 0;
         const bool negative = (0 != in_size) && ToMagnitude(in_bytes, in_size, magnitude.data(), length);
+        // Refused from the magnitude's length before any division: its
+        // highest byte is not zero, so it has at least
+        // floor(bits * log10(2)) + 1 digits for the bits below that byte
+        // (301029995 / 10^9 lies just under log10(2)), and a scale only adds zeros.
+        if (length > 1)
+        {
+            const quarn_uint64 bits = static_cast<quarn_uint64>(length - 1) * 8u;
+            if (bits * 301029995u / 1000000000u + 1u > MAX_NUMBER_TEXT_DIGITS)
+            {
+                return false;
+            }
+        }
         std::vector<quarn_uint32> words((length + 3) / 4, 0);
         for (size_t i = 0; i < length; ++i)
         {

@@ -143,6 +143,22 @@ namespace
         }
     }
 
+    TEST(CODataConverterTest, NumberTextKeepsTenThousandDigitsAndRefusesMore)
+    {
+        // 2^33216 has 10,000 digits; one byte more, 2^33224, has 10,003, and
+        // 255 * 2^33216 (as long as the first) 10,003 as well.
+        const auto power = [](cass_byte_t in_top, size_t in_zeros) {
+            std::vector<cass_byte_t> bytes{0x00, in_top};
+            bytes.resize(2 + in_zeros, 0x00);
+            return bytes;
+        };
+        EXPECT_EQ(10000u, TextOf(power(0x01, 4152), 0).size());
+        EXPECT_EQ(10000u, TextOf(power(0x01, 4152), 5000).size() - 1);
+        EXPECT_EQ("(none)", TextOf(power(0x01, 4153), 0));
+        EXPECT_EQ("(none)", TextOf(power(0xFF, 4152), 0));
+        EXPECT_EQ("(none)", TextOf(power(0x01, 4152), -1));
+    }
+
     TEST(CODataConverterTest, OptionListsKeepTheirOrder)
     {
         EXPECT_EQ(quarn_wstring(u"Cloud Secure Connection Bundle"), GetAuthMechanismLabels()[2]);
