@@ -1,4 +1,4 @@
-/* A CAST that cuts text, seen through libodbc in query modes 0 and 2: the
+/* A CAST that cuts text, seen through libodbc in a query mode: the
    call that makes the value answers SQL_SUCCESS_WITH_INFO with one 01004
    for each row whose cast lost more than blanks, and reading the value
    answers SQL_SUCCESS.  A fetch makes its row's values, bound or not
@@ -8,7 +8,8 @@
 
    The rows are keyspaces every node has; a cast to six characters keeps
    'system' whole and cuts 'system_schema' and 'system_auth'.  Usage:
-   cast_cut_program <connection string>; exits 77 when no node answers. */
+   cast_cut_program <connection string> <query mode>; exits 77 when no
+   node answers. */
 #include "odbc_expect.h"
 
 #define ROWSET 10
@@ -166,26 +167,23 @@ static void nothing_lost(SQLHDBC in_dbc, int in_mode)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
+    if (argc < 3)
     {
-        fprintf(stderr, "usage: %s <connection string>\n", argv[0]);
+        fprintf(stderr, "usage: %s <connection string> <query mode>\n", argv[0]);
         return 2;
     }
+    const int mode = atoi(argv[2]);
     SQLHENV env = SQL_NULL_HENV;
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
-    static const int modes[] = {0, 2};
-    for (size_t m = 0; m < sizeof(modes) / sizeof(modes[0]); ++m)
-    {
-        SQLHDBC dbc = odbc_connect_mode(env, argv[1], modes[m]);
-        fetch_rows(dbc, modes[m], 0);
-        fetch_rows(dbc, modes[m], 1);
-        fetch_rowset(dbc, modes[m]);
-        sorted_rows(dbc, modes[m]);
-        nothing_lost(dbc, modes[m]);
-        SQLDisconnect(dbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    }
+    SQLHDBC dbc = odbc_connect_mode(env, argv[1], mode);
+    fetch_rows(dbc, mode, 0);
+    fetch_rows(dbc, mode, 1);
+    fetch_rowset(dbc, mode);
+    sorted_rows(dbc, mode);
+    nothing_lost(dbc, mode);
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     SQLFreeHandle(SQL_HANDLE_ENV, env);
     if (0 != g_failures)
     {

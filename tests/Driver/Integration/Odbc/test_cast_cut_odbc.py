@@ -10,7 +10,7 @@ import sys
 import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sql_modes import SKIP, connection_string, report  # noqa: E402
+from sql_modes import connection_string, run_in_modes  # noqa: E402
 
 PROGRAM = sys.argv[1]
 # The program adds the query mode.
@@ -24,24 +24,16 @@ CASES = (
 )
 
 
-def main():
-    try:
-        pyodbc.connect(connection_string(0), autocommit=True).close()
-    except pyodbc.Error as error:
-        print(f"SKIP: no driver or node: {error}")
-        return SKIP
-    failures = []
-    run = subprocess.run([PROGRAM, BASE], capture_output=True, text=True, timeout=300)
+def check_mode(mode, failures):
+    run = subprocess.run([PROGRAM, BASE, str(mode)], capture_output=True, text=True, timeout=300)
     if run.returncode != 0:
-        failures.append(f"cast_cut_program answered {run.returncode}:\n{run.stderr}")
-    for mode in (0, 2):
-        cursor = pyodbc.connect(connection_string(mode), autocommit=True).cursor()
-        for select, expected in CASES:
-            got = tuple(cursor.execute(f"SELECT {select}").fetchone())
-            if got != expected:
-                failures.append(f"mode {mode}: SELECT {select} gave {got!r}, not {expected!r}")
-    return report(failures)
+        failures.append(f"cast_cut_program in mode {mode} answered {run.returncode}:\n{run.stderr}")
+    cursor = pyodbc.connect(connection_string(mode), autocommit=True).cursor()
+    for select, expected in CASES:
+        got = tuple(cursor.execute(f"SELECT {select}").fetchone())
+        if got != expected:
+            failures.append(f"mode {mode}: SELECT {select} gave {got!r}, not {expected!r}")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_in_modes(check_mode))
