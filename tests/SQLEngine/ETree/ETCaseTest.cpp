@@ -1,7 +1,8 @@
 // CASE: a searched CASE takes the first clause whose condition is TRUE (an
 // unknown one does not select) and stops there; a simple CASE reads its
-// operand once per row however many WHEN values it meets, matches WHEN NULL
-// to a NULL operand, and starts every row afresh even after a failure.
+// operand once per row however many WHEN values it meets, matches nothing
+// with WHEN NULL (a NULL operand included), and starts every row afresh even
+// after a failure.
 #include "ETPredicateTestSupport.h"
 #include "../AETree/AETreeTestSupport.h"
 
@@ -170,17 +171,22 @@ namespace
         node->Close();
     }
 
-    TEST_F(ETCaseTest, WhenNullMatchesANullOperandAndNoElseGivesNull)
+    TEST_F(ETCaseTest, WhenNullMatchesNoOperandANullOneIncluded)
     {
-        ScriptedValue* operand = nullptr;
-        // CASE x WHEN NULL THEN 100 WHEN 5 THEN 101 END
-        Support::AutoPtr<ETSimpleCase> node = SimpleCase(ScriptedValue::Make(NUL, &operand), {NUL, Int(5)}, false);
-        node->Open();
-        EXPECT_EQ(100, Read(*node));
-        operand->m_value = Int(5);
-        EXPECT_EQ(101, Read(*node));
-        operand->m_value = Int(6);
-        EXPECT_EQ(-1, Read(*node));
+        // CASE x WHEN NULL THEN 100 WHEN 5 THEN 101 [ELSE 999] END
+        for (const bool hasElse : {true, false})
+        {
+            ScriptedValue* operand = nullptr;
+            Support::AutoPtr<ETSimpleCase> node = SimpleCase(ScriptedValue::Make(NUL, &operand), {NUL, Int(5)}, hasElse);
+            node->Open();
+            const int otherwise = hasElse ? 999 : -1;
+            EXPECT_EQ(otherwise, Read(*node));
+            operand->m_value = Int(5);
+            EXPECT_EQ(101, Read(*node));
+            operand->m_value = Int(6);
+            EXPECT_EQ(otherwise, Read(*node));
+            node->Close();
+        }
     }
 
     TEST_F(ETCaseTest, AFailedRowLeavesNoCachedOperandForTheNext)

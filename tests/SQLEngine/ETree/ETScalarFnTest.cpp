@@ -454,9 +454,12 @@ namespace
                      QRSqlEngineException);
         // A result that the carry outgrows is an overflow, DECIMAL as NUMERIC;
         // so is one of more digits than its type whatever the argument holds.
-        for (const auto& [type, name] : {std::pair<quarn_int16, const char*>{SQL_NUMERIC, "NUMERIC(4,2)"},
-                                           std::pair<quarn_int16, const char*>{SQL_DECIMAL, "DECIMAL(4,2)"}})
+        for (const auto& typed : {std::pair<quarn_int16, const char*>{SQL_NUMERIC, "NUMERIC(4,2)"},
+                                  std::pair<quarn_int16, const char*>{SQL_DECIMAL, "DECIMAL(4,2)"}})
         {
+            // Named copies: clang 14 cannot capture a structured binding in a lambda.
+            const quarn_int16 type = typed.first;
+            const char* const name = typed.second;
             EXPECT_EQ((std::vector<std::string>{name, "5", "4", "2"}), ParametersOf<QRSqlEngineException>([&] {
                           Eval(QR_FN_ROUND, type, {Arg{type, Decimal(u"99.95", 4, 2).m_value, 4, 2}, Integer(1)}, 4, 2);
                       }));

@@ -155,22 +155,34 @@ namespace ZizedovirIROZ
             return value;
         }
 
-        // The exact text of a decimal or varint value, by NumberText.
-        bool NumberTextOf(const CassValue* in_value, std::string& out_text)
+        // The bytes and scale of a decimal or varint value; false for any other.
+        bool NumberOf(const CassValue* in_value, const cass_byte_t*& out_bytes, size_t& out_size,
+                      cass_int32_t& out_scale)
         {
             if ((nullptr == in_value) || cass_value_is_null(in_value))
             {
                 return false;
             }
+            out_scale = 0;
+            const CassValueType type = cass_value_type(in_value);
+            return (CASS_VALUE_TYPE_DECIMAL == type)
+                       ? (CASS_OK == cass_value_get_decimal(in_value, &out_bytes, &out_size, &out_scale))
+                       : ((CASS_VALUE_TYPE_VARINT == type) &&
+                          (CASS_OK == cass_value_get_bytes(in_value, &out_bytes, &out_size)));
+        }
+
+        bool MakeNumberText(const std::vector<quarn_uint8>& in_bytes, quarn_int32 in_scale, std::string& out_text)
+        {
+            return CODataConverter::NumberText(in_bytes.data(), in_bytes.size(), in_scale, out_text);
+        }
+
+        // The exact text of a decimal or varint value, by NumberText.
+        bool NumberTextOf(const CassValue* in_value, std::string& out_text)
+        {
             const cass_byte_t* bytes = nullptr;
             size_t size = 0;
             cass_int32_t scale = 0;
-            const CassValueType type = cass_value_type(in_value);
-            const bool read = (CASS_VALUE_TYPE_DECIMAL == type)
-                                  ? (CASS_OK == cass_value_get_decimal(in_value, &bytes, &size, &scale))
-                                  : ((CASS_VALUE_TYPE_VARINT == type) &&
-                                     (CASS_OK == cass_value_get_bytes(in_value, &bytes, &size)));
-            return read && CODataConverter::NumberText(bytes, size, scale, out_text);
+            return NumberOf(in_value, bytes, size, scale) && CODataConverter::NumberText(bytes, size, scale, out_text);
         }
 
         Support::TDWGuid UuidToGuid(const CassUuid& in_uuid)
@@ -277,11 +289,39 @@ namespace ZizedovirIROZ
                                       in_error.GetColumnNumber());
     }
 
-    bool CODataConverter::NumberText(const cass_byte_t* in_bytes, size_t in_size, cass_int32_t in_scale,
-                                     std::string& out_text)
+    bool CODataConverter::MayHaveNumberText(const cass_byte_t* in_bytes, size_t in_size)
     {
         // A byte adds more than two digits.
         if (in_size > MAX_NUMBER_TEXT_DIGITS / 2)
+        {
+            return false;
+        }
+        // The shortest encoding of the value: a high byte that only repeats
+        // the sign of the next one goes.  A number of n bytes so encoded is
+        // at least 2^(8n - 9) in magnitude (else n - 1 bytes would hold it),
+        // so it has at least floor((8n - 9) * log10(2)) + 1 digits
+        // (301029995 / 10^9 lies just under log10(2)); a scale only adds zeros.
+        size_t start = 0;
+        while ((start + 1 < in_size) &&
+               (((0x00 == in_bytes[start]) && (0 == (in_bytes[start + 1] & 0x80))) ||
+                ((0xFF == in_bytes[start]) && (0 != (in_bytes[start + 1] & 0x80)))))
+        {
+            ++start;
+        }
+        const quarn_uint64 bytes = in_size - start;
+        if (bytes < 2)
+        {
+            return true;
+        }
+        const quarn_uint64 bits = bytes * 8u - 9u;
+        return bits * 301029995u / 1000000000u + 1u <= MAX_NUMBER_TEXT_DIGITS;
+    }
+
+    bool CODataConverter::NumberText(const cass_byte_t* in_bytes, size_t in_size, cass_int32_t in_scale,
+                                     std::string& out_text)
+    {
+        // Refused from the length before any division.
+        if (!MayHaveNumberText(in_bytes, in_size))
         {
             return false;
         }
@@ -353,10 +393,16 @@ namespace ZizedovirIROZ
 
     void CODataConverter::AddNumberText(const Support::ErrorException& in_error, const CassValue* in_value)
     {
-        std::string text;
-        if (IsCOError(in_error, DIGITS_KEY) && NumberTextOf(in_value, text))
+        const cass_byte_t* bytes = nullptr;
+        size_t size = 0;
+        cass_int32_t scale = 0;
+        // The text is made where it is written; a number that cannot have
+        // one by its length alone keeps the plain error.
+        if (IsCOError(in_error, DIGITS_KEY) && NumberOf(in_value, bytes, size, scale) &&
+            MayHaveNumberText(bytes, size))
         {
-            throw Support::NumberTextException(in_error, std::move(text));
+            throw Support::NumberTextException(in_error, std::vector<quarn_uint8>(bytes, bytes + size), scale,
+                                               &MakeNumberText);
         }
     }
 

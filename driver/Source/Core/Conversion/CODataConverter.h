@@ -43,15 +43,19 @@ namespace ZizedovirIROZ
 
         // Given the refusal of a decimal or varint with more digits than the
         // engine holds, throws it again as a NumberTextException that carries
-        // the value's exact text (for a reader that only hands the value on:
-        // a character buffer takes it whole); returns for any other error, or
-        // a value of more digits than its text is made for.
+        // the value's bytes, from which a reader that only hands the value on
+        // (a character buffer takes it whole) makes its exact text; returns
+        // for any other error, or a value too long to have a text.
         static void AddNumberText(const Support::ErrorException& in_error, const CassValue* in_value);
 
         // The digits of a number's text past the engine's that are still
         // made: the text is made by repeated division, whose cost grows with
         // the square of the digits.
         static constexpr size_t MAX_NUMBER_TEXT_DIGITS = 10000;
+
+        // Whether big-endian two's complement bytes may have a text of at
+        // most MAX_NUMBER_TEXT_DIGITS digits, judged from their length alone.
+        static bool MayHaveNumberText(const cass_byte_t* in_bytes, size_t in_size);
 
         // The exact decimal text of big-endian two's complement bytes at a
         // scale ("-12.5", "0.001", "1200"), or false past

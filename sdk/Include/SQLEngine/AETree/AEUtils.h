@@ -82,6 +82,7 @@ namespace SQLEngine
 
         static QRSetQuantifier GetSetQuantifier(PSParseNode* in_parent, quarn_uint32 in_index);
 
+        /// A marker, or a marker under one sign or more.
         static bool IsParameterOrNegatedParameter(AENode* in_node);
 
         static bool IsResultUnsigned(quarn_int16 in_sqlType, bool in_leftUnsigned, bool in_rightUnsigned);

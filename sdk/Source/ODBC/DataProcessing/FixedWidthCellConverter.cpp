@@ -83,12 +83,14 @@ namespace ODBC
         }
         catch (const Support::NumberTextException& e)
         {
-            // A number past the exact type still reads whole as text.
-            if (!TakesNumberText(m_targetCType))
+            // A number past the exact type still reads whole as text, made
+            // only for a buffer that takes it.
+            const std::string* text = TakesNumberText(m_targetCType) ? e.GetNumberText() : nullptr;
+            if (nullptr == text)
             {
                 throw;
             }
-            numberText = e.GetNumberText();
+            numberText = *text;
             asText = true;
         }
         if ((SQL_NO_TOTAL != total) && (total < 0))

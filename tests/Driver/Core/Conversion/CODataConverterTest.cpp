@@ -143,6 +143,46 @@ namespace
         }
     }
 
+    TEST(CODataConverterTest, NumberTextKeepsTenThousandDigitsAndRefusesMore)
+    {
+        // 2^33216 has 10,000 digits; one byte more, 2^33224, has 10,002, and
+        // 255 * 2^33216 (as long as the first) 10,003.
+        const auto power = [](cass_byte_t in_top, size_t in_zeros) {
+            std::vector<cass_byte_t> bytes{0x00, in_top};
+            bytes.resize(2 + in_zeros, 0x00);
+            return bytes;
+        };
+        EXPECT_EQ(10000u, TextOf(power(0x01, 4152), 0).size());
+        EXPECT_EQ(10000u, TextOf(power(0x01, 4152), 5000).size() - 1);
+        EXPECT_EQ("(none)", TextOf(power(0x01, 4153), 0));
+        EXPECT_EQ("(none)", TextOf(power(0xFF, 4152), 0));
+        EXPECT_EQ("(none)", TextOf(power(0x01, 4152), -1));
+        // -2^33216 (0xFF 0x00 ...): negative, as many digits.
+        std::vector<cass_byte_t> negative = power(0x01, 4152);
+        negative.erase(negative.begin());
+        negative[0] = 0xFF;
+        EXPECT_EQ("-" + TextOf(power(0x01, 4152), 0), TextOf(negative, 0));
+        // By their length alone: a text is tried up to 4,153 bytes of the
+        // shortest encoding, sign bytes before it not counted.
+        const struct
+        {
+            std::vector<cass_byte_t> m_bytes;
+            bool m_may;
+        } lengths[] = {
+            {power(0x01, 4152), true},
+            {power(0x7F, 4152), true},
+            {power(0x01, 4153), false},
+            {std::vector<cass_byte_t>(4000, 0x00), true},
+            {std::vector<cass_byte_t>(4000, 0xFF), true},
+            {std::vector<cass_byte_t>(5001, 0x00), false},
+        };
+        for (const auto& length : lengths)
+        {
+            EXPECT_EQ(length.m_may, CODataConverter::MayHaveNumberText(length.m_bytes.data(), length.m_bytes.size()))
+                << length.m_bytes.size();
+        }
+    }
+
     TEST(CODataConverterTest, OptionListsKeepTheirOrder)
     {
         EXPECT_EQ(quarn_wstring(u"Cloud Secure Connection Bundle"), GetAuthMechanismLabels()[2]);

@@ -217,14 +217,19 @@ static const Template OWN_TEMPLATES[] = {
     { "SUM of a product", NUMBERS, "SELECT SUM(c_int * @) FROM " FIXTURE " WHERE id IN (1, 4)", 0, NULL, NULL, 0, 0 },
     { "COALESCE first", ANY, "SELECT COALESCE(@, $)", 0, NULL, NULL, 0, 0 },
     { "COALESCE after NULL", ANY, "SELECT COALESCE(NULL, @)", 0, NULL, NULL, 0, 0 },
+    /* A sign, or two, before the marker: its type comes from the other values as a bare marker's does. */
+    { "negated COALESCE first", NUMBERS, "SELECT COALESCE(-@, $), COALESCE(- -@, $)", 0, NULL, NULL, 0, 0 },
+    { "negated CASE result", NUMBERS,
+      "SELECT id, CASE WHEN id = 1 THEN -@ ELSE $ END, CASE id WHEN 2 THEN $ ELSE -@ END FROM " FIXTURE, 0, NULL, NULL,
+      0, 0 },
+    { "negated COALESCE in WHERE", NUMBERS, "SELECT id FROM " FIXTURE " WHERE COALESCE(-@, c_int) < c_int", 0, NULL,
+      NULL, 0, 0 },
     { "COALESCE with a column", ANY, "SELECT id, COALESCE(#, @) FROM " FIXTURE " WHERE " ROWS, 0, NULL, NULL, 0, 0 },
     { "COALESCE beside an aggregate", ANY, "SELECT COALESCE(MAX(#), @) FROM " FIXTURE " WHERE " ROWS, 0, NULL,
       NULL, 0, 0 },
     { "COALESCE over an aggregate of the value", ANY, "SELECT COALESCE(COUNT(@), 0)", 0, NULL, NULL, 0, 0 },
     { "CASE result", ANY, "SELECT id, CASE WHEN id = 1 THEN @ ELSE $ END FROM " FIXTURE, 0, NULL, NULL, 0, 0 },
-    /* Not with NULL: WHEN NULL, the keyword, matches a NULL operand, and a
-       NULL marker is a value that equality never matches. */
-    { "CASE operand", ANY & ~BIT(K_NULL), "SELECT CASE @ WHEN $ THEN 0 WHEN @ THEN 1 ELSE 2 END", 0, NULL, NULL, 0, 0 },
+    { "CASE operand", ANY, "SELECT CASE @ WHEN $ THEN 0 WHEN @ THEN 1 ELSE 2 END", 0, NULL, NULL, 0, 0 },
     { "NULLIF", ANY, "SELECT NULLIF(@, $), NULLIF(@, @)", 0, NULL, NULL, 0, 0 },
     { "UNION ALL second arm", ANY, "SELECT $ UNION ALL SELECT @", 0, NULL, NULL, 0, 0 },
     { "UNION first arm", ANY, "SELECT @ UNION SELECT $", 0, NULL, NULL, 0, 0 },

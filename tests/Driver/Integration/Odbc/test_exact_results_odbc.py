@@ -59,10 +59,10 @@ def overflow(type_name, digits=None):
 
 
 # (statement, what it answers: ("ok", text) or (state, words of the
-# message)). A cut text's 01004 is a record of the statement that leaves
+# message)). A cut text's 01004 comes with the fetch of its row and leaves
 # SQLGetData's SQL_SUCCESS as it is (pyodbc takes SQL_SUCCESS_WITH_INFO
 # there for a full buffer and drops the last character): the value is
-# checked.
+# checked here, the warning by test_cast_cut_odbc.py.
 CASES = (
     ("SELECT CAST(12345678901234567890 AS DECIMAL(10,0))", overflow("DECIMAL(10,0)", 20)),
     ("SELECT CAST(123456.5 AS DECIMAL(5,1))", overflow("DECIMAL(5,1)", 7)),
@@ -116,6 +116,9 @@ CASES = (
     ("SELECT CAST('abc     ' AS VARCHAR(5))", ("ok", "abc  ")),
     (f"SELECT CAST(CAST(d AS VARCHAR(60)) AS CHAR(4)) FROM {T} WHERE k = 3", ("ok", "1111")),
     ("SELECT CAST(123456 AS VARCHAR(3))", ("22001", ["(4206)"])),
+    # Text of blanks alone is no date or timestamp.
+    ("SELECT CAST('' AS DATE)", ("22018", ["(3054)"])),
+    ("SELECT CAST('   ' AS TIMESTAMP)", ("22018", ["(3054)"])),
     (f"SELECT d FROM {T} WHERE k = 2", ("22003", ["(101121)", "column d", "at most 134 digits"])),
 )
 

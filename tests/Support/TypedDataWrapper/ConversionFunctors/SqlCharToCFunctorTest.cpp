@@ -51,7 +51,7 @@ TEST(CharToNumberTest, IntegerTextTrimsSpacesOnly)
         { "infinityx", false, 0, INVALID_CHAR }, { "in", false, 0, INVALID_CHAR },
         { "inf", false, 0, OutOfRange(0) },   { "INFINITY", false, 0, OutOfRange(0) },
         { "Infin", false, 0, OutOfRange(0) }, { "  inf", false, 0, OutOfRange(0) },
-        { "-inf", false, 0, OutOfRange(1) },  { "nan", false, 0, OutOfRange(2) },
+        { "-inf", false, 0, OutOfRange(1) },  { "nan", false, 0, INVALID_CHAR },
         { std::string(200, '7'), false, 0, INVALID_CHAR },
     };
     for (const Case& c : cases)

@@ -149,7 +149,7 @@ TEST_F(CToSqlTextValueTest, IntegerTextsAtTheBoundsOfEveryWidth)
         { "  INFIN", TDW_SQL_SINTEGER, OutOfRange(CONV_INFO_ABOVE), "" },
         { "Infinity", TDW_SQL_SINTEGER, OutOfRange(CONV_INFO_ABOVE), "" },
         { "-inf", TDW_SQL_SINTEGER, OutOfRange(CONV_INFO_BELOW), "" },
-        { "nan", TDW_SQL_SINTEGER, OutOfRange(CONV_INFO_NOT_APPLICABLE), "" },
+        { "nan", TDW_SQL_SINTEGER, INVALID_CHAR, "" },
         { "in", TDW_SQL_SINTEGER, INVALID_CHAR, "" },
         { digits135, TDW_SQL_SBIGINT, INVALID_CHAR, "" },
     };
@@ -226,7 +226,7 @@ TEST_F(CToSqlTextValueTest, ExactTextsKeepEveryDigitWhateverTheBoundPrecisionAnd
         { std::string(135, '7'), TDW_SQL_NUMERIC, 38, 0, OutOfRange(CONV_INFO_NOT_APPLICABLE), "", 0 },
         { "1.2.3", TDW_SQL_NUMERIC, 38, 0, INVALID_CHAR, "", 0 },
         { "", TDW_SQL_DECIMAL, 38, 0, INVALID_CHAR, "", 0 },
-        { "NaN", TDW_SQL_DECIMAL, 38, 0, OutOfRange(CONV_INFO_NOT_APPLICABLE), "", 0 },
+        { "NaN", TDW_SQL_DECIMAL, 38, 0, INVALID_CHAR, "", 0 },
     };
     for (const auto& [text, sqlType, precision, scale, posted, value, storedScale] : cases)
     {

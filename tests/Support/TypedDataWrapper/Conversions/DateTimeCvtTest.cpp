@@ -184,7 +184,9 @@ TEST_F(DateTimeCvtTest, TextIntoValues)
     EXPECT_EQ(INVALID_CHAR, Convert(MakeText(TDW_SQL_VARCHAR, "10:00:00"), date));
     EXPECT_EQ(INVALID_CHAR, Convert(MakeText(TDW_SQL_VARCHAR, "2024-3-7"), date));
     EXPECT_EQ(INVALID_CHAR, Convert(MakeText(TDW_SQL_VARCHAR, "24-03-07"), date));
-    EXPECT_EQ(OutOfRange(2), Convert(MakeText(TDW_SQL_VARCHAR, "   "), date));
+    // Blanks alone are no date, as they are no time or timestamp.
+    EXPECT_EQ(INVALID_CHAR, Convert(MakeText(TDW_SQL_VARCHAR, "   "), date));
+    EXPECT_EQ(INVALID_CHAR, Convert(MakeText(TDW_SQL_VARCHAR, ""), date));
 
     SqlData& time = WithPrecision(MakeValue(TDW_SQL_TYPE_TIME), 2);
     EXPECT_EQ(INVALID_CHAR, Convert(MakeText(TDW_SQL_VARCHAR, "2024-03-07"), time));
@@ -199,6 +201,7 @@ TEST_F(DateTimeCvtTest, TextIntoValues)
     EXPECT_EQ(NOTHING, Convert(MakeWideText(TDW_SQL_WVARCHAR, u"{ts '2024-03-07 10:20:30.5'}"), stamp));
     EXPECT_EQ(500000000u, ValueOf<TDWTimestamp>(stamp).Fraction);
     EXPECT_EQ(INVALID_CHAR, Convert(MakeWideText(TDW_SQL_WVARCHAR, u"2024-03-07\u0100"), stamp));
-    EXPECT_EQ(OutOfRange(2), Convert(MakeText(TDW_SQL_VARCHAR, ""), stamp));
+    EXPECT_EQ(INVALID_CHAR, Convert(MakeText(TDW_SQL_VARCHAR, ""), stamp));
+    EXPECT_EQ(INVALID_CHAR, Convert(MakeWideText(TDW_SQL_WVARCHAR, u"  "), stamp));
 }
 }

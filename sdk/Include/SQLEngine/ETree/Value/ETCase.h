@@ -63,7 +63,12 @@ namespace SQLEngine
         /// Forgets the cached piece only.
         void ClearCache() { m_isCached = false; }
 
+        /// Reads the operand's whole value in the reader's type into the
+        /// cache, which then serves every piece a reader of that type asks.
+        void Load(Support::SqlTypeMetadata* in_readerType) { Load(in_readerType, 0, -1); }
+
     private:
+        void Load(Support::SqlTypeMetadata* in_readerType, quarn_int64 in_offset, quarn_int64 in_maxSize);
         bool RetrieveFromCache(ETDataRequest& io_request);
         bool IsSameType(const Support::SqlTypeMetadata* in_type) const;
 
@@ -167,14 +172,14 @@ namespace SQLEngine
     };
 
     /// CASE operand WHEN value THEN result ... [ELSE result] END: the result
-    /// of the first WHEN value equal to the operand (WHEN NULL matches a NULL
-    /// operand), else the ELSE (NULL without one).
+    /// of the first WHEN value equal to the operand (a NULL operand or WHEN
+    /// NULL equals nothing), else the ELSE (NULL without one).
     class ETSimpleCase : public ETValueExpr
     {
     public:
         /// Builds one comparison per clause: the operand, converted to left
         /// type i where it differs, equal to WHEN value i in right type i
-        /// (with collation i), or IS NULL for a WHEN NULL. The type lists hold
+        /// (with collation i), WHEN NULL as well. The type lists hold
         /// one entry per clause; null parts throw the invalid-argument error.
         ETSimpleCase(Support::SharedPtr<ETValueExpr> in_operand,
                      Support::AutoPtr<ETValueList> in_whenClauses,

@@ -141,6 +141,9 @@ namespace SQLEngine
         /// marker's bound, which no value is held to.
         void MarkAsCast(bool in_namesLength);
 
+        /// Whether the node is a cast that cuts text to a length it names.
+        bool CutsText() const { return 0 != m_cutLength; }
+
         /// For a marker given where a function takes an integer written in
         /// (the count of REPEAT, the digits of ROUND): a value that is no
         /// integer of the target type is refused as such a literal is, with

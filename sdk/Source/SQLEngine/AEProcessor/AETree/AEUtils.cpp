@@ -337,16 +337,13 @@ namespace
 
     bool AEUtils::IsParameterOrNegatedParameter(AENode* in_node)
     {
-        if (AE_NT_VX_PARAMETER == in_node->GetNodeType())
+        // Under any number of signs, as a marker's type is looked for past them.
+        const AENode* node = in_node;
+        while ((nullptr != node) && (AE_NT_VX_NEGATE == node->GetNodeType()))
         {
-            return true;
+            node = node->GetChild(0);
         }
-        if (AE_NT_VX_NEGATE == in_node->GetNodeType())
-        {
-            const AENode* child = in_node->GetChild(0);
-            return (nullptr != child) && (AE_NT_VX_PARAMETER == child->GetNodeType());
-        }
-        return false;
+        return (nullptr != node) && (AE_NT_VX_PARAMETER == node->GetNodeType());
     }
 
     bool AEUtils::IsResultUnsigned(quarn_int16 in_sqlType, bool in_leftUnsigned, bool in_rightUnsigned)

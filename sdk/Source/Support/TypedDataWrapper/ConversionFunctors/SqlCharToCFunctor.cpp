@@ -87,13 +87,17 @@ namespace Support
             return NO_WORD;
         }
 
-        /// The out-of-range result of a special word.
+        /// The result of a special word where an exact number is read: an
+        /// infinity lies out of range on the side of its sign, and NaN is
+        /// no number at all.
         const ConversionResult& GetSpecialWordResult(SpecialWord in_word)
         {
-            return ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(
-                (POSITIVE_INFINITY == in_word) ? CONV_INFO_ABOVE
-                                               : ((NEGATIVE_INFINITY == in_word) ? CONV_INFO_BELOW
-                                                                                 : CONV_INFO_NOT_APPLICABLE));
+            if (NOT_A_NUMBER == in_word)
+            {
+                return ConversionResult::MAKE_INVALID_CHAR_VAL_FOR_CAST();
+            }
+            return ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE((POSITIVE_INFINITY == in_word) ? CONV_INFO_ABOVE
+                                                                                              : CONV_INFO_BELOW);
         }
 
         void WriteBit(void* io_target, quarn_uint8 in_bit)

@@ -114,7 +114,19 @@ namespace Support
     AutoPtr<ConversionResult> SqlToSqlDetail::ParseDateTime(int in_kind, const char* in_text,
                                                                     quarn_int32 in_length, SqlData& io_target)
     {
+        // Text of blanks alone is no date, time or timestamp: 22018, as any
+        // other text that reads as none (not a value out of range).
+        quarn_int32 blanks = 0;
+        while ((blanks < in_length) && (' ' == in_text[blanks]))
+        {
+            ++blanks;
+        }
         ConversionResultHolder holder;
+        if (blanks == in_length)
+        {
+            holder.Post(ConversionResult::MAKE_INVALID_CHAR_VAL_FOR_CAST());
+            return holder.TakeResult();
+        }
         const quarn_int16 precision = io_target.GetMetadata()->GetPrecision();
         void* target = io_target.GetBuffer();
         QUARN_ASSERT(target);

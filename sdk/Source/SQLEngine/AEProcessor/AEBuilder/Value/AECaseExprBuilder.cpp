@@ -7,6 +7,7 @@
 #include "SQLEngine/AEBuilder/AEValueExprBuilder.h"
 #include "SQLEngine/AETree/Boolean/AEComparison.h"
 #include "SQLEngine/AETree/Boolean/AENot.h"
+#include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Value/AENull.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
@@ -98,7 +99,10 @@ namespace CaseBuild
             bool besideLiteral = false;
             for (AEValueExpr* result : results)
             {
-                if ((nullptr == AEParameter::DecidingMarker(result)) && (AE_NT_VX_NULL != result->GetNodeType()))
+                // A marker, signed or not, has no type before the CASE it
+                // stands in is built: asking it would ask that CASE.
+                if ((nullptr == AEParameter::DecidingMarker(result)) && (AE_NT_VX_NULL != result->GetNodeType()) &&
+                    !AEUtils::IsParameterOrNegatedParameter(result))
                 {
                     type = result->GetMetadata();
                     besideLiteral = AEParameter::IsWideningLiteral(result);

@@ -15,7 +15,6 @@
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/IValueMaterializer.h"
 #include "SQLEngine/ETree/Value/ETNull.h"
-#include "SQLEngine/ETree/Boolean/ETNullPredicate.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -68,26 +67,30 @@ namespace SQLEngine
         }
         if (!serves)
         {
-            // One buffer per reader's type: rows read in one type reuse it.
-            Support::SqlTypeMetadata* readerType = io_request.GetSqlData()->GetMetadata();
-            if ((m_data == nullptr) || !IsSameType(readerType))
-            {
-                m_data.Reset(new ETDataRequest(readerType, true));
-            }
-            Support::SqlData* data = m_data->GetSqlData();
-            data->SetNull(false);
-            if (data->GetMetadata()->IsCharacterOrBinaryType())
-            {
-                data->SetLength(0);
-            }
-            m_data->SetOffset(offset);
-            m_data->SetMaxSize(maxSize);
-            m_isCached = false;
-            m_hasMoreData = m_operand->RetrieveData(*m_data);
-            m_lastRetrievedOffset = offset;
-            m_isCached = true;
+            Load(io_request.GetSqlData()->GetMetadata(), offset, maxSize);
         }
         return RetrieveFromCache(io_request);
+    }
+
+    void ETCachedValueExpr::Load(Support::SqlTypeMetadata* in_readerType, quarn_int64 in_offset, quarn_int64 in_maxSize)
+    {
+        // One buffer per reader's type: rows read in one type reuse it.
+        if ((m_data == nullptr) || !IsSameType(in_readerType))
+        {
+            m_data.Reset(new ETDataRequest(in_readerType, true));
+        }
+        Support::SqlData* data = m_data->GetSqlData();
+        data->SetNull(false);
+        if (data->GetMetadata()->IsCharacterOrBinaryType())
+        {
+            data->SetLength(0);
+        }
+        m_data->SetOffset(in_offset);
+        m_data->SetMaxSize(in_maxSize);
+        m_isCached = false;
+        m_hasMoreData = m_operand->RetrieveData(*m_data);
+        m_lastRetrievedOffset = in_offset;
+        m_isCached = true;
     }
 
     bool ETCachedValueExpr::IsSameType(const Support::SqlTypeMetadata* in_type) const
@@ -326,13 +329,8 @@ namespace SQLEngine
             for (quarn_size_t i = 0; i < count; ++i)
             {
                 ETSimpleWhenClause* clause = static_cast<ETSimpleWhenClause*>(m_whenClauses->GetChild(i));
+                // WHEN NULL is an equality too: it matches no operand, a NULL one included.
                 const Support::SharedPtr<ETValueExpr>& whenValue = clause->GetWhenValue();
-                if (ET_NT_NULL == whenValue->GetNodeType())
-                {
-                    // WHEN NULL matches a NULL operand, which equality never does.
-                    m_comparisons.push_back(new ETNullPredicate(in_leftTypes[i], m_cachedOperand, false));
-                    continue;
-                }
                 Support::SharedPtr<ETValueExpr> left = m_cachedOperand;
                 if (!ETConversionRules::TypesMatch(in_leftTypes[i], in_operandMetadata, false))
                 {

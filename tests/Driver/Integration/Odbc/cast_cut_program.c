@@ -1,0 +1,195 @@
+/* A CAST that cuts text, seen through libodbc in a query mode: the
+   call that makes the value answers SQL_SUCCESS_WITH_INFO with one 01004
+   for each row whose cast lost more than blanks, and reading the value
+   answers SQL_SUCCESS.  A fetch makes its row's values, bound or not
+   (SQLFetch then SQLGetData, SQLFetch into bound columns, SQLFetchScroll of
+   a rowset); a statement that reads every row before
+   the first fetch (ORDER BY) makes them in SQLExecDirect.
+
+   The rows are keyspaces every node has; a cast to six characters keeps
+   'system' whole and cuts 'system_schema' and 'system_auth'.  Usage:
+   cast_cut_program <connection string> <query mode>; exits 77 when no
+   node answers. */
+#include "odbc_expect.h"
+
+#define ROWSET 10
+#define WIDTH 6
+
+static const char* const s_select =
+    "SELECT keyspace_name, CAST(keyspace_name AS VARCHAR(6)) FROM system_schema.keyspaces "
+    "WHERE keyspace_name IN ('system', 'system_schema', 'system_auth')";
+
+/* How many diagnostic records of the statement have the state. */
+static int count_state(SQLHSTMT in_stmt, const char* in_state)
+{
+    int count = 0;
+    for (SQLSMALLINT i = 1;; ++i)
+    {
+        SQLCHAR state[6];
+        SQLCHAR message[512];
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, in_stmt, i, state, &native, message, sizeof(message), &length)))
+        {
+            return count;
+        }
+        count += (0 == strcmp((const char*)state, in_state));
+    }
+}
+
+static int is_cut(const char* in_name) { return strlen(in_name) > WIDTH; }
+
+/* The value and the call's answer for one fetched row: the cast's value is
+   the name's first six characters, and the fetch warns iff it cut. */
+static void check_row(const char* in_how, int in_mode, const char* in_name, const char* in_cast, SQLRETURN in_fetch,
+                      int in_records)
+{
+    const int cut = is_cut(in_name);
+    EXPECT(0 == strncmp(in_name, in_cast, WIDTH) && (strlen(in_cast) == (cut ? WIDTH : strlen(in_name))),
+           "%s mode %d: '%s' cast to '%s'", in_how, in_mode, in_name, in_cast);
+    EXPECT(in_fetch == (cut ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS), "%s mode %d: the fetch of '%s' answered %d",
+           in_how, in_mode, in_name, (int)in_fetch);
+    EXPECT(in_records == (cut ? 1 : 0), "%s mode %d: %d 01004 records with '%s'", in_how, in_mode, in_records,
+           in_name);
+}
+
+static SQLHSTMT run(SQLHDBC in_dbc, const char* in_sql, int in_mode, SQLRETURN in_expected, int in_records)
+{
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, in_dbc, &stmt);
+    const SQLRETURN rc = SQLExecDirect(stmt, (SQLCHAR*)in_sql, SQL_NTS);
+    EXPECT(rc == in_expected, "mode %d: %s answered %d", in_mode, in_sql, (int)rc);
+    const int records = count_state(stmt, "01004");
+    EXPECT(records == in_records, "mode %d: %s gave %d 01004 records", in_mode, in_sql, records);
+    return stmt;
+}
+
+/* SQLFetch, then SQLGetData of both columns; or SQLFetch into bound columns. */
+static void fetch_rows(SQLHDBC in_dbc, int in_mode, int in_bound)
+{
+    const char* how = in_bound ? "bound SQLFetch" : "SQLFetch and SQLGetData";
+    SQLHSTMT stmt = run(in_dbc, s_select, in_mode, SQL_SUCCESS, 0);
+    char name[64];
+    char cast[64];
+    SQLLEN nameLength = 0;
+    SQLLEN castLength = 0;
+    if (in_bound)
+    {
+        SQLBindCol(stmt, 1, SQL_C_CHAR, name, sizeof(name), &nameLength);
+        SQLBindCol(stmt, 2, SQL_C_CHAR, cast, sizeof(cast), &castLength);
+    }
+    int rows = 0;
+    for (;;)
+    {
+        const SQLRETURN fetch = SQLFetch(stmt);
+        if (SQL_NO_DATA == fetch)
+        {
+            break;
+        }
+        const int records = count_state(stmt, "01004");
+        if (!in_bound)
+        {
+            const SQLRETURN first = SQLGetData(stmt, 1, SQL_C_CHAR, name, sizeof(name), &nameLength);
+            const SQLRETURN second = SQLGetData(stmt, 2, SQL_C_CHAR, cast, sizeof(cast), &castLength);
+            EXPECT((SQL_SUCCESS == first) && (SQL_SUCCESS == second), "%s mode %d: SQLGetData answered %d and %d", how,
+                   in_mode, (int)first, (int)second);
+        }
+        check_row(how, in_mode, name, cast, fetch, records);
+        ++rows;
+    }
+    EXPECT(3 == rows, "%s mode %d: %d rows", how, in_mode, rows);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+}
+
+/* One rowset of ROWSET rows: the fetch warns, with one record for each
+   cut row. */
+static void fetch_rowset(SQLHDBC in_dbc, int in_mode)
+{
+    SQLHSTMT stmt = run(in_dbc, s_select, in_mode, SQL_SUCCESS, 0);
+    char names[ROWSET][64];
+    char casts[ROWSET][64];
+    SQLLEN nameLengths[ROWSET];
+    SQLLEN castLengths[ROWSET];
+    SQLULEN fetched = 0;
+    SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)(SQLLEN)ROWSET, 0);
+    SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    SQLBindCol(stmt, 1, SQL_C_CHAR, names, sizeof(names[0]), nameLengths);
+    SQLBindCol(stmt, 2, SQL_C_CHAR, casts, sizeof(casts[0]), castLengths);
+    const SQLRETURN rc = SQLFetchScroll(stmt, SQL_FETCH_NEXT, 0);
+    const int records = count_state(stmt, "01004");
+    EXPECT(SQL_SUCCESS_WITH_INFO == rc, "rowset mode %d: SQLFetchScroll answered %d", in_mode, (int)rc);
+    EXPECT(3 == fetched, "rowset mode %d: %d rows", in_mode, (int)fetched);
+    int cutRows = 0;
+    for (SQLULEN row = 0; (row < fetched) && (row < ROWSET); ++row)
+    {
+        cutRows += is_cut(names[row]);
+        EXPECT(0 == strncmp(names[row], casts[row], WIDTH), "rowset mode %d: '%s' cast to '%s'", in_mode, names[row],
+               casts[row]);
+    }
+    EXPECT(records == cutRows, "rowset mode %d: %d 01004 records for %d cut rows", in_mode, records, cutRows);
+    EXPECT(SQL_NO_DATA == SQLFetchScroll(stmt, SQL_FETCH_NEXT, 0), "rowset mode %d: a second rowset", in_mode);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+}
+
+/* Sorted, every row is made before the first fetch: SQLExecDirect warns
+   for each cut row, and the fetches do not warn again. */
+static void sorted_rows(SQLHDBC in_dbc, int in_mode)
+{
+    char sql[512];
+    snprintf(sql, sizeof(sql), "%s ORDER BY 2", s_select);
+    SQLHSTMT stmt = run(in_dbc, sql, in_mode, SQL_SUCCESS_WITH_INFO, 2);
+    int rows = 0;
+    while (SQL_NO_DATA != SQLFetch(stmt) && (rows < 10))
+    {
+        EXPECT(0 == count_state(stmt, "01004"), "sorted mode %d: a fetch warned again", in_mode);
+        ++rows;
+    }
+    EXPECT(3 == rows, "sorted mode %d: %d rows", in_mode, rows);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+}
+
+/* Only blanks lost, and text that fits: nothing to tell. */
+static void nothing_lost(SQLHDBC in_dbc, int in_mode)
+{
+    static const char* const statements[] = {
+        "SELECT CAST('abc      ' AS VARCHAR(4))",
+        "SELECT CAST('abc' AS CHAR(6))",
+        "SELECT CAST(keyspace_name AS VARCHAR(40)) FROM system_schema.keyspaces WHERE keyspace_name = 'system'",
+    };
+    for (size_t i = 0; i < sizeof(statements) / sizeof(statements[0]); ++i)
+    {
+        SQLHSTMT stmt = run(in_dbc, statements[i], in_mode, SQL_SUCCESS, 0);
+        const SQLRETURN rc = SQLFetch(stmt);
+        EXPECT(SQL_SUCCESS == rc, "mode %d: the fetch of %s answered %d", in_mode, statements[i], (int)rc);
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    }
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+    {
+        fprintf(stderr, "usage: %s <connection string> <query mode>\n", argv[0]);
+        return 2;
+    }
+    const int mode = atoi(argv[2]);
+    SQLHENV env = SQL_NULL_HENV;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
+    SQLHDBC dbc = odbc_connect_mode(env, argv[1], mode);
+    fetch_rows(dbc, mode, 0);
+    fetch_rows(dbc, mode, 1);
+    fetch_rowset(dbc, mode);
+    sorted_rows(dbc, mode);
+    nothing_lost(dbc, mode);
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    if (0 != g_failures)
+    {
+        fprintf(stderr, "%d failures\n", g_failures);
+        return 1;
+    }
+    printf("ok\n");
+    return 0;
+}
