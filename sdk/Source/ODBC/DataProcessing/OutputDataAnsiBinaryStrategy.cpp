@@ -221,9 +221,11 @@ namespace ODBC
                 m_dataRemaining = m_adaptor->DataRemaining();
             }
         }
-        else if (splits && (0 != delivered) && (0 == fetched) && (delivered + unit <= capacity))
+        if (m_hex && (0 == fetched) && (delivered + unit <= capacity))
         {
-            // Only the carried digit: its terminator.
+            // No byte converted (only a carried digit, or a buffer too small
+            // for one byte's two digits): the terminator still goes where it
+            // fits, as it does for text.
             std::memset(start + delivered, 0, unit);
         }
 
