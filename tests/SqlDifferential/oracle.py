@@ -450,7 +450,8 @@ def _lower(text):
 
 
 FUNCTIONS = [
-    ("ASCII", 1, lambda s: ord(s[0].encode("utf-8")[:1]) if s else None),
+    # The code of the first character; one past 255 reads as '?'.
+    ("ASCII", 1, lambda s: (ord(s[0]) if ord(s[0]) <= 255 else 63) if s else None),
     ("CHAR", 1, lambda n: chr(int(n)) if 0 <= int(n) < 128 else None),
     ("CONCAT", 2, lambda a, b: a + b),
     ("QF_INSERT", 4, _insert),

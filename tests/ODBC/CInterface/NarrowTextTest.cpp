@@ -97,7 +97,9 @@ TEST_F(NarrowTextTest, LengthsCountBytesOfTheApplicationEncoding)
         SQLRETURN m_rc;
         const char* m_written;
     };
-    for (const Case& c : {Case{0, SQL_SUCCESS_WITH_INFO, nullptr}, Case{5, SQL_SUCCESS_WITH_INFO, "caf\xc3"},
+    // A message has no next piece: a cut keeps whole characters only.
+    for (const Case& c : {Case{0, SQL_SUCCESS_WITH_INFO, nullptr}, Case{5, SQL_SUCCESS_WITH_INFO, "caf"},
+                          Case{6, SQL_SUCCESS_WITH_INFO, "caf\xc3\xa9"},
                           Case{12, SQL_SUCCESS, "caf\xc3\xa9 \xc3\xa0 \xc3\xa9"}})
     {
         SQLCHAR text[32];
@@ -122,6 +124,27 @@ TEST_F(NarrowTextTest, LengthsCountBytesOfTheApplicationEncoding)
     SQLSMALLINT length = 0;
     EXPECT_EQ(SQL_SUCCESS, CI::SQLGetDiagRec(SQL_HANDLE_DBC, connection, 1, nullptr, nullptr, nullptr, 0, &length));
     EXPECT_EQ(11, length) << "no buffer at all";
+}
+
+TEST_F(NarrowTextTest, ACutNameOrMessageNeverEndsInPartOfACharacter)
+{
+    // A four-byte character first: no buffer below five bytes holds it, so
+    // each gets the terminator alone and the cut is reported.
+    const SQLHANDLE connection = ConnectionWithText(u"\U0001F600\u00e9x");
+    const char* const whole = "\xf0\x9f\x98\x80\xc3\xa9x";
+    for (SQLSMALLINT size = 1; size <= 9; ++size)
+    {
+        SQLCHAR text[16];
+        std::memset(text, 'x', sizeof(text));
+        SQLSMALLINT length = 0;
+        const std::size_t expected = (size <= 4) ? 0 : ((size <= 6) ? 4 : ((size <= 7) ? 6 : 7));
+        EXPECT_EQ((size <= 7) ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS,
+                  CI::SQLGetDiagRec(SQL_HANDLE_DBC, connection, 1, nullptr, nullptr, text, size, &length))
+            << size;
+        EXPECT_EQ(7, length) << size;
+        EXPECT_EQ(std::string(whole, expected), reinterpret_cast<char*>(text)) << size;
+        EXPECT_EQ('x', text[size]) << size << ": nothing past the buffer";
+    }
 }
 
 TEST_F(NarrowTextTest, HandlesThatAreNotFound)

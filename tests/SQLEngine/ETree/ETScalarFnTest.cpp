@@ -51,6 +51,19 @@ namespace
 
     Arg Text(const std::string& in_text) { return Arg{SQL_VARCHAR, Bytes(in_text)}; }
     Arg WText(const std::string& in_text) { return Arg{SQL_WVARCHAR, Bytes(Wide(in_text))}; }
+    /// UTF-16LE bytes of any UTF-8 text (Wide widens ASCII only).
+    std::string Utf16(const std::string& in_text)
+    {
+        std::string out;
+        for (char16_t unit : quarn_wstring(in_text.data(), static_cast<quarn_int32>(in_text.size()), Support::ENC_UTF8)
+                                 .GetAsPlatformWString())
+        {
+            out += static_cast<char>(unit & 0xFF);
+            out += static_cast<char>(unit >> 8);
+        }
+        return out;
+    }
+    Arg UText(const std::string& in_text) { return Arg{SQL_WVARCHAR, Bytes(Utf16(in_text))}; }
     Arg Integer(int in_value) { return Arg{SQL_INTEGER, Int(in_value)}; }
     Arg Stamp(int in_year, int in_month, int in_day, int in_hour = 0, int in_minute = 0, int in_second = 0,
               quarn_uint32 in_fraction = 0)
@@ -194,11 +207,63 @@ namespace
             EXPECT_EQ(Bytes(test.m_expected), Eval(test.m_id, SQL_VARCHAR, test.m_args))
                 << QRGetStringForScalarFn(test.m_id).GetAsAnsiString(Support::ENC_UTF8);
         }
-        // The wide forms count UTF-16 units and trim only spaces and tabs.
+        // The wide forms trim only spaces and tabs.
         EXPECT_EQ(Bytes(Wide("cd")), Eval(QR_FN_RIGHT, SQL_WVARCHAR, {WText("abcd"), Integer(2)}));
         EXPECT_EQ(Bytes(Wide("\na")), Eval(QR_FN_LTRIM, SQL_WVARCHAR, {WText(" \t\na")}));
         EXPECT_EQ(Bytes(Wide("aXYef")), Eval(QR_FN_INSERT, SQL_WVARCHAR, {WText("abcdef"), Integer(2), Integer(3), WText("XY")}));
         EXPECT_EQ(Bytes(Wide("ba")), Eval(QR_FN_REPLACE, SQL_WVARCHAR, {WText("aaa"), WText("aa"), WText("b")}));
+    }
+
+    TEST_F(ETScalarFnTest, BothFormsCountCharactersAndNeverHandOutHalfOfOne)
+    {
+        // A supplementary character is two UTF-16 units and four UTF-8
+        // bytes; either form counts it once and keeps it whole.
+        struct Case
+        {
+            QRScalarFnId m_id;
+            std::vector<std::string> m_texts;
+            std::vector<int> m_numbers;
+            std::string m_expected;
+        };
+        const Case cases[] = {
+            {QR_FN_LEFT, {"a😀b"}, {2}, "a😀"},
+            {QR_FN_LEFT, {"😀😀"}, {1}, "😀"},
+            {QR_FN_RIGHT, {"a😀b"}, {2}, "😀b"},
+            {QR_FN_RIGHT, {"a😀"}, {1}, "😀"},
+            {QR_FN_SUBSTRING3, {"a😀b"}, {2, 1}, "😀"},
+            {QR_FN_SUBSTRING3, {"a😀b"}, {3, 1}, "b"},
+            {QR_FN_SUBSTRING2, {"😀ü😀"}, {2}, "ü😀"},
+            {QR_FN_INSERT, {"a😀b", "X"}, {2, 1}, "aXb"},
+            {QR_FN_INSERT, {"😀😀", "字"}, {2, 0}, "😀字😀"},
+        };
+        for (const Case& test : cases)
+        {
+            for (bool wide : {false, true})
+            {
+                auto text = wide ? UText : Text;
+                std::vector<Arg> args{text(test.m_texts[0])};
+                for (int number : test.m_numbers)
+                {
+                    args.push_back(Integer(number));
+                }
+                if (2 == test.m_texts.size())
+                {
+                    args.push_back(text(test.m_texts[1]));
+                }
+                EXPECT_EQ(Bytes(wide ? Utf16(test.m_expected) : test.m_expected),
+                          Eval(test.m_id, wide ? SQL_WVARCHAR : SQL_VARCHAR, args))
+                    << QRGetStringForScalarFn(test.m_id).GetAsAnsiString(Support::ENC_UTF8) << " of "
+                    << test.m_texts[0] << (wide ? " wide" : "");
+            }
+        }
+        for (bool wide : {false, true})
+        {
+            auto text = wide ? UText : Text;
+            EXPECT_EQ(3, EvalAs<int>(QR_FN_LENGTH, SQL_INTEGER, {text("a😀b ")})) << wide;
+            EXPECT_EQ(3, EvalAs<int>(QR_FN_LOCATE2, SQL_INTEGER, {text("b"), text("a😀b")})) << wide;
+            EXPECT_EQ(4, EvalAs<int>(QR_FN_LOCATE3, SQL_INTEGER, {text("b"), text("😀b😀b"), Integer(3)})) << wide;
+            EXPECT_EQ(2, EvalAs<int>(QR_FN_LOCATE2, SQL_INTEGER, {text("😀"), text("a😀b")})) << wide;
+        }
     }
 
     TEST_F(ETScalarFnTest, LocateFindsInBothFormsAndTheEmptyStringOnlyInTheNarrowOne)
@@ -253,8 +318,10 @@ namespace
     {
         EXPECT_EQ(65, EvalAs<int>(QR_FN_ASCII, SQL_INTEGER, {Text("Az")}));
         EXPECT_EQ(NUL, Eval(QR_FN_ASCII, SQL_INTEGER, {Text("")}));
-        // In UTF-8 the narrow form sees the first byte; the wide form the character.
-        EXPECT_EQ(195, EvalAs<int>(QR_FN_ASCII, SQL_INTEGER, {Text("é")}));
+        // Both forms read the first character, not its first byte or unit.
+        EXPECT_EQ(233, EvalAs<int>(QR_FN_ASCII, SQL_INTEGER, {Text("é")}));
+        EXPECT_EQ(63, EvalAs<int>(QR_FN_ASCII, SQL_INTEGER, {Text("😀")}));
+        EXPECT_EQ(63, EvalAs<int>(QR_FN_ASCII, SQL_INTEGER, {UText("😀")}));
         EXPECT_EQ(233, EvalAs<int>(QR_FN_ASCII, SQL_INTEGER, {Arg{SQL_WVARCHAR, Bytes(std::string("\xE9\x00", 2))}}));
         EXPECT_EQ(63, EvalAs<int>(QR_FN_ASCII, SQL_INTEGER, {Arg{SQL_WVARCHAR, Bytes(std::string("\x00\x01", 2))}}));
         EXPECT_EQ(Bytes("\xC3\xBF"), Eval(QR_FN_CHAR, SQL_VARCHAR, {Integer(255)}));

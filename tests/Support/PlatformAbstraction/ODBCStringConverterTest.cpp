@@ -156,6 +156,12 @@ TEST(ODBCStringConverterTest, Utf8AndUtf32Targets)
         EXPECT_EQ(1, f.Encode(quarn_wstring(u"a\u20AC"), 4, true, truncated, out));
         EXPECT_TRUE(truncated);
         EXPECT_EQ(Bytes({'a', 0, 0}), Head(out, 3));
+        // A name has no next piece: a buffer no whole character fits gets
+        // the terminator alone, not a lead byte.
+        EXPECT_EQ(0, f.Encode(quarn_wstring(u"\u20AC"), 3, true, truncated, out));
+        EXPECT_TRUE(truncated);
+        EXPECT_EQ(0, out[0]);
+        EXPECT_EQ(0xEE, out[3]);
         EXPECT_EQ(4, f.Encode(quarn_wstring(u"a\u20AC"), 5, true, truncated, out));
         EXPECT_FALSE(truncated);
         EXPECT_EQ(Bytes({'a', 0xE2, 0x82, 0xAC, 0}), Head(out, 5));

@@ -15,8 +15,10 @@
 #include "ODBC/Statement/Statement.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/ICU/ICUUtils.h"
 #include "Support/PlatformAbstraction/ICU/IODBCStringConverter.h"
+#include "Support/PlatformAbstraction/ICU/TextBoundary.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/QuarnAssert.h"
@@ -35,6 +37,47 @@ namespace NarrowTextAdaptersDetail
         QUARN_THROW(ErrorException(DIAG_INVALID_CHAR_VAL_FOR_CAST, ODBC_ERROR, u"InputStringToUnicodeConvErr",
                                    std::vector<quarn_wstring>{quarn_wstring(ICUUtils::GetEncoding(in_encoding)),
                                                               NumberConverter::ConvertUInt64ToWString(in_offset)}));
+    }
+
+    /// The bytes of the longest run of whole characters of in_narrow (the
+    /// text in_text in in_encoding) that fits in in_room bytes. A name or a
+    /// message has no next piece to go on in, so a character that does not
+    /// fit is left out whole: a buffer no character fits gets none.
+    quarn_int64 WholeCharacters(const quarn_string& in_narrow, const quarn_wstring& in_text, quarn_int64 in_room,
+                                EncodingType in_encoding)
+    {
+        if (ENC_UTF8 == in_encoding)
+        {
+            quarn_int64 end = in_room;
+            while ((end > 0) && TextBoundary::IsUtf8Continuation(static_cast<quarn_uint8>(in_narrow[end])))
+            {
+                --end;
+            }
+            return end;
+        }
+        if (1 == EncodingInfo::GetMaxBytesPerCodePoint(in_encoding))
+        {
+            return in_room;
+        }
+        // Another multi-byte encoding: the characters' own lengths, one by one.
+        quarn_int64 end = 0;
+        const quarn_int32 units = in_text.GetLength();
+        for (quarn_int32 at = 0; at < units;)
+        {
+            const quarn_int32 width =
+                ((at + 1 < units) && TextBoundary::IsLeadSurrogate(in_text.GetConstBuffer()[at]) &&
+                 TextBoundary::IsTrailSurrogate(in_text.GetConstBuffer()[at + 1]))
+                    ? 2
+                    : 1;
+            const quarn_int64 bytes = static_cast<quarn_int64>(in_text.Substr(at, width).GetAsAnsiString(in_encoding).size());
+            if (end + bytes > in_room)
+            {
+                break;
+            }
+            end += bytes;
+            at += width;
+        }
+        return end;
     }
 
     /// Calls the wide method into a buffer of in_units code units (plus a terminator).
@@ -59,7 +102,6 @@ namespace NarrowTextAdaptersDetail
             out_wide.push_back(static_cast<quarn_uint8>(in_unit & 0xFF));
             out_wide.push_back(static_cast<quarn_uint8>(in_unit >> 8));
         };
-        const auto isTrail = [](quarn_uint8 in_byte) { return (in_byte & 0xC0) == 0x80; };
         size_t i = 0;
         while (i < in_length)
         {
@@ -101,13 +143,13 @@ namespace NarrowTextAdaptersDetail
             }
             for (size_t k = 1; k <= trail; ++k)
             {
-                if (!isTrail(in_text[i + k]))
+                if (!TextBoundary::IsUtf8Continuation(in_text[i + k]))
                 {
                     return false;
                 }
                 point = (point << 6) | (in_text[i + k] & 0x3F);
             }
-            if ((point < least) || (point > 0x10FFFF) || ((point >= 0xD800) && (point <= 0xDFFF)))
+            if ((point < least) || !TextBoundary::IsScalarValue(point))
             {
                 return false;
             }
@@ -211,7 +253,9 @@ SQLRETURN NarrowTextAdapters::ReadText(const WideTextMethod& in_method, bool in_
         out_truncated = (length + 1) > in_bufferLength;
         if (in_bufferLength > 0)
         {
-            const quarn_int64 copied = std::min(length, in_bufferLength - 1);
+            const quarn_int64 copied = out_truncated
+                                           ? WholeCharacters(narrow, text, in_bufferLength - 1, in_encoding)
+                                           : length;
             std::memcpy(out_buffer, narrow.data(), static_cast<size_t>(copied));
             out_buffer[copied] = 0;
         }
@@ -270,7 +314,9 @@ quarn_int64 NarrowTextAdapters::ConvertInput(const SQLCHAR* in_text, quarn_int64
     const char16_t* const units = text.GetConstBuffer();
     const char16_t* const unitsEnd = units + text.GetLength();
     if ((std::endian::native == std::endian::little) && (ENC_UTF16_LE == quarn_wstring::GetDriverManagerEncoding()) &&
-        std::none_of(units, unitsEnd, [](char16_t in_unit) { return (in_unit >= 0xD800) && (in_unit <= 0xDFFF); }))
+        std::none_of(units, unitsEnd, [](char16_t in_unit) {
+            return TextBoundary::IsLeadSurrogate(in_unit) || TextBoundary::IsTrailSurrogate(in_unit);
+        }))
     {
         // The text's own code units are already the driver manager's (no
         // surrogate to check in pairs): taken as they are.

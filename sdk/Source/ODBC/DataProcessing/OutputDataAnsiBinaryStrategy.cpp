@@ -12,6 +12,7 @@
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCExceptions.h"
 #include "Support/AutoPtr.h"
+#include "Support/PlatformAbstraction/ICU/TextCut.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/ISqlConverters.h"
@@ -79,15 +80,8 @@ namespace ODBC
 
         // Source bytes this part can show: a character target keeps room
         // for its terminator and shows two digits per byte.
-        quarn_int64 wanted = capacity;
-        if (SQL_C_CHAR == m_cType)
-        {
-            wanted = (capacity >= 1) ? (capacity - 1) / 2 : 0;
-        }
-        else if (SQL_C_WCHAR == m_cType)
-        {
-            wanted = (capacity > unit) ? (capacity - unit) / (2 * unit) : 0;
-        }
+        const quarn_int64 digitRoom = Support::TextCut::GetTextRoom(capacity, unit) / unit;
+        quarn_int64 wanted = ((SQL_C_CHAR == m_cType) || (SQL_C_WCHAR == m_cType)) ? digitRoom / 2 : capacity;
         const quarn_uint32 outputPerByte = m_hex ? 2 * unit : 1;
 
         // Read in parts that further calls continue, hexadecimal text fills
@@ -97,7 +91,7 @@ namespace ODBC
         // whole bytes.
         const bool splits = m_hex && m_partsContinue;
         char* const start = static_cast<char*>(m_target->GetDataPointer()) + m_target->GetOffset();
-        quarn_int64 digits = (splits && (capacity > unit)) ? (capacity - unit) / unit : 0;
+        quarn_int64 digits = splits ? digitRoom : 0;
         quarn_int64 delivered = 0;
         if (splits && (0 != m_pendingDigit) && (digits >= 1))
         {
@@ -221,9 +215,11 @@ namespace ODBC
                 m_dataRemaining = m_adaptor->DataRemaining();
             }
         }
-        else if (splits && (0 != delivered) && (0 == fetched) && (delivered + unit <= capacity))
+        if (m_hex && (0 == fetched) && (delivered + unit <= capacity))
         {
-            // Only the carried digit: its terminator.
+            // No byte converted (only a carried digit, or a buffer too small
+            // for one byte's two digits): the terminator still goes where it
+            // fits, as it does for text.
             std::memset(start + delivered, 0, unit);
         }
 

@@ -12,6 +12,7 @@
 #include "Support/IWarningListener.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/ICU/ICUUtils.h"
+#include "Support/PlatformAbstraction/ICU/TextBoundary.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
@@ -47,8 +48,8 @@ bool WellFormedText::FeedUnit(quarn_uint32 in_unit)
 {
     if ((ENC_UTF16_LE == m_encoding) || (ENC_UTF16_BE == m_encoding))
     {
-        const bool high = (in_unit >= 0xD800) && (in_unit <= 0xDBFF);
-        const bool low = (in_unit >= 0xDC00) && (in_unit <= 0xDFFF);
+        const bool high = TextBoundary::IsLeadSurrogate(in_unit);
+        const bool low = TextBoundary::IsTrailSurrogate(in_unit);
         if (m_highSurrogate)
         {
             m_highSurrogate = false;
@@ -61,7 +62,7 @@ bool WellFormedText::FeedUnit(quarn_uint32 in_unit)
         m_highSurrogate = high;
         return true;
     }
-    return (in_unit <= 0x10FFFF) && ((in_unit < 0xD800) || (in_unit > 0xDFFF));
+    return TextBoundary::IsScalarValue(in_unit);
 }
 
 bool WellFormedText::Feed(const void* in_data, quarn_uint64 in_length)
@@ -109,14 +110,14 @@ bool WellFormedText::Feed(const void* in_data, quarn_uint64 in_length)
                     }
                     continue;
                 }
-                if (0x80 != (byte & 0xC0))
+                if (!TextBoundary::IsUtf8Continuation(byte))
                 {
                     m_faulty = true;
                     return false;
                 }
                 m_point = (m_point << 6) | (byte & 0x3F);
                 if ((0 == --m_trailing) &&
-                    ((m_point < m_least) || (m_point > 0x10FFFF) || ((m_point >= 0xD800) && (m_point <= 0xDFFF))))
+                    ((m_point < m_least) || !TextBoundary::IsScalarValue(m_point)))
                 {
                     m_faulty = true;
                     return false;

@@ -313,7 +313,7 @@ namespace odbc_string_converter_detail
                 {
                     // What did not fit waits in the converter until its reset.
                     char* kept = before;
-                    if (TextCut::MaySplitCharacter(m_codeUnitSize, before - start))
+                    if (TextCut::MaySplitCharacterOfWholeText(m_codeUnitSize))
                     {
                         kept += (target - before) / m_codeUnitSize * m_codeUnitSize;
                     }

@@ -3,6 +3,7 @@
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlBinaryToCFunctor.h"
 
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
+#include "Support/PlatformAbstraction/ICU/TextCut.h"
 #include "Support/PlatformAbstraction/PlatformHelpers.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
@@ -106,7 +107,7 @@ namespace Support
         const quarn_int32 width = in_isWide ? EncodingInfo::GetNumBytesInCodeUnit(in_encoding) : 1;
         constexpr quarn_int32 textLength = static_cast<quarn_int32>(TDWGuid::TEXT_LENGTH);
         *io_targetLength = in_capacity;
-        if (room < width * (textLength + 1))
+        if (TextCut::GetTextRoom(room, width) < width * textLength)
         {
             in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_NOT_APPLICABLE));
             return;
@@ -146,7 +147,7 @@ namespace Support
         {
             in_listener->Post(ConversionResult::MAKE_STRING_RIGHT_TRUNCATION());
             // Whole bytes only, with room for the terminator.
-            characters = (room < width) ? 0 : (((room - width) / width) / 2) * 2;
+            characters = (TextCut::GetTextRoom(room, width) / width / 2) * 2;
         }
         if ((nullptr == io_target) || (room < width))
         {

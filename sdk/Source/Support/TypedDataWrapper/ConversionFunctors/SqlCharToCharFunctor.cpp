@@ -7,6 +7,7 @@
 
 #include "Support/PlatformAbstraction/ICU/IWideStringConverter.h"
 #include "Support/PlatformAbstraction/ICU/StreamConverterFactory.h"
+#include "Support/PlatformAbstraction/ICU/TextBoundary.h"
 #include "Support/PlatformAbstraction/ICU/TextCut.h"
 #include "Support/PlatformAbstraction/Platform.h"
 
@@ -27,16 +28,6 @@ namespace Support
                                                                         : static_cast<quarn_int32>(in_total);
         }
 
-        bool IsContinuation(quarn_uint8 in_byte)
-        {
-            return 0x80 == (in_byte & 0xC0);
-        }
-
-        quarn_int32 GetSequenceLength(quarn_uint8 in_lead)
-        {
-            return (in_lead >= 0xF0) ? 4 : ((in_lead >= 0xE0) ? 3 : ((in_lead >= 0xC0) ? 2 : 1));
-        }
-
         /// The largest count of at most in_count bytes that ends on a
         /// character boundary of the text (in_count is below its length).
         quarn_int32 BackOffToBoundary(const quarn_uint8* in_text, quarn_int32 in_count,
@@ -53,12 +44,12 @@ namespace Support
                     // (at most three bytes back) and cut before it when the
                     // sequence runs past the cut.
                     quarn_int32 lead = count;
-                    while ((lead > 0) && (count - lead < 3) && IsContinuation(in_text[lead]))
+                    while ((lead > 0) && (count - lead < 3) && TextBoundary::IsUtf8Continuation(in_text[lead]))
                     {
                         --lead;
                     }
-                    if ((lead < count) && !IsContinuation(in_text[lead]) &&
-                        (lead + GetSequenceLength(in_text[lead]) > count))
+                    if ((lead < count) && !TextBoundary::IsUtf8Continuation(in_text[lead]) &&
+                        (lead + TextBoundary::GetUtf8SequenceLength(in_text[lead]) > count))
                     {
                         count = lead;
                     }

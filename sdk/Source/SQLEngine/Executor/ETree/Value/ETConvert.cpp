@@ -20,6 +20,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ICU/IWideStreamConverter.h"
 #include "Support/PlatformAbstraction/ICU/StreamConverterFactory.h"
+#include "Support/PlatformAbstraction/ICU/TextBoundary.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/PlatformAbstraction/PlatformHelpers.h"
@@ -121,17 +122,6 @@ namespace SQLEngine
         bool IsBigEndian(EncodingType in_encoding)
         {
             return (ENC_UTF16_BE == in_encoding) || (ENC_UTF32_BE == in_encoding);
-        }
-
-        /// Whether a code unit continues the character before it: a UTF-8
-        /// continuation byte or a UTF-16 low surrogate.
-        bool ContinuesCharacter(quarn_uint32 in_unit, quarn_uint32 in_width)
-        {
-            if (1 == in_width)
-            {
-                return 0x80 == (in_unit & 0xC0);
-            }
-            return (2 == in_width) && (in_unit >= 0xDC00) && (in_unit <= 0xDFFF);
         }
 
         SqlConverterFactory* ConverterFactory(DSI::IConnection* in_connection)
@@ -394,7 +384,7 @@ namespace SQLEngine
         for (quarn_uint32 at = 0; at < length; at += width)
         {
             const quarn_uint32 unit = UnitAt(bytes + at, width, bigEndian);
-            if (ContinuesCharacter(unit, width))
+            if (TextBoundary::ContinuesCharacter(unit, width))
             {
                 if (characters <= m_cutLength)
                 {

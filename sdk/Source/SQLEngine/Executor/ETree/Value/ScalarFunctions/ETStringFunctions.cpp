@@ -1,17 +1,22 @@
 // The character functions: ASCII, CHAR, CONCAT, LCASE, UCASE, LENGTH, LTRIM,
 // RTRIM, SPACE, REPEAT, and the positional ones LEFT, RIGHT, SUBSTRING,
 // LOCATE, INSERT and REPLACE. A narrow form works on the argument's bytes in
-// their own encoding (lengths and positions in bytes); a wide form on the
-// UTF-16 code units of the decoded text. Case mapping always goes wide.
+// their own encoding, a wide form on the UTF-16 code units of the decoded
+// text; either way lengths and positions count characters (a UTF-8 sequence
+// or a surrogate pair is one, TextBoundary), so that the same call answers
+// alike whatever form its text takes, and no part of a character is handed
+// out alone. Case mapping always goes wide.
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ETScalarFnMakers.h"
 #include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/ETree/Value/ETLiteral.h"
+#include "Support/PlatformAbstraction/ICU/TextBoundary.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
@@ -60,18 +65,20 @@ namespace
         return (' ' == in_byte) || (('\t' <= in_byte) && ('\r' >= in_byte));
     }
 
-    /// Character positions of a narrow value. In UTF-8 a character may take
-    /// several bytes: counts and positions are of characters, mapped to byte
-    /// offsets here so that no character is ever cut. Single-byte encodings,
-    /// and UTF-8 text that is all ASCII, map one to one. Each question is one
-    /// pass over the bytes; nothing is allocated.
-    class NarrowText
+    /// Character positions of text in code units. A character may take
+    /// several units (a UTF-8 sequence, a UTF-16 surrogate pair): counts and
+    /// positions are of characters, mapped to unit offsets here so that no
+    /// character is ever cut. Text of one unit a character (a single-byte
+    /// encoding, ASCII, text without supplementary characters) maps one to
+    /// one. Each question is one pass over the units; nothing is allocated.
+    template <typename Unit>
+    class CharacterPositions
     {
     public:
-        explicit NarrowText(const SqlData* in_data) :
-            m_bytes(static_cast<const char*>(in_data->GetBuffer())), m_length(in_data->GetLength()), m_count(m_length)
+        CharacterPositions(const Unit* in_units, quarn_int64 in_length, bool in_mayTakeSeveral) :
+            m_units(in_units), m_length(in_length), m_count(in_length)
         {
-            if (Support::ENC_UTF8 != in_data->GetMetadata()->GetEncoding())
+            if (!in_mayTakeSeveral)
             {
                 return;
             }
@@ -80,19 +87,19 @@ namespace
             {
                 m_count += IsStart(i) ? 1 : 0;
             }
-            m_multiByte = (m_count != m_length);
+            m_multiUnit = (m_count != m_length);
         }
 
-        const char* Bytes() const { return m_bytes; }
-        quarn_int64 ByteLength() const { return m_length; }
+        const Unit* Units() const { return m_units; }
+        quarn_int64 UnitLength() const { return m_length; }
 
         /// The number of characters.
         quarn_int64 Count() const { return m_count; }
 
-        /// The byte offset of character in_index (0 ... Count()).
+        /// The unit offset of character in_index (0 ... Count()).
         quarn_int64 Offset(quarn_int64 in_index) const
         {
-            if (!m_multiByte)
+            if (!m_multiUnit)
             {
                 return in_index;
             }
@@ -107,10 +114,10 @@ namespace
             return m_length;
         }
 
-        /// The index of the character that starts at (or holds) byte in_offset.
+        /// The index of the character that starts at (or holds) unit in_offset.
         quarn_int64 IndexOf(quarn_int64 in_offset) const
         {
-            if (!m_multiByte)
+            if (!m_multiUnit)
             {
                 return in_offset;
             }
@@ -123,13 +130,64 @@ namespace
         }
 
     private:
-        /// A continuation byte (10xxxxxx) belongs to the character before it.
-        bool IsStart(quarn_int64 in_offset) const { return 0x80 != (static_cast<unsigned char>(m_bytes[in_offset]) & 0xC0); }
+        bool IsStart(quarn_int64 in_offset) const
+        {
+            using Unsigned = std::make_unsigned_t<Unit>;
+            return !Support::TextBoundary::ContinuesCharacter(static_cast<Unsigned>(m_units[in_offset]), sizeof(Unit));
+        }
 
-        const char* m_bytes;
+        const Unit* m_units;
         quarn_int64 m_length;
         quarn_int64 m_count;
-        bool m_multiByte = false;
+        bool m_multiUnit = false;
+    };
+
+    /// The bytes of a narrow value, counted in characters where its
+    /// encoding is UTF-8.
+    class NarrowText : public CharacterPositions<char>
+    {
+    public:
+        explicit NarrowText(const SqlData* in_data) :
+            CharacterPositions(static_cast<const char*>(in_data->GetBuffer()), in_data->GetLength(),
+                               Support::ENC_UTF8 == in_data->GetMetadata()->GetEncoding())
+        {
+        }
+        const char* Bytes() const { return Units(); }
+        quarn_int64 ByteLength() const { return UnitLength(); }
+    };
+
+    /// The decoded text a WideText counts, made before its positions.
+    struct DecodedText
+    {
+        explicit DecodedText(quarn_wstring in_text) : m_text(std::move(in_text)) {}
+        quarn_wstring m_text;
+    };
+
+    /// The decoded UTF-16 text of a wide value, counted in characters: a
+    /// surrogate pair is one.
+    class WideText : private DecodedText, public CharacterPositions<char16_t>
+    {
+    public:
+        explicit WideText(quarn_wstring in_text) :
+            DecodedText(std::move(in_text)), CharacterPositions(m_text.GetConstBuffer(), m_text.GetLength(), true)
+        {
+        }
+        explicit WideText(const SqlData* in_data) : WideText(DecodeText(in_data)) {}
+        WideText(const WideText&) = delete;
+        WideText& operator=(const WideText&) = delete;
+
+        const quarn_wstring& Text() const { return m_text; }
+
+        /// Characters [in_index, in_index + in_count) of the text.
+        quarn_wstring Part(quarn_int64 in_index, quarn_int64 in_count) const
+        {
+            const quarn_int64 begin = Offset(in_index);
+            return m_text.Substr(static_cast<quarn_int32>(begin),
+                                 static_cast<quarn_int32>(Offset(in_index + in_count) - begin));
+        }
+
+        /// Characters from in_index to the end.
+        quarn_wstring Rest(quarn_int64 in_index) const { return m_text.Substr(static_cast<quarn_int32>(Offset(in_index))); }
     };
 
     /// The part [offset, offset + n) of a value of in_total bytes that a request asks for.
@@ -182,9 +240,12 @@ namespace
             {
                 return ETSetNullResult(io_request);
             }
-            if (NARROW == Form)
+            // A narrow UTF-8 character of several bytes is read whole, as the wide form reads it.
+            const unsigned char first = static_cast<unsigned char>(ArgBytes(0)[0]);
+            if ((NARROW == Form) &&
+                ((first < 0x80) || (Support::ENC_UTF8 != ArgData(0)->GetMetadata()->GetEncoding())))
             {
-                return ETSetFixedResult<quarn_int32>(io_request, static_cast<unsigned char>(ArgBytes(0)[0]));
+                return ETSetFixedResult<quarn_int32>(io_request, first);
             }
             const quarn_wstring text = DecodeText(ArgData(0));
             if (0 == text.GetLength())
@@ -293,9 +354,10 @@ namespace
                 }
                 return ETSetFixedResult<quarn_int32>(io_request, static_cast<quarn_int32>(length));
             }
-            quarn_wstring text = DecodeText(ArgData(0));
-            text.TrimRight();
-            return ETSetFixedResult<quarn_int32>(io_request, text.GetLength());
+            quarn_wstring trimmed = DecodeText(ArgData(0));
+            trimmed.TrimRight();
+            const WideText text(std::move(trimmed));
+            return ETSetFixedResult<quarn_int32>(io_request, static_cast<quarn_int32>(text.Count()));
         }
     };
 
@@ -432,10 +494,10 @@ namespace
                 const quarn_int64 end = text.Offset(Left ? count : length);
                 return WriteBytes(io_request, text.Bytes() + begin, static_cast<quarn_uint64>(end - begin));
             }
-            const quarn_wstring text = DecodeText(ArgData(0));
-            const quarn_int32 length = text.GetLength();
-            const quarn_int32 count = static_cast<quarn_int32>(Clamp(Arg2(), 0, length));
-            return WriteText(io_request, Left ? text.Substr(0, count) : text.Substr(length - count, count));
+            const WideText text(ArgData(0));
+            const quarn_int64 length = text.Count();
+            const quarn_int64 count = Clamp(Arg2(), 0, length);
+            return WriteText(io_request, Left ? text.Part(0, count) : text.Rest(length - count));
         }
     };
 
@@ -470,12 +532,11 @@ namespace
                 return WriteBytes(io_request, text.Bytes() + begin,
                                   static_cast<quarn_uint64>(text.Offset(start + taken) - begin));
             }
-            const quarn_wstring text = DecodeText(in_text);
-            const quarn_int64 length = text.GetLength();
+            const WideText text(in_text);
+            const quarn_int64 length = text.Count();
             const quarn_int64 start = Clamp(in_start - 1, 0, length);
             const quarn_int64 taken = (in_length == -1) ? (length - start) : Clamp(in_length, 0, length - start);
-            return WriteText(io_request,
-                             text.Substr(static_cast<quarn_int32>(start), static_cast<quarn_int32>(taken)));
+            return WriteText(io_request, text.Part(start, taken));
         }
     };
 
@@ -521,15 +582,18 @@ namespace
         return 0;
     }
 
-    /// The wide search: never finds an empty string.
-    quarn_int32 WideFind(const quarn_wstring& in_sought, const quarn_wstring& in_searched, quarn_int32 in_from)
+    /// The wide search from character in_from (0-based) on: the 1-based
+    /// character position of in_sought in in_searched, 0 when it is not there.
+    /// Never finds an empty string.
+    quarn_int32 WideFind(const quarn_wstring& in_sought, const WideText& in_searched, quarn_int64 in_from)
     {
         if (0 == in_sought.GetLength())
         {
             return 0;
         }
-        const quarn_int32 found = in_searched.Find(in_sought, in_from);
-        return (found < 0) ? 0 : found + 1;
+        const quarn_int32 found =
+            in_searched.Text().Find(in_sought, static_cast<quarn_int32>(in_searched.Offset(in_from)));
+        return (found < 0) ? 0 : static_cast<quarn_int32>(in_searched.IndexOf(found) + 1);
     }
 
     template <StringForm Form>
@@ -551,7 +615,8 @@ namespace
                 return ETSetFixedResult<quarn_int32>(
                     io_request, (0 == found) ? 0 : static_cast<quarn_int32>(searched.IndexOf(found - 1) + 1));
             }
-            return ETSetFixedResult<quarn_int32>(io_request, WideFind(DecodeText(ArgData(0)), DecodeText(ArgData(1)), 0));
+            const WideText searched(ArgData(1));
+            return ETSetFixedResult<quarn_int32>(io_request, WideFind(DecodeText(ArgData(0)), searched, 0));
         }
     };
 
@@ -576,8 +641,8 @@ namespace
                 return ETSetFixedResult<quarn_int32>(
                     io_request, (0 == found) ? 0 : static_cast<quarn_int32>(searched.IndexOf(found - 1) + 1));
             }
-            const quarn_wstring searched = DecodeText(ArgData(1));
-            const quarn_int32 from = static_cast<quarn_int32>(Clamp(static_cast<quarn_int64>(Arg3()) - 1, 0, searched.GetLength()));
+            const WideText searched(ArgData(1));
+            const quarn_int64 from = Clamp(static_cast<quarn_int64>(Arg3()) - 1, 0, searched.Count());
             return ETSetFixedResult<quarn_int32>(io_request, WideFind(DecodeText(ArgData(0)), searched, from));
         }
     };
@@ -607,13 +672,13 @@ namespace
                 m_buffer.append(text.Bytes() + resume, static_cast<size_t>(text.ByteLength() - resume));
                 return WriteBytes(io_request, m_buffer.data(), m_buffer.size());
             }
-            const quarn_wstring text = DecodeText(ArgData(0));
-            const quarn_int64 length = text.GetLength();
-            const quarn_int32 start = static_cast<quarn_int32>(Clamp(static_cast<quarn_int64>(Arg2()) - 1, 0, length));
-            const quarn_int32 removed = static_cast<quarn_int32>(Clamp(Arg3(), 0, length - start));
-            quarn_wstring result = text.Substr(0, start);
+            const WideText text(ArgData(0));
+            const quarn_int64 length = text.Count();
+            const quarn_int64 start = Clamp(static_cast<quarn_int64>(Arg2()) - 1, 0, length);
+            const quarn_int64 removed = Clamp(Arg3(), 0, length - start);
+            quarn_wstring result = text.Part(0, start);
             result += DecodeText(ArgData(3));
-            result += text.Substr(start + removed);
+            result += text.Rest(start + removed);
             return WriteText(io_request, result);
         }
 
