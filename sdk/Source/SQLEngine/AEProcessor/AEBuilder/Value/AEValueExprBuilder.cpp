@@ -426,7 +426,10 @@ namespace SQLEngine
             // value is the next operand of the innermost pending operation.
             if (IsSign(top.m_node))
             {
-                if (PS_NT_UNARY_MINUS_SIGN == top.m_node->GetNonTerminalType())
+                // The negation of NULL is the NULL itself, which then takes
+                // the type of what it meets as the keyword does.
+                if ((PS_NT_UNARY_MINUS_SIGN == top.m_node->GetNonTerminalType()) &&
+                    (AE_NT_VX_NULL != value->GetNodeType()))
                 {
                     value = Support::SharedPtr<AEValueExpr>(new AENegate(std::move(value)));
                 }
@@ -453,7 +456,9 @@ namespace SQLEngine
 
     Support::SharedPtr<AEValueExpr> AEValueExprBuilder::BuildSignOperand(PSParseNode* in_operand)
     {
-        if (PS_DT_LITERAL == in_operand->GetDataType())
+        // A signed NULL is the NULL keyword, built as BuildLiteral builds it:
+        // it has no digits for a literal of its own.
+        if ((PS_DT_LITERAL == in_operand->GetDataType()) && (PS_LITERAL_NULL != in_operand->GetLiteralType()))
         {
             DSIExtDataEngineContext* context = ContextOf(GetQueryScope());
             return Support::SharedPtr<AEValueExpr>(new AELiteral(in_operand->GetLiteralType(), in_operand->ToString(),
