@@ -25,7 +25,7 @@ import pyodbc
 import test_schema_remade_pyodbc as remade
 
 SKIP = 77
-KEYSPACE = "i155_multi_remade"
+KEYSPACE = "quarn_multi_remade"
 TABLE = f"{KEYSPACE}.remade"
 CHANGES = 12
 LEADING_COMMENT = re.compile(r"^\s*/\*.*?\*/\s*", re.S)
