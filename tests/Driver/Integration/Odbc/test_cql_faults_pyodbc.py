@@ -61,6 +61,9 @@ def state_of(error):
 
 class OwnNode:
     def __init__(self, root, folder):
+        # the folder's run folder may be removed (a cluster of an earlier run)
+        if not os.path.isabs(folder) or os.path.dirname(folder) == folder:
+            raise SystemExit(f"the node's folder must be an absolute path below /, not {folder!r}")
         self.script = os.path.join(root, "scripts", "cassandra")
         offset = free_port_offset()
         self.env = dict(os.environ, QUARN_CASSANDRA_PORT_OFFSET=str(offset), QUARN_CASSANDRA_ROOT=folder,

@@ -19,8 +19,10 @@ quarn_paging.items has 20,000 rows (id, bucket = id % 100, label "item-%05d"):
 its cross join with itself has 400,000,000, far beyond a budget of
 MEMORY_LIMIT_MIB.  The process's peak resident size is printed, to see it
 stays near the budget."""
+import atexit
 import decimal
 import os
+import shutil
 import sys
 import tempfile
 import time
@@ -57,6 +59,7 @@ GROUPED = [
 
 def private_settings():
     folder = tempfile.mkdtemp(prefix="quarn-memory-budget-")
+    atexit.register(shutil.rmtree, folder, ignore_errors=True)
     os.makedirs(os.path.join(folder, "quarn"))
     with open(os.path.join(folder, "quarn", "quarn.ini"), "w") as settings:
         settings.write("[Quarn Cassandra ODBC Driver\\Driver]\n")

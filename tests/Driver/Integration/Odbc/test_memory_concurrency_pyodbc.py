@@ -39,7 +39,9 @@ pyodbc and unixODBC in SQL mode (QueryMode=0).
 
 The driver-wide settings are the test's own ($XDG_CONFIG_HOME under a
 private folder), written before the driver is loaded."""
+import atexit
 import os
+import shutil
 import sys
 import tempfile
 import threading
@@ -87,6 +89,7 @@ MIX_TIMEOUT_S = 120
 
 def private_settings(in_lines):
     folder = tempfile.mkdtemp(prefix="quarn-memory-concurrency-")
+    atexit.register(shutil.rmtree, folder, ignore_errors=True)
     os.makedirs(os.path.join(folder, "quarn"))
     with open(os.path.join(folder, "quarn", "quarn.ini"), "w") as settings:
         settings.write("[Quarn Cassandra ODBC Driver\\Driver]\n" + in_lines)

@@ -9,7 +9,9 @@ count and leaves the rows that CQL mode then reads; a key condition goes to
 Cassandra as a CQL WHERE; a blob of more than one data chunk is copied byte for
 byte; a counter changes by adding to it, and a counter table takes no
 INSERT.  CQL-only text still falls back to CQL in the default mode."""
+import atexit
 import os
+import shutil
 import sys
 import tempfile
 
@@ -68,6 +70,7 @@ def writes(mode, cql, failures):
     cql.execute(f"CREATE TABLE {c} (k int PRIMARY KEY, hits counter)")
     cql.execute(f"UPDATE {c} SET hits = hits + 1 WHERE k = 1")
     logs = tempfile.mkdtemp()
+    atexit.register(shutil.rmtree, logs, ignore_errors=True)
     cursor = pyodbc.connect(plain_string(mode, f";LogLevel=6;LogPath={logs}"), autocommit=True).cursor()
 
     def run(text, count, table, expected):
