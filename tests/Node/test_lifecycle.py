@@ -104,12 +104,14 @@ class Lifecycle(unittest.TestCase):
             taken.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
             taken.bind(("127.0.0.1", 0))
             taken.listen()
-            self.env["QUARN_CASSANDRA_STORAGE_PORT"] = str(taken.getsockname()[1])
+            port = taken.getsockname()[1]
+            self.env["QUARN_CASSANDRA_STORAGE_PORT"] = str(port)
             self.env["QUARN_CASSANDRA_TIMEOUT"] = "120"
             r = self.run_script("start")
+        # refused before any node starts (tests/Node/test_script_failures.py
+        # holds the other ports and failures)
         self.assertNotEqual(r.returncode, 0)
-        self.assertIn("---- last lines of", r.stderr)
-        self.assertIn("cassandra: node 1", r.stderr)
+        self.assertIn(f"127.0.0.1:{port} taken", r.stderr)
         self.assertEqual(processes_under(self.root), [])
 
 
