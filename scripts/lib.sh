@@ -37,7 +37,10 @@ quarn_build() {
 # (odbcinst.ini, odbc.ini); ODBCSYSINI=<folder> and ODBCINI=<folder>/odbc.ini
 # select it.  quarn_odbc_config_reset empties it first.  Shared by the demo
 # and the tests.
+# An empty folder is refused: callers without set -e would write the files
+# at the root of the file system.
 quarn_odbc_config_reset() {
+  [[ -n ${1:-} ]] || { echo "quarn_odbc_config_reset: no folder given" >&2; return 1; }
   mkdir -p "$1"
   : > "$1/odbcinst.ini"
   : > "$1/odbc.ini"
@@ -45,6 +48,7 @@ quarn_odbc_config_reset() {
 
 quarn_odbc_config() {
   local folder=$1 driver=$2 lib=$3; shift 3
+  [[ -n $folder ]] || { echo "quarn_odbc_config: no folder given" >&2; return 1; }
   mkdir -p "$folder"
   cat >> "$folder/odbcinst.ini" <<INI
 [$driver]
