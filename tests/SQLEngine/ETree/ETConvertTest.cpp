@@ -179,7 +179,7 @@ namespace
         }
     }
 
-    TEST_F(ETConvertTest, ACastToACharacterTypeCutsToItsLengthAndWarnsForLostText)
+    TEST_F(ETConvertTest, ACastToACharacterTypeCutsToItsLengthAndWarnsForLostTextOutsideAFetch)
     {
         // (text, target, the value, whether it warns); read whole and in
         // pieces of two bytes alike.
@@ -213,6 +213,20 @@ namespace
                 const int before = m_listener.m_posts;
                 EXPECT_EQ(test.m_value, Fetch(*cast, target.Get(), piece)) << test.m_text << " " << piece;
                 EXPECT_EQ(test.m_warns ? 1 : 0, m_listener.m_posts - before) << test.m_text << " " << piece;
+                // Made while a fetch reads the row (nested scopes too), the
+                // same value without a warning; after the scopes it warns again.
+                {
+                    ETConvert::FetchScope fetch;
+                    {
+                        ETConvert::FetchScope inner;
+                    }
+                    const int inFetch = m_listener.m_posts;
+                    EXPECT_EQ(test.m_value, Fetch(*cast, target.Get(), piece)) << test.m_text << " " << piece;
+                    EXPECT_EQ(0, m_listener.m_posts - inFetch) << test.m_text << " " << piece;
+                }
+                const int after = m_listener.m_posts;
+                Fetch(*cast, target.Get(), piece);
+                EXPECT_EQ(test.m_warns ? 1 : 0, m_listener.m_posts - after) << test.m_text << " " << piece;
             }
         }
         // The text of a number, cut, would be another number.

@@ -266,19 +266,19 @@ namespace
         }
     }
 
-    TEST_F(ETScalarFnTest, LocateFindsInBothFormsAndTheEmptyStringOnlyInTheNarrowOne)
+    TEST_F(ETScalarFnTest, LocateAnswersAlikeInBothFormsAndFindsTheEmptyStringAtTheStart)
     {
         struct Case
         {
             std::vector<std::string> m_strings;
             int m_start; // 0: the two-argument form
-            int m_narrow;
-            int m_wide;
+            int m_expected;
         };
         const Case cases[] = {
-            {{"b", "abcb"}, 0, 2, 2},   {{"b", "abcb"}, 3, 4, 4}, {{"b", "abcb"}, 9, 0, 0},
-            {{"b", "abcb"}, -7, 2, 2},  {{"", "abc"}, 0, 1, 0},   {{"", "abc"}, 3, 3, 0},
-            {{"", "abc"}, 4, 0, 0},     {{"cb", "abcb"}, 0, 3, 3}, {{"abcd", "abc"}, 0, 0, 0},
+            {{"b", "abcb"}, 0, 2},  {{"b", "abcb"}, 3, 4}, {{"b", "abcb"}, 9, 0}, {{"b", "abcb"}, -7, 2},
+            {{"", "abc"}, 0, 1},    {{"", "abc"}, 3, 3},   {{"", "abc"}, 4, 4},   {{"", "abc"}, 5, 0},
+            {{"", "abc"}, -2, 1},   {{"", ""}, 0, 1},      {{"", ""}, 2, 0},      {{"cb", "abcb"}, 0, 3},
+            {{"abcd", "abc"}, 0, 0},
         };
         for (const Case& test : cases)
         {
@@ -290,7 +290,7 @@ namespace
                 {
                     args.push_back(Integer(test.m_start));
                 }
-                EXPECT_EQ(wide ? test.m_wide : test.m_narrow,
+                EXPECT_EQ(test.m_expected,
                           EvalAs<int>((0 != test.m_start) ? QR_FN_LOCATE3 : QR_FN_LOCATE2, SQL_INTEGER, args))
                     << test.m_strings[0] << " in " << test.m_strings[1] << " from " << test.m_start << (wide ? " wide" : "");
             }

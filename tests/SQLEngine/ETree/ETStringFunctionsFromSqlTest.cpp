@@ -105,6 +105,15 @@ namespace
             {"LOCATE('\xC3\x9F', $)", "4"},
             {"LOCATE('\xE6\x97\xA5', $, 2)", "7"},
             {"LOCATE('x', $)", "0"},
+            // An empty text, in the form of the argument, is found at the
+            // start, and nowhere past the end (seven characters).
+            {"LOCATE('', $)", "1"},
+            {"LOCATE(LEFT($, 0), 'abc')", "1"},
+            {"LOCATE(LEFT($, 0), 'abc', 2)", "2"},
+            {"LOCATE(LEFT($, 0), $, 0)", "1"},
+            {"LOCATE(LEFT($, 0), $, 8)", "8"},
+            {"LOCATE(LEFT($, 0), $, 9)", "0"},
+            {"LOCATE(LEFT($, 0), LEFT($, 0))", "1"},
             {"INSERT($, 2, 3, 'xy')", "Gxye \xE6\x97\xA5"},
             {"REPLACE($, '\xC3\x9F', 'ss')", "Gr\xC3\xB6sse \xE6\x97\xA5"},
             {"SOUNDEX(LEFT($, 2))", "G600"},

@@ -212,6 +212,20 @@ TEST_F(PSParseTreeGrammarTest, SearchConditions)
          "EXISTS(SELECT_STATEMENT(_, _, SELECT_LIST(DERIVED_COLUMN(COLUMN_REFERENCE(_, _, _, b), _)), TABLE_REFERENCE_LIST(TABLE_REFERENCE(TABLE_NAME(SCHEMA_NAME(_, _), t), _, _)), _, _, _))"},
         {"--(*vendor(MicroSoft),product(ODBC) pred a, OR, b, AND, c*)--",
          "VS_PRED_LIST(COLUMN_REFERENCE(_, _, _, a), #OR, COLUMN_REFERENCE(_, _, _, b), #AND, COLUMN_REFERENCE(_, _, _, c))"},
+        // NULL as a condition is the unknown comparison NULL = NULL, at
+        // every level; NULL beside an operator is still the value.
+        {"NULL",
+         "EQUALS_OP(ROW_VALUE_LIST(NULL), ROW_VALUE_LIST(NULL))"},
+        {"NOT NULL AND NULL OR NULL",
+         "OR(AND(NOT(EQUALS_OP(ROW_VALUE_LIST(NULL), ROW_VALUE_LIST(NULL))), EQUALS_OP(ROW_VALUE_LIST(NULL), ROW_VALUE_LIST(NULL))), EQUALS_OP(ROW_VALUE_LIST(NULL), ROW_VALUE_LIST(NULL)))"},
+        {"(NULL OR a = 1)",
+         "OR(EQUALS_OP(ROW_VALUE_LIST(NULL), ROW_VALUE_LIST(NULL)), EQUALS_OP(ROW_VALUE_LIST(COLUMN_REFERENCE(_, _, _, a)), ROW_VALUE_LIST(1)))"},
+        {"NULL = a",
+         "EQUALS_OP(ROW_VALUE_LIST(NULL), ROW_VALUE_LIST(COLUMN_REFERENCE(_, _, _, a)))"},
+        {"NULL IS NULL",
+         "NULL(ROW_VALUE_LIST(NULL), #IS)"},
+        {"a BETWEEN NULL AND NULL AND NULL",
+         "AND(BETWEEN(ROW_VALUE_LIST(COLUMN_REFERENCE(_, _, _, a)), #IS, AND(ROW_VALUE_LIST(NULL), ROW_VALUE_LIST(NULL))), EQUALS_OP(ROW_VALUE_LIST(NULL), ROW_VALUE_LIST(NULL)))"},
     };
     for (const ShapeCase& c : cases)
     {

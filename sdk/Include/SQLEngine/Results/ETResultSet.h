@@ -1,14 +1,11 @@
 // ETResultSet: the rows of one materialized query, read through its
 // execution tree.  Bound columns can be fetched a block at a time: the rows
 // are moved and their values retrieved one at a time, and staged per column.
-// A column whose value a cast cuts is made when its row is fetched, so the
-// fetch carries the cut's warning, bound or not (see Move).
+// Every move and read is a fetch's: a cast that cuts text meanwhile does not
+// warn (ETConvert::FetchScope), so each fetch answers for its own buffers.
 #pragma once
 
-#include <vector>
-
 #include "SQLEngine/ETree/Statement/ETQuery.h"
-#include "SQLEngine/ETree/Value/ETCase.h"
 #include "SQLEngine/Results/ETResult.h"
 #include "Support/AutoPtr.h"
 #include "Support/ThreadSafeSharedObject.h"
@@ -40,13 +37,7 @@ namespace SQLEngine
         void SetCursorType(quarn_int32 in_cursorType) override;
 
         /// Only DSI_DIR_NEXT ("ResultSetTraverseDirNotSupported" otherwise);
-        /// refused ("Move") before the cursor is open.  The values of the
-        /// columns whose value a cast of text to a length may cut are made
-        /// here and kept for the row: the warning of a cut is then posted
-        /// by the fetch (which answers SQL_SUCCESS_WITH_INFO), not by the
-        /// read of the value, which an application takes for a value its
-        /// buffer could not hold.  A value that fails here is made again,
-        /// and fails, where it is read.
+        /// refused ("Move") before the cursor is open.
         bool Move(quarn_int32 in_direction, quarn_signed_native in_offset) override;
 
         /// Up to in_rowsetSize rows, each bound column a block at a time;
@@ -77,19 +68,6 @@ namespace SQLEngine
         ETQuery* GetQuery() const { return m_etQuery.Get(); }
 
     private:
-        /// A column made when its row is fetched.
-        struct MadeOnFetch
-        {
-            quarn_uint16 m_column;
-            Support::SqlTypeMetadata* m_type;
-            Support::AutoPtr<ETCachedValueExpr> m_value;
-        };
-
-        void FindColumnsMadeOnFetch();
-        void MakeColumnsOnFetch();
-        /// The kept value of the column, or null when it is read from the tree.
-        ETCachedValueExpr* MadeValueOf(quarn_uint16 in_column) const;
-
         /// Null when the query is kept elsewhere; declared first, so that it
         /// goes last, after everything made from it.
         Support::AutoPtr<AEQuery> m_ownedQuery;
@@ -99,7 +77,6 @@ namespace SQLEngine
         Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
         bool m_isOpen = false;
         Support::AutoPtr<DSI::DSIStagedBlockFiller> m_blockFiller;
-        std::vector<MadeOnFetch> m_madeOnFetch;
     };
 }
 }

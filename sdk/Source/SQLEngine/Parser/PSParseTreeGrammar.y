@@ -426,6 +426,11 @@ namespace
 %nterm <m_node> BooleanTerm
 %nterm <m_node> BooleanFactor
 %nterm <m_node> BooleanPrimary
+%nterm <m_node> ConditionExpression
+%nterm <m_node> ConditionTerm
+%nterm <m_node> ConditionFactor
+%nterm <m_node> ConditionPrimary
+%nterm <m_node> UnknownCondition
 %nterm <m_node> Predicate
 %nterm <m_node> ComparisonPredicate
 %nterm <m_node> ComparisonOp
@@ -1260,7 +1265,7 @@ SelectSubListItem:
 DerivedColumn:
     Expression AS_Clause_Opt
         { $$ = B->BuildNode(PS_NT_DERIVED_COLUMN, {$1, $2}); PS_CHECK($$); }
-  | BooleanValueExpression AS_Clause_Opt
+  | ConditionExpression AS_Clause_Opt
         { $$ = B->BuildNode(PS_NT_DERIVED_COLUMN, {$1, $2}); PS_CHECK($$); }
     ;
 
@@ -1569,28 +1574,64 @@ SearchCondition:
     BooleanValueExpression
     ;
 
+/* A condition may be the NULL literal, alone or under AND, OR and NOT: it
+ * is unknown. Where a value may stand as well (a select item, a grouping
+ * item, a CASE result, the inside of parentheses), a bare NULL is the value:
+ * the Condition forms are the same conditions without a bare NULL, so that
+ * no NULL is read both ways. */
 BooleanValueExpression:
-    BooleanTerm
+    ConditionExpression
+  | UnknownCondition
+    ;
+
+ConditionExpression:
+    ConditionTerm
   | BooleanValueExpression T_OR BooleanTerm
         { $$ = B->BuildNode(PS_NT_OR, {$1, $3}); PS_CHECK($$); }
     ;
 
 BooleanTerm:
-    BooleanFactor
+    ConditionTerm
+  | UnknownCondition
+    ;
+
+ConditionTerm:
+    ConditionFactor
   | BooleanTerm T_AND BooleanFactor
         { $$ = B->BuildNode(PS_NT_AND, {$1, $3}); PS_CHECK($$); }
     ;
 
 BooleanFactor:
-    BooleanPrimary
+    ConditionFactor
+  | UnknownCondition
+    ;
+
+ConditionFactor:
+    ConditionPrimary
   | T_NOT BooleanPrimary
         { $$ = B->BuildNode(PS_NT_NOT, {$2}); PS_CHECK($$); }
     ;
 
 BooleanPrimary:
+    ConditionPrimary
+  | UnknownCondition
+    ;
+
+ConditionPrimary:
     Predicate
-  | '(' BooleanValueExpression ')'
+  | '(' ConditionExpression ')'
         { $$ = $2; PS_CHECK($$); }
+    ;
+
+/* Built as NULL = NULL, unknown on every row, so that whatever holds the
+ * condition treats it by the rules of an unknown comparison. */
+UnknownCondition:
+    T_NULL
+        {
+            $$ = B->BuildNonTerminalNode(PS_NT_EQUALS_OP); PS_CHECK($$);
+            PS_APPEND($$, B->BuildNode(PS_NT_ROW_VALUE_LIST, {B->BuildLiteralNode("NULL", PS_LITERAL_NULL)}));
+            PS_APPEND($$, B->BuildNode(PS_NT_ROW_VALUE_LIST, {B->BuildLiteralNode("NULL", PS_LITERAL_NULL)}));
+        }
     ;
 
 Predicate:
@@ -1918,7 +1959,7 @@ GroupByExpressionList:
             LC.AddColumnInGroupBy();
             $$ = $1; PS_APPEND($$, $3);
         }
-  | GroupByExpressionList ',' BooleanValueExpression
+  | GroupByExpressionList ',' ConditionExpression
         {
             LC.AddColumnInGroupBy();
             $$ = $1; PS_APPEND($$, $3);
@@ -1928,7 +1969,7 @@ GroupByExpressionList:
             LC.AddColumnInGroupBy();
             $$ = B->BuildNode(PS_NT_GROUPBY_EXPRESSION_LIST, {$1}); PS_CHECK($$);
         }
-  | BooleanValueExpression
+  | ConditionExpression
         {
             LC.AddColumnInGroupBy();
             $$ = B->BuildNode(PS_NT_GROUPBY_EXPRESSION_LIST, {$1}); PS_CHECK($$);
@@ -2274,7 +2315,7 @@ ElseClause_Opt:
     ;
 
 Result:
-    BooleanTerm
+    ConditionTerm
   | Expression
     ;
 
@@ -2890,10 +2931,10 @@ ColumnsClause:
 
 %%
 
-/* The automaton's size is part of its contract: 177 terminals, 303
- * nonterminals with $accept, 712 rules and 1339 states (four of them split
+/* The automaton's size is part of its contract: 177 terminals, 308
+ * nonterminals with $accept, 721 rules and 1351 states (five of them split
  * off by IELR). A grammar edit that changes them must be deliberate. */
 static_assert(YYNTOKENS == 177, "terminal count");
-static_assert(YYNNTS == 303, "nonterminal count");
-static_assert(YYNRULES == 712, "rule count");
-static_assert(YYNSTATES == 1339, "state count");
+static_assert(YYNNTS == 308, "nonterminal count");
+static_assert(YYNRULES == 721, "rule count");
+static_assert(YYNSTATES == 1351, "state count");

@@ -1,10 +1,13 @@
-/* A CAST that cuts text, seen through libodbc in a query mode: the
-   call that makes the value answers SQL_SUCCESS_WITH_INFO with one 01004
-   for each row whose cast lost more than blanks, and reading the value
-   answers SQL_SUCCESS.  A fetch makes its row's values, bound or not
-   (SQLFetch then SQLGetData, SQLFetch into bound columns, SQLFetchScroll of
-   a rowset); a statement that reads every row before
-   the first fetch (ORDER BY) makes them in SQLExecDirect.
+/* A CAST that cuts text, seen through libodbc in a query mode.  The value
+   reaches the application's buffer whole, so a fetch answers as its
+   buffers fit: SQL_SUCCESS with no 01004 when they hold the values, bound
+   or not, a row or a rowset at a time, in every shape of statement (TOP,
+   LIMIT, a derived table, a cut in the WHERE clause), and SQLGetData of the
+   value answers SQL_SUCCESS; a buffer too short for the cast's value warns
+   as it would for any value.  A statement that reads every row before the
+   first fetch (ORDER BY) makes the cuts in SQLExecDirect, which answers
+   SQL_SUCCESS_WITH_INFO with one 01004 for each row whose cast lost more
+   than blanks.
 
    The rows are keyspaces every node has; a cast to six characters keeps
    'system' whole and cuts 'system_schema' and 'system_auth'.  Usage:
@@ -40,17 +43,16 @@ static int count_state(SQLHSTMT in_stmt, const char* in_state)
 static int is_cut(const char* in_name) { return strlen(in_name) > WIDTH; }
 
 /* The value and the call's answer for one fetched row: the cast's value is
-   the name's first six characters, and the fetch warns iff it cut. */
+   the name's first six characters, and the fetch does not warn. */
 static void check_row(const char* in_how, int in_mode, const char* in_name, const char* in_cast, SQLRETURN in_fetch,
                       int in_records)
 {
     const int cut = is_cut(in_name);
     EXPECT(0 == strncmp(in_name, in_cast, WIDTH) && (strlen(in_cast) == (cut ? WIDTH : strlen(in_name))),
            "%s mode %d: '%s' cast to '%s'", in_how, in_mode, in_name, in_cast);
-    EXPECT(in_fetch == (cut ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS), "%s mode %d: the fetch of '%s' answered %d",
-           in_how, in_mode, in_name, (int)in_fetch);
-    EXPECT(in_records == (cut ? 1 : 0), "%s mode %d: %d 01004 records with '%s'", in_how, in_mode, in_records,
-           in_name);
+    EXPECT(in_fetch == SQL_SUCCESS, "%s mode %d: the fetch of '%s' answered %d", in_how, in_mode, in_name,
+           (int)in_fetch);
+    EXPECT(in_records == 0, "%s mode %d: %d 01004 records with '%s'", in_how, in_mode, in_records, in_name);
 }
 
 static SQLHSTMT run(SQLHDBC in_dbc, const char* in_sql, int in_mode, SQLRETURN in_expected, int in_records)
@@ -101,8 +103,7 @@ static void fetch_rows(SQLHDBC in_dbc, int in_mode, int in_bound)
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
 }
 
-/* One rowset of ROWSET rows: the fetch warns, with one record for each
-   cut row. */
+/* One rowset of ROWSET rows: the fetch does not warn. */
 static void fetch_rowset(SQLHDBC in_dbc, int in_mode)
 {
     SQLHSTMT stmt = run(in_dbc, s_select, in_mode, SQL_SUCCESS, 0);
@@ -117,35 +118,110 @@ static void fetch_rowset(SQLHDBC in_dbc, int in_mode)
     SQLBindCol(stmt, 2, SQL_C_CHAR, casts, sizeof(casts[0]), castLengths);
     const SQLRETURN rc = SQLFetchScroll(stmt, SQL_FETCH_NEXT, 0);
     const int records = count_state(stmt, "01004");
-    EXPECT(SQL_SUCCESS_WITH_INFO == rc, "rowset mode %d: SQLFetchScroll answered %d", in_mode, (int)rc);
+    EXPECT(SQL_SUCCESS == rc, "rowset mode %d: SQLFetchScroll answered %d", in_mode, (int)rc);
     EXPECT(3 == fetched, "rowset mode %d: %d rows", in_mode, (int)fetched);
-    int cutRows = 0;
     for (SQLULEN row = 0; (row < fetched) && (row < ROWSET); ++row)
     {
-        cutRows += is_cut(names[row]);
         EXPECT(0 == strncmp(names[row], casts[row], WIDTH), "rowset mode %d: '%s' cast to '%s'", in_mode, names[row],
                casts[row]);
     }
-    EXPECT(records == cutRows, "rowset mode %d: %d 01004 records for %d cut rows", in_mode, records, cutRows);
+    EXPECT(0 == records, "rowset mode %d: %d 01004 records", in_mode, records);
     EXPECT(SQL_NO_DATA == SQLFetchScroll(stmt, SQL_FETCH_NEXT, 0), "rowset mode %d: a second rowset", in_mode);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
 }
 
-/* Sorted, every row is made before the first fetch: SQLExecDirect warns
-   for each cut row, and the fetches do not warn again. */
-static void sorted_rows(SQLHDBC in_dbc, int in_mode)
+/* Every shape of a streamed statement answers alike: SQLExecDirect and
+   each fetch SQL_SUCCESS, no 01004, every row there. */
+static void streamed_shapes(SQLHDBC in_dbc, int in_mode)
 {
-    char sql[512];
-    snprintf(sql, sizeof(sql), "%s ORDER BY 2", s_select);
-    SQLHSTMT stmt = run(in_dbc, sql, in_mode, SQL_SUCCESS_WITH_INFO, 2);
-    int rows = 0;
-    while (SQL_NO_DATA != SQLFetch(stmt) && (rows < 10))
+    static const struct
     {
-        EXPECT(0 == count_state(stmt, "01004"), "sorted mode %d: a fetch warned again", in_mode);
+        const char* m_sql;
+        int m_rows;
+    } shapes[] = {
+        {"SELECT CAST(keyspace_name AS VARCHAR(2)) FROM system_schema.keyspaces WHERE keyspace_name = 'system_auth'",
+         1},
+        {"SELECT TOP 1 CAST(keyspace_name AS VARCHAR(2)) FROM system_schema.keyspaces "
+         "WHERE keyspace_name = 'system_auth'",
+         1},
+        {"SELECT CAST(keyspace_name AS VARCHAR(2)) FROM system_schema.keyspaces "
+         "WHERE keyspace_name = 'system_auth' LIMIT 1",
+         1},
+        {"SELECT c FROM (SELECT CAST(keyspace_name AS VARCHAR(2)) AS c FROM system_schema.keyspaces "
+         "WHERE keyspace_name IN ('system_auth', 'system_schema')) q",
+         2},
+        {"SELECT keyspace_name FROM system_schema.keyspaces WHERE CAST(keyspace_name AS VARCHAR(6)) = 'system' "
+         "AND keyspace_name IN ('system', 'system_auth', 'system_schema')",
+         3},
+        {"SELECT CAST('abcdefgh' AS VARCHAR(5)), CAST('abcdefgh' AS CHAR(5))", 1},
+    };
+    for (size_t i = 0; i < sizeof(shapes) / sizeof(shapes[0]); ++i)
+    {
+        SQLHSTMT stmt = run(in_dbc, shapes[i].m_sql, in_mode, SQL_SUCCESS, 0);
+        int rows = 0;
+        for (;;)
+        {
+            const SQLRETURN fetch = SQLFetch(stmt);
+            if ((SQL_NO_DATA == fetch) || (rows > 10))
+            {
+                break;
+            }
+            const int records = count_state(stmt, "01004");
+            EXPECT((SQL_SUCCESS == fetch) && (0 == records), "mode %d: a fetch of %s answered %d with %d 01004",
+                   in_mode, shapes[i].m_sql, (int)fetch, records);
+            char value[64];
+            SQLLEN length = 0;
+            const SQLRETURN read = SQLGetData(stmt, 1, SQL_C_CHAR, value, sizeof(value), &length);
+            EXPECT(SQL_SUCCESS == read, "mode %d: SQLGetData of %s answered %d", in_mode, shapes[i].m_sql, (int)read);
+            ++rows;
+        }
+        EXPECT(shapes[i].m_rows == rows, "mode %d: %s gave %d rows", in_mode, shapes[i].m_sql, rows);
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    }
+}
+
+/* A bound buffer too short for the cast's value (each row's is "system"):
+   every fetch warns, once, for the buffer. */
+static void short_buffer(SQLHDBC in_dbc, int in_mode)
+{
+    SQLHSTMT stmt = run(in_dbc, s_select, in_mode, SQL_SUCCESS, 0);
+    char cast[4];
+    SQLLEN castLength = 0;
+    SQLBindCol(stmt, 2, SQL_C_CHAR, cast, sizeof(cast), &castLength);
+    int rows = 0;
+    for (SQLRETURN rc = SQLFetch(stmt); (SQL_NO_DATA != rc) && (rows < 10); rc = SQLFetch(stmt))
+    {
+        const int records = count_state(stmt, "01004");
+        EXPECT((SQL_SUCCESS_WITH_INFO == rc) && (1 == records) && (0 == strcmp(cast, "sys")) && (6 == castLength),
+               "short buffer mode %d: the fetch answered %d with %d 01004, '%s' of %d", in_mode, (int)rc, records,
+               cast, (int)castLength);
         ++rows;
     }
-    EXPECT(3 == rows, "sorted mode %d: %d rows", in_mode, rows);
+    EXPECT(3 == rows, "short buffer mode %d: %d rows", in_mode, rows);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+}
+
+/* Sorted, every row is made before the first fetch: SQLExecDirect warns
+   for each cut row, and the fetches do not warn again; a derived table
+   sorted outside alike. */
+static void sorted_rows(SQLHDBC in_dbc, int in_mode)
+{
+    char sql[2][512];
+    snprintf(sql[0], sizeof(sql[0]), "%s ORDER BY 2", s_select);
+    snprintf(sql[1], sizeof(sql[1]), "SELECT c FROM (SELECT CAST(keyspace_name AS VARCHAR(6)) AS c %s) q ORDER BY c",
+             strstr(s_select, "FROM"));
+    for (int i = 0; i < 2; ++i)
+    {
+        SQLHSTMT stmt = run(in_dbc, sql[i], in_mode, SQL_SUCCESS_WITH_INFO, 2);
+        int rows = 0;
+        while (SQL_NO_DATA != SQLFetch(stmt) && (rows < 10))
+        {
+            EXPECT(0 == count_state(stmt, "01004"), "sorted mode %d: a fetch of %s warned again", in_mode, sql[i]);
+            ++rows;
+        }
+        EXPECT(3 == rows, "sorted mode %d: %s gave %d rows", in_mode, sql[i], rows);
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    }
 }
 
 /* Only blanks lost, and text that fits: nothing to tell. */
@@ -180,6 +256,8 @@ int main(int argc, char** argv)
     fetch_rows(dbc, mode, 0);
     fetch_rows(dbc, mode, 1);
     fetch_rowset(dbc, mode);
+    streamed_shapes(dbc, mode);
+    short_buffer(dbc, mode);
     sorted_rows(dbc, mode);
     nothing_lost(dbc, mode);
     SQLDisconnect(dbc);

@@ -59,10 +59,10 @@ def overflow(type_name, digits=None):
 
 
 # (statement, what it answers: ("ok", text) or (state, words of the
-# message)). A cut text's 01004 comes with the fetch of its row and leaves
-# SQLGetData's SQL_SUCCESS as it is (pyodbc takes SQL_SUCCESS_WITH_INFO
-# there for a full buffer and drops the last character): the value is
-# checked here, the warning by test_cast_cut_odbc.py.
+# message)). A cut text leaves the SQL_SUCCESS of its fetch and of
+# SQLGetData as it is (pyodbc takes SQL_SUCCESS_WITH_INFO there for a full
+# buffer and drops the last character): the value is checked here, the
+# answers by test_cast_cut_odbc.py.
 CASES = (
     ("SELECT CAST(12345678901234567890 AS DECIMAL(10,0))", overflow("DECIMAL(10,0)", 20)),
     ("SELECT CAST(123456.5 AS DECIMAL(5,1))", overflow("DECIMAL(5,1)", 7)),

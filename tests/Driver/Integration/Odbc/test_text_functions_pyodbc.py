@@ -62,9 +62,8 @@ def substring(text, start, length=None):
 
 
 def locate(sought, searched, start=1):
-    if not sought:
-        return None  # the forms differ on an empty string sought; not asked here
-    return searched.find(sought, clamp(start - 1, 0, len(searched))) + 1
+    # An empty text is found at the start, and nowhere past the end.
+    return searched.find(sought, max(start - 1, 0)) + 1
 
 
 def insert(text, start, length, inserted):
@@ -351,6 +350,19 @@ def check_casts(runner, mode, casts, failures):
                       cast_expected(form, text), [text], failures)
 
 
+def check_empty_sought(runner, mode, failures):
+    """LOCATE of an empty text, given in each form, answers alike: at the
+    start (1 without one), 0 past the end."""
+    row = len(TEXTS)
+    for source in ("literal", "wide marker", "narrow marker", "column", "CAST", "CONCAT"):
+        sql, params, narrow, table = subject_text(source, "", row)
+        for start in (None, 0, 1, 2, 4, 5):
+            arguments = f"{sql}, 'abc'" + ("" if start is None else f", {start}")
+            expected = locate("", "abc", 1 if start is None else start)
+            judge(runner, f"mode {mode} LOCATE of an empty {source}", f"SELECT {{fn LOCATE({arguments})}}{table}",
+                  params, narrow, expected, [""], failures)
+
+
 def main():
     calls, casts, fills = read_table(sys.argv[1])
     if not calls or not casts:
@@ -359,7 +371,7 @@ def main():
     fill_order = [TEXT_FILL] + [f for f in fills if f != TEXT_FILL]
 
     def prepare(cql):
-        for row, text in enumerate(TEXTS):
+        for row, text in enumerate(TEXTS + [""]):
             cql.execute(f"INSERT INTO {KEYSPACE}.t (k, s) VALUES ({row}, {quote(text)})")
 
     def check(mode, cql, failures):
@@ -369,6 +381,7 @@ def main():
             for (name, count), known in sorted(calls.items()):
                 check_function(runner, mode, name, known, failures)
             check_casts(runner, mode, casts, failures)
+            check_empty_sought(runner, mode, failures)
             print(f"mode {mode}: {runner.statements} statements")
         finally:
             runner.close()

@@ -63,10 +63,6 @@ namespace SQLEngine
         /// Forgets the cached piece only.
         void ClearCache() { m_isCached = false; }
 
-        /// Reads the operand's whole value in the reader's type into the
-        /// cache, which then serves every piece a reader of that type asks.
-        void Load(Support::SqlTypeMetadata* in_readerType) { Load(in_readerType, 0, -1); }
-
     private:
         void Load(Support::SqlTypeMetadata* in_readerType, quarn_int64 in_offset, quarn_int64 in_maxSize);
         bool RetrieveFromCache(ETDataRequest& io_request);

@@ -132,7 +132,8 @@ namespace SQLEngine
         /// reads the row, into nothing.) An exact value of more digits than
         /// the target's precision fails with 22003 naming the type, as an
         /// exact result does; text longer than a character target's length
-        /// is cut to it, with 01004 when anything but blanks is lost, and a
+        /// is cut to it, with 01004 when anything but blanks is lost (posted
+        /// only outside a FetchScope), and a
         /// CHAR is padded with blanks to its length; the text of a number, a
         /// date or any other non-text value that does not fit fails with
         /// 22001, since a part of it would be another value.  Text is cut and
@@ -141,8 +142,26 @@ namespace SQLEngine
         /// marker's bound, which no value is held to.
         void MarkAsCast(bool in_namesLength);
 
-        /// Whether the node is a cast that cuts text to a length it names.
-        bool CutsText() const { return 0 != m_cutLength; }
+        /// Open on a thread while a fetch makes the values of its row (the
+        /// moves and reads of a result set). A cast's cut made meanwhile posts
+        /// no 01004: the value reaches the application's buffer whole, so a
+        /// warning there would speak of a cut the fetch did not make, and a
+        /// client that stops at the first fetch answering anything but
+        /// SQL_SUCCESS (isql -d, iusql) would lose the row and all after it.
+        /// The cuts a statement makes while it executes (a sort reading every
+        /// row) still warn, with SQLExecute. Scopes nest.
+        class FetchScope
+        {
+        public:
+            FetchScope();
+            ~FetchScope();
+
+            FetchScope(const FetchScope&) = delete;
+            FetchScope& operator=(const FetchScope&) = delete;
+
+        private:
+            bool m_wasOpen;
+        };
 
         /// For a marker given where a function takes an integer written in
         /// (the count of REPEAT, the digits of ROUND): a value that is no

@@ -15,9 +15,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
-#include "SQLEngine/ETree/Relational/ETProject.h"
 #include "SQLEngine/ETree/Statement/ETQuery.h"
-#include "SQLEngine/ETree/Statement/ETValueList.h"
 #include "SQLEngine/ETree/Value/ETConvert.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
@@ -38,12 +36,10 @@ namespace SQLEngine
         QUARN_ASSERT(!m_etQuery.IsNull());
         m_etRelExpr = m_etQuery->GetRelationalExpr();
         m_columns = AEMetadataUtils::CreateRelationalColumnMetadata(m_aeQuery->GetOperand());
-        FindColumnsMadeOnFetch();
     }
 
     ETResultSet::~ETResultSet()
     {
-        m_madeOnFetch.clear();
         // The tree goes before the algebraic query it was made from.
         m_columns.Reset();
         m_etRelExpr = nullptr;
@@ -98,96 +94,8 @@ namespace SQLEngine
         ETMoveRequest request;
         request.m_direction = in_direction;
         request.m_offset = in_offset;
-        for (MadeOnFetch& made : m_madeOnFetch)
-        {
-            made.m_value->ClearCache();
-        }
-        if (!m_etRelExpr->Move(request))
-        {
-            return false;
-        }
-        MakeColumnsOnFetch();
-        return true;
-    }
-
-    namespace
-    {
-        /// Whether a cast under the node cuts text; the nodes of a sub-query
-        /// too.  Walked without recursion: a tree may be thousands of nodes deep.
-        bool HasTextCut(const ETNode* in_node)
-        {
-            std::vector<const ETNode*> pending{in_node};
-            while (!pending.empty())
-            {
-                const ETNode* node = pending.back();
-                pending.pop_back();
-                if ((ET_NT_CONVERT == node->GetNodeType()) && static_cast<const ETConvert*>(node)->CutsText())
-                {
-                    return true;
-                }
-                const quarn_size_t count = node->GetChildCount();
-                for (quarn_size_t i = 0; i < count; ++i)
-                {
-                    const ETNode* child = node->GetChild(i);
-                    if (nullptr != child)
-                    {
-                        pending.push_back(child);
-                    }
-                }
-            }
-            return false;
-        }
-    }
-
-    void ETResultSet::FindColumnsMadeOnFetch()
-    {
-        // Only a projection on top makes its values when they are read; below
-        // a sort, a grouping or a set operation the values are made while the
-        // rows are read at execution or fetch, and warn there already.
-        if ((nullptr == m_etRelExpr) || (ET_NT_PROJECT != m_etRelExpr->GetNodeType()))
-        {
-            return;
-        }
-        const ETValueList* values = static_cast<ETProject*>(m_etRelExpr)->GetRightOperand();
-        const quarn_size_t count = std::min<quarn_size_t>(values->GetChildCount(), m_columns->GetColumnCount());
-        for (quarn_size_t i = 0; i < count; ++i)
-        {
-            if (!HasTextCut(values->GetChild(i)))
-            {
-                continue;
-            }
-            const quarn_uint16 column = static_cast<quarn_uint16>(i);
-            m_madeOnFetch.push_back({column, m_columns->GetColumn(column)->GetMetadata(),
-                                     Support::AutoPtr<ETCachedValueExpr>(new ETCachedValueExpr(values->GetShared(i)))});
-        }
-    }
-
-    void ETResultSet::MakeColumnsOnFetch()
-    {
-        for (MadeOnFetch& made : m_madeOnFetch)
-        {
-            try
-            {
-                made.m_value->Load(made.m_type);
-            }
-            catch (...)
-            {
-                // Its failure belongs to the read of the value, which makes it again.
-                made.m_value->ClearCache();
-            }
-        }
-    }
-
-    ETCachedValueExpr* ETResultSet::MadeValueOf(quarn_uint16 in_column) const
-    {
-        for (const MadeOnFetch& made : m_madeOnFetch)
-        {
-            if (made.m_column == in_column)
-            {
-                return made.m_value.Get();
-            }
-        }
-        return nullptr;
+        ETConvert::FetchScope fetch;
+        return m_etRelExpr->Move(request);
     }
 
     quarn_unsigned_native ETResultSet::BulkFetch(quarn_unsigned_native in_rowsetSize, DSI::IBulkBindings* in_bindings)
@@ -223,8 +131,8 @@ namespace SQLEngine
                                         ? -1
                                         : static_cast<quarn_int64>(in_maxSize);
         ETDataRequest request(io_data, static_cast<quarn_int64>(in_offset), maxSize);
-        ETCachedValueExpr* made = MadeValueOf(in_column);
-        if ((nullptr != made) ? made->RetrieveData(request) : m_etRelExpr->RetrieveData(in_column, request))
+        ETConvert::FetchScope fetch;
+        if (m_etRelExpr->RetrieveData(in_column, request))
         {
             return DSI::DSI_RETRIEVE_NO_TOTAL;
         }
@@ -243,8 +151,8 @@ namespace SQLEngine
                                         ? -1
                                         : static_cast<quarn_int64>(in_maxSize);
         ETDataRequest request(io_data, static_cast<quarn_int64>(in_offset), maxSize);
-        ETCachedValueExpr* made = MadeValueOf(in_column);
-        return (nullptr != made) ? made->RetrieveData(request) : m_etRelExpr->RetrieveData(in_column, request);
+        ETConvert::FetchScope fetch;
+        return m_etRelExpr->RetrieveData(in_column, request);
     }
 
     void ETResultSet::MarkCell(const void* in_cellMark)

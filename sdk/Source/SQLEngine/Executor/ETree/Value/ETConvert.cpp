@@ -45,6 +45,11 @@ namespace SQLEngine
 
     namespace
     {
+        /// Whether a FetchScope is open on this thread: a fetch runs on the
+        /// thread of the application's call, and no node is evaluated on the
+        /// data source's own threads.
+        thread_local bool t_inFetch = false;
+
         /// A literal, or the negation of one: its value never changes.
         bool HasDirectLiteralChild(const ETValueExpr* in_operand)
         {
@@ -369,6 +374,10 @@ namespace SQLEngine
                                                   *m_targetType, &TDWExactNumericType::SetScale);
     }
 
+    ETConvert::FetchScope::FetchScope() : m_wasOpen(t_inFetch) { t_inFetch = true; }
+
+    ETConvert::FetchScope::~FetchScope() { t_inFetch = m_wasOpen; }
+
     void ETConvert::CutToLength(SqlData& io_output)
     {
         const EncodingType encoding = io_output.GetMetadata()->GetEncoding();
@@ -412,7 +421,7 @@ namespace SQLEngine
                 QR_THROW(QRSqlErrorException(QR_ERR_RIGHT_DATA_TRUNCATION));
             }
             m_cutBytes.assign(bytes, bytes + end);
-            if (lostText)
+            if (lostText && !t_inFetch)
             {
                 Post(ConversionResult::MAKE_STRING_RIGHT_TRUNCATION_COPY().Get());
             }

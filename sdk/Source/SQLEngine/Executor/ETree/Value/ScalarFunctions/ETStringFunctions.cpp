@@ -558,20 +558,23 @@ namespace
         }
     };
 
-    /// The 1-based position of in_sought in in_searched from the 0-based
-    /// candidate in_from on, 0 when it is not there (the narrow search).
+    /// Where an empty text is found from the 1-based character in_start on
+    /// in a text of in_count characters: at the start itself (a start below
+    /// 1 counts from the first character, as for any text sought), or
+    /// nowhere past the end. The same in either form, as POSITION's empty
+    /// text is at 1.
+    quarn_int32 FindEmpty(quarn_int64 in_start, quarn_int64 in_count)
+    {
+        const quarn_int64 start = std::max<quarn_int64>(1, in_start);
+        return (start <= in_count + 1) ? static_cast<quarn_int32>(start) : 0;
+    }
+
+    /// The 1-based position of in_sought (not empty: FindEmpty) in
+    /// in_searched from the 0-based candidate in_from on, 0 when it is not
+    /// there (the narrow search).
     quarn_int32 NarrowFind(const char* in_sought, quarn_int64 in_soughtLength, const char* in_searched,
                            quarn_int64 in_searchedLength, quarn_int64 in_from)
     {
-        if ((in_searchedLength - in_from) < in_soughtLength)
-        {
-            return 0;
-        }
-        // An empty string sought is found at the first candidate, not at the end.
-        if ((0 == in_soughtLength) && (in_from >= in_searchedLength))
-        {
-            return 0;
-        }
         for (quarn_int64 candidate = in_from; candidate <= in_searchedLength - in_soughtLength; ++candidate)
         {
             if (0 == std::memcmp(in_searched + candidate, in_sought, static_cast<size_t>(in_soughtLength)))
@@ -583,14 +586,10 @@ namespace
     }
 
     /// The wide search from character in_from (0-based) on: the 1-based
-    /// character position of in_sought in in_searched, 0 when it is not there.
-    /// Never finds an empty string.
+    /// character position of in_sought (not empty: FindEmpty) in
+    /// in_searched, 0 when it is not there.
     quarn_int32 WideFind(const quarn_wstring& in_sought, const WideText& in_searched, quarn_int64 in_from)
     {
-        if (0 == in_sought.GetLength())
-        {
-            return 0;
-        }
         const quarn_int32 found =
             in_searched.Text().Find(in_sought, static_cast<quarn_int32>(in_searched.Offset(in_from)));
         return (found < 0) ? 0 : static_cast<quarn_int32>(in_searched.IndexOf(found) + 1);
@@ -607,6 +606,10 @@ namespace
             if (PullAll())
             {
                 return ETSetNullResult(io_request);
+            }
+            if (0 == ArgLength(0))
+            {
+                return ETSetFixedResult<quarn_int32>(io_request, 1);
             }
             if (NARROW == Form)
             {
@@ -635,6 +638,10 @@ namespace
             if (NARROW == Form)
             {
                 const NarrowText searched(ArgData(1));
+                if (0 == ArgLength(0))
+                {
+                    return ETSetFixedResult<quarn_int32>(io_request, FindEmpty(Arg3(), searched.Count()));
+                }
                 const quarn_int64 start = Clamp(Arg3(), 1, searched.Count() + 1);
                 const quarn_int32 found = NarrowFind(ArgBytes(0), ArgLength(0), searched.Bytes(), searched.ByteLength(),
                                                      searched.Offset(start - 1));
@@ -642,6 +649,10 @@ namespace
                     io_request, (0 == found) ? 0 : static_cast<quarn_int32>(searched.IndexOf(found - 1) + 1));
             }
             const WideText searched(ArgData(1));
+            if (0 == ArgLength(0))
+            {
+                return ETSetFixedResult<quarn_int32>(io_request, FindEmpty(Arg3(), searched.Count()));
+            }
             const quarn_int64 from = Clamp(static_cast<quarn_int64>(Arg3()) - 1, 0, searched.Count());
             return ETSetFixedResult<quarn_int32>(io_request, WideFind(DecodeText(ArgData(0)), searched, from));
         }
