@@ -816,9 +816,14 @@ void DiagManager::GetField(SQLSMALLINT in_recNumber, SQLSMALLINT in_diagIdentifi
     switch (in_diagIdentifier)
     {
         case SQL_DIAG_SQLSTATE:
-            GetStringField(quarn_wstring(record.m_sqlState.GetState()), in_bufferLength, in_lengthInBytes,
-                           out_value, out_truncated, out_stringLength);
+        {
+            // An SQLSTATE is ASCII: widened as such, never through the
+            // application's narrow encoding.
+            const char* state = record.m_sqlState.GetState();
+            GetStringField(quarn_wstring(state, static_cast<quarn_int32>(std::strlen(state)), ENC_UTF8),
+                           in_bufferLength, in_lengthInBytes, out_value, out_truncated, out_stringLength);
             return;
+        }
         case SQL_DIAG_NATIVE:
             WriteValue<SQLINTEGER>(out_value, record.m_nativeErrorCode);
             return;
