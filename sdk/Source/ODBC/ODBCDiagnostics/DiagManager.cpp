@@ -12,6 +12,7 @@
 #include "ODBC/QuarnWStringHelper.h"
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/PlatformAbstraction/ICU/TextBoundary.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
 #include "Support/QuarnAssert.h"
 #include "quarn_trace.h"
@@ -43,8 +44,7 @@ namespace DiagManagerDetail
         }
         const quarn_wstring omission(DIAG_TEXT_OMISSION);
         quarn_int32 kept = MAX_DIAG_TEXT_CHARACTERS - omission.GetLength();
-        const char16_t last = in_text.GetConstBuffer()[kept - 1];
-        if ((last >= 0xD800) && (last <= 0xDBFF))
+        if (TextBoundary::IsLeadSurrogate(in_text.GetConstBuffer()[kept - 1]))
         {
             --kept;
         }
