@@ -230,6 +230,10 @@ TEST_F(MessageKeyCoverageTest, EveryMessageFitsAClientsDiagnosticBuffer)
          {"QUARN_APP_ANSI_ENCODING", encodingName, Quarn::Support::QuarnSettingReader::APP_ANSI_ENCODING_EXAMPLES}},
         {"UnableToEstConn", {settingList}},
         {"CredentialMissing", {std::string(240, 's')}},
+        // The hosts and the node client's cause of a failed connect are cut at 120 and 280 characters.
+        {"CQLNativeError", {std::string(120, 'h'), "65535", std::string(280, 'r')}},
+        // A parse fragment, and the statement quoted 150 bytes each side of the marker.
+        {"ParsingFailure", {std::string(64, 'f'), "..." + std::string(150, 'x') + "<<< ??? >>>" + std::string(150, 'y') + "..."}},
     };
     const std::set<std::string> fragments = {"syntax error", "memory exhausted", "SyntaxError", "TopAndLimit",
                                              "MeasureColumnNumberMismatch", "UnpivotColumnNumberMismatch",
