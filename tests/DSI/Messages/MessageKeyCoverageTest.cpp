@@ -201,3 +201,96 @@ TEST_F(MessageKeyCoverageTest, EveryNativeCodeNamesOneMessage)
     }
     EXPECT_GT(seen, 100u);
 }
+
+// iusql and turbodbc read a diagnostic into SQL_MAX_MESSAGE_LENGTH (512)
+// characters and take a text cut there as no record at all: every message,
+// with the "[Quarn][component] (code) " prefix the driver gives it and the
+// "[unixODBC]" the driver manager puts before a record it keeps, fits 511
+// characters, and ends a sentence (or with the text it carries).  A
+// parameter counts as a name of modest length, the texts the driver builds
+// from lists at their longest.  The engine's parse fragments are the first
+// parameter of 4009, never a message of their own.
+TEST_F(MessageKeyCoverageTest, EveryMessageFitsAClientsDiagnosticBuffer)
+{
+    UseSettings("ERRORMESSAGESPATH=" + (SourceRoot() / "driver" / "Messages").string() + "\n");
+    DSIMessageManager manager(true);
+    manager.SetVendorName(quarn_wstring(u"Quarn"));
+    manager.RegisterMessages(quarn_wstring(u"ZizedovirIROZMessages"), {101});
+    manager.RegisterMessages(quarn_wstring(u"DSMessages"), {110});
+
+    const size_t MESSAGE_ROOM = 511 - std::string("[unixODBC]").size();
+    const std::string name(32, 'n');
+    // The shown encoding name stops at 64 characters, a byte written as
+    // \xNN may pass it by three, and "..." follows.
+    const std::string encodingName(64 + 3 + 3, 'e');
+    // The lists of setting names stop at 240 characters.
+    const std::string settingList = "{" + std::string(240, 's') + "}";
+    const std::map<std::string, std::vector<std::string>> builtAtRunTime = {
+        {"UnknownAppCharEncoding",
+         {"QUARN_APP_ANSI_ENCODING", encodingName, Quarn::Support::QuarnSettingReader::APP_ANSI_ENCODING_EXAMPLES}},
+        {"UnableToEstConn", {settingList}},
+        {"CredentialMissing", {std::string(240, 's')}},
+        // The hosts and the node client's cause of a failed connect are cut at 120 and 280 characters.
+        {"CQLNativeError", {std::string(120, 'h'), "65535", std::string(280, 'r')}},
+        // A parse fragment, and the statement quoted 150 bytes each side of the marker.
+        {"ParsingFailure", {std::string(64, 'f'), "..." + std::string(150, 'x') + "<<< ??? >>>" + std::string(150, 'y') + "..."}},
+    };
+    const std::set<std::string> fragments = {"syntax error", "memory exhausted", "SyntaxError", "TopAndLimit",
+                                             "MeasureColumnNumberMismatch", "UnpivotColumnNumberMismatch",
+                                             "PivotColumnValuesNumberMismatch", "MaxNestingDepthExceeded",
+                                             "MaxParameterMarkersExceeded"};
+
+    const std::regex package("<Package ID=\"(\\d+)\"");
+    const std::regex error("<Error Key=\"([\\w ]+)\" NativeErrorCode=\"-?\\d+\"");
+    const std::regex parameter("%(\\d+)%");
+    size_t seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(SourceRoot() / "driver" / "Messages" / "en-US"))
+    {
+        std::ifstream file(entry.path());
+        std::stringstream content;
+        content << file.rdbuf();
+        const std::string text = content.str();
+        // A file may hold several packages: each message is of the last one opened before it.
+        std::vector<std::pair<size_t, int>> packages;
+        for (std::sregex_iterator p(text.begin(), text.end(), package), end; p != end; ++p)
+        {
+            packages.emplace_back(static_cast<size_t>(p->position()), std::stoi((*p)[1].str()));
+        }
+        ASSERT_FALSE(packages.empty()) << entry.path();
+        for (std::sregex_iterator m(text.begin(), text.end(), error), end; m != end; ++m)
+        {
+            const std::string key = (*m)[1].str();
+            int component = packages.front().second;
+            for (const auto& [position, id] : packages)
+            {
+                if (position < static_cast<size_t>(m->position()))
+                {
+                    component = id;
+                }
+            }
+            quarn_wstring message;
+            quarn_int32 code = 0;
+            manager.GetErrorMessage("en-US", W(key), component, message, code);
+            ASSERT_NE(-1, code) << key << ": " << N(message);
+            ++seen;
+            const std::string shown = N(message);
+            const auto built = builtAtRunTime.find(key);
+            std::string filled;
+            size_t at = 0;
+            for (std::sregex_iterator p(shown.begin(), shown.end(), parameter); p != std::sregex_iterator(); ++p)
+            {
+                const size_t index = std::stoul((*p)[1].str()) - 1;
+                filled += shown.substr(at, static_cast<size_t>(p->position()) - at);
+                filled += ((builtAtRunTime.end() != built) && (index < built->second.size()))
+                              ? built->second[index] : name;
+                at = static_cast<size_t>(p->position() + p->length());
+            }
+            filled += shown.substr(at);
+            EXPECT_LE(filled.size(), MESSAGE_ROOM) << entry.path().filename().string() << " " << key << ": " << filled;
+            const bool endsSentence = std::regex_search(shown, std::regex("([.?!]|%\\d+%)$"));
+            EXPECT_TRUE(endsSentence || (0 != fragments.count(key)))
+                << entry.path().filename().string() << " " << key << " does not end a sentence: " << shown;
+        }
+    }
+    EXPECT_GT(seen, 500u);
+}

@@ -182,17 +182,17 @@ TEST_F(ParseStatementTest, ALongStatementIsQuotedOnlyAroundTheMarker)
     // 100,000 bytes: 'x' before the error, 'y' after it, and a two-byte
     // character where the cut before the marker would fall.
     quarn_string statement(50000, 'x');
-    statement.replace(50000 - 200 - 1, 2, "\xC3\xA9");
+    statement.replace(50000 - 150 - 1, 2, "\xC3\xA9");
     statement += quarn_string(50000, 'y');
     const std::string marked = Narrow(PSAbstractParseTreeBuilder::MarkStatement(statement, 50001));
-    EXPECT_LT(marked.size(), 500u);
+    EXPECT_LT(marked.size(), 400u);
     EXPECT_EQ("...", marked.substr(0, 3));
     EXPECT_EQ("...", marked.substr(marked.size() - 3));
     const size_t marker = marked.find("<<< ??? >>>");
     ASSERT_NE(std::string::npos, marker);
     // The cut moved forward out of the two-byte character.
-    EXPECT_EQ(std::string(199, 'x'), marked.substr(3, marker - 3));
-    EXPECT_EQ(std::string(200, 'y'), marked.substr(marker + 11, 200));
+    EXPECT_EQ(std::string(149, 'x'), marked.substr(3, marker - 3));
+    EXPECT_EQ(std::string(150, 'y'), marked.substr(marker + 11, 150));
 
     // A short statement and the ends of a long one are quoted whole.
     EXPECT_EQ("SELECT<<< ??? >>> FROM", Narrow(PSAbstractParseTreeBuilder::MarkStatement("SELECT FROM", 7)));

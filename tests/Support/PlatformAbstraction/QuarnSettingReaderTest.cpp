@@ -226,6 +226,7 @@ TEST_F(QuarnSettingReaderTest, AppEncodingNamesAndTheirSource)
         EXPECT_NO_THROW(encoding = R::GetAppCharEncoding()) << name;
         EXPECT_NE(ENC_INVALID, encoding) << name;
         EXPECT_EQ(1, EncodingInfo::GetNumBytesInCodeUnit(encoding)) << name;
+        EXPECT_TRUE(ICUUtils::KeepsAscii(encoding)) << name;
     }
     EXPECT_LT(10, count);
 }

@@ -226,8 +226,10 @@ TEST(QuarnWString, AppEncodingFromTheEnvironment)
 }
 
 // A name that is no encoding, one whose ICU data is not installed (the td_
-// converters, absent from the distribution's ICU), or one of wider code
-// units than the bytes of narrow text (UTF-16, UTF-32) does not stop the
+// converters, absent from the distribution's ICU), one of wider code units
+// than the bytes of narrow text (UTF-16, UTF-32), or one in which ASCII is
+// other bytes (EBCDIC, by its names and ICU's aliases) or needs escapes
+// (HZ, and ISO-2022-KR's header) does not stop the
 // start-up: the locale's encoding serves, and the name and its source are
 // kept for the refusal of every connection; a later start-up with a known
 // name forgets them.
@@ -238,7 +240,8 @@ TEST(QuarnWString, AppEncodingThatIsNoEncoding)
     UConverter* converter = ucnv_open("td_latin1_0a", &status);
     ucnv_close(converter);
     const char* unknown = (nullptr == converter) ? "td_latin1_0a" : "no-such-encoding";
-    for (const char* name : {"no-such-encoding", unknown, "UTF-16", "UTF-32BE"})
+    for (const char* name : {"no-such-encoding", unknown, "UTF-16", "UTF-32BE", "IBM037", "ibm1047", "IBM500",
+                             "ebcdic-cp-us", "IBM01141", "HZ-GB-2312", "ISO-2022-KR"})
     {
         const auto child = [&]() {
             ::setenv("QUARN_APP_ANSI_ENCODING", name, 1);

@@ -60,11 +60,10 @@ public:
     static constexpr const char* APP_ANSI_ENCODING_VARIABLE = "QUARN_APP_ANSI_ENCODING";
 
     // Common names the application encoding takes, for the message that
-    // refuses one it does not know; every one of them resolves to an
-    // encoding of byte-sized code units.
+    // refuses one it cannot use; every one of them resolves to an encoding
+    // of byte-sized code units in which ASCII stays ASCII.
     static constexpr const char* APP_ANSI_ENCODING_EXAMPLES =
-        "UTF-8, ISO-8859-1 (latin1), ISO-8859-15, cp1252 (windows-1252), cp1250, cp1251, "
-        "KOI8-R, SJIS, EUC-JP, EUC-KR, GBK, GB2312, BIG5, IBM037";
+        "UTF-8, ISO-8859-1 (latin1), cp1252, ISO-8859-15, KOI8-R, SJIS, EUC-JP, EUC-KR, GBK, BIG5";
 
     // Comparator kind 0, nothing loaded, no source, no listeners but the
     // reader's own.

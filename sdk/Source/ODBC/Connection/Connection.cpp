@@ -42,13 +42,16 @@ namespace ConnectionDetail
     }
 
     // A configured name as the message shows it: printable ASCII as it is,
-    // any other byte as \xNN, and at most 64 bytes of it.
+    // any other byte as \xNN, and at most about 64 characters of it, counted
+    // as shown so that the message keeps its room in a client's diagnostic
+    // buffer whatever bytes the value holds.
     quarn_wstring ShownEncodingName(const std::string& in_name)
     {
         static const char s_hex[] = "0123456789ABCDEF";
-        const size_t shownLength = std::min<size_t>(in_name.size(), 64);
+        const size_t MAX_SHOWN = 64;
         std::string shown;
-        for (size_t i = 0; i < shownLength; ++i)
+        size_t i = 0;
+        for (; (i < in_name.size()) && (shown.size() < MAX_SHOWN); ++i)
         {
             const unsigned char byte = static_cast<unsigned char>(in_name[i]);
             if ((byte >= 0x20) && (byte < 0x7F))
@@ -62,7 +65,7 @@ namespace ConnectionDetail
                 shown += s_hex[byte & 0x0F];
             }
         }
-        if (shownLength < in_name.size())
+        if (i < in_name.size())
         {
             shown += "...";
         }

@@ -24,6 +24,35 @@ namespace ConnectionSettingsDetail
         return narrow;
     }
 
+    /// The characters a list of setting names in a message may take: the
+    /// message must still fit the 512 characters a client's diagnostic
+    /// buffer holds (SQL_MAX_MESSAGE_LENGTH), so names past it are left out
+    /// and a "..." says so.
+    const quarn_int32 MAX_LISTED_SETTINGS_CHARACTERS = 240;
+
+    /// One "[name]" more on a space-separated list, while the list has room.
+    void CsAppendBracketed(quarn_wstring& io_list, const quarn_wstring& in_name)
+    {
+        const quarn_wstring omission(u" ...");
+        if ((io_list.GetLength() >= omission.GetLength()) &&
+            (io_list.Substr(io_list.GetLength() - omission.GetLength()) == omission))
+        {
+            return;
+        }
+        const quarn_wstring item = quarn_wstring(u"[") + in_name + quarn_wstring(u"]");
+        const quarn_int32 separator = (0 == io_list.GetLength()) ? 0 : 1;
+        if (io_list.GetLength() + separator + item.GetLength() + omission.GetLength() > MAX_LISTED_SETTINGS_CHARACTERS)
+        {
+            io_list += omission;
+            return;
+        }
+        if (0 != separator)
+        {
+            io_list += quarn_wstring(u" ");
+        }
+        io_list += item;
+    }
+
     quarn_wstring CsBracketed(const DSIConnSettingResponseMap& in_settings, Quarn::DSI::IConnection* in_credentialsOf)
     {
         quarn_wstring list(u"");
@@ -33,11 +62,7 @@ namespace ConnectionSettingsDetail
             {
                 continue;
             }
-            if (0 != list.GetLength())
-            {
-                list += quarn_wstring(u" ");
-            }
-            list += quarn_wstring(u"[") + entry.first + quarn_wstring(u"]");
+            CsAppendBracketed(list, entry.first);
         }
         return list;
     }
@@ -233,11 +258,7 @@ bool ConnectionSettings::CompareRequestResponseMaps(const DSIConnSettingResponse
         {
             continue;
         }
-        if (0 != list.GetLength())
-        {
-            list += quarn_wstring(u" ");
-        }
-        list += quarn_wstring(u"[") + entry.first + quarn_wstring(u"]");
+        CsAppendBracketed(list, entry.first);
         QUARN_LOG_INFO(m_connection.GetLog(), "Quarn::ODBC", "ConnectionSettings", "CompareRequestResponseMaps",
                        "Missing setting: \"%s\"", CsNarrow(entry.first).c_str());
     }

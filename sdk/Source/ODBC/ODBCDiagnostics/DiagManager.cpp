@@ -12,6 +12,7 @@
 #include "ODBC/QuarnWStringHelper.h"
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/PlatformAbstraction/ICU/TextBoundary.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
 #include "Support/QuarnAssert.h"
 #include "quarn_trace.h"
@@ -43,8 +44,7 @@ namespace DiagManagerDetail
         }
         const quarn_wstring omission(DIAG_TEXT_OMISSION);
         quarn_int32 kept = MAX_DIAG_TEXT_CHARACTERS - omission.GetLength();
-        const char16_t last = in_text.GetConstBuffer()[kept - 1];
-        if ((last >= 0xD800) && (last <= 0xDBFF))
+        if (TextBoundary::IsLeadSurrogate(in_text.GetConstBuffer()[kept - 1]))
         {
             --kept;
         }
@@ -816,9 +816,14 @@ void DiagManager::GetField(SQLSMALLINT in_recNumber, SQLSMALLINT in_diagIdentifi
     switch (in_diagIdentifier)
     {
         case SQL_DIAG_SQLSTATE:
-            GetStringField(quarn_wstring(record.m_sqlState.GetState()), in_bufferLength, in_lengthInBytes,
-                           out_value, out_truncated, out_stringLength);
+        {
+            // An SQLSTATE is ASCII: widened as such, never through the
+            // application's narrow encoding.
+            const char* state = record.m_sqlState.GetState();
+            GetStringField(quarn_wstring(state, static_cast<quarn_int32>(std::strlen(state)), ENC_UTF8),
+                           in_bufferLength, in_lengthInBytes, out_value, out_truncated, out_stringLength);
             return;
+        }
         case SQL_DIAG_NATIVE:
             WriteValue<SQLINTEGER>(out_value, record.m_nativeErrorCode);
             return;

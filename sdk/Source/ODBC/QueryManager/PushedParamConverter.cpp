@@ -14,6 +14,7 @@
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/ICU/IWideStreamConverter.h"
 #include "Support/PlatformAbstraction/ICU/StreamConverterFactory.h"
+#include "Support/PlatformAbstraction/ICU/TextBoundary.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
@@ -42,7 +43,7 @@ namespace
             {
                 // Look back over at most three continuation bytes for the lead byte.
                 size_t back = 0;
-                while ((back < 3) && (back < in_length) && (0x80 == (in_data[in_length - 1 - back] & 0xC0)))
+                while ((back < 3) && (back < in_length) && TextBoundary::IsUtf8Continuation(in_data[in_length - 1 - back]))
                 {
                     ++back;
                 }
@@ -51,19 +52,9 @@ namespace
                     return (back < 3) ? 0 : in_length;
                 }
                 const quarn_uint8 lead = in_data[in_length - 1 - back];
-                size_t needed = 1;
-                if (0xC0 == (lead & 0xE0))
-                {
-                    needed = 2;
-                }
-                else if (0xE0 == (lead & 0xF0))
-                {
-                    needed = 3;
-                }
-                else if (0xF0 == (lead & 0xF8))
-                {
-                    needed = 4;
-                }
+                // A byte past 0xF7 opens no sequence: the converter refuses it as it comes.
+                const size_t needed =
+                    (lead >= 0xF8) ? 1 : static_cast<size_t>(TextBoundary::GetUtf8SequenceLength(lead));
                 // A lead byte whose sequence is not complete yet waits for the next piece.
                 return (back + 1 < needed) ? in_length - back - 1 : in_length;
             }
@@ -77,7 +68,7 @@ namespace
                     const quarn_uint16 unit = (ENC_UTF16_LE == in_encoding)
                                                   ? static_cast<quarn_uint16>(last[0] | (last[1] << 8))
                                                   : static_cast<quarn_uint16>((last[0] << 8) | last[1]);
-                    if ((unit >= 0xD800) && (unit <= 0xDBFF))
+                    if (TextBoundary::IsLeadSurrogate(unit))
                     {
                         whole -= 2;
                     }

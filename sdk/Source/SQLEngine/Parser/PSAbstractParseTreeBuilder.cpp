@@ -41,8 +41,9 @@ namespace
     const char16_t* const PARSE_MARKER = u"<<< ??? >>>";
 
     /// The bytes of a statement quoted on each side of the error marker; the
-    /// rest is left out and marked.
-    const quarn_size_t MARKED_CONTEXT_BYTES = 200;
+    /// rest is left out and marked. Both sides with the rest of the message
+    /// fit the 512 characters a client reads a diagnostic into.
+    const quarn_size_t MARKED_CONTEXT_BYTES = 150;
     const char* const OMISSION_MARK = "...";
 
     /// The index, or the start of the next UTF-8 character when it stands

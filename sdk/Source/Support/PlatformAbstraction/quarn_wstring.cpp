@@ -932,9 +932,13 @@ namespace quarn_wstring_detail
             // A name the driver knows whose ICU data is not installed (the
             // td_ converters) converts nothing either, and narrow text is
             // bytes: an encoding of wider code units (UTF-16, UTF-32) cannot
-            // be its encoding.
+            // be its encoding. Nor can one in which ASCII is other bytes
+            // (EBCDIC) or needs escapes (HZ, ISO-2022-KR): the connection
+            // string, the SQLSTATEs and every text the driver spells in
+            // ASCII would be misread in it.
             if ((ENC_INVALID != encoding) &&
-                ((1 != EncodingInfo::GetNumBytesInCodeUnit(encoding)) || !qws::CanOpenConverter(encoding)))
+                ((1 != EncodingInfo::GetNumBytesInCodeUnit(encoding)) || !qws::CanOpenConverter(encoding) ||
+                 !ICUUtils::KeepsAscii(encoding)))
             {
                 encoding = ENC_INVALID;
                 unknownName = QuarnSettingReader::GetAppCharEncodingName(unknownSource);

@@ -5,7 +5,10 @@
    A second call on the same handle fails the same way (the refusal is not a
    one-off of the driver's start-up).
 
-   Run with QUARN_APP_ANSI_ENCODING set to a name that is no encoding.
+   Run with QUARN_APP_ANSI_ENCODING set to a name that is no encoding, or
+   to one in which ASCII is not ASCII (EBCDIC, HZ): the driver refuses
+   those too, as the connection string it would read in them is not the
+   application's.
    Arguments: a connection string (no node need answer: the refusal comes
    first) and, where it differs from the value, the value as the message
    shows it.  Exit 0, 1 when an expectation failed. */
@@ -84,26 +87,40 @@ static SQLRETURN run(enum Call in_call, SQLHDBC in_dbc, const char* in_connectio
 }
 
 /* The narrow and the wide record say the same: HY000 (1027), the variable,
-   its value and names it takes. */
+   its value and names it takes, whole in the 512 characters of
+   SQL_MAX_MESSAGE_LENGTH that iusql and turbodbc read it into (room left
+   for the "[unixODBC]" the driver manager puts before a record it keeps),
+   ending a sentence. */
 static void expect_refusal(SQLRETURN in_rc, SQLHDBC in_dbc, const char* in_value, const char* in_what)
 {
     char state[6] = "";
     SQLINTEGER native = 0;
-    char message[2048] = "";
+    char message[SQL_MAX_MESSAGE_LENGTH] = "";
     SQLSMALLINT length = 0;
-    SQLGetDiagRec(SQL_HANDLE_DBC, in_dbc, 1, (SQLCHAR*)state, &native, (SQLCHAR*)message, sizeof(message), &length);
+    const SQLRETURN diag = SQLGetDiagRec(SQL_HANDLE_DBC, in_dbc, 1, (SQLCHAR*)state, &native, (SQLCHAR*)message,
+                                         sizeof(message), &length);
     char quoted[256];
     snprintf(quoted, sizeof(quoted), "\"%s\"", in_value);
-    EXPECT((SQL_ERROR == in_rc) && (0 == strcmp("HY000", state)) && (1027 == native) &&
+    EXPECT((SQL_ERROR == in_rc) && (SQL_SUCCESS == diag) && (0 == strcmp("HY000", state)) && (1027 == native) &&
                (NULL != strstr(message, "QUARN_APP_ANSI_ENCODING")) && (NULL != strstr(message, quoted)) &&
-               (NULL != strstr(message, "UTF-8, ISO-8859-1 (latin1)")),
-           "%s: %d %s (%d) %s", in_what, (int)in_rc, state, (int)native, message);
+               (NULL != strstr(message, "UTF-8, ISO-8859-1 (latin1)")) &&
+               (length + (SQLSMALLINT)strlen("[unixODBC]") < SQL_MAX_MESSAGE_LENGTH) && (length > 0) &&
+               ('.' == message[length - 1]),
+           "%s: %d (record %d) %s (%d) %s", in_what, (int)in_rc, (int)diag, state, (int)native, message);
+    for (SQLSMALLINT i = 0; i < length; ++i)
+    {
+        EXPECT((unsigned char)message[i] < 0x80, "%s: the message is not ASCII at %d", in_what, (int)i);
+    }
 
     SQLWCHAR wideState[6] = {0};
     SQLWCHAR wideMessage[2048] = {0};
     native = 0;
     SQLGetDiagRecW(SQL_HANDLE_DBC, in_dbc, 1, wideState, &native, wideMessage,
                    sizeof(wideMessage) / sizeof(wideMessage[0]), &length);
+    EXPECT((wideState[0] == 'H') && (wideState[1] == 'Y') && (wideState[2] == '0') && (wideState[3] == '0') &&
+               (wideState[4] == '0') && (wideState[5] == 0),
+           "%s: the wide SQLSTATE is not HY000: %04x %04x %04x %04x %04x", in_what, (unsigned)wideState[0],
+           (unsigned)wideState[1], (unsigned)wideState[2], (unsigned)wideState[3], (unsigned)wideState[4]);
     int same = (1027 == native) && (length == (SQLSMALLINT)strlen(message));
     for (SQLSMALLINT i = 0; same && (i < length); ++i)
     {

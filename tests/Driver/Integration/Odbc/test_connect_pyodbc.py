@@ -85,6 +85,11 @@ def connect_failures(failures, folder):
     port = unused_port()
     cases = [("no node on the port", f"DRIVER={{{DRIVER}}};AuthMech=0;Host=127.0.0.1;Port={port}",
               "08001", ["127.0.0.1", f"port {port}", "Connection refused", "(101005)"])]
+    # A long host list is shown cut, so that the message fits a client's
+    # 512-character diagnostic buffer (no address outside the loopback range).
+    hosts = ",".join(f"127.0.0.{n}" for n in range(10, 40))
+    cases.append(("thirty hosts, none listening", f"DRIVER={{{DRIVER}}};AuthMech=0;Host={hosts};Port={port}",
+                  "08001", ["127.0.0.10,127.0.0.11,", "...", f"(port {port})", "(101005)"]))
     cases += tls_file_cases(folder, port)
     if env.get("QUARN_TEST_AUTH_HOST"):
         host, auth_port = env["QUARN_TEST_AUTH_HOST"], env["QUARN_TEST_AUTH_PORT"]
@@ -114,6 +119,11 @@ def connect_failures(failures, folder):
         for fragment in fragments:
             if fragment not in message:
                 failures.append(f"{name}: {fragment!r} is not in {message!r}")
+        # The driver's text, without what pyodbc adds, with room for the
+        # driver manager's "[unixODBC]" in SQL_MAX_MESSAGE_LENGTH (512).
+        text = re.sub(r"\s*\(-?\d+\)\s*\(SQL\w+\)$", "", message)
+        if len(text) + len("[unixODBC]") > 511:
+            failures.append(f"{name}: the message is {len(text)} characters: {text!r}")
         for inner in INNER_FORMS + never:
             if inner in message:
                 failures.append(f"{name}: the message shows {inner!r}: {message!r}")

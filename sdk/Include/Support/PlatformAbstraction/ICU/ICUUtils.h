@@ -26,6 +26,13 @@ namespace Support
         /// locale's US-ASCII answer reads as UTF-8, the default of Linux text.
         static EncodingType GetPlatformDefaultEncoding();
 
+        /// Whether the encoding's converter reads the bytes of printable
+        /// ASCII (with tab, line feed and carriage return) as those
+        /// characters and writes them back as the same bytes, with no escape
+        /// or header around them. False for EBCDIC, for HZ and ISO-2022-KR,
+        /// and for an encoding whose converter cannot be opened.
+        static bool KeepsAscii(EncodingType in_encType);
+
     private:
         ICUUtils() = delete;
     };

@@ -1,9 +1,13 @@
-// TextBoundary: where a character starts in UTF-8 and UTF-16 text. Every
-// place that counts, finds or cuts characters in code units (the text
-// functions, the cut of a CAST to a length, the copy of text into a narrow
-// buffer, the check of a bound value's text) asks here, so that all of them
-// agree on what one character is: a UTF-8 lead byte with its continuation
-// bytes, or a UTF-16 lead surrogate with the trail surrogate after it.
+// TextBoundary: where a character starts in UTF-8 and UTF-16 text. The
+// places that count, find or cut characters of values and diagnostics in
+// code units ask here (the text functions, the cut of a CAST to a length,
+// the copy of text into a narrow or a wide buffer, the check of a bound
+// value's text and of its length against a column, the pieces of
+// SQLPutData, the cut of a long diagnostic), so that all of them agree on
+// what one character is: a UTF-8 lead byte with its continuation bytes, or
+// a UTF-16 lead surrogate with the trail surrogate after it. The LIKE
+// matcher, the binary collation and the parser's positions and limits still
+// test the same bits on their own.
 #pragma once
 
 #include "Support/PlatformAbstraction/QuarnTypes.h"

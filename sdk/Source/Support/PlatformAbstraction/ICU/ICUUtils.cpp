@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <unicode/ucnv.h>
 
@@ -246,6 +247,47 @@ namespace icu_utils_detail
             }
         }
         QUARN_THROW(ErrorException(DIAG_GENERAL_ERROR, SUPPORT_ERROR, u"EncodingNotRecog"));
+    }
+
+    bool ICUUtils::KeepsAscii(EncodingType in_encType)
+    {
+        // Asked of the converter itself, so that every alias and any
+        // converter data ICU ships answers alike.
+        char ascii[3 + 0x7F - 0x20];
+        int32_t length = 0;
+        for (const char control : {'\t', '\n', '\r'})
+        {
+            ascii[length++] = control;
+        }
+        for (int c = 0x20; c < 0x7F; ++c)
+        {
+            ascii[length++] = static_cast<char>(c);
+        }
+        UErrorCode status = U_ZERO_ERROR;
+        UConverter* converter = ucnv_open(GetEncoding(in_encType), &status);
+        if ((nullptr == converter) || U_FAILURE(status))
+        {
+            ucnv_close(converter);
+            return false;
+        }
+        ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+        ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+        UChar read[sizeof(ascii) + 8];
+        const int32_t readLength = ucnv_toUChars(converter, read, sizeof(ascii) + 8, ascii, length, &status);
+        bool keeps = U_SUCCESS(status) && (readLength == length);
+        for (int32_t i = 0; keeps && (i < length); ++i)
+        {
+            keeps = (static_cast<UChar>(static_cast<unsigned char>(ascii[i])) == read[i]);
+        }
+        if (keeps)
+        {
+            // Written back: a stateful converter may wrap ASCII in a header or escapes.
+            char written[4 * sizeof(ascii)];
+            const int32_t writtenLength = ucnv_fromUChars(converter, written, sizeof(written), read, length, &status);
+            keeps = U_SUCCESS(status) && (writtenLength == length) && (0 == std::memcmp(written, ascii, sizeof(ascii)));
+        }
+        ucnv_close(converter);
+        return keeps;
     }
 
     EncodingType ICUUtils::GetPlatformDefaultEncoding()

@@ -12,6 +12,7 @@
 #include "Support/Exceptions/LocalizableDiagnosticBuilder.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/ICU/ICUUtils.h"
+#include "Support/PlatformAbstraction/ICU/TextBoundary.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/PlatformAbstraction/NumericCast.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
@@ -55,11 +56,6 @@ namespace wide_string_converter_detail
                         "due to being outside the maximum bound of the new type.");
         }
         return static_cast<quarn_int32>(twice);
-    }
-
-    inline bool IsLeadSurrogate(char16_t in_unit)
-    {
-        return (in_unit >= 0xD800) && (in_unit <= 0xDBFF);
     }
 
     // Code-unit size and the byte of the unit that carries the value.
@@ -320,7 +316,7 @@ namespace wide_string_converter_detail
         {
             quarn_int32 count = std::min(in_bufferLength, byteLength) & ~1;
             out_isTruncated = count < byteLength;
-            if (out_isTruncated && (count > 0) && wsc::IsLeadSurrogate(in_source[count / 2 - 1]))
+            if (out_isTruncated && (count > 0) && TextBoundary::IsLeadSurrogate(in_source[count / 2 - 1]))
             {
                 // The cut would leave half a character: its lead goes too.
                 count -= 2;

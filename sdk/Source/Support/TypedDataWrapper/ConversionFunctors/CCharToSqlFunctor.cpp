@@ -3,6 +3,7 @@
 #include "Support/TypedDataWrapper/ConversionFunctors/CCharToSqlFunctor.h"
 
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
+#include "Support/PlatformAbstraction/ICU/TextBoundary.h"
 #include "Support/PlatformAbstraction/NumericCast.h"
 #include "Support/TypedDataWrapper/Conversions/QrvCToSqlConverter.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
@@ -34,7 +35,7 @@ namespace Support
                 // Every byte but a continuation byte starts a code point.
                 for (quarn_uint32 i = 0; i < in_length; ++i)
                 {
-                    out_count += (0x80 != (bytes[i] & 0xC0)) ? 1 : 0;
+                    out_count += TextBoundary::IsUtf8Continuation(bytes[i]) ? 0 : 1;
                 }
                 return true;
             case ENC_UTF16_LE:
@@ -44,7 +45,8 @@ namespace Support
                 const quarn_uint32 high = (ENC_UTF16_LE == in_encoding) ? 1 : 0;
                 for (quarn_uint32 i = 0; i + 1 < in_length; i += 2)
                 {
-                    out_count += (0xDC != (bytes[i + high] & 0xFC)) ? 1 : 0;
+                    const quarn_uint32 unit = (static_cast<quarn_uint32>(bytes[i + high]) << 8) | bytes[i + 1 - high];
+                    out_count += TextBoundary::IsTrailSurrogate(unit) ? 0 : 1;
                 }
                 return true;
             }
