@@ -27,7 +27,8 @@
 //! of a text on the nodes, not one per connection: the nodes' cache of
 //! prepared statements is bounded and shared with every other application.
 //! One prepare of a text runs at a time; the sessions that want it
-//! meanwhile take its outcome.  An entry holds the table its statement
+//! meanwhile take its statement (or, when it has not answered within
+//! `SPECULATIVE_DELAY`, prepare it themselves).  An entry holds the table its statement
 //! names as the cluster's schema described it then: once the schema shows
 //! that table changed (a column added, dropped or of another type, the
 //! table made again), the text is prepared again, since the markers' types
@@ -398,7 +399,10 @@ pub async fn prepare(cache: &Cache, session: &Session, text: &str, background_li
     }
     let turn = statements.turn(&key);
     let outcome = async {
-        let _mine = turn.lock().await;
+        // A prepare takes milliseconds: one that has not answered within the
+        // delay (its node silent) holds no other session's prepare up, which
+        // then asks a node itself, under its own bound.
+        let _mine = tokio::time::timeout(SPECULATIVE_DELAY, turn.lock()).await.ok();
         // Another session may have prepared it while this one waited.
         if let Some(p) = statements.get(&key, &session.get_cluster_state()) {
             return Ok(p);

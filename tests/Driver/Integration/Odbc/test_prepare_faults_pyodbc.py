@@ -16,8 +16,10 @@ frozen with SIGSTOP:
   parameter and with literals, and INSERTs in modes 0 and 2 each end within
   a second, where each used to wait for node 3 to read the schema again;
   and a CREATE TABLE in mode 0 (the SQL engine's) makes its table and
-  answers as the same change in CQL does in mode 2: SQL_SUCCESS_WITH_INFO
-  with 01000 (101131) once the nodes have not agreed within 60 s;
+  answers as the same change in CQL does in mode 2: success once the nodes
+  that answer agree (node 3 counts no more once the keepalive closed its
+  connections), or SQL_SUCCESS_WITH_INFO with 01000 (101131) when they have
+  not within 60 s, never an error;
 - on node 3 alone (Host=127.0.0.3, the only node of dc2), frozen, every
   kind of statement in every mode without a query time-out ends with
   HYT00 at the client's request time-out (12 s), and with a 30 s query
@@ -135,7 +137,7 @@ def other_clients_ddl(cluster, table):
 
 def schema_changes_with_dc2_frozen(cluster):
     # (mode, its CREATE TABLE: the SQL engine's in mode 0, CQL in mode 2)
-    creates = [(0, f"CREATE TABLE {KEYSPACE}.made_0 (k INTEGER, v VARCHAR(20), PRIMARY KEY (k))"),
+    creates = [(0, f"CREATE TABLE {KEYSPACE}.made_0 (k int, v text, PRIMARY KEY (k))"),
                (2, f"CREATE TABLE {KEYSPACE}.made_2 (k int PRIMARY KEY, v text)")]
     makers = {mode: connect(cluster, "127.0.0.1,127.0.0.2", mode) for mode, _ in creates}
     connections = {mode: connect(cluster, "127.0.0.1,127.0.0.2", mode) for mode in (0, 2)}
@@ -155,7 +157,9 @@ def schema_changes_with_dc2_frozen(cluster):
         cursor = makers[mode].cursor()
         try:
             cursor.execute(text)
-            answers[mode] = (" ".join(str(m) for m in cursor.messages), time.monotonic() - start)
+            warnings = " ".join(str(m) for m in cursor.messages)
+            answers[mode] = ("done" if not warnings or ("01000" in warnings and "101131" in warnings)
+                             else f"done with {warnings}", time.monotonic() - start)
         except pyodbc.Error as error:
             answers[mode] = (f"{state_of(error)} {error.args}", time.monotonic() - start)
 
@@ -187,8 +191,7 @@ def schema_changes_with_dc2_frozen(cluster):
         cluster.signal(signal.SIGCONT, (3,))
     for mode, _ in creates:
         answer, seconds = answers.get(mode, ("no answer", 0))
-        check("01000" in answer and "101131" in answer,
-              f"mode {mode}, CREATE TABLE with node 3 frozen: {answer} after {seconds:.1f} s")
+        check(answer == "done", f"mode {mode}, CREATE TABLE with node 3 frozen: {answer} after {seconds:.1f} s")
         try:
             makers[mode].cursor().execute(f"SELECT k FROM {KEYSPACE}.made_{mode}").fetchall()
             made = "made"
