@@ -106,12 +106,26 @@ def measure(mode, cql, count, failures, printing):
         if inserts > 2:
             failures.append(f"mode {mode}: {CONNECTIONS} connections of one process left {inserts} rows of one "
                             "INSERT in system.prepared_statements")
-        # The statements' own table changed: each connection sees it.
+        # The statements' own table changed: each connection sees it, and
+        # reads the schema for it once.
         cql.execute(f"ALTER TABLE {KEYSPACE}.{table} ADD w int")
+        before = count()
         for i, cursor in enumerate(cursors):
             columns = [d[0] for d in cursor.execute(f"SELECT * FROM {KEYSPACE}.{table} WHERE k = ?", i).description]
             if "w" not in columns:
                 failures.append(f"mode {mode}: connection {i} did not see the column another client added: {columns}")
+        if printing:
+            print(f"mode {mode}: {CONNECTIONS} SELECT * just after another client changed their table: "
+                  f"{count() - before} requests")
+        time.sleep(SETTLE)
+        before = count()
+        run_round(cursors, table)
+        again = count() - before
+        if printing:
+            print(f"mode {mode}: the same statements once each connection had read the changed table: {again}")
+        if again > plain + 1:
+            failures.append(f"mode {mode}: {statements} statements cost {again} requests after each connection "
+                            f"had read the schema for a change to their table, {plain} before")
     finally:
         for c in connections:
             c.close()
