@@ -170,6 +170,7 @@ def schema_changes_with_dc2_frozen(cluster):
         for thread in threads:
             thread.start()
         end = time.monotonic() + DDL_WATCH
+        slowest = 0.0
         while time.monotonic() < end:
             for mode, connection in connections.items():
                 for what, statement in statements:
@@ -180,10 +181,12 @@ def schema_changes_with_dc2_frozen(cluster):
                     except pyodbc.Error as error:
                         outcome = f"{state_of(error)} {error.args}"
                     seconds = time.monotonic() - start
+                    slowest = max(slowest, seconds)
                     check(outcome == "done" and seconds < AFTER_DDL,
                           f"mode {mode}, {what} after another client's CREATE TABLE with node 3 frozen: "
                           f"{outcome} after {seconds:.2f} s")
             time.sleep(0.2)
+        print(f"the slowest statement after another client's CREATE TABLE with node 3 frozen: {slowest:.3f} s")
         other.wait(QUERY_TIMEOUT + SLACK)
         for thread in threads:
             thread.join(AGREEMENT_WAIT + REQUEST_TIMEOUT + SLACK)
@@ -191,6 +194,7 @@ def schema_changes_with_dc2_frozen(cluster):
         cluster.signal(signal.SIGCONT, (3,))
     for mode, _ in creates:
         answer, seconds = answers.get(mode, ("no answer", 0))
+        print(f"mode {mode}, CREATE TABLE with node 3 frozen: {answer} after {seconds:.1f} s")
         check(answer == "done", f"mode {mode}, CREATE TABLE with node 3 frozen: {answer} after {seconds:.1f} s")
         try:
             makers[mode].cursor().execute(f"SELECT k FROM {KEYSPACE}.made_{mode}").fetchall()
