@@ -367,13 +367,19 @@ CassFuture* cass_session_prepare_n(CassSession* session, const char* query, size
 /* Prepares the text of a plain statement within the statement's request
  * timeout (the session's when it has none). */
 CassFuture* cass_session_prepare_from_existing(CassSession* session, CassStatement* statement);
-/* How many texts the session keeps prepared. */
+/* How many texts the session keeps prepared, with the process's other
+ * sessions of its cluster (they share what they prepared). */
 size_t cass_session_prepared_count(const CassSession* session);
-/* How many schema change events the process's sessions have received so
- * far, counted as each arrives, before the schema it calls for is read
- * again: a value other than one read before a schema refresh means that a
- * snapshot may not show some change yet. */
+/* How many schema changes the process's sessions have been told of so far,
+ * counted as the first event of each arrives (one change is told to every
+ * session), before the schema it calls for is read again. */
 cass_uint64_t cass_schema_change_events(void);
+/* The number (as cass_schema_change_events counts) of the last change that
+ * named this table or its keyspace as a whole, 0 for none; names as the
+ * schema stores them.  Above a count read before a schema read, the table
+ * may have changed since and a snapshot may not show it yet. */
+cass_uint64_t cass_schema_change_of(const char* keyspace, size_t keyspace_length, const char* table,
+                                    size_t table_length);
 
 /* A snapshot of the schema, freed with cass_schema_meta_free; after a
  * schema-changing statement completes, a new snapshot shows the change (its
@@ -391,6 +397,11 @@ CassFuture* cass_session_refresh_schema_meta(CassSession* session, cass_bool_t c
  * session's request timeout (0: no bound). */
 CassFuture* cass_session_refresh_schema_meta_within(CassSession* session, cass_bool_t check_version,
                                                     cass_uint64_t timeout_ms);
+/* Reads the whole schema again through the session's control connection,
+ * without asking every node for its version first (a node that does not
+ * answer would hold that), and the indexes; bound by timeout_ms (0: the
+ * session's request timeout). */
+CassFuture* cass_session_read_schema_meta_within(CassSession* session, cass_uint64_t timeout_ms);
 
 /* ---- futures ---------------------------------------------------------- */
 

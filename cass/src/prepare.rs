@@ -1,5 +1,5 @@
 //! Preparing statements: one node waited for, and a text prepared once per
-//! session.
+//! process and cluster.
 //!
 //! The crate's own prepare asks every node with a connection and waits for
 //! all of them, so one node that does not answer (stopped, in a long pause)
@@ -20,13 +20,19 @@
 //! those still waiting (a frozen node would hold them, and the connections
 //! they use, until its connections broke, past the session's life).
 //!
-//! A session keeps what it prepared, by keyspace and text, so that a
-//! statement the driver prepares at every execution (the engine's writes)
-//! costs one request after the first.  An entry holds the table its
-//! statement names as the cluster's schema described it then: once the
-//! schema shows that table changed (a column added, dropped or of another
-//! type, the table made again), the text is prepared again, since the
-//! markers' types the values are bound with may have changed.
+//! The sessions of a process that reach one cluster share what they
+//! prepared, by keyspace and text (`Statements`), so that a statement the
+//! driver prepares at every execution (the engine's writes) costs one
+//! request after the first, and a pool of connections leaves one statement
+//! of a text on the nodes, not one per connection: the nodes' cache of
+//! prepared statements is bounded and shared with every other application.
+//! One prepare of a text runs at a time; the sessions that want it
+//! meanwhile take its statement (or, when it has not answered within
+//! `SPECULATIVE_DELAY`, prepare it themselves).  An entry holds the table its statement
+//! names as the cluster's schema described it then: once the schema shows
+//! that table changed (a column added, dropped or of another type, the
+//! table made again), the text is prepared again, since the markers' types
+//! the values are bound with may have changed.
 //!
 //! The node takes any bytes of the right length for a marker, and its id of
 //! a statement is made from the text: had another client made the table
@@ -37,7 +43,10 @@
 //! finish through another node while this session's control node has not
 //! applied the DROP yet).  So each prepare sends the text with a comment of
 //! its own before it (`tagged`): no other client, and no other prepare of
-//! this process, ever gives the node that id.  The node forgets the
+//! this process, ever gives the node that id.  As the process prepares a
+//! text once for all its sessions (and again only when its table changed or
+//! its statement was given up), that is one statement of a text on the
+//! nodes per process and version of its table.  The node forgets the
 //! statement once its table changes and answers UNPREPARED; the crate then
 //! prepares the same text again on that connection, and the copy in
 //! `vendor/scylla` refuses to send values bound for markers that changed.
@@ -88,18 +97,50 @@ struct Entry {
     last_used: u64,
 }
 
-/// What a session prepared, by keyspace and text.
+/// What the sessions of one cluster prepared, by keyspace and text.
+#[derive(Default)]
+pub struct Statements {
+    entries: Mutex<(HashMap<Key, Entry>, u64)>,
+    /// The prepare of a text under way: the others that want the text wait
+    /// for it, and find its statement kept.
+    turns: Mutex<HashMap<Key, Arc<tokio::sync::Mutex<()>>>>,
+}
+
+/// A session's side of preparing: the statements it shares (its own until
+/// it connects, see `share`) and the prepares it sends in the background.
 #[derive(Default)]
 pub struct Cache {
-    entries: Mutex<(HashMap<Key, Entry>, u64)>,
-    /// Every statement the session prepared and someone still holds, by the
-    /// node's id.  The id is made from the text alone, so a table made again
-    /// gives a text the same id with other markers: a holder of the old
-    /// statement that executed it once the node knows the id again would
-    /// have its values, serialised for the old markers, taken as the new
-    /// ones.
-    issued: Mutex<HashMap<Vec<u8>, Vec<Weak<CassPrepared>>>>,
+    statements: Mutex<Arc<Statements>>,
     background: Background,
+}
+
+/// The statements of each cluster the process's sessions reach, while a
+/// session holds them.
+static SHARED: Mutex<Option<HashMap<String, Weak<Statements>>>> = Mutex::new(None);
+
+/// The statements the process's sessions of `cluster` share.
+fn shared(cluster: &str) -> Arc<Statements> {
+    let mut guard = SHARED.lock().unwrap_or_else(|p| p.into_inner());
+    let map = guard.get_or_insert_with(HashMap::new);
+    map.retain(|_, w| w.strong_count() > 0);
+    if let Some(s) = map.get(cluster).and_then(Weak::upgrade) {
+        return s;
+    }
+    let s = Arc::new(Statements::default());
+    map.insert(cluster.to_string(), Arc::downgrade(&s));
+    s
+}
+
+/// The name a cluster's statements are shared under: its node of the least
+/// host id, which no other cluster has (a node that joined since another
+/// session connected can give the same cluster a second name, which only
+/// keeps the two apart); the contact points and port where the cluster
+/// named no node.
+pub fn cluster_name(state: &ClusterState, contact_points: &[String], port: u16) -> String {
+    match state.get_nodes_info().iter().map(|n| n.host_id).min() {
+        Some(id) => format!("host {id}"),
+        None => format!("contact {}:{port}", contact_points.join(",")),
+    }
 }
 
 /// The bound of background prepares whose request had no timeout at all
@@ -154,12 +195,15 @@ fn table_of(state: &ClusterState, statement: &PreparedStatement) -> Option<Table
     state.get_keyspace(spec.ks_name())?.tables.get(spec.table_name()).cloned()
 }
 
-impl Cache {
+impl Statements {
     fn lock(&self) -> std::sync::MutexGuard<'_, (HashMap<Key, Entry>, u64)> {
         self.entries.lock().unwrap_or_else(|p| p.into_inner())
     }
 
-    /// The statement prepared for this key, unless its table changed since.
+    /// The statement prepared for this key, unless its table changed since
+    /// (as `state` shows it: a state that does not show the table at all
+    /// leaves it to the node, which answers UNPREPARED for a table it
+    /// dropped).
     fn get(&self, key: &Key, state: &ClusterState) -> Option<Arc<CassPrepared>> {
         let mut guard = self.lock();
         let (entries, clock) = &mut *guard;
@@ -167,7 +211,8 @@ impl Cache {
         // The session's view of the schema follows another client's change
         // only after a moment; an execution that met the node's new markers
         // has already said so.
-        if entry.prepared.is_outdated() || table_of(state, &entry.prepared.statement) != entry.table {
+        let now = table_of(state, &entry.prepared.statement);
+        if entry.prepared.is_outdated() || (now.is_some() && now != entry.table) {
             entries.remove(key);
             return None;
         }
@@ -189,29 +234,39 @@ impl Cache {
         entries.insert(key, Entry { prepared, table, last_used: *clock });
     }
 
-    /// Marks outdated every statement held elsewhere that has the new one's
-    /// id but other markers.
-    fn supersede(&self, new: &Arc<CassPrepared>) {
-        let id = new.statement.get_id().to_vec();
-        let specs = new.statement.get_variable_col_specs();
-        let mut issued = self.issued.lock().unwrap_or_else(|p| p.into_inner());
-        let same_id = issued.entry(id).or_default();
-        same_id.retain(|w| match w.upgrade() {
-            Some(old) => {
-                if !old.statement.get_variable_col_specs().iter().eq(specs.iter()) {
-                    old.mark_outdated();
-                }
-                !old.is_outdated()
-            }
-            None => false,
-        });
-        same_id.push(Arc::downgrade(new));
-        // Ids of statements nobody holds any more go too.
-        issued.retain(|_, v| v.iter().any(|w| w.strong_count() > 0));
+    fn turn(&self, key: &Key) -> Arc<tokio::sync::Mutex<()>> {
+        let mut turns = self.turns.lock().unwrap_or_else(|p| p.into_inner());
+        turns.entry(key.clone()).or_default().clone()
     }
 
-    pub fn len(&self) -> usize {
+    /// The turn is over; it goes once no one else waits for it.
+    fn end_turn(&self, key: &Key, turn: Arc<tokio::sync::Mutex<()>>) {
+        let mut turns = self.turns.lock().unwrap_or_else(|p| p.into_inner());
+        if Arc::strong_count(&turn) <= 2 {
+            turns.remove(key);
+        }
+    }
+
+    fn len(&self) -> usize {
         self.lock().0.len()
+    }
+}
+
+impl Cache {
+    fn statements(&self) -> Arc<Statements> {
+        self.statements.lock().unwrap_or_else(|p| p.into_inner()).clone()
+    }
+
+    /// Shares the statements of the process's other sessions of `cluster`
+    /// (see `cluster_name`) from now on.
+    pub fn share(&self, cluster: &str) {
+        *self.statements.lock().unwrap_or_else(|p| p.into_inner()) = shared(cluster);
+    }
+
+    /// How many texts the session's statements hold (the shared ones: the
+    /// other sessions' of its cluster too).
+    pub fn len(&self) -> usize {
+        self.statements().len()
     }
 
     pub fn is_empty(&self) -> bool {
@@ -235,11 +290,11 @@ impl Cache {
     }
 }
 
-/// The text the node is asked to prepare: `text` after a comment that no
+/// The comment put before a text the node is asked to prepare: one that no
 /// other prepare anywhere sends (a number drawn at random once per process,
 /// and the count of the process's prepares).  A comment that ends before the
 /// text begins leaves every text as it was, whatever comments it has itself.
-pub fn tagged(text: &str) -> String {
+fn tag() -> String {
     static PROCESS: OnceLock<u64> = OnceLock::new();
     static PREPARES: AtomicU64 = AtomicU64::new(0);
     let process = *PROCESS.get_or_init(|| {
@@ -249,7 +304,39 @@ pub fn tagged(text: &str) -> String {
         h.finish()
     });
     let n = PREPARES.fetch_add(1, Ordering::Relaxed);
-    format!("/* q{process:016x}.{n} */ {text}")
+    format!("/* q{process:016x}.{n} */")
+}
+
+/// The text the node is asked to prepare, and the comment put before it.
+pub fn tagged(text: &str) -> (String, String) {
+    let tag = tag();
+    (format!("{tag} {text}"), tag)
+}
+
+/// The failure of a prepare of `tagged(text)` in the user's words: the
+/// node's message quotes the text it parsed and counts the position of a
+/// syntax error on the first line from the comment's start; without the
+/// comment, and counted from the user's text.
+fn untagged(mut f: Failure, tag: &str) -> Failure {
+    if !f.message.contains(tag) && !f.message.contains("line 1:") {
+        return f;
+    }
+    let mut message = f.message.replace(&format!("{tag} "), "").replace(tag, "");
+    let shift = tag.len() + 1;
+    let mut out = String::with_capacity(message.len());
+    while let Some(at) = message.find("line 1:") {
+        let digits_from = at + "line 1:".len();
+        let digits = message[digits_from..].bytes().take_while(u8::is_ascii_digit).count();
+        out.push_str(&message[..digits_from]);
+        match message[digits_from..digits_from + digits].parse::<usize>() {
+            Ok(column) if digits > 0 => out.push_str(&column.saturating_sub(shift).to_string()),
+            _ => out.push_str(&message[digits_from..digits_from + digits]),
+        }
+        message = message[digits_from + digits..].to_string();
+    }
+    out.push_str(&message);
+    f.message = out;
+    f
 }
 
 /// Before values bound for the statement's markers are sent: when a schema
@@ -276,10 +363,11 @@ pub async fn recheck(session: &Session, p: &CassPrepared) -> Result<(), Failure>
     let own_keyspace = session.get_keyspace().map(|k| k.to_string()) == p.keyspace;
     // Only the markers are wanted: the prepares on the other nodes are not
     // sent.
-    let fresh = match session.prepare_on_coordinator(Statement::new(tagged(&p.text)), SPECULATIVE_DELAY).await {
+    let (text, tag) = tagged(&p.text);
+    let fresh = match session.prepare_on_coordinator(Statement::new(text), SPECULATIVE_DELAY).await {
         Ok((fresh, _others)) => fresh,
         Err(_) if !own_keyspace => return Ok(()),
-        Err(e) => return Err(prepare_failure(&e)),
+        Err(e) => return Err(untagged(prepare_failure(&e), &tag)),
     };
     if !own_keyspace && fresh.get_table_spec() != Some(spec) {
         return Ok(());
@@ -300,19 +388,45 @@ pub fn outdated_failure(p: &CassPrepared) -> Failure {
 }
 
 /// The statement prepared for `text` in the session's keyspace: the one the
-/// session kept, else prepared now on the first node of the plan that
-/// answers (see the module's text); its prepares on the other nodes run in
-/// the background for `background_limit` at most.
+/// session's cluster kept, else prepared now on the first node of the plan
+/// that answers (see the module's text); its prepares on the other nodes run
+/// in the background for `background_limit` at most.
 pub async fn prepare(cache: &Cache, session: &Session, text: &str, background_limit: Duration) -> Result<Arc<CassPrepared>, Failure> {
     let key = (session.get_keyspace().map(|k| k.to_string()), text.to_string());
-    if let Some(p) = cache.get(&key, &session.get_cluster_state()) {
+    let statements = cache.statements();
+    if let Some(p) = statements.get(&key, &session.get_cluster_state()) {
         return Ok(p);
     }
+    let turn = statements.turn(&key);
+    let outcome = async {
+        // A prepare takes milliseconds: one that has not answered within the
+        // delay (its node silent) holds no other session's prepare up, which
+        // then asks a node itself, under its own bound.
+        let _mine = tokio::time::timeout(SPECULATIVE_DELAY, turn.lock()).await.ok();
+        // Another session may have prepared it while this one waited.
+        if let Some(p) = statements.get(&key, &session.get_cluster_state()) {
+            return Ok(p);
+        }
+        prepare_now(cache, &statements, session, &key, background_limit).await
+    }
+    .await;
+    statements.end_turn(&key, turn);
+    outcome
+}
+
+async fn prepare_now(
+    cache: &Cache,
+    statements: &Statements,
+    session: &Session,
+    key: &Key,
+    background_limit: Duration,
+) -> Result<Arc<CassPrepared>, Failure> {
     let events = scylla::cluster::metadata::schema_change_events();
+    let (text, tag) = tagged(&key.1);
     let (statement, others) = session
-        .prepare_on_coordinator(Statement::new(tagged(text)), SPECULATIVE_DELAY)
+        .prepare_on_coordinator(Statement::new(text), SPECULATIVE_DELAY)
         .await
-        .map_err(|e| prepare_failure(&e))?;
+        .map_err(|e| untagged(prepare_failure(&e), &tag))?;
     // A statement with markers goes to no other node now: one whose schema
     // is not the first node's (a change on its way through the cluster)
     // would take the id with other markers, and an execution sent there at
@@ -323,8 +437,7 @@ pub async fn prepare(cache: &Cache, session: &Session, text: &str, background_li
     if statement.get_variable_col_specs().len() == 0 {
         cache.background.spawn(others, background_limit);
     }
-    let prepared = CassPrepared::new(statement, events, key.0.clone(), text.to_string());
-    cache.supersede(&prepared);
-    cache.put(key, prepared.clone(), &session.get_cluster_state());
+    let prepared = CassPrepared::new(statement, events, key.0.clone(), key.1.clone());
+    statements.put(key.clone(), prepared.clone(), &session.get_cluster_state());
     Ok(prepared)
 }

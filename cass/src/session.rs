@@ -68,8 +68,9 @@ struct Shared {
     /// One reconnect at a time; the requests that wait for it take its
     /// session.
     reconnect: tokio::sync::Mutex<()>,
-    /// What the session prepared; a session made by a reconnect keeps it
-    /// (a node that lost a statement answers UNPREPARED, see `prepare`).
+    /// What the session prepared, shared with the process's other sessions
+    /// of its cluster once it connected; a session made by a reconnect keeps
+    /// it (a node that lost a statement answers UNPREPARED, see `prepare`).
     prepared: prepare::Cache,
 }
 
@@ -358,6 +359,7 @@ pub unsafe extern "C" fn cass_session_connect(s: *mut CassSession, c: *const Cas
             match r {
                 Ok(sess) => {
                     shared.prepared.open_background();
+                    shared.prepared.share(&prepare::cluster_name(&sess.get_cluster_state(), &config.contact_points, config.port));
                     st.session = Some(sess);
                     st.runtime = Some(rt2);
                     st.queue_size = config.queue_size_io;
@@ -793,7 +795,8 @@ pub unsafe extern "C" fn cass_session_prepare_from_existing(s: *mut CassSession,
     })
 }
 
-/// How many texts the session keeps prepared (see `prepare`).
+/// How many texts the session keeps prepared, with the process's other
+/// sessions of its cluster (see `prepare`).
 #[no_mangle]
 pub unsafe extern "C" fn cass_session_prepared_count(s: *const CassSession) -> usize {
     ffi::guard(0, || session(s).map_or(0, |s| s.shared.prepared.len()))
@@ -870,22 +873,40 @@ fn indexes_current(shared: &Shared, sess: &Session) -> bool {
     shared.lock().indexes.as_ref().is_some_and(|(k, _)| Arc::ptr_eq(k, &state))
 }
 
-/// Brings what snapshots are made of up to date: with `check_version`, asks
-/// the nodes for their schema version and reads the schema again when it is
-/// not the one last read (another client changed it; the crate follows the
-/// nodes' schema events too, but only a moment later); then the indexes,
-/// when the cluster state changed since they were read.
-async fn refresh_schema(shared: Arc<Shared>, sess: Arc<Session>, check_version: bool, bound: Bound) -> Result<Outcome, Failure> {
-    if check_version {
-        let version = sess.check_schema_agreement().await.map_err(|e| schema_agreement_failure(&e))?.map(|v| v.as_u128());
-        // Nodes that disagree are in the middle of a change: read again.
-        let known = shared.lock().schema_version;
-        if version.is_none() || known != Some(version) {
-            sess.refresh_metadata()
-                .await
-                .map_err(|e| Failure::new(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, format!("Unable to read the schema: {e}")))?;
-            shared.lock().schema_version = Some(version);
+/// What a schema read asks for (see `refresh_schema`).
+#[derive(Clone, Copy, PartialEq)]
+enum Read {
+    /// The indexes, when the cluster state changed since they were read.
+    Indexes,
+    /// The whole schema when the nodes' schema version is not the one last
+    /// read, then the indexes.
+    CheckVersion,
+    /// The whole schema through the control connection, then the indexes:
+    /// an event said it changed, and the nodes' versions are not asked for
+    /// (that asks every node, and waits for one that does not answer).
+    Whole,
+}
+
+/// Brings what snapshots are made of up to date: with `Read::CheckVersion`,
+/// asks the nodes for their schema version and reads the schema again when
+/// it is not the one last read (another client changed it; the crate follows
+/// the nodes' schema events too, but only a moment later); with
+/// `Read::Whole`, reads it again at once; then the indexes, when the cluster
+/// state changed since they were read.
+async fn refresh_schema(shared: Arc<Shared>, sess: Arc<Session>, read: Read, bound: Bound) -> Result<Outcome, Failure> {
+    let unreadable = |e: scylla::errors::MetadataError| Failure::new(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, format!("Unable to read the schema: {e}"));
+    match read {
+        Read::Indexes => {}
+        Read::CheckVersion => {
+            let version = sess.check_schema_agreement().await.map_err(|e| schema_agreement_failure(&e))?.map(|v| v.as_u128());
+            // Nodes that disagree are in the middle of a change: read again.
+            let known = shared.lock().schema_version;
+            if version.is_none() || known != Some(version) {
+                sess.refresh_metadata().await.map_err(unreadable)?;
+                shared.lock().schema_version = Some(version);
+            }
         }
+        Read::Whole => sess.refresh_metadata().await.map_err(unreadable)?,
     }
     let state = sess.get_cluster_state();
     if !indexes_current(&shared, &sess) {
@@ -904,7 +925,7 @@ async fn refresh_schema(shared: Arc<Shared>, sess: Arc<Session>, check_version: 
 /// read.
 #[no_mangle]
 pub unsafe extern "C" fn cass_session_refresh_schema_meta(s: *mut CassSession, check_version: ffi::CassBool) -> *mut CassFuture {
-    refresh_schema_meta(s, check_version, None)
+    refresh_schema_meta(s, if check_version != ffi::CASS_FALSE { Read::CheckVersion } else { Read::Indexes }, None)
 }
 
 /// As `cass_session_refresh_schema_meta`, bound by `timeout_ms` instead of
@@ -915,19 +936,48 @@ pub unsafe extern "C" fn cass_session_refresh_schema_meta_within(
     check_version: ffi::CassBool,
     timeout_ms: u64,
 ) -> *mut CassFuture {
-    let timeout = (timeout_ms > 0).then(|| Duration::from_millis(timeout_ms));
-    refresh_schema_meta(s, check_version, Some(Options { request_timeout: Some(timeout), ..Default::default() }))
+    let read = if check_version != ffi::CASS_FALSE { Read::CheckVersion } else { Read::Indexes };
+    refresh_schema_meta(s, read, Some(within(timeout_ms)))
 }
 
-unsafe fn refresh_schema_meta(s: *mut CassSession, check_version: ffi::CassBool, options: Option<Options>) -> *mut CassFuture {
+/// Reads the whole schema again through the session's control connection,
+/// without asking every node for its schema version first (a schema change
+/// event said it changed), and the indexes; bound by `timeout_ms` (0: the
+/// session's request timeout).
+#[no_mangle]
+pub unsafe extern "C" fn cass_session_read_schema_meta_within(s: *mut CassSession, timeout_ms: u64) -> *mut CassFuture {
+    refresh_schema_meta(s, Read::Whole, (timeout_ms > 0).then(|| within(timeout_ms)))
+}
+
+/// The number of the last schema change event the process received that
+/// named this table or its keyspace as a whole (0: none); names as the
+/// schema stores them.  Above `cass_schema_change_events()` read before,
+/// the table may have changed since.
+#[no_mangle]
+pub unsafe extern "C" fn cass_schema_change_of(
+    keyspace: *const c_char,
+    keyspace_length: usize,
+    table: *const c_char,
+    table_length: usize,
+) -> u64 {
+    ffi::guard(0, || {
+        scylla::cluster::metadata::last_schema_change_of(&ffi::str_n(keyspace, keyspace_length), &ffi::str_n(table, table_length))
+    })
+}
+
+fn within(timeout_ms: u64) -> Options {
+    let timeout = (timeout_ms > 0).then(|| Duration::from_millis(timeout_ms));
+    Options { request_timeout: Some(timeout), ..Default::default() }
+}
+
+unsafe fn refresh_schema_meta(s: *mut CassSession, read: Read, options: Option<Options>) -> *mut CassFuture {
     future::guarded(|| {
         let Some(s) = session(s) else { return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "No session given") };
         let c = match connected(s) {
             Ok(x) => x,
             Err(f) => return f,
         };
-        let check_version = check_version != ffi::CASS_FALSE;
-        if !check_version && indexes_current(&s.shared, &c.session) {
+        if read == Read::Indexes && indexes_current(&s.shared, &c.session) {
             return CassFuture::ready(Ok(Outcome::Empty));
         }
         let bound = c.bound(options.as_ref());
@@ -937,9 +987,7 @@ unsafe fn refresh_schema_meta(s: *mut CassSession, check_version: ffi::CassBool,
             // A node back after a while: its pools are seconds off, and the
             // statement that asked for the schema would fail for nothing.
             let mine = shared.clone();
-            bound
-                .run(with_reconnect(&shared, sess, bound, move |sess, _| refresh_schema(mine.clone(), sess, check_version, bound)))
-                .await
+            bound.run(with_reconnect(&shared, sess, bound, move |sess, _| refresh_schema(mine.clone(), sess, read, bound))).await
         })
     })
 }

@@ -241,6 +241,30 @@ TEST(CassPrepared, WrongTypeBindsAreRefused) {
   EXPECT_EQ(ExecError(plain.get(), &msg), CASS_ERROR_LIB_INVALID_VALUE_TYPE) << msg;
 }
 
+// A text the node cannot parse fails its prepare with the node's words for
+// the user's text, as when it is run unprepared: the comment the prepare puts
+// before it shows nowhere, and the position of the error on the first line
+// counts from the user's text.
+TEST(CassPrepared, ASyntaxErrorOfAPrepareQuotesAndCountsTheUsersText) {
+  const char* const texts[] = {
+      "SELEC * FROM system.local",
+      "SELECT * FROM system.local WHERE key = 'local' AND AND",
+      "INSERT INTO cass_it.all_binds (id) VALUES (?) AND",
+      "SELECT *\nFROM system.local WHERE key = 'local' AND AND",
+      "/* its own */ SELECT * FROM system.local WHERE WHERE",
+  };
+  for (const char* text : texts) {
+    Future prepared(cass_session_prepare(Shared(), text));
+    ASSERT_EQ(cass_future_error_code(prepared.get()), CASS_ERROR_SERVER_SYNTAX_ERROR) << text;
+    Statement direct(cass_statement_new(text, 0));
+    std::string unprepared;
+    ASSERT_EQ(ExecError(direct.get(), &unprepared), CASS_ERROR_SERVER_SYNTAX_ERROR) << text;
+    const std::string message = Message(prepared.get());
+    EXPECT_EQ(message, unprepared) << text;
+    EXPECT_EQ(message.find("/* q"), std::string::npos) << message;
+  }
+}
+
 // The session hands out what it prepared again, the same statement, until
 // its table is made again with another column type: then the text is
 // prepared anew, with the new marker type, and a value of that type binds.

@@ -319,7 +319,8 @@ fn each_prepare_sends_its_own_comment_before_the_text() {
     let mut seen = std::collections::HashSet::new();
     for text in texts {
         for _ in 0..2 {
-            let sent = prepare::tagged(text);
+            let (sent, tag) = prepare::tagged(text);
+            assert_eq!(sent, format!("{tag} {text}"));
             let (comment, rest) = sent.split_once("*/ ").expect("a comment first");
             assert!(comment.starts_with("/* ") && !comment[2..].contains("/*") && !comment.contains('\n'), "{sent}");
             assert_eq!(rest, text);

@@ -186,20 +186,32 @@ namespace ZizedovirIROZ
     {
         const std::atomic<bool>* canceled = StatementCancelFlag(GetStatement());
         const quarn_uint32 timeout = StatementQueryTimeout(GetStatement());
-        // Another client may have changed a table a moment ago: the schema is
-        // read again before the statement is described from it.
-        if (m_client->RefreshSchemaAfterEvents(canceled, timeout))
+        // Another client may have changed this table a moment ago: the schema
+        // is read again before the statement is described from it.  A change
+        // to another table costs nothing here.
+        if (m_client->RefreshSchemaAfterEvents(in_schema, in_table, canceled, timeout))
         {
             m_tableCache.clear();
         }
-        // Nothing to read on the usual path: the indexes of the current
-        // schema are read once.
-        m_client->RefreshSchema(false, canceled, timeout);
+        // Nothing to read on the usual path: the indexes are read once, and
+        // again with the schema when a change named the table (a snapshot
+        // of a later schema keeps those read before).
+        if (!m_client->HoldsIndexes())
+        {
+            m_client->RefreshSchema(false, canceled, timeout);
+        }
         if (m_client->HasTable(in_catalog, in_schema, in_table, m_tableCache, io_columns, out_table, in_retryLowerCase))
         {
             return true;
         }
-        m_client->RefreshSchema(true, canceled, timeout);
+        // Another client may have made it: read without waiting for every
+        // node's schema version (a CREATE TABLE asks here first, and a node
+        // that does not answer would hold it).
+        if (!m_client->ReadSchemaForMissingTable(canceled, timeout))
+        {
+            return false;
+        }
+        m_tableCache.clear();
         return m_client->HasTable(in_catalog, in_schema, in_table, m_tableCache, io_columns, out_table,
                                   in_retryLowerCase);
     }

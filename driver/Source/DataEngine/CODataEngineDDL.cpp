@@ -51,13 +51,26 @@ namespace ZizedovirIROZ
         }
 
         // Bound as the statement's other requests are: by its query timeout
-        // and its cancel.
-        void DDLRun(CassandraClient& io_client, const Support::quarn_string& in_text, DSI::IStatement* in_statement)
+        // and its cancel; its failures take the states of CQL requests, and a
+        // change the nodes were not seen to agree on answers as the same
+        // text in CQL does: made, with a warning.
+        void DDLRun(CassandraClient& io_client, const Support::quarn_string& in_text, DSI::IStatement* in_statement,
+                    Support::ILogger* in_log)
         {
             StatementContext context;
             context.m_canceled = StatementCancelFlag(in_statement);
             context.m_queryTimeout = StatementQueryTimeout(in_statement);
-            io_client.ExecuteStatementDirect(in_text, context);
+            try
+            {
+                RunClientRequest([&]() { io_client.ExecuteStatementDirect(in_text, context); });
+            }
+            catch (const Support::ErrorException& e)
+            {
+                if (!PostSchemaNotAgreed(e, in_statement, in_log))
+                {
+                    throw;
+                }
+            }
         }
     }
 
@@ -119,7 +132,7 @@ namespace ZizedovirIROZ
             BuildCreateTableText(in_specification->GetSchemaName(), in_specification->GetName(),
                                  in_specification->GetColumns(), in_specification->GetConstraints(),
                                  m_settings->EnableCaseSensitive);
-        DDLRun(*m_client, text, GetStatement());
+        DDLRun(*m_client, text, GetStatement(), m_log);
     }
 
     bool CODataEngine::DoesTableExist(const Support::quarn_wstring& in_catalog, const Support::quarn_wstring& in_schema,
@@ -142,7 +155,8 @@ namespace ZizedovirIROZ
             DDLError(u"CODropVirtualNoSupported");
         }
         table = Support::SharedPtr<SQLEngine::DSIExtResultSet>();
-        DDLRun(*m_client, BuildDropTableText(in_schema, in_table, m_settings->EnableCaseSensitive), GetStatement());
+        DDLRun(*m_client, BuildDropTableText(in_schema, in_table, m_settings->EnableCaseSensitive), GetStatement(),
+               m_log);
     }
 
     Support::AutoPtr<SQLEngine::DSIExtOperationHandlerFactory> CODataEngine::CreateOperationHandlerFactory()

@@ -126,25 +126,11 @@ namespace ZizedovirIROZ
         }
         catch (const Support::ErrorException& e)
         {
-            // A schema change whose agreement the client did not see was
-            // made all the same: it answers success with a warning, so that
-            // the application neither takes it for undone nor runs it again.
-            if (CASS_ERROR_LIB_SCHEMA_NOT_AGREED != ClientErrorCodeOf(e))
+            if (!PostSchemaNotAgreed(e, m_statement, m_log))
             {
                 throw;
             }
-            const std::vector<Support::quarn_wstring>& parameters = e.GetParameterTexts();
-            const Support::quarn_wstring cause = (parameters.size() >= 2) ? parameters[1] : Support::quarn_wstring();
-            QUARN_LOG_WARNING(m_log, EXECUTOR_NS, EXECUTOR_CLASS, "RunRequest", "%s",
-                              cause.GetAsAnsiString(Support::ENC_UTF8).c_str());
             m_context.m_result.Reset();
-            Support::IWarningListener* listener = (nullptr != m_statement) ? m_statement->GetWarningListener() : nullptr;
-            if (nullptr != listener)
-            {
-                const Support::ErrorException warning(Support::DIAG_GENERAL_WARNING, CO_MESSAGE_COMPONENT,
-                                                      Support::quarn_wstring(u"COSchemaNotAgreed"), {cause});
-                listener->Post(Support::PostedDiagnostic::FromErrorException(warning, false));
-            }
         }
     }
 

@@ -6,6 +6,8 @@
 #include "DSI/Core/DSIStmtProperties.h"
 #include "Support/AttributeData.h"
 #include "Support/Exceptions/DiagState.h"
+#include "Support/IWarningListener.h"
+#include "Support/Logging/QuarnLog.h"
 
 #include "cass.h"
 
@@ -32,6 +34,27 @@ namespace ZizedovirIROZ
         }
         return Support::ErrorException(state, in_error.GetLocalizableDiagnostic(), in_error.GetRowNumber(),
                                        in_error.GetColumnNumber());
+    }
+
+    bool PostSchemaNotAgreed(const Support::ErrorException& in_error, DSI::IStatement* in_statement,
+                             Support::ILogger* in_log)
+    {
+        if (CASS_ERROR_LIB_SCHEMA_NOT_AGREED != ClientErrorCodeOf(in_error))
+        {
+            return false;
+        }
+        const std::vector<Support::quarn_wstring>& parameters = in_error.GetParameterTexts();
+        const Support::quarn_wstring cause = (parameters.size() >= 2) ? parameters[1] : Support::quarn_wstring();
+        QUARN_LOG_WARNING(in_log, "Quarn::ZizedovirIROZ", "CQLRequestErrors", "PostSchemaNotAgreed", "%s",
+                          cause.GetAsAnsiString(Support::ENC_UTF8).c_str());
+        Support::IWarningListener* listener = (nullptr != in_statement) ? in_statement->GetWarningListener() : nullptr;
+        if (nullptr != listener)
+        {
+            const Support::ErrorException warning(Support::DIAG_GENERAL_WARNING, CO_MESSAGE_COMPONENT,
+                                                  Support::quarn_wstring(u"COSchemaNotAgreed"), {cause});
+            listener->Post(Support::PostedDiagnostic::FromErrorException(warning, false));
+        }
+        return true;
     }
 
     quarn_uint32 StatementQueryTimeout(DSI::IStatement* in_statement)

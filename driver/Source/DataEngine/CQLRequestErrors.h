@@ -6,6 +6,7 @@
 
 #include "DSI/Core/IStatement.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/Logging/ILogger.h"
 
 namespace Quarn
 {
@@ -19,6 +20,16 @@ namespace ZizedovirIROZ
     // The statement's query timeout (SQL_ATTR_QUERY_TIMEOUT) in seconds; 0
     // when there is no statement or no limit.
     quarn_uint32 StatementQueryTimeout(DSI::IStatement* in_statement);
+
+    // When in_error is a schema change whose agreement the client did not
+    // see (CASS_ERROR_LIB_SCHEMA_NOT_AGREED): logs it and posts the warning
+    // COSchemaNotAgreed on the statement, and answers true; the change was
+    // made all the same, so the statement succeeds with that warning, and
+    // the application neither takes it for undone nor runs it again.  Every
+    // road of a schema change (CQL, the SQL engine's CREATE and DROP TABLE)
+    // answers so.  False for any other error.
+    bool PostSchemaNotAgreed(const Support::ErrorException& in_error, DSI::IStatement* in_statement,
+                             Support::ILogger* in_log);
 
     // Runs in_request; a client error leaves it with the state of
     // WithRequestState.

@@ -1157,25 +1157,125 @@ namespace ZizedovirIROZ
         }
     }
 
-    bool CassandraClient::RefreshSchemaAfterEvents(const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds)
+    namespace
     {
-        if (cass_schema_change_events() == m_schemaEventsRead.load())
+        // The most a schema read before a statement takes of the statement's
+        // query timeout: the statement itself needs the rest, and runs from
+        // the snapshot it has when the read does not answer in time.
+        quarn_uint64 SchemaReadBoundMs(quarn_uint32 in_timeoutSeconds)
+        {
+            constexpr quarn_uint64 MOST_MS = 5000;
+            return (0 == in_timeoutSeconds) ? MOST_MS
+                                            : std::min<quarn_uint64>(MOST_MS, quarn_uint64{in_timeoutSeconds} * 500);
+        }
+
+        // After a read that failed, how long the statements run from the
+        // snapshot they have before one tries again.
+        constexpr std::chrono::seconds SCHEMA_READ_PAUSE{5};
+    }
+
+    bool CassandraClient::ReadWholeSchema(const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds)
+    {
+        if (!m_session)
+        {
+            ThrowCOError("CONoSessionFound");
+        }
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        if (now < m_schemaReadPausedUntil.load())
         {
             return false;
         }
+        const quarn_uint64 events = cass_schema_change_events();
+        CassFutureHandle future(cass_session_read_schema_meta_within(m_session.Get(), SchemaReadBoundMs(in_timeoutSeconds)));
         try
         {
-            RefreshSchema(true, in_canceled, in_timeoutSeconds);
+            WaitForAnswer(future.Get(), in_canceled, in_timeoutSeconds);
         }
-        catch (const Support::ErrorException& e)
+        catch (const DSI::OperationCanceledException&)
         {
-            if ((Support::DIAG_OPER_CANCELED == e.GetDiagState()) || (Support::DIAG_TIMEOUT_EXPIRED == e.GetDiagState()))
-            {
-                throw;
-            }
+            throw;
+        }
+        catch (const Support::ErrorException&)
+        {
+            // The library ends the read at its own bound, before this one.
+        }
+        if (!cass_future_ready(future.Get()) || (CASS_OK != cass_future_error_code(future.Get())))
+        {
+            m_schemaReadPausedUntil.store(
+                (std::chrono::steady_clock::now() + SCHEMA_READ_PAUSE).time_since_epoch().count());
             return false;
         }
+        m_indexesRead.store(true);
+        m_schemaEventsRead.store(events);
         return true;
+    }
+
+    bool CassandraClient::StoredTableNames(const quarn_wstring& in_schemaName, const quarn_wstring& in_tableName,
+                                           quarn_string& out_keyspace, quarn_string& out_table,
+                                           quarn_string& out_baseTable) const
+    {
+        const bool caseSensitive = m_settings->EnableCaseSensitive;
+        if (in_schemaName.IsNull() || (0 == in_schemaName.GetLength()))
+        {
+            out_keyspace = ClientUtf8(m_defaultKeyspace);
+        }
+        else
+        {
+            quarn_wstring schema = in_schemaName;
+            if (!caseSensitive)
+            {
+                schema.ToLower();
+            }
+            out_keyspace = ClientUtf8(schema);
+        }
+        out_table = ClientUtf8(in_tableName);
+        out_baseTable = out_table;
+        const quarn_string& separator = m_settings->VTTableNameSeparator;
+        if (!separator.empty())
+        {
+            const size_t cut = out_baseTable.find(separator);
+            if (quarn_string::npos != cut)
+            {
+                out_baseTable.erase(cut);
+            }
+        }
+        if (!caseSensitive)
+        {
+            LowerAsciiBytes(out_baseTable);
+        }
+        return !out_keyspace.empty();
+    }
+
+    bool CassandraClient::RefreshSchemaAfterEvents(const quarn_wstring& in_schemaName, const quarn_wstring& in_tableName,
+                                                   const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds)
+    {
+        quarn_string keyspace;
+        quarn_string table;
+        quarn_string baseTable;
+        if (!StoredTableNames(in_schemaName, in_tableName, keyspace, table, baseTable))
+        {
+            return false;
+        }
+        // Names as the events give them: the table as written and, as the
+        // lookup tries it too, in lower case.
+        quarn_string lowerKeyspace = keyspace;
+        LowerAsciiBytes(lowerKeyspace);
+        quarn_string lowerTable = baseTable;
+        LowerAsciiBytes(lowerTable);
+        const quarn_uint64 changed =
+            std::max(cass_schema_change_of(keyspace.data(), keyspace.size(), baseTable.data(), baseTable.size()),
+                     cass_schema_change_of(lowerKeyspace.data(), lowerKeyspace.size(), lowerTable.data(),
+                                           lowerTable.size()));
+        if (changed <= m_schemaEventsRead.load())
+        {
+            return false;
+        }
+        return ReadWholeSchema(in_canceled, in_timeoutSeconds);
+    }
+
+    bool CassandraClient::ReadSchemaForMissingTable(const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds)
+    {
+        return ReadWholeSchema(in_canceled, in_timeoutSeconds);
     }
 
     const CassSchemaMeta* CassandraClient::RetainSchemaSnapshot()
@@ -1230,44 +1330,15 @@ namespace ZizedovirIROZ
         {
             return false;
         }
-        const bool caseSensitive = m_settings->EnableCaseSensitive;
-
         quarn_string keyspace;
-        if (in_schemaName.IsNull() || (0 == in_schemaName.GetLength()))
+        quarn_string table;
+        quarn_string baseTable;
+        if (!StoredTableNames(in_schemaName, in_tableName, keyspace, table, baseTable))
         {
-            keyspace = ClientUtf8(m_defaultKeyspace);
-            if (keyspace.empty())
-            {
-                // Not a failure of the driver: the statement names no
-                // keyspace and the connection has none to lend it.
-                throw ErrorException(Support::DIAG_INVALID_CATALOG_NAME, CO_MESSAGE_COMPONENT,
-                                     quarn_wstring(u"CONullKeyspace"));
-            }
-        }
-        else
-        {
-            quarn_wstring schema = in_schemaName;
-            if (!caseSensitive)
-            {
-                schema.ToLower();
-            }
-            keyspace = ClientUtf8(schema);
-        }
-
-        const quarn_string table = ClientUtf8(in_tableName);
-        quarn_string baseTable = table;
-        const quarn_string& separator = m_settings->VTTableNameSeparator;
-        if (!separator.empty())
-        {
-            const size_t cut = baseTable.find(separator);
-            if (quarn_string::npos != cut)
-            {
-                baseTable.erase(cut);
-            }
-        }
-        if (!caseSensitive)
-        {
-            LowerAsciiBytes(baseTable);
+            // Not a failure of the driver: the statement names no keyspace
+            // and the connection has none to lend it.
+            throw ErrorException(Support::DIAG_INVALID_CATALOG_NAME, CO_MESSAGE_COMPONENT,
+                                 quarn_wstring(u"CONullKeyspace"));
         }
 
         const quarn_string key = keyspace + "." + table;

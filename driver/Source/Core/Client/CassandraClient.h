@@ -5,6 +5,9 @@
 // the schema and system queries and looks tables up for the data engine.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+
 #include "Core/Client/CassHandle.h"
 #include "Core/DSI/COConnectionSettings.h"
 #include "Core/Schema/COSchemaMap.h"
@@ -179,12 +182,22 @@ namespace ZizedovirIROZ
         // and the query timeout bound the wait; throws what ended it.
         void RefreshSchema(bool in_checkVersion, const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds);
         // Before a statement is described from the snapshot: when a schema
-        // change event has arrived since the schema was last read with its
-        // version checked, reads it so (the session shows the change only a
-        // moment after the event).  True when it read it; a cancel or a
-        // time-out is thrown, another failure leaves the snapshot as it is
-        // (the node's types are checked again as the statement runs).
-        bool RefreshSchemaAfterEvents(const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds);
+        // change event that names the table (or its keyspace as a whole) has
+        // arrived since the schema was last read, reads it again (the session
+        // shows the change only a moment after the event), through the
+        // control connection and without asking every node for its version.
+        // A change to another table reads nothing.  True when it read it; a
+        // cancel is thrown; a failure, or no answer within a part of the
+        // query timeout (SchemaReadBound), leaves the snapshot as it is (the
+        // node's types are checked again as the statement runs), and no such
+        // read is tried again for a pause.
+        bool RefreshSchemaAfterEvents(const Support::quarn_wstring& in_schemaName,
+                                      const Support::quarn_wstring& in_tableName,
+                                      const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds);
+        // The snapshot has no such table: reads the schema again as above,
+        // whatever the events said (another client may have made it), under
+        // the same bound and pause.  True when it read it.
+        bool ReadSchemaForMissingTable(const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds);
         // Whether the snapshots hold the secondary indexes: the connect reads
         // every keyspace's tables and columns, the indexes only the first
         // RefreshSchema that succeeds; until then a snapshot lists none.
@@ -251,8 +264,21 @@ namespace ZizedovirIROZ
         bool m_countedClient = false;
         std::atomic<bool> m_indexesRead{false};
         // The process's count of schema change events before the last read
-        // of the schema with its version checked (or the connect).
+        // of the whole schema (or the connect).
         std::atomic<quarn_uint64> m_schemaEventsRead{0};
+        // No read of RefreshSchemaAfterEvents or ReadSchemaForMissingTable
+        // before then: the last one failed.
+        std::atomic<std::chrono::steady_clock::rep> m_schemaReadPausedUntil{0};
+
+        // Reads the whole schema within SchemaReadBound; see
+        // RefreshSchemaAfterEvents.
+        bool ReadWholeSchema(const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds);
+        // The keyspace and table (UTF-8, as the schema stores them when the
+        // connection is not case sensitive) that HasTable looks up for these
+        // names; false when no keyspace is named and the connection has none.
+        bool StoredTableNames(const Support::quarn_wstring& in_schemaName, const Support::quarn_wstring& in_tableName,
+                              Support::quarn_string& out_keyspace, Support::quarn_string& out_table,
+                              Support::quarn_string& out_baseTable) const;
     };
 
     // The name with every double quote doubled, as a quoted CQL identifier

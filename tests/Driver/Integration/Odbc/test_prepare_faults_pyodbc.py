@@ -11,6 +11,15 @@ frozen with SIGSTOP:
   text cost about 30 requests (the nodes' own counts, system_views.clients,
   of the connections in the statements' keyspace), one of them at most on
   node 3, where each INSERT used to cost a prepare on every node;
+- with node 3 frozen, another client (a process of its own) makes a table
+  that no statement names: the existing connections' reads, with a
+  parameter and with literals, and INSERTs in modes 0 and 2 each end within
+  a second, where each used to wait for node 3 to read the schema again;
+  and a CREATE TABLE in mode 0 (the SQL engine's) makes its table and
+  answers as the same change in CQL does in mode 2: success once the nodes
+  that answer agree (node 3 counts no more once the keepalive closed its
+  connections), or SQL_SUCCESS_WITH_INFO with 01000 (101131) when they have
+  not within 60 s, never an error;
 - on node 3 alone (Host=127.0.0.3, the only node of dc2), frozen, every
   kind of statement in every mode without a query time-out ends with
   HYT00 at the client's request time-out (12 s), and with a 30 s query
@@ -20,7 +29,9 @@ frozen with SIGSTOP:
 Arguments: the repository root and a folder for the cluster's files."""
 import os
 import signal
+import subprocess
 import sys
+import threading
 import time
 
 import pyodbc
@@ -38,6 +49,13 @@ REQUEST_TIMEOUT = 12
 KEEPALIVE_TIMEOUT = 15
 KEEPALIVE_INTERVAL = 5
 SLACK = 3
+# What a statement on a table that did not change may take after another
+# client's schema change (1 to 8 ms without one).
+AFTER_DDL = 1.0
+# How long the existing connections run their statements after it.
+DDL_WATCH = 8
+# The crate's wait for the nodes to agree on a schema change.
+AGREEMENT_WAIT = 60
 
 
 def connect(cluster, hosts, mode, extra=""):
@@ -103,6 +121,91 @@ def repeated_insert_prepared_once(cluster):
         connection.close()
 
 
+def other_clients_ddl(cluster, table):
+    """Starts another process that makes the table through node 1 or 2 in
+    CQL (it ends at its query time-out: node 3 does not agree)."""
+    code = ("import pyodbc\n"
+            f"c = pyodbc.connect('DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host=127.0.0.1,127.0.0.2;"
+            f"Port={cluster.port};QueryMode=1', autocommit=True, timeout=10)\n"
+            f"c.timeout = {QUERY_TIMEOUT}\n"
+            "try:\n"
+            f"    c.cursor().execute('CREATE TABLE {KEYSPACE}.{table} (k int PRIMARY KEY)')\n"
+            "except pyodbc.Error:\n"
+            "    pass\n")
+    return subprocess.Popen([sys.executable, "-c", code])
+
+
+def schema_changes_with_dc2_frozen(cluster):
+    # (mode, its CREATE TABLE: the SQL engine's in mode 0, CQL in mode 2)
+    creates = [(0, f"CREATE TABLE {KEYSPACE}.made_0 (k int, v text, PRIMARY KEY (k))"),
+               (2, f"CREATE TABLE {KEYSPACE}.made_2 (k int PRIMARY KEY, v text)")]
+    makers = {mode: connect(cluster, "127.0.0.1,127.0.0.2", mode) for mode, _ in creates}
+    connections = {mode: connect(cluster, "127.0.0.1,127.0.0.2", mode) for mode in (0, 2)}
+    statements = [("parameter read", lambda c: run(c, KEYSPACE, "read", 0, 1)),
+                  ("literal read", lambda c: c.execute(f"SELECT v FROM {KEYSPACE}.t WHERE k = 1").fetchall()),
+                  ("insert", lambda c: run(c, KEYSPACE, "insert", 0, 200))]
+    for connection in list(connections.values()) + list(makers.values()):
+        connection.timeout = QUERY_TIMEOUT
+        for _, statement in statements:
+            statement(connection.cursor())
+    for connection in makers.values():
+        connection.timeout = 0
+    answers = {}
+
+    def create(mode, text):
+        start = time.monotonic()
+        cursor = makers[mode].cursor()
+        try:
+            cursor.execute(text)
+            warnings = " ".join(str(m) for m in cursor.messages)
+            answers[mode] = ("done" if not warnings or ("01000" in warnings and "101131" in warnings)
+                             else f"done with {warnings}", time.monotonic() - start)
+        except pyodbc.Error as error:
+            answers[mode] = (f"{state_of(error)} {error.args}", time.monotonic() - start)
+
+    cluster.signal(signal.SIGSTOP, (3,))
+    try:
+        other = other_clients_ddl(cluster, "elsewhere")
+        threads = [threading.Thread(target=create, args=case) for case in creates]
+        for thread in threads:
+            thread.start()
+        end = time.monotonic() + DDL_WATCH
+        slowest = 0.0
+        while time.monotonic() < end:
+            for mode, connection in connections.items():
+                for what, statement in statements:
+                    start = time.monotonic()
+                    try:
+                        statement(connection.cursor())
+                        outcome = "done"
+                    except pyodbc.Error as error:
+                        outcome = f"{state_of(error)} {error.args}"
+                    seconds = time.monotonic() - start
+                    slowest = max(slowest, seconds)
+                    check(outcome == "done" and seconds < AFTER_DDL,
+                          f"mode {mode}, {what} after another client's CREATE TABLE with node 3 frozen: "
+                          f"{outcome} after {seconds:.2f} s")
+            time.sleep(0.2)
+        print(f"the slowest statement after another client's CREATE TABLE with node 3 frozen: {slowest:.3f} s")
+        other.wait(QUERY_TIMEOUT + SLACK)
+        for thread in threads:
+            thread.join(AGREEMENT_WAIT + REQUEST_TIMEOUT + SLACK)
+    finally:
+        cluster.signal(signal.SIGCONT, (3,))
+    for mode, _ in creates:
+        answer, seconds = answers.get(mode, ("no answer", 0))
+        print(f"mode {mode}, CREATE TABLE with node 3 frozen: {answer} after {seconds:.1f} s")
+        check(answer == "done", f"mode {mode}, CREATE TABLE with node 3 frozen: {answer} after {seconds:.1f} s")
+        try:
+            makers[mode].cursor().execute(f"SELECT k FROM {KEYSPACE}.made_{mode}").fetchall()
+            made = "made"
+        except pyodbc.Error as error:
+            made = f"{state_of(error)} {error.args}"
+        check(made == "made", f"mode {mode}: the table of CREATE TABLE with node 3 frozen: {made}")
+    for connection in list(connections.values()) + list(makers.values()):
+        connection.close()
+
+
 def frozen_only_node_ends_every_statement(cluster):
     """(kind, mode, query time-out or None, state, least and most seconds)"""
     cases = [(kind, mode, None, "HYT00", REQUEST_TIMEOUT, REQUEST_TIMEOUT + SLACK)
@@ -127,6 +230,7 @@ def main(root, folder):
         setup.close()
         dc1_writes_pass_a_frozen_dc2_node(cluster)
         repeated_insert_prepared_once(cluster)
+        schema_changes_with_dc2_frozen(cluster)
         frozen_only_node_ends_every_statement(cluster)
     finally:
         cluster.stop()
