@@ -1095,8 +1095,16 @@ namespace
         {
             if (count >= 3)
             {
-                target->SetLengthOrIntervalPrecision(
-                    TypeParameterOf(ArgumentOf(in_args, 2), std::numeric_limits<quarn_uint32>::max(), caller));
+                AEValueExpr* length = ArgumentOf(in_args, 2);
+                const quarn_uint32 named = TypeParameterOf(length, std::numeric_limits<quarn_uint32>::max(), caller);
+                if (0 == named)
+                {
+                    // No value is cut to nothing: a length of 0 would mean
+                    // "no length" and hand the value back whole.
+                    QR_THROW(QRSqlErrorException(QR_ERR_INVALID_TYPE_PARAM_FOR_CAST_OR_CONVERT,
+                                                 QRV_LOCALIZABLE_STRING_VEC2(KeywordTextOf(length), caller)));
+                }
+                target->SetLengthOrIntervalPrecision(named);
             }
             if (target->IsAnyCharacterType())
             {
