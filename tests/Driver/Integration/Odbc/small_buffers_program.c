@@ -12,7 +12,10 @@
      2-byte SQL_C_WCHAR buffer with its terminator, SQL_SUCCESS;
    - a CAST of a value that is not text (a blob, an inet) to a shorter
      character type fails 22001, of text cuts it; a length of 0 is refused
-     when the statement is prepared; WVARCHAR names the wide type.
+     when the statement is prepared; WVARCHAR names the wide type;
+   - a marker of a numeric function bound once as text and executed with a
+     new value each time answers each value's own number, as the literal of
+     its digits and exponent does (never the digits of an earlier value).
 
    Exit 77 when no node answers. */
 #include <stdio.h>
@@ -184,6 +187,50 @@ static void check_casts(SQLHDBC in_dbc, int in_mode)
     }
 }
 
+static void check_new_values(SQLHDBC in_dbc, int in_mode)
+{
+    static const char* const VALUES[][2] = {
+        { "0.5", ".5" },
+        { "0.000000000015", ".000000000015" },
+        { "1e30", "1000000000000000000000000000000" },
+        { "-7.25", "7.25" },
+        { "Infinity", "ERR:22018" },
+        { "2", "2" },
+    };
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, in_dbc, &stmt);
+    SQLRETURN rc = SQLPrepare(stmt, (SQLCHAR*)"SELECT {fn ABS(?)}", SQL_NTS);
+    EXPECT(SQL_SUCCEEDED(rc), "mode %d: prepare ABS(?): %d", in_mode, (int)rc);
+    char value[64];
+    SQLLEN length = SQL_NTS;
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0, value, sizeof(value), &length);
+    for (size_t i = 0; i < sizeof(VALUES) / sizeof(VALUES[0]); ++i)
+    {
+        snprintf(value, sizeof(value), "%s", VALUES[i][0]);
+        char state[6] = "";
+        char answer[96] = "";
+        rc = SQLExecute(stmt);
+        if (SQL_SUCCEEDED(rc))
+        {
+            rc = SQLFetch(stmt);
+        }
+        SQLLEN indicator = 0;
+        if (SQL_SUCCEEDED(rc))
+        {
+            rc = SQLGetData(stmt, 1, SQL_C_CHAR, answer, sizeof(answer), &indicator);
+        }
+        if (!SQL_SUCCEEDED(rc))
+        {
+            odbc_first_state(SQL_HANDLE_STMT, stmt, state);
+            snprintf(answer, sizeof(answer), "ERR:%s", state);
+        }
+        SQLCloseCursor(stmt);
+        EXPECT(0 == strcmp(answer, VALUES[i][1]), "mode %d: ABS(?) executed again with '%s': '%s', not '%s'", in_mode,
+               VALUES[i][0], answer, VALUES[i][1]);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+}
+
 int main(int argc, char** argv)
 {
     const char* connection = (argc > 1) ? argv[1] : "DSN=QuarnCassDSN";
@@ -198,13 +245,14 @@ int main(int argc, char** argv)
         check_case_maps(dbc, modes[m]);
         check_empty_texts(dbc, modes[m]);
         check_casts(dbc, modes[m]);
+        check_new_values(dbc, modes[m]);
         SQLDisconnect(dbc);
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     }
     SQLFreeHandle(SQL_HANDLE_ENV, env);
     if (0 == g_failures)
     {
-        printf("zeros, case maps, empty texts and casts answer in their buffers, in modes 0 and 2\n");
+        printf("zeros, case maps, empty texts, casts and new text values answer as they should, in modes 0 and 2\n");
     }
     return (0 == g_failures) ? 0 : 1;
 }
