@@ -144,7 +144,7 @@ namespace QuarnDsiTypeUtilitiesTest
             for (int round = 0; more && (round < 1000); ++round)
             {
                 more = DSITypeUtilities::OutputVarCharStringData(&text, target, joined.size(), maxSize);
-                ASSERT_LE(target->GetLength(), static_cast<quarn_uint32>(maxSize + 1));
+                ASSERT_LE(target->GetLength(), static_cast<quarn_uint32>(maxSize)) << "at " << joined.size();
                 joined += Bytes(target);
             }
             EXPECT_EQ(whole, joined);

@@ -213,9 +213,16 @@ namespace ScalarFnMetadataTests
             {u"SIGN(D102)", "SMALLINT <- DECIMAL(10,2)"},
             {u"SIGN(V10)", "SMALLINT <- DECIMAL(38,10)"},
             {u"SIGN(DB)", "DOUBLE <- DOUBLE"},
-            // Text, a literal as a column, is read as a wide exact number.
-            {u"TRUNCATE('0.29', 2)", "DECIMAL(38,10) <- DECIMAL(38,10), INTEGER"},
+            // Text written in is the exact number of its own digits and
+            // exponent, as its literal is; a column's text a wide one.
+            {u"TRUNCATE('0.29', 2)", "DECIMAL(2,2) <- DECIMAL(2,2), INTEGER"},
+            {u"ABS('0.000000000015')", "DECIMAL(12,12) <- DECIMAL(12,12)"},
+            {u"ABS('1e30')", "DECIMAL(31,0) <- DECIMAL(31,0)"},
+            {u"ROUND('9999999999999999999999999999.5', 0)", "DECIMAL(30,1) <- DECIMAL(29,1), INTEGER"},
             {u"ABS(V10)", "DECIMAL(38,10) <- DECIMAL(38,10)"},
+            // ROUND of an integer type answers the type of one more digit.
+            {u"ROUND(I, -1)", "BIGINT <- BIGINT, INTEGER"},
+            {u"TRUNCATE(I, -1)", "INTEGER <- INTEGER, INTEGER"},
             // ROUND, CEILING and FLOOR have room for a carry (9.5 to 10),
             // up to the 38 digits of a result; TRUNCATE and ABS need none.
             {u"ROUND(9.5, 0)", "DECIMAL(3,1) <- DECIMAL(2,1), INTEGER"},

@@ -307,10 +307,17 @@ TEST(ExactNumericValueTest, OdbcNumericStructure)
     EXPECT_TRUE(overflow);
     N("1e40").ToSqlNumericStruct(numeric, 38, 0, overflow, dropped);
     EXPECT_TRUE(overflow);
-    TDWExactNumericType negativeZero = N("5") - N("5");
-    negativeZero.ToSqlNumericStruct(numeric, 1, 0, overflow, dropped);
-    EXPECT_FALSE(overflow);
-    EXPECT_EQ(0, numeric.sign);
+    // A zero is positive however it was worked out: a difference, a
+    // negative zero, a negative value cut to zero at the structure's scale.
+    TDWExactNumericType negated = N("0.0");
+    negated.Negate();
+    for (const TDWExactNumericType& zero : {N("5") - N("5"), negated, N("-0.4"), N("-0.00")})
+    {
+        numeric.sign = 7;
+        zero.ToSqlNumericStruct(numeric, 1, 0, overflow, dropped);
+        EXPECT_FALSE(overflow);
+        EXPECT_EQ(1, numeric.sign) << zero.ToString(true);
+    }
     // Back through the structure's constructor.
     N("123.45").ToSqlNumericStruct(numeric, 10, 2, overflow, dropped);
     EXPECT_EQ(N("123.45"), TDWExactNumericType(numeric, numeric.scale));

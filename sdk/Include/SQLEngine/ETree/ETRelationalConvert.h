@@ -64,6 +64,10 @@ namespace SQLEngine
         const Support::SqlTypeMetadata* GetSourceType(quarn_uint16 in_column) const;
         ETRelationalExpr* GetOperand() const { return m_operand.Get(); }
 
+        /// Each conversion rounds an exact value to the target's scale, as
+        /// ETConvert::RoundExactToScale says (the inputs of a UNION).
+        void RoundExactToScale() { m_roundsExact = true; }
+
     protected:
         bool DoMove(const ETMoveRequest& in_request) override { return m_operand->Move(in_request); }
 
@@ -73,6 +77,7 @@ namespace SQLEngine
         /// One per column, made on its first read.
         std::vector<Support::SharedPtr<ETValueExpr>> m_converters;
         Support::IWarningListener* m_warningListener;
+        bool m_roundsExact = false;
         DSI::IConnection* m_connection;
     };
 }

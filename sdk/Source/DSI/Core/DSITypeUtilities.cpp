@@ -202,12 +202,15 @@ namespace DSI
             platform->GetStreamConverterFactory()->CreateStreamConverter(in_sourceEncoding, target, false);
         converter->SetSource(source, static_cast<quarn_int32>(sourceLength));
         QUARN_ASSERT(in_offset <= upperBound);
+        // The converter writes no terminator, so its whole target is text:
+        // a room of one unit more would hand back a piece longer than asked
+        // (the reader of a bound column refuses one as invalid data).
         quarn_signed_native room = upperBound - in_offset;
         if (RETRIEVE_ALL_DATA != in_maxSize)
         {
-            room = std::min(room, in_maxSize);
+            // A piece of fewer bytes than a code unit could hold nothing.
+            room = std::max(std::min(room, in_maxSize), targetWidth);
         }
-        room += targetWidth;
         const quarn_signed_native scratchSize = (in_offset > 0) ? std::max(SKIP_BUFFER_SIZE, room) : room;
         std::vector<quarn_uint8> scratch(static_cast<size_t>(scratchSize));
 

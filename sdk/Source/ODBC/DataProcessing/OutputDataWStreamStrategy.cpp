@@ -10,6 +10,7 @@
 #include "ODBC/DataProcessing/LengthBuffer.h"
 #include "ODBC/DataProcessing/OutputDataAdaptor.h"
 #include "ODBC/ODBCExceptions.h"
+#include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/ICU/IWideStreamConverter.h"
 #include "Support/PlatformAbstraction/ICU/StreamConverterFactory.h"
 #include "Support/PlatformAbstraction/Platform.h"
@@ -133,6 +134,27 @@ namespace ODBC
         }
     }
 
+    OutputDataResult OutputDataWStreamStrategy::DeliverEmpty(quarn_int64 in_capacity, SQLLEN* io_length)
+    {
+        // An empty text is whole in any buffer that holds its terminator: the
+        // converter, left a room of nothing beside the terminator, would call
+        // it cut.
+        const quarn_int64 unit = Support::EncodingInfo::GetNumBytesInCodeUnit(m_targetEncoding);
+        const bool terminate = (SQL_C_CHAR == GetCType()) || (SQL_C_WCHAR == GetCType());
+        void* out = m_target->GetBufferAtOffset();
+        if (terminate && (nullptr != out) && (in_capacity >= unit))
+        {
+            std::memset(out, 0, static_cast<size_t>(unit));
+        }
+        m_dataRemaining = false;
+        if (nullptr != io_length)
+        {
+            StoreLength(io_length, 0);
+        }
+        m_target->SetConvertedLength(0);
+        return (terminate && (in_capacity < unit)) ? OUTPUT_DATA_TRUNCATED : OUTPUT_DATA_COMPLETE;
+    }
+
     OutputDataResult OutputDataWStreamStrategy::Convert(SQLLEN* io_length, SQLLEN* io_indicator)
     {
         QUARN_ASSERT(m_target);
@@ -165,6 +187,10 @@ namespace ODBC
                     // An over-long chunk, or an empty one that claims more,
                     // would overrun or never end.
                     QUARN_THROW(ODBCInternalException(u"InvalidSrcData"));
+                }
+                if ((0 == length) && (0 == m_sourceOffset) && !m_adaptor->DataRemaining())
+                {
+                    return DeliverEmpty(capacity, io_length);
                 }
                 // A value that came whole in its first chunk and fits needs
                 // no stream: nothing is pending in the converter yet.

@@ -78,6 +78,11 @@ namespace
             // spellings above stay as aliases.
             map.emplace(quarn_wstring(u"INTERVAL DAY TO SECOND"), 110);
             map.emplace(quarn_wstring(u"INTERVAL HOUR TO SECOND"), 112);
+            // The wide character types by the names the ODBC type codes
+            // give them (SQL_WVARCHAR), as applications write them in a CAST.
+            map.emplace(quarn_wstring(u"WCHAR"), -8);
+            map.emplace(quarn_wstring(u"WVARCHAR"), -9);
+            map.emplace(quarn_wstring(u"WLONGVARCHAR"), -10);
             return map;
         }();
         return s_map;

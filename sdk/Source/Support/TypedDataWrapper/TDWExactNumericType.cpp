@@ -540,7 +540,9 @@ void TDWExactNumericType::ToSqlNumericStruct(tagSQL_NUMERIC_STRUCT& out_numeric,
     {
         return;
     }
-    out_numeric.sign = (1 == m_sign) ? 1 : 0;
+    // A zero has no sign, whatever sign the value it was worked out from
+    // had (ROUND(-0.4, 0), 0 * -1.5, -0.4 read at scale 0): 1, as for 0.
+    out_numeric.sign = ((1 == m_sign) || copy.m_magnitude.IsZero()) ? 1 : 0;
     out_numeric.scale = static_cast<SQLSCHAR>(copy.GetScale());
     out_numeric.precision = static_cast<SQLCHAR>(in_precision);
 }

@@ -86,6 +86,39 @@ static const Row ROWS[] = {
     { "SELECT {fn SIGN(?)}", "SELECT {fn SIGN(NULL)}", B_NULL, NULL, "NULL" },
     { "SELECT {fn ABS(?)}, {fn CEILING(?)}, {fn FLOOR(?)}",
       "SELECT {fn ABS(-2.5)}, {fn CEILING(-2.5)}, {fn FLOOR(-2.5)}", B_DECIMAL_TEXT, "-2.5", "2.5|-2|-3" },
+    /* Text, bound or written in, is the number of its own digits and
+       exponent: no cut at ten fraction digits, an exponent read exactly;
+       text that writes no number (an infinity too) is refused 22018. */
+    { "SELECT {fn ABS(?)}", "SELECT {fn ABS('0.000000000015')}", B_TEXT, "0.000000000015", "0.000000000015" },
+    { "SELECT {fn ABS(?)}", "SELECT {fn ABS('0.000000000015')}", B_WIDE_TEXT, "0.000000000015", "0.000000000015" },
+    { "SELECT {fn SIGN(?)}", "SELECT {fn SIGN('0.00000000000001')}", B_TEXT, "0.00000000000001", "1" },
+    { "SELECT {fn SIGN(?)}", "SELECT {fn SIGN('-1e-30')}", B_WIDE_TEXT, "-1e-30", "-1" },
+    { "SELECT {fn ROUND(?, 12)}", "SELECT {fn ROUND('0.123456789012345', 12)}", B_TEXT, "0.123456789012345",
+      "0.123456789012" },
+    { "SELECT {fn TRUNCATE(?, 11)}", "SELECT {fn TRUNCATE('0.123456789012', 11)}", B_WIDE_TEXT, "0.123456789012",
+      "0.12345678901" },
+    { "SELECT {fn ABS(?)}", "SELECT {fn ABS('1e30')}", B_TEXT, "1e30", "1000000000000000000000000000000" },
+    { "SELECT {fn ROUND(?, 0)}", "SELECT {fn ROUND('9999999999999999999999999999.5', 0)}", B_TEXT,
+      "9999999999999999999999999999.5", "10000000000000000000000000000" },
+    { "SELECT {fn CEILING(?)}, {fn FLOOR(?)}", "SELECT {fn CEILING('-1e-20')}, {fn FLOOR('-1e-20')}", B_WIDE_TEXT,
+      "-1e-20", "0|-1" },
+    { "SELECT {fn MOD(?, 2)}", "SELECT {fn MOD('7.000000000001', 2)}", B_TEXT, "7.000000000001", "1.000000000001" },
+    { "SELECT {fn ABS(?)}", "SELECT {fn ABS('Infinity')}", B_TEXT, "Infinity", "ERR:22018:3054" },
+    { "SELECT {fn ABS(?)}", "SELECT {fn ABS('-inf')}", B_WIDE_TEXT, "-inf", "ERR:22018:3054" },
+    { "SELECT CAST(? AS DECIMAL(10,2))", "SELECT CAST('Infinity' AS DECIMAL(10,2))", B_TEXT, "Infinity",
+      "ERR:22018:3054" },
+    { "SELECT CAST(? AS DECIMAL(10,2))", "SELECT CAST('NaN' AS DECIMAL(10,2))", B_WIDE_TEXT, "NaN", "ERR:22018:3054" },
+    /* ROUND of an integer type has room for a carry past its end; a double
+       cast to one is cut toward zero before its range is tested. */
+    { "SELECT {fn ROUND(CAST(? AS TINYINT), -1)}", "SELECT {fn ROUND(CAST(127 AS TINYINT), -1)}", B_INTEGER, "127",
+      "130" },
+    { "SELECT {fn ROUND(CAST(? AS INTEGER), -1)}", "SELECT {fn ROUND(CAST(2147483647 AS INTEGER), -1)}", B_BIGINT,
+      "2147483647", "2147483650" },
+    { "SELECT CAST(? AS TINYINT)", "SELECT CAST(CAST(127.5 AS DOUBLE) AS TINYINT)", B_DOUBLE, "127.5", "127" },
+    { "SELECT CAST(? AS SMALLINT)", "SELECT CAST(CAST(-32768.9 AS DOUBLE) AS SMALLINT)", B_DOUBLE, "-32768.9",
+      "-32768" },
+    { "SELECT {fn CONVERT(?, SQL_INTEGER)}", "SELECT {fn CONVERT(CAST(2147483647.5 AS DOUBLE), SQL_INTEGER)}",
+      B_DOUBLE, "2147483647.5", "2147483647" },
     /* ROUND of a decimal marker is exact, as of the decimal literal; every
        type rounds halves away from zero, TRUNCATE cuts toward zero. */
     { "SELECT {fn ROUND(?, 0)}", "SELECT {fn ROUND(-2.5, 0)}", B_DECIMAL_TEXT, "-2.5", "-3" },

@@ -49,9 +49,9 @@ TEST(CharToNumberTest, IntegerTextTrimsSpacesOnly)
         { "-0", true, 0, NOTHING },           { "1 2", false, 0, INVALID_CHAR }, { "1,5", false, 0, INVALID_CHAR },
         { "0x10", false, 0, INVALID_CHAR },   { "\t5", false, 0, INVALID_CHAR }, { "+inf", false, 0, INVALID_CHAR },
         { "infinityx", false, 0, INVALID_CHAR }, { "in", false, 0, INVALID_CHAR },
-        { "inf", false, 0, OutOfRange(0) },   { "INFINITY", false, 0, OutOfRange(0) },
-        { "Infin", false, 0, OutOfRange(0) }, { "  inf", false, 0, OutOfRange(0) },
-        { "-inf", false, 0, OutOfRange(1) },  { "nan", false, 0, INVALID_CHAR },
+        { "inf", false, 0, INVALID_CHAR },    { "INFINITY", false, 0, INVALID_CHAR },
+        { "Infin", false, 0, INVALID_CHAR },  { "  inf", false, 0, INVALID_CHAR },
+        { "-inf", false, 0, INVALID_CHAR },   { "nan", false, 0, INVALID_CHAR },
         { std::string(200, '7'), false, 0, INVALID_CHAR },
     };
     for (const Case& c : cases)

@@ -40,9 +40,9 @@ TEST_F(CharToNumCvtTest, TextIntoIntegers)
         { "\t1", TDW_SQL_SINTEGER, INVALID_CHAR, 0 },
         { "", TDW_SQL_SINTEGER, INVALID_CHAR, 0 },
         { "   ", TDW_SQL_SINTEGER, INVALID_CHAR, 0 },
-        { "INF", TDW_SQL_SINTEGER, OutOfRange(0), 0 },
-        { " INFINITY", TDW_SQL_UBIGINT, OutOfRange(0), 0 },
-        { "-INF", TDW_SQL_SINTEGER, OutOfRange(1), 0 },
+        { "INF", TDW_SQL_SINTEGER, INVALID_CHAR, 0 },
+        { " INFINITY", TDW_SQL_UBIGINT, INVALID_CHAR, 0 },
+        { "-INF", TDW_SQL_SINTEGER, INVALID_CHAR, 0 },
         { "NaN", TDW_SQL_SINTEGER, INVALID_CHAR, 0 },
         { "INFINITYX", TDW_SQL_SINTEGER, INVALID_CHAR, 0 },
         { "2147483648", TDW_SQL_SINTEGER, OutOfRange(0), 0 },
@@ -110,7 +110,8 @@ TEST_F(CharToNumCvtTest, TextIntoExactNumbers)
     EXPECT_EQ("1.23", ExactText(target));
     EXPECT_EQ(OutOfRange(0), Convert(MakeText(TDW_SQL_CHAR, "12345"), target));
     EXPECT_EQ(INVALID_CHAR, Convert(MakeText(TDW_SQL_CHAR, "NaN"), target));
-    EXPECT_EQ(OutOfRange(1), Convert(MakeText(TDW_SQL_CHAR, "-INF"), target));
+    EXPECT_EQ(INVALID_CHAR, Convert(MakeText(TDW_SQL_CHAR, "-INF"), target));
+    EXPECT_EQ(INVALID_CHAR, Convert(MakeText(TDW_SQL_CHAR, "Infinity"), target));
     EXPECT_EQ(INVALID_CHAR, Convert(MakeText(TDW_SQL_CHAR, "1.2.3"), target));
     EXPECT_EQ(INVALID_CHAR, Convert(MakeText(TDW_SQL_CHAR, "  "), target));
     EXPECT_EQ(OutOfRange(2), Convert(MakeText(TDW_SQL_CHAR, std::string(135, '7')), target));

@@ -67,7 +67,7 @@ TEST_F(NumToNumCvtTest, IntegersIntoFloatingPointRoundToNearest)
     EXPECT_EQ(static_cast<quarn_double64>(0.1f), dbl);
 }
 
-TEST_F(NumToNumCvtTest, FloatingPointIntoIntegersComparesTheUnroundedValue)
+TEST_F(NumToNumCvtTest, FloatingPointIntoIntegersIsCutTowardZeroBeforeTheRange)
 {
     struct Case
     {
@@ -80,11 +80,15 @@ TEST_F(NumToNumCvtTest, FloatingPointIntoIntegersComparesTheUnroundedValue)
     const quarn_double64 inf = std::numeric_limits<quarn_double64>::infinity();
     const Case cases[] = {
         { TDW_SQL_REAL, 127.0, TDW_SQL_STINYINT, NOTHING, 127 },
-        { TDW_SQL_REAL, 127.5, TDW_SQL_STINYINT, OutOfRange(0), 0 },
-        { TDW_SQL_REAL, -128.5, TDW_SQL_STINYINT, OutOfRange(1), 0 },
+        { TDW_SQL_REAL, 127.5, TDW_SQL_STINYINT, FractionCut(1), 127 },
+        { TDW_SQL_REAL, -128.5, TDW_SQL_STINYINT, FractionCut(0), -128 },
+        { TDW_SQL_REAL, 128.0, TDW_SQL_STINYINT, OutOfRange(0), 0 },
+        { TDW_SQL_REAL, -129.0, TDW_SQL_STINYINT, OutOfRange(1), 0 },
+        { TDW_SQL_DOUBLE, 32767.9, TDW_SQL_SSMALLINT, FractionCut(1), 32767 },
+        { TDW_SQL_DOUBLE, -2147483648.9, TDW_SQL_SINTEGER, FractionCut(0), -2147483647ll - 1 },
         { TDW_SQL_REAL, 2147483648.0, TDW_SQL_SINTEGER, OutOfRange(0), 0 },
         { TDW_SQL_REAL, -2147483648.0, TDW_SQL_SINTEGER, NOTHING, -2147483647ll - 1 },
-        { TDW_SQL_DOUBLE, 2147483647.5, TDW_SQL_SINTEGER, OutOfRange(0), 0 },
+        { TDW_SQL_DOUBLE, 2147483647.5, TDW_SQL_SINTEGER, FractionCut(1), 2147483647 },
         { TDW_SQL_DOUBLE, 2147483647.0, TDW_SQL_SINTEGER, NOTHING, 2147483647 },
         { TDW_SQL_DOUBLE, 9223372036854775808.0, TDW_SQL_SBIGINT, OutOfRange(0), 0 },
         { TDW_SQL_DOUBLE, -9223372036854775808.0, TDW_SQL_SBIGINT, NOTHING, std::numeric_limits<quarn_int64>::min() },
@@ -92,7 +96,8 @@ TEST_F(NumToNumCvtTest, FloatingPointIntoIntegersComparesTheUnroundedValue)
         { TDW_SQL_DOUBLE, 2.5, TDW_SQL_SSMALLINT, FractionCut(1), 2 },
         { TDW_SQL_DOUBLE, -2.5, TDW_SQL_SSMALLINT, FractionCut(0), -2 },
         { TDW_SQL_DOUBLE, 3.0, TDW_SQL_SSMALLINT, NOTHING, 3 },
-        { TDW_SQL_DOUBLE, -0.5, TDW_SQL_UINTEGER, OutOfRange(1), 0 },
+        { TDW_SQL_DOUBLE, -0.5, TDW_SQL_UINTEGER, FractionCut(0), 0 },
+        { TDW_SQL_DOUBLE, -1.0, TDW_SQL_UINTEGER, OutOfRange(1), 0 },
         { TDW_SQL_DOUBLE, -0.0, TDW_SQL_UINTEGER, NOTHING, 0 },
         { TDW_SQL_DOUBLE, inf, TDW_SQL_SINTEGER, OutOfRange(0), 0 },
         { TDW_SQL_DOUBLE, -inf, TDW_SQL_UTINYINT, OutOfRange(1), 0 },

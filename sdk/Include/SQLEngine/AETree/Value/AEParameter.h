@@ -62,6 +62,12 @@ namespace SQLEngine
         /// marker is worked out as a literal of that type would be.
         bool IsTypedByBinding() const { return m_typedByBinding; }
 
+        /// Whether a type of the statement was worked out from the value the
+        /// marker is bound with (text read as the number it writes): each
+        /// execution that binds another value works the types out again.
+        bool IsTypedByValue() const { return m_typedByValue; }
+        void MarkTypedByValue() { m_typedByValue = true; }
+
         /// Infers the type from the marker's place; only while untyped.
         void InitializeMetadata();
 
@@ -198,6 +204,7 @@ namespace SQLEngine
         bool m_typedByBinding = false;
         bool m_isBoundToNull = false;
         bool m_typedForNull = false;
+        bool m_typedByValue = false;
         /// The type inferred from the marker's place, once a binding replaced it.
         Support::AutoPtr<Support::SqlTypeMetadata> m_inferredType;
         /// A type the marker's place asks for that no operand has (an

@@ -170,6 +170,12 @@ namespace SQLEngine
         /// parameter (from 1) instead of a text.
         void RefuseNonIntegerOf(quarn_uint16 in_parameter) { m_integerOfParameter = in_parameter; }
 
+        /// An exact value of more fraction digits than the exact target is
+        /// rounded to its scale, halves away from zero, as an arithmetic
+        /// result is (the arms of a set operation: CASE, COALESCE, UNION),
+        /// rather than cut with a warning.
+        void RoundExactToScale() { m_roundsExact = true; }
+
     private:
         bool ConversionStep(quarn_int64 in_offset, bool in_operandDone, Support::SqlData& io_output);
         bool Stream(ETDataRequest& io_request);
@@ -197,6 +203,7 @@ namespace SQLEngine
         bool m_dropsFractionsSilently = false;
         quarn_uint16 m_integerOfParameter = 0;
         bool m_holdsExactPrecision = false;
+        bool m_roundsExact = false;
         /// The characters a cast to a character type keeps (0: no cut), and
         /// the cut value the pieces of a request are taken from.
         quarn_uint32 m_cutLength = 0;

@@ -1,8 +1,7 @@
 // The SQL-to-SQL converters between the integer and the approximate types:
 // same-type copies, widening conversions that cannot fail, the integer
-// conversions with their range checks, floating point into integers with
-// range and fraction checks made on the value before any cast, and DOUBLE
-// into REAL.
+// conversions with their range checks, floating point into integers cut
+// toward zero and then checked for range, and DOUBLE into REAL.
 #pragma once
 
 #include "Support/AutoPtr.h"
@@ -122,9 +121,11 @@ namespace Support
     }
 
     /// A floating value into an integer: NaN is out of range without a
-    /// direction, the range is tested on the unrounded value, a dropped
-    /// fraction is a truncation (0 below zero, 1 above); the value is cut
-    /// toward zero. Nothing is written for an out-of-range value.
+    /// direction; the value is cut toward zero first, as a literal of the
+    /// same number cast to the type is, and the range is tested on what is
+    /// left (127.5 into TINYINT is 127, -0.5 into an unsigned type 0); a
+    /// dropped fraction is a truncation (0 below zero, 1 above). Nothing is
+    /// written for an out-of-range value.
     template <typename S, typename T>
     AutoPtr<ConversionResult> ApproxNumToInteger(S in_value, SqlData& io_target)
     {
@@ -132,15 +133,15 @@ namespace Support
         {
             return ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE_COPY(CONV_INFO_NOT_APPLICABLE);
         }
-        if (SqlToSqlDetail::IsAboveIntegerRange<S, T>(in_value))
+        const S whole = std::trunc(in_value);
+        if (SqlToSqlDetail::IsAboveIntegerRange<S, T>(whole))
         {
             return ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE_COPY(CONV_INFO_ABOVE);
         }
-        if (SqlToSqlDetail::IsBelowIntegerRange<S, T>(in_value))
+        if (SqlToSqlDetail::IsBelowIntegerRange<S, T>(whole))
         {
             return ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE_COPY(CONV_INFO_BELOW);
         }
-        const S whole = std::trunc(in_value);
         SqlToSqlDetail::Store<T>(io_target, static_cast<T>(whole));
         if (whole != in_value)
         {

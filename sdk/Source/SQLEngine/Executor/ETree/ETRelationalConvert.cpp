@@ -70,8 +70,12 @@ namespace SQLEngine
             // Made for the type the read asks for and kept for every later
             // row; a read in another type gets a conversion of its own.
             Support::SharedPtr<ETValueExpr> column(new ETColumnRef(m_operand.Get(), in_column, false));
-            converter = Support::SharedPtr<ETValueExpr>(
-                new ETConvert(source, column, target, m_warningListener, m_connection));
+            ETConvert* made = new ETConvert(source, column, target, m_warningListener, m_connection);
+            converter = Support::SharedPtr<ETValueExpr>(made);
+            if (m_roundsExact)
+            {
+                made->RoundExactToScale();
+            }
         }
         return converter->RetrieveData(io_request);
     }

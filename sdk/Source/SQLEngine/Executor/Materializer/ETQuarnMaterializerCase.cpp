@@ -12,6 +12,7 @@
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/Value/ETCase.h"
+#include "SQLEngine/ETree/Value/ETConvert.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
 
@@ -37,9 +38,16 @@ namespace
                                                 const Support::SqlTypeMetadata* in_type)
     {
         Support::AutoPtr<ETValueExpr> value = in_materializer->MaterializeValueExpr(in_value);
+        const ETValueExpr* before = value.Get();
         ETMaterializerUtils::AddConversionNode(in_value, in_type, value,
                                                in_materializer->GetExecutorContext()->GetWarningListener(), false,
                                                in_materializer->GetParentConnection());
+        if (before != value.Get())
+        {
+            // A result of the CASE (or COALESCE) is held to its type as an
+            // arithmetic result is: rounded to its scale.
+            static_cast<ETConvert*>(value.Get())->RoundExactToScale();
+        }
         return value;
     }
 

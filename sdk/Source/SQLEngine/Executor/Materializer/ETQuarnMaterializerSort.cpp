@@ -6,6 +6,7 @@
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 
 #include <set>
+#include <utility>
 #include <vector>
 
 #include <sql.h>
@@ -25,6 +26,7 @@
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
+#include "SQLEngine/ETree/ETRelationalConvert.h"
 #include "SQLEngine/ETree/Relational/ETDistinctMove.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
@@ -85,10 +87,20 @@ namespace
             types.push_back(in_union->GetColumn(column)->GetMetadata());
         }
         Support::IWarningListener* listener = in_materializer->GetExecutorContext()->GetWarningListener();
-        ETMaterializerUtils::AddConversionNode(types, in_union->GetLeftOperand(), left, listener, false,
-                                               in_materializer->GetParentConnection());
-        ETMaterializerUtils::AddConversionNode(types, in_union->GetRightOperand(), right, listener, false,
-                                               in_materializer->GetParentConnection());
+        // A set operation's inputs are brought to its columns' types as
+        // arithmetic results are held to theirs: an exact value of more
+        // fraction digits than the column's scale is rounded.
+        for (auto [operand, relation] : {std::pair{in_union->GetLeftOperand(), &left},
+                                         std::pair{in_union->GetRightOperand(), &right}})
+        {
+            const ETRelationalExpr* before = relation->Get();
+            ETMaterializerUtils::AddConversionNode(types, operand, *relation, listener, false,
+                                                   in_materializer->GetParentConnection());
+            if (before != relation->Get())
+            {
+                static_cast<ETRelationalConvert*>(relation->Get())->RoundExactToScale();
+            }
+        }
         return Support::AutoPtr<ETRelationalExpr>(new ETUnionAll(std::move(left), std::move(right), ColumnsOf(in_union)));
     }
 

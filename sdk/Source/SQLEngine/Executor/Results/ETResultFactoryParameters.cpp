@@ -318,7 +318,9 @@ namespace
                 nullsMoved = nullsMoved || !wasTypedForNull;
                 continue;
             }
-            nullsMoved = nullsMoved || wasTypedForNull;
+            // A type worked out from the last value is worked out again
+            // from this one, as from a NULL's place.
+            nullsMoved = nullsMoved || wasTypedForNull || (in_isExecutedBefore && parameter->IsTypedByValue());
             WidenToValue(parameter, length);
             // The value in the parameter's type; a fixed-length value whose
             // bytes do not fit that type is refused rather than cut or overrun.

@@ -88,16 +88,12 @@ namespace Support
         }
 
         /// The result of a special word where an exact number is read: an
-        /// infinity lies out of range on the side of its sign, and NaN is
-        /// no number at all.
-        const ConversionResult& GetSpecialWordResult(SpecialWord in_word)
+        /// infinity is no more a number of digits than NaN is, so each is
+        /// text that writes no number (an overflow would say a number too
+        /// large was written).
+        const ConversionResult& GetSpecialWordResult(SpecialWord)
         {
-            if (NOT_A_NUMBER == in_word)
-            {
-                return ConversionResult::MAKE_INVALID_CHAR_VAL_FOR_CAST();
-            }
-            return ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE((POSITIVE_INFINITY == in_word) ? CONV_INFO_ABOVE
-                                                                                              : CONV_INFO_BELOW);
+            return ConversionResult::MAKE_INVALID_CHAR_VAL_FOR_CAST();
         }
 
         void WriteBit(void* io_target, quarn_uint8 in_bit)

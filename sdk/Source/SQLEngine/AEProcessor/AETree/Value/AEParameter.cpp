@@ -110,7 +110,8 @@ namespace
           m_useMaxLiteralLengths(in_other.m_useMaxLiteralLengths),
           m_typedByBinding(in_other.m_typedByBinding),
           m_isBoundToNull(in_other.m_isBoundToNull),
-          m_typedForNull(in_other.m_typedForNull)
+          m_typedForNull(in_other.m_typedForNull),
+          m_typedByValue(in_other.m_typedByValue)
     {
         if (!in_other.m_inferredType.IsNull())
         {

@@ -20,6 +20,7 @@
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/PlatformAbstraction/NumericCast.h"
 #include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 namespace Quarn
@@ -231,6 +232,73 @@ namespace
     {
         return Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
             in_sqlType, false, Support::TDW_BUFFER_OWNED);
+    }
+
+    Support::SqlTypeMetadata* NewExactMetadataOfText(quarn_wstring in_text)
+    {
+        in_text.Trim();
+        if (0 == in_text.GetLength())
+        {
+            return nullptr;
+        }
+        quarn_int16 precision = 0;
+        quarn_int16 scale = 0;
+        quarn_int16 type = SQL_DOUBLE;
+        try
+        {
+            type = AELiteral::GetSqlTypeForLiteral(PS_LITERAL_DECNUM, in_text, precision, scale, false, false);
+        }
+        catch (const Support::ErrorException&)
+        {
+            // No number (letters, a second point): the conversion refuses it
+            // when it runs, as it refuses the same text anywhere.
+            return nullptr;
+        }
+        if (SQL_DECIMAL != type)
+        {
+            return nullptr;
+        }
+        Support::SqlTypeMetadata* metadata = NewMetadata(SQL_DECIMAL);
+        // As a literal of the digits is: a scale above the digits (0.05)
+        // widens the precision.
+        metadata->SetPrecision(std::max<quarn_int16>({precision, scale, 1}));
+        metadata->SetScale(scale);
+        return metadata;
+    }
+
+    bool GetKnownText(AEValueExpr* in_operand, quarn_wstring& out_text)
+    {
+        QUARN_ASSERT(in_operand);
+        if (IsLiteral(in_operand))
+        {
+            const AELiteral* literal = in_operand->GetAsLiteral();
+            if (PS_LITERAL_CHAR_STR != literal->GetLiteralType())
+            {
+                return false;
+            }
+            out_text = literal->GetLiteralValue();
+            return true;
+        }
+        if (!IsParameter(in_operand))
+        {
+            return false;
+        }
+        AEParameter* parameter = in_operand->GetAsParameter();
+        const Support::SqlTypeMetadata* type = in_operand->GetMetadata();
+        if (!parameter->IsTypedByBinding() || parameter->IsVariable() || (nullptr == type) ||
+            !type->IsAnyCharacterType())
+        {
+            return false;
+        }
+        quarn_int32 length = 0;
+        const Support::SqlData* value = parameter->GetInputData(length);
+        if ((nullptr == value) || value->IsNull())
+        {
+            return false;
+        }
+        out_text = quarn_wstring(value->GetBuffer(), static_cast<quarn_int32>(value->GetLength()), type->GetEncoding());
+        parameter->MarkTypedByValue();
+        return true;
     }
 
     Support::SqlTypeMetadata* MakeNumericResultMetadata(const Support::SqlTypeMetadata* in_metadata)

@@ -76,6 +76,19 @@ namespace ScalarFnArgs
 
     Support::SqlTypeMetadata* NewMetadata(quarn_int16 in_sqlType);
 
+    /// The exact type a text writes, typed as the numeric literal of its
+    /// characters is (its own digits and exponent: '1e30' is DECIMAL(31,0),
+    /// ' -0.25 ' DECIMAL(2,2)); null for text that writes no number the
+    /// engine holds exactly (no digits, a word such as 'Infinity', more
+    /// than 134 digits).
+    Support::SqlTypeMetadata* NewExactMetadataOfText(quarn_wstring in_text);
+
+    /// The text of a character operand known before any row is read: a
+    /// character literal's, or the value a marker is bound with as text
+    /// (the statement is being executed; the marker is then marked as
+    /// typed by its value); false for any other operand.
+    bool GetKnownText(AEValueExpr* in_operand, quarn_wstring& out_text);
+
     /// A copy of a numeric type (BIT included), else DOUBLE.
     Support::SqlTypeMetadata* MakeNumericResultMetadata(const Support::SqlTypeMetadata* in_metadata);
 

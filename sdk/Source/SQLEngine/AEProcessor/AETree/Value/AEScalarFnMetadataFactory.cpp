@@ -22,7 +22,9 @@
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "Support/AttributeData.h"
 #include "Support/QuarnAssert.h"
+#include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 namespace Quarn
 {
@@ -93,10 +95,13 @@ namespace
     }
 
     /// The operand's type for a numeric function that keeps exact numbers
-    /// exact: a number's own type, text read as the exact number it writes,
-    /// a wide DECIMAL (a literal as a bound marker or a column, so that each
-    /// answers alike), anything else as DOUBLE (the argument checks refuse
-    /// what is no number).
+    /// exact: a number's own type; text known before it runs (a literal, a
+    /// marker's bound text) as the exact number it writes, typed as the
+    /// literal of those digits and exponent is; other text (a column) as a
+    /// wide DECIMAL that reads every digit of its value, held to the
+    /// result's type by the function as a decimal column's value is;
+    /// anything else as DOUBLE (the argument checks refuse what is no
+    /// number).
     Support::SqlTypeMetadata* TextAsExactMetadata(AEValueExpr* in_operand)
     {
         Support::SqlTypeMetadata* metadata = GetOperandMetadata(in_operand);
@@ -104,7 +109,17 @@ namespace
         {
             return MakeNumericResultMetadata(metadata);
         }
-        return NewWideExactMetadata();
+        quarn_wstring text;
+        if (GetKnownText(in_operand, text))
+        {
+            if (Support::SqlTypeMetadata* written = NewExactMetadataOfText(text))
+            {
+                return written;
+            }
+        }
+        Support::SqlTypeMetadata* wide = NewWideExactMetadata();
+        wide->SetKeepsValueScale(true);
+        return wide;
     }
 
     /// An exact numeric or integer type as the exact type of its digits.
@@ -119,6 +134,33 @@ namespace
         exact->SetPrecision(static_cast<quarn_int16>(std::clamp<quarn_int32>(in_metadata.GetPrecision(), 1, 20)));
         exact->SetScale(0);
         return exact;
+    }
+
+    /// The integer type of one more digit than in_metadata's, of its
+    /// signedness: SMALLINT for TINYINT, INTEGER for SMALLINT, BIGINT for
+    /// INTEGER, and a DECIMAL of its digits and one past a BIGINT (any
+    /// other type as it is).
+    Support::SqlTypeMetadata* NewOneDigitWiderInteger(const Support::SqlTypeMetadata& in_metadata)
+    {
+        const bool isUnsigned = in_metadata.IsUnsigned();
+        quarn_int16 wider = SQL_DECIMAL;
+        switch (in_metadata.GetSqlType())
+        {
+            case SQL_TINYINT: wider = SQL_SMALLINT; break;
+            case SQL_SMALLINT: wider = SQL_INTEGER; break;
+            case SQL_INTEGER: wider = SQL_BIGINT; break;
+            case SQL_BIGINT: break;
+            default: return in_metadata.Clone();
+        }
+        if (SQL_DECIMAL == wider)
+        {
+            Support::SqlTypeMetadata* exact = NewMetadata(SQL_DECIMAL);
+            exact->SetPrecision(static_cast<quarn_int16>(in_metadata.GetPrecision() + 1));
+            exact->SetScale(0);
+            return exact;
+        }
+        return Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+            wider, isUnsigned, Support::TDW_BUFFER_OWNED);
     }
 
     /// TextAsExactMetadata, a marker not yet bound read as a wide DECIMAL.
@@ -674,7 +716,17 @@ namespace
         // ROUND(?, 1) bound with a decimal rounds exactly as the decimal
         // literal does.
         out_result.Reset(ExactOperandMetadata(ArgumentOf(in_args, 0)));
+        if (in_withDigits && in_carries && out_result->IsIntegerType())
+        {
+            // ROUND(127, -1) is 130: an integer rounded to tens or beyond
+            // may carry past its type's largest value, so it is read and
+            // answered one digit wider, as the literal of its value is.
+            out_result.Reset(NewOneDigitWiderInteger(*out_result));
+        }
         out_args.emplace_back(out_result->Clone());
+        // The argument reads a column's text whole; the result is held to
+        // what it describes.
+        out_result->SetKeepsValueScale(false);
         if (in_carries && out_result->IsExactNumericType() && (out_result->GetPrecision() < QR_MAX_RESULT_DIGITS))
         {
             // Rounding up may carry into a new digit: ROUND(9.5, 0) is 10,
@@ -1043,8 +1095,16 @@ namespace
         {
             if (count >= 3)
             {
-                target->SetLengthOrIntervalPrecision(
-                    TypeParameterOf(ArgumentOf(in_args, 2), std::numeric_limits<quarn_uint32>::max(), caller));
+                AEValueExpr* length = ArgumentOf(in_args, 2);
+                const quarn_uint32 named = TypeParameterOf(length, std::numeric_limits<quarn_uint32>::max(), caller);
+                if (0 == named)
+                {
+                    // No value is cut to nothing: a length of 0 would mean
+                    // "no length" and hand the value back whole.
+                    QR_THROW(QRSqlErrorException(QR_ERR_INVALID_TYPE_PARAM_FOR_CAST_OR_CONVERT,
+                                                 QRV_LOCALIZABLE_STRING_VEC2(KeywordTextOf(length), caller)));
+                }
+                target->SetLengthOrIntervalPrecision(named);
             }
             if (target->IsAnyCharacterType())
             {

@@ -102,6 +102,25 @@ namespace SQLEngine
             return in_type->IsCharacterType() || in_type->IsWideCharacterType();
         }
 
+        /// Whether a character value is text in its own right, so that its
+        /// first characters are a shorter text rather than another value: a
+        /// value the engine made, or a column of the data source's own text
+        /// types; not the text form of an address or a collection, whose
+        /// columns the data source names otherwise.
+        bool IsTextValue(const SqlTypeMetadata* in_type)
+        {
+            if (!IsAnyCharacter(in_type))
+            {
+                return false;
+            }
+            if (0 == in_type->GetCustomTypeSubcode())
+            {
+                return true;
+            }
+            const quarn_wstring& name = in_type->GetTypeName();
+            return name.IsEqual(quarn_wstring(u"text"), false) || name.IsEqual(quarn_wstring(u"varchar"), false);
+        }
+
         /// One side binary, the other character or wide character.
         bool IsCharBinaryPair(const SqlData& in_source, const SqlData& in_target)
         {
@@ -414,10 +433,10 @@ namespace SQLEngine
         }
         if (characters > m_cutLength)
         {
-            if (lostText && !IsAnyCharacter(m_operandRequest.GetSqlData()->GetMetadata()) &&
-                !m_operandRequest.GetSqlData()->GetMetadata()->IsBinaryType())
+            if (lostText && !IsTextValue(m_operandRequest.GetSqlData()->GetMetadata()))
             {
-                // Part of a number's or a date's text is another value.
+                // Part of a number's, a date's, a blob's digits or an
+                // address's text is another value (half a byte, another host).
                 QR_THROW(QRSqlErrorException(QR_ERR_RIGHT_DATA_TRUNCATION));
             }
             m_cutBytes.assign(bytes, bytes + end);
@@ -518,6 +537,15 @@ namespace SQLEngine
         if (result && (CONV_NUMERIC_OUT_OF_RANGE == result->GetConversionState()))
         {
             RefuseParameterNotHeld(*m_operand, *m_operandRequest.GetSqlData()->GetMetadata(), *io_output.GetMetadata());
+        }
+        if (m_roundsExact && result && (CONV_FRACTIONAL_TRUNCATION == result->GetConversionState()) &&
+            m_operandRequest.GetSqlData()->GetMetadata()->IsExactNumericType() &&
+            io_output.GetMetadata()->IsExactNumericType())
+        {
+            TDWExactNumericType value = *static_cast<const TDWExactNumericType*>(m_operandRequest.GetSqlData()->GetBuffer());
+            ETOperatorUtils::HoldExactNumericResult(value, *io_output.GetMetadata(), &TDWExactNumericType::Round);
+            *static_cast<TDWExactNumericType*>(io_output.GetBuffer()) = value;
+            result.Reset();
         }
         if (m_dropsFractionsSilently && result && (CONV_FRACTIONAL_TRUNCATION == result->GetConversionState()))
         {
