@@ -13,7 +13,9 @@ host=${QUARN_TEST_CASSANDRA_HOST:-127.0.0.1} port=${QUARN_TEST_CASSANDRA_PORT:-9
 base="DRIVER={Quarn Cassandra ODBC Driver};AuthMech=0;Host=$host;Port=$port"
 ks=quarn_block_join_isql
 export LC_ALL=C
-fail() { echo "FAIL: $1"; echo "--- isql said:"; echo "$2" | head -40; exit 1; }
+# To standard error: a failure inside $(run ...) would otherwise end the
+# script with its message captured in a variable, unseen.
+fail() { { echo "FAIL: $1"; echo "--- isql said:"; echo "$2" | head -40; } >&2; exit 1; }
 
 # The row lines of isql's table without the header line, padding dropped.
 rows() { grep -E '^\|' <<<"$1" | tail -n +2 | sed -E 's/ *\| */|/g' | sort || true; }
