@@ -35,7 +35,7 @@ CASES = [
     # COALESCE gives the type of all its operands: no binary or date beside
     # a number, as with the literal.
     ("SELECT COALESCE(1, MAX(?))", ["1.0", "1.00", NOT_A_NUMBER, NOT_A_NUMBER, REFUSED, REFUSED]),
-    ("SELECT COALESCE(1, SUM(?))", ["1.0", "1.00", REFUSED, REFUSED, REFUSED, REFUSED]),
+    ("SELECT COALESCE(1, SUM(?))", ["1.0", "1.00", NOT_A_NUMBER, NOT_A_NUMBER, REFUSED, REFUSED]),
     # A date moved by c_int days leaves the calendar when it is read.
     (f"SELECT COALESCE(1, COUNT(c_int + ?)) FROM {ALL_TYPES}", ["1", "1", NOT_A_NUMBER, NOT_A_NUMBER, REFUSED, "ERR:22007"]),
     (f"SELECT COALESCE(id, COUNT(?)) FROM {ALL_TYPES} GROUP BY id", [IDS] * len(BINDINGS)),
@@ -44,9 +44,10 @@ CASES = [
     (f"SELECT MAX(?) AS m FROM {ALL_TYPES} WHERE id < 3 GROUP BY id",
      [["1.5"] * 2, ["2.25"] * 2, ["abc"] * 2, ["abc"] * 2, ["b'\\x01\\x02\\x03'"] * 2, ["2020-01-02"] * 2]),
     (f"SELECT (SELECT MIN(?) FROM {ALL_TYPES})", ["1.5", "2.25", "abc", "abc", "b'\\x01\\x02\\x03'", "2020-01-02"]),
-    # SUM and AVG take no text, binary or date, as of such a literal.
-    ("SELECT SUM(?)", ["1.5", "2.25", REFUSED, REFUSED, REFUSED, REFUSED]),
-    (f"SELECT AVG(?) FROM {ALL_TYPES}", ["1.5", "2.2500000000000", REFUSED, REFUSED, REFUSED, REFUSED]),
+    # SUM and AVG take no binary or date, as of such a literal; they read
+    # text as the number it writes.
+    ("SELECT SUM(?)", ["1.5", "2.25", NOT_A_NUMBER, NOT_A_NUMBER, REFUSED, REFUSED]),
+    (f"SELECT AVG(?) FROM {ALL_TYPES}", ["1.5", "2.2500000000000", NOT_A_NUMBER, NOT_A_NUMBER, REFUSED, REFUSED]),
     (f"SELECT SUM(c_int * ?) FROM {ALL_TYPES}", ["61.5", "92.25", NOT_A_NUMBER, NOT_A_NUMBER, REFUSED, REFUSED]),
 ]
 

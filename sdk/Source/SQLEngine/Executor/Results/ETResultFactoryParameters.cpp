@@ -96,8 +96,9 @@ namespace
     /// An exact value whose digits its bound precision and scale do not hold
     /// is taken whole, as the application wrote it; the marker's type then
     /// holds it, so that the statement works with every digit and a result
-    /// the marker feeds is described as holding what it returns.
-    void WidenToNumber(AEParameter* io_parameter, const Support::TDWExactNumericType& in_number)
+    /// the marker feeds is described as holding what it returns. True when
+    /// the type changed.
+    bool WidenToNumber(AEParameter* io_parameter, const Support::TDWExactNumericType& in_number)
     {
         const Support::SqlTypeMetadata* type = io_parameter->GetMetadata();
         const quarn_int32 valueScale = std::max(0, in_number.GetScale());
@@ -107,13 +108,14 @@ namespace
             std::max<quarn_int32>({static_cast<quarn_int32>(type->GetPrecision()), integerDigits + scale, 1});
         if ((scale == type->GetScale()) && (precision == type->GetPrecision()))
         {
-            return;
+            return false;
         }
         Support::AutoPtr<Support::SqlTypeMetadata> widened(type->Clone());
         widened->SetPrecision(static_cast<quarn_int16>(precision));
         widened->SetScale(static_cast<quarn_int16>(scale));
         widened->SetLengthOrIntervalPrecision(static_cast<quarn_uint32>(precision));
         io_parameter->SetMetadata(std::move(widened));
+        return true;
     }
 
     /// A number read from text, in the representation of its type.
@@ -183,10 +185,13 @@ namespace
     /// no number is 22018, a fraction an integer cannot hold 22001, a value
     /// past the type 22003; a decimal keeps every digit (WidenToNumber).
     /// False when the marker keeps its bound text.
-    bool ReadTextAsNumber(AEParameter* io_parameter, const void* in_bytes, quarn_uint32 in_length,
-                          NumberBytes& out_number, quarn_uint32& out_length, DSIExtExecutorContext* in_context)
+    bool ReadTextAsNumber(AEParameter* io_parameter, DSI::IParameterSource* in_source, const void* in_bytes,
+                          quarn_uint32 in_length, NumberBytes& out_number, quarn_uint32& out_length,
+                          DSIExtExecutorContext* in_context)
     {
-        const Support::SqlTypeMetadata* bound = io_parameter->GetMetadata();
+        // The source's type, not the marker's: an execution before may have
+        // left the marker the number its text was read as.
+        const Support::AutoPtr<Support::SqlTypeMetadata> bound = SourceType(in_source);
         if (!bound->IsAnyCharacterType())
         {
             return false;
@@ -390,6 +395,7 @@ namespace
         std::vector<Support::AutoPtr<Support::SqlData>> bound;
         Support::SqlDataFactory factory;
         bool nullsMoved = false;
+        bool retype = false;
         const std::vector<AEParameter*>& implicitDefaults =
             m_executorContext->GetDataEngineContext()->GetDefaultParameters();
         for (AEParameter* parameter : m_executorContext->GetDataEngineContext()->GetAllParameters())
@@ -464,7 +470,7 @@ namespace
             nullsMoved = nullsMoved || wasTypedForNull;
             NumberBytes number;
             quarn_uint32 numberLength = 0;
-            if (ReadTextAsNumber(parameter, bytes, length, number, numberLength, m_executorContext))
+            if (ReadTextAsNumber(parameter, source, bytes, length, number, numberLength, m_executorContext))
             {
                 bytes = number.m_bytes;
                 length = numberLength;
@@ -474,7 +480,10 @@ namespace
             {
                 Support::TDWExactNumericType exact;
                 std::memcpy(static_cast<void*>(&exact), bytes, sizeof(exact));
-                WidenToNumber(parameter, exact);
+                // The nodes above work their types out again, on a later
+                // execution too: they would round the value to the type
+                // an execution before gave them.
+                retype = WidenToNumber(parameter, exact) || retype;
             }
             // The value in the parameter's type; a fixed-length value whose
             // bytes do not fit that type is refused rather than cut or overrun.
@@ -494,7 +503,7 @@ namespace
         }
         // The values of the set before stay until this set's are in place.
         m_boundValues.swap(bound);
-        return nullsMoved;
+        return nullsMoved || retype;
     }
 }
 }

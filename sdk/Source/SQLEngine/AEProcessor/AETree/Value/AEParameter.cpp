@@ -382,6 +382,12 @@ namespace
         if (nullptr == sibling)
         {
             AdoptNewType(SQL_INTEGER, false);
+            // SUM and AVG add numbers: a value bound as text is read as one.
+            if (AE_NT_VX_AGGR_FN == parent->GetNodeType())
+            {
+                const QRAggrFnId function = parent->GetAsValueExpr()->GetAsAggrFunction()->GetAggrFnID();
+                m_typedByNeighbour = (QR_FUNCT_SUM == function) || (QR_FUNCT_AVG == function);
+            }
             return;
         }
         AdoptType(sibling, sibling->GetLengthOrIntervalPrecision(), sibling->GetOctetLength(), true);
