@@ -23,7 +23,6 @@ and pyodbc (a str, SQL_WVARCHAR), in query modes 0 and 2:
   text runs as = does.
 
 The table lives in a keyspace of the test's own, made and dropped here."""
-import decimal
 import os
 import subprocess
 import sys
@@ -31,7 +30,7 @@ import sys
 import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sql_modes import SKIP, connection_string, cql_session, report  # noqa: E402
+from sql_modes import connection_string, run_with_cql_keyspace  # noqa: E402
 
 KEYSPACE = "quarn_text_numbers"
 T = f"{KEYSPACE}.t"
@@ -240,32 +239,16 @@ def main():
     if not PROGRAM:
         print("FAIL: QUARN_TEXT_MARKERS_PROGRAM is not set")
         return 1
-    try:
-        cluster, session = cql_session()
-    except Exception as error:  # noqa: BLE001 - any missing piece skips
-        print(f"SKIP: no node: {error}")
-        return SKIP
-    failures = []
-    try:
-        session.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
-        session.execute(f"CREATE KEYSPACE {KEYSPACE} WITH replication = "
-                        "{'class': 'SimpleStrategy', 'replication_factor': 1}")
-        session.execute(f"CREATE TABLE {T} (k int PRIMARY KEY, d decimal, x double, i int, ts timestamp)")
-        probe = subprocess.run([PROGRAM, connection_string(0)], input="", capture_output=True, text=True,
-                               timeout=120)
-        if probe.returncode == SKIP:
-            print(f"SKIP: no driver or node: {probe.stdout}")
-            return SKIP
+
+    def body(session, failures):
         for mode in (0, 2):
             cursor = pyodbc.connect(connection_string(mode), autocommit=True).cursor()
             reset(session)
             check_reads(mode, cursor, failures)
             check_scale_and_descriptions(mode, failures)
             check_writes(mode, session, cursor, failures)
-    finally:
-        session.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
-        cluster.shutdown()
-    return report(failures)
+
+    return run_with_cql_keyspace(KEYSPACE, {"t": "k int PRIMARY KEY, d decimal, x double, i int, ts timestamp"}, body)
 
 
 if __name__ == "__main__":

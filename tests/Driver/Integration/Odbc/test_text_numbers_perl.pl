@@ -23,15 +23,7 @@ require_dbd();
 my $keyspace = "quarn_text_numbers_perl";
 my $t = "$keyspace.t";
 
-my $cql = connect_mode(1);
-if (!$cql) {
-    print STDERR "SKIP: no node: $DBI::errstr\n";
-    exit 77;
-}
-$cql->{RaiseError} = 1;
-$cql->do("DROP KEYSPACE IF EXISTS $keyspace");
-$cql->do("CREATE KEYSPACE $keyspace WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}");
-$cql->do("CREATE TABLE $t (k int PRIMARY KEY, d decimal, x double, i int, ts timestamp)");
+my $cql = own_keyspace($keyspace, "t (k int PRIMARY KEY, d decimal, x double, i int, ts timestamp)");
 
 # What CQL holds, as text: every digit of a decimal.
 sub held {
