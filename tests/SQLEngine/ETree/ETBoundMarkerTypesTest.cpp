@@ -561,9 +561,9 @@ namespace
              {"-2.25"}},
             {"SELECT X FROM (SELECT MIN(?) AS X FROM T) AS D", [] { return Set{Date(1, u"2024-01-02")}; },
              {"{d '2024-01-02'}"}, {"2024-01-02"}},
-            // A text is no operand of SUM: refused as the literal is.
-            {"SELECT SUM(?) FROM T", [] { return Set{Text(1, "5")}; }, {"'5'"},
-             {"error InvalidOperandTypeForSetFn"}},
+            // SUM adds numbers: text is read as the number it writes.
+            {"SELECT SUM(?) FROM T", [] { return Set{Text(1, "5")}; }, {"5"}, {"25"}},
+            {"SELECT AVG(?) FROM T", [] { return Set{LongText(1, "5")}; }, {"5"}, {"5"}},
             {"SELECT AVG(?) FROM T", [] { return Set{Date(1, u"2024-01-02")}; }, {"{d '2024-01-02'}"},
              {"error InvalidOperandTypeForSetFn"}},
         };

@@ -157,7 +157,8 @@ namespace SQLEngine
     private:
         AEParameter* StatementParameter(DSI::IParameterSource* in_source) const;
         /// True when a marker went from a value to NULL or back, which
-        /// changes its type (a NULL takes the type of its place).
+        /// changes its type (a NULL takes the type of its place), or when an
+        /// exact value widened its marker's type to hold its digits.
         bool UpdateAEParameters(const std::vector<DSI::IParameterSource*>& in_inputs,
                                 const std::vector<DSI::IParameterSource*>& in_outputs,
                                 const DSIExtPushedParamMap* in_pushedData, bool in_isMaterializing,

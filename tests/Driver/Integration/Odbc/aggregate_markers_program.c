@@ -54,35 +54,39 @@ typedef struct
 
 #define ALL_ONE { "1", "1", "1", "1", "1", "1", "1", "1" }
 #define TYPES_REFUSED "ERR:42000"
+/* Text where the statement computes with a number is read as the number it
+   writes: "abc" writes none. */
+#define NOT_A_NUMBER "ERR:22018"
 
 static const Case CASES[] = {
     { "SELECT COALESCE(1, COUNT(?))", ALL_ONE },
     { "SELECT COALESCE(NULL, COUNT(?))", ALL_ONE },
     { "SELECT COALESCE(COUNT(?), 1)", ALL_ONE },
-    /* COALESCE gives its first operand in the type of all of them: a text,
-       binary or date beside the number 1 is refused, as for the literal. */
+    /* COALESCE gives its first operand in the type of all of them: a binary
+       or date beside the number 1 is refused, as for the literal. */
     { "SELECT COALESCE(1, MAX(?))",
-      { "1", "1.00", "1.00", TYPES_REFUSED, TYPES_REFUSED, TYPES_REFUSED, TYPES_REFUSED, "1" } },
+      { "1", "1.00", "1.00", NOT_A_NUMBER, NOT_A_NUMBER, TYPES_REFUSED, TYPES_REFUSED, "1" } },
     { "SELECT COALESCE(1, SUM(?))",
-      { "1", "1.00", "1.00", TYPES_REFUSED, TYPES_REFUSED, TYPES_REFUSED, TYPES_REFUSED, "1" } },
+      { "1", "1.00", "1.00", NOT_A_NUMBER, NOT_A_NUMBER, TYPES_REFUSED, TYPES_REFUSED, "1" } },
     /* A date moved by c_int days leaves the calendar (22007 when read), as
        with the date written in. */
     { "SELECT COALESCE(1, COUNT(c_int + ?)) FROM quarn_fixture.all_types",
-      { "1", "1", "1", TYPES_REFUSED, TYPES_REFUSED, TYPES_REFUSED, "ERR:22007", "1" } },
+      { "1", "1", "1", NOT_A_NUMBER, NOT_A_NUMBER, TYPES_REFUSED, "ERR:22007", "1" } },
     { "SELECT COALESCE(id, COUNT(?)) FROM quarn_fixture.all_types GROUP BY id",
       { "1;2;3;4;5", "1;2;3;4;5", "1;2;3;4;5", "1;2;3;4;5", "1;2;3;4;5", "1;2;3;4;5", "1;2;3;4;5",
         "1;2;3;4;5" } },
     { "SELECT MAX(?)", { "1.5", "2.25", "2.25", "abc", "abc", "010203", "2020-01-02", "1" } },
     { "SELECT MIN(?) FROM quarn_fixture.all_types",
       { "1.5", "2.25", "2.25", "abc", "abc", "010203", "2020-01-02", "1" } },
-    /* SUM and AVG take no text, binary or date, as of such a literal. */
+    /* SUM and AVG take no binary or date, as of such a literal; they read
+       text as the number it writes. */
     { "SELECT SUM(?)",
-      { "1.5", "2.25", "2.25", TYPES_REFUSED, TYPES_REFUSED, TYPES_REFUSED, TYPES_REFUSED, "1" } },
+      { "1.5", "2.25", "2.25", NOT_A_NUMBER, NOT_A_NUMBER, TYPES_REFUSED, TYPES_REFUSED, "1" } },
     { "SELECT AVG(?) FROM quarn_fixture.all_types",
-      { "1.5", "2.2500000000000", "2.2500000000000", TYPES_REFUSED, TYPES_REFUSED, TYPES_REFUSED, TYPES_REFUSED,
+      { "1.5", "2.2500000000000", "2.2500000000000", NOT_A_NUMBER, NOT_A_NUMBER, TYPES_REFUSED, TYPES_REFUSED,
         "1" } },
     { "SELECT SUM(c_int * ?) FROM quarn_fixture.all_types",
-      { "61.5", "92.25", "92.25", TYPES_REFUSED, TYPES_REFUSED, TYPES_REFUSED, TYPES_REFUSED, "41" } },
+      { "61.5", "92.25", "92.25", NOT_A_NUMBER, NOT_A_NUMBER, TYPES_REFUSED, TYPES_REFUSED, "41" } },
 };
 
 typedef struct

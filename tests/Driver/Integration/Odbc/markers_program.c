@@ -8,14 +8,19 @@
    as one prepared statement and once by SQLExecDirectW with a marker bound
    with a C type a client binds that value with (an integer, a big integer,
    a double, a decimal as text and as SQL_NUMERIC_STRUCT, text, wide text,
-   binary, a date, a timestamp, NULL as text and as an integer).  Every
+   binary, a date, a timestamp, NULL as text and as an integer), and a
+   number sent as text, bound SQL_VARCHAR or SQL_WVARCHAR whatever the
+   place, from SQL_C_CHAR, SQL_C_WCHAR and SQL_C_DOUBLE data (as DBD::ODBC's
+   defaults, arrow-odbc, odbc2parquet and pyodbc's str send one).  Every
    answer of the marker is the literal's, value for value as the
    application reads them as text (numbers within a relative 1e-12), rows
    in any order unless the statement orders them; a statement that writes
    is compared by the row it wrote.  Where the literal runs and the marker
    cannot, the marker must end with the refusal docs/sql.md lists for that
    place (for a statement of the file: a conversion of its value), the same
-   on every execution; a refusal of both is the same refusal (for a
+   on every execution; a number sent as text where its place's description
+   does not hold it ('12345.6789' beside an integer) must be refused 22001
+   or 22003; a refusal of both is the same refusal (for a
    statement of the file: any refusal).  Every value read fits its
    column's description (value_fits_description.h); the disagreements
    known are those of marker_known_disagreements.h.
@@ -108,7 +113,10 @@ typedef enum
 {
     WAY_BOUND,
     WAY_DESCRIBED_TEXT,
-    WAY_DESCRIBED_DOUBLE
+    WAY_DESCRIBED_DOUBLE,
+    /* The number's text (DESCRIBED_TEXTS) bound with the binding's own SQL
+       character type, whatever the marker is described as. */
+    WAY_NUMBER_AS_TEXT
 } Way;
 
 /* A binding of the value: the C type and the SQL type a client gives it. */
@@ -149,6 +157,16 @@ static const Binding BINDINGS[] = {
     { "SQL_C_DOUBLE as described (double)", "node-double", K_DOUBLE, SQL_C_DOUBLE, 0, 0, 0, WAY_DESCRIBED_DOUBLE },
     { "SQL_C_DOUBLE as described (decimal)", "node-decimal", K_DECIMAL, SQL_C_DOUBLE, 0, 0, 0,
       WAY_DESCRIBED_DOUBLE },
+    { "SQL_C_CHAR as VARCHAR(40) (decimal)", "varchar-decimal", K_DECIMAL, SQL_C_CHAR, SQL_VARCHAR, 40, 0,
+      WAY_NUMBER_AS_TEXT },
+    { "SQL_C_WCHAR as WVARCHAR(40) (decimal)", "wvarchar-decimal", K_DECIMAL, SQL_C_WCHAR, SQL_WVARCHAR, 40, 0,
+      WAY_NUMBER_AS_TEXT },
+    { "SQL_C_CHAR as VARCHAR(40) (integer)", "varchar-integer", K_INTEGER, SQL_C_CHAR, SQL_VARCHAR, 40, 0,
+      WAY_NUMBER_AS_TEXT },
+    /* A decimal a double holds in its 15 digits as text: the text of a C
+       double is the one of those digits. */
+    { "SQL_C_DOUBLE as VARCHAR(40) (decimal)", "double-varchar", K_DECIMAL, SQL_C_DOUBLE, SQL_VARCHAR, 40, 0,
+      WAY_NUMBER_AS_TEXT },
 };
 
 /* The value of each kind as a client that describes the marker sends it as text. */
@@ -261,6 +279,19 @@ static const Template OWN_TEMPLATES[] = {
       "SELECT # FROM & WHERE id = ~", 0, 0 },
     { "SET clause CASE", ANY, "UPDATE & SET # = CASE WHEN id = ~ THEN @ ELSE $ END WHERE id = ~", 0,
       "INSERT INTO & (id) VALUES (~)", "SELECT # FROM & WHERE id = ~", 0, 0 },
+    /* Arithmetic beside each kind of number, in reads and in the values
+       the writes store. */
+    { "arithmetic beside a decimal", NUMBERS,
+      "SELECT 2.5 + @, @ - 2.5, c_decimal * @, @ + c_double FROM " FIXTURE " WHERE id = 1", 0, NULL, NULL, 0, 0 },
+    { "arithmetic in WHERE", NUMBERS, "SELECT id FROM " FIXTURE " WHERE " ROWS " AND # + @ > $", 0, NULL, NULL, 0, 0 },
+    { "SET clause arithmetic", NUMBERS & ~BIT(K_NULL), "UPDATE & SET # = # + @ WHERE id = ~", 0,
+      "INSERT INTO & (id, #) VALUES (~, $)", "SELECT # FROM & WHERE id = ~", 0, 0 },
+    /* Read as text: the column's description has the scale of a decimal
+       column, and 2.5 plus a double has more fraction digits. */
+    { "SET clause beside a decimal", NUMBERS & ~BIT(K_NULL), "UPDATE & SET c_decimal = 2.5 + @ WHERE id = ~", 0,
+      "INSERT INTO & (id) VALUES (~)", "SELECT CAST(c_decimal AS VARCHAR(80)) FROM & WHERE id = ~", 0, 0 },
+    { "INSERT values arithmetic", NUMBERS & ~BIT(K_NULL), "INSERT INTO & (id, #) VALUES (~, $ + @)", 0, NULL,
+      "SELECT # FROM & WHERE id = ~", 0, 0 },
 };
 
 /* The program's own statements, then those of the file written by the
@@ -357,6 +388,15 @@ static int count_cases(Case* out)
             for (int b = 0; b < BINDING_COUNT; ++b)
             {
                 if (0 == (TEMPLATES[t].kinds & BIT(BINDINGS[b].kind)))
+                {
+                    continue;
+                }
+                /* A CAST or CONVERT converts text by its own rules (it cuts a
+                   text where a number cut fails): its operand bound as text
+                   is text, not the number it spells. */
+                if ((WAY_NUMBER_AS_TEXT == BINDINGS[b].way) && TEMPLATES[t].generated &&
+                    ((0 == strncmp(TEMPLATES[t].place, "CAST to", 7)) ||
+                     (0 == strncmp(TEMPLATES[t].place, "CONVERT to", 10))))
                 {
                     continue;
                 }
@@ -575,10 +615,19 @@ static SQLLEN bound_value(const Binding* b, Value* out)
         strcpy(out->text, DESCRIBED_TEXTS[b->kind]);
         return SQL_NTS;
     }
-    if (WAY_DESCRIBED_DOUBLE == b->way)
+    if ((WAY_DESCRIBED_DOUBLE == b->way) || ((WAY_NUMBER_AS_TEXT == b->way) && (SQL_C_DOUBLE == b->c_type)))
     {
         out->real64 = strtod(DESCRIBED_TEXTS[b->kind], NULL);
         return sizeof(SQLDOUBLE);
+    }
+    if ((WAY_NUMBER_AS_TEXT == b->way) && (SQL_C_WCHAR == b->c_type))
+    {
+        return widen(DESCRIBED_TEXTS[b->kind], out->wide, TEXT_MAX) * (SQLLEN)sizeof(SQLWCHAR);
+    }
+    if (WAY_NUMBER_AS_TEXT == b->way)
+    {
+        strcpy(out->text, DESCRIBED_TEXTS[b->kind]);
+        return SQL_NTS;
     }
     switch (b->c_type)
     {
@@ -659,7 +708,8 @@ static int bind_markers(SQLHSTMT stmt, const Binding* b, int markers, Value* val
 {
     for (int m = 0; m < markers; ++m)
     {
-        const int described = (WAY_BOUND != b->way) && (m < DESCRIBED_COUNT);
+        const int described =
+            ((WAY_DESCRIBED_TEXT == b->way) || (WAY_DESCRIBED_DOUBLE == b->way)) && (m < DESCRIBED_COUNT);
         if (!SQL_SUCCEEDED(SQLBindParameter(stmt, (SQLUSMALLINT)(m + 1), SQL_PARAM_INPUT, b->c_type,
                                             described ? DESCRIBED[m].type : b->sql_type,
                                             described ? DESCRIBED[m].size : b->size,
@@ -750,6 +800,12 @@ static void run_side(SQLHDBC dbc, const Case* c, int side, int key, Answer* answ
         {
             for (int run = 1; run <= 2; ++run)
             {
+                /* Each execution writes from the same row (SET # = # + @ adds once). */
+                if ((2 == run) && (NULL != t->first))
+                {
+                    render(t->first, b->kind, "", key, text, &markers);
+                    run_direct(dbc, text, &scratch);
+                }
                 if (SQL_SUCCEEDED(SQLExecute(stmt)))
                 {
                     read_rows(stmt, &answers[run]);
@@ -1053,7 +1109,13 @@ static char judge(const Case* c, const Answer* answers)
     }
     /* A value its description cut is not judged by what it holds (the
        literal's run still is). */
-    const int cut = (WAY_BOUND != b->way) && ('x' == described_judgement(b));
+    const int describes = (WAY_DESCRIBED_TEXT == b->way) || (WAY_DESCRIBED_DOUBLE == b->way);
+    const int cut = describes && ('x' == described_judgement(b));
+    /* A number sent as text is read as the number it writes, in the type its
+       place gives the marker: where that type does not hold it, a refusal
+       of the value (22001 for the fraction of an integer, 22003 past the
+       type) rather than another number. */
+    const int unheld = (WAY_NUMBER_AS_TEXT == b->way) && ('x' == described_judgement(b));
     for (int run = 0; (run < 4) && (NULL == misfit); ++run)
     {
         misfit = (('\0' != answers[run].misfit[0]) && (!cut || (0 == run))) ? answers[run].misfit : NULL;
@@ -1078,6 +1140,11 @@ static char judge(const Case* c, const Answer* answers)
     {
         verdict = 'd';
     }
+    else if (unheld && answers[1].failed &&
+             ((0 == strcmp(answers[1].state, "22001")) || (0 == strcmp(answers[1].state, "22003"))))
+    {
+        verdict = 'd';
+    }
     else if (answers[1].failed && (NULL != documented(t, b->kind, &answers[1])))
     {
         verdict = 'd';
@@ -1089,7 +1156,7 @@ static char judge(const Case* c, const Answer* answers)
         verdict = 'r';
     }
     else if (t->generated && !answers[0].failed && conversion_refusal(&answers[1]) && (K_NULL != b->kind) &&
-             (WAY_BOUND == b->way))
+             ((WAY_BOUND == b->way) || (WAY_NUMBER_AS_TEXT == b->way)))
     {
         verdict = 'd';
     }

@@ -7,7 +7,7 @@ use strict;
 use warnings;
 use Exporter qw(import);
 
-our @EXPORT = qw(require_dbd expect failures connect_mode finish);
+our @EXPORT = qw(require_dbd expect failures connect_mode own_keyspace finish);
 
 my $failures = 0;
 
@@ -42,6 +42,23 @@ sub connect_mode {
     return DBI->connect("dbi:ODBC:DRIVER={Quarn Cassandra ODBC Driver};AuthMech=0;Host=$host;Port=$port;"
                         . "QueryMode=$mode;" . ($settings // ""), "", "",
                         {RaiseError => 0, PrintError => 0, %attributes});
+}
+
+# A CQL-mode connection with the test's keyspace made afresh and the tables
+# of the statements after it created (as "CREATE TABLE <keyspace>.<text>");
+# exits 77 when no node answers. finish drops the keyspace.
+sub own_keyspace {
+    my ($keyspace, @tables) = @_;
+    my $cql = connect_mode(1);
+    if (!$cql) {
+        print STDERR "SKIP: no node: $DBI::errstr\n";
+        exit 77;
+    }
+    $cql->{RaiseError} = 1;
+    $cql->do("DROP KEYSPACE IF EXISTS $keyspace");
+    $cql->do("CREATE KEYSPACE $keyspace WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}");
+    $cql->do("CREATE TABLE $keyspace.$_") for @tables;
+    return $cql;
 }
 
 # Drops the test's keyspace through the CQL-mode connection, closes it and

@@ -16,15 +16,7 @@ use odbc_common;
 require_dbd();
 my $keyspace = "i138_bind_perl";
 
-my $cql = connect_mode(1);
-if (!$cql) {
-    print STDERR "SKIP: no node: $DBI::errstr\n";
-    exit 77;
-}
-$cql->{RaiseError} = 1;
-$cql->do("DROP KEYSPACE IF EXISTS $keyspace");
-$cql->do("CREATE KEYSPACE $keyspace WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}");
-$cql->do("CREATE TABLE $keyspace.nums (id int PRIMARY KEY, d decimal, v varint, f double)");
+my $cql = own_keyspace($keyspace, "nums (id int PRIMARY KEY, d decimal, v varint, f double)");
 
 my $fraction = "0." . "12345678901234567890123456789012345678";
 my $negative = "-12345678901234567890123456789012345678";

@@ -20,6 +20,9 @@ from sql_modes import SKIP, connection_string, report
 ALL_TYPES = "quarn_fixture.all_types"
 BINDINGS = ["float", "decimal", "text", "wide text", "bytes", "date"]
 REFUSED = "ERR:42000"
+# Text where the statement computes with a number is read as the number it
+# writes: "abc" writes none.
+NOT_A_NUMBER = "ERR:22018"
 ONE = ["1"] * len(BINDINGS)
 IDS = ["1", "2", "3", "4", "5"]
 
@@ -29,22 +32,23 @@ CASES = [
     ("SELECT COALESCE(1, COUNT(?))", ONE),
     ("SELECT COALESCE(NULL, COUNT(?))", ONE),
     ("SELECT COALESCE(COUNT(?), 1)", ONE),
-    # COALESCE gives the type of all its operands: no text, binary or date
-    # beside a number, as with the literal.
-    ("SELECT COALESCE(1, MAX(?))", ["1.0", "1.00", REFUSED, REFUSED, REFUSED, REFUSED]),
-    ("SELECT COALESCE(1, SUM(?))", ["1.0", "1.00", REFUSED, REFUSED, REFUSED, REFUSED]),
+    # COALESCE gives the type of all its operands: no binary or date beside
+    # a number, as with the literal.
+    ("SELECT COALESCE(1, MAX(?))", ["1.0", "1.00", NOT_A_NUMBER, NOT_A_NUMBER, REFUSED, REFUSED]),
+    ("SELECT COALESCE(1, SUM(?))", ["1.0", "1.00", NOT_A_NUMBER, NOT_A_NUMBER, REFUSED, REFUSED]),
     # A date moved by c_int days leaves the calendar when it is read.
-    (f"SELECT COALESCE(1, COUNT(c_int + ?)) FROM {ALL_TYPES}", ["1", "1", REFUSED, REFUSED, REFUSED, "ERR:22007"]),
+    (f"SELECT COALESCE(1, COUNT(c_int + ?)) FROM {ALL_TYPES}", ["1", "1", NOT_A_NUMBER, NOT_A_NUMBER, REFUSED, "ERR:22007"]),
     (f"SELECT COALESCE(id, COUNT(?)) FROM {ALL_TYPES} GROUP BY id", [IDS] * len(BINDINGS)),
     ("SELECT MAX(?)", ["1.5", "2.25", "abc", "abc", "b'\\x01\\x02\\x03'", "2020-01-02"]),
     (f"SELECT MIN(?) FROM {ALL_TYPES}", ["1.5", "2.25", "abc", "abc", "b'\\x01\\x02\\x03'", "2020-01-02"]),
     (f"SELECT MAX(?) AS m FROM {ALL_TYPES} WHERE id < 3 GROUP BY id",
      [["1.5"] * 2, ["2.25"] * 2, ["abc"] * 2, ["abc"] * 2, ["b'\\x01\\x02\\x03'"] * 2, ["2020-01-02"] * 2]),
     (f"SELECT (SELECT MIN(?) FROM {ALL_TYPES})", ["1.5", "2.25", "abc", "abc", "b'\\x01\\x02\\x03'", "2020-01-02"]),
-    # SUM and AVG take no text, binary or date, as of such a literal.
-    ("SELECT SUM(?)", ["1.5", "2.25", REFUSED, REFUSED, REFUSED, REFUSED]),
-    (f"SELECT AVG(?) FROM {ALL_TYPES}", ["1.5", "2.2500000000000", REFUSED, REFUSED, REFUSED, REFUSED]),
-    (f"SELECT SUM(c_int * ?) FROM {ALL_TYPES}", ["61.5", "92.25", REFUSED, REFUSED, REFUSED, REFUSED]),
+    # SUM and AVG take no binary or date, as of such a literal; they read
+    # text as the number it writes.
+    ("SELECT SUM(?)", ["1.5", "2.25", NOT_A_NUMBER, NOT_A_NUMBER, REFUSED, REFUSED]),
+    (f"SELECT AVG(?) FROM {ALL_TYPES}", ["1.5", "2.2500000000000", NOT_A_NUMBER, NOT_A_NUMBER, REFUSED, REFUSED]),
+    (f"SELECT SUM(c_int * ?) FROM {ALL_TYPES}", ["61.5", "92.25", NOT_A_NUMBER, NOT_A_NUMBER, REFUSED, REFUSED]),
 ]
 
 

@@ -85,7 +85,11 @@ def check_statement(connection, mode, sql, parameters, literals, name, failures)
     expected = answer(cursor, literal_form(sql, literals), [], f"mode {mode}: {literal_form(sql, literals)}", failures)
     what = f"mode {mode}: {sql} bound as {name}"
     got = answer(cursor, sql, parameters, what, failures)
-    if got != expected:
+    # Text where the statement computes with a number is read as the number
+    # it writes, and this text writes none: 22018 where the character
+    # literal's types do not combine.
+    not_a_number = name in ("text", "wide text") and expected == "ERR:42000" and got == "ERR:22018"
+    if got != expected and not not_a_number:
         failures.append(f"{what}: {got!r}, the literal {expected!r}")
 
 

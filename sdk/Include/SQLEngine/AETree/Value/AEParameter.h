@@ -68,8 +68,31 @@ namespace SQLEngine
         bool IsTypedByValue() const { return m_typedByValue; }
         void MarkTypedByValue() { m_typedByValue = true; }
 
+        /// The type the marker's place gave it, kept once a binding replaced
+        /// it; null when nothing asked the type.
+        const Support::SqlTypeMetadata* GetPlaceType() const
+        {
+            return (m_typedByBinding || !m_inferredType.IsNull()) ? m_inferredType.Get() : m_typeMetadata.Get();
+        }
+
+        /// Whether that type is the one of a value the marker is computed
+        /// with (the other operand of arithmetic, another arm of CASE,
+        /// COALESCE or a set operation): there the statement works in that
+        /// type, so a value bound as text is read as one of it.  Not for a
+        /// comparison (text is compared with a number by its value there),
+        /// a function's argument, a CAST's operand or a column the value is
+        /// assigned to, which take text by their own rules.
+        bool IsTypedByNeighbour() const { return m_typedByNeighbour; }
+
         /// Infers the type from the marker's place; only while untyped.
         void InitializeMetadata();
+
+        /// For a function's argument: a number's type taken from a numeric
+        /// literal among the other arguments while the call was being built
+        /// (the list had no function yet) gives way to the one the function
+        /// table gives the argument.
+        /// True when the type changed.
+        bool TakeArgumentType();
 
         /// Takes the type of the insert's target column at the position, the
         /// column the marker's value goes to (also once typed otherwise: a
@@ -87,9 +110,11 @@ namespace SQLEngine
         /// The same, then each node of in_between (as DecidingMarker gives
         /// them, the marker's own parent first) works out its type again;
         /// in_besideLiteral when the value is a literal whose kind the marker
-        /// takes widest (IsWideningLiteral).
+        /// takes widest (IsWideningLiteral); in_isArm when the value is
+        /// another arm of the marker's CASE, COALESCE or set operation
+        /// (IsTypedByNeighbour).
         void TakeTypeOfCounterpart(const Support::SqlTypeMetadata* in_type, const std::vector<AENode*>& in_between,
-                                   bool in_besideLiteral = false);
+                                   bool in_besideLiteral = false, bool in_isArm = false);
         /// Whether in_value (renamed or not) is a literal beside which a
         /// marker takes the widest type of the literal's kind: a number,
         /// signed or not, or a timestamp.
@@ -205,6 +230,9 @@ namespace SQLEngine
         bool m_isBoundToNull = false;
         bool m_typedForNull = false;
         bool m_typedByValue = false;
+        bool m_typedByNeighbour = false;
+        /// Whether a numeric literal of a list that had no owner yet gave the type.
+        bool m_typedBesideArgument = false;
         /// The type inferred from the marker's place, once a binding replaced it.
         Support::AutoPtr<Support::SqlTypeMetadata> m_inferredType;
         /// A type the marker's place asks for that no operand has (an

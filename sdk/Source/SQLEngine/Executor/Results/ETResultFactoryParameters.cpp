@@ -18,7 +18,12 @@
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/CCharToSqlValueFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
@@ -86,6 +91,149 @@ namespace
         widened->SetLengthOrIntervalPrecision(units);
         widened->SetOctetLength(std::max(widened->GetOctetLength(), in_bytes));
         io_parameter->SetMetadata(std::move(widened));
+    }
+
+    /// An exact value whose digits its bound precision and scale do not hold
+    /// is taken whole, as the application wrote it; the marker's type then
+    /// holds it, so that the statement works with every digit and a result
+    /// the marker feeds is described as holding what it returns. True when
+    /// the type changed.
+    bool WidenToNumber(AEParameter* io_parameter, const Support::TDWExactNumericType& in_number)
+    {
+        const Support::SqlTypeMetadata* type = io_parameter->GetMetadata();
+        const quarn_int32 valueScale = std::max(0, in_number.GetScale());
+        const quarn_int32 integerDigits = std::max(0, in_number.GetPrecision() - valueScale);
+        const quarn_int32 scale = std::max<quarn_int32>(type->GetScale(), valueScale);
+        const quarn_int32 precision =
+            std::max<quarn_int32>({static_cast<quarn_int32>(type->GetPrecision()), integerDigits + scale, 1});
+        if ((scale == type->GetScale()) && (precision == type->GetPrecision()))
+        {
+            return false;
+        }
+        Support::AutoPtr<Support::SqlTypeMetadata> widened(type->Clone());
+        widened->SetPrecision(static_cast<quarn_int16>(precision));
+        widened->SetScale(static_cast<quarn_int16>(scale));
+        widened->SetLengthOrIntervalPrecision(static_cast<quarn_uint32>(precision));
+        io_parameter->SetMetadata(std::move(widened));
+        return true;
+    }
+
+    /// A number read from text, in the representation of its type.
+    union NumberBytes
+    {
+        NumberBytes() : m_exact() {}
+        Support::TDWExactNumericType m_exact;
+        quarn_double64 m_double;
+        quarn_double32 m_float;
+        quarn_uint8 m_bytes[sizeof(Support::TDWExactNumericType)];
+    };
+
+    template <typename T>
+    quarn_uint32 ParseInteger(const char* in_text, quarn_int32 in_length, NumberBytes& out_number,
+                              Support::IConversionListener* in_listener)
+    {
+        T number{};
+        if (Support::SqlToCDetail::ParseInteger(in_text, in_length, true, &number, in_listener))
+        {
+            std::memcpy(out_number.m_bytes, &number, sizeof(number));
+        }
+        return sizeof(T);
+    }
+
+    /// The bytes of in_text read as a number of in_type into out_number;
+    /// their count.
+    quarn_uint32 ParseNumber(const Support::SqlTypeMetadata& in_type, const char* in_text, quarn_int32 in_length,
+                             NumberBytes& out_number, Support::IConversionListener* in_listener)
+    {
+        const quarn_int16 sqlType = in_type.GetSqlType();
+        const bool isUnsigned = in_type.IsUnsigned();
+        if (in_type.IsExactNumericType())
+        {
+            Support::CToSqlDetail::ConvertCharToExact(in_text, in_length, out_number.m_exact, in_listener);
+            return sizeof(Support::TDWExactNumericType);
+        }
+        if (in_type.IsApproximateNumericType())
+        {
+            const bool isDouble = (SQL_REAL != sqlType);
+            const quarn_int32 room = static_cast<quarn_int32>(isDouble ? sizeof(quarn_double64) : sizeof(quarn_double32));
+            Support::ConversionUtilities::ConvertCharToDouble(in_text, in_length, out_number.m_bytes, &room,
+                                                              in_listener, isDouble);
+            return static_cast<quarn_uint32>(room);
+        }
+        switch (sqlType)
+        {
+            case SQL_TINYINT:
+                return isUnsigned ? ParseInteger<quarn_uint8>(in_text, in_length, out_number, in_listener)
+                                  : ParseInteger<quarn_int8>(in_text, in_length, out_number, in_listener);
+            case SQL_SMALLINT:
+                return isUnsigned ? ParseInteger<quarn_uint16>(in_text, in_length, out_number, in_listener)
+                                  : ParseInteger<quarn_int16>(in_text, in_length, out_number, in_listener);
+            case SQL_INTEGER:
+                return isUnsigned ? ParseInteger<quarn_uint32>(in_text, in_length, out_number, in_listener)
+                                  : ParseInteger<quarn_int32>(in_text, in_length, out_number, in_listener);
+            default:
+                return isUnsigned ? ParseInteger<quarn_uint64>(in_text, in_length, out_number, in_listener)
+                                  : ParseInteger<quarn_int64>(in_text, in_length, out_number, in_listener);
+        }
+    }
+
+    /// Where the statement works in a number (the marker meets one: the
+    /// other operand, the other side, another arm) and the application
+    /// bound the marker as text, the text is read as the number it writes,
+    /// in the type the place gave the marker, by the rules that convert an
+    /// application's text into that type when it binds it so: text that is
+    /// no number is 22018, a fraction an integer cannot hold 22001, a value
+    /// past the type 22003; a decimal keeps every digit (WidenToNumber).
+    /// False when the marker keeps its bound text.
+    bool ReadTextAsNumber(AEParameter* io_parameter, DSI::IParameterSource* in_source, const void* in_bytes,
+                          quarn_uint32 in_length, NumberBytes& out_number, quarn_uint32& out_length,
+                          DSIExtExecutorContext* in_context)
+    {
+        // The source's type, not the marker's: an execution before may have
+        // left the marker the number its text was read as.
+        const Support::AutoPtr<Support::SqlTypeMetadata> bound = SourceType(in_source);
+        if (!bound->IsAnyCharacterType())
+        {
+            return false;
+        }
+        // The nodes of one number (a marker that a rewrite built twice, as
+        // COALESCE's test and result) hold one value, in one type: that of
+        // the node that is computed with.
+        const Support::SqlTypeMetadata* place = nullptr;
+        for (AEParameter* node : in_context->GetDataEngineContext()->GetAllParameters())
+        {
+            const Support::SqlTypeMetadata* type = node->GetPlaceType();
+            if ((node->GetIndex() == io_parameter->GetIndex()) && node->IsTypedByNeighbour() && (nullptr != type) &&
+                (type->IsExactNumericType() || type->IsIntegerType() || type->IsApproximateNumericType()))
+            {
+                place = type;
+                break;
+            }
+        }
+        if (nullptr == place)
+        {
+            return false;
+        }
+        Support::ConversionResultHolder holder;
+        auto parse = [&](const char* in_text, quarn_int32 in_textLength) {
+            out_length = ParseNumber(*place, in_text, in_textLength, out_number, &holder);
+        };
+        const quarn_int32 length = static_cast<quarn_int32>(in_length);
+        out_length = 0;
+        if (bound->IsWideCharacterType())
+        {
+            Support::SqlToCDetail::TextOfSource<true>(*bound).Parse(in_bytes, length, &holder, parse);
+        }
+        else
+        {
+            Support::SqlToCDetail::TextOfSource<false>(*bound).Parse(in_bytes, length, &holder, parse);
+        }
+        if (const Support::ConversionResult* result = holder.GetResult())
+        {
+            result->Check(in_context->GetWarningListener(), io_parameter->GetIndex(), -1, true);
+        }
+        io_parameter->SetMetadata(Support::AutoPtr<Support::SqlTypeMetadata>(place->Clone()));
+        return true;
     }
 }
 
@@ -247,6 +395,7 @@ namespace
         std::vector<Support::AutoPtr<Support::SqlData>> bound;
         Support::SqlDataFactory factory;
         bool nullsMoved = false;
+        bool retype = false;
         const std::vector<AEParameter*>& implicitDefaults =
             m_executorContext->GetDataEngineContext()->GetDefaultParameters();
         for (AEParameter* parameter : m_executorContext->GetDataEngineContext()->GetAllParameters())
@@ -321,7 +470,23 @@ namespace
             // A type worked out from the last value is worked out again
             // from this one, as from a NULL's place.
             nullsMoved = nullsMoved || wasTypedForNull || (in_isExecutedBefore && parameter->IsTypedByValue());
+            NumberBytes number;
+            quarn_uint32 numberLength = 0;
+            if (ReadTextAsNumber(parameter, source, bytes, length, number, numberLength, m_executorContext))
+            {
+                bytes = number.m_bytes;
+                length = numberLength;
+            }
             WidenToValue(parameter, length);
+            if (parameter->GetMetadata()->IsExactNumericType() && (sizeof(Support::TDWExactNumericType) == length))
+            {
+                Support::TDWExactNumericType exact;
+                std::memcpy(static_cast<void*>(&exact), bytes, sizeof(exact));
+                // The nodes above work their types out again, on a later
+                // execution too: they would round the value to the type
+                // an execution before gave them.
+                retype = WidenToNumber(parameter, exact) || retype;
+            }
             // The value in the parameter's type; a fixed-length value whose
             // bytes do not fit that type is refused rather than cut or overrun.
             Support::AutoPtr<Support::SqlData> value = factory.CreateNewSqlData(parameter->GetMetadata());
@@ -340,7 +505,7 @@ namespace
         }
         // The values of the set before stay until this set's are in place.
         m_boundValues.swap(bound);
-        return nullsMoved;
+        return nullsMoved || retype;
     }
 }
 }

@@ -103,7 +103,7 @@ namespace SQLEngine
                 const bool besideLiteral = AESetOperationExpr::EveryColumnItem(counterpart, i, &AEParameter::IsWideningLiteral);
                 for (const MarkerColumn& column : (leftIsMarker ? leftMarkers : rightMarkers))
                 {
-                    column.m_marker->TakeTypeOfCounterpart(type, column.m_between, besideLiteral);
+                    column.m_marker->TakeTypeOfCounterpart(type, column.m_between, besideLiteral, true);
                 }
                 for (AESetOperationExpr* setOperation : (leftIsMarker ? leftSetOperations : rightSetOperations))
                 {

@@ -123,7 +123,7 @@ namespace CaseBuild
                 AEParameter* marker = AEParameter::DecidingMarker(result, &between);
                 if ((nullptr != marker) && !between.empty())
                 {
-                    marker->TakeTypeOfCounterpart(type, between, besideLiteral);
+                    marker->TakeTypeOfCounterpart(type, between, besideLiteral, true);
                 }
             }
         }

@@ -343,6 +343,26 @@ namespace FnCallBuild
                 node->UpdateMetadata(context);
             }
         }
+        else if (!built.IsNull())
+        {
+            // An argument's marker typed by the other arguments while the list
+            // was built (CONCAT(?, 1) by the 1) takes the type the function
+            // gives that argument: widening beside a literal belongs to the
+            // operands of an operator and the arms of CASE, not to a call.
+            bool retyped = false;
+            for (quarn_uint32 i = 0; i < built->GetChildCount(); ++i)
+            {
+                AENode* argument = built->GetChild(i);
+                if ((nullptr != argument) && (AE_NT_VX_PARAMETER == argument->GetNodeType()))
+                {
+                    retyped = argument->GetAsValueExpr()->GetAsParameter()->TakeArgumentType() || retyped;
+                }
+            }
+            if (retyped)
+            {
+                node->UpdateMetadata(context);
+            }
+        }
         AEScalarFnMetadataFactory::ValidateMetadata(context, name, id, built.Get());
         m_nodePtr = std::move(node);
     }

@@ -21,6 +21,8 @@
 #include <limits>
 #include <vector>
 
+#include <sqlext.h>
+
 namespace Quarn
 {
 namespace SQLEngine
@@ -96,13 +98,22 @@ namespace SQLEngine
             }
         }
 
+        /// The precision in_type takes from in_operand: a date-time's is its
+        /// fraction digits, which a value of another kind (text compared
+        /// with a timestamp, as '2024-01-02 12:30:00' is) does not have.
+        quarn_int16 PrecisionFor(quarn_int16 in_type, const Support::SqlTypeMetadata* in_operand)
+        {
+            const bool datetime = (SQL_TYPE_TIME == in_type) || (SQL_TYPE_TIMESTAMP == in_type);
+            return (datetime && !in_operand->IsDatetimeType()) ? 0 : in_operand->GetPrecision();
+        }
+
         quarn_int16 ComputeCoercedPrecision(const Support::SqlTypeMetadata* in_left, const RightValues& in_values,
                                             quarn_int16 in_type)
         {
-            quarn_int16 precision = in_left->GetPrecision();
+            quarn_int16 precision = PrecisionFor(in_type, in_left);
             for (const Support::SqlTypeMetadata* type : in_values.m_types)
             {
-                precision = AEMetadataUtils::CalcMaxPrecision(in_type, precision, type->GetPrecision());
+                precision = AEMetadataUtils::CalcMaxPrecision(in_type, precision, PrecisionFor(in_type, type));
             }
             return AEMetadataUtils::CalcMaxPrecision(in_type, precision, precision);
         }

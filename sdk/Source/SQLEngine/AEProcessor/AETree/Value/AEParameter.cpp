@@ -111,7 +111,9 @@ namespace
           m_typedByBinding(in_other.m_typedByBinding),
           m_isBoundToNull(in_other.m_isBoundToNull),
           m_typedForNull(in_other.m_typedForNull),
-          m_typedByValue(in_other.m_typedByValue)
+          m_typedByValue(in_other.m_typedByValue),
+          m_typedByNeighbour(in_other.m_typedByNeighbour),
+          m_typedBesideArgument(in_other.m_typedBesideArgument)
     {
         if (!in_other.m_inferredType.IsNull())
         {
@@ -381,6 +383,12 @@ namespace
         if (nullptr == sibling)
         {
             AdoptNewType(SQL_INTEGER, false);
+            // SUM and AVG add numbers: a value bound as text is read as one.
+            if (AE_NT_VX_AGGR_FN == parent->GetNodeType())
+            {
+                const QRAggrFnId function = parent->GetAsValueExpr()->GetAsAggrFunction()->GetAggrFnID();
+                m_typedByNeighbour = (QR_FUNCT_SUM == function) || (QR_FUNCT_AVG == function);
+            }
             return;
         }
         AdoptType(sibling, sibling->GetLengthOrIntervalPrecision(), sibling->GetOctetLength(), true);
@@ -389,6 +397,56 @@ namespace
         {
             WidenBesideLiteral();
         }
+        AENode* below = this;
+        AENode* place = parent;
+        while (((AE_NT_VX_NEGATE == place->GetNodeType()) || (AE_NT_VX_RENAME == place->GetNodeType())) &&
+               (nullptr != place->GetParent()))
+        {
+            below = place;
+            place = place->GetParent();
+        }
+        switch (place->GetNodeType())
+        {
+        case AE_NT_VX_ADD:
+        case AE_NT_VX_SUBTRACT:
+        case AE_NT_VX_MULTIPLY:
+        case AE_NT_VX_DIVIDE:
+        case AE_NT_VX_SEARCHEDCASE:
+        case AE_NT_BX_NULL:
+            // A marker COALESCE tests for NULL is the one it gives: the two
+            // nodes of its number hold one value.
+            m_typedByNeighbour = true;
+            break;
+        case AE_NT_VX_SEARCHEDWHENCLAUSE:
+        case AE_NT_VX_SIMPLEWHENCLAUSE:
+            // A THEN result; a simple CASE's WHEN value is compared.
+            m_typedByNeighbour = (place->GetChild(1) == below);
+            break;
+        case AE_NT_VX_SIMPLECASE:
+            // The ELSE result; the operand is compared.
+            m_typedByNeighbour = (3 == place->GetChildCount()) && (place->GetChild(2) == below);
+            break;
+        default:
+            m_typedByNeighbour = false;
+            break;
+        }
+        m_typedBesideArgument = (AE_NT_VALUELIST == parent->GetNodeType()) && (nullptr == parent->GetParent()) &&
+                                m_besideNumericLiteral &&
+                                (m_typeMetadata->IsExactNumericType() || m_typeMetadata->IsIntegerType() ||
+                                 m_typeMetadata->IsApproximateNumericType());
+    }
+
+    bool AEParameter::TakeArgumentType()
+    {
+        if (!m_typedBesideArgument || m_typedByBinding || m_typeMetadata.IsNull())
+        {
+            return false;
+        }
+        m_typeMetadata.Reset();
+        m_typedByNeighbour = false;
+        m_typedBesideArgument = false;
+        InitializeMetadata();
+        return true;
     }
 
     void AEParameter::TakeTypeOfCounterpart(const Support::SqlTypeMetadata* in_type)
@@ -396,16 +454,19 @@ namespace
         QUARN_ASSERT(in_type);
         AdoptType(in_type, in_type->GetLengthOrIntervalPrecision(), in_type->GetOctetLength(), true);
         m_placeType.Reset();
+        m_typedByNeighbour = false;
     }
 
     void AEParameter::TakeTypeOfCounterpart(const Support::SqlTypeMetadata* in_type,
-                                            const std::vector<AENode*>& in_between, bool in_besideLiteral)
+                                            const std::vector<AENode*>& in_between, bool in_besideLiteral,
+                                            bool in_isArm)
     {
         TakeTypeOfCounterpart(in_type);
         if (in_besideLiteral)
         {
             WidenBesideLiteral();
         }
+        m_typedByNeighbour = in_isArm;
         for (AENode* node : in_between)
         {
             node->UpdateMetadata(nullptr);
@@ -654,6 +715,7 @@ namespace
         }
         AdoptType(type, length, octetLength, true);
         m_placeType.Reset();
+        m_typedByNeighbour = false;
     }
 
     Support::SqlTypeMetadata* AEParameter::GetSiblingMetadata(AENode* in_currentNode, AENode* in_previousNode)
