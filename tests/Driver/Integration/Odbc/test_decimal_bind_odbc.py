@@ -20,7 +20,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sql_modes import SKIP, connection_string, cql_session, report  # noqa: E402
 
-KEYSPACE = "i138_bind_decimal"
+KEYSPACE = "quarn_bind_decimal"
 T = f"{KEYSPACE}.nums"
 # The rows compared with: values the engine reads as the column's type.
 CMP = f"{KEYSPACE}.cmp"

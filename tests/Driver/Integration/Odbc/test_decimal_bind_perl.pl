@@ -14,7 +14,7 @@ use lib $FindBin::Bin;
 use odbc_common;
 
 require_dbd();
-my $keyspace = "i138_bind_perl";
+my $keyspace = "quarn_bind_perl";
 
 my $cql = own_keyspace($keyspace, "nums (id int PRIMARY KEY, d decimal, v varint, f double)");
 

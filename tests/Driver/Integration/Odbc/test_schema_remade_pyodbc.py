@@ -29,7 +29,7 @@ from cassandra.util import SortedSet
 
 from sql_modes import connection_string, run_with_cql_keyspace
 
-KEYSPACE = "i146_remade"
+KEYSPACE = "quarn_remade"
 AS_TEXT = "k int PRIMARY KEY, v text, w double"
 AS_INT = "k int PRIMARY KEY, v int, w bigint"
 CHANGES = 20

@@ -29,7 +29,7 @@ import pyodbc
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sql_modes import connection_string, run_with_cql_keyspace  # noqa: E402
 
-KEYSPACE = "i138_literals_wide"
+KEYSPACE = "quarn_literals_wide"
 T = f"{KEYSPACE}.lits"
 
 # (what, literal): each the text that must be held.
