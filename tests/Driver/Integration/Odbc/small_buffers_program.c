@@ -26,6 +26,7 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include "odbc_connect.h"
 #include "odbc_expect.h"
 
 static const char* const ZEROS[] = {
@@ -234,9 +235,7 @@ static void check_new_values(SQLHDBC in_dbc, int in_mode)
 int main(int argc, char** argv)
 {
     const char* connection = (argc > 1) ? argv[1] : "DSN=QuarnCassDSN";
-    SQLHENV env = SQL_NULL_HENV;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
+    SQLHENV env = odbc_environment_3();
     const int modes[] = { 0, 2 };
     for (size_t m = 0; m < sizeof(modes) / sizeof(modes[0]); ++m)
     {

@@ -27,6 +27,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "odbc_connect.h"
+
 enum
 {
     LINE_MAX_BYTES = 4096,
@@ -295,17 +297,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: %s connection-string < cases\n", argv[0]);
         return 2;
     }
-    SQLHENV environment = SQL_NULL_HENV;
-    SQLHDBC connection = SQL_NULL_HDBC;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
-    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection);
-    if (!SQL_SUCCEEDED(SQLDriverConnect(connection, NULL, (SQLCHAR*)argv[1], SQL_NTS, NULL, 0, NULL,
-                                        SQL_DRIVER_NOPROMPT)))
-    {
-        printf("SKIP: no driver or node\n");
-        return 77;
-    }
+    SQLHENV environment = odbc_environment_3();
+    SQLHDBC connection = odbc_connect_or_skip(environment, argv[1]);
     static char line[LINE_MAX_BYTES];
     while (NULL != fgets(line, sizeof(line), stdin))
     {
