@@ -77,7 +77,8 @@ use scylla::statement::Statement;
 use crate::error::{prepare_failure, Failure, CASS_ERROR_LIB_TABLE_CHANGED};
 use crate::statement::CassPrepared;
 
-/// Texts a session keeps at most; past it the one used longest ago goes.
+/// Texts the sessions of a cluster keep at most; past it the one used
+/// longest ago goes.
 /// Texts that embed their values (CQL with literals) are all different, and
 /// would otherwise fill the cache for the session's life.
 pub const CAPACITY: usize = 512;
@@ -190,9 +191,9 @@ impl Background {
     }
 }
 
-fn table_of(state: &ClusterState, statement: &PreparedStatement) -> Option<Table> {
+fn table_of<'a>(state: &'a ClusterState, statement: &PreparedStatement) -> Option<&'a Table> {
     let spec = statement.get_table_spec()?;
-    state.get_keyspace(spec.ks_name())?.tables.get(spec.table_name()).cloned()
+    state.get_keyspace(spec.ks_name())?.tables.get(spec.table_name())
 }
 
 impl Statements {
@@ -212,7 +213,7 @@ impl Statements {
         // only after a moment; an execution that met the node's new markers
         // has already said so.
         let now = table_of(state, &entry.prepared.statement);
-        if entry.prepared.is_outdated() || (now.is_some() && now != entry.table) {
+        if entry.prepared.is_outdated() || (now.is_some() && now != entry.table.as_ref()) {
             entries.remove(key);
             return None;
         }
@@ -222,7 +223,7 @@ impl Statements {
     }
 
     fn put(&self, key: Key, prepared: Arc<CassPrepared>, state: &ClusterState) {
-        let table = table_of(state, &prepared.statement);
+        let table = table_of(state, &prepared.statement).cloned();
         let mut guard = self.lock();
         let (entries, clock) = &mut *guard;
         if entries.len() >= CAPACITY && !entries.contains_key(&key) {
@@ -397,21 +398,43 @@ pub async fn prepare(cache: &Cache, session: &Session, text: &str, background_li
     if let Some(p) = statements.get(&key, &session.get_cluster_state()) {
         return Ok(p);
     }
-    let turn = statements.turn(&key);
-    let outcome = async {
-        // A prepare takes milliseconds: one that has not answered within the
-        // delay (its node silent) holds no other session's prepare up, which
-        // then asks a node itself, under its own bound.
-        let _mine = tokio::time::timeout(SPECULATIVE_DELAY, turn.lock()).await.ok();
-        // Another session may have prepared it while this one waited.
-        if let Some(p) = statements.get(&key, &session.get_cluster_state()) {
-            return Ok(p);
-        }
-        prepare_now(cache, &statements, session, &key, background_limit).await
+    let turn = Turn::take(&statements, &key);
+    // A prepare takes milliseconds: one that has not answered within the
+    // delay (its node silent) holds no other session's prepare up, which
+    // then asks a node itself, under its own bound.
+    let _mine = tokio::time::timeout(SPECULATIVE_DELAY, turn.lock()).await.ok();
+    // Another session may have prepared it while this one waited.
+    if let Some(p) = statements.get(&key, &session.get_cluster_state()) {
+        return Ok(p);
     }
-    .await;
-    statements.end_turn(&key, turn);
-    outcome
+    prepare_now(cache, &statements, session, &key, background_limit).await
+}
+
+/// A prepare's turn at its text, ended when the prepare ends however it
+/// does: a prepare dropped at its time-out or with its session leaves no
+/// turn behind in the map the cluster's sessions share.
+struct Turn<'a> {
+    statements: &'a Statements,
+    key: &'a Key,
+    turn: Option<Arc<tokio::sync::Mutex<()>>>,
+}
+
+impl<'a> Turn<'a> {
+    fn take(statements: &'a Statements, key: &'a Key) -> Self {
+        Turn { statements, key, turn: Some(statements.turn(key)) }
+    }
+
+    async fn lock(&self) -> tokio::sync::MutexGuard<'_, ()> {
+        self.turn.as_ref().expect("a turn is held until it is dropped").lock().await
+    }
+}
+
+impl Drop for Turn<'_> {
+    fn drop(&mut self) {
+        if let Some(turn) = self.turn.take() {
+            self.statements.end_turn(self.key, turn);
+        }
+    }
 }
 
 async fn prepare_now(
