@@ -1249,6 +1249,12 @@ namespace ZizedovirIROZ
     bool CassandraClient::RefreshSchemaAfterEvents(const quarn_wstring& in_schemaName, const quarn_wstring& in_tableName,
                                                    const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds)
     {
+        // No event since the last read, of this table or any other: the
+        // common case of every describe costs one load.
+        if (cass_schema_change_events() <= m_schemaEventsRead.load())
+        {
+            return false;
+        }
         quarn_string keyspace;
         quarn_string table;
         quarn_string baseTable;
@@ -1262,10 +1268,12 @@ namespace ZizedovirIROZ
         LowerAsciiBytes(lowerKeyspace);
         quarn_string lowerTable = baseTable;
         LowerAsciiBytes(lowerTable);
-        const quarn_uint64 changed =
-            std::max(cass_schema_change_of(keyspace.data(), keyspace.size(), baseTable.data(), baseTable.size()),
-                     cass_schema_change_of(lowerKeyspace.data(), lowerKeyspace.size(), lowerTable.data(),
-                                           lowerTable.size()));
+        quarn_uint64 changed = cass_schema_change_of(keyspace.data(), keyspace.size(), baseTable.data(), baseTable.size());
+        if ((lowerKeyspace != keyspace) || (lowerTable != baseTable))
+        {
+            changed = std::max(changed, cass_schema_change_of(lowerKeyspace.data(), lowerKeyspace.size(),
+                                                              lowerTable.data(), lowerTable.size()));
+        }
         if (changed <= m_schemaEventsRead.load())
         {
             return false;
