@@ -35,10 +35,10 @@ namespace ODBC
         // Delivers a whole value of in_length bytes that is plain ASCII
         // straight into a UTF-16LE buffer of in_capacity bytes with room for
         // all of it and its terminator; false (nothing written) otherwise.
-        /// An empty value: its terminator where it fits, length 0.
-        OutputDataResult DeliverEmpty(quarn_int64 in_capacity, SQLLEN* io_length);
         bool DeliverAsciiWhole(const quarn_uint8* in_bytes, quarn_uint32 in_length, quarn_int64 in_capacity,
                                SQLLEN* io_length);
+        // An empty value: its terminator where it fits, length 0.
+        OutputDataResult DeliverEmpty(quarn_int64 in_capacity, SQLLEN* io_length);
 
         // The length of the whole value in the buffer's encoding, converted
         // from the adaptor's copy by a converter of its own, or SQL_NO_TOTAL.
