@@ -17,8 +17,8 @@
 #include "DSI/Core/IColumns.h"
 #include "DSI/MemoryManager/MemoryManager.h"
 #include "Support/AutoPtr.h"
+#include "Support/PlatformAbstraction/ICU/BoundedText.h"
 #include "Support/PlatformAbstraction/ICU/ODBCStringConverter.h"
-#include "Support/PlatformAbstraction/ICU/TextBoundary.h"
 #include "Support/Exceptions/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
@@ -68,25 +68,6 @@ namespace ZizedovirIROZ
         quarn_string ClientUtf8(const quarn_wstring& in_text)
         {
             return in_text.IsNull() ? quarn_string() : in_text.GetAsAnsiString(ENC_UTF8);
-        }
-
-        /// The text, or its first characters and "..." when it is longer than
-        /// in_maximum (a surrogate pair is never split): the hosts and the
-        /// cause of a failed connect are the user's and the node client's,
-        /// and the message must still fit the 512 characters a client reads
-        /// a diagnostic into.
-        quarn_wstring ClientBoundedText(const quarn_wstring& in_text, quarn_int32 in_maximum)
-        {
-            if (in_text.IsNull() || (in_text.GetLength() <= in_maximum))
-            {
-                return in_text;
-            }
-            quarn_int32 kept = in_maximum - 3;
-            if (Support::TextBoundary::IsLeadSurrogate(in_text.GetConstBuffer()[kept - 1]))
-            {
-                --kept;
-            }
-            return in_text.Substr(0, kept) + quarn_wstring(u"...");
         }
 
         quarn_wstring ClientDecimalText(quarn_int64 in_value)
@@ -458,8 +439,8 @@ namespace ZizedovirIROZ
         constexpr quarn_int32 MAX_SHOWN_HOSTS = 120;
         constexpr quarn_int32 MAX_SHOWN_REASON = 280;
         throw ErrorException(state, CO_MESSAGE_COMPONENT, quarn_wstring(u"CQLNativeError"),
-                             {ClientBoundedText(ClientWide(m_settings->Host), MAX_SHOWN_HOSTS),
-                              ClientDecimalText(port), ClientBoundedText(in_reason, MAX_SHOWN_REASON)});
+                             {Support::BoundedText(ClientWide(m_settings->Host), MAX_SHOWN_HOSTS),
+                              ClientDecimalText(port), Support::BoundedText(in_reason, MAX_SHOWN_REASON)});
     }
 
     void CassandraClient::ConfigureCluster()

@@ -12,7 +12,7 @@
 #include "ODBC/QuarnWStringHelper.h"
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
-#include "Support/PlatformAbstraction/ICU/TextBoundary.h"
+#include "Support/PlatformAbstraction/ICU/BoundedText.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
 #include "Support/QuarnAssert.h"
 #include "quarn_trace.h"
@@ -29,27 +29,9 @@ namespace DiagManagerDetail
     /// in "...". Even at four bytes a character its length fits the
     /// SQLSMALLINT length fields of every form of the diagnostic calls.
     const quarn_int32 MAX_DIAG_TEXT_CHARACTERS = 4096;
-    const char16_t* const DIAG_TEXT_OMISSION = u"...";
 
     /// The SQLSTATEs of left-out records the omission record names.
     const size_t MAX_OMITTED_STATES = 4;
-
-    /// The text, or its first characters and the omission mark when it is
-    /// longer than a diagnostic keeps (a surrogate pair is never split).
-    quarn_wstring BoundedDiagText(const quarn_wstring& in_text)
-    {
-        if (in_text.GetLength() <= MAX_DIAG_TEXT_CHARACTERS)
-        {
-            return in_text;
-        }
-        const quarn_wstring omission(DIAG_TEXT_OMISSION);
-        quarn_int32 kept = MAX_DIAG_TEXT_CHARACTERS - omission.GetLength();
-        if (TextBoundary::IsLeadSurrogate(in_text.GetConstBuffer()[kept - 1]))
-        {
-            --kept;
-        }
-        return in_text.Substr(0, kept) + omission;
-    }
 
     /// The ODBC 3 to ODBC 2 SQLSTATE map, built once.
     const std::unordered_map<std::string, std::string>& Odbc2Map()
@@ -293,7 +275,7 @@ void DiagManager::MakeOmissionRecord()
         text = m_messageSource->LoadMessage(m_locale, key, ODBC_COMPONENT, parameters, nativeCode);
     }
     DiagRecord& record = m_omissionRecord;
-    record.m_ownedText = BoundedDiagText(text);
+    record.m_ownedText = BoundedText(text, MAX_DIAG_TEXT_CHARACTERS);
     record.m_text = &record.m_ownedText;
     record.m_rowNumber = -1;
     record.m_columnNumber = -1;
@@ -339,7 +321,7 @@ void DiagManager::PostDiagnostic(quarn_signed_native in_row, quarn_int32 in_colu
         }
         else
         {
-            record.m_ownedText = BoundedDiagText(text);
+            record.m_ownedText = BoundedText(text, MAX_DIAG_TEXT_CHARACTERS);
         }
     }
     catch (...)
