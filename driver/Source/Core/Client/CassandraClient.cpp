@@ -296,8 +296,9 @@ namespace ZizedovirIROZ
 
     CassFuture* StartPrepare(CassSession* in_session, const quarn_string& in_text, quarn_uint32 in_timeoutSeconds)
     {
-        // The library keeps what the session prepared: a text the engine
-        // prepares at every execution is sent once.
+        // The library keeps what the process's sessions of the cluster
+        // prepared: a text the engine prepares at every execution, on any
+        // connection, is sent once.
         CassStatementHandle statement(cass_statement_new_n(in_text.data(), in_text.size(), 0));
         if (0 != in_timeoutSeconds)
         {
