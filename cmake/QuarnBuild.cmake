@@ -43,6 +43,21 @@ if(SANITIZE)
       string(APPEND QUARN_SANITIZER_PRELOAD ":${quarn_cxx_runtime}")
     endif()
   endif()
+  # Under ASan and UBSan every test binary and fuzz replay carries the
+  # libraries whole, and each of them is most of a gigabyte: the sanitizers'
+  # data and its pointers, one relocation each, and the line tables.  Packed
+  # relative relocations (glibc 2.36) and compressed debug sections, which
+  # the sanitizers' symbolizer reads, take a build folder from 13 GB to about
+  # half; only the sanitizer builds, as the shipped driver keeps to older
+  # C libraries.  Both are link steps, so the compiler cache is untouched.
+  include(CheckLinkerFlag)
+  foreach(flag -Wl,-z,pack-relative-relocs -Wl,--compress-debug-sections=zlib)
+    string(MAKE_C_IDENTIFIER "QUARN_LINKER${flag}" var)
+    check_linker_flag(CXX "${flag}" ${var})
+    if(${var})
+      add_link_options(${flag})
+    endif()
+  endforeach()
   # GCC's flow analysis under the sanitizers' instrumentation reports
   # uninitialised reads that cannot happen (std::variant moves, among others),
   # and overlapping copies of impossible sizes inside std::string's own
@@ -51,6 +66,14 @@ if(SANITIZE)
     add_compile_options(-Wno-maybe-uninitialized -Wno-restrict)
   endif()
 endif()
+
+# Archives name their members' objects rather than copy them: a copy puts
+# every library on the disk twice, most of a gigabyte under the sanitizers.
+# Nothing takes an archive out of its build folder.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
 
 # The large-integer tables are computed by the compiler; clang's default
 # budget of constant-evaluation steps is too small for them.
