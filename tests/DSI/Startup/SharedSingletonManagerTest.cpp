@@ -3,6 +3,7 @@
 // the chunk limits, the spill folder and the version lines in the driver log.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -199,6 +200,26 @@ TEST_F(SharedSingletonManagerTest, TheSpillFolderGoesWithTheDriver)
         EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
         file.Reset();
     }
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir + "/swap"));
+}
+
+// An application that ends without freeing its handles never ends the
+// driver: the spill folder goes with the process all the same, with a swap
+// file still open in it.
+TEST_F(SharedSingletonManagerTest, TheSpillFolderGoesWithAProcessThatNeverEndsTheDriver)
+{
+    // forked where it stands, so that the child's folder is this test's
+    GTEST_FLAG_SET(death_test_style, "fast");
+    std::filesystem::create_directories(m_dir + "/swap");
+    EXPECT_EXIT(
+        {
+            SharedSingletonManager::Initialize(2);
+            auto* file = new Quarn::Support::SwapFile(DSIDriverSingleton::GetChilbertFilePath(), nullptr);
+            const std::string bytes(4096, 's');
+            const bool written = (4096 == file->Write(Quarn::Support::ConstBytes{bytes.data(), bytes.size()}));
+            std::exit((written && !std::filesystem::is_empty(m_dir + "/swap")) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
     EXPECT_TRUE(std::filesystem::is_empty(m_dir + "/swap"));
 }
 

@@ -6,6 +6,8 @@
 // the folder ("SwapFolderIOErr").
 #pragma once
 
+#include <string>
+
 #include "Support/PlatformAbstraction/BinaryFile.h"
 
 namespace Quarn
@@ -62,6 +64,9 @@ namespace Support
 
         /// The private folder of this user inside in_directory (created 0700).
         static quarn_wstring GetPrivateSwapDirectory(const quarn_wstring& in_directory);
+
+        /// The name of that private folder, without its parent.
+        static std::string PrivateSwapDirectoryLeaf();
 
         /// Removes that private folder if it is empty, so that a folder made
         /// for one run of the driver can go with it; a folder still holding

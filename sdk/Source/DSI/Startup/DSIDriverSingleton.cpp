@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/PlatformAbstraction/PlatformErrorText.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
+#include "Support/PlatformAbstraction/SwapFile.h"
 #include "Support/QuarnAssert.h"
 #include "quarn_cache.h"
 
@@ -56,6 +58,24 @@ namespace DriverSingletonDetail
     {
         static SingletonState* state = new SingletonState();
         return *state;
+    }
+
+    /// At the process's end, the spill folder of the driver still in place:
+    /// an application that exits without freeing its handles never ends the
+    /// driver, whose end removes the folder.  Swap files are unlinked as they
+    /// are opened, so what is left is the folder and the swap layer's private
+    /// one inside it, each removed only if empty.  Plain system calls only:
+    /// the static objects of the libraries may already be gone.
+    void RemoveSpillFolderAtExit()
+    {
+        SingletonState& state = DriverSingletonState();
+        Support::CriticalSectionLock lock(state.m_folderLock);
+        if (FOLDER_READY != state.m_folderState)
+        {
+            return;
+        }
+        ::rmdir((state.m_chilbertPath + Support::SwapFile::PrivateSwapDirectoryLeaf()).c_str());
+        ::rmdir(state.m_chilbertPath.c_str());
     }
 
     std::string NewSequentialUuidString()
@@ -172,6 +192,11 @@ quarn_wstring DSIDriverSingleton::GetChilbertFilePath()
         }
     }
     state.m_folderState = FOLDER_READY;
+    static bool s_exitHandlerRegistered = false;
+    if (!s_exitHandlerRegistered)
+    {
+        s_exitHandlerRegistered = (0 == std::atexit(&RemoveSpillFolderAtExit));
+    }
     if (IDriver* driver = GetInstance())
     {
         driver->SetTemporaryFolder(widePath);

@@ -96,10 +96,15 @@ namespace SwapFileDetail
         {
             dir += sep;
         }
-        dir += quarn_wstring(("quarn-swap-" + std::to_string(::geteuid())).c_str());
+        dir += quarn_wstring(SwapFile::PrivateSwapDirectoryLeaf().c_str());
         return dir;
     }
 }
+
+    std::string SwapFile::PrivateSwapDirectoryLeaf()
+    {
+        return "quarn-swap-" + std::to_string(::geteuid());
+    }
 
     quarn_wstring SwapFile::GetPrivateSwapDirectory(const quarn_wstring& in_directory)
     {
