@@ -214,9 +214,12 @@ TEST_F(SharedSingletonManagerTest, TheSpillFolderGoesWithAProcessThatNeverEndsTh
     EXPECT_EXIT(
         {
             SharedSingletonManager::Initialize(2);
-            auto* file = new Quarn::Support::SwapFile(DSIDriverSingleton::GetChilbertFilePath(), nullptr);
+            // still open at the end, and reachable, so that the leak checker
+            // takes it for what it is
+            static Quarn::Support::SwapFile* s_file = nullptr;
+            s_file = new Quarn::Support::SwapFile(DSIDriverSingleton::GetChilbertFilePath(), nullptr);
             const std::string bytes(4096, 's');
-            const bool written = (4096 == file->Write(Quarn::Support::ConstBytes{bytes.data(), bytes.size()}));
+            const bool written = (4096 == s_file->Write(Quarn::Support::ConstBytes{bytes.data(), bytes.size()}));
             std::exit((written && !std::filesystem::is_empty(m_dir + "/swap")) ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
