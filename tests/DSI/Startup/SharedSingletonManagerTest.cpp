@@ -205,7 +205,7 @@ TEST_F(SharedSingletonManagerTest, TheSpillFolderGoesWithTheDriver)
 
 // An application that ends without freeing its handles never ends the
 // driver: the spill folder goes with the process all the same, with a swap
-// file still open in it.
+// file still open in it; a child's end leaves its parent's folder.
 TEST_F(SharedSingletonManagerTest, TheSpillFolderGoesWithAProcessThatNeverEndsTheDriver)
 {
     // forked where it stands, so that the child's folder is this test's
@@ -224,6 +224,14 @@ TEST_F(SharedSingletonManagerTest, TheSpillFolderGoesWithAProcessThatNeverEndsTh
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_TRUE(std::filesystem::is_empty(m_dir + "/swap"));
+
+    // A child of a process that made its folder leaves it to its parent.
+    SharedSingletonManager::Initialize(2);
+    const std::string folder = N(DSIDriverSingleton::GetChilbertFilePath());
+    EXPECT_EXIT(std::exit(0), ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    SharedSingletonManager::Uninitialize();
+    EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
 }
 
 TEST_F(SharedSingletonManagerTest, TheVersionLinesReachALogBelowInfo)

@@ -51,6 +51,7 @@ namespace DriverSingletonDetail
         std::string m_chilbertPath;
         bool m_chilbertPrivate = false;
         ChilbertFolderState m_folderState = FOLDER_NOT_MADE;
+        pid_t m_folderMaker = 0;
         std::atomic<quarn_int32> m_l2CacheSize{-1};
     };
 
@@ -65,12 +66,13 @@ namespace DriverSingletonDetail
     /// driver, whose end removes the folder.  Swap files are unlinked as they
     /// are opened, so what is left is the folder and the swap layer's private
     /// one inside it, each removed only if empty.  Plain system calls only:
-    /// the static objects of the libraries may already be gone.
+    /// the static objects of the libraries may already be gone.  A child the
+    /// process forked runs the handler too and leaves its parent's folder be.
     void RemoveSpillFolderAtExit()
     {
         SingletonState& state = DriverSingletonState();
         Support::CriticalSectionLock lock(state.m_folderLock);
-        if (FOLDER_READY != state.m_folderState)
+        if ((FOLDER_READY != state.m_folderState) || (::getpid() != state.m_folderMaker))
         {
             return;
         }
@@ -192,6 +194,7 @@ quarn_wstring DSIDriverSingleton::GetChilbertFilePath()
         }
     }
     state.m_folderState = FOLDER_READY;
+    state.m_folderMaker = ::getpid();
     static bool s_exitHandlerRegistered = false;
     if (!s_exitHandlerRegistered)
     {
