@@ -29,7 +29,6 @@
 #include <stdexcept>
 #include <unicode/locid.h>
 #include <unicode/regex.h>
-#include <unicode/ucnv.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
@@ -72,17 +71,6 @@ namespace quarn_wstring_detail
             throw std::bad_alloc();
         }
         return in_string;
-    }
-
-    bool CanOpenConverter(EncodingType in_encoding)
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        UConverter* converter = ucnv_open(ICUUtils::GetEncoding(in_encoding), &status);
-        if (nullptr != converter)
-        {
-            ucnv_close(converter);
-        }
-        return (nullptr != converter) && U_SUCCESS(status);
     }
 
     // The driver-wide ANSIENCODING setting, with its environment override;
@@ -929,16 +917,15 @@ namespace quarn_wstring_detail
         try
         {
             encoding = qws::GetConfiguredAppCharEncoding();
-            // A name the driver knows whose ICU data is not installed (the
-            // td_ converters) converts nothing either, and narrow text is
-            // bytes: an encoding of wider code units (UTF-16, UTF-32) cannot
-            // be its encoding. Nor can one in which ASCII is other bytes
-            // (EBCDIC) or needs escapes (HZ, ISO-2022-KR): the connection
-            // string, the SQLSTATEs and every text the driver spells in
-            // ASCII would be misread in it.
+            // Narrow text is bytes: an encoding of wider code units (UTF-16,
+            // UTF-32) cannot be its encoding. Nor can one in which ASCII is
+            // other bytes (EBCDIC) or needs escapes (HZ, ISO-2022-KR): the
+            // connection string, the SQLSTATEs and every text the driver
+            // spells in ASCII would be misread in it. KeepsAscii also says
+            // no to a name the driver knows whose ICU data is not installed
+            // (the td_ converters), which converts nothing.
             if ((ENC_INVALID != encoding) &&
-                ((1 != EncodingInfo::GetNumBytesInCodeUnit(encoding)) || !qws::CanOpenConverter(encoding) ||
-                 !ICUUtils::KeepsAscii(encoding)))
+                ((1 != EncodingInfo::GetNumBytesInCodeUnit(encoding)) || !ICUUtils::KeepsAscii(encoding)))
             {
                 encoding = ENC_INVALID;
                 unknownName = QuarnSettingReader::GetAppCharEncodingName(unknownSource);
