@@ -7,7 +7,7 @@ use strict;
 use warnings;
 use Exporter qw(import);
 
-our @EXPORT = qw(require_dbd expect failures connect_mode own_keyspace finish);
+our @EXPORT = qw(require_dbd expect failures connect_mode own_keyspace own_keyspace_on finish);
 
 my $failures = 0;
 
@@ -49,7 +49,13 @@ sub connect_mode {
 # exits 77 when no node answers. finish drops the keyspace.
 sub own_keyspace {
     my ($keyspace, @tables) = @_;
-    my $cql = connect_mode(1);
+    return own_keyspace_on(connect_mode(1), $keyspace, @tables);
+}
+
+# The same on a CQL-mode connection the test made itself (settings or
+# attributes of its own), undefined when it could not connect.
+sub own_keyspace_on {
+    my ($cql, $keyspace, @tables) = @_;
     if (!$cql) {
         print STDERR "SKIP: no node: $DBI::errstr\n";
         exit 77;

@@ -24,15 +24,7 @@ sub connect_long {
 # What DBD::ODBC reads whole needs column sizes at least as long as the
 # values (it binds a buffer of the size for these non-long types).
 my $wide = "StringColumnLength=400000;BinaryColumnLength=200000";
-my $cql = connect_long(1, $wide);
-if (!$cql) {
-    print STDERR "SKIP: no node: $DBI::errstr\n";
-    exit 77;
-}
-$cql->{RaiseError} = 1;
-$cql->do("DROP KEYSPACE IF EXISTS $keyspace");
-$cql->do("CREATE KEYSPACE $keyspace WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}");
-$cql->do("CREATE TABLE $keyspace.longs (id int PRIMARY KEY, t text, a ascii, b blob)");
+my $cql = own_keyspace_on(connect_long(1, $wide), $keyspace, "longs (id int PRIMARY KEY, t text, a ascii, b blob)");
 
 # Non-ASCII text too: the limit of a character column would count characters.
 my $text = ("0123456789" x 9_999) . "\x{e9}t\x{e9}\x{4e16}\x{754c}abcde";
