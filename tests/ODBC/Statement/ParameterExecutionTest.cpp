@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Connection/ConnectionFixture.h"
@@ -284,6 +285,19 @@ TEST_F(ParameterExecutionTest, PiecesOfValuesSuppliedAtExecutionTimeAreCheckedAn
     }
     EXPECT_EQ("abcde", pushed);
     EXPECT_EQ((Rows{{41, -2}}), StoreConfig().m_inputsSeen);
+
+    // A NULL reaches the data store as no bytes at all, the empty text as a
+    // piece of none, each its own value.
+    for (const auto& [length, expected] : {std::pair<SQLLEN, std::string>{SQL_NULL_DATA, "<null>"}, {0, ""}})
+    {
+        ASSERT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
+        start("COUNT:1 ECHO");
+        EXPECT_EQ(SQL_SUCCESS, CD::SQLPutData(m_stmt, const_cast<char*>("x"), length));
+        EXPECT_EQ(SQL_SUCCESS, CD::SQLParamData(m_stmt, nullptr)) << StmtStates();
+        ASSERT_EQ(1u, StoreConfig().m_pushed.size());
+        EXPECT_EQ(2, StoreConfig().m_pushed[0].first);
+        EXPECT_EQ(expected, StoreConfig().m_pushed[0].second);
+    }
 
     // A second piece of a number (HY019), a piece after NULL (HY020): the
     // execution is dropped and the statement is back where it began.

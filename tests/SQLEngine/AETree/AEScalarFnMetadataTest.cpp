@@ -16,8 +16,35 @@ namespace ScalarFnMetadataTests
 {
     using namespace ScalarFnTestSupport;
 
+    void CollectMarkers(AENode* in_node, std::vector<AEParameter*>& io_markers);
+
     class ScalarFnMetadataTest : public FnBuilderFixture
     {
+    protected:
+        /// The description of the one marker of each call, with the engine's
+        /// text length in_textLength (the context reads it once, so once a test).
+        std::vector<std::string> MarkerTypes(quarn_uint32 in_textLength, std::initializer_list<const char16_t*> in_calls)
+        {
+            Engine().SetProperty(DSIEXT_DATAENGINE_TEXT_PARAMETER_LENGTH,
+                                 AttributeData::MakeNewUInt32AttributeData(in_textLength));
+            std::vector<std::string> types;
+            for (const char16_t* call : in_calls)
+            {
+                SharedPtr<AEValueExpr> value = Value(call);
+                std::vector<AEParameter*> markers;
+                CollectMarkers(value.Get(), markers);
+                EXPECT_EQ(1u, markers.size());
+                const Support::SqlTypeMetadata* type = markers.at(0)->GetMetadata();
+                types.push_back(Describe(type));
+                if (type->IsAnyCharacterType())
+                {
+                    EXPECT_EQ(type->GetLengthOrIntervalPrecision(), markers[0]->GetColumnSize());
+                    EXPECT_EQ(type->GetLengthOrIntervalPrecision() * (type->IsWideCharacterType() ? 2 : 1),
+                              type->GetOctetLength());
+                }
+            }
+            return types;
+        }
     };
 
     TEST_F(ScalarFnMetadataTest, EveryFunctionIdHasItsResultAndArgumentTypes)
@@ -270,6 +297,20 @@ namespace ScalarFnMetadataTests
                 CollectMarkers(child, io_markers);
             }
         }
+    }
+
+    TEST_F(ScalarFnMetadataTest, AStringFunctionsMarkerIsAsLongAsATextColumn)
+    {
+        EXPECT_EQ((std::vector<std::string>{"VARCHAR(8000)", "VARCHAR(8000)", "VARCHAR(8000)", "WVARCHAR(8000)",
+                                            "INTEGER"}),
+                  MarkerTypes(8000,
+                              {u"UCASE(?)", u"LEFT(?, 3)", u"CONCAT(?, 1)", u"INSERT(?, 2, 1, 'X')", u"LEFT('abc', ?)"}));
+    }
+
+    TEST_F(ScalarFnMetadataTest, AStringFunctionsMarkerIsNeverShorterThanTheFunctionsOwnRoom)
+    {
+        EXPECT_EQ((std::vector<std::string>{"VARCHAR(255)", "WVARCHAR(256)"}),
+                  MarkerTypes(100, {u"UCASE(?)", u"INSERT(?, 2, 1, 'X')"}));
     }
 
     TEST_F(ScalarFnMetadataTest, ABoundMarkerIsTypedAsAValueOfItsBoundType)

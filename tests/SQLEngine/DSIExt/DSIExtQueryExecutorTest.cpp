@@ -72,7 +72,10 @@ namespace QuarnDsiExtExecutorTest
                         const DSIExtPushedChunk& chunk = parameter.second.at(0);
                         script.m_pushed[in_set] +=
                             std::to_string(parameter.first) + "=" +
-                            std::string(reinterpret_cast<const char*>(chunk.m_data.Get()), chunk.m_length) + ";";
+                            (chunk.m_data.IsNull()
+                                 ? std::string("NULL")
+                                 : std::string(reinterpret_cast<const char*>(chunk.m_data.Get()), chunk.m_length)) +
+                            ";";
                     }
                 }
                 if (in_set == script.m_warningSet)
@@ -356,6 +359,30 @@ TEST_F(ExecutorFixture, PiecesPushedBeforeExecuteAreJoinedOrRefused)
         refusing->PushParamData(1, 1, c.m_firstType, "1234", 4);
         refusing->PushParamData(1, 1, c.m_secondType, "5678", 4);
         EXPECT_EQ(c.m_key, ErrorKey([&] { refusing->FinalizePushedParamData(); }));
+    }
+}
+
+TEST_F(ExecutorFixture, APushedNullStaysNullAndAnEmptyValueEmpty)
+{
+    // No bytes is a NULL; pieces of none, alone or around others, are text.
+    Quarn::Support::AutoPtr<ScriptedExecutor> executor = MakeExecutor();
+    executor->PushParamData(1, nullptr, 0);
+    executor->PushParamData(2, "", 0);
+    executor->PushParamData(3, "", 0);
+    executor->PushParamData(3, "ab", 2);
+    executor->PushParamData(3, "", 0);
+    executor->FinalizePushedParamData();
+    Statuses statuses(1);
+    Run(*executor, 1, statuses);
+    EXPECT_EQ("1=NULL;2=;3=ab;", m_script.m_pushed[1]);
+
+    // A NULL is a whole value, never one of its pieces.
+    for (const bool nullFirst : {true, false})
+    {
+        Quarn::Support::AutoPtr<ScriptedExecutor> refusing = MakeExecutor();
+        refusing->PushParamData(1, nullFirst ? nullptr : "ab", nullFirst ? 0 : 2);
+        refusing->PushParamData(1, nullFirst ? "ab" : nullptr, nullFirst ? 2 : 0);
+        EXPECT_EQ("InvalidPushedParamConversion", ErrorKey([&] { refusing->FinalizePushedParamData(); }));
     }
 }
 

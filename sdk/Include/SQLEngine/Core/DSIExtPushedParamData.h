@@ -14,7 +14,8 @@ namespace Quarn
 namespace SQLEngine
 {
     /// One piece: the SQL type of the value it belongs to, its length in
-    /// bytes and an owned copy of its bytes.
+    /// bytes and an owned copy of its bytes; a NULL is the one piece of its
+    /// value, with no bytes at all (an empty value has an array of none).
     struct DSIExtPushedChunk
     {
         quarn_int16 m_sqlType = 0;

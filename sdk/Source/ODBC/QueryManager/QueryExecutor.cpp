@@ -122,12 +122,16 @@ namespace QueryExecutorDetail
 
         void Push(quarn_uint32, quarn_uint16 in_parameter, SqlData* in_value) override
         {
+            // No bytes is how the data store hears of a NULL (or a default):
+            // an empty value always comes with an address.
             if ((nullptr == in_value) || in_value->IsNull())
             {
                 m_executor.PushParamData(in_parameter, nullptr, 0);
                 return;
             }
-            m_executor.PushParamData(in_parameter, in_value->GetBuffer(), in_value->GetLength());
+            static const quarn_uint8 s_empty = 0;
+            const void* bytes = in_value->GetBuffer();
+            m_executor.PushParamData(in_parameter, (nullptr == bytes) ? &s_empty : bytes, in_value->GetLength());
         }
 
     private:

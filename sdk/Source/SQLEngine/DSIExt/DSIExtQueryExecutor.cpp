@@ -231,10 +231,18 @@ namespace
         DSIExtPushedChunk chunk;
         chunk.m_sqlType = in_sqlType;
         chunk.m_length = in_chunkLength;
-        chunk.m_data.Reset(new quarn_uint8[(0 == in_chunkLength) ? 1 : in_chunkLength]);
-        if (0 != in_chunkLength)
+        // No bytes is a NULL; an empty value still has its (empty) array.
+        if (nullptr != in_chunk)
         {
-            std::memcpy(chunk.m_data.Get(), in_chunk, in_chunkLength);
+            chunk.m_data.Reset(new quarn_uint8[(0 == in_chunkLength) ? 1 : in_chunkLength]);
+            if (0 != in_chunkLength)
+            {
+                std::memcpy(chunk.m_data.Get(), in_chunk, in_chunkLength);
+            }
+        }
+        else if (0 != in_chunkLength)
+        {
+            QR_THROW_INVALID_ARGUMENT();
         }
 
         if (PUSH_PARAMS_DURING_EXECUTE == m_pushedParamMode)
@@ -292,7 +300,8 @@ namespace
         quarn_uint64 total = 0;
         for (const DSIExtPushedChunk& chunk : io_chunks)
         {
-            if (chunk.m_sqlType != sqlType)
+            // A NULL is a whole value: no part of one joined with others.
+            if ((chunk.m_sqlType != sqlType) || chunk.m_data.IsNull())
             {
                 QR_THROW(QRSqlErrorException(QR_ERR_INVALID_PUSHED_PARAM_CONVERSION));
             }

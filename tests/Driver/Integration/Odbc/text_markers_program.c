@@ -8,7 +8,8 @@
      BINDING  VALUES  STATEMENT
    BINDING is C:SQL:SIZE:DIGITS, C one of char, wchar, double, SQL one of
    varchar, wvarchar, char, longvarchar, decimal, numeric, double, bigint,
-   integer, SIZE 0 for the text's own length; "-" runs the statement with no
+   integer, SIZE 0 for the text's own length; a fifth field sends every
+   value at execution (see SendAtExecution); "-" runs the statement with no
    marker bound (its literal form); "describe" prepares it and answers
    "OK" and " D type,size,digits" for each marker, as SQLDescribeParam
    gives them.  VALUES are the markers' values split
@@ -28,6 +29,7 @@
 #include <sqlext.h>
 
 #include "odbc_connect.h"
+#include "value_fits_description.h"
 
 enum
 {
@@ -76,7 +78,159 @@ typedef struct
     SQLSMALLINT sqlType;
     SQLULEN size;
     SQLSMALLINT digits;
+    int atExecution; /* 0, or the values sent by SQLPutData: 1 SQL_DATA_AT_EXEC, 2 SQL_LEN_DATA_AT_EXEC */
+    int pieces;      /* the pieces each text value is sent in */
 } Binding;
+
+/* Values sent at execution, the fifth field of a binding: "exec<N>" binds
+   each marker SQL_DATA_AT_EXEC and sends its text in N pieces; "len<N>"
+   binds SQL_LEN_DATA_AT_EXEC(its length) and sends the N pieces with a
+   zero-length piece before and after each.  A C double, and text for a
+   marker bound with a type other than text, go in one piece.
+   Besides "NULL" (SQLPutData with SQL_NULL_DATA), a value may be "EMPTY"
+   (no characters: zero-length pieces only) or end in "+NULL" (its text,
+   then SQL_NULL_DATA after it). */
+static int ParseAtExecution(const char* in_text, Binding* out_binding)
+{
+    const char* count = NULL;
+    if (0 == strncmp(in_text, "exec", 4))
+    {
+        out_binding->atExecution = 1;
+        count = in_text + 4;
+    }
+    else if (0 == strncmp(in_text, "len", 3))
+    {
+        out_binding->atExecution = 2;
+        count = in_text + 3;
+    }
+    else
+    {
+        return 0;
+    }
+    out_binding->pieces = atoi(count);
+    return (0 < out_binding->pieces) && (out_binding->pieces <= 16);
+}
+
+typedef struct
+{
+    const void* data;
+    SQLLEN bytes;     /* SQL_NULL_DATA for a NULL */
+    int nullAfter;    /* SQL_NULL_DATA follows the text */
+    SQLLEN indicator; /* the binding's length: data at execution */
+} AtExecutionValue;
+
+static AtExecutionValue g_atExecution[MARKERS_MAX];
+
+/* Binds marker in_marker (from 0) again, at execution, its value's text in
+   in_value and its C data in in_data as the ordinary binding held it. */
+static SQLRETURN BindAtExecution(SQLHSTMT in_statement, const Binding* in_binding, SQLUSMALLINT in_marker,
+                                 SQLULEN in_size, const char* in_value, const void* in_data)
+{
+    AtExecutionValue* value = &g_atExecution[in_marker];
+    const size_t characters = strlen(in_value);
+    const size_t suffix = strlen("+NULL");
+    value->data = in_data;
+    value->nullAfter = (characters > suffix) && (0 == strcmp(in_value + characters - suffix, "+NULL"));
+    if (0 == strcmp(in_value, "NULL"))
+    {
+        value->bytes = SQL_NULL_DATA;
+    }
+    else if (0 == strcmp(in_value, "EMPTY"))
+    {
+        value->bytes = 0;
+    }
+    else if (SQL_C_DOUBLE == in_binding->cType)
+    {
+        value->bytes = (SQLLEN)sizeof(double);
+    }
+    else
+    {
+        const size_t unit = (SQL_C_WCHAR == in_binding->cType) ? sizeof(SQLWCHAR) : 1;
+        value->bytes = (SQLLEN)((characters - (value->nullAfter ? suffix : 0)) * unit);
+    }
+    value->indicator =
+        (1 == in_binding->atExecution) ? SQL_DATA_AT_EXEC : SQL_LEN_DATA_AT_EXEC((value->bytes < 0) ? 0 : value->bytes);
+    /* The token SQLParamData answers is the marker's number. */
+    return SQLBindParameter(in_statement, in_marker + 1, SQL_PARAM_INPUT, in_binding->cType, in_binding->sqlType, in_size,
+                            in_binding->digits, (SQLPOINTER)(size_t)(in_marker + 1), 0, &value->indicator);
+}
+
+static SQLRETURN PutPiece(SQLHSTMT in_statement, const void* in_data, SQLLEN in_bytes, int in_emptyAround)
+{
+    static const char NOTHING[1] = "";
+    SQLRETURN rc = in_emptyAround ? SQLPutData(in_statement, (SQLPOINTER)NOTHING, 0) : SQL_SUCCESS;
+    if (SQL_SUCCEEDED(rc))
+    {
+        rc = SQLPutData(in_statement, (SQLPOINTER)in_data, in_bytes);
+    }
+    return rc;
+}
+
+/* Only character data goes in more than one piece: a C double, or text for
+   a number, goes whole. */
+static int InPieces(const Binding* in_binding)
+{
+    return ('t' == quarn_type_kind(in_binding->sqlType)) && (SQL_C_DOUBLE != in_binding->cType);
+}
+
+/* After an SQLExecute that answered SQL_NEED_DATA: each value the driver
+   asks for, in its pieces; answers what the last SQLParamData (or a failed
+   SQLPutData) answers. */
+static SQLRETURN SendAtExecution(SQLHSTMT in_statement, const Binding* in_binding)
+{
+    SQLPOINTER token = NULL;
+    SQLRETURN rc = SQL_SUCCESS;
+    const int inPieces = InPieces(in_binding);
+    const int emptyAround = inPieces && (2 == in_binding->atExecution);
+    while (SQL_NEED_DATA == (rc = SQLParamData(in_statement, &token)))
+    {
+        const size_t marker = (size_t)token;
+        if ((0 == marker) || (MARKERS_MAX < marker))
+        {
+            return SQL_ERROR;
+        }
+        const AtExecutionValue* value = &g_atExecution[marker - 1];
+        rc = SQL_SUCCESS;
+        if (SQL_NULL_DATA == value->bytes)
+        {
+            rc = SQLPutData(in_statement, NULL, SQL_NULL_DATA);
+        }
+        else if (0 == value->bytes)
+        {
+            rc = PutPiece(in_statement, value->data, 0, emptyAround);
+        }
+        else
+        {
+            /* Pieces of whole characters; ASCII texts, so of whole code units. */
+            const SQLLEN unit = (SQL_C_WCHAR == in_binding->cType) ? (SQLLEN)sizeof(SQLWCHAR) : 1;
+            const SQLLEN units = value->bytes / unit;
+            const SQLLEN pieces = inPieces ? in_binding->pieces : 1;
+            SQLLEN sent = 0;
+            for (SQLLEN piece = 1; (piece <= pieces) && SQL_SUCCEEDED(rc); ++piece)
+            {
+                const SQLLEN end = (SQL_C_DOUBLE == in_binding->cType) ? value->bytes : units * piece / pieces * unit;
+                if ((end > sent) || (1 == piece))
+                {
+                    rc = PutPiece(in_statement, (const char*)value->data + sent, end - sent, emptyAround);
+                }
+                sent = end;
+            }
+            if (SQL_SUCCEEDED(rc) && emptyAround)
+            {
+                rc = SQLPutData(in_statement, (SQLPOINTER)value->data, 0);
+            }
+        }
+        if (SQL_SUCCEEDED(rc) && value->nullAfter)
+        {
+            rc = SQLPutData(in_statement, NULL, SQL_NULL_DATA);
+        }
+        if (!SQL_SUCCEEDED(rc))
+        {
+            return rc;
+        }
+    }
+    return rc;
+}
 
 static int ParseBinding(char* in_text, Binding* out_binding)
 {
@@ -94,6 +248,11 @@ static int ParseBinding(char* in_text, Binding* out_binding)
     char* sql = strtok(NULL, ":");
     char* size = strtok(NULL, ":");
     char* digits = strtok(NULL, ":");
+    char* atExecution = strtok(NULL, ":");
+    if ((NULL != atExecution) && !ParseAtExecution(atExecution, out_binding))
+    {
+        return 0;
+    }
     if ((NULL == digits) || !Lookup(C_NAMES, sizeof(C_NAMES) / sizeof(C_NAMES[0]), c, &out_binding->cType) ||
         !Lookup(SQL_NAMES, sizeof(SQL_NAMES) / sizeof(SQL_NAMES[0]), sql, &out_binding->sqlType))
     {
@@ -212,12 +371,23 @@ static void RunCase(SQLHDBC in_connection, const Binding* in_binding, char* in_v
                 rc = SQLBindParameter(statement, marker + 1, SQL_PARAM_INPUT, SQL_C_CHAR, in_binding->sqlType, size,
                                       in_binding->digits, narrow[marker], (SQLLEN)(bytes + 1), &length[marker]);
             }
+            if (SQL_SUCCEEDED(rc) && (0 != in_binding->atExecution))
+            {
+                const void* data = (SQL_C_WCHAR == in_binding->cType)    ? (const void*)wide[marker]
+                                   : (SQL_C_DOUBLE == in_binding->cType) ? (const void*)&number[marker]
+                                                                         : (const void*)narrow[marker];
+                rc = BindAtExecution(statement, in_binding, marker, size, value, data);
+            }
             ++marker;
         }
     }
     if (SQL_SUCCEEDED(rc))
     {
         rc = SQLExecute(statement);
+    }
+    if (SQL_NEED_DATA == rc)
+    {
+        rc = SendAtExecution(statement, in_binding);
     }
     /* A write that meets no row is not a failure. */
     if (SQL_NO_DATA == rc)

@@ -585,7 +585,11 @@ namespace
             {
                 QR_THROW_LOGIC_ERROR();
             }
-            AdoptType(declared, declared->GetLengthOrIntervalPrecision(), declared->GetOctetLength(), false);
+            // The text a built-in function takes is described as long as a
+            // text column, as a marker beside a literal is: a client that
+            // sizes its buffers from the description sends what a column takes.
+            const bool text = (AE_NT_VX_SCALAR_FN == in_owner->GetNodeType()) && declared->IsAnyCharacterType();
+            AdoptType(declared, declared->GetLengthOrIntervalPrecision(), declared->GetOctetLength(), text);
             if ((AE_NT_VX_SCALAR_FN == in_owner->GetNodeType()) &&
                 (QR_FN_MOD == function->GetAsScalarFn()->GetScalarFnID()) && (2 == list->GetChildCount()) &&
                 AEParameter::IsWideningLiteral(list->GetChild(1 - position)) &&
