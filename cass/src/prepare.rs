@@ -52,12 +52,14 @@
 //! applied the DROP yet).  So each prepare sends the text with a comment of
 //! its own before it (`tagged`): no other client, and no other prepare of
 //! this process, ever gives the node that id.  As the process prepares a
-//! text once for all its sessions (and again only when its table changed or
-//! its statement was given up), that is one statement of a text on the
-//! nodes per process and version of its table.  The node forgets the
-//! statement once its table changes and answers UNPREPARED; the crate then
-//! prepares the same text again on that connection, and the copy in
-//! `vendor/scylla` refuses to send values bound for markers that changed.
+//! text once for all its sessions (and again only when its table changed,
+//! its statement was given up or went past the bounds of what is kept, or
+//! its first prepare was slow enough for a copy), that is one statement of
+//! a text on the nodes per process and version of its table.  The node
+//! forgets the statement once its table changes and answers UNPREPARED; the
+//! crate then prepares the same text again on that connection, and the
+//! copy in `vendor/scylla` refuses to send values bound for markers that
+//! changed.
 //! For the same reason a statement with markers is not sent to the other
 //! nodes in the background: a node whose schema is not yet (or no longer)
 //! the first node's would take the id with other markers, and the
