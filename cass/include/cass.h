@@ -359,9 +359,10 @@ CassFuture* cass_session_execute_batch(CassSession* session, const CassBatch* ba
 /* A prepare waits for one node, the first of the load-balancing plan that
  * answers (the next is asked too after 250 ms without an answer), within
  * the request timeout as an execution; the other nodes get the statement
- * without being waited for.  A session keeps what it prepared (by keyspace
- * and text, the 512 used last) and hands the same prepared statement out
- * again until the schema shows that its table changed. */
+ * without being waited for.  The process keeps what its sessions of a
+ * cluster prepared, once they are closed too (by keyspace and text: the 512
+ * used last of a cluster, about 16 MiB in all), and hands the same prepared
+ * statement out again until the schema shows that its table changed. */
 CassFuture* cass_session_prepare(CassSession* session, const char* query);
 CassFuture* cass_session_prepare_n(CassSession* session, const char* query, size_t query_length);
 /* Prepares the text of a plain statement within the statement's request

@@ -21,18 +21,26 @@
 //! they use, until its connections broke, past the session's life).
 //!
 //! The sessions of a process that reach one cluster share what they
-//! prepared, by keyspace and text (`Statements`), so that a statement the
-//! driver prepares at every execution (the engine's writes) costs one
-//! request after the first, and a pool of connections leaves one statement
-//! of a text on the nodes, not one per connection: the nodes' cache of
-//! prepared statements is bounded and shared with every other application.
+//! prepared, by keyspace and text (`Statements`), and the process keeps it
+//! once they are closed, for as long as the library is loaded: a statement
+//! the driver prepares at every execution (the engine's writes) costs one
+//! request after the first, and connections opened one after another (a
+//! script's, a pool's) or side by side leave one statement of a text on the
+//! nodes, not one per connection: the nodes' cache of prepared statements
+//! is bounded and shared with every other application.  What the process
+//! keeps is bounded: `CAPACITY` texts a cluster, and `KEPT_BYTES` for all
+//! the clusters together; past either the text used longest ago goes.
 //! One prepare of a text runs at a time; the sessions that want it
-//! meanwhile take its statement (or, when it has not answered within
-//! `SPECULATIVE_DELAY`, prepare it themselves).  An entry holds the table its statement
+//! meanwhile take its statement.  When it has not answered within twice
+//! `SPECULATIVE_DELAY` (its nodes silent, the next one asked too) one of
+//! them at a time (`COPIES`) prepares it itself, and the others take
+//! whichever statement comes first.  An entry holds the table its statement
 //! names as the cluster's schema described it then: once the schema shows
 //! that table changed (a column added, dropped or of another type, the
 //! table made again), the text is prepared again, since the markers' types
-//! the values are bound with may have changed.
+//! the values are bound with may have changed.  A session that connects
+//! reads the schema afresh, so a change made while no session of the
+//! process was open is seen too.
 //!
 //! The node takes any bytes of the right length for a marker, and its id of
 //! a statement is made from the text: had another client made the table
@@ -44,12 +52,14 @@
 //! applied the DROP yet).  So each prepare sends the text with a comment of
 //! its own before it (`tagged`): no other client, and no other prepare of
 //! this process, ever gives the node that id.  As the process prepares a
-//! text once for all its sessions (and again only when its table changed or
-//! its statement was given up), that is one statement of a text on the
-//! nodes per process and version of its table.  The node forgets the
-//! statement once its table changes and answers UNPREPARED; the crate then
-//! prepares the same text again on that connection, and the copy in
-//! `vendor/scylla` refuses to send values bound for markers that changed.
+//! text once for all its sessions (and again only when its table changed,
+//! its statement was given up or went past the bounds of what is kept, or
+//! its first prepare was slow enough for a copy), that is one statement of
+//! a text on the nodes per process and version of its table.  The node
+//! forgets the statement once its table changes and answers UNPREPARED; the
+//! crate then prepares the same text again on that connection, and the
+//! copy in `vendor/scylla` refuses to send values bound for markers that
+//! changed.
 //! For the same reason a statement with markers is not sent to the other
 //! nodes in the background: a node whose schema is not yet (or no longer)
 //! the first node's would take the id with other markers, and the
@@ -57,12 +67,15 @@
 //! As a second guard a statement is checked against the node
 //! before its first execution after a schema change event that names its
 //! table or keyspace (`recheck`), and given up for good when its markers
-//! changed.
+//! changed.  The check prepares the text under a second comment, made once
+//! for the statement: an event that changed nothing of the table (a type or
+//! a function made in the keyspace, its replication altered) leaves no new
+//! statement on the node, only, once, the check's own.
 
 use std::collections::HashMap;
 use std::hash::{BuildHasher, Hasher};
-use std::sync::atomic::{AtomicU64, Ordering};
-use std::sync::{Arc, Mutex, OnceLock, Weak};
+use std::sync::atomic::{AtomicU64, AtomicUsize, Ordering};
+use std::sync::{Arc, Mutex, OnceLock};
 use std::time::Duration;
 
 use futures::future::BoxFuture;
@@ -77,16 +90,26 @@ use scylla::statement::Statement;
 use crate::error::{prepare_failure, Failure, CASS_ERROR_LIB_TABLE_CHANGED};
 use crate::statement::CassPrepared;
 
-/// Texts the sessions of a cluster keep at most; past it the one used
+/// Texts the process keeps for one cluster at most; past it the one used
 /// longest ago goes.
 /// Texts that embed their values (CQL with literals) are all different, and
-/// would otherwise fill the cache for the session's life.
+/// would otherwise fill the cache for the process's life.
 pub const CAPACITY: usize = 512;
+
+/// What the process keeps prepared, for all the clusters its sessions
+/// reached, holds about this many bytes at most (texts, markers and the
+/// tables the statements name); past it the text used longest ago, of any
+/// cluster, goes.
+pub const KEPT_BYTES: usize = 16 << 20;
 
 /// How long a prepare waits for a node before it asks the next node of the
 /// plan too: far longer than a node that answers takes (a few
 /// milliseconds), short beside the request timeout.
 pub const SPECULATIVE_DELAY: Duration = Duration::from_millis(250);
+
+/// The prepares of one text that sessions waiting for another's prepare
+/// send at once, besides that one's.
+pub const COPIES: usize = 1;
 
 type Key = (Option<String>, String);
 
@@ -96,15 +119,26 @@ struct Entry {
     /// prepared (None: no table, or none the schema knew).
     table: Option<Table>,
     last_used: u64,
+    bytes: usize,
 }
+
+/// What is kept of one cluster, and the bytes it holds.
+#[derive(Default)]
+struct Kept {
+    entries: HashMap<Key, Entry>,
+    bytes: usize,
+}
+
+/// The order the entries of every cluster were last used in.
+static CLOCK: AtomicU64 = AtomicU64::new(0);
 
 /// What the sessions of one cluster prepared, by keyspace and text.
 #[derive(Default)]
 pub struct Statements {
-    entries: Mutex<(HashMap<Key, Entry>, u64)>,
+    kept: Mutex<Kept>,
     /// The prepare of a text under way: the others that want the text wait
     /// for it, and find its statement kept.
-    turns: Mutex<HashMap<Key, Arc<tokio::sync::Mutex<()>>>>,
+    turns: Mutex<HashMap<Key, Arc<TurnState>>>,
 }
 
 /// A session's side of preparing: the statements it shares (its own until
@@ -115,21 +149,69 @@ pub struct Cache {
     background: Background,
 }
 
-/// The statements of each cluster the process's sessions reach, while a
-/// session holds them.
-static SHARED: Mutex<Option<HashMap<String, Weak<Statements>>>> = Mutex::new(None);
+/// The statements of each cluster the process's sessions reached.
+static SHARED: Mutex<Option<HashMap<String, Arc<Statements>>>> = Mutex::new(None);
+
+fn shared_map() -> std::sync::MutexGuard<'static, Option<HashMap<String, Arc<Statements>>>> {
+    SHARED.lock().unwrap_or_else(|p| p.into_inner())
+}
 
 /// The statements the process's sessions of `cluster` share.
 fn shared(cluster: &str) -> Arc<Statements> {
-    let mut guard = SHARED.lock().unwrap_or_else(|p| p.into_inner());
+    let mut guard = shared_map();
     let map = guard.get_or_insert_with(HashMap::new);
-    map.retain(|_, w| w.strong_count() > 0);
-    if let Some(s) = map.get(cluster).and_then(Weak::upgrade) {
-        return s;
+    // A cluster that keeps nothing and that no session uses goes.
+    map.retain(|_, s| Arc::strong_count(s) > 1 || s.len() > 0);
+    map.entry(cluster.to_string()).or_default().clone()
+}
+
+/// What `put` may free room in: every cluster's statements when these are
+/// the process's, else these alone.
+fn kept_with(statements: &Arc<Statements>) -> Vec<Arc<Statements>> {
+    let guard = shared_map();
+    match guard.as_ref() {
+        Some(map) if map.values().any(|s| Arc::ptr_eq(s, statements)) => map.values().cloned().collect(),
+        _ => vec![statements.clone()],
     }
-    let s = Arc::new(Statements::default());
-    map.insert(cluster.to_string(), Arc::downgrade(&s));
-    s
+}
+
+/// Takes the entries used longest ago out of `all` until together they
+/// hold `budget` bytes at most.
+pub(crate) fn trim(all: &[Arc<Statements>], budget: usize) {
+    loop {
+        let total: usize = all.iter().map(|s| s.lock().bytes).sum();
+        if total <= budget {
+            return;
+        }
+        let oldest = all
+            .iter()
+            .filter_map(|s| {
+                let kept = s.lock();
+                let (key, entry) = kept.entries.iter().min_by_key(|(_, e)| e.last_used)?;
+                Some((entry.last_used, s, key.clone()))
+            })
+            .min_by_key(|(used, _, _)| *used);
+        let Some((_, s, key)) = oldest else { return };
+        s.lock().remove(&key);
+    }
+}
+
+/// About the bytes an entry holds: its texts, the node's statement (its
+/// markers and columns) and the table it names.
+fn entry_bytes(key: &Key, prepared: &CassPrepared, table: Option<&Table>) -> usize {
+    const PER_ITEM: usize = 64;
+    let statement = &prepared.statement;
+    let result = statement.get_current_result_set_col_specs();
+    let specs = statement.get_variable_col_specs().iter().chain(result.get().iter());
+    let specs: usize = specs.map(|c| PER_ITEM + c.name().len() + format!("{:?}", c.typ()).len()).sum();
+    let table = table.map_or(0, |t| {
+        let columns: usize = t.columns.iter().map(|(n, c)| PER_ITEM + n.len() + format!("{:?}", c.typ).len()).sum();
+        let keys: usize = t.partition_key.iter().chain(&t.clustering_key).map(|n| PER_ITEM + n.len()).sum();
+        columns + keys
+    });
+    let names: usize = prepared.param_names.iter().map(|n| 2 * PER_ITEM + n.len()).sum();
+    let texts = key.0.as_ref().map_or(0, String::len) + key.1.len() + prepared.text.len() + statement.get_statement().len();
+    4 * PER_ITEM + texts + specs + table + names
 }
 
 /// The name a cluster's statements are shared under: its node of the least
@@ -196,9 +278,17 @@ fn table_of<'a>(state: &'a ClusterState, statement: &PreparedStatement) -> Optio
     state.get_keyspace(spec.ks_name())?.tables.get(spec.table_name())
 }
 
+impl Kept {
+    fn remove(&mut self, key: &Key) {
+        if let Some(e) = self.entries.remove(key) {
+            self.bytes -= e.bytes;
+        }
+    }
+}
+
 impl Statements {
-    fn lock(&self) -> std::sync::MutexGuard<'_, (HashMap<Key, Entry>, u64)> {
-        self.entries.lock().unwrap_or_else(|p| p.into_inner())
+    fn lock(&self) -> std::sync::MutexGuard<'_, Kept> {
+        self.kept.lock().unwrap_or_else(|p| p.into_inner())
     }
 
     /// The statement prepared for this key, unless its table changed since
@@ -206,42 +296,45 @@ impl Statements {
     /// leaves it to the node, which answers UNPREPARED for a table it
     /// dropped).
     fn get(&self, key: &Key, state: &ClusterState) -> Option<Arc<CassPrepared>> {
-        let mut guard = self.lock();
-        let (entries, clock) = &mut *guard;
-        let entry = entries.get_mut(key)?;
+        let mut kept = self.lock();
+        let entry = kept.entries.get_mut(key)?;
         // The session's view of the schema follows another client's change
         // only after a moment; an execution that met the node's new markers
         // has already said so.
         let now = table_of(state, &entry.prepared.statement);
         if entry.prepared.is_outdated() || (now.is_some() && now != entry.table.as_ref()) {
-            entries.remove(key);
+            kept.remove(key);
             return None;
         }
-        *clock += 1;
-        entry.last_used = *clock;
+        entry.last_used = CLOCK.fetch_add(1, Ordering::Relaxed) + 1;
         Some(entry.prepared.clone())
     }
 
-    fn put(&self, key: Key, prepared: Arc<CassPrepared>, state: &ClusterState) {
+    fn put(self: &Arc<Self>, key: Key, prepared: Arc<CassPrepared>, state: &ClusterState) {
         let table = table_of(state, &prepared.statement).cloned();
-        let mut guard = self.lock();
-        let (entries, clock) = &mut *guard;
-        if entries.len() >= CAPACITY && !entries.contains_key(&key) {
-            if let Some(oldest) = entries.iter().min_by_key(|(_, e)| e.last_used).map(|(k, _)| k.clone()) {
-                entries.remove(&oldest);
+        let bytes = entry_bytes(&key, &prepared, table.as_ref());
+        {
+            let mut kept = self.lock();
+            kept.remove(&key);
+            if kept.entries.len() >= CAPACITY {
+                if let Some(oldest) = kept.entries.iter().min_by_key(|(_, e)| e.last_used).map(|(k, _)| k.clone()) {
+                    kept.remove(&oldest);
+                }
             }
+            let last_used = CLOCK.fetch_add(1, Ordering::Relaxed) + 1;
+            kept.bytes += bytes;
+            kept.entries.insert(key, Entry { prepared, table, last_used, bytes });
         }
-        *clock += 1;
-        entries.insert(key, Entry { prepared, table, last_used: *clock });
+        trim(&kept_with(self), KEPT_BYTES);
     }
 
-    fn turn(&self, key: &Key) -> Arc<tokio::sync::Mutex<()>> {
+    fn turn(&self, key: &Key) -> Arc<TurnState> {
         let mut turns = self.turns.lock().unwrap_or_else(|p| p.into_inner());
         turns.entry(key.clone()).or_default().clone()
     }
 
     /// The turn is over; it goes once no one else waits for it.
-    fn end_turn(&self, key: &Key, turn: Arc<tokio::sync::Mutex<()>>) {
+    fn end_turn(&self, key: &Key, turn: Arc<TurnState>) {
         let mut turns = self.turns.lock().unwrap_or_else(|p| p.into_inner());
         if Arc::strong_count(&turn) <= 2 {
             turns.remove(key);
@@ -249,12 +342,17 @@ impl Statements {
     }
 
     fn len(&self) -> usize {
-        self.lock().0.len()
+        self.lock().entries.len()
+    }
+
+    #[cfg(test)]
+    pub(crate) fn bytes(&self) -> usize {
+        self.lock().bytes
     }
 }
 
 impl Cache {
-    fn statements(&self) -> Arc<Statements> {
+    pub(crate) fn statements(&self) -> Arc<Statements> {
         self.statements.lock().unwrap_or_else(|p| p.into_inner()).clone()
     }
 
@@ -295,7 +393,7 @@ impl Cache {
 /// other prepare anywhere sends (a number drawn at random once per process,
 /// and the count of the process's prepares).  A comment that ends before the
 /// text begins leaves every text as it was, whatever comments it has itself.
-fn tag() -> String {
+pub(crate) fn tag() -> String {
     static PROCESS: OnceLock<u64> = OnceLock::new();
     static PREPARES: AtomicU64 = AtomicU64::new(0);
     let process = *PROCESS.get_or_init(|| {
@@ -344,8 +442,10 @@ fn untagged(mut f: Failure, tag: &str) -> Failure {
 /// change event that names the statement's table or keyspace has arrived
 /// since the node last gave them, they are asked for again, and the
 /// statement is refused (and given up) if they changed.  The text is
-/// prepared with a comment of its own (the statement's id on the node is
-/// not touched) and resolves against the session's keyspace: where that is
+/// prepared under the statement's second comment, the same at every check
+/// (the statement's id on the node is not touched, and the check's is one
+/// statement on the node however many events there are), and resolves
+/// against the session's keyspace: where that is
 /// no longer the statement's and the text then names another table (or none
 /// the node knows), the answer says nothing about the statement's own
 /// table, which keeps the guards of the module's text.
@@ -364,11 +464,12 @@ pub async fn recheck(session: &Session, p: &CassPrepared) -> Result<(), Failure>
     let own_keyspace = session.get_keyspace().map(|k| k.to_string()) == p.keyspace;
     // Only the markers are wanted: the prepares on the other nodes are not
     // sent.
-    let (text, tag) = tagged(&p.text);
+    let tag = p.recheck_tag();
+    let text = format!("{tag} {}", p.text);
     let fresh = match session.prepare_on_coordinator(Statement::new(text), SPECULATIVE_DELAY).await {
         Ok((fresh, _others)) => fresh,
         Err(_) if !own_keyspace => return Ok(()),
-        Err(e) => return Err(untagged(prepare_failure(&e), &tag)),
+        Err(e) => return Err(untagged(prepare_failure(&e), tag)),
     };
     if !own_keyspace && fresh.get_table_spec() != Some(spec) {
         return Ok(());
@@ -399,15 +500,48 @@ pub async fn prepare(cache: &Cache, session: &Session, text: &str, background_li
         return Ok(p);
     }
     let turn = Turn::take(&statements, &key);
-    // A prepare takes milliseconds: one that has not answered within the
-    // delay (its node silent) holds no other session's prepare up, which
-    // then asks a node itself, under its own bound.
-    let _mine = tokio::time::timeout(SPECULATIVE_DELAY, turn.lock()).await.ok();
+    // A prepare takes milliseconds, one whose first node is silent the
+    // delay more: one that has not answered within twice that holds no
+    // other session's prepare up, as one of them at a time asks a node
+    // itself, under its own bound, and the others take whichever answers.
+    let mut waited = 0;
+    let (_mine, _copy) = loop {
+        if let Ok(mine) = tokio::time::timeout(SPECULATIVE_DELAY, turn.lock()).await {
+            break (Some(mine), None);
+        }
+        if let Some(p) = statements.get(&key, &session.get_cluster_state()) {
+            return Ok(p);
+        }
+        waited += 1;
+        if waited >= 2 {
+            if let Some(copy) = turn.copy() {
+                break (None, Some(copy));
+            }
+        }
+    };
     // Another session may have prepared it while this one waited.
     if let Some(p) = statements.get(&key, &session.get_cluster_state()) {
         return Ok(p);
     }
     prepare_now(cache, &statements, session, &key, background_limit).await
+}
+
+/// The prepare of a text under way, and the copies of it sent meanwhile by
+/// sessions that waited too long for it.
+#[derive(Default)]
+struct TurnState {
+    lock: tokio::sync::Mutex<()>,
+    copies: AtomicUsize,
+}
+
+/// A copy's place among the `COPIES` of its text, free again when the copy
+/// ends however it does.
+struct Copy<'a>(&'a AtomicUsize);
+
+impl Drop for Copy<'_> {
+    fn drop(&mut self) {
+        self.0.fetch_sub(1, Ordering::AcqRel);
+    }
 }
 
 /// A prepare's turn at its text, ended when the prepare ends however it
@@ -416,7 +550,7 @@ pub async fn prepare(cache: &Cache, session: &Session, text: &str, background_li
 struct Turn<'a> {
     statements: &'a Statements,
     key: &'a Key,
-    turn: Option<Arc<tokio::sync::Mutex<()>>>,
+    turn: Option<Arc<TurnState>>,
 }
 
 impl<'a> Turn<'a> {
@@ -424,8 +558,19 @@ impl<'a> Turn<'a> {
         Turn { statements, key, turn: Some(statements.turn(key)) }
     }
 
+    fn state(&self) -> &TurnState {
+        self.turn.as_ref().expect("a turn is held until it is dropped")
+    }
+
     async fn lock(&self) -> tokio::sync::MutexGuard<'_, ()> {
-        self.turn.as_ref().expect("a turn is held until it is dropped").lock().await
+        self.state().lock.lock().await
+    }
+
+    /// A place for a copy of the prepare, unless `COPIES` are under way.
+    fn copy(&self) -> Option<Copy<'_>> {
+        let copies = &self.state().copies;
+        copies.fetch_update(Ordering::AcqRel, Ordering::Acquire, |n| (n < COPIES).then_some(n + 1)).ok()?;
+        Some(Copy(copies))
     }
 }
 
@@ -439,7 +584,7 @@ impl Drop for Turn<'_> {
 
 async fn prepare_now(
     cache: &Cache,
-    statements: &Statements,
+    statements: &Arc<Statements>,
     session: &Session,
     key: &Key,
     background_limit: Duration,

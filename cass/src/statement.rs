@@ -7,7 +7,7 @@
 
 use std::ffi::{c_char, c_void};
 use std::sync::atomic::{AtomicBool, AtomicU64, Ordering};
-use std::sync::Arc;
+use std::sync::{Arc, OnceLock};
 use std::time::Duration;
 
 use paste::paste;
@@ -44,6 +44,10 @@ pub struct CassPrepared {
     /// The text as the application gave it (the node's statement has a
     /// comment of the session's before it, see `prepare::tagged`).
     pub text: String,
+    /// The comment the text is checked under after a schema change (see
+    /// `prepare::recheck`): one for the statement, however often it is
+    /// checked.
+    recheck_tag: OnceLock<String>,
 }
 
 impl CassPrepared {
@@ -62,7 +66,12 @@ impl CassPrepared {
             checked_at: AtomicU64::new(events),
             keyspace,
             text,
+            recheck_tag: OnceLock::new(),
         })
+    }
+
+    pub fn recheck_tag(&self) -> &str {
+        self.recheck_tag.get_or_init(crate::prepare::tag)
     }
 
     pub fn checked_at(&self) -> u64 {

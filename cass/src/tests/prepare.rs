@@ -328,3 +328,110 @@ fn each_prepare_sends_its_own_comment_before_the_text() {
         }
     }
 }
+
+/// Sessions waiting for another's prepare of their text send one copy of it
+/// between them, however many they are: with the node holding every answer
+/// back, eight prepares of one text give the node two, and each of them
+/// ends with one of those two statements once the node answers.
+#[tokio::test(flavor = "multi_thread", worker_threads = 2)]
+async fn waiting_prepares_of_a_text_send_one_copy() {
+    let node = scripted::start_node("127.0.0.1:0").await;
+    let session = crate::session::connect(&config(node.port), None).await.unwrap_or_else(|f| panic!("{}", f.message));
+    let cache = Arc::new(prepare::Cache::default());
+    node.paused.store(true, Ordering::SeqCst);
+    let text = "INSERT INTO ks.copies (id) VALUES (?)";
+    let prepares: Vec<_> = (0..8)
+        .map(|_| {
+            let (cache, session) = (cache.clone(), session.clone());
+            tokio::spawn(async move { prepare::prepare(&cache, &session, text, Duration::from_secs(5)).await })
+        })
+        .collect();
+    tokio::time::sleep(prepare::SPECULATIVE_DELAY * 6).await;
+    node.paused.store(false, Ordering::SeqCst);
+    let mut statements: Vec<Arc<CassPrepared>> = Vec::new();
+    for p in prepares {
+        let p = tokio::time::timeout(Duration::from_secs(5), p).await.expect("a prepare still waits").unwrap();
+        let p = p.unwrap_or_else(|f| panic!("{}", f.message));
+        if !statements.iter().any(|s| Arc::ptr_eq(s, &p)) {
+            statements.push(p);
+        }
+    }
+    assert_eq!(node.prepares.load(Ordering::SeqCst), 1 + prepare::COPIES, "prepares the node got");
+    assert!(statements.len() <= 1 + prepare::COPIES, "{} statements", statements.len());
+}
+
+/// Prepares `SELECT * FROM ks.<name>` with the padding in a comment.
+async fn prepare_padded(cache: &prepare::Cache, session: &scylla::client::session::Session, name: String, padding: &str) -> Arc<CassPrepared> {
+    let text = format!("SELECT * FROM ks.{name} /* {padding} */");
+    prepare::prepare(cache, session, &text, Duration::from_secs(5)).await.unwrap_or_else(|f| panic!("{}", f.message))
+}
+
+/// What the process keeps of prepared statements is bounded in bytes: of
+/// texts of half a MiB each, those used longest ago go, and what stays
+/// holds no more than the bound; a text kept is sent no more, one that
+/// went is prepared again.  The bound holds across clusters: trimmed
+/// together, two sessions' statements lose those used longest ago of
+/// either, whichever holds them.
+#[tokio::test(flavor = "multi_thread", worker_threads = 2)]
+async fn the_kept_statements_are_bounded_in_bytes() {
+    let node = scripted::start_node("127.0.0.1:0").await;
+    let session = crate::session::connect(&config(node.port), None).await.unwrap_or_else(|f| panic!("{}", f.message));
+    let prepares = || node.prepares.load(Ordering::SeqCst);
+    let padding = "x".repeat(512 << 10);
+    let prepare = |cache, name: String| prepare_padded(cache, &session, name, &padding);
+
+    let cache = prepare::Cache::default();
+    let count = 40;
+    for i in 0..count {
+        prepare(&cache, format!("big{i}")).await;
+    }
+    let kept = cache.statements();
+    assert!(kept.bytes() <= prepare::KEPT_BYTES, "{} bytes kept", kept.bytes());
+    assert!(kept.bytes() > prepare::KEPT_BYTES / 2, "{} bytes kept", kept.bytes());
+    assert!(cache.len() < count && !cache.is_empty(), "{} texts kept", cache.len());
+    let before = prepares();
+    prepare(&cache, format!("big{}", count - 1)).await;
+    assert_eq!(prepares(), before, "the text used last was sent again");
+    prepare(&cache, "big0".to_string()).await;
+    assert_eq!(prepares(), before + 1, "the text used first was kept");
+
+    // (cache, text) in the order they are used; the trim keeps the last four.
+    let (one, two) = (prepare::Cache::default(), prepare::Cache::default());
+    let order = [(&one, "a0"), (&two, "b0"), (&one, "a1"), (&two, "b1"), (&one, "a2"), (&one, "a0"), (&two, "b2")];
+    for (cache, name) in order {
+        prepare(cache, name.to_string()).await;
+    }
+    let all = [one.statements(), two.statements()];
+    let each = one.statements().bytes() / 3;
+    prepare::trim(&all, 4 * each + each / 2);
+    assert_eq!((one.len(), two.len()), (2, 2));
+    let before = prepares();
+    for (cache, name) in [(&one, "a2"), (&one, "a0"), (&two, "b1"), (&two, "b2")] {
+        prepare(cache, name.to_string()).await;
+    }
+    assert_eq!(prepares(), before, "a text used lately went");
+    prepare(&two, "b0".to_string()).await;
+    assert_eq!(prepares(), before + 1, "b0 was kept");
+}
+
+/// Sessions opened one after another, each closed before the next opens
+/// (a script's, a pool's), share what the first prepared: the node gets a
+/// text once.
+#[test]
+fn a_text_is_kept_after_its_session_closed() {
+    let _shared = super::PROCESS_RUNTIME.lock().unwrap_or_else(|p| p.into_inner());
+    let rt = tokio::runtime::Builder::new_multi_thread().worker_threads(1).enable_all().build().unwrap();
+    let node = rt.block_on(scripted::start_node("127.0.0.1:0"));
+    let text = c"INSERT INTO ks.one_after_another (id) VALUES (?)";
+    unsafe {
+        for _ in 0..3 {
+            let connected = c_session(node.port, 5000, |_| {});
+            let (code, _) = outcome(cass_session_prepare(connected.1, text.as_ptr()));
+            assert_eq!(code, CASS_OK, "prepare");
+            let (code, _) = outcome(cass_session_close(connected.1));
+            assert_eq!(code, CASS_OK, "close");
+            free_session(connected);
+        }
+    }
+    assert_eq!(node.prepares.load(Ordering::SeqCst), 1, "prepares the node got");
+}

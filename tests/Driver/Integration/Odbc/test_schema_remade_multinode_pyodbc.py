@@ -74,14 +74,22 @@ def drivers_texts(node):
     return texts
 
 
-def main():
+def multi_cluster():
+    """The hosts and the port of the multi variant; None (said) when it is
+    not running."""
     hosts = os.environ.get("QUARN_TEST_MULTI_HOSTS")
     port = os.environ.get("QUARN_TEST_MULTI_PORT")
     if not hosts or not port:
         print("SKIP: the multi variant is not running")
+        return None
+    return hosts.split(","), int(port)
+
+
+def main():
+    cluster = multi_cluster()
+    if cluster is None:
         return SKIP
-    node1_host, node2_host, node3_host = hosts.split(",")
-    port = int(port)
+    (node1_host, node2_host, node3_host), port = cluster
     remade.connection_string = lambda mode: connection_string(mode, f"{node2_host},{node1_host}", port)
     node3_cluster, node3 = cql_session(node3_host, port)
     dc1 = {host: cql_session(host, port) for host in (node1_host, node2_host)}
