@@ -146,8 +146,13 @@ pub(super) mod scripted {
         out
     }
 
-    fn node_row(host: u8, ip: [u8; 4], token: &str, with_cluster: bool) -> Vec<Vec<u8>> {
-        let mut row = vec![vec![host; 16], ip.to_vec(), b"dc1".to_vec(), b"r1".to_vec(), text_set(&[token])];
+    /// A node's row; its host id carries the port the scripted node
+    /// listens on, so that each scripted node is a cluster of its own (the
+    /// process keeps prepared statements by cluster).
+    fn node_row(host: u8, port: u16, ip: [u8; 4], token: &str, with_cluster: bool) -> Vec<Vec<u8>> {
+        let mut id = vec![host; 16];
+        id[14..16].copy_from_slice(&port.to_be_bytes());
+        let mut row = vec![id, ip.to_vec(), b"dc1".to_vec(), b"r1".to_vec(), text_set(&[token])];
         if with_cluster {
             row.push(b"scripted".to_vec());
         }
@@ -214,7 +219,7 @@ pub(super) mod scripted {
         rows("system_schema", table, columns, &[])
     }
 
-    fn run(kind: u8, queries: &AtomicUsize) -> (u8, Vec<u8>) {
+    fn run(kind: u8, port: u16, queries: &AtomicUsize) -> (u8, Vec<u8>) {
         match kind {
             4 => {
                 let mut out = Vec::new();
@@ -232,8 +237,8 @@ pub(super) mod scripted {
                 string(&mut out, crate::routing::SHUTTING_DOWN);
                 (0x00, out)
             }
-            1 => (0x08, rows("system", "local", &node_columns(true), &[node_row(1, [127, 0, 0, 1], "0", true)])),
-            2 => (0x08, rows("system", "peers", &node_columns(false), &[node_row(2, [127, 0, 0, 2], "100", false)])),
+            1 => (0x08, rows("system", "local", &node_columns(true), &[node_row(1, port, [127, 0, 0, 1], "0", true)])),
+            2 => (0x08, rows("system", "peers", &node_columns(false), &[node_row(2, port, [127, 0, 0, 2], "100", false)])),
             _ => {
                 queries.fetch_add(1, Ordering::SeqCst);
                 let mut out = Vec::new();
@@ -245,7 +250,7 @@ pub(super) mod scripted {
     }
 
     /// The answer to one request frame: (opcode, body).
-    fn answer(opcode: u8, body: &[u8], queries: &AtomicUsize, prepares: &AtomicUsize) -> (u8, Vec<u8>) {
+    fn answer(opcode: u8, body: &[u8], port: u16, queries: &AtomicUsize, prepares: &AtomicUsize) -> (u8, Vec<u8>) {
         match opcode {
             0x05 => {
                 // OPTIONS: SUPPORTED
@@ -261,7 +266,7 @@ pub(super) mod scripted {
             0x01 | 0x0B => (0x02, Vec::new()), // STARTUP, REGISTER: READY
             // QUERY, and PREPARE then EXECUTE (the session's reads of the
             // system tables are prepared, with the kind of text as the id).
-            0x07 => run(kind(&long_string(body)), queries),
+            0x07 => run(kind(&long_string(body)), port, queries),
             0x09 => {
                 let kind = kind(&long_string(body));
                 if kind == 3 {
@@ -278,7 +283,7 @@ pub(super) mod scripted {
                 int(&mut out, 0);
                 (0x08, out)
             }
-            0x0A => run(body[2], queries),
+            0x0A => run(body[2], port, queries),
             _ => {
                 let mut out = Vec::new();
                 int(&mut out, 0x000A);
@@ -296,7 +301,7 @@ pub(super) mod scripted {
             if socket.read_exact(&mut body).await.is_err() {
                 return;
             }
-            let (opcode, out) = answer(header[4], &body, &node.queries, &node.prepares);
+            let (opcode, out) = answer(header[4], &body, node.port, &node.queries, &node.prepares);
             while node.paused.load(Ordering::SeqCst) {
                 tokio::time::sleep(std::time::Duration::from_millis(20)).await;
             }
