@@ -70,7 +70,7 @@ class VendorPatch(unittest.TestCase):
         os.chmod(path, 0o755)
         return path
 
-    def run_script(self, *args, cargo=None, env=None):
+    def run_script(self, *args, cargo=None, env=None, cwd=None):
         e = {k: v for k, v in os.environ.items() if not k.startswith("CARGO")}
         e.update(TMPDIR=self.tmp, CARGO_HOME=self.cargo_home, CARGO=cargo or self.failing_cargo, LC_ALL="C")
         e.update(env or {})
@@ -78,7 +78,7 @@ class VendorPatch(unittest.TestCase):
             del e[k]
         # Each run takes a second or less; the bound keeps a script that went
         # wrong from copying much before the test ends it.
-        r = subprocess.run([self.script, *args], env=e, capture_output=True, text=True, timeout=30)
+        r = subprocess.run([self.script, *args], env=e, capture_output=True, text=True, timeout=30, cwd=cwd)
         self.assertEqual(os.listdir(self.tmp), [], f"left behind in TMPDIR: {r.stdout}{r.stderr}")
         return r
 
@@ -183,6 +183,50 @@ class VendorPatch(unittest.TestCase):
         before = [read(f) for f in files]
         r = self.run_script("write")
         self.assert_unavailable(r, "cargo fetch' failed")
+        self.assertEqual([read(f) for f in files], before)
+
+    def test_a_relative_cargo_home_is_of_the_folder_the_script_started_in(self):
+        self.fake_registry()
+        relative = os.path.relpath(self.cargo_home, self.top)
+        r = self.run_script("check", env={"CARGO_HOME": relative}, cwd=self.top)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn(f"the release compared in {self.cargo_home}/registry/src/", r.stdout)
+        out = os.path.join(self.top, "out")
+        r = self.run_script("release", "out", env={"CARGO_HOME": relative}, cwd=self.top)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertTrue(os.path.isfile(os.path.join(out, "Cargo.toml")))
+        # cargo, run in the scratch crate, is handed the absolute cargo home
+        for f in os.listdir(self.cargo_home):
+            shutil.rmtree(os.path.join(self.cargo_home, f))
+        fetch = self.fake_cargo("env-cargo", IDLE_CARGO + f"\necho \"CARGO_HOME=$CARGO_HOME\" >>'{self.cargo_log}'")
+        r = self.run_script("release", "out2", cargo=fetch, env={"CARGO_HOME": relative}, cwd=self.top)
+        self.assert_unavailable(r, "holds no scylla")
+        with open(self.cargo_log, encoding="ascii") as f:
+            self.assertIn(f"CARGO_HOME={self.cargo_home}\n", f.read())
+
+    def test_write_from_the_release_gives_the_patch_and_hashes_again(self):
+        self.fake_registry()
+        files = [os.path.join(self.vendor, n) for n in ("scylla.patch", "scylla-release.sha256")]
+        before = [read(f) for f in files]
+        r = self.run_script("write")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual([read(f) for f in files], before)
+
+    def test_write_keeps_the_patch_when_diff_fails(self):
+        self.fake_registry()
+        files = [os.path.join(self.vendor, n) for n in ("scylla.patch", "scylla-release.sha256")]
+        before = [read(f) for f in files]
+        tools = os.path.join(self.top, "tools")
+        os.makedirs(tools)
+        # A diff that stops part way, as one that cannot read a file does.
+        with open(os.path.join(tools, "diff"), "w", encoding="ascii") as f:
+            f.write("#!/bin/sh\necho '--- a/src/lib.rs'\necho '+++ b/src/lib.rs'\n"
+                    "echo 'diff: b/src/x.rs: Permission denied' >&2\nexit 2\n")
+        os.chmod(os.path.join(tools, "diff"), 0o755)
+        r = self.run_script("write", env={"PATH": tools + os.pathsep + os.environ["PATH"]})
+        self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
+        self.assertIn("diff failed (status 2)", r.stderr)
+        self.assertIn("Permission denied", r.stderr)
         self.assertEqual([read(f) for f in files], before)
 
     def test_release_into_a_folder(self):

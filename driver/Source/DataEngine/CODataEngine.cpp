@@ -468,8 +468,13 @@ namespace ZizedovirIROZ
                     Support::quarn_wstring(u"COCqlTakesNoParameters"),
                     {Support::NumberConverter::ConvertUInt64ToWString(static_cast<quarn_uint64>(markers))});
             }
-            return Support::AutoPtr<DSI::IQueryExecutor>(
+            Support::AutoPtr<CQLQueryExecutor> executor(
                 new CQLQueryExecutor(m_log, m_client, cql, in_prepare, GetStatement()));
+            if (nullptr != in_engineRefusal)
+            {
+                executor->KeepEngineRefusal(*in_engineRefusal);
+            }
+            return Support::AutoPtr<DSI::IQueryExecutor>(executor.Detach());
         }
         catch (const Support::ErrorException& e)
         {

@@ -9,6 +9,7 @@
 #include "DSI/Client/DSISimpleResultSet.h"
 #include "DSI/Core/IParameterSet.h"
 #include "DSI/Core/DSIStatementTextMasker.h"
+#include "DataEngine/COFallbackRefusal.h"
 #include "DataEngine/CQLRequestErrors.h"
 #include "DataEngine/CQLResultSet.h"
 #include "DataEngine/CQLTextCleanup.h"
@@ -175,17 +176,28 @@ namespace ZizedovirIROZ
                 in_paramStatuses->SetStatus(set, DSI::DSI_PARAM_SET_SUCCESS);
             }
         }
-        if (m_prepare && m_isNonQuery)
+        try
         {
-            m_results.Clear();
-            ExecuteQuery(Support::quarn_string());
+            if (m_prepare && m_isNonQuery)
+            {
+                m_results.Clear();
+                ExecuteQuery(Support::quarn_string());
+            }
+            else if (!m_hasUntakenOutcome)
+            {
+                // The rows or the count of the run at creation went to an earlier
+                // execution (whose cursor freed the rows): run the text again.
+                m_results.Clear();
+                ExecuteQuery(m_cql);
+            }
         }
-        else if (!m_hasUntakenOutcome)
+        catch (const Support::ErrorException& e)
         {
-            // The rows or the count of the run at creation went to an earlier
-            // execution (whose cursor freed the rows): run the text again.
-            m_results.Clear();
-            ExecuteQuery(m_cql);
+            if (!m_engineRefusal)
+            {
+                throw;
+            }
+            throw BothRefusals(*m_engineRefusal, e);
         }
         m_hasUntakenOutcome = false;
         // A cancel that came once the request had its answer did not stop

@@ -8,10 +8,12 @@
 #include "DSI/Client/DSIResults.h"
 #include "DSI/Core/IQueryExecutor.h"
 #include "DSI/Core/IStatement.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/ILogger.h"
 #include "Support/PlatformAbstraction/quarn_string.h"
 
 #include <atomic>
+#include <optional>
 
 namespace Quarn
 {
@@ -52,6 +54,11 @@ namespace ZizedovirIROZ
         // text is one.
         static bool IsNonQuery(const Support::quarn_string& in_cql);
 
+        // The SQL engine's refusal of a text sent as CQL in its stead: an
+        // execution the node refuses too reports both (BothRefusals), as the
+        // prepare would have.
+        void KeepEngineRefusal(const Support::ErrorException& in_refusal) { m_engineRefusal.emplace(in_refusal); }
+
     private:
         void ExecuteQuery(const Support::quarn_string& in_cql);
         // The client request, its failures with the states of requests; a
@@ -73,6 +80,7 @@ namespace ZizedovirIROZ
         std::atomic<bool> m_ownCanceled{false};
         std::atomic<bool>* m_canceled;
         Support::ILogger* m_log;
+        std::optional<Support::ErrorException> m_engineRefusal;
     };
 }
 }

@@ -49,6 +49,76 @@ namespace QuarnDsiCoreTest
         EXPECT_EQ(quarn_wstring(u"x A"), DSIMessageSource::GetParameterizedMessage(quarn_wstring(u"x %1%"), ab, nullptr));
     }
 
+    // A message that would pass a client's 512-unit diagnostic buffer has
+    // what it quotes cut: a long run of a node's error (the value or name
+    // it quotes) before the node's words around it, the longest parameter
+    // before a short one, each at a character boundary and marked.
+    TEST(DSIMessageSourceTest, ALongQuotedTextIsCutAndTheWordsAroundItStay)
+    {
+        const quarn_wstring failed(u"[Quarn][ZizedovirIROZ] (101003) The query failed to execute (%3%): %2%");
+        const auto repeat = [](const std::u16string& in_piece, size_t in_count) {
+            std::u16string text;
+            for (size_t i = 0; i < in_count; ++i)
+            {
+                text += in_piece;
+            }
+            return text;
+        };
+        struct Case
+        {
+            const char* m_what;
+            std::u16string m_nodeText;
+            std::u16string m_nodeWords;
+        };
+        const Case cases[] = {
+            {"a value of 600 letters", u"Invalid STRING constant (" + repeat(u"v", 600) + u") for \"k\" of type int",
+             u"for \"k\" of type int"},
+            {"a column name of 2,000 letters", u"Undefined column name " + repeat(u"c", 2000) + u" in table ks.t",
+             u" in table ks.t"},
+            {"a name of 200 emoji", u"Undefined column name " + repeat(u"\U0001F600", 200) + u" in table ks.t",
+             u" in table ks.t"},
+            {"a value of 600 accented letters", u"Invalid STRING constant (" + repeat(u"\u00e9", 600) + u") for \"k\"",
+             u") for \"k\""},
+            // Cut once already: the new mark takes the old one's place.
+            {"a host list cut before", u"Couldn't resolve any hostname: [\"" + repeat(u"\u00e9", 600) + u"...",
+             u"\u00e9..."},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.m_what);
+            const quarn_wstring message = DSIMessageSource::GetParameterizedMessage(
+                failed, {quarn_wstring(u"ks"), quarn_wstring(c.m_nodeText.c_str()), quarn_wstring(u"SELECT 1")},
+                nullptr);
+            const std::string narrow = message.GetAsAnsiString(Quarn::Support::ENC_UTF8);
+            EXPECT_LE(message.GetLength(), DSIMessageSource::MESSAGE_ROOM) << narrow;
+            EXPECT_LE(static_cast<quarn_int32>(narrow.size()), DSIMessageSource::MESSAGE_ROOM) << narrow;
+            EXPECT_EQ(0, narrow.find("[Quarn][ZizedovirIROZ] (101003) The query failed to execute (SELECT 1): "))
+                << narrow;
+            const std::string words = quarn_wstring(c.m_nodeWords.c_str()).GetAsAnsiString(Quarn::Support::ENC_UTF8);
+            EXPECT_EQ(narrow.size() - words.size(), narrow.rfind(words)) << narrow;
+            EXPECT_NE(std::string::npos, narrow.find("...")) << narrow;
+            EXPECT_EQ(std::string::npos, narrow.find("....")) << narrow;
+            // The value kept as much of itself as the room leaves.
+            EXPECT_GT(narrow.size(), static_cast<size_t>(DSIMessageSource::MESSAGE_ROOM) - 8) << narrow;
+        }
+
+        // Two long names and a short one: the short one stays whole, the
+        // long ones share the room.
+        const quarn_wstring three = DSIMessageSource::GetParameterizedMessage(
+            quarn_wstring(u"[Quarn][SQLEngine] (1) %1% and %2% but %3%."),
+            {quarn_wstring(repeat(u"a", 600).c_str()), quarn_wstring(repeat(u"b", 900).c_str()), quarn_wstring(u"short")},
+            nullptr);
+        const std::string narrow = N(three);
+        EXPECT_LE(three.GetLength(), DSIMessageSource::MESSAGE_ROOM);
+        EXPECT_NE(std::string::npos, narrow.find(" but short.")) << narrow;
+        const size_t as = narrow.find(" and ") - narrow.find("aaa");
+        const size_t bs = narrow.find(" but ") - narrow.find("bbb");
+        EXPECT_LE((as > bs) ? as - bs : bs - as, 1u) << narrow;
+        // A message that fits is left alone.
+        EXPECT_EQ(quarn_wstring(u"x A"), DSIMessageSource::GetParameterizedMessage(quarn_wstring(u"x %1%"),
+                                                                                   {quarn_wstring(u"A")}, nullptr));
+    }
+
     TEST(DSIMessageSourceTest, MissingMessagesKeepTheirReferences)
     {
         SharedPtr<DSIMessageSource> source(new DSIMessageSource(true));

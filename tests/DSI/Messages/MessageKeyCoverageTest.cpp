@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "DSI/Core/DSIMessageSource.h"
 #include "DSI/Messages/DSIMessageManager.h"
 #include "MessageTestSupport.h"
 
@@ -204,12 +205,14 @@ TEST_F(MessageKeyCoverageTest, EveryNativeCodeNamesOneMessage)
 
 // iusql and turbodbc read a diagnostic into SQL_MAX_MESSAGE_LENGTH (512)
 // characters and take a text cut there as no record at all: every message,
-// with the "[Quarn][component] (code) " prefix the driver gives it and the
-// "[unixODBC]" the driver manager puts before a record it keeps, fits 511
-// characters, and ends a sentence (or with the text it carries).  A
-// parameter counts as a name of modest length, the texts the driver builds
-// from lists at their longest.  The engine's parse fragments are the first
-// parameter of 4009, never a message of their own.
+// with the "[Quarn][component] (code) " prefix the driver gives it, keeps
+// within the 499 UTF-16 units and 499 bytes of UTF-8 that leave room for
+// what the driver manager puts before a record (iusql shows a text of 499
+// whole and none of 500), and ends a sentence (or with the text it carries),
+// whatever its parameters quote: each is given 600 characters of one byte,
+// of two, of three and of four (a surrogate pair) in UTF-8, and the
+// message's own words stay whole.  The engine's parse fragments are the
+// first parameter of 4009, never a message of their own.
 TEST_F(MessageKeyCoverageTest, EveryMessageFitsAClientsDiagnosticBuffer)
 {
     UseSettings("ERRORMESSAGESPATH=" + (SourceRoot() / "driver" / "Messages").string() + "\n");
@@ -218,23 +221,19 @@ TEST_F(MessageKeyCoverageTest, EveryMessageFitsAClientsDiagnosticBuffer)
     manager.RegisterMessages(quarn_wstring(u"ZizedovirIROZMessages"), {101});
     manager.RegisterMessages(quarn_wstring(u"DSMessages"), {110});
 
-    const size_t MESSAGE_ROOM = 511 - std::string("[unixODBC]").size();
-    const std::string name(32, 'n');
-    // The shown encoding name stops at 64 characters, a byte written as
-    // \xNN may pass it by three, and "..." follows.
-    const std::string encodingName(64 + 3 + 3, 'e');
-    // The lists of setting names stop at 240 characters.
-    const std::string settingList = "{" + std::string(240, 's') + "}";
-    const std::map<std::string, std::vector<std::string>> builtAtRunTime = {
-        {"UnknownAppCharEncoding",
-         {"QUARN_APP_ANSI_ENCODING", encodingName, Quarn::Support::QuarnSettingReader::APP_ANSI_ENCODING_EXAMPLES}},
-        {"UnableToEstConn", {settingList}},
-        {"CredentialMissing", {std::string(240, 's')}},
-        // The hosts and the node client's cause of a failed connect are cut at 120 and 280 characters.
-        {"CQLNativeError", {std::string(120, 'h'), "65535", std::string(280, 'r')}},
-        // A parse fragment, and the statement quoted 150 bytes each side of the marker.
-        {"ParsingFailure", {std::string(64, 'f'), "..." + std::string(150, 'x') + "<<< ??? >>>" + std::string(150, 'y') + "..."}},
-    };
+    const size_t MESSAGE_ROOM = 499;
+    ASSERT_EQ(static_cast<quarn_int32>(MESSAGE_ROOM), DSIMessageSource::MESSAGE_ROOM);
+    std::vector<std::pair<const char*, quarn_wstring>> values;
+    for (const auto& [what, character] : std::vector<std::pair<const char*, std::u16string>>{
+             {"one byte", u"n"}, {"two bytes", u"\u00e9"}, {"three bytes", u"\u4e2d"}, {"four bytes", u"\U0001F600"}})
+    {
+        std::u16string value;
+        for (int i = 0; i < 600; ++i)
+        {
+            value += character;
+        }
+        values.emplace_back(what, quarn_wstring(value.c_str()));
+    }
     const std::set<std::string> fragments = {"syntax error", "memory exhausted", "SyntaxError", "TopAndLimit",
                                              "MeasureColumnNumberMismatch", "UnpivotColumnNumberMismatch",
                                              "PivotColumnValuesNumberMismatch", "MaxNestingDepthExceeded",
@@ -274,19 +273,31 @@ TEST_F(MessageKeyCoverageTest, EveryMessageFitsAClientsDiagnosticBuffer)
             ASSERT_NE(-1, code) << key << ": " << N(message);
             ++seen;
             const std::string shown = N(message);
-            const auto built = builtAtRunTime.find(key);
-            std::string filled;
+            const std::string where = entry.path().filename().string() + " " + key;
+            // The message's own words: its text between the references.
+            std::vector<std::string> words;
+            size_t references = 0;
             size_t at = 0;
             for (std::sregex_iterator p(shown.begin(), shown.end(), parameter); p != std::sregex_iterator(); ++p)
             {
-                const size_t index = std::stoul((*p)[1].str()) - 1;
-                filled += shown.substr(at, static_cast<size_t>(p->position()) - at);
-                filled += ((builtAtRunTime.end() != built) && (index < built->second.size()))
-                              ? built->second[index] : name;
+                references = std::max(references, std::stoul((*p)[1].str()));
+                words.push_back(shown.substr(at, static_cast<size_t>(p->position()) - at));
                 at = static_cast<size_t>(p->position() + p->length());
             }
-            filled += shown.substr(at);
-            EXPECT_LE(filled.size(), MESSAGE_ROOM) << entry.path().filename().string() << " " << key << ": " << filled;
+            words.push_back(shown.substr(at));
+            for (const auto& [what, value] : values)
+            {
+                const quarn_wstring filled = DSIMessageSource::GetParameterizedMessage(
+                    message, std::vector<quarn_wstring>(references, value), nullptr);
+                const std::string narrow = filled.GetAsAnsiString(Quarn::Support::ENC_UTF8);
+                EXPECT_LE(static_cast<size_t>(filled.GetLength()), MESSAGE_ROOM) << where << ", " << what << ": " << narrow;
+                EXPECT_LE(narrow.size(), MESSAGE_ROOM) << where << ", " << what << ": " << narrow;
+                for (const std::string& own : words)
+                {
+                    EXPECT_NE(std::string::npos, narrow.find(own)) << where << ", " << what << " lost \"" << own
+                                                                   << "\": " << narrow;
+                }
+            }
             const bool endsSentence = std::regex_search(shown, std::regex("([.?!]|%\\d+%)$"));
             EXPECT_TRUE(endsSentence || (0 != fragments.count(key)))
                 << entry.path().filename().string() << " " << key << " does not end a sentence: " << shown;

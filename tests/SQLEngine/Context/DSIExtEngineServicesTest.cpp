@@ -268,7 +268,7 @@ TEST_F(ColumnFactoryFixture, RefusedDefinitions)
         {"T93", {u"6", u"1"}, "InvalidNumberTypeParameters"},
         {"T4", {u"10"}, "InvalidNumberTypeParameters"},
         {"T-7", {u"1"}, "InvalidNumberTypeParameters"},
-        {"NOSUCHTYPE", {}, "InvalidSqlDataTypeSpecified"},
+        {"NOSUCHTYPE", {}, "UnknownColumnType"},
     };
     for (const Case& c : cases)
     {

@@ -50,9 +50,18 @@ namespace DSI
         void OnSettingChanged(const std::string& in_key, const std::string& in_oldValue,
                               const std::string& in_newValue) override;
 
+        /// What a client's diagnostic buffer (SQL_MAX_MESSAGE_LENGTH, 512 with
+        /// its terminator) holds of a message after what the driver manager
+        /// keeps of it for its own "[unixODBC]": in UTF-16 units and in narrow
+        /// bytes. Measured through unixODBC: isql shows 499 units of a longer
+        /// text, and iusql shows no record at all of a text of 500.
+        static constexpr quarn_int32 MESSAGE_ROOM = 499;
+
         /// Puts the parameters into the references of a text; unused
         /// parameters and references out of range are logged as warnings on
-        /// in_log (when given).  Never throws.
+        /// in_log (when given).  A message that would pass MESSAGE_ROOM has
+        /// what it quotes cut, each parameter at a character boundary and
+        /// marked "...", its own words kept.  Never throws.
         static quarn_wstring GetParameterizedMessage(const quarn_wstring& in_text,
                                                      const std::vector<quarn_wstring>& in_parameters,
                                                      Support::ILogger* in_log);
@@ -61,6 +70,11 @@ namespace DSI
         ~DSIMessageSource() override;
 
     private:
+        /// out_uses (when given, one count a parameter): how often each is put in.
+        static quarn_wstring PutParameters(const quarn_wstring& in_text,
+                                           const std::vector<quarn_wstring>& in_parameters, Support::ILogger* in_log,
+                                           std::vector<quarn_int32>* out_uses);
+
         Support::AutoPtr<DSIMessageManager> m_messageManager;
     };
 }

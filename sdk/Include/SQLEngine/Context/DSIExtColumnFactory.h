@@ -23,7 +23,7 @@ namespace SQLEngine
         explicit DSIExtColumnFactory(DSIExtDataSource* in_dataEngine) : m_dataEngine(in_dataEngine) {}
         virtual ~DSIExtColumnFactory() = default;
 
-        /// "InvalidSqlDataTypeSpecified" for a type name without an SQL type;
+        /// RefuseColumnType for a type name without an SQL type;
         /// "InvalidNumberTypeParameters" for parameters the type does not take.
         virtual Support::AutoPtr<DSI::DSIResultSetColumn> CreateColumn(
             const Support::quarn_wstring& in_catalog, const Support::quarn_wstring& in_schema,
@@ -37,6 +37,10 @@ namespace SQLEngine
             const Support::quarn_wstring& in_table, const Support::quarn_wstring& in_column,
             const Support::quarn_wstring& in_typeName, const std::vector<Support::quarn_wstring>& in_typeParameters,
             quarn_int32 in_nullable);
+
+        /// Throws "UnknownColumnType" (42000) with the type name: a column's
+        /// type is one of the data source's type names (its type information).
+        [[noreturn]] static void RefuseColumnType(const Support::quarn_wstring& in_typeName);
 
     protected:
         DSIExtDataSource* m_dataEngine;

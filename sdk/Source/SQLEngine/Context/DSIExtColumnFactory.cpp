@@ -109,6 +109,14 @@ namespace SQLEngine
         }
     }
 
+    void DSIExtColumnFactory::RefuseColumnType(const quarn_wstring& in_typeName)
+    {
+        Support::LocalizableStringVec parameters;
+        parameters.emplace_back(in_typeName);
+        QR_THROW(QRSqlEngineException(Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, quarn_wstring(u"UnknownColumnType"),
+                                      parameters));
+    }
+
     Support::AutoPtr<DSI::DSIResultSetColumn> DSIExtColumnFactory::CreateColumn(
         const quarn_wstring& in_catalog, const quarn_wstring& in_schema, const quarn_wstring& in_table,
         const quarn_wstring& in_column, const quarn_wstring& in_typeName,
@@ -123,7 +131,7 @@ namespace SQLEngine
         const quarn_int16 sqlType = m_dataEngine->GetContext()->GetDataTypeForTypeName(in_typeName);
         if (0 == sqlType)
         {
-            ThrowWithTypeName(QR_ERR_INVALID_SQL_TYPE_SPECIFIED, in_typeName);
+            RefuseColumnType(in_typeName);
         }
 
         Support::AutoPtr<DSI::DSIColumnMetadata> column(new DSI::DSIColumnMetadata());

@@ -4,7 +4,8 @@
 # on the node without falling back to CQL, the same statement again is
 # "already exists" or "does not exist" naming the bare table, CREATE TABLE AS
 # SELECT fails and makes nothing, and CREATE INDEX is not supported in SQL
-# mode and runs as CQL in the default mode. isql -b prints rows and errors and exits 0 either way, so its
+# mode and runs as CQL in the default mode; a column type the data source
+# does not name is refused naming it. isql -b prints rows and errors and exits 0 either way, so its
 # output is what is checked; isql asks for the ODBC 2 behaviour, whose states
 # for these are S0001, S0002 and S1C00.
 set -euo pipefail
@@ -53,6 +54,19 @@ for mode in 0 2; do
   tables | grep -qx "$t2" && fail "mode $mode: $t2 is still on the node" "$out"
   out=$(run $mode "DROP TABLE $keyspace.$t2")
   grep -q "S0002" <<<"$out" && grep -q "$t2" <<<"$out" || fail "mode $mode: DROP TABLE again is not S0002" "$out"
+
+  # A column type the data source does not name is refused as a column
+  # type, with where the names are listed, not as an interval; CAST takes it.
+  for type in INTEGER REAL "NUMERIC(5,2)" "CHAR(3)" "DOUBLE PRECISION" BIT "VARBINARY(4)" "WVARCHAR(5)"; do
+    out=$(run $mode "CREATE TABLE $keyspace.t4_m$mode (k $type, PRIMARY KEY (k))")
+    grep -q "(4373) The column type ${type%%(*} is not a type name of the data source" <<<"$out" &&
+      grep -q "SQLGetTypeInfo returns, which docs/sql.md lists" <<<"$out" ||
+      fail "mode $mode: CREATE TABLE with $type does not name an unknown column type" "$out"
+    grep -qi "interval" <<<"$out" && fail "mode $mode: CREATE TABLE with $type speaks of an interval" "$out"
+  done
+  tables | grep -qx "t4_m$mode" && fail "mode $mode: a refused CREATE TABLE made a table" "$out"
+  out=$(run $mode "SELECT CAST(k AS INTEGER) AS c FROM $keyspace.t")
+  grep -q "\[ISQL\]ERROR" <<<"$out" && fail "mode $mode: CAST(k AS INTEGER) refused" "$out"
 
   out=$(run $mode "CREATE TABLE $keyspace.t3_m$mode AS SELECT k, v FROM $keyspace.t")
   grep -q "\[ISQL\]ERROR" <<<"$out" || fail "mode $mode: CREATE TABLE AS SELECT ran" "$out"

@@ -319,7 +319,7 @@ namespace SQLEngine
             in_factory->CreateColumn(in_catalog, in_schema, in_table, columnName, typeName, parameters, nullability);
         if (column.IsNull())
         {
-            DdlThrow(QR_ERR_INVALID_SQL_TYPE_SPECIFIED, typeName);
+            DSIExtColumnFactory::RefuseColumnType(typeName);
         }
         return column;
     }
