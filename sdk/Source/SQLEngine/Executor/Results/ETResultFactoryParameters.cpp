@@ -183,7 +183,10 @@ namespace
     /// in the type the place gave the marker, by the rules that convert an
     /// application's text into that type when it binds it so: text that is
     /// no number is 22018, a fraction an integer cannot hold 22001, a value
-    /// past the type 22003; a decimal keeps every digit (WidenToNumber).
+    /// past the type 22003; a decimal marker keeps every digit of the text
+    /// (WidenToNumber), and the arithmetic over it rounds to its own result
+    /// type as over a literal of those digits (d + ? over a decimal column
+    /// keeps the scale of the column's type).
     /// False when the marker keeps its bound text.
     bool ReadTextAsNumber(AEParameter* io_parameter, DSI::IParameterSource* in_source, const void* in_bytes,
                           quarn_uint32 in_length, NumberBytes& out_number, quarn_uint32& out_length,
