@@ -214,7 +214,9 @@ namespace
                 EXPECT_EQ(test.m_value, Fetch(*cast, target.Get(), piece)) << test.m_text << " " << piece;
                 EXPECT_EQ(test.m_warns ? 1 : 0, m_listener.m_posts - before) << test.m_text << " " << piece;
                 // Made while a fetch reads the row (nested scopes too), the
-                // same value without a warning; after the scopes it warns again.
+                // same value without a warning; after the scopes the cast has
+                // told its cut for this opening, and tells it again once it is
+                // opened again (the next execution).
                 {
                     ETConvert::FetchScope fetch;
                     {
@@ -226,7 +228,18 @@ namespace
                 }
                 const int after = m_listener.m_posts;
                 Fetch(*cast, target.Get(), piece);
-                EXPECT_EQ(test.m_warns ? 1 : 0, m_listener.m_posts - after) << test.m_text << " " << piece;
+                EXPECT_EQ(0, m_listener.m_posts - after) << test.m_text << " " << piece;
+                cast->Open();
+                const int reopened = m_listener.m_posts;
+                EXPECT_EQ(test.m_value, Fetch(*cast, target.Get(), piece)) << test.m_text << " " << piece;
+                Fetch(*cast, target.Get(), piece);
+                EXPECT_EQ(test.m_warns ? 1 : 0, m_listener.m_posts - reopened) << test.m_text << " " << piece;
+                // A cast whose value the result does not hold cuts untold.
+                cast->TellCut(false);
+                cast->Open();
+                const int untold = m_listener.m_posts;
+                EXPECT_EQ(test.m_value, Fetch(*cast, target.Get(), piece)) << test.m_text << " " << piece;
+                EXPECT_EQ(0, m_listener.m_posts - untold) << test.m_text << " " << piece;
             }
         }
         // The text of a number, cut, would be another number.

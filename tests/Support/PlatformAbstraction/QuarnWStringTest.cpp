@@ -228,8 +228,9 @@ TEST(QuarnWString, AppEncodingFromTheEnvironment)
 // A name that is no encoding, one whose ICU data is not installed (the td_
 // converters, absent from the distribution's ICU), one of wider code units
 // than the bytes of narrow text (UTF-16, UTF-32), or one in which ASCII is
-// other bytes (EBCDIC, by its names and ICU's aliases) or needs escapes
-// (HZ, and ISO-2022-KR's header) does not stop the
+// other bytes (EBCDIC, by its names and ICU's aliases), needs escapes
+// (HZ, and ISO-2022-KR's header) or shifts by escapes (every ISO-2022
+// converter, whose text read in pieces would not join) does not stop the
 // start-up: the locale's encoding serves, and the name and its source are
 // kept for the refusal of every connection; a later start-up with a known
 // name forgets them.
@@ -241,7 +242,9 @@ TEST(QuarnWString, AppEncodingThatIsNoEncoding)
     ucnv_close(converter);
     const char* unknown = (nullptr == converter) ? "td_latin1_0a" : "no-such-encoding";
     for (const char* name : {"no-such-encoding", unknown, "UTF-16", "UTF-32BE", "IBM037", "ibm1047", "IBM500",
-                             "ebcdic-cp-us", "IBM01141", "HZ-GB-2312", "ISO-2022-KR"})
+                             "ebcdic-cp-us", "IBM01141", "HZ-GB-2312", "ISO-2022-KR", "ISO-2022-JP",
+                             "ISO-2022-JP-1", "ISO-2022-JP-2", "JIS_ENCODING", "ISO-2022-CN", "ISO-2022-CN-EXT",
+                             "ISO_2022,locale=ja,version=2"})
     {
         const auto child = [&]() {
             ::setenv("QUARN_APP_ANSI_ENCODING", name, 1);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <set>
 #include <vector>
 
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
@@ -13,6 +14,8 @@ namespace Quarn
 {
 namespace SQLEngine
 {
+    class AENode;
+
     class ETMaterializerScope
     {
     public:
@@ -63,10 +66,29 @@ namespace SQLEngine
         /// The tree's memory manager over the root scope; only the root may be open.
         Support::AutoPtr<ETMemoryManager> BuildETreeMemManager();
 
+        /// For a query: the CASTs and CONVERTs (algebraic nodes, not owned)
+        /// whose values are the result's own columns. Only their cuts of
+        /// text are told; the cut of a value the result does not hold (one
+        /// counted, compared, aggregated) would speak of nothing it returns.
+        void SetResultCasts(std::set<const AENode*> in_casts)
+        {
+            m_resultCasts = std::move(in_casts);
+            m_hasResultCasts = true;
+        }
+
+        /// Whether a cut made by the cast is told: for a query only where
+        /// the cast is a column of its result, for any other statement always.
+        bool TellsCutOf(const AENode* in_cast) const
+        {
+            return !m_hasResultCasts || (0 != m_resultCasts.count(in_cast));
+        }
+
     private:
         DSIExtExecutorContext* m_executorContext;
         Support::AutoPtr<ETMaterializerScope> m_rootScope;
         std::deque<ETMaterializerScope*> m_scopeStack;
+        std::set<const AENode*> m_resultCasts;
+        bool m_hasResultCasts = false;
     };
 }
 }

@@ -156,9 +156,11 @@ namespace SQLEngine
 
     private:
         AEParameter* StatementParameter(DSI::IParameterSource* in_source) const;
-        /// True when a marker went from a value to NULL or back, which
-        /// changes its type (a NULL takes the type of its place), or when an
-        /// exact value widened its marker's type to hold its digits.
+        /// True when the nodes above the markers must work out their types
+        /// again: a marker went from a value to NULL or back (a NULL takes
+        /// the type of its place), a marker whose value a type was worked
+        /// out from (IsTypedByValue) is bound again, or an exact value
+        /// widened its marker's type to hold its digits (WidenToNumber).
         bool UpdateAEParameters(const std::vector<DSI::IParameterSource*>& in_inputs,
                                 const std::vector<DSI::IParameterSource*>& in_outputs,
                                 const DSIExtPushedParamMap* in_pushedData, bool in_isMaterializing,

@@ -921,7 +921,9 @@ namespace quarn_wstring_detail
             // UTF-32) cannot be its encoding. Nor can one in which ASCII is
             // other bytes (EBCDIC) or needs escapes (HZ, ISO-2022-KR): the
             // connection string, the SQLSTATEs and every text the driver
-            // spells in ASCII would be misread in it. KeepsAscii also says
+            // spells in ASCII would be misread in it. Nor a stateful one
+            // (every ISO-2022 converter): a value read in pieces would end
+            // each piece in the middle of a shift. KeepsAscii also says
             // no to a name the driver knows whose ICU data is not installed
             // (the td_ converters), which converts nothing.
             if ((ENC_INVALID != encoding) &&

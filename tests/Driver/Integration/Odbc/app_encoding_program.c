@@ -6,9 +6,10 @@
    one-off of the driver's start-up).
 
    Run with QUARN_APP_ANSI_ENCODING set to a name that is no encoding, or
-   to one in which ASCII is not ASCII (EBCDIC, HZ): the driver refuses
-   those too, as the connection string it would read in them is not the
-   application's.
+   to one in which ASCII is not ASCII (EBCDIC, HZ) or that shifts by
+   escapes (ISO-2022-JP, ISO-2022-CN): the driver refuses those too, as the
+   connection string it would read in them is not the application's, and a
+   value read in pieces would not join to the whole.
    Arguments: a connection string (no node need answer: the refusal comes
    first) and, where it differs from the value, the value as the message
    shows it.  Exit 0, 1 when an expectation failed. */

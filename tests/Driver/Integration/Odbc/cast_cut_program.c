@@ -6,8 +6,9 @@
    value answers SQL_SUCCESS; a buffer too short for the cast's value warns
    as it would for any value.  A statement that reads every row before the
    first fetch (ORDER BY) makes the cuts in SQLExecDirect, which answers
-   SQL_SUCCESS_WITH_INFO with one 01004 for each row whose cast lost more
-   than blanks.
+   SQL_SUCCESS_WITH_INFO with one 01004 for a cast of its result that lost
+   more than blanks, however many rows it cut; a cast whose value the result
+   does not hold (counted, compared, a sort key) cuts without a record.
 
    The rows are keyspaces every node has; a cast to six characters keeps
    'system' whole and cuts 'system_schema' and 'system_auth'.  Usage:
@@ -202,7 +203,7 @@ static void short_buffer(SQLHDBC in_dbc, int in_mode)
 }
 
 /* Sorted, every row is made before the first fetch: SQLExecDirect warns
-   for each cut row, and the fetches do not warn again; a derived table
+   once for the cast, and the fetches do not warn again; a derived table
    sorted outside alike. */
 static void sorted_rows(SQLHDBC in_dbc, int in_mode)
 {
@@ -212,7 +213,7 @@ static void sorted_rows(SQLHDBC in_dbc, int in_mode)
              strstr(s_select, "FROM"));
     for (int i = 0; i < 2; ++i)
     {
-        SQLHSTMT stmt = run(in_dbc, sql[i], in_mode, SQL_SUCCESS_WITH_INFO, 2);
+        SQLHSTMT stmt = run(in_dbc, sql[i], in_mode, SQL_SUCCESS_WITH_INFO, 1);
         int rows = 0;
         while (SQL_NO_DATA != SQLFetch(stmt) && (rows < 10))
         {
@@ -220,6 +221,63 @@ static void sorted_rows(SQLHDBC in_dbc, int in_mode)
             ++rows;
         }
         EXPECT(3 == rows, "sorted mode %d: %s gave %d rows", in_mode, sql[i], rows);
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    }
+}
+
+/* What SQLExecDirect tells of the cuts a statement makes while it executes
+   follows what its result holds: one record for a cast of the result
+   whatever the count of rows it sorted (every column name of the schema,
+   hundreds of rows, for the one row TOP keeps; one for each cast of a
+   UNION's arms that cut), none for a cast the result
+   holds no value of (counted over DISTINCT, compared in WHERE, a sort key
+   only), each statement with every row it returns. */
+static void executed_cuts(SQLHDBC in_dbc, int in_mode)
+{
+    static const struct
+    {
+        const char* m_sql;
+        SQLRETURN m_answer;
+        int m_records;
+        int m_rows;
+    } cases[] = {
+        {"SELECT TOP 1 CAST(column_name AS VARCHAR(1)) FROM system_schema.columns ORDER BY keyspace_name",
+         SQL_SUCCESS_WITH_INFO, 1, 1},
+        {"SELECT CAST(column_name AS VARCHAR(1)), CAST(table_name AS VARCHAR(1)) FROM system_schema.columns "
+         "WHERE keyspace_name = 'system_schema' ORDER BY 1",
+         SQL_SUCCESS_WITH_INFO, 2, -1},
+        {"SELECT CAST(keyspace_name AS VARCHAR(6)) FROM system_schema.keyspaces "
+         "WHERE keyspace_name IN ('system', 'system_schema', 'system_auth') UNION SELECT CAST('xyz' AS VARCHAR(1))",
+         SQL_SUCCESS_WITH_INFO, 2, 2},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT CAST(keyspace_name AS VARCHAR(6)) AS c FROM system_schema.keyspaces "
+         "WHERE keyspace_name IN ('system', 'system_schema', 'system_auth')) q",
+         SQL_SUCCESS, 0, 1},
+        {"SELECT keyspace_name FROM system_schema.keyspaces WHERE CAST(keyspace_name AS VARCHAR(6)) = 'system' "
+         "AND keyspace_name IN ('system', 'system_schema', 'system_auth') ORDER BY keyspace_name",
+         SQL_SUCCESS, 0, 3},
+        {"SELECT keyspace_name FROM system_schema.keyspaces "
+         "WHERE keyspace_name IN ('system', 'system_schema', 'system_auth') ORDER BY CAST(keyspace_name AS VARCHAR(6))",
+         SQL_SUCCESS, 0, 3},
+    };
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+    {
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, in_dbc, &stmt);
+        const SQLRETURN rc = SQLExecDirect(stmt, (SQLCHAR*)cases[i].m_sql, SQL_NTS);
+        SQLINTEGER records = -1;
+        SQLGetDiagField(SQL_HANDLE_STMT, stmt, 0, SQL_DIAG_NUMBER, &records, 0, NULL);
+        const int cuts = count_state(stmt, "01004");
+        EXPECT((rc == cases[i].m_answer) && (cuts == cases[i].m_records) && (records == cases[i].m_records),
+               "mode %d: %s answered %d with %d records, %d of them 01004", in_mode, cases[i].m_sql, (int)rc,
+               (int)records, cuts);
+        int rows = 0;
+        for (SQLRETURN fetch = SQLFetch(stmt); SQL_SUCCEEDED(fetch) && (rows < 100000); fetch = SQLFetch(stmt))
+        {
+            EXPECT(SQL_SUCCESS == fetch, "mode %d: a fetch of %s answered %d", in_mode, cases[i].m_sql, (int)fetch);
+            ++rows;
+        }
+        EXPECT((cases[i].m_rows < 0) ? (rows > 1) : (rows == cases[i].m_rows), "mode %d: %s gave %d rows", in_mode,
+               cases[i].m_sql, rows);
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     }
 }
@@ -259,6 +317,7 @@ int main(int argc, char** argv)
     streamed_shapes(dbc, mode);
     short_buffer(dbc, mode);
     sorted_rows(dbc, mode);
+    executed_cuts(dbc, mode);
     nothing_lost(dbc, mode);
     SQLDisconnect(dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);

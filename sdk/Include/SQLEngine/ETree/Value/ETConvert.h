@@ -133,7 +133,7 @@ namespace SQLEngine
         /// the target's precision fails with 22003 naming the type, as an
         /// exact result does; text longer than a character target's length
         /// is cut to it, with 01004 when anything but blanks is lost (posted
-        /// only outside a FetchScope), and a
+        /// only outside a FetchScope, and as TellCut says), and a
         /// CHAR is padded with blanks to its length; the text of a number, a
         /// date or any other non-text value that does not fit fails with
         /// 22001, since a part of it would be another value.  Text is cut and
@@ -141,6 +141,17 @@ namespace SQLEngine
         /// one a character target takes its operand's length, a column's or a
         /// marker's bound, which no value is held to.
         void MarkAsCast(bool in_namesLength);
+
+        /// Whether the cast's cut of text is told at all (a cast whose value
+        /// the statement's result holds as it is, or a cast of a statement
+        /// that returns no rows); told, it posts one 01004 for each opening
+        /// of the cast, however many values it cuts: the statement cut its
+        /// text, which the first record says as well as a record per row
+        /// would, and a sort of many rows would fill the records with it.
+        void TellCut(bool in_tells) { m_tellsCut = in_tells; }
+
+        /// Each execution opens the cast again: its cut is told anew.
+        void Open() override;
 
         /// Open on a thread while a fetch makes the values of its row (the
         /// moves and reads of a result set). A cast's cut made meanwhile posts
@@ -208,6 +219,8 @@ namespace SQLEngine
         /// the cut value the pieces of a request are taken from.
         quarn_uint32 m_cutLength = 0;
         bool m_padsToLength = false;
+        bool m_tellsCut = true;
+        bool m_hasToldCut = false;
         std::vector<char> m_cutBytes;
         Support::AutoPtr<Support::IWideStreamConverter> m_streamConverter;
         quarn_uint32 m_streamOffset = 0;

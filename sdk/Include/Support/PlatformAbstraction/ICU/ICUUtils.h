@@ -29,8 +29,10 @@ namespace Support
         /// Whether the encoding's converter reads the bytes of printable
         /// ASCII (with tab, line feed and carriage return) as those
         /// characters and writes them back as the same bytes, with no escape
-        /// or header around them. False for EBCDIC, for HZ and ISO-2022-KR,
-        /// and for an encoding whose converter cannot be opened.
+        /// or header around them, and converts each character on its own,
+        /// with no shift state carried to the next. False for EBCDIC, for
+        /// the stateful converters (every ISO-2022 one, HZ, UTF-7), and for
+        /// an encoding whose converter cannot be opened.
         static bool KeepsAscii(EncodingType in_encType);
 
     private:

@@ -18,7 +18,15 @@
 #include "SQLEngine/ETree/Boolean/ETAnd.h"
 #include "SQLEngine/ETree/Boolean/ETBooleanTrue.h"
 #include "SQLEngine/Materializer/ETBooleanExprMaterializer.h"
+#include "SQLEngine/AETree/Relational/AEUnion.h"
 #include "SQLEngine/AETree/Relational/AEProcedure.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
+#include "SQLEngine/AETree/Relational/AEUnaryRelationalExpr.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
+#include "SQLEngine/AETree/Value/AEUnaryValueExpr.h"
 #include "SQLEngine/AETree/Statement/AEProcedureCall.h"
 #include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
@@ -46,6 +54,105 @@ namespace Quarn
 {
 namespace SQLEngine
 {
+namespace
+{
+    // How far the walk follows a column down (derived tables, set
+    // operations), so that its stack stays bounded whatever the text nests;
+    // a cast below it (a chain of hundreds of UNION arms) cuts untold.
+    const int MOST_RESULT_CAST_DEPTH = 256;
+
+    void CollectResultCasts(AERelationalExpr* in_relation, quarn_uint16 in_column, int in_depth,
+                            std::set<const AENode*>& io_casts);
+
+    /// The casts whose value in_value is, as it is: itself, renamed, or a
+    /// column that stands for one of a relation below.
+    void CollectValueCasts(AEValueExpr* in_value, int in_depth, std::set<const AENode*>& io_casts)
+    {
+        while ((nullptr != in_value) && (in_depth < MOST_RESULT_CAST_DEPTH))
+        {
+            ++in_depth;
+            switch (in_value->GetNodeType())
+            {
+                case AE_NT_VX_RENAME:
+                    in_value = in_value->GetAsUnaryValueExpr()->GetOperand();
+                    continue;
+                case AE_NT_VX_PROXYCOLUMN:
+                    in_value = in_value->GetAsProxyColumn()->GetRefExpr();
+                    continue;
+                case AE_NT_VX_COLUMN:
+                {
+                    AEColumn* column = in_value->GetAsColumn();
+                    if (column->HasNamedRelation() && (nullptr != column->GetNamedRelationalExpr()))
+                    {
+                        CollectResultCasts(column->GetNamedRelationalExpr(), column->GetColumnNum(), in_depth,
+                                           io_casts);
+                    }
+                    return;
+                }
+                case AE_NT_VX_CAST_FN:
+                    io_casts.insert(in_value);
+                    return;
+                case AE_NT_VX_SCALAR_FN:
+                {
+                    const QRScalarFnId id = in_value->GetAsScalarFn()->GetScalarFnID();
+                    if ((QR_FN_CAST == id) || (QR_FN_CONVERT == id))
+                    {
+                        io_casts.insert(in_value);
+                    }
+                    return;
+                }
+                default:
+                    return;
+            }
+        }
+    }
+
+    /// The casts whose values are the relation's column as they are: through
+    /// a projection, a sort, TOP, DISTINCT, a filter, a derived table and
+    /// every arm of a UNION. A column made by anything else (an aggregate, a
+    /// join) holds no cast's value as such.
+    void CollectResultCasts(AERelationalExpr* in_relation, quarn_uint16 in_column, int in_depth,
+                            std::set<const AENode*>& io_casts)
+    {
+        if ((nullptr == in_relation) || (in_depth >= MOST_RESULT_CAST_DEPTH))
+        {
+            return;
+        }
+        switch (in_relation->GetNodeType())
+        {
+            case AE_NT_RX_PROJECT:
+            {
+                AEValueList* list = in_relation->GetAsProject()->GetProjectionList();
+                if ((nullptr != list) && (in_column < list->GetChildCount()))
+                {
+                    CollectValueCasts(list->GetChild(in_column)->GetAsValueExpr(), in_depth + 1, io_casts);
+                }
+                return;
+            }
+            case AE_NT_SORT:
+            case AE_NT_TOPNSORT:
+            case AE_NT_RX_TOP:
+            case AE_NT_RX_DISTINCT:
+            case AE_NT_RX_SELECT:
+                CollectResultCasts(in_relation->GetAsUnaryRelationalExpr()->GetOperand(), in_column, in_depth + 1,
+                                   io_casts);
+                return;
+            case AE_NT_RX_SUBQUERY:
+                CollectResultCasts(in_relation->GetAsSubQuery()->GetOperand(), in_column, in_depth + 1, io_casts);
+                return;
+            case AE_NT_RX_UNION:
+            {
+                AEUnion* both = in_relation->GetAsUnion();
+                CollectResultCasts(both->GetLeftOperand(), in_column, in_depth + 1, io_casts);
+                CollectResultCasts(both->GetRightOperand(), in_column, in_depth + 1, io_casts);
+                return;
+            }
+            default:
+                return;
+        }
+    }
+}
+
     ETMaterializer::ETMaterializer(DSIExtExecutorContext* in_context) :
         m_executorContext(in_context), m_customOperatorProvider(&ETCustomOperatorProvider::GetStandard())
     {
@@ -86,9 +193,16 @@ namespace SQLEngine
         {
             QR_THROW_INVALID_ARGUMENT();
         }
-        Support::AutoPtr<ETRelationalExpr> root = MaterializeRelationalExpr(operation->GetAsRelationalExpr(), nullptr);
-        // The memory manager covers every node, so it comes after the whole tree.
         QUARN_ASSERT(m_materializerContext);
+        AERelationalExpr* relation = operation->GetAsRelationalExpr();
+        std::set<const AENode*> casts;
+        for (quarn_uint16 column = 0; column < relation->GetColumnCount(); ++column)
+        {
+            CollectResultCasts(relation, column, 0, casts);
+        }
+        m_materializerContext->SetResultCasts(std::move(casts));
+        Support::AutoPtr<ETRelationalExpr> root = MaterializeRelationalExpr(relation, nullptr);
+        // The memory manager covers every node, so it comes after the whole tree.
         Support::AutoPtr<ETMemoryManager> manager = m_materializerContext->BuildETreeMemManager();
         return Support::AutoPtr<ETStatement>(
             new ETQuery(std::move(root), std::move(manager)));

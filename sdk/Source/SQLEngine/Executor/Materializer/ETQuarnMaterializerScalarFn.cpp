@@ -14,6 +14,7 @@
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/ETree/Value/ETConvert.h"
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETCustomFn.h"
+#include "SQLEngine/Materializer/ETMaterializerContext.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETScalarFnFactory.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
@@ -80,7 +81,10 @@ namespace
                 // A length is named by a third argument; without one a
                 // character target takes its operand's length, which for a
                 // marker or a column is a bound, not the value's length.
-                static_cast<ETConvert*>(value.Get())->MarkAsCast(in_node->GetArguments()->GetChildCount() >= 3);
+                ETConvert* cast = static_cast<ETConvert*>(value.Get());
+                cast->MarkAsCast(in_node->GetArguments()->GetChildCount() >= 3);
+                const ETMaterializerContext* context = GetMaterializerContext();
+                cast->TellCut((nullptr == context) || context->TellsCutOf(in_node));
             }
             return value;
         }

@@ -183,7 +183,10 @@ namespace
     /// in the type the place gave the marker, by the rules that convert an
     /// application's text into that type when it binds it so: text that is
     /// no number is 22018, a fraction an integer cannot hold 22001, a value
-    /// past the type 22003; a decimal keeps every digit (WidenToNumber).
+    /// past the type 22003; a decimal marker keeps every digit of the text
+    /// (WidenToNumber), and the arithmetic over it rounds to its own result
+    /// type as over a literal of those digits (d + ? over a decimal column
+    /// keeps the scale of the column's type).
     /// False when the marker keeps its bound text.
     bool ReadTextAsNumber(AEParameter* io_parameter, DSI::IParameterSource* in_source, const void* in_bytes,
                           quarn_uint32 in_length, NumberBytes& out_number, quarn_uint32& out_length,
@@ -354,9 +357,9 @@ namespace
                 }
             }
         }
-        const bool nullsMoved =
+        const bool typesMoved =
             UpdateAEParameters(in_inputs, in_outputs, in_pushedData, in_isMaterializing, in_isExecutedBefore);
-        if ((!in_isMaterializing && !nullsMoved) || m_executorContext->GetDataEngineContext()->GetParameters().empty())
+        if ((!in_isMaterializing && !typesMoved) || m_executorContext->GetDataEngineContext()->GetParameters().empty())
         {
             return;
         }
@@ -394,7 +397,7 @@ namespace
     {
         std::vector<Support::AutoPtr<Support::SqlData>> bound;
         Support::SqlDataFactory factory;
-        bool nullsMoved = false;
+        bool typesMoved = false;
         bool retype = false;
         const std::vector<AEParameter*>& implicitDefaults =
             m_executorContext->GetDataEngineContext()->GetDefaultParameters();
@@ -464,12 +467,12 @@ namespace
                 parameter->TakePlaceTypeForNull();
                 parameter->SetInputData(nullptr, 0);
                 parameter->SetBoundToNull(true);
-                nullsMoved = nullsMoved || !wasTypedForNull;
+                typesMoved = typesMoved || !wasTypedForNull;
                 continue;
             }
             // A type worked out from the last value is worked out again
             // from this one, as from a NULL's place.
-            nullsMoved = nullsMoved || wasTypedForNull || (in_isExecutedBefore && parameter->IsTypedByValue());
+            typesMoved = typesMoved || wasTypedForNull || (in_isExecutedBefore && parameter->IsTypedByValue());
             NumberBytes number;
             quarn_uint32 numberLength = 0;
             if (ReadTextAsNumber(parameter, source, bytes, length, number, numberLength, m_executorContext))
@@ -505,7 +508,7 @@ namespace
         }
         // The values of the set before stay until this set's are in place.
         m_boundValues.swap(bound);
-        return nullsMoved || retype;
+        return typesMoved || retype;
     }
 }
 }

@@ -18,6 +18,27 @@ namespace Support
 {
 namespace icu_utils_detail
 {
+    // A converter that shifts between character sets by escapes carries that
+    // shift from one character to the next: text cut into pieces reads
+    // otherwise than the whole (each piece but the last lacks the escape back
+    // to ASCII), so none of these can be the encoding of narrow text.
+    bool IsStateful(UConverter* in_converter)
+    {
+        switch (ucnv_getType(in_converter))
+        {
+            case UCNV_ISO_2022:
+            case UCNV_HZ:
+            case UCNV_EBCDIC_STATEFUL:
+            case UCNV_UTF7:
+            case UCNV_IMAP_MAILBOX:
+            case UCNV_SCSU:
+            case UCNV_BOCU1:
+                return true;
+            default:
+                return false;
+        }
+    }
+
     // Indexed by EncodingType; the td_ converters come from data files that
     // ICU loads when they are installed.
     const char* const s_encodingNames[ENC_MAX + 1] = {
@@ -265,7 +286,7 @@ namespace icu_utils_detail
         }
         UErrorCode status = U_ZERO_ERROR;
         UConverter* converter = ucnv_open(GetEncoding(in_encType), &status);
-        if ((nullptr == converter) || U_FAILURE(status))
+        if ((nullptr == converter) || U_FAILURE(status) || icu_utils_detail::IsStateful(converter))
         {
             ucnv_close(converter);
             return false;

@@ -393,6 +393,12 @@ namespace SQLEngine
                                                   *m_targetType, &TDWExactNumericType::SetScale);
     }
 
+    void ETConvert::Open()
+    {
+        m_hasToldCut = false;
+        ETValueUnaryValueExpr::Open();
+    }
+
     ETConvert::FetchScope::FetchScope() : m_wasOpen(t_inFetch) { t_inFetch = true; }
 
     ETConvert::FetchScope::~FetchScope() { t_inFetch = m_wasOpen; }
@@ -440,8 +446,9 @@ namespace SQLEngine
                 QR_THROW(QRSqlErrorException(QR_ERR_RIGHT_DATA_TRUNCATION));
             }
             m_cutBytes.assign(bytes, bytes + end);
-            if (lostText && !t_inFetch)
+            if (lostText && !t_inFetch && m_tellsCut && !m_hasToldCut)
             {
+                m_hasToldCut = true;
                 Post(ConversionResult::MAKE_STRING_RIGHT_TRUNCATION_COPY().Get());
             }
         }
