@@ -1250,17 +1250,38 @@ namespace ZizedovirIROZ
         LowerAsciiBytes(lowerKeyspace);
         quarn_string lowerTable = baseTable;
         LowerAsciiBytes(lowerTable);
-        quarn_uint64 changed = cass_schema_change_of(keyspace.data(), keyspace.size(), baseTable.data(), baseTable.size());
+        quarn_uint64 changed = cass_session_schema_change_of(m_session.Get(), keyspace.data(), keyspace.size(),
+                                                             baseTable.data(), baseTable.size());
         if ((lowerKeyspace != keyspace) || (lowerTable != baseTable))
         {
-            changed = std::max(changed, cass_schema_change_of(lowerKeyspace.data(), lowerKeyspace.size(),
-                                                              lowerTable.data(), lowerTable.size()));
+            changed = std::max(changed, cass_session_schema_change_of(m_session.Get(), lowerKeyspace.data(),
+                                                                      lowerKeyspace.size(), lowerTable.data(),
+                                                                      lowerTable.size()));
         }
         if (changed <= m_schemaEventsRead.load())
         {
             return false;
         }
-        return ReadWholeSchema(in_canceled, in_timeoutSeconds);
+        // The snapshot is older than a change of this very table: the
+        // statement runs from the schema read now or not at all.  The read
+        // has the statement's whole time-out (the library leaves a control
+        // node that does not answer for another), and its failure is the
+        // statement's.
+        if (!m_session)
+        {
+            ThrowCOError("CONoSessionFound");
+        }
+        const quarn_uint64 events = cass_schema_change_events();
+        CassFutureHandle future(
+            cass_session_read_schema_meta_within(m_session.Get(), quarn_uint64{in_timeoutSeconds} * 1000));
+        WaitForAnswer(future.Get(), in_canceled, in_timeoutSeconds);
+        if (CASS_OK != cass_future_error_code(future.Get()))
+        {
+            ThrowFutureError(future.Get(), "COExecutionFailed");
+        }
+        m_indexesRead.store(true);
+        m_schemaEventsRead.store(events);
+        return true;
     }
 
     bool CassandraClient::ReadSchemaForMissingTable(const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds)
