@@ -272,6 +272,12 @@ namespace ZizedovirIROZ
         // failed.
         std::atomic<std::chrono::steady_clock::rep> m_schemaReadPausedUntil{0};
 
+        // Waits for a schema read (the cancel flag and the query timeout
+        // bound the wait) and throws its failure; once it is done, the
+        // snapshots hold the indexes, and with in_events the events counted
+        // before the read are read.
+        void AwaitSchemaRead(CassFuture* in_future, const quarn_uint64* in_events, const std::atomic<bool>* in_canceled,
+                             quarn_uint32 in_timeoutSeconds);
         // Reads the whole schema within SchemaReadBoundMs; see
         // ReadSchemaForMissingTable.
         bool ReadWholeSchema(const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds);
