@@ -33,7 +33,6 @@ from test_connect_faults_pyodbc import OwnCluster  # noqa: E402
 from test_cql_faults_pyodbc import check, failures, state_of  # noqa: E402
 
 KEYSPACE = "quarn_schema_faults"
-TABLE = "remade"
 QUERY_TIMEOUT = 5
 # What a call may take past its time-out on a loaded machine.
 SLACK = 1.5
@@ -80,7 +79,7 @@ def type_signatures(cursor):
     return out
 
 
-def other_client(cluster, lines):
+def other_client(cluster, table, lines):
     """A process that makes the table again with each later type, through
     node 2, and prints the time each change was done (its statements end
     at their time-out where the frozen node does not agree)."""
@@ -89,8 +88,8 @@ def other_client(cluster, lines):
             f"Port={cluster.port};QueryMode=1', autocommit=True, timeout=10)\n"
             "c.timeout = 2\n"
             f"for t in {TYPES[1:]!r}:\n"
-            f"    for text in ('DROP TABLE {KEYSPACE}.{TABLE}', "
-            f"'CREATE TABLE {KEYSPACE}.{TABLE} (k int PRIMARY KEY, v ' + t + ')'):\n"
+            f"    for text in ('DROP TABLE {KEYSPACE}.{table}', "
+            f"'CREATE TABLE {KEYSPACE}.{table} (k int PRIMARY KEY, v ' + t + ')'):\n"
             "        try:\n"
             "            c.cursor().execute(text)\n"
             "        except pyodbc.Error:\n"
@@ -114,8 +113,8 @@ def other_client(cluster, lines):
 class Watcher:
     """A connection that writes and reads the table until told to stop."""
 
-    def __init__(self, name, connection, mode, first_key):
-        self.name, self.connection, self.mode = name, connection, mode
+    def __init__(self, name, connection, table, first_key):
+        self.name, self.connection, self.table = name, connection, table
         self.key = first_key
         self.acknowledged = []  # (key, type it was written as, when it was acknowledged)
         self.stop = threading.Event()
@@ -135,7 +134,7 @@ class Watcher:
         started = time.monotonic()
         written = False
         try:
-            cursor.execute(f"INSERT INTO {KEYSPACE}.{TABLE} (k, v) VALUES (?, ?)", self.key, str(self.key))
+            cursor.execute(f"INSERT INTO {KEYSPACE}.{self.table} (k, v) VALUES (?, ?)", self.key, str(self.key))
             self.acknowledged.append((self.key, latest, started))
             written = True
         except pyodbc.Error as error:
@@ -146,7 +145,7 @@ class Watcher:
         started = time.monotonic()
         latest = changes[-1] if changes else (TYPES[0], 0.0)
         try:
-            cursor.execute(f"SELECT v FROM {KEYSPACE}.{TABLE} WHERE k = ?", self.key)
+            cursor.execute(f"SELECT v FROM {KEYSPACE}.{self.table} WHERE k = ?", self.key)
             read_as = signatures.get(signature(cursor.description))
             cursor.fetchall()
             outcome = "done"
@@ -173,8 +172,10 @@ signatures = {}
 def remade_with_control_node_frozen(cluster, node, setup):
     """node: the frozen node, the only contact point of the watchers that
     have their control connection there."""
-    setup.execute(f"DROP TABLE IF EXISTS {KEYSPACE}.{TABLE}")
-    setup.execute(f"CREATE TABLE {KEYSPACE}.{TABLE} (k int PRIMARY KEY, v {TYPES[0]})")
+    # A table of its own: a node thawed a moment ago may not know yet what
+    # became of the other one.
+    table = f"remade_{node}"
+    setup.execute(f"CREATE TABLE {KEYSPACE}.{table} (k int PRIMARY KEY, v {TYPES[0]})")
     changes.clear()
     # Round robin: requests go to every node, whichever holds the control
     # connection (node 3 is the only node of its data centre).
@@ -182,9 +183,9 @@ def remade_with_control_node_frozen(cluster, node, setup):
     watchers = []
     for mode in (0, 2):
         watchers.append(Watcher(f"mode {mode}, control node {node}", connect(cluster, f"127.0.0.{node}", mode, spread),
-                                mode, 1_000_000 * (len(watchers) + 1) + node * 100_000))
+                                table, 1_000_000 * (len(watchers) + 1)))
         watchers.append(Watcher(f"mode {mode}, control node 2", connect(cluster, "127.0.0.2", mode, spread),
-                                mode, 1_000_000 * (len(watchers) + 1) + node * 100_000))
+                                table, 1_000_000 * (len(watchers) + 1)))
     for watcher in watchers:
         check(watcher.once(), f"{watcher.name}: no INSERT before the freeze")
     cluster.signal(signal.SIGSTOP, (node,))
@@ -197,7 +198,7 @@ def remade_with_control_node_frozen(cluster, node, setup):
         # connections (until then a request sent there waits for its
         # time-out, whatever the schema).
         time.sleep(KEEPALIVE_CLOSE)
-        process, follower = other_client(cluster, changes)
+        process, follower = other_client(cluster, table, changes)
         process.wait(60)
         follower.join()
         check(len(changes) == len(TYPES) - 1, f"the other client made {len(changes)} changes: {changes}")
@@ -226,7 +227,7 @@ def remade_with_control_node_frozen(cluster, node, setup):
     held, end = None, time.monotonic() + 30
     while held is None:
         try:
-            held = {k: v for k, v in reader.cursor().execute(f"SELECT k, v FROM {KEYSPACE}.{TABLE}").fetchall()}
+            held = {k: v for k, v in reader.cursor().execute(f"SELECT k, v FROM {KEYSPACE}.{table}").fetchall()}
         except pyodbc.Error:
             if time.monotonic() > end:
                 raise
@@ -241,8 +242,30 @@ def remade_with_control_node_frozen(cluster, node, setup):
     check(lost == 0, f"node {node} frozen: {lost} acknowledged INSERTs are not in the last table")
     print(f"node {node} frozen: {sum(len(w.acknowledged) for w in watchers)} INSERTs acknowledged, "
           f"{len(held)} rows in the last table, {lost} lost")
-    for watcher in watchers + [reader]:
-        (watcher.connection if isinstance(watcher, Watcher) else watcher).close()
+    for watcher in watchers:
+        watcher.connection.close()
+    reader.close()
+    wait_for_agreement(cluster)
+
+
+def wait_for_agreement(cluster, within=120):
+    """Until the three nodes have one schema version (a node thawed a
+    moment ago takes the changes it missed some seconds later)."""
+    nodes = [connect(cluster, f"127.0.0.{n}", 1, f";WhitelistFilteringHosts=127.0.0.{n};LoadBalancingPolicy=1")
+             for n in (1, 2, 3)]
+    end = time.monotonic() + within
+    versions = set()
+    while time.monotonic() < end:
+        try:
+            versions = {c.cursor().execute("SELECT schema_version FROM system.local").fetchone()[0] for c in nodes}
+        except pyodbc.Error:
+            versions = set()
+        if len(versions) == 1:
+            break
+        time.sleep(1)
+    check(len(versions) == 1, f"the nodes did not agree on the schema within {within} s of the thaw: {versions}")
+    for connection in nodes:
+        connection.close()
 
 
 def catalog_with_node_3_frozen(cluster):
