@@ -371,16 +371,22 @@ CassFuture* cass_session_prepare_from_existing(CassSession* session, CassStateme
 /* How many texts the session keeps prepared, with the process's other
  * sessions of its cluster (they share what they prepared). */
 size_t cass_session_prepared_count(const CassSession* session);
-/* How many schema changes the process's sessions have been told of so far,
- * counted as the first event of each arrives (one change is told to every
- * session), before the schema it calls for is read again. */
+/* How many schema changes the process's sessions, of every cluster it
+ * reaches, have been told of so far, counted as the first event of each
+ * arrives (one change is told to every session of its cluster), before the
+ * schema it calls for is read again. */
 cass_uint64_t cass_schema_change_events(void);
-/* The number (as cass_schema_change_events counts) of the last change that
- * named this table or its keyspace as a whole, 0 for none; names as the
- * schema stores them.  Above a count read before a schema read, the table
- * may have changed since and a snapshot may not show it yet. */
-cass_uint64_t cass_schema_change_of(const char* keyspace, size_t keyspace_length, const char* table,
-                                    size_t table_length);
+/* The number (as cass_schema_change_events counts) of the last change of
+ * the session's cluster that named this table or its keyspace as a whole,
+ * 0 for none or without a session; names as the schema stores them.  Above
+ * a count read before a schema read, the table may have changed since and a
+ * snapshot may not show it yet.  A table of the same name in another
+ * cluster the process reaches is another table; a change told by one
+ * session and told again by another that read the schema in between (its
+ * node may have lacked the change then) gets a number of its own, so that
+ * the second reads it again. */
+cass_uint64_t cass_session_schema_change_of(const CassSession* session, const char* keyspace,
+                                            size_t keyspace_length, const char* table, size_t table_length);
 
 /* A snapshot of the schema, freed with cass_schema_meta_free; after a
  * schema-changing statement completes, a new snapshot shows the change (its
@@ -505,6 +511,10 @@ CassStatement* cass_prepared_bind(const CassPrepared* prepared);
 void cass_prepared_free(const CassPrepared* prepared);
 CassError cass_prepared_parameter_name(const CassPrepared* prepared, size_t index, const char** name,
                                        size_t* name_length);
+/* The statement's markers are at odds with the schema the caller describes
+ * it from: the process's sessions no longer hand it out, and the next
+ * prepare of its text asks a node again. */
+void cass_prepared_mark_outdated(const CassPrepared* prepared);
 const CassDataType* cass_prepared_parameter_data_type(const CassPrepared* prepared, size_t index);
 const CassDataType* cass_prepared_parameter_data_type_by_name(const CassPrepared* prepared, const char* name);
 const CassDataType* cass_prepared_parameter_data_type_by_name_n(const CassPrepared* prepared, const char* name,

@@ -391,12 +391,30 @@ pub const NO_NODE_LEFT: &str = "No hosts available: the host filters leave no no
 
 const SCHEMA_EVENT_TICK: std::time::Duration = std::time::Duration::from_secs(1);
 
+/// The most a request of the control connection (the schema, the nodes)
+/// waits for its node before the crate takes another node's connection;
+/// a node that answers reads the whole schema in a small part of it.
+const CONTROL_REQUEST_BOUND: Duration = Duration::from_secs(2);
+
+/// How long a check of the nodes' schema versions waits for a node: one
+/// that has not answered by then is left out, as one whose connections
+/// broke is.
+const VERSION_WAIT: Duration = Duration::from_millis(500);
+
 /// Connects within the connect timeout, the whole of it (contact points,
 /// metadata, pools).
 pub(crate) async fn connect(config: &ClusterConfig, tls: Option<openssl::ssl::SslContext>) -> Result<Arc<Session>, Failure> {
     let deadline = tokio::time::Instant::now() + config.connect_timeout;
     match tokio::time::timeout_at(deadline, connect_unbounded(config, tls, deadline)).await {
-        Ok(r) => r,
+        Ok(r) => {
+            if let Ok(sess) = &r {
+                // Its schema events go with those of the process's other
+                // sessions of the cluster, and with no other cluster's.
+                let name = prepare::cluster_name(&sess.get_cluster_state(), &config.contact_points, config.port);
+                scylla::cluster::metadata::name_event_source(sess.schema_events_source(), &name);
+            }
+            r
+        }
         Err(_) => Err(Failure::new(
             CASS_ERROR_LIB_REQUEST_TIMED_OUT,
             format!("No connection to the cluster within the connect timeout of {} ms", config.connect_timeout.as_millis()),
@@ -443,6 +461,9 @@ async fn connect_unbounded(
             // on this tick (and only those: an idle tick reads nothing), so
             // that a table another client makes is known a moment later.
             .cluster_metadata_refresh_interval(SCHEMA_EVENT_TICK)
+            // A control connection whose node is silent this long is left
+            // for another node's: a schema read waits no longer for it.
+            .metadata_request_clientside_timeout(CONTROL_REQUEST_BOUND)
             .host_filter(gate.clone());
         if let Some((user, pass)) = &config.credentials {
             b = b.user(user.clone(), pass.clone());
@@ -898,7 +919,11 @@ async fn refresh_schema(shared: Arc<Shared>, sess: Arc<Session>, read: Read, bou
     match read {
         Read::Indexes => {}
         Read::CheckVersion => {
-            let version = sess.check_schema_agreement().await.map_err(|e| schema_agreement_failure(&e))?.map(|v| v.as_u128());
+            let version = sess
+                .check_schema_agreement_of_answering(VERSION_WAIT)
+                .await
+                .map_err(|e| schema_agreement_failure(&e))?
+                .map(|v| v.as_u128());
             // Nodes that disagree are in the middle of a change: read again.
             let known = shared.lock().schema_version;
             if version.is_none() || known != Some(version) {
@@ -949,19 +974,27 @@ pub unsafe extern "C" fn cass_session_read_schema_meta_within(s: *mut CassSessio
     refresh_schema_meta(s, Read::Whole, (timeout_ms > 0).then(|| within(timeout_ms)))
 }
 
-/// The number of the last schema change event the process received that
-/// named this table or its keyspace as a whole (0: none); names as the
-/// schema stores them.  Above `cass_schema_change_events()` read before,
-/// the table may have changed since.
+/// The number of the last schema change event of the session's cluster
+/// that named this table or its keyspace as a whole (0: none, or no
+/// session); names as the schema stores them.  Above
+/// `cass_schema_change_events()` read before, the table may have changed
+/// since.  A table of the same name in another cluster the process reaches
+/// is another table.
 #[no_mangle]
-pub unsafe extern "C" fn cass_schema_change_of(
+pub unsafe extern "C" fn cass_session_schema_change_of(
+    s: *const CassSession,
     keyspace: *const c_char,
     keyspace_length: usize,
     table: *const c_char,
     table_length: usize,
 ) -> u64 {
     ffi::guard(0, || {
-        scylla::cluster::metadata::last_schema_change_of(&ffi::str_n(keyspace, keyspace_length), &ffi::str_n(table, table_length))
+        let Some(sess) = session(s).and_then(|s| s.shared.lock().session.clone()) else { return 0 };
+        scylla::cluster::metadata::last_schema_change_in(
+            sess.schema_events_source(),
+            &ffi::str_n(keyspace, keyspace_length),
+            &ffi::str_n(table, table_length),
+        )
     })
 }
 

@@ -537,6 +537,20 @@ pub unsafe extern "C" fn cass_prepared_parameter_name(
     ffi::guard_err(|| ffi::name_at(prepared(p).map(|p| &p.param_names[..]), index, name, name_length))
 }
 
+/// The caller found the statement's markers at odds with the schema it
+/// describes the statement from (the node that prepared it had not taken a
+/// change yet, or had taken one the schema does not show): the process's
+/// sessions no longer hand it out, and the next prepare of its text asks a
+/// node again.
+#[no_mangle]
+pub unsafe extern "C" fn cass_prepared_mark_outdated(p: *const CassPrepared) {
+    ffi::guard((), || {
+        if let Some(p) = prepared(p) {
+            p.mark_outdated();
+        }
+    })
+}
+
 #[no_mangle]
 pub unsafe extern "C" fn cass_prepared_parameter_data_type(p: *const CassPrepared, index: usize) -> *const CassDataType {
     ffi::guard(std::ptr::null(), || match prepared(p).and_then(|p| p.param_types.get(index)) {

@@ -2,10 +2,12 @@
 //! (pages of rows, every typed getter, collections, tuples and user types,
 //! malformed input of each), the release of handles, the session's shared
 //! data types, the replay of the cell decoder's fuzz corpus, what a
-//! request's attempts say about whether it was sent, and what a prepare
-//! waits for (against scripted nodes of the test's own).
+//! request's attempts say about whether it was sent, what a prepare waits
+//! for (against scripted nodes of the test's own), and how the schema
+//! change events are counted for each cluster.
 
 mod corpus;
+mod events;
 mod getters;
 mod handles;
 mod items;

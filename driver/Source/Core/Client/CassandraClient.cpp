@@ -1127,15 +1127,21 @@ namespace ZizedovirIROZ
                 ? cass_session_refresh_schema_meta(m_session.Get(), checkVersion)
                 : cass_session_refresh_schema_meta_within(m_session.Get(), checkVersion,
                                                           static_cast<cass_uint64_t>(in_timeoutSeconds) * 1000));
-        WaitForAnswer(future.Get(), in_canceled, in_timeoutSeconds);
-        if (CASS_OK != cass_future_error_code(future.Get()))
+        AwaitSchemaRead(future.Get(), in_checkVersion ? &events : nullptr, in_canceled, in_timeoutSeconds);
+    }
+
+    void CassandraClient::AwaitSchemaRead(CassFuture* in_future, const quarn_uint64* in_events,
+                                          const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds)
+    {
+        WaitForAnswer(in_future, in_canceled, in_timeoutSeconds);
+        if (CASS_OK != cass_future_error_code(in_future))
         {
-            ThrowFutureError(future.Get(), "COExecutionFailed");
+            ThrowFutureError(in_future, "COExecutionFailed");
         }
         m_indexesRead.store(true);
-        if (in_checkVersion)
+        if (nullptr != in_events)
         {
-            m_schemaEventsRead.store(events);
+            m_schemaEventsRead.store(*in_events);
         }
     }
 
@@ -1250,17 +1256,28 @@ namespace ZizedovirIROZ
         LowerAsciiBytes(lowerKeyspace);
         quarn_string lowerTable = baseTable;
         LowerAsciiBytes(lowerTable);
-        quarn_uint64 changed = cass_schema_change_of(keyspace.data(), keyspace.size(), baseTable.data(), baseTable.size());
+        quarn_uint64 changed = cass_session_schema_change_of(m_session.Get(), keyspace.data(), keyspace.size(),
+                                                             baseTable.data(), baseTable.size());
         if ((lowerKeyspace != keyspace) || (lowerTable != baseTable))
         {
-            changed = std::max(changed, cass_schema_change_of(lowerKeyspace.data(), lowerKeyspace.size(),
-                                                              lowerTable.data(), lowerTable.size()));
+            changed = std::max(changed, cass_session_schema_change_of(m_session.Get(), lowerKeyspace.data(),
+                                                                      lowerKeyspace.size(), lowerTable.data(),
+                                                                      lowerTable.size()));
         }
         if (changed <= m_schemaEventsRead.load())
         {
             return false;
         }
-        return ReadWholeSchema(in_canceled, in_timeoutSeconds);
+        // The snapshot is older than a change of this very table (with no
+        // session there is none): the statement runs from the schema read
+        // now or not at all.  The read has the statement's whole time-out
+        // (the library leaves a control node that does not answer for
+        // another), and its failure is the statement's.
+        const quarn_uint64 events = cass_schema_change_events();
+        CassFutureHandle future(
+            cass_session_read_schema_meta_within(m_session.Get(), quarn_uint64{in_timeoutSeconds} * 1000));
+        AwaitSchemaRead(future.Get(), &events, in_canceled, in_timeoutSeconds);
+        return true;
     }
 
     bool CassandraClient::ReadSchemaForMissingTable(const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds)

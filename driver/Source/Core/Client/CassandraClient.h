@@ -186,17 +186,19 @@ namespace ZizedovirIROZ
         // arrived since the schema was last read, reads it again (the session
         // shows the change only a moment after the event), through the
         // control connection and without asking every node for its version.
-        // A change to another table reads nothing.  True when it read it; a
-        // cancel is thrown; a failure, or no answer within a part of the
-        // query timeout (SchemaReadBound), leaves the snapshot as it is (the
-        // node's types are checked again as the statement runs), and no such
-        // read is tried again for a pause.
+        // A change to another table (or to a table of another cluster)
+        // reads nothing.  True when it read it.  The read has the query
+        // timeout (the client's request timeout without one); a cancel, a
+        // time-out or a failure of it is thrown: a statement never runs from
+        // a snapshot older than a change that named its table.
         bool RefreshSchemaAfterEvents(const Support::quarn_wstring& in_schemaName,
                                       const Support::quarn_wstring& in_tableName,
                                       const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds);
         // The snapshot has no such table: reads the schema again as above,
-        // whatever the events said (another client may have made it), under
-        // the same bound and pause.  True when it read it.
+        // whatever the events said (another client may have made it), within
+        // a part of the query timeout (SchemaReadBoundMs); a failure leaves
+        // the snapshot as it is, and no such read is tried again for a
+        // pause.  True when it read it.
         bool ReadSchemaForMissingTable(const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds);
         // Whether the snapshots hold the secondary indexes: the connect reads
         // every keyspace's tables and columns, the indexes only the first
@@ -266,12 +268,18 @@ namespace ZizedovirIROZ
         // The process's count of schema change events before the last read
         // of the whole schema (or the connect).
         std::atomic<quarn_uint64> m_schemaEventsRead{0};
-        // No read of RefreshSchemaAfterEvents or ReadSchemaForMissingTable
-        // before then: the last one failed.
+        // No read of ReadSchemaForMissingTable before then: the last one
+        // failed.
         std::atomic<std::chrono::steady_clock::rep> m_schemaReadPausedUntil{0};
 
-        // Reads the whole schema within SchemaReadBound; see
-        // RefreshSchemaAfterEvents.
+        // Waits for a schema read (the cancel flag and the query timeout
+        // bound the wait) and throws its failure; once it is done, the
+        // snapshots hold the indexes, and with in_events the events counted
+        // before the read are read.
+        void AwaitSchemaRead(CassFuture* in_future, const quarn_uint64* in_events, const std::atomic<bool>* in_canceled,
+                             quarn_uint32 in_timeoutSeconds);
+        // Reads the whole schema within SchemaReadBoundMs; see
+        // ReadSchemaForMissingTable.
         bool ReadWholeSchema(const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds);
         // The keyspace and table (UTF-8, as the schema stores them when the
         // connection is not case sensitive) that HasTable looks up for these

@@ -178,6 +178,10 @@ namespace ZizedovirIROZ
             {
                 continue;
             }
+            // The node that prepared it may lag behind the schema (or be
+            // ahead of it): the statement is prepared afresh next time, not
+            // taken again from what the process keeps.
+            cass_prepared_mark_outdated(prepared);
             io_context.m_prepared.Reset();
             FollowSchemaChange(io_context);
             ThrowColumnTypeChanged(WriteUtf8(in_keyspace) + "." + WriteUtf8(in_table), record.m_columnName,

@@ -1,0 +1,74 @@
+//! The schema change events of the process, as the metadata workers of its
+//! sessions count them: apart for each cluster, one change told by several
+//! sessions of a cluster counted once, and counted again for a session that
+//! read the schema after the change was first told, before its own node
+//! told it.
+
+use scylla::cluster::metadata::{
+    forget_event_source, last_schema_change_in, last_schema_change_of, name_event_source, note_schema_change_event,
+    note_schema_fetch,
+};
+use scylla_cql::frame::response::event::{SchemaChangeEvent, SchemaChangeType};
+
+const KEYSPACE: &str = "quarn_events_test";
+
+fn table_change(change_type: SchemaChangeType) -> SchemaChangeEvent {
+    SchemaChangeEvent::TableChange { change_type, keyspace_name: KEYSPACE.into(), object_name: "t".into() }
+}
+
+fn last_in(source: u64) -> u64 {
+    last_schema_change_in(source, KEYSPACE, "t")
+}
+
+#[test]
+fn schema_changes_are_counted_for_each_cluster() {
+    // Workers' numbers no session of the tests takes.
+    let (a1, a2, b1) = (u64::MAX - 1, u64::MAX - 2, u64::MAX - 3);
+    name_event_source(a1, "events test: cluster a");
+    name_event_source(a2, "events test: cluster a");
+    name_event_source(b1, "events test: cluster b");
+
+    // A change of cluster a told by both its sessions is one change.
+    note_schema_change_event(&table_change(SchemaChangeType::Created), a1);
+    let made = last_in(a1);
+    assert!(made > 0);
+    note_schema_change_event(&table_change(SchemaChangeType::Created), a2);
+    assert_eq!(last_in(a2), made);
+
+    // The same-named change of cluster b a moment later is b's own, and
+    // leaves cluster a's numbers as they were.
+    assert_eq!(last_in(b1), 0);
+    note_schema_change_event(&table_change(SchemaChangeType::Created), b1);
+    let made_in_b = last_in(b1);
+    assert!(made_in_b > made);
+    assert_eq!(last_in(a1), made);
+    assert_eq!(last_schema_change_of(KEYSPACE, "t"), made_in_b);
+
+    // A change told by a1; a2 reads the schema before its node tells it
+    // (that node may not have applied it): its node's event later is a
+    // change still to read for a2.
+    note_schema_change_event(&table_change(SchemaChangeType::Updated), a1);
+    let altered = last_in(a1);
+    assert!(altered > made_in_b);
+    note_schema_fetch(a2);
+    note_schema_change_event(&table_change(SchemaChangeType::Updated), a2);
+    let told_again = last_in(a2);
+    assert!(told_again > altered);
+
+    // Without a read between them, the second telling is the same change.
+    note_schema_change_event(&table_change(SchemaChangeType::Dropped), a1);
+    let dropped = last_in(a1);
+    note_schema_change_event(&table_change(SchemaChangeType::Dropped), a2);
+    assert_eq!(last_in(a2), dropped);
+
+    // A worker no session named is a cluster of its own.
+    assert_eq!(last_in(u64::MAX - 4), 0);
+
+    // Once the last session of a cluster ends, its numbers go.
+    forget_event_source(a1);
+    assert_eq!(last_in(a2), dropped);
+    forget_event_source(a2);
+    forget_event_source(b1);
+    assert_eq!(last_in(a2), 0);
+    assert_eq!(last_schema_change_of(KEYSPACE, "t"), 0);
+}
