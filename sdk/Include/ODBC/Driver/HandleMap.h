@@ -122,24 +122,26 @@ namespace ODBC
     protected:
         SQLHANDLE DoGenerateHandle(T* in_object) override
         {
+            ObjectWithHandle* handle = in_object;
             std::unique_lock<std::shared_mutex> lock(this->m_lock);
-            m_objects.insert(in_object);
-            return static_cast<ObjectWithHandle*>(in_object);
+            m_objects.insert(handle);
+            return handle;
         }
 
         T* Find(SQLHANDLE in_handle) override
         {
-            T* object = static_cast<T*>(static_cast<ObjectWithHandle*>(in_handle));
-            return (m_objects.end() != m_objects.find(object)) ? object : nullptr;
+            // Turned into the object only once it is known to live: the value may name freed memory.
+            ObjectWithHandle* handle = static_cast<ObjectWithHandle*>(in_handle);
+            return (m_objects.end() != m_objects.find(handle)) ? static_cast<T*>(handle) : nullptr;
         }
 
         bool DoRemove(SQLHANDLE in_handle) override
         {
-            return 0 != m_objects.erase(static_cast<T*>(static_cast<ObjectWithHandle*>(in_handle)));
+            return 0 != m_objects.erase(static_cast<ObjectWithHandle*>(in_handle));
         }
 
     private:
-        std::unordered_set<T*> m_objects;
+        std::unordered_set<ObjectWithHandle*> m_objects;
     };
 
     /// Handles are generated integers, validated on every look-up.
