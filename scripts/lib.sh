@@ -36,7 +36,8 @@ quarn_build() {
 # Adds a driver and its DSNs to a private unixODBC configuration in <folder>
 # (odbcinst.ini, odbc.ini); ODBCSYSINI=<folder> and ODBCINI=<folder>/odbc.ini
 # select it.  quarn_odbc_config_reset empties it first.  Shared by the demo
-# and the tests.
+# and the tests.  The driver manager does not serialise calls of the
+# driver (Threading=0) unless QUARN_ODBC_THREADING names its level.
 # An empty folder is refused: callers without set -e would write the files
 # at the root of the file system.
 quarn_odbc_config_reset() {
@@ -56,7 +57,7 @@ Description=ODBC driver for Apache Cassandra
 Driver=$lib
 Setup=$lib
 DontDLClose=1
-Threading=0
+Threading=${QUARN_ODBC_THREADING:-0}
 
 INI
   while (($# >= 2)); do

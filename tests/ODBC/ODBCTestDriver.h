@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -192,6 +193,21 @@ namespace QuarnOdbcTest
     {
         static ExecutionGate gate;
         return gate;
+    }
+
+    /// Waits until an execution of "BLOCK" blocks; false after ten seconds.
+    inline bool WaitForBlockedExecution()
+    {
+        std::unique_lock<std::mutex> lock(Gate().m_lock);
+        return Gate().m_changed.wait_for(lock, std::chrono::seconds(10), [] { return Gate().m_blocked; });
+    }
+
+    /// Lets a blocked execution end (it then reports a cancel).
+    inline void ReleaseBlockedExecution()
+    {
+        std::lock_guard<std::mutex> lock(Gate().m_lock);
+        Gate().m_released = true;
+        Gate().m_changed.notify_all();
     }
 
     /// A data store that needs a host and credentials (Host: label "Server",

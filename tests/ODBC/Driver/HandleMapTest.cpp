@@ -1,9 +1,16 @@
-// Handle values: the generator's reuse order and exhaustion, and the two
-// map forms (generated values validated per kind, addresses taken as they
-// are).
+// Handle values: the generator's reuse order and exhaustion, the two map
+// forms (generated values validated per kind, addresses of the objects a
+// map holds), and the calls that hold an object against its retirement.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <shared_mutex>
+#include <thread>
+#include <vector>
+
 #include "ODBC/Driver/HandleMap.h"
+#include "Support/AutoPtr.h"
 
 using namespace Quarn::ODBC;
 
@@ -57,8 +64,9 @@ TEST(HandleGeneratorTest, GivingBackAValueNeverHandedOutEndsTheProcess)
 TEST(HandleMapTest, GeneratedHandlesAreValidatedPerKind)
 {
     ODBCHandleGenerator generator;
-    GeneratedHandleMap<Thing> things(generator);
-    GeneratedHandleMap<OtherThing> others(generator);
+    std::shared_mutex lock;
+    GeneratedHandleMap<Thing> things(generator, lock);
+    GeneratedHandleMap<OtherThing> others(generator, lock);
     Thing a;
     Thing b;
     OtherThing c;
@@ -82,21 +90,25 @@ TEST(HandleMapTest, GeneratedHandlesAreValidatedPerKind)
     EXPECT_EQ(nullptr, things.Lookup(Value(1)));
 }
 
-TEST(HandleMapTest, IdentityHandlesAreTheObjects)
+TEST(HandleMapTest, IdentityHandlesAreTheObjectsItHolds)
 {
-    IdentityHandleMap<Thing> things;
+    std::shared_mutex lock;
+    IdentityHandleMap<Thing> things(lock);
     Thing a;
+    Thing b;
     const SQLHANDLE handle = things.GenerateHandle(&a);
     EXPECT_EQ(static_cast<ObjectWithHandle*>(&a), handle);
     EXPECT_EQ(&a, things.Lookup(handle));
+    EXPECT_EQ(nullptr, things.Lookup(static_cast<ObjectWithHandle*>(&b))) << "an address never registered";
     things.Remove(handle);
-    EXPECT_EQ(&a, things.Lookup(handle)) << "nothing is checked";
+    EXPECT_EQ(nullptr, things.Lookup(handle)) << "a freed object";
 }
 
 TEST(HandleMapTest, ExhaustedValuesRefuseTheRegistration)
 {
     ODBCHandleGenerator generator(2);
-    GeneratedHandleMap<Thing> things(generator);
+    std::shared_mutex lock;
+    GeneratedHandleMap<Thing> things(generator, lock);
     Thing a;
     Thing b;
     Thing c;
@@ -114,4 +126,108 @@ TEST(HandleMapTest, ExhaustedValuesRefuseTheRegistration)
     EXPECT_EQ(Value(static_cast<SQLLEN>(SQL_INVALID_HANDLE)), c.GetHandle());
     things.Remove(Value(1));
     EXPECT_EQ(Value(1), things.GenerateHandle(&c));
+}
+
+namespace HandleMapTestDetail
+{
+    class Worker : public ObjectWithHandle
+    {
+    public:
+        bool m_task = false;
+        bool RunsTask() override { return m_task; }
+    };
+}
+
+// A use found through the map counts its call until it ends; a free retires
+// its objects only while no other call counts on any of them, all or none,
+// and a retired object is found by no look-up until it is reinstated.
+TEST(HandleMapTest, ACallHoldsItsObjectAgainstRetirement)
+{
+    for (const bool generated : {false, true})
+    {
+        SCOPED_TRACE(generated ? "generated handles" : "identity handles");
+        ODBCHandleGenerator generator;
+        std::shared_mutex lock;
+        Quarn::Support::AutoPtr<HandleMap<Worker>> map;
+        if (generated)
+        {
+            map = Quarn::Support::MakeAutoPtr<GeneratedHandleMap<Worker>>(generator, lock);
+        }
+        else
+        {
+            map = Quarn::Support::MakeAutoPtr<IdentityHandleMap<Worker>>(lock);
+        }
+        Worker a;
+        Worker b;
+        const SQLHANDLE handleA = map->GenerateHandle(&a);
+        const SQLHANDLE handleB = map->GenerateHandle(&b);
+        const std::vector<ObjectWithHandle*> both{&a, &b};
+        {
+            HandleUse<Worker> other = map->Use(handleB);
+            ASSERT_TRUE(other);
+            EXPECT_EQ(&b, other.Get());
+            EXPECT_EQ(1, b.GetCallCount());
+            EXPECT_FALSE(RetireIfIdle(lock, both, nullptr)) << "another thread's call on one of them";
+            EXPECT_FALSE(a.IsRetired()) << "none is retired when one is in use";
+
+            HandleUse<Worker> own = map->Use(handleA);
+            EXPECT_FALSE(RetireIfIdle(lock, both, &a)) << "the free's own call aside, b is still in use";
+            EXPECT_TRUE(RetireIfIdle(lock, {&a}, &a)) << "only the free's own call";
+            EXPECT_EQ(nullptr, map->Lookup(handleA));
+            EXPECT_FALSE(map->Use(handleA)) << "a retired object is not found";
+            EXPECT_FALSE(RetireIfIdle(lock, {&a}, nullptr)) << "retired already: another free has it";
+            own.Release();
+            EXPECT_EQ(0, a.GetCallCount());
+            Reinstate(lock, {&a});
+            EXPECT_EQ(&a, map->Lookup(handleA));
+        }
+        EXPECT_EQ(0, b.GetCallCount()) << "the use ended with its scope";
+
+        b.m_task = true;
+        EXPECT_FALSE(RetireIfIdle(lock, both, nullptr)) << "a task still runs on a worker";
+        b.m_task = false;
+        EXPECT_TRUE(RetireIfIdle(lock, both, nullptr));
+        EXPECT_EQ(nullptr, map->Lookup(handleB));
+        map->Remove(handleA);
+        map->Remove(handleB);
+        EXPECT_EQ(nullptr, map->Lookup(handleA)) << "freed";
+    }
+}
+
+// Look-ups on other threads while objects come and go: every use finds a
+// live object or nothing.
+TEST(HandleMapTest, UsesOnOtherThreadsFindALiveObjectOrNothing)
+{
+    ODBCHandleGenerator generator;
+    std::shared_mutex lock;
+    GeneratedHandleMap<Worker> map(generator, lock);
+    std::atomic<bool> stop{false};
+    std::atomic<SQLHANDLE> current{nullptr};
+    std::atomic<int> found{0};
+    std::thread reader([&] {
+        while (!stop.load())
+        {
+            HandleUse<Worker> use = map.Use(current.load());
+            if (use)
+            {
+                EXPECT_FALSE(use->IsRetired());
+                ++found;
+            }
+        }
+    });
+    for (int i = 0; i < 2000; ++i)
+    {
+        auto object = std::make_unique<Worker>();
+        const SQLHANDLE handle = map.GenerateHandle(object.get());
+        current.store(handle);
+        while (!RetireIfIdle(lock, {object.get()}, nullptr))
+        {
+            std::this_thread::yield();
+        }
+        map.Remove(handle);
+        object.reset();
+    }
+    stop.store(true);
+    reader.join();
+    SUCCEED() << found.load() << " uses found their object";
 }

@@ -108,7 +108,7 @@ namespace DoTaskTestDetail
             int m_output = 0;
         };
 
-        static Connection* Find(Driver* in_driver, SQLHANDLE in_handle) { return in_driver->GetConnection(in_handle); }
+        static HandleUse<Connection> Find(Driver* in_driver, SQLHANDLE in_handle) { return in_driver->UseConnection(in_handle); }
 
         static SQLRETURN DoSynchronously(Connection& io_connection, Arguments& io_arguments)
         {

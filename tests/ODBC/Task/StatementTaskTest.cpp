@@ -83,20 +83,8 @@ namespace StatementTaskTestDetail
             return CS::SQLExecDirectW(SQL_NULL_HANDLE == in_statement ? m_stmt : in_statement, text.Get(), SQL_NTS);
         }
 
-        /// Waits until an execution of "BLOCK" runs on a worker.
-        static void WaitForBlocked()
-        {
-            std::unique_lock<std::mutex> lock(Gate().m_lock);
-            ASSERT_TRUE(Gate().m_changed.wait_for(lock, std::chrono::seconds(10), [] { return Gate().m_blocked; }));
-        }
-
-        /// Lets a blocked execution end (it then reports a cancel).
-        static void Release()
-        {
-            std::lock_guard<std::mutex> lock(Gate().m_lock);
-            Gate().m_released = true;
-            Gate().m_changed.notify_all();
-        }
+        static void WaitForBlocked() { ASSERT_TRUE(WaitForBlockedExecution()); }
+        static void Release() { ReleaseBlockedExecution(); }
 
         static void WaitUntilDone(SQLHANDLE in_statement)
         {

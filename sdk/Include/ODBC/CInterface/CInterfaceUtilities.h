@@ -11,6 +11,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "ODBC/Driver/HandleUse.h"
 #include "Support/PlatformAbstraction/ICU/EncodingType.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 
@@ -51,8 +52,8 @@ namespace ODBC
                                              SQLSMALLINT in_destinationLength, SQLSMALLINT* out_length,
                                              bool in_sourceLengthInBytes, bool& out_truncated);
 
-        /// The handle's diagnostics, or null.
-        static DiagManager* GetDiagManager(Driver* in_driver, SQLSMALLINT in_handleType, SQLHANDLE in_handle);
+        /// The handle's diagnostics, or none; the call on the handle counts while the use is held.
+        static HandleUse<DiagManager> GetDiagManager(Driver* in_driver, SQLSMALLINT in_handleType, SQLHANDLE in_handle);
 
         static SQLRETURN DoGetDiagFieldW(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMALLINT in_recNumber,
                                          SQLSMALLINT in_diagIdentifier, SQLPOINTER out_diagInfo,

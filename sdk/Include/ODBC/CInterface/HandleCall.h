@@ -39,14 +39,14 @@ namespace ODBC
             return true;
         }
 
-        inline Connection* Find(Driver& in_driver, SQLHANDLE in_handle, Connection*)
+        inline HandleUse<Connection> Find(Driver& in_driver, SQLHANDLE in_handle, Connection*)
         {
-            return in_driver.GetConnection(in_handle);
+            return in_driver.UseConnection(in_handle);
         }
 
-        inline Statement* Find(Driver& in_driver, SQLHANDLE in_handle, Statement*)
+        inline HandleUse<Statement> Find(Driver& in_driver, SQLHANDLE in_handle, Statement*)
         {
-            return in_driver.GetStatement(in_handle);
+            return in_driver.UseStatement(in_handle);
         }
 
         inline void Start(EventHandlerHelper& io_events, Connection& in_connection)
@@ -95,8 +95,8 @@ namespace ODBC
             try
             {
                 Driver* driver = Driver::GetInstanceUnlocked();
-                TObject* object = Find(*driver, in_handle, static_cast<TObject*>(nullptr));
-                if (nullptr == object)
+                const HandleUse<TObject> object = Find(*driver, in_handle, static_cast<TObject*>(nullptr));
+                if (!object)
                 {
                     QUARN_LOG_ERROR(driver->GetDriverLog(), "", "CInterface", in_name, "Invalid handle of type %d.",
                                     static_cast<int>(HandleType(static_cast<TObject*>(nullptr))));

@@ -43,6 +43,9 @@ namespace ODBC
         Connection(Environment& in_environment, Support::AutoPtr<DSI::IConnection> in_dsiConnection);
         ~Connection() override;
 
+        /// A task of this handle still runs on a worker.
+        bool RunsTask() override { return IsTaskUnfinished(); }
+
         Support::ILogger* GetLog() override;
 
         /// The start event of a function on this connection.
@@ -80,6 +83,18 @@ namespace ODBC
         bool RemoveStatement(SQLHANDLE in_handle);
         /// Frees every statement, as a disconnect does.
         void FreeAllStatements();
+        /// One of the statements has an asynchronous task installed, done or not.
+        bool HasStatementWithTask();
+
+        /// Before a disconnect (in_withSelf false) or the connection's free
+        /// (true): retires the connection's statements, their descriptors and
+        /// its own descriptors (and the connection itself), and takes no new
+        /// statement or descriptor, when no call runs on any of them (the
+        /// free's own call on the connection aside); false, with nothing
+        /// changed, otherwise.
+        bool RetireHandles(bool in_withSelf);
+        /// Undoes RetireHandles when the disconnect or free did not happen.
+        void ReinstateHandles(bool in_withSelf);
 
         /// Descriptors the application allocated on this connection.
         void AddDescriptor(Support::AutoPtr<ExplicitAppDescriptor> in_descriptor);
@@ -157,9 +172,16 @@ namespace ODBC
         void OnChildStatementExitingNeedData();
 
     private:
+        /// in_ownRecords false: a statement's call run through the connection,
+        /// which leaves the connection's records (another thread's) as they are.
         template <typename TOperation>
-        SQLRETURN RunFrame(const char* in_name, bool in_cancelable, bool in_lock, TOperation in_operation);
+        SQLRETURN RunFrame(const char* in_name, bool in_cancelable, bool in_lock, TOperation in_operation,
+                           bool in_ownRecords = true);
         SQLRETURN AfterConnect(SQLRETURN in_result, bool in_isBrowse, bool in_isConnect);
+        /// The disconnect once the statements are retired.
+        SQLRETURN DisconnectRetired(ConnectionState& in_state);
+        /// The objects RetireHandles retires; the caller holds the statement-list lock.
+        std::vector<ObjectWithHandle*> GetHandleObjects(bool in_withSelf);
         void SetAutoCommitFromAttribute();
 
         Environment& m_environment;
@@ -182,6 +204,9 @@ namespace ODBC
         bool m_busy = false;
         Support::EncodingType m_applicationEncoding;
         bool m_delayedAutocommitOff = false;
+        // Set by RetireHandles, under the statement-list lock: statements and
+        // descriptors allocated meanwhile are refused.
+        bool m_handlesRetired = false;
         quarn_uint32 m_numChildStatementsInAsync = 0;
         quarn_uint32 m_numChildStatementsInNeedData = 0;
     };

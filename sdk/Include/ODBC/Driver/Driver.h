@@ -3,9 +3,13 @@
 // keeps the data store interface's shared singletons running meanwhile,
 // owns the environments, holds the driver-wide switches the entry layer
 // reads on every call, and turns handles into objects and back through one
-// handle map per kind.
+// handle map per kind.  The entry points look an object up with a use
+// (UseStatement and its kin), which the object counts until the call ends;
+// a free retires the objects it is about to delete only when no call counts
+// on them (RetireIfIdle), so that nothing is freed under another thread.
 #pragma once
 
+#include <shared_mutex>
 #include <vector>
 
 #include <sql.h>
@@ -65,6 +69,21 @@ namespace ODBC
         /// Implementation descriptors first, then application descriptors.
         Descriptor* GetDescriptor(SQLHANDLE in_handle);
 
+        /// The same look-ups, with a call begun on the object until the use ends.
+        HandleUse<Environment> UseEnvironment(SQLHANDLE in_handle);
+        HandleUse<Connection> UseConnection(SQLHANDLE in_handle);
+        HandleUse<Statement> UseStatement(SQLHANDLE in_handle);
+        HandleUse<Descriptor> UseDescriptor(SQLHANDLE in_handle);
+
+        /// Retires every object of in_objects, so that no look-up finds them
+        /// any more, when no call runs on any of them (in_caller, when given,
+        /// is counted once by the freeing call itself) and none is retired
+        /// already; false, with nothing changed, otherwise.
+        bool RetireIfIdle(const std::vector<ObjectWithHandle*>& in_objects, const ObjectWithHandle* in_caller);
+
+        /// Undoes a retirement whose free did not happen.
+        void Reinstate(const std::vector<ObjectWithHandle*>& in_objects);
+
         SQLHANDLE RegisterEnvironment(Environment* in_environment);
         SQLHANDLE RegisterConnection(Connection* in_connection);
         SQLHANDLE RegisterStatement(Statement* in_statement);
@@ -97,6 +116,7 @@ namespace ODBC
         DSI::IDriver::EventHandler m_eventHandler = nullptr;
         bool m_singletonsStarted = false;
         ODBCHandleGenerator m_handleGenerator;
+        std::shared_mutex m_handleLock;
         Support::AutoPtr<HandleMap<Statement>> m_statements;
         Support::AutoPtr<HandleMap<Connection>> m_connections;
         Support::AutoPtr<HandleMap<Environment>> m_environmentMap;

@@ -1,16 +1,25 @@
 // HandleMap: turns one kind of handle object into ODBC handle values and
 // back.  Two forms exist and the driver picks one for every kind when it
-// starts: the identity map, where the handle is the object's address and
-// nothing is checked, and the generated map, where handles are small
-// integers from a generator shared by all kinds, so that a stale or foreign
-// value finds nothing instead of a dangling object.
+// starts: the identity map, where the handle is the object's address, and
+// the generated map, where handles are small integers from a generator
+// shared by all kinds.  Both know the objects they hold, so that a freed
+// object's handle finds nothing instead of a dangling object; a generated
+// value also finds nothing once it was released, while an address may come
+// back as a new object's.
+//
+// The maps of one driver share one lock (the driver's handle lock): a
+// look-up that begins a call on the object does so under it, so that a
+// free, which retires the object under the same lock, sees every call that
+// found it (ObjectWithHandle).
 #pragma once
 
 #include <shared_mutex>
+#include <unordered_set>
 #include <vector>
 
 #include <sql.h>
 
+#include "ODBC/Driver/HandleUse.h"
 #include "ODBC/Driver/ObjectWithHandle.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/HandleGenerator.h"
@@ -25,12 +34,42 @@ namespace ODBC
     class HandleMap
     {
     public:
+        explicit HandleMap(std::shared_mutex& in_lock) : m_lock(in_lock) {}
         virtual ~HandleMap() = default;
 
-        virtual void Remove(SQLHANDLE in_handle) = 0;
+        void Remove(SQLHANDLE in_handle)
+        {
+            bool released = false;
+            {
+                std::unique_lock<std::shared_mutex> lock(m_lock);
+                released = DoRemove(in_handle);
+            }
+            if (released)
+            {
+                OnReleased(in_handle);
+            }
+        }
 
-        /// The object, or null when the map holds no such handle.
-        virtual T* Lookup(SQLHANDLE in_handle) = 0;
+        /// The object, or null when the map holds no such handle or its object is retired.
+        T* Lookup(SQLHANDLE in_handle)
+        {
+            std::shared_lock<std::shared_mutex> lock(m_lock);
+            T* object = Find(in_handle);
+            return ((nullptr == object) || object->IsRetired()) ? nullptr : object;
+        }
+
+        /// The object with a call begun on it, as Lookup finds it.
+        HandleUse<T> Use(SQLHANDLE in_handle)
+        {
+            std::shared_lock<std::shared_mutex> lock(m_lock);
+            T* object = Find(in_handle);
+            if ((nullptr == object) || object->IsRetired())
+            {
+                return HandleUse<T>();
+            }
+            object->BeginCall();
+            return HandleUse<T>(object, object);
+        }
 
         /// Registers the object under a new handle and gives it to the object.
         SQLHANDLE GenerateHandle(T* in_object)
@@ -50,21 +89,59 @@ namespace ODBC
 
     protected:
         virtual SQLHANDLE DoGenerateHandle(T* in_object) = 0;
+
+        /// The caller holds the lock.
+        virtual T* Find(SQLHANDLE in_handle) = 0;
+
+        /// Forgets the handle; false when it named nothing.  The caller holds the lock.
+        virtual bool DoRemove(SQLHANDLE in_handle) = 0;
+
+        /// A removed handle's value may be handed out again; no lock is held.
+        virtual void OnReleased(SQLHANDLE) {}
+
+        std::shared_mutex& m_lock;
     };
+
+    /// Retires every object of in_objects under the maps' lock when no call
+    /// runs on any of them (in_caller, when given, is counted once by the
+    /// freeing call itself), none runs a task and none is retired already;
+    /// false, with nothing changed, otherwise.
+    bool RetireIfIdle(std::shared_mutex& io_lock, const std::vector<ObjectWithHandle*>& in_objects,
+                      const ObjectWithHandle* in_caller);
+
+    /// Undoes a retirement whose free did not happen.
+    void Reinstate(std::shared_mutex& io_lock, const std::vector<ObjectWithHandle*>& in_objects);
 
     /// Handles are the objects' addresses.
     template <typename T>
     class IdentityHandleMap : public HandleMap<T>
     {
     public:
-        void Remove(SQLHANDLE) override {}
-        T* Lookup(SQLHANDLE in_handle) override { return static_cast<T*>(static_cast<ObjectWithHandle*>(in_handle)); }
+        explicit IdentityHandleMap(std::shared_mutex& in_lock) : HandleMap<T>(in_lock) {}
 
     protected:
         SQLHANDLE DoGenerateHandle(T* in_object) override
         {
-            return static_cast<ObjectWithHandle*>(in_object);
+            ObjectWithHandle* handle = in_object;
+            std::unique_lock<std::shared_mutex> lock(this->m_lock);
+            m_objects.insert(handle);
+            return handle;
         }
+
+        T* Find(SQLHANDLE in_handle) override
+        {
+            // Turned into the object only once it is known to live: the value may name freed memory.
+            ObjectWithHandle* handle = static_cast<ObjectWithHandle*>(in_handle);
+            return (m_objects.end() != m_objects.find(handle)) ? static_cast<T*>(handle) : nullptr;
+        }
+
+        bool DoRemove(SQLHANDLE in_handle) override
+        {
+            return 0 != m_objects.erase(static_cast<ObjectWithHandle*>(in_handle));
+        }
+
+    private:
+        std::unordered_set<ObjectWithHandle*> m_objects;
     };
 
     /// Handles are generated integers, validated on every look-up.
@@ -72,30 +149,9 @@ namespace ODBC
     class GeneratedHandleMap : public HandleMap<T>
     {
     public:
-        explicit GeneratedHandleMap(ODBCHandleGenerator& in_generator) : m_generator(in_generator) {}
-
-        void Remove(SQLHANDLE in_handle) override
+        GeneratedHandleMap(ODBCHandleGenerator& in_generator, std::shared_mutex& in_lock)
+            : HandleMap<T>(in_lock), m_generator(in_generator)
         {
-            const quarn_unsigned_native value = ToValue(in_handle);
-            {
-                std::unique_lock<std::shared_mutex> lock(m_lock);
-                if (0 != value && value <= m_handleMap.size())
-                {
-                    m_handleMap[HandleToIndex(value)] = nullptr;
-                }
-            }
-            m_generator.RemoveHandle(value);
-        }
-
-        T* Lookup(SQLHANDLE in_handle) override
-        {
-            const quarn_unsigned_native value = ToValue(in_handle);
-            if (0 == value)
-            {
-                return nullptr;
-            }
-            std::shared_lock<std::shared_mutex> lock(m_lock);
-            return (value <= m_handleMap.size()) ? m_handleMap[HandleToIndex(value)] : nullptr;
         }
 
     protected:
@@ -108,7 +164,7 @@ namespace ODBC
             }
             try
             {
-                std::unique_lock<std::shared_mutex> lock(m_lock);
+                std::unique_lock<std::shared_mutex> lock(this->m_lock);
                 if (m_handleMap.size() < value)
                 {
                     m_handleMap.reserve(std::max<size_t>(value, 2 * m_handleMap.capacity()));
@@ -125,6 +181,25 @@ namespace ODBC
             return reinterpret_cast<SQLHANDLE>(value);
         }
 
+        T* Find(SQLHANDLE in_handle) override
+        {
+            const quarn_unsigned_native value = ToValue(in_handle);
+            return ((0 != value) && (value <= m_handleMap.size())) ? m_handleMap[HandleToIndex(value)] : nullptr;
+        }
+
+        bool DoRemove(SQLHANDLE in_handle) override
+        {
+            const quarn_unsigned_native value = ToValue(in_handle);
+            if ((0 == value) || (value > m_handleMap.size()) || (nullptr == m_handleMap[HandleToIndex(value)]))
+            {
+                return false;
+            }
+            m_handleMap[HandleToIndex(value)] = nullptr;
+            return true;
+        }
+
+        void OnReleased(SQLHANDLE in_handle) override { m_generator.RemoveHandle(ToValue(in_handle)); }
+
     private:
         static quarn_unsigned_native ToValue(SQLHANDLE in_handle)
         {
@@ -138,7 +213,6 @@ namespace ODBC
         }
 
         ODBCHandleGenerator& m_generator;
-        std::shared_mutex m_lock;
         std::vector<T*> m_handleMap;
     };
 }

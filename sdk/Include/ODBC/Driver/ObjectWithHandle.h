@@ -2,9 +2,21 @@
 // (environment, connection, statement, descriptor).  The handle starts as
 // SQL_INVALID_HANDLE and is set once, when the object is registered with the
 // driver; a subclass may react to it through the after-set hook.
+//
+// Every entry point that works on the object counts itself in while it runs
+// (the driver's handle look-up does it, see HandleUse), so that freeing the
+// object, or disconnecting the connection that owns it, can tell that
+// another thread is inside a call on it.  Freeing first retires the object:
+// from then on a look-up no longer finds it, and the handle answers
+// SQL_INVALID_HANDLE until the object is gone.  Both are changed only under
+// the driver's handle lock.
 #pragma once
 
+#include <atomic>
+
 #include <sql.h>
+
+#include "Support/PlatformAbstraction/QuarnTypes.h"
 
 namespace Quarn
 {
@@ -20,6 +32,19 @@ namespace ODBC
         /// Stores the value; SQL_INVALID_HANDLE is a program error.
         void SetHandle(SQLHANDLE in_handle);
 
+        /// A call starts or ends on the object.
+        void BeginCall() { m_calls.fetch_add(1); }
+        void EndCall() { m_calls.fetch_sub(1); }
+
+        /// The calls running on the object now.
+        quarn_int32 GetCallCount() const { return m_calls.load(); }
+
+        /// True while an asynchronous call still runs on the object on a worker.
+        virtual bool RunsTask() { return false; }
+
+        bool IsRetired() const { return m_retired.load(); }
+        void SetRetired(bool in_retired) { m_retired.store(in_retired); }
+
     protected:
         ObjectWithHandle() = default;
 
@@ -28,6 +53,8 @@ namespace ODBC
 
     private:
         SQLHANDLE m_handle = reinterpret_cast<SQLHANDLE>(static_cast<SQLLEN>(SQL_INVALID_HANDLE));
+        std::atomic<quarn_int32> m_calls{0};
+        std::atomic<bool> m_retired{false};
     };
 }
 }

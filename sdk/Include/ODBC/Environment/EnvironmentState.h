@@ -12,6 +12,7 @@ namespace Quarn
 {
 namespace ODBC
 {
+    class Connection;
     class Environment;
     class EnvironmentState;
 
@@ -30,7 +31,7 @@ namespace ODBC
         virtual EnvironmentStateResult SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle,
                                                       SQLHANDLE* out_outputHandle) = 0;
         virtual EnvironmentStateResult SQLEndTran(SQLSMALLINT in_completionType) = 0;
-        virtual Support::AutoPtr<EnvironmentState> SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle) = 0;
+        virtual Support::AutoPtr<EnvironmentState> SQLFreeHandle(Connection& io_connection) = 0;
         virtual EnvironmentStateResult SQLSetEnvAttr(SQLINTEGER in_attribute, SQLPOINTER in_value,
                                                      SQLINTEGER in_stringLength) = 0;
 
@@ -53,7 +54,7 @@ namespace ODBC
         EnvironmentStateResult SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle,
                                               SQLHANDLE* out_outputHandle) override;
         EnvironmentStateResult SQLEndTran(SQLSMALLINT in_completionType) override;
-        Support::AutoPtr<EnvironmentState> SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle) override;
+        Support::AutoPtr<EnvironmentState> SQLFreeHandle(Connection& io_connection) override;
         EnvironmentStateResult SQLSetEnvAttr(SQLINTEGER in_attribute, SQLPOINTER in_value,
                                              SQLINTEGER in_stringLength) override;
     };
@@ -66,7 +67,7 @@ namespace ODBC
         EnvironmentStateResult SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle,
                                               SQLHANDLE* out_outputHandle) override;
         EnvironmentStateResult SQLEndTran(SQLSMALLINT in_completionType) override;
-        Support::AutoPtr<EnvironmentState> SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle) override;
+        Support::AutoPtr<EnvironmentState> SQLFreeHandle(Connection& io_connection) override;
         EnvironmentStateResult SQLSetEnvAttr(SQLINTEGER in_attribute, SQLPOINTER in_value,
                                              SQLINTEGER in_stringLength) override;
     };

@@ -60,6 +60,12 @@ namespace ODBC
         explicit Statement(Connection& in_connection);
         ~Statement() override;
 
+        /// A task of this handle still runs on a worker.
+        bool RunsTask() override { return IsTaskUnfinished(); }
+
+        /// Adds the statement and its implicit descriptors, which are freed with it.
+        void AddHandleObjects(std::vector<ObjectWithHandle*>& io_objects);
+
         Statement(const Statement&) = delete;
         Statement& operator=(const Statement&) = delete;
 

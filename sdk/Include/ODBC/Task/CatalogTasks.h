@@ -68,7 +68,7 @@ namespace ODBC
             std::vector<Support::Variant> m_parameters;
         };
 
-        static Statement* Find(Driver* in_driver, SQLHANDLE in_handle)
+        static HandleUse<Statement> Find(Driver* in_driver, SQLHANDLE in_handle)
         {
             return TaskSupport::FindStatement(in_driver, in_handle);
         }

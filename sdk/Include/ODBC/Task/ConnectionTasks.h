@@ -56,7 +56,7 @@ namespace ODBC
             TaskSupport::WideInput m_authenticationCopy;
         };
 
-        static Connection* Find(Driver* in_driver, SQLHANDLE in_handle)
+        static HandleUse<Connection> Find(Driver* in_driver, SQLHANDLE in_handle)
         {
             return TaskSupport::FindConnection(in_driver, in_handle);
         }
@@ -91,7 +91,7 @@ namespace ODBC
             SQLSMALLINT m_lengths[3] = {};
         };
 
-        static Connection* Find(Driver* in_driver, SQLHANDLE in_handle)
+        static HandleUse<Connection> Find(Driver* in_driver, SQLHANDLE in_handle)
         {
             return TaskSupport::FindConnection(in_driver, in_handle);
         }
@@ -145,7 +145,7 @@ namespace ODBC
             SQLSMALLINT m_ownOutputLength = 0;
         };
 
-        static Connection* Find(Driver* in_driver, SQLHANDLE in_handle)
+        static HandleUse<Connection> Find(Driver* in_driver, SQLHANDLE in_handle)
         {
             return TaskSupport::FindConnection(in_driver, in_handle);
         }

@@ -5,7 +5,7 @@
 // handle in every mode: a second call waits for a synchronous one.
 //
 // A task class T supplies: THandle (the handle object's type), Find (the
-// handle's lookup), ASYNC_ID (its AsyncConfig kind), FUNCTION_ID (its
+// handle's lookup, which begins the call on the object), ASYNC_ID (its AsyncConfig kind), FUNCTION_ID (its
 // SQL_API identifier), TASK_NAME, Arguments (the export's arguments),
 // StoredArguments (what a run on another thread keeps), DoSynchronously,
 // RunAsynchronously, and Complete (hands a collected task's outputs to the
@@ -64,8 +64,9 @@ namespace ODBC
     SQLRETURN DoTask(const char* in_functionName, SQLHANDLE in_handle, typename T::Arguments& io_arguments)
     {
         ProfileLogger profile(in_functionName);
-        typename T::THandle* handle = T::Find(Driver::GetInstanceUnlocked(), in_handle);
-        if (nullptr == handle)
+        // Held to the end: the object counts the call, so that no free takes it meanwhile.
+        const HandleUse<typename T::THandle> handle = T::Find(Driver::GetInstanceUnlocked(), in_handle);
+        if (!handle)
         {
             return SQL_INVALID_HANDLE;
         }

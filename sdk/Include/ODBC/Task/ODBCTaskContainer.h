@@ -60,6 +60,15 @@ namespace ODBC
         /// True while a call runs on the handle (synchronously, or as a task not yet done).
         bool IsBusy();
 
+        /// True from a task's installation until it is done or removed; takes no lock.
+        bool IsTaskUnfinished() const { return m_taskUnfinished.load(); }
+
+        /// True while a task is installed, done or not; takes no lock.
+        bool HasInstalledTask() const { return m_hasTask.load(); }
+
+        /// The installed task is done; the caller holds the lock.
+        void OnTaskDone() { m_taskUnfinished.store(false); }
+
         /// Waits until no call runs on the handle, then drops a finished task nobody collected.
         void WaitUntilIdle();
 
@@ -74,6 +83,8 @@ namespace ODBC
         Support::ConditionVariable m_lock;
         Support::AutoPtr<ODBCTask> m_task;
         std::atomic<bool> m_isAsyncEnabled{false};
+        std::atomic<bool> m_taskUnfinished{false};
+        std::atomic<bool> m_hasTask{false};
         bool m_operationExecutingSynchronously = false;
     };
 }

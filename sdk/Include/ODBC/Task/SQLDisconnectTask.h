@@ -30,7 +30,7 @@ namespace ODBC
             explicit StoredArguments(const Arguments&) {}
         };
 
-        static Connection* Find(Driver* in_driver, SQLHANDLE in_handle) { return in_driver->GetConnection(in_handle); }
+        static HandleUse<Connection> Find(Driver* in_driver, SQLHANDLE in_handle) { return in_driver->UseConnection(in_handle); }
 
         static SQLRETURN DoSynchronously(Connection& io_connection, Arguments&)
         {

@@ -35,7 +35,7 @@ namespace ODBC
             SQLSMALLINT m_completionType;
         };
 
-        static Connection* Find(Driver* in_driver, SQLHANDLE in_handle) { return in_driver->GetConnection(in_handle); }
+        static HandleUse<Connection> Find(Driver* in_driver, SQLHANDLE in_handle) { return in_driver->UseConnection(in_handle); }
 
         static SQLRETURN DoSynchronously(Connection& io_connection, Arguments& in_arguments)
         {

@@ -226,7 +226,7 @@ namespace ODBC
             }
             TaskSupport::WideInput m_copy;
         };
-        static Statement* Find(Driver* in_driver, SQLHANDLE in_handle)
+        static HandleUse<Statement> Find(Driver* in_driver, SQLHANDLE in_handle)
         {
             return TaskSupport::FindStatement(in_driver, in_handle);
         }
@@ -266,7 +266,7 @@ namespace ODBC
             SQLWCHAR* m_text = nullptr;
             quarn_int64 m_length = 0;
         };
-        static Statement* Find(Driver* in_driver, SQLHANDLE in_handle)
+        static HandleUse<Statement> Find(Driver* in_driver, SQLHANDLE in_handle)
         {
             return TaskSupport::FindStatement(in_driver, in_handle);
         }
@@ -365,7 +365,7 @@ namespace ODBC
             SQLSMALLINT m_ownNullable = 0;
         };
 
-        static Statement* Find(Driver* in_driver, SQLHANDLE in_handle)
+        static HandleUse<Statement> Find(Driver* in_driver, SQLHANDLE in_handle)
         {
             return TaskSupport::FindStatement(in_driver, in_handle);
         }
@@ -436,7 +436,7 @@ namespace ODBC
             bool m_redirected = false;
         };
 
-        static Statement* Find(Driver* in_driver, SQLHANDLE in_handle)
+        static HandleUse<Statement> Find(Driver* in_driver, SQLHANDLE in_handle)
         {
             return TaskSupport::FindStatement(in_driver, in_handle);
         }

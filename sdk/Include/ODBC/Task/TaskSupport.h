@@ -11,6 +11,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "ODBC/Driver/HandleUse.h"
 #include "ODBC/Task/ODBCTask.h"
 #include "Support/PlatformAbstraction/ICU/EncodingType.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
@@ -28,8 +29,8 @@ namespace ODBC
 
     namespace TaskSupport
     {
-        Statement* FindStatement(Driver* in_driver, SQLHANDLE in_handle);
-        Connection* FindConnection(Driver* in_driver, SQLHANDLE in_handle);
+        HandleUse<Statement> FindStatement(Driver* in_driver, SQLHANDLE in_handle);
+        HandleUse<Connection> FindConnection(Driver* in_driver, SQLHANDLE in_handle);
 
         /// A wide input the task owns: the copy, terminated; null stays null.
         struct WideInput
@@ -137,7 +138,7 @@ namespace ODBC
             explicit StoredArguments(const TArguments& in_arguments) : TArguments(in_arguments) {}
         };
 
-        static THandle* Find(Driver* in_driver, SQLHANDLE in_handle);
+        static HandleUse<THandle> Find(Driver* in_driver, SQLHANDLE in_handle);
 
         static SQLRETURN RunAsynchronously(THandle& io_handle, StoredArguments& io_stored)
         {
@@ -148,7 +149,7 @@ namespace ODBC
     };
 
     template <typename TDerived, typename THandleType, typename TArguments>
-    THandleType* PlainTask<TDerived, THandleType, TArguments>::Find(Driver* in_driver, SQLHANDLE in_handle)
+    HandleUse<THandleType> PlainTask<TDerived, THandleType, TArguments>::Find(Driver* in_driver, SQLHANDLE in_handle)
     {
         if constexpr (std::is_same_v<THandleType, Statement>)
         {

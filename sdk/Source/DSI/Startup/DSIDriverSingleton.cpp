@@ -51,7 +51,9 @@ namespace DriverSingletonDetail
         std::string m_chilbertPath;
         bool m_chilbertPrivate = false;
         ChilbertFolderState m_folderState = FOLDER_NOT_MADE;
-        pid_t m_folderMaker = 0;
+        // Read without the lock: a forked child must not wait for a lock
+        // that a thread of its parent held at the fork.
+        std::atomic<pid_t> m_folderMaker{0};
         std::atomic<quarn_int32> m_l2CacheSize{-1};
     };
 
@@ -71,8 +73,12 @@ namespace DriverSingletonDetail
     void RemoveSpillFolderAtExit()
     {
         SingletonState& state = DriverSingletonState();
+        if (::getpid() != state.m_folderMaker.load())
+        {
+            return;
+        }
         Support::CriticalSectionLock lock(state.m_folderLock);
-        if ((FOLDER_READY != state.m_folderState) || (::getpid() != state.m_folderMaker))
+        if (FOLDER_READY != state.m_folderState)
         {
             return;
         }

@@ -245,8 +245,8 @@ namespace
                 case SQL_HANDLE_DBC:
                 {
                     LogInfo("SQLAllocHandle", "Allocating connection handle.");
-                    Environment* environment = driver->GetEnvironment(in_inputHandle);
-                    if (nullptr == environment)
+                    const HandleUse<Environment> environment = driver->UseEnvironment(in_inputHandle);
+                    if (!environment)
                     {
                         LogError("SQLAllocHandle", "Invalid environment handle.");
                         return SQL_INVALID_HANDLE;
@@ -266,8 +266,8 @@ namespace
                     {
                         LogInfo("SQLAllocHandle", "Allocating statement handle.");
                     }
-                    Connection* connection = driver->GetConnection(in_inputHandle);
-                    if (nullptr == connection)
+                    const HandleUse<Connection> connection = driver->UseConnection(in_inputHandle);
+                    if (!connection)
                     {
                         LogError("SQLAllocHandle", "Invalid connection handle.");
                         return SQL_INVALID_HANDLE;
@@ -355,9 +355,9 @@ void CInterface::LogODBCApiException(SQLSMALLINT in_handleType, SQLHANDLE in_han
         {
             return;
         }
-        DiagManager* diagnostics =
+        const HandleUse<DiagManager> diagnostics =
             CInterfaceUtilities::GetDiagManager(Driver::GetInstanceUnlocked(), in_handleType, in_handle);
-        if (nullptr != diagnostics)
+        if (diagnostics)
         {
             diagnostics->Clear();
             diagnostics->PostError(error);
@@ -366,6 +366,17 @@ void CInterface::LogODBCApiException(SQLSMALLINT in_handleType, SQLHANDLE in_han
     catch (...)
     {
         QUARN_TRACE(1, "Exception thrown during %s", "LogODBCApiException");
+    }
+}
+
+namespace
+{
+    /// The free of a handle that another call still uses: HY010, and the handle stays.
+    SQLRETURN RefuseFreeInUse(DiagManager& io_diagnostics)
+    {
+        io_diagnostics.Clear();
+        io_diagnostics.PostError(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, u"FuncSeqErr"));
+        return SQL_ERROR;
     }
 }
 
@@ -394,50 +405,81 @@ SQLRETURN CInterface::DoSQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_ha
             case SQL_HANDLE_DBC:
             {
                 LogInfo("SQLFreeHandle", "Freeing connection handle.");
-                Connection* connection = driver->GetConnection(in_handle);
-                if (nullptr == connection)
+                HandleUse<Connection> use = driver->UseConnection(in_handle);
+                if (!use)
                 {
                     LogError("SQLFreeHandle", "Invalid connection handle.");
                     QUARN_TRACE(1, "%s", "Invalid connection handle.");
                     return SQL_INVALID_HANDLE;
                 }
-                events.StartConnectionFunction(connection->GetDSIConnection());
-                return connection->GetParentEnvironment().SQLFreeHandle(in_handleType, in_handle);
+                Connection& connection = *use;
+                events.StartConnectionFunction(connection.GetDSIConnection());
+                if (!connection.RetireHandles(true))
+                {
+                    // Posted where the environment's part of the free posts its own failures.
+                    return RefuseFreeInUse(connection.GetParentEnvironment().GetDiagManager());
+                }
+                // Retired: no other call can reach the connection, so this one stops counting before it goes.
+                use.Release();
+                const SQLRETURN rc = connection.GetParentEnvironment().SQLFreeHandle(connection);
+                if (!SQL_SUCCEEDED(rc))
+                {
+                    connection.ReinstateHandles(true);
+                }
+                return rc;
             }
             case SQL_HANDLE_STMT:
             {
                 LogInfo("SQLFreeHandle", "Freeing statement handle.");
-                Statement* statement = driver->GetStatement(in_handle);
-                if (nullptr == statement)
+                HandleUse<Statement> use = driver->UseStatement(in_handle);
+                if (!use)
                 {
                     LogError("SQLFreeHandle", "Invalid statement handle.");
                     return SQL_INVALID_HANDLE;
                 }
-                if (statement->IsBusy())
+                Statement& statement = *use;
+                std::vector<ObjectWithHandle*> objects;
+                statement.AddHandleObjects(objects);
+                if (!driver->RetireIfIdle(objects, &statement))
                 {
-                    // A call still runs on the statement, perhaps on a worker: freeing it now would pull
-                    // the statement from under it.
-                    statement->GetDiagManager().Clear();
-                    statement->GetDiagManager().PostError(
-                        ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, u"FuncSeqErr"));
-                    return SQL_ERROR;
+                    // A call still runs on the statement (or its descriptors), perhaps on a worker:
+                    // freeing it now would pull the statement from under it.
+                    return RefuseFreeInUse(statement.GetDiagManager());
                 }
-                events.StartStatementFunction(statement->GetDSIStatement());
-                return statement->GetParentConnection()->SQLFreeHandle(in_handleType, in_handle);
+                use.Release();
+                events.StartStatementFunction(statement.GetDSIStatement());
+                const SQLRETURN rc = statement.GetParentConnection()->SQLFreeHandle(in_handleType, in_handle);
+                if (!SQL_SUCCEEDED(rc))
+                {
+                    driver->Reinstate(objects);
+                }
+                return rc;
             }
             case SQL_HANDLE_DESC:
             {
                 LogInfo("SQLFreeHandle", "Freeing descriptor handle.");
-                Descriptor* descriptor = driver->GetDescriptor(in_handle);
-                if (nullptr == descriptor)
+                HandleUse<Descriptor> use = driver->UseDescriptor(in_handle);
+                if (!use)
                 {
                     LogError("SQLFreeHandle", "Invalid descriptor handle.");
                     return SQL_INVALID_HANDLE;
                 }
-                Connection* connection = descriptor->GetParentConnection();
+                Descriptor& descriptor = *use;
+                Connection* connection = descriptor.GetParentConnection();
                 QUARN_ASSERT(connection);
                 events.StartConnectionFunction(connection->GetDSIConnection());
-                return connection->SQLFreeHandle(in_handleType, in_handle);
+                const std::vector<ObjectWithHandle*> objects{&descriptor};
+                if (!driver->RetireIfIdle(objects, &descriptor))
+                {
+                    return RefuseFreeInUse(descriptor.GetDiagManager());
+                }
+                use.Release();
+                const SQLRETURN rc = connection->SQLFreeHandle(in_handleType, in_handle);
+                if (!SQL_SUCCEEDED(rc))
+                {
+                    driver->Reinstate(objects);
+                }
+                return rc;
             }
             default:
                 return SQL_ERROR;
@@ -491,8 +533,8 @@ SQLRETURN CInterface::SQLFreeStmt(SQLHSTMT in_statement, SQLUSMALLINT in_option)
     EventHandlerHelper events(SQL_API_SQLFREESTMT);
     try
     {
-        Statement* statement = Driver::GetInstanceUnlocked()->GetStatement(in_statement);
-        if (nullptr == statement)
+        const HandleUse<Statement> statement = Driver::GetInstanceUnlocked()->UseStatement(in_statement);
+        if (!statement)
         {
             LogError("SQLFreeStmt", "Invalid statement handle.");
             return SQL_INVALID_HANDLE;
@@ -526,8 +568,8 @@ SQLRETURN CInterface::SQLEndTran(SQLSMALLINT in_handleType, SQLHANDLE in_handle,
         Driver* driver = Driver::GetInstanceUnlocked();
         if (SQL_HANDLE_ENV == in_handleType)
         {
-            Environment* environment = driver->GetEnvironment(in_handle);
-            if (nullptr == environment)
+            const HandleUse<Environment> environment = driver->UseEnvironment(in_handle);
+            if (!environment)
             {
                 LogError("SQLEndTran", "Invalid environment handle.");
                 return SQL_INVALID_HANDLE;
@@ -562,8 +604,8 @@ namespace
         EventHandlerHelper events(in_functionId);
         try
         {
-            Environment* environment = Driver::GetInstanceUnlocked()->GetEnvironment(in_handle);
-            if (nullptr == environment)
+            const HandleUse<Environment> environment = Driver::GetInstanceUnlocked()->UseEnvironment(in_handle);
+            if (!environment)
             {
                 LogError(in_name, "Invalid environment handle.");
                 return SQL_INVALID_HANDLE;
@@ -670,7 +712,7 @@ namespace
 
     bool HandleHasDiagnostics(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const char* in_name)
     {
-        if (nullptr == CInterfaceUtilities::GetDiagManager(Driver::GetInstanceUnlocked(), in_handleType, in_handle))
+        if (!CInterfaceUtilities::GetDiagManager(Driver::GetInstanceUnlocked(), in_handleType, in_handle))
         {
             LogError(in_name, "Invalid handle.");
             return false;
@@ -851,8 +893,8 @@ SQLRETURN CInterface::SQLGetFunctions(SQLHDBC in_connection, SQLUSMALLINT in_fun
     EventHandlerHelper events(SQL_API_SQLGETFUNCTIONS);
     try
     {
-        Connection* connection = Driver::GetInstanceUnlocked()->GetConnection(in_connection);
-        if (nullptr == connection)
+        const HandleUse<Connection> connection = Driver::GetInstanceUnlocked()->UseConnection(in_connection);
+        if (!connection)
         {
             LogError("SQLGetFunctions", "Invalid connection handle.");
             if (nullptr != out_supported)

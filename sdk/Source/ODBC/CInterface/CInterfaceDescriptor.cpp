@@ -43,11 +43,14 @@ namespace CInterfaceDescriptorDetail
         FPExceptionDisabler masking;
         ProfileLogger profile(in_name);
         EventHandlerHelper events(in_functionId);
+        // Held to the end, also through the failure paths that post on the descriptor.
+        HandleUse<Descriptor> use;
         Descriptor* descriptor = nullptr;
         try
         {
             Driver* driver = Driver::GetInstanceUnlocked();
-            descriptor = driver->GetDescriptor(in_handle);
+            use = driver->UseDescriptor(in_handle);
+            descriptor = use.Get();
             if (nullptr == descriptor)
             {
                 QUARN_LOG_ERROR(driver->GetDriverLog(), "", "CInterface", in_name, "Invalid descriptor handle.");
@@ -266,9 +269,9 @@ SQLRETURN CInterfaceDescriptor::SQLCopyDesc(SQLHDESC in_source, SQLHDESC in_targ
     try
     {
         Driver* driver = Driver::GetInstanceUnlocked();
-        Descriptor* source = driver->GetDescriptor(in_source);
-        Descriptor* target = driver->GetDescriptor(in_target);
-        if ((nullptr == source) || (nullptr == target))
+        const HandleUse<Descriptor> source = driver->UseDescriptor(in_source);
+        const HandleUse<Descriptor> target = driver->UseDescriptor(in_target);
+        if (!source || !target)
         {
             QUARN_LOG_ERROR(driver->GetDriverLog(), "", "CInterface", "SQLCopyDesc", "Invalid descriptor handle.");
             return SQL_INVALID_HANDLE;

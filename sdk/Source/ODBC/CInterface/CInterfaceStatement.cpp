@@ -169,8 +169,8 @@ SQLRETURN CInterfaceStatement::SQLGetData(SQLHSTMT in_statement, SQLUSMALLINT in
     }
     // The hottest path: no trace and no events, one lock.
     FPExceptionDisabler masking;
-    Statement* statement = Driver::GetInstanceUnlocked()->GetStatement(in_statement);
-    if (nullptr == statement)
+    const HandleUse<Statement> statement = Driver::GetInstanceUnlocked()->UseStatement(in_statement);
+    if (!statement)
     {
         return SQL_INVALID_HANDLE;
     }

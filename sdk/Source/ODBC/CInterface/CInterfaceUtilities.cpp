@@ -202,32 +202,32 @@ void CInterfaceUtilities::ConvertSQLWCHARToSQLCHAR(const void* in_text, quarn_in
     }
 }
 
-DiagManager* CInterfaceUtilities::GetDiagManager(Driver* in_driver, SQLSMALLINT in_handleType, SQLHANDLE in_handle)
+namespace
+{
+    /// The diagnostics of a found object, the object's call handed over to them.
+    template <typename T>
+    HandleUse<DiagManager> DiagnosticsOf(HandleUse<T> in_use)
+    {
+        DiagManager* diagnostics = in_use ? &in_use->GetDiagManager() : nullptr;
+        return in_use.HandOver(diagnostics);
+    }
+}
+
+HandleUse<DiagManager> CInterfaceUtilities::GetDiagManager(Driver* in_driver, SQLSMALLINT in_handleType,
+                                                           SQLHANDLE in_handle)
 {
     switch (in_handleType)
     {
         case SQL_HANDLE_ENV:
-        {
-            Environment* environment = in_driver->GetEnvironment(in_handle);
-            return (nullptr == environment) ? nullptr : &environment->GetDiagManager();
-        }
+            return DiagnosticsOf(in_driver->UseEnvironment(in_handle));
         case SQL_HANDLE_DBC:
-        {
-            Connection* connection = in_driver->GetConnection(in_handle);
-            return (nullptr == connection) ? nullptr : &connection->GetDiagManager();
-        }
+            return DiagnosticsOf(in_driver->UseConnection(in_handle));
         case SQL_HANDLE_STMT:
-        {
-            Statement* statement = in_driver->GetStatement(in_handle);
-            return (nullptr == statement) ? nullptr : &statement->GetDiagManager();
-        }
+            return DiagnosticsOf(in_driver->UseStatement(in_handle));
         case SQL_HANDLE_DESC:
-        {
-            Descriptor* descriptor = in_driver->GetDescriptor(in_handle);
-            return (nullptr == descriptor) ? nullptr : &descriptor->GetDiagManager();
-        }
+            return DiagnosticsOf(in_driver->UseDescriptor(in_handle));
         default:
-            return nullptr;
+            return HandleUse<DiagManager>();
     }
 }
 
@@ -242,8 +242,8 @@ SQLRETURN CInterfaceUtilities::DoGetDiagFieldW(SQLSMALLINT in_handleType, SQLHAN
         QUARN_TRACE(3, "HandleType: %d, DiagIdentifier: %d", in_handleType, in_diagIdentifier);
         return SQL_ERROR;
     }
-    DiagManager* diagnostics = GetDiagManager(Driver::GetInstanceUnlocked(), in_handleType, in_handle);
-    if (nullptr == diagnostics)
+    const HandleUse<DiagManager> diagnostics = GetDiagManager(Driver::GetInstanceUnlocked(), in_handleType, in_handle);
+    if (!diagnostics)
     {
         return SQL_INVALID_HANDLE;
     }
@@ -256,8 +256,8 @@ SQLRETURN CInterfaceUtilities::DoGetDiagRecW(SQLSMALLINT in_handleType, SQLHANDL
                                              SQLWCHAR* out_messageText, SQLSMALLINT in_bufferLength,
                                              SQLSMALLINT* out_textLength)
 {
-    DiagManager* diagnostics = GetDiagManager(Driver::GetInstanceUnlocked(), in_handleType, in_handle);
-    if (nullptr == diagnostics)
+    const HandleUse<DiagManager> diagnostics = GetDiagManager(Driver::GetInstanceUnlocked(), in_handleType, in_handle);
+    if (!diagnostics)
     {
         return SQL_INVALID_HANDLE;
     }

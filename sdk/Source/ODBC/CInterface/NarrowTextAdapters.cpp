@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "ODBC/CInterface/CInterfaceUtilities.h"
@@ -168,35 +170,51 @@ namespace NarrowTextAdaptersDetail
     }
 }
 
+namespace
+{
+    /// The application encoding of the connection a found object belongs to.
+    template <typename T>
+    std::optional<EncodingType> EncodingOf(const HandleUse<T>& in_use)
+    {
+        if (!in_use)
+        {
+            return std::nullopt;
+        }
+        if constexpr (std::is_same_v<T, Connection>)
+        {
+            return in_use->GetApplicationEncoding();
+        }
+        else
+        {
+            Connection* connection = in_use->GetParentConnection();
+            return (nullptr == connection) ? std::nullopt : std::optional<EncodingType>(connection->GetApplicationEncoding());
+        }
+    }
+}
+
 EncodingType NarrowTextAdapters::GetApplicationEncoding(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
 {
     if (Driver::HasInstance())
     {
         Driver* driver = Driver::GetInstanceUnlocked();
-        Connection* connection = nullptr;
+        std::optional<EncodingType> encoding;
         switch (in_handleType)
         {
             case SQL_HANDLE_DBC:
-                connection = driver->GetConnection(in_handle);
+                encoding = EncodingOf(driver->UseConnection(in_handle));
                 break;
             case SQL_HANDLE_STMT:
-                if (Statement* statement = driver->GetStatement(in_handle))
-                {
-                    connection = statement->GetParentConnection();
-                }
+                encoding = EncodingOf(driver->UseStatement(in_handle));
                 break;
             case SQL_HANDLE_DESC:
-                if (Descriptor* descriptor = driver->GetDescriptor(in_handle))
-                {
-                    connection = descriptor->GetParentConnection();
-                }
+                encoding = EncodingOf(driver->UseDescriptor(in_handle));
                 break;
             default:
                 break;
         }
-        if (nullptr != connection)
+        if (encoding)
         {
-            return connection->GetApplicationEncoding();
+            return *encoding;
         }
     }
     return quarn_wstring::GetAppCharEncoding();

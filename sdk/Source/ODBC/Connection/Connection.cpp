@@ -23,6 +23,7 @@
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Statement/StatementAttributes.h"
+#include "ODBC/Task/TaskSupport.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
@@ -219,9 +220,15 @@ void Connection::AddStatement(AutoPtr<Statement> in_statement)
 {
     {
         CriticalSectionLock lock(m_statementLock);
+        if (m_handlesRetired)
+        {
+            // A disconnect on another thread took the connection's statements away.
+            QUARN_THROW(ErrorException(DIAG_CONN_NOT_OPEN, ODBC_ERROR, u"NoEstConn"));
+        }
         m_statements.push_back(std::move(in_statement));
+        // Counted with the list, so that a disconnect that frees the list counts off only what it counted.
+        m_stateManager.NotifyStatementAllocated();
     }
-    m_stateManager.NotifyStatementAllocated();
 }
 
 bool Connection::RemoveStatement(SQLHANDLE in_handle)
@@ -256,6 +263,10 @@ bool Connection::RemoveStatement(SQLHANDLE in_handle)
 void Connection::AddDescriptor(AutoPtr<ExplicitAppDescriptor> in_descriptor)
 {
     CriticalSectionLock lock(m_statementLock);
+    if (m_handlesRetired)
+    {
+        QUARN_THROW(ErrorException(DIAG_CONN_NOT_OPEN, ODBC_ERROR, u"NoEstConn"));
+    }
     m_descriptors.push_back(std::move(in_descriptor));
 }
 
@@ -339,6 +350,55 @@ void Connection::FreeAllStatements()
     {
         m_stateManager.NotifyStatementFreed(count);
     }
+}
+
+bool Connection::HasStatementWithTask()
+{
+    CriticalSectionLock lock(m_statementLock);
+    for (const auto& statement : m_statements)
+    {
+        if (statement->HasInstalledTask())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<ObjectWithHandle*> Connection::GetHandleObjects(bool in_withSelf)
+{
+    std::vector<ObjectWithHandle*> objects;
+    if (in_withSelf)
+    {
+        objects.push_back(this);
+    }
+    for (const auto& statement : m_statements)
+    {
+        statement->AddHandleObjects(objects);
+    }
+    for (const auto& descriptor : m_descriptors)
+    {
+        objects.push_back(descriptor.Get());
+    }
+    return objects;
+}
+
+bool Connection::RetireHandles(bool in_withSelf)
+{
+    CriticalSectionLock lock(m_statementLock);
+    if (!Driver::GetInstanceUnlocked()->RetireIfIdle(GetHandleObjects(in_withSelf), in_withSelf ? this : nullptr))
+    {
+        return false;
+    }
+    m_handlesRetired = true;
+    return true;
+}
+
+void Connection::ReinstateHandles(bool in_withSelf)
+{
+    CriticalSectionLock lock(m_statementLock);
+    Driver::GetInstanceUnlocked()->Reinstate(GetHandleObjects(in_withSelf));
+    m_handlesRetired = false;
 }
 
 void Connection::SetCursorNameForStatement(const quarn_wstring& in_name, Statement& io_statement)
@@ -435,7 +495,8 @@ ConnValue Connection::GetInfoValue(SQLUSMALLINT in_infoType)
 }
 
 template <typename TOperation>
-SQLRETURN Connection::RunFrame(const char* in_name, bool in_cancelable, bool in_lock, TOperation in_operation)
+SQLRETURN Connection::RunFrame(const char* in_name, bool in_cancelable, bool in_lock, TOperation in_operation,
+                               bool in_ownRecords)
 {
     AutoPtr<CriticalSectionLock> connectionLock;
     if (in_lock)
@@ -468,11 +529,14 @@ SQLRETURN Connection::RunFrame(const char* in_name, bool in_cancelable, bool in_
     } busyReset{*this, in_cancelable};
 
     QUARN_LOG_FUNCTION_ENTRANCE(GetLog(), "Quarn::ODBC", "Connection", in_name);
-    m_diagManager.Clear();
+    if (in_ownRecords)
+    {
+        m_diagManager.Clear();
+    }
     try
     {
         const SQLRETURN rc = in_operation(m_stateManager.GetCurrentState());
-        if ((SQL_SUCCESS == rc) && m_diagManager.HasWarning())
+        if (in_ownRecords && (SQL_SUCCESS == rc) && m_diagManager.HasWarning())
         {
             return SQL_SUCCESS_WITH_INFO;
         }
@@ -567,6 +631,11 @@ SQLRETURN Connection::AfterConnect(SQLRETURN in_result, bool in_isBrowse, bool i
 {
     if ((SQL_SUCCESS == in_result) || (SQL_SUCCESS_WITH_INFO == in_result))
     {
+        {
+            // Statements may be allocated again after a disconnect.
+            CriticalSectionLock lock(m_statementLock);
+            m_handlesRetired = false;
+        }
         ApplyDelayedAutocommitSetting();
         m_stateManager.NotifyConnected();
     }
@@ -654,36 +723,62 @@ SQLRETURN Connection::SQLBrowseConnectW(SQLWCHAR* in_input, SQLSMALLINT in_input
 SQLRETURN Connection::SQLDisconnect()
 {
     return RunFrame("SQLDisconnect", true, true, [&](ConnectionState& in_state) -> SQLRETURN {
-        if (m_transactionManager.IsInTransaction())
+        // The statements go with the disconnect: none may be in a call on
+        // another thread, and none is reachable once the disconnect begins.
+        if (!RetireHandles(false))
         {
-            if (!m_transactionManager.IsSuspended())
-            {
-                QUARN_THROW(ErrorException(DIAG_INVALID_TRANSACTION_STATE, ODBC_ERROR,
-                                           u"OutstandingTransDuringDisconn"));
-            }
-            QUARN_LOG_WARNING(GetLog(), "Quarn::ODBC", "Connection", "SQLDisconnect",
-                              "Allowing disconnect because connection is in suspended state");
-            m_transactionManager.SetInTransaction(false);
-            m_transactionManager.SetAutoCommit(true);
-            m_environment.EndTransaction();
+            QUARN_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, u"FuncSeqErr"));
         }
-        if (m_transactionManager.IsAutoCommit())
+        try
         {
-            for (Statement* statement : GetStatements())
+            const SQLRETURN rc = DisconnectRetired(in_state);
+            if (!SQL_SUCCEEDED(rc))
             {
-                if (statement->HasOpenCursor())
-                {
-                    statement->SQLCloseCursor();
-                }
+                ReinstateHandles(false);
             }
+            return rc;
         }
-        // The current state is taken again: closing cursors can leave C6.
-        const SQLRETURN rc = m_stateManager.GetCurrentState().SQLDisconnect(*this);
-        (void)in_state;
-        m_stateManager.NotifyDisconnected();
-        m_browseSettings.Reset();
-        return rc;
+        catch (...)
+        {
+            ReinstateHandles(false);
+            throw;
+        }
     });
+}
+
+SQLRETURN Connection::DisconnectRetired(ConnectionState& in_state)
+{
+    // No task can be installed on a retired statement: the answer holds.
+    TaskSupport::RefuseWhileStatementTasksPending(*this);
+    if (m_transactionManager.IsInTransaction())
+    {
+        if (!m_transactionManager.IsSuspended())
+        {
+            QUARN_THROW(ErrorException(DIAG_INVALID_TRANSACTION_STATE, ODBC_ERROR,
+                                       u"OutstandingTransDuringDisconn"));
+        }
+        QUARN_LOG_WARNING(GetLog(), "Quarn::ODBC", "Connection", "SQLDisconnect",
+                          "Allowing disconnect because connection is in suspended state");
+        m_transactionManager.SetInTransaction(false);
+        m_transactionManager.SetAutoCommit(true);
+        m_environment.EndTransaction();
+    }
+    if (m_transactionManager.IsAutoCommit())
+    {
+        for (Statement* statement : GetStatements())
+        {
+            if (statement->HasOpenCursor())
+            {
+                statement->SQLCloseCursor();
+            }
+        }
+    }
+    // The current state is taken again: closing cursors can leave C6.
+    const SQLRETURN rc = m_stateManager.GetCurrentState().SQLDisconnect(*this);
+    (void)in_state;
+    m_stateManager.NotifyDisconnected();
+    m_browseSettings.Reset();
+    return rc;
 }
 
 SQLRETURN Connection::SQLCancelHandle()
@@ -758,16 +853,19 @@ SQLRETURN Connection::SQLSetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER in_v
 
 SQLRETURN Connection::SQLExecute(Statement& io_statement)
 {
-    return RunFrame("SQLExecute", true, true, [&](ConnectionState& in_state) {
-        return in_state.SQLExecute(*this, io_statement);
-    });
+    return RunFrame(
+        "SQLExecute", true, true,
+        [&](ConnectionState& in_state) { return in_state.SQLExecute(*this, io_statement); }, false);
 }
 
 SQLRETURN Connection::SQLExecDirectW(Statement& io_statement, SQLWCHAR* in_text, SQLINTEGER in_textLength)
 {
-    return RunFrame("SQLExecDirectW", true, true, [&](ConnectionState& in_state) {
-        return in_state.SQLExecDirectW(*this, io_statement, in_text, in_textLength);
-    });
+    return RunFrame(
+        "SQLExecDirectW", true, true,
+        [&](ConnectionState& in_state) {
+            return in_state.SQLExecDirectW(*this, io_statement, in_text, in_textLength);
+        },
+        false);
 }
 
 SQLRETURN Connection::ExecuteCatalogFunction(Statement& io_statement, quarn_int32 in_catalogFunctionId,
@@ -796,7 +894,7 @@ SQLRETURN Connection::ExecuteCatalogFunction(Statement& io_statement, quarn_int3
         QUARN_LOG_INFO(GetLog(), "Quarn::ODBC", "Connection", "ExecuteCatalogFunction", "%s(%s)",
                        CatalogFunctionInfo::GetName(in_catalogFunctionId), arguments.c_str());
         return in_state.ExecuteCatalogFunction(*this, io_statement, in_catalogFunctionId, in_arguments);
-    });
+    }, false);
 }
 
 SQLRETURN Connection::SQLNativeSqlW(SQLWCHAR* in_input, SQLINTEGER in_inputLength, SQLWCHAR* out_output,

@@ -115,17 +115,9 @@ SQLRETURN ConnectionState::SQLAllocHandle(Connection& io_connection, SQLSMALLINT
     if (SQL_HANDLE_STMT == in_handleType)
     {
         auto statement = MakeAutoPtr<Statement>(io_connection);
-        Driver* driver = Driver::GetInstanceUnlocked();
-        const SQLHANDLE handle = driver->RegisterStatement(statement.Get());
-        try
-        {
-            io_connection.AddStatement(std::move(statement));
-        }
-        catch (...)
-        {
-            driver->UnregisterStatement(handle);
-            throw;
-        }
+        const SQLHANDLE handle = Driver::GetInstanceUnlocked()->RegisterStatement(statement.Get());
+        // A statement the connection refuses is destroyed in the call, which unregisters it.
+        io_connection.AddStatement(std::move(statement));
         *out_handle = handle;
         return SQL_SUCCESS;
     }

@@ -15,6 +15,7 @@
 #include "ODBC/Driver/DriverSingleton.h"
 #include "ODBC/Driver/ODBCSettings.h"
 #include "ODBC/Environment/Environment.h"
+#include "ODBC/ODBCExceptions.h"
 #include "ODBC/Statement/Statement.h"
 #include "Support/AutoPtr.h"
 #include "quarn_trace.h"
@@ -37,13 +38,13 @@ namespace DriverDetail
     std::atomic<bool> s_connectionLockOff{false};
 
     template <typename T>
-    AutoPtr<HandleMap<T>> MakeMap(bool in_generated, ODBCHandleGenerator& in_generator)
+    AutoPtr<HandleMap<T>> MakeMap(bool in_generated, ODBCHandleGenerator& in_generator, std::shared_mutex& in_lock)
     {
         if (in_generated)
         {
-            return MakeAutoPtr<GeneratedHandleMap<T>>(in_generator);
+            return MakeAutoPtr<GeneratedHandleMap<T>>(in_generator, in_lock);
         }
-        return MakeAutoPtr<IdentityHandleMap<T>>();
+        return MakeAutoPtr<IdentityHandleMap<T>>(in_lock);
     }
 
     // The converter name of an encoding for the start-up lines; a number
@@ -161,11 +162,11 @@ void Driver::Initialize()
                        static_cast<int>(8 * sizeof(void*)));
 
         const bool generated = QuarnSettingReader::GetEnableODBCHandleValidation();
-        m_statements = MakeMap<Statement>(generated, m_handleGenerator);
-        m_connections = MakeMap<Connection>(generated, m_handleGenerator);
-        m_environmentMap = MakeMap<Environment>(generated, m_handleGenerator);
-        m_implDescriptors = MakeMap<Descriptor>(generated, m_handleGenerator);
-        m_appDescriptors = MakeMap<AppDescriptor>(generated, m_handleGenerator);
+        m_statements = MakeMap<Statement>(generated, m_handleGenerator, m_handleLock);
+        m_connections = MakeMap<Connection>(generated, m_handleGenerator, m_handleLock);
+        m_environmentMap = MakeMap<Environment>(generated, m_handleGenerator, m_handleLock);
+        m_implDescriptors = MakeMap<Descriptor>(generated, m_handleGenerator, m_handleLock);
+        m_appDescriptors = MakeMap<AppDescriptor>(generated, m_handleGenerator, m_handleLock);
     }
     catch (const std::exception& e)
     {
@@ -250,6 +251,11 @@ SQLRETURN Driver::FreeEnvironment(SQLHANDLE in_handle, AutoPtr<Driver>& out_driv
     {
         return SQL_INVALID_HANDLE;
     }
+    if (!RetireIfIdle({environment}, nullptr))
+    {
+        // Another thread is inside a call on the environment.
+        QUARN_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, u"FuncSeqErr"));
+    }
     AutoPtr<Environment> owned = std::move(*found);
     m_environments.erase(found);
     UnregisterEnvironment(in_handle);
@@ -291,6 +297,43 @@ Descriptor* Driver::GetDescriptor(SQLHANDLE in_handle)
 {
     Descriptor* result = m_implDescriptors->Lookup(in_handle);
     return (nullptr != result) ? result : m_appDescriptors->Lookup(in_handle);
+}
+
+HandleUse<Environment> Driver::UseEnvironment(SQLHANDLE in_handle)
+{
+    return m_environmentMap->Use(in_handle);
+}
+
+HandleUse<Connection> Driver::UseConnection(SQLHANDLE in_handle)
+{
+    return m_connections->Use(in_handle);
+}
+
+HandleUse<Statement> Driver::UseStatement(SQLHANDLE in_handle)
+{
+    return m_statements->Use(in_handle);
+}
+
+HandleUse<Descriptor> Driver::UseDescriptor(SQLHANDLE in_handle)
+{
+    HandleUse<Descriptor> result = m_implDescriptors->Use(in_handle);
+    if (result)
+    {
+        return result;
+    }
+    HandleUse<AppDescriptor> application = m_appDescriptors->Use(in_handle);
+    Descriptor* descriptor = application.Get();
+    return application.HandOver(descriptor);
+}
+
+bool Driver::RetireIfIdle(const std::vector<ObjectWithHandle*>& in_objects, const ObjectWithHandle* in_caller)
+{
+    return Quarn::ODBC::RetireIfIdle(m_handleLock, in_objects, in_caller);
+}
+
+void Driver::Reinstate(const std::vector<ObjectWithHandle*>& in_objects)
+{
+    Quarn::ODBC::Reinstate(m_handleLock, in_objects);
 }
 
 SQLHANDLE Driver::RegisterEnvironment(Environment* in_environment)

@@ -128,11 +128,11 @@ SQLRETURN Environment::SQLEndTran(SQLSMALLINT in_completionType)
                       [&](EnvironmentState& in_state) { return in_state.SQLEndTran(in_completionType); });
 }
 
-SQLRETURN Environment::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
+SQLRETURN Environment::SQLFreeHandle(Connection& io_connection)
 {
     const SQLRETURN rc = RunInState("SQLFreeHandle", false, 0, [&](EnvironmentState& in_state) {
         EnvironmentStateResult result;
-        result.m_newState = in_state.SQLFreeHandle(in_handleType, in_handle);
+        result.m_newState = in_state.SQLFreeHandle(io_connection);
         return result;
     });
     return SQL_ERROR == rc ? SQL_ERROR : SQL_SUCCESS;

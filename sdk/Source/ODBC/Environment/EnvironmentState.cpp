@@ -84,31 +84,27 @@ EnvironmentStateResult EnvironmentState2Connection::SQLEndTran(SQLSMALLINT in_co
     return result;
 }
 
-AutoPtr<EnvironmentState> EnvironmentState1Allocated::SQLFreeHandle(SQLSMALLINT, SQLHANDLE)
+AutoPtr<EnvironmentState> EnvironmentState1Allocated::SQLFreeHandle(Connection&)
 {
     QUARN_THROW(ODBCInternalException(u"InvalidFreeHandleOperationInEnvAllocState"));
 }
 
-AutoPtr<EnvironmentState> EnvironmentState2Connection::SQLFreeHandle(SQLSMALLINT, SQLHANDLE in_handle)
+AutoPtr<EnvironmentState> EnvironmentState2Connection::SQLFreeHandle(Connection& io_connection)
 {
-    Driver* driver = Driver::GetInstanceUnlocked();
-    Connection* connection = driver->GetConnection(in_handle);
-    if (nullptr == connection || &connection->GetParentEnvironment() != &m_environment)
+    if (&io_connection.GetParentEnvironment() != &m_environment)
     {
         QUARN_THROW(ODBCInternalException(u"InvalidConn"));
     }
-    if (connection->IsBusy())
+    // No call runs on the connection (the caller retired it when none did).
+    // Nothing may fail once it is gone: the caller reinstates it after a failure.
+    AutoPtr<EnvironmentState> next;
+    if (1 == m_environment.GetConnectionCount())
     {
-        // A call still runs on the connection, perhaps on a worker.
-        QUARN_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, u"FuncSeqErr"));
+        next = MakeAutoPtr<EnvironmentState1Allocated>(m_environment);
     }
-    connection->Unregister();
-    m_environment.RemoveConnection(connection);
-    if (0 == m_environment.GetConnectionCount())
-    {
-        return MakeAutoPtr<EnvironmentState1Allocated>(m_environment);
-    }
-    return nullptr;
+    io_connection.Unregister();
+    m_environment.RemoveConnection(&io_connection);
+    return next;
 }
 
 EnvironmentStateResult EnvironmentState1Allocated::SQLSetEnvAttr(SQLINTEGER in_attribute, SQLPOINTER in_value,

@@ -157,6 +157,21 @@ Statement::Statement(Connection& in_connection)
     m_state = MakeAutoPtr<StatementState1>(*this);
 }
 
+void Statement::AddHandleObjects(std::vector<ObjectWithHandle*>& io_objects)
+{
+    io_objects.push_back(this);
+    for (ObjectWithHandle* implicit : {static_cast<ObjectWithHandle*>(m_implicitArd.Get()),
+                                       static_cast<ObjectWithHandle*>(m_implicitApd.Get()),
+                                       static_cast<ObjectWithHandle*>(m_ipd.Get()),
+                                       static_cast<ObjectWithHandle*>(m_ird.Get())})
+    {
+        if (nullptr != implicit)
+        {
+            io_objects.push_back(implicit);
+        }
+    }
+}
+
 Statement::~Statement()
 {
     // A task still running on a worker uses this statement; a finished one nobody collected goes.

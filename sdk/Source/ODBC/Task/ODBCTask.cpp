@@ -36,6 +36,7 @@ void ODBCTask::SetResult(SQLRETURN in_result)
         m_result = in_result;
         m_isDone = true;
     }
+    m_container.OnTaskDone();
     // Whoever waits to tear the handle down may go on once the lock is released.
     container.NotifyAll();
 }

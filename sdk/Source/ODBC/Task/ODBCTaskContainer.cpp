@@ -27,6 +27,8 @@ ODBCTask* ODBCTaskContainer::SetTask(AutoPtr<ODBCTask> in_task)
         OnFinishAsync();
     }
     m_task = std::move(in_task);
+    m_taskUnfinished.store(m_task && !m_task->IsDone());
+    m_hasTask.store(static_cast<bool>(m_task));
     return m_task.Get();
 }
 

@@ -19,14 +19,14 @@
 using namespace Quarn::ODBC;
 using namespace Quarn::Support;
 
-Statement* TaskSupport::FindStatement(Driver* in_driver, SQLHANDLE in_handle)
+HandleUse<Statement> TaskSupport::FindStatement(Driver* in_driver, SQLHANDLE in_handle)
 {
-    return in_driver->GetStatement(in_handle);
+    return in_driver->UseStatement(in_handle);
 }
 
-Connection* TaskSupport::FindConnection(Driver* in_driver, SQLHANDLE in_handle)
+HandleUse<Connection> TaskSupport::FindConnection(Driver* in_driver, SQLHANDLE in_handle)
 {
-    return in_driver->GetConnection(in_handle);
+    return in_driver->UseConnection(in_handle);
 }
 
 quarn_int32 TaskSupport::WideInput::Copy(const SQLWCHAR* in_text, SQLINTEGER in_length)
@@ -92,13 +92,9 @@ const quarn_string* TaskSupport::Utf8TextOffer::For(const SQLWCHAR* in_wide)
 
 void TaskSupport::RefuseWhileStatementTasksPending(Connection& in_connection)
 {
-    for (Statement* statement : in_connection.GetStatements())
+    if (in_connection.HasStatementWithTask())
     {
-        CriticalSectionLock lock(statement->GetContainerLock());
-        if (nullptr != statement->GetTask())
-        {
-            QUARN_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, u"FuncSeqErr"));
-        }
+        QUARN_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, u"FuncSeqErr"));
     }
 }
 

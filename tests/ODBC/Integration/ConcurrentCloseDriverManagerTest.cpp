@@ -1,0 +1,358 @@
+// Closing from one thread what another thread is using, against the local
+// node, in the SQL mode (0) and the default mode (2): a second thread
+// allocates a statement, prepares, executes and fetches every row while the
+// first disconnects, frees that statement or frees the whole connection
+// 0 to 3 ms later.  Each round must end (the watch ends the program after
+// a minute otherwise), no call may crash, and every answer is one a user can
+// act on: success, HY010 while the other call runs (the close is then tried
+// again), 08003 for a connection closed meanwhile, or SQL_INVALID_HANDLE
+// for a handle that is gone.
+//
+// Through unixODBC as it serialises the calls on one connection
+// (Threading=2): unixODBC does not check a handle against its own freed
+// ones, so there the other thread, as an application must, makes no further
+// call once the close has begun, and the close meets the call it is inside.
+// With the driver library loaded directly, where the two threads meet in
+// the driver itself: the other thread goes on calling and must find its
+// freed handles invalid, and a connection still connected is freed too
+// (which unixODBC refuses itself).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include "DeadlockWatch.h"
+
+namespace ConcurrentCloseTestDetail
+{
+    /// The functions the rounds call, from unixODBC or from the driver library.
+    struct Api
+    {
+        decltype(&::SQLAllocHandle) m_alloc = nullptr;
+        decltype(&::SQLFreeHandle) m_free = nullptr;
+        decltype(&::SQLSetEnvAttr) m_setEnvAttr = nullptr;
+        decltype(&::SQLDriverConnect) m_connect = nullptr;
+        decltype(&::SQLDisconnect) m_disconnect = nullptr;
+        decltype(&::SQLPrepare) m_prepare = nullptr;
+        decltype(&::SQLExecute) m_execute = nullptr;
+        decltype(&::SQLFetch) m_fetch = nullptr;
+        decltype(&::SQLGetDiagRec) m_diagRec = nullptr;
+    };
+
+    Api DriverManager()
+    {
+        return {&::SQLAllocHandle, &::SQLFreeHandle, &::SQLSetEnvAttr, &::SQLDriverConnect, &::SQLDisconnect,
+                &::SQLPrepare, &::SQLExecute, &::SQLFetch, &::SQLGetDiagRec};
+    }
+
+    template <typename T>
+    void Bind(void* in_library, const char* in_name, T& out_function)
+    {
+        out_function = reinterpret_cast<T>(::dlsym(in_library, in_name));
+        ASSERT_NE(nullptr, reinterpret_cast<void*>(out_function)) << in_name;
+    }
+
+    /// The driver library's own exports, without a driver manager in between.
+    void DirectlyLoaded(Api& out_api)
+    {
+        static void* library = ::dlopen(QUARN_DRIVER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(nullptr, library) << ::dlerror();
+        Bind(library, "SQLAllocHandle", out_api.m_alloc);
+        Bind(library, "SQLFreeHandle", out_api.m_free);
+        Bind(library, "SQLSetEnvAttr", out_api.m_setEnvAttr);
+        Bind(library, "SQLDriverConnect", out_api.m_connect);
+        Bind(library, "SQLDisconnect", out_api.m_disconnect);
+        Bind(library, "SQLPrepare", out_api.m_prepare);
+        Bind(library, "SQLExecute", out_api.m_execute);
+        Bind(library, "SQLFetch", out_api.m_fetch);
+        Bind(library, "SQLGetDiagRec", out_api.m_diagRec);
+    }
+
+    enum class Close
+    {
+        DISCONNECT,
+        FREE_STATEMENT,
+        FREE_CONNECTION
+    };
+
+    const char* Name(Close in_close)
+    {
+        switch (in_close)
+        {
+            case Close::DISCONNECT:
+                return "SQLDisconnect";
+            case Close::FREE_STATEMENT:
+                return "SQLFreeHandle(SQL_HANDLE_STMT)";
+            default:
+                return "SQLFreeHandle(SQL_HANDLE_DBC)";
+        }
+    }
+
+    class ConcurrentCloseTest : public ::testing::Test
+    {
+    protected:
+        void TearDown() override
+        {
+            if (SQL_NULL_HANDLE != m_env)
+            {
+                if (SQL_NULL_HANDLE != m_dbc)
+                {
+                    m_api.m_disconnect(m_dbc);
+                    m_api.m_free(SQL_HANDLE_DBC, m_dbc);
+                }
+                m_api.m_free(SQL_HANDLE_ENV, m_env);
+            }
+        }
+
+        /// An environment and a connection in the mode; false without a node.
+        bool Start(const Api& in_api, const std::string& in_connection)
+        {
+            m_api = in_api;
+            m_connection = in_connection;
+            EXPECT_EQ(SQL_SUCCESS, m_api.m_alloc(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env));
+            EXPECT_EQ(SQL_SUCCESS,
+                      m_api.m_setEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
+            return Connect();
+        }
+
+        bool Connect()
+        {
+            if (SQL_NULL_HANDLE == m_dbc)
+            {
+                EXPECT_EQ(SQL_SUCCESS, m_api.m_alloc(SQL_HANDLE_DBC, m_env, &m_dbc));
+            }
+            if (m_connected)
+            {
+                return true;
+            }
+            std::string text = m_connection;
+            m_connected = SQL_SUCCEEDED(m_api.m_connect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                                                        SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
+            return m_connected;
+        }
+
+        std::string State(SQLSMALLINT in_type, SQLHANDLE in_handle, std::string* out_text = nullptr)
+        {
+            SQLCHAR state[6] = {};
+            SQLCHAR text[512] = {};
+            SQLINTEGER native = 0;
+            SQLSMALLINT length = 0;
+            if (!SQL_SUCCEEDED(m_api.m_diagRec(in_type, in_handle, 1, state, &native, text, sizeof(text), &length)))
+            {
+                return "(none)";
+            }
+            if (nullptr != out_text)
+            {
+                *out_text = reinterpret_cast<char*>(text);
+            }
+            return reinterpret_cast<char*>(state);
+        }
+
+        /// A failure of the other thread's call: what the close may leave it.
+        void Note(const char* in_call, SQLRETURN in_rc, SQLSMALLINT in_type, SQLHANDLE in_handle)
+        {
+            if (SQL_SUCCEEDED(in_rc) || (SQL_NO_DATA == in_rc) || (SQL_INVALID_HANDLE == in_rc))
+            {
+                return;
+            }
+            const std::string state = State(in_type, in_handle);
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_seen.insert(std::string(in_call) + " " + state);
+            if (("HY010" != state) && ("08003" != state) && ("(none)" != state))
+            {
+                ADD_FAILURE() << in_call << " answered " << in_rc << " with " << state;
+            }
+        }
+
+        /// Whether the other thread may make its next call: always with the
+        /// driver alone, through unixODBC only until the close has begun.
+        bool MayCall() { return m_callsAfterClose || !m_closing.load(); }
+
+        /// The other thread's work on the statement: prepare, execute, every row.
+        void Work(SQLHANDLE in_statement)
+        {
+            if (!MayCall())
+            {
+                return;
+            }
+            std::string text = "SELECT order_id, status FROM quarn_demo.orders";
+            const SQLRETURN prepared =
+                m_api.m_prepare(in_statement, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+            Note("SQLPrepare", prepared, SQL_HANDLE_STMT, in_statement);
+            if (!SQL_SUCCEEDED(prepared) || !MayCall())
+            {
+                return;
+            }
+            const SQLRETURN executed = m_api.m_execute(in_statement);
+            Note("SQLExecute", executed, SQL_HANDLE_STMT, in_statement);
+            SQLRETURN fetched = SQL_SUCCEEDED(executed) ? SQL_SUCCESS : SQL_NO_DATA;
+            while (SQL_SUCCEEDED(fetched) && MayCall())
+            {
+                fetched = m_api.m_fetch(in_statement);
+            }
+            Note("SQLFetch", fetched, SQL_HANDLE_STMT, in_statement);
+        }
+
+        /// The close, tried again while it answers HY010 (the other call still runs).
+        void CloseOnce(Close in_close, SQLHANDLE in_statement)
+        {
+            while (true)
+            {
+                SQLRETURN rc = SQL_SUCCESS;
+                SQLSMALLINT type = SQL_HANDLE_DBC;
+                SQLHANDLE handle = m_dbc;
+                if (Close::FREE_STATEMENT == in_close)
+                {
+                    type = SQL_HANDLE_STMT;
+                    handle = in_statement;
+                    rc = m_api.m_free(SQL_HANDLE_STMT, in_statement);
+                }
+                else
+                {
+                    // unixODBC frees only a connection that is disconnected; the
+                    // driver itself frees a connected one, closing it.
+                    const bool freeConnected = (Close::FREE_CONNECTION == in_close) && m_freeConnected;
+                    rc = freeConnected ? SQL_SUCCESS : m_api.m_disconnect(m_dbc);
+                    if ((SQL_SUCCESS == rc) && (Close::FREE_CONNECTION == in_close))
+                    {
+                        rc = m_api.m_free(SQL_HANDLE_DBC, m_dbc);
+                        type = freeConnected ? SQL_HANDLE_ENV : SQL_HANDLE_DBC;
+                        handle = freeConnected ? m_env : m_dbc;
+                    }
+                }
+                if (SQL_SUCCESS == rc)
+                {
+                    m_connected = (Close::FREE_STATEMENT == in_close);
+                    if (Close::FREE_CONNECTION == in_close)
+                    {
+                        m_dbc = SQL_NULL_HANDLE;
+                    }
+                    return;
+                }
+                const std::string state = State(type, handle);
+                ASSERT_EQ(SQL_ERROR, rc) << Name(in_close);
+                // The other thread's next call on the statement clears its records.
+                if ((Close::FREE_STATEMENT != in_close) || ("(none)" != state))
+                {
+                    ASSERT_EQ("HY010", state) << Name(in_close);
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        }
+
+        /// The rounds of one close: the other thread starts its work, the close follows 0 to 3 ms later.
+        void Rounds(Close in_close, int in_rounds)
+        {
+            SCOPED_TRACE(Name(in_close));
+            QuarnTest::RunWithin(Name(in_close), [&] {
+                for (int round = 0; round < in_rounds; ++round)
+                {
+                    ASSERT_TRUE(Connect()) << "round " << round;
+                    SQLHANDLE statement = SQL_NULL_HANDLE;
+                    if (Close::FREE_STATEMENT == in_close)
+                    {
+                        ASSERT_EQ(SQL_SUCCESS, m_api.m_alloc(SQL_HANDLE_STMT, m_dbc, &statement));
+                    }
+                    const SQLHANDLE connection = m_dbc;
+                    m_closing.store(false);
+                    std::thread other([&, statement, connection] {
+                        SQLHANDLE own = statement;
+                        if ((SQL_NULL_HANDLE == own) && MayCall())
+                        {
+                            const SQLRETURN allocated = m_api.m_alloc(SQL_HANDLE_STMT, connection, &own);
+                            Note("SQLAllocHandle", allocated, SQL_HANDLE_DBC, connection);
+                            if (!SQL_SUCCEEDED(allocated))
+                            {
+                                return;
+                            }
+                        }
+                        if (SQL_NULL_HANDLE != own)
+                        {
+                            Work(own);
+                        }
+                    });
+                    std::this_thread::sleep_for(std::chrono::microseconds((round % 4) * 1000));
+                    m_closing.store(true);
+                    CloseOnce(in_close, statement);
+                    other.join();
+                    if (::testing::Test::HasFatalFailure())
+                    {
+                        return;
+                    }
+                }
+            });
+        }
+
+        /// in_direct: the driver library alone (calls go on after the close,
+        /// and a connected connection is freed).
+        void Run(const Api& in_api, const std::string& in_connection, bool in_direct)
+        {
+            m_freeConnected = in_direct;
+            m_callsAfterClose = in_direct;
+            for (const int mode : {0, 2})
+            {
+                SCOPED_TRACE("QueryMode=" + std::to_string(mode));
+                TearDown();
+                m_env = SQL_NULL_HANDLE;
+                m_dbc = SQL_NULL_HANDLE;
+                m_connected = false;
+                if (!Start(in_api, in_connection + ";QueryMode=" + std::to_string(mode)))
+                {
+                    std::string text;
+                    const std::string state = State(SQL_HANDLE_DBC, m_dbc, &text);
+                    GTEST_SKIP() << "no Cassandra node to connect to: " << state << " " << text;
+                }
+                for (const Close close : {Close::DISCONNECT, Close::FREE_STATEMENT, Close::FREE_CONNECTION})
+                {
+                    Rounds(close, 100);
+                }
+            }
+            for (const std::string& seen : m_seen)
+            {
+                std::printf("the other thread saw: %s\n", seen.c_str());
+            }
+        }
+
+        Api m_api;
+        std::string m_connection;
+        bool m_freeConnected = false;
+        bool m_callsAfterClose = false;
+        bool m_connected = false;
+        std::atomic<bool> m_closing{false};
+        SQLHANDLE m_env = SQL_NULL_HANDLE;
+        SQLHANDLE m_dbc = SQL_NULL_HANDLE;
+        std::mutex m_lock;
+        std::set<std::string> m_seen;
+    };
+
+    std::string DirectConnectionString()
+    {
+        const char* host = std::getenv("QUARN_TEST_CASSANDRA_HOST");
+        const char* port = std::getenv("QUARN_TEST_CASSANDRA_PORT");
+        return std::string("DRIVER={Quarn Cassandra ODBC Driver};AuthMech=0;Host=") + ((nullptr == host) ? "127.0.0.1" : host)
+            + ";Port=" + ((nullptr == port) ? "9042" : port);
+    }
+}
+
+using namespace ConcurrentCloseTestDetail;
+
+TEST_F(ConcurrentCloseTest, ClosingThroughTheDriverManagerBesideAnotherThreadsWork)
+{
+    Run(DriverManager(), "DSN=QuarnPlainSerialisedDSN", false);
+}
+
+TEST_F(ConcurrentCloseTest, ClosingTheDriverDirectlyBesideAnotherThreadsWork)
+{
+    Api api;
+    DirectlyLoaded(api);
+    Run(api, DirectConnectionString(), true);
+}

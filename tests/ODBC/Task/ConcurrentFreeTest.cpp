@@ -1,0 +1,172 @@
+// Freeing and disconnecting while another thread is inside a call, over the
+// test data store: a disconnect queued behind one execution while another
+// execution waits too ends (refused while a statement is in its call, then
+// done), a free of a statement or connection that a call on another thread
+// uses is refused and leaves the handle working, and statements allocated
+// and used on one thread while another disconnects are either freed with
+// the connection (their handles then invalid) or work, never used freed.
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "Connection/ConnectionFixture.h"
+#include "DeadlockWatch.h"
+#include "ODBC/CInterface/CInterfaceStatement.h"
+
+using namespace QuarnOdbcTest;
+
+namespace ConcurrentFreeTestDetail
+{
+    namespace CS = Quarn::ODBC::CInterfaceStatement;
+
+    class ConcurrentFreeTest : public ConnectionFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            ConnectionFixture::SetUp();
+            Gate().m_blocked = false;
+            Gate().m_released = false;
+            ASSERT_EQ(SQL_SUCCESS, Open());
+        }
+
+        void TearDown() override
+        {
+            Release();
+            ConnectionFixture::TearDown();
+        }
+
+        SQLRETURN Open()
+        {
+            return DriverConnect("DRIVER={Test};Host=h;UID=u;PWD=secret", SQL_DRIVER_NOPROMPT, nullptr, 512);
+        }
+
+        SQLHANDLE NewStatement()
+        {
+            SQLHANDLE statement = SQL_NULL_HANDLE;
+            EXPECT_EQ(SQL_SUCCESS, CI::SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &statement));
+            return statement;
+        }
+
+        static SQLRETURN ExecDirect(SQLHANDLE in_statement, const std::string& in_text)
+        {
+            Wide text(in_text);
+            return CS::SQLExecDirectW(in_statement, text.Get(), SQL_NTS);
+        }
+
+        static void WaitForBlocked() { ASSERT_TRUE(WaitForBlockedExecution()); }
+        static void Release() { ReleaseBlockedExecution(); }
+
+        /// A disconnect, refused with HY010 while a call runs on a statement.
+        SQLRETURN Disconnect()
+        {
+            const SQLRETURN rc = CI::SQLDisconnect(m_dbc);
+            if (SQL_SUCCESS != rc)
+            {
+                EXPECT_EQ(SQL_ERROR, rc);
+                EXPECT_EQ("HY010", States(SQL_HANDLE_DBC, m_dbc));
+            }
+            return rc;
+        }
+    };
+}
+
+using namespace ConcurrentFreeTestDetail;
+
+// The execution that blocks holds the connection's lock; the disconnect
+// waits for it first and the second execution after it.  Once the lock is
+// free the disconnect finds the second statement in its call: it refuses
+// instead of waiting for a call that waits for it.
+TEST_F(ConcurrentFreeTest, ADisconnectBehindAnExecutionWhileAnotherWaitsNeverDeadlocks)
+{
+    const SQLHANDLE blocking = NewStatement();
+    const SQLHANDLE waiting = NewStatement();
+    QuarnTest::RunWithin("a disconnect between two executions", [&] {
+        SQLRETURN blocked = SQL_SUCCESS;
+        SQLRETURN disconnected = SQL_STILL_EXECUTING;
+        SQLRETURN executed = SQL_STILL_EXECUTING;
+        std::thread first([&] { blocked = ExecDirect(blocking, "BLOCK"); });
+        WaitForBlocked();
+        std::thread disconnecting([&] { disconnected = Disconnect(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::thread second([&] { executed = ExecDirect(waiting, "COUNT:1"); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        Release();
+        first.join();
+        disconnecting.join();
+        second.join();
+        EXPECT_EQ(SQL_ERROR, blocked) << "ended as cancelled";
+        EXPECT_EQ(SQL_SUCCESS, executed);
+        if (SQL_SUCCESS != disconnected)
+        {
+            EXPECT_EQ(SQL_SUCCESS, CI::SQLDisconnect(m_dbc)) << "once no call runs";
+        }
+    });
+    SQLSMALLINT columns = 0;
+    EXPECT_EQ(SQL_INVALID_HANDLE, CS::SQLNumResultCols(waiting, &columns)) << "freed with the disconnect";
+    EXPECT_EQ(SQL_INVALID_HANDLE, CI::SQLFreeHandle(SQL_HANDLE_STMT, blocking));
+}
+
+TEST_F(ConcurrentFreeTest, AHandleInACallOnAnotherThreadIsNotFreed)
+{
+    const SQLHANDLE statement = NewStatement();
+    SQLHANDLE ird = SQL_NULL_HANDLE;
+    ASSERT_EQ(SQL_SUCCESS, CS::SQLGetStmtAttrW(statement, SQL_ATTR_IMP_ROW_DESC, &ird, 0, nullptr));
+    QuarnTest::RunWithin("frees beside a blocked execution", [&] {
+        SQLRETURN blocked = SQL_SUCCESS;
+        std::thread executing([&] { blocked = ExecDirect(statement, "BLOCK"); });
+        WaitForBlocked();
+        EXPECT_EQ(SQL_ERROR, CI::SQLFreeHandle(SQL_HANDLE_STMT, statement));
+        EXPECT_EQ("HY010", States(SQL_HANDLE_STMT, statement));
+        EXPECT_EQ(SQL_ERROR, CI::SQLFreeHandle(SQL_HANDLE_DBC, m_dbc)) << "its statement is in a call";
+        EXPECT_EQ("HY010", States(SQL_HANDLE_ENV, m_env));
+        Release();
+        executing.join();
+        EXPECT_EQ(SQL_ERROR, blocked);
+    });
+    EXPECT_EQ(SQL_SUCCESS, ExecDirect(statement, "COUNT:2")) << "the refused frees left it working";
+    EXPECT_EQ(SQL_SUCCESS, CI::SQLFreeHandle(SQL_HANDLE_STMT, statement));
+    SQLSMALLINT columns = 0;
+    EXPECT_EQ(SQL_INVALID_HANDLE, CS::SQLNumResultCols(statement, &columns));
+    EXPECT_EQ(SQL_INVALID_HANDLE, CI::SQLFreeHandle(SQL_HANDLE_DESC, ird)) << "its descriptor went with it";
+    EXPECT_EQ(SQL_SUCCESS, CI::SQLDisconnect(m_dbc));
+    EXPECT_EQ(SQL_SUCCESS, CI::SQLFreeHandle(SQL_HANDLE_DBC, m_dbc));
+    m_dbc = SQL_NULL_HANDLE;
+}
+
+// One thread allocates a statement, reads its descriptors (as the driver
+// manager does after every allocation) and runs it, while another
+// disconnects a moment later and connects again: each call either works or
+// finds its handle gone, and every disconnect ends.
+TEST_F(ConcurrentFreeTest, StatementsUsedWhileAnotherThreadDisconnectsAreNeverUsedFreed)
+{
+    QuarnTest::RunWithin("statements against disconnects", [&] {
+        for (int round = 0; round < 200; ++round)
+        {
+            std::thread user([&] {
+                SQLHANDLE statement = SQL_NULL_HANDLE;
+                const SQLRETURN allocated = CI::SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &statement);
+                if (SQL_SUCCESS != allocated)
+                {
+                    EXPECT_EQ(SQL_ERROR, allocated);
+                    return;
+                }
+                SQLHANDLE ard = SQL_NULL_HANDLE;
+                const SQLRETURN read = CS::SQLGetStmtAttrW(statement, SQL_ATTR_APP_ROW_DESC, &ard, 0, nullptr);
+                EXPECT_TRUE((SQL_SUCCESS == read) || (SQL_INVALID_HANDLE == read)) << read;
+                const SQLRETURN executed = ExecDirect(statement, "ROWS:2");
+                EXPECT_TRUE((SQL_SUCCESS == executed) || (SQL_INVALID_HANDLE == executed)) << executed;
+                while (SQL_SUCCESS == CS::SQLFetch(statement))
+                {
+                }
+            });
+            std::this_thread::sleep_for(std::chrono::microseconds(round % 4 * 500));
+            while (SQL_SUCCESS != Disconnect())
+            {
+                std::this_thread::yield();
+            }
+            user.join();
+            ASSERT_EQ(SQL_SUCCESS, Open());
+        }
+    });
+}
