@@ -11,6 +11,7 @@
 #include "DSI/Core/IParameterSource.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/Core/ETParameterData.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
@@ -65,6 +66,14 @@ namespace
         return Support::AutoPtr<Support::SqlTypeMetadata>(
             Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
                 in_source->GetSQLType(), in_source->IsUnsigned()));
+    }
+
+    /// Whether the source's value is text; a source that describes itself
+    /// (as the application's parameters do) is asked without a copy.
+    bool IsTextSource(DSI::IParameterSource* in_source)
+    {
+        const Support::SqlTypeMetadata* described = in_source->GetMetadata();
+        return (nullptr != described) ? described->IsAnyCharacterType() : SourceType(in_source)->IsAnyCharacterType();
     }
 
     /// A variable-length value longer than the column size it was bound
@@ -262,6 +271,31 @@ namespace
             ThrowWithNumber(QR_ERR_INVALID_NUM_PARAMS, numbers.size());
         }
         return found;
+    }
+
+    void ETResultFactory::SetKeptParameterData(ETParameterData& io_data, DSI::IParameterSource* in_source,
+                                               const void* in_bytes, quarn_uint32 in_length)
+    {
+        AEParameter* parameter = StatementParameter(in_source);
+        const Support::SqlTypeMetadata* type = parameter->GetMetadata();
+        // Only text, and only where the tree was built to compute with the
+        // marker as a number (the first set's text was read as one, or its
+        // NULL took the number's place): the common value costs nothing more.
+        if (IsTextSource(in_source) &&
+            (type->IsExactNumericType() || type->IsIntegerType() || type->IsApproximateNumericType()))
+        {
+            // The reading does not change the type the tree was built for.
+            Support::AutoPtr<Support::SqlTypeMetadata> built(type->Clone());
+            NumberBytes number;
+            quarn_uint32 numberLength = 0;
+            if (ReadTextAsNumber(parameter, in_source, in_bytes, in_length, number, numberLength, m_executorContext))
+            {
+                parameter->SetMetadata(std::move(built));
+                io_data.SetData(number.m_bytes, numberLength);
+                return;
+            }
+        }
+        io_data.SetData(in_bytes, in_length);
     }
 
     void ETResultFactory::ValidateParameterTypes(const std::vector<DSI::IParameterSource*>& in_inputs,
