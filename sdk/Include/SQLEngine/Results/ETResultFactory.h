@@ -143,7 +143,9 @@ namespace SQLEngine
         /// parameter: text that the tree reads as a number (the marker's
         /// place computes with one) is read as that number, by the rules the
         /// first set's value was read by, so that no set's text is taken for
-        /// the bytes of a number; any other value goes in as it was bound.
+        /// the bytes of a number; where a first set's NULL gave the marker
+        /// its place's type, a value bound as another type is converted into
+        /// it; any other value goes in as it was bound.
         void SetKeptParameterData(ETParameterData& io_data, DSI::IParameterSource* in_source, const void* in_bytes,
                                   quarn_uint32 in_length);
 

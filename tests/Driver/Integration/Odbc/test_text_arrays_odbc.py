@@ -17,6 +17,8 @@ against its own one-set execution of the same binding:
   is SQL_PARAM_ERROR with that failure's record and its row number, the
   array stops there (the sets after it SQL_PARAM_UNUSED, their rows
   unwritten, SQLExecute SQL_ERROR) and the sets before it are written;
+- a first set's NULL, which types the marker as its place, leaves the
+  sets after it their own values (by the same comparison);
 - computed UPDATE, INSERT and DELETE on int, bigint, double and decimal
   columns store the numbers the text writes (not only what the one-set
   execution stores), and '2.5' into an int column in set 3 of five is
@@ -44,7 +46,7 @@ LAYOUTS = ("row", "column")
 SQL_PARAM_SUCCESS, SQL_PARAM_SUCCESS_WITH_INFO, SQL_PARAM_ERROR, SQL_PARAM_UNUSED = 0, 6, 5, 7
 SQL_SUCCESS, SQL_SUCCESS_WITH_INFO, SQL_ERROR = 0, 1, -1
 TWIN = 100
-KEYS = 60
+KEYS = 80
 
 
 def start(key):
@@ -67,6 +69,16 @@ COMPUTED = [
     (f"INSERT INTO {T} (i, k) VALUES (? + 1, {{k}})", ["7", "2", "-3"], "i",
      lambda held, value: Decimal(value) + 1),
     (f"DELETE FROM {T} WHERE k = {{k}} + 0", [None, None, None], "i", lambda held, value: None),
+]
+# A first set's NULL, which types the marker as its place: the text of the
+# sets after it goes in as in a set of its own (a fraction into int is
+# 01S07, text that is no number 22018).
+AFTER_NULL = [
+    (f"UPDATE {T} SET i = ? WHERE k = {{k}}", ["NULL", "5", "2.5"]),
+    (f"UPDATE {T} SET d = ? WHERE k = {{k}}", ["NULL", "5.5", "-0.25"]),
+    (f"UPDATE {T} SET x = ? WHERE k = {{k}}", ["NULL", "2.5", "7"]),
+    (f"UPDATE {T} SET b = b + ? WHERE k = {{k}}", ["NULL", "5", "-3"]),
+    (f"INSERT INTO {T} (k, i) VALUES ({{k}}, ?)", ["NULL", "abc", "5"]),
 ]
 # A warning of set 3 of five: the fraction an int column cannot hold.
 WARNING = (f"UPDATE {T} SET i = ? WHERE k = {{k}}", ["1", "2", "2.5", "4", "5"])
@@ -108,6 +120,8 @@ def array_cases():
         writes.append((f"refusal {sql!r}", template, [(["1"], None), ([value], None), (["2"], None)]))
     for sql, values, _, _ in COMPUTED:
         writes.append((f"computed {sql!r}", sql, [([] if v is None else [v], None) for v in values]))
+    for sql, values in AFTER_NULL:
+        writes.append((f"after NULL {sql!r}", sql, [([v], None) for v in values]))
     writes.append(("warning", WARNING[0], [([v], None) for v in WARNING[1]]))
     # Each set its own key, and each case its own keys.
     keyed = []
