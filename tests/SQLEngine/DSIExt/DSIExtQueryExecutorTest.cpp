@@ -41,6 +41,10 @@ namespace QuarnDsiExtExecutorTest
     {
         quarn_uint32 m_failingSet = 0;
         quarn_uint32 m_warningSet = 0;
+        // The set in which the operators post, as a conversion does: to the
+        // executor context's listener, with no row of their own.
+        quarn_uint32 m_operatorPostSet = 0;
+        DSIExtExecutorContext* m_executorContext = nullptr;
         std::vector<quarn_uint32> m_ran;
         std::map<quarn_uint32, std::string> m_pushed;
         int m_results = 0;
@@ -81,6 +85,19 @@ namespace QuarnDsiExtExecutorTest
                 if (in_set == script.m_warningSet)
                 {
                     m_context->PostWarning(in_set, ErrorException(DIAG_GENERAL_WARNING, 4, quarn_wstring(u"GenErr1")));
+                }
+                if (in_set == script.m_operatorPostSet)
+                {
+                    IWarningListener* listener = script.m_executorContext->GetWarningListener();
+                    PostedDiagnostic warning;
+                    warning.m_messageKey = u"Warned";
+                    listener->Post(warning);
+                    PostedDiagnostic error = warning;
+                    error.m_isError = true;
+                    listener->Post(error);
+                    PostedDiagnostic ownRow = warning;
+                    ownRow.m_rowNumber = 7;
+                    listener->Post(ownRow);
                 }
                 if (in_set == script.m_failingSet)
                 {
@@ -281,6 +298,32 @@ TEST_F(ExecutorFixture, AWarningMarksItsSetAndCarriesItsRow)
     ASSERT_EQ(1u, m_diagnostics.m_posted.size());
     EXPECT_FALSE(m_diagnostics.m_posted[0].m_isError);
     EXPECT_EQ(2, m_diagnostics.m_posted[0].m_rowNumber);
+}
+
+TEST_F(ExecutorFixture, WhatTheOperatorsPostWhileASetRunsIsThatSets)
+{
+    m_script.m_operatorPostSet = 3;
+    Quarn::Support::AutoPtr<ScriptedExecutor> executor = MakeExecutor();
+    m_script.m_executorContext = executor->GetExecutorContext();
+    Statuses statuses(4);
+    Run(*executor, 4, statuses);
+    const std::vector<DSIParamSetStatus> expected{DSI_PARAM_SET_SUCCESS, DSI_PARAM_SET_SUCCESS,
+                                                  DSI_PARAM_SET_SUCCESS_WITH_INFO, DSI_PARAM_SET_SUCCESS};
+    EXPECT_EQ(expected, statuses.m_statuses) << "a posted error leaves its set running";
+    ASSERT_EQ(3u, m_diagnostics.m_posted.size());
+    EXPECT_FALSE(m_diagnostics.m_posted[0].m_isError);
+    EXPECT_EQ(3, m_diagnostics.m_posted[0].m_rowNumber);
+    EXPECT_EQ(u"Warned", m_diagnostics.m_posted[0].m_messageKey);
+    EXPECT_TRUE(m_diagnostics.m_posted[1].m_isError);
+    EXPECT_EQ(3, m_diagnostics.m_posted[1].m_rowNumber);
+    EXPECT_EQ(7, m_diagnostics.m_posted[2].m_rowNumber) << "a row of its own stays";
+
+    // Once the sets have run (a fetch, say), a post is no set's.
+    m_diagnostics.m_posted.clear();
+    m_script.m_executorContext->GetWarningListener()->Post(PostedDiagnostic());
+    ASSERT_EQ(1u, m_diagnostics.m_posted.size());
+    EXPECT_EQ(-1, m_diagnostics.m_posted[0].m_rowNumber);
+    EXPECT_EQ(expected, statuses.m_statuses);
 }
 
 TEST_F(ExecutorFixture, CancelBeforeTheFirstSet)

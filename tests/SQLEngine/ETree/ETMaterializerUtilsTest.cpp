@@ -378,7 +378,7 @@ namespace
         const ETConvert* convert = static_cast<const ETConvert*>(leaves[1]->m_right.Get());
         EXPECT_EQ(SQL_BIGINT, convert->GetTargetType()->GetSqlType());
         EXPECT_EQ(SQL_INTEGER, convert->GetSourceType()->GetSqlType());
-        EXPECT_EQ(&m_listener, convert->GetWarningListener());
+        EXPECT_EQ(m_context.GetWarningListener(), convert->GetWarningListener()) << "the statement's listener";
     }
 
     TEST_F(ETChainOrComparisonsTest, AListBeyondSixteenBitsEndsWithEveryValueOnce)

@@ -7,6 +7,7 @@
 
 #include "DSI/MemoryManager/IMemoryContext.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "Support/IWarningListener.h"
 #include "Support/ThreadSafeSharedObject.h"
 
 #include <random>
@@ -16,13 +17,13 @@ namespace Quarn
 namespace Support
 {
     class ILogger;
-    class IWarningListener;
 }
 
 namespace SQLEngine
 {
     class AEStatement;
     class DSIExtDefaultBehavior;
+    class DSIExtExecutionContext;
     class DSIExtOperationHandlerFactory;
     class DSIExtQueryExecutor;
 
@@ -42,12 +43,19 @@ namespace SQLEngine
         DSIExtQueryExecutor* GetQueryExecutor() const { return m_executor; }
         Support::ILogger* GetLog() const { return m_log; }
 
-        /// The listener of the current execution; one must be set.
+        /// The listener of the current execution; one must be set. What is
+        /// posted to it while an execution runs one of its parameter sets,
+        /// without a row of its own, is that set's
+        /// (DSIExtExecutionContext::PostOfCurrentSet); the operators keep
+        /// this listener across executions, so it stays the same object.
         Support::IWarningListener* GetWarningListener() const;
         void SetWarningListener(Support::IWarningListener* in_listener);
 
         /// The listener of the current execution, or null when none was set.
-        Support::IWarningListener* FindWarningListener() const { return m_warningListener; }
+        Support::IWarningListener* FindWarningListener() const;
+
+        /// The execution whose current parameter set runs now; null between sets.
+        void SetRunningExecution(DSIExtExecutionContext* in_execution) { m_setListener.m_execution = in_execution; }
 
         /// Stores a statement, or clears it with null; "InvalidArgument" for
         /// a statement while another is stored.
@@ -82,7 +90,19 @@ namespace SQLEngine
         Support::ILogger* m_log;
         DSIExtOperationHandlerFactory* m_handlerFactory = nullptr;
         DSIExtDefaultBehavior* m_defaultBehavior = nullptr;
-        Support::IWarningListener* m_warningListener = nullptr;
+        /// The execution's listener, behind the one the operators are given.
+        class SetListener : public Support::IWarningListener
+        {
+        public:
+            void Post(const Support::PostedDiagnostic& in_diagnostic) override;
+            Support::quarn_string GetLocale() override { return m_target->GetLocale(); }
+            void SetLocale(const Support::quarn_string& in_locale) override { m_target->SetLocale(in_locale); }
+
+            Support::IWarningListener* m_target = nullptr;
+            DSIExtExecutionContext* m_execution = nullptr;
+        };
+
+        mutable SetListener m_setListener;
         AEStatement* m_materializingStatement = nullptr;
         std::mt19937 m_random;
         bool m_isRandomSeeded = false;

@@ -28,6 +28,7 @@ namespace Support
     class ErrorException;
     class ILogger;
     class IWarningListener;
+    struct PostedDiagnostic;
 }
 
 namespace SQLEngine
@@ -79,6 +80,11 @@ namespace SQLEngine
         virtual void RegisterListener(Listener* in_listener);
         virtual void UnregisterListener(Listener* in_listener);
 
+        /// A diagnostic posted to the statement's listener while the current
+        /// set runs, without a row of its own: it is that set's, its row
+        /// number the set's, and a warning gives the set its status 1.
+        void PostOfCurrentSet(const Support::PostedDiagnostic& in_diagnostic);
+
         /// The set that waits for pushed data (0 for none) and the numbers of
         /// its parameters that need it, in the order of the input sources.
         quarn_uint32 GetWaitingParameterSet() const { return m_waitingParamSet; }
@@ -117,6 +123,7 @@ namespace SQLEngine
         void PostDiagnostic(quarn_uint32 in_paramSet, const Support::ErrorException& in_diagnostic, bool in_isError);
 
         bool m_continueAfterError;
+        DSIExtExecutorContext* m_executorContext;
         const std::atomic<bool>* m_cancelFlag;
         quarn_uint32 m_numParamSets;
         DSIExtSqlDataEngine* m_dataEngine;

@@ -319,7 +319,8 @@ namespace SQLEngine
                     auto pushed = in_pushedData->find(number);
                     QUARN_ASSERT((in_pushedData->end() != pushed) && "in_pushedParams->count(parameterNumber)");
                     QUARN_ASSERT(1 == pushed->second.size());
-                    data->SetData(pushed->second.front().m_data.Get(), pushed->second.front().m_length);
+                    SetKeptParameterData(*data, source, pushed->second.front().m_data.Get(),
+                                         pushed->second.front().m_length);
                 }
                 else if (source->IsNull())
                 {
@@ -329,7 +330,7 @@ namespace SQLEngine
                 {
                     quarn_uint32 length = 0;
                     const void* bytes = source->GetInputData(length);
-                    data->SetData(bytes, length);
+                    SetKeptParameterData(*data, source, bytes, length);
                 }
             }
         }

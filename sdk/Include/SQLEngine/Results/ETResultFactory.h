@@ -29,6 +29,7 @@ namespace SQLEngine
     class DSIExtExecutionContext;
     class ETTable;
     class DSIExtExecutorContext;
+    class ETParameterData;
     class ETNode;
 
     class ETResultFactory
@@ -137,6 +138,16 @@ namespace SQLEngine
                               const std::vector<DSI::IParameterSource*>& in_outputs,
                               const DSIExtPushedParamMap* in_pushedData, bool in_isMaterializing,
                               bool in_isExecutedBefore, AEStatement* in_statement);
+
+        /// Puts one further set's value into the data of a kept tree's
+        /// parameter: text that the tree reads as a number (the marker's
+        /// place computes with one) is read as that number, by the rules the
+        /// first set's value was read by, so that no set's text is taken for
+        /// the bytes of a number; where a first set's NULL gave the marker
+        /// its place's type, a value bound as another type is converted into
+        /// it; any other value goes in as it was bound.
+        void SetKeptParameterData(ETParameterData& io_data, DSI::IParameterSource* in_source, const void* in_bytes,
+                                  quarn_uint32 in_length);
 
         /// Refuses ("InvalidNumberParameters") a source whose number names no
         /// parameter of the statement, and one whose direction does not fit.

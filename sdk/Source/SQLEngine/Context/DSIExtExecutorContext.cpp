@@ -4,6 +4,7 @@
 
 #include "DSI/Core/DSIConnProperties.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/DSIExt/DSIExtExecutionContext.h"
 #include "Support/AttributeData.h"
 #include "Support/QuarnAssert.h"
 
@@ -25,14 +26,30 @@ namespace SQLEngine
 
     Support::IWarningListener* DSIExtExecutorContext::GetWarningListener() const
     {
-        QUARN_ASSERT(nullptr != m_warningListener);
-        return m_warningListener;
+        QUARN_ASSERT(nullptr != m_setListener.m_target);
+        return &m_setListener;
     }
 
     void DSIExtExecutorContext::SetWarningListener(Support::IWarningListener* in_listener)
     {
         QUARN_ASSERT(nullptr != in_listener);
-        m_warningListener = in_listener;
+        m_setListener.m_target = in_listener;
+    }
+
+    Support::IWarningListener* DSIExtExecutorContext::FindWarningListener() const
+    {
+        return (nullptr == m_setListener.m_target) ? nullptr : &m_setListener;
+    }
+
+    void DSIExtExecutorContext::SetListener::Post(const Support::PostedDiagnostic& in_diagnostic)
+    {
+        QUARN_ASSERT(nullptr != m_target);
+        if ((nullptr != m_execution) && (-1 == in_diagnostic.m_rowNumber))
+        {
+            m_execution->PostOfCurrentSet(in_diagnostic);
+            return;
+        }
+        m_target->Post(in_diagnostic);
     }
 
     void DSIExtExecutorContext::SetCurrentlyMaterializingStatement(AEStatement* in_statement)

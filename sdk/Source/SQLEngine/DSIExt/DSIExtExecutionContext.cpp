@@ -30,6 +30,34 @@ namespace
     // Bit 1 of DSI_CONN_STOP_ON_ERROR: the sets after a failed one do not run.
     constexpr quarn_uint32 DEX_STOP_AFTER_FAILED_SET = 2;
 
+    /// A set's number as the row number of its diagnostics: numbers above
+    /// 32 bits' signed range are unknown rows (-2).
+    quarn_signed_native DexRowOfSet(quarn_uint32 in_paramSet)
+    {
+        return (in_paramSet > static_cast<quarn_uint32>(std::numeric_limits<quarn_int32>::max()))
+                   ? -2
+                   : static_cast<quarn_signed_native>(in_paramSet);
+    }
+
+    /// While a set runs, what the statement's operators post is the set's.
+    class RunningSet
+    {
+    public:
+        RunningSet(DSIExtExecutorContext& in_executorContext, DSIExtExecutionContext* in_execution) :
+            m_executorContext(in_executorContext)
+        {
+            m_executorContext.SetRunningExecution(in_execution);
+        }
+
+        ~RunningSet() { m_executorContext.SetRunningExecution(nullptr); }
+
+        RunningSet(const RunningSet&) = delete;
+        RunningSet& operator=(const RunningSet&) = delete;
+
+    private:
+        DSIExtExecutorContext& m_executorContext;
+    };
+
     quarn_uint32 DexReadUnsigned(const Support::AttributeData* in_value)
     {
         if (nullptr == in_value)
@@ -52,6 +80,7 @@ namespace
                                                    ETResultFactory* in_resultFactory,
                                                    Support::IWarningListener* in_warningListener) :
         m_continueAfterError(true),
+        m_executorContext(in_executorContext),
         m_cancelFlag(in_executorContext->GetCancelFlag()),
         m_numParamSets((nullptr == in_statuses) ? 0 : in_statuses->GetStatusSetCount()),
         m_dataEngine(DSIExtSqlDataEngine::OfContext(in_executorContext->GetDataEngineContext())),
@@ -284,6 +313,7 @@ namespace
 
         try
         {
+            const RunningSet running(*m_executorContext, this);
             m_execution->ExecuteCurrentParameterSet(m_currentParamSet, m_inputSources, m_outputSources, data);
         }
         catch (...)
@@ -419,9 +449,7 @@ namespace
                                                 bool in_isError)
     {
         Support::ErrorException marked(in_diagnostic);
-        const quarn_signed_native row = (in_paramSet > static_cast<quarn_uint32>(std::numeric_limits<quarn_int32>::max()))
-                                            ? -2
-                                            : static_cast<quarn_signed_native>(in_paramSet);
+        const quarn_signed_native row = DexRowOfSet(in_paramSet);
         marked.SetRowNumber(row, true);
         marked.SetColumnNumber(-1, true);
         if (nullptr == m_warningListener)
@@ -473,6 +501,22 @@ namespace
         }
         m_statuses->SetStatus(in_paramSet, DSI::DSI_PARAM_SET_SUCCESS_WITH_INFO);
         PostDiagnostic(in_paramSet, in_warning, false);
+    }
+
+    void DSIExtExecutionContext::PostOfCurrentSet(const Support::PostedDiagnostic& in_diagnostic)
+    {
+        QUARN_ASSERT(0 != m_currentParamSet);
+        Support::PostedDiagnostic marked(in_diagnostic);
+        marked.m_rowNumber = DexRowOfSet(m_currentParamSet);
+        // A posted error leaves the set running: only a thrown one fails it.
+        if (!marked.m_isError)
+        {
+            m_statuses->SetStatus(m_currentParamSet, DSI::DSI_PARAM_SET_SUCCESS_WITH_INFO);
+        }
+        if (nullptr != m_warningListener)
+        {
+            m_warningListener->Post(marked);
+        }
     }
 
     void DSIExtExecutionContext::RegisterListener(Listener* in_listener)

@@ -8,12 +8,16 @@
 #include <cstring>
 
 #include "DSI/Core/DSIException.h"
+#include "DSI/Core/IConnection.h"
 #include "DSI/Core/IParameterSource.h"
+#include "DSI/Core/IStatement.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/Core/ETParameterData.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
+#include "SQLEngine/ETree/Value/ETConvert.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
@@ -22,6 +26,8 @@
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
+#include "Support/TypedDataWrapper/ISqlConverters.h"
+#include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -65,6 +71,14 @@ namespace
         return Support::AutoPtr<Support::SqlTypeMetadata>(
             Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
                 in_source->GetSQLType(), in_source->IsUnsigned()));
+    }
+
+    /// Whether the source's value is text; a source that describes itself
+    /// (as the application's parameters do) is asked without a copy.
+    bool IsTextSource(DSI::IParameterSource* in_source)
+    {
+        const Support::SqlTypeMetadata* described = in_source->GetMetadata();
+        return (nullptr != described) ? described->IsAnyCharacterType() : SourceType(in_source)->IsAnyCharacterType();
     }
 
     /// A variable-length value longer than the column size it was bound
@@ -116,6 +130,49 @@ namespace
         widened->SetLengthOrIntervalPrecision(static_cast<quarn_uint32>(precision));
         io_parameter->SetMetadata(std::move(widened));
         return true;
+    }
+
+    /// The bytes as a value of in_type; a fixed-length value whose bytes do
+    /// not fit that type is refused rather than cut or overrun.
+    Support::AutoPtr<Support::SqlData> ValueOfType(Support::SqlDataFactory& io_factory, Support::SqlTypeMetadata* in_type,
+                                                   const void* in_bytes, quarn_uint32 in_length)
+    {
+        Support::AutoPtr<Support::SqlData> value = io_factory.CreateNewSqlData(in_type);
+        value->SetLength(in_length);
+        if (value->GetLength() < in_length)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        if (0 != in_length)
+        {
+            std::memcpy(value->GetBuffer(), in_bytes, in_length);
+        }
+        value->SetNull(false);
+        return value;
+    }
+
+    /// The bytes of a value of the source's type converted into in_type
+    /// (that of marker in_number) by the SQL conversions: a warning goes to
+    /// the statement's listener, an error is thrown.
+    void ConvertIntoType(const Support::SqlTypeMetadata& in_type, DSI::IParameterSource* in_source,
+                         const void* in_bytes, quarn_uint32 in_length, quarn_uint16 in_number,
+                         DSIExtExecutorContext* in_context, ETParameterData& io_data)
+    {
+        Support::SqlDataFactory factory;
+        Support::AutoPtr<Support::SqlTypeMetadata> sourceType = SourceType(in_source);
+        Support::AutoPtr<Support::SqlTypeMetadata> targetType(in_type.Clone());
+        Support::AutoPtr<Support::SqlData> value = ValueOfType(factory, sourceType.Get(), in_bytes, in_length);
+        Support::AutoPtr<Support::SqlData> converted = factory.CreateNewSqlData(targetType.Get());
+        DSI::IStatement* statement = in_context->GetDataEngineContext()->GetStatement();
+        Support::IWarningListener* listener = in_context->GetWarningListener();
+        Support::AutoPtr<Support::ISqlToSqlConverter> converter =
+            ETConvert::GetConverterFactory((nullptr == statement) ? nullptr : statement->GetParentConnection())
+                ->CreateNewSqlToSqlConverter(value.Get(), converted.Get(), listener);
+        if (Support::AutoPtr<Support::ConversionResult> result = converter->Convert(*value, *converted))
+        {
+            Support::ConversionUtilities::CheckConversionResultUnsafe(listener, result.Get(), in_number, -1);
+        }
+        io_data.SetData(converted->GetBuffer(), converted->GetLength());
     }
 
     /// A number read from text, in the representation of its type.
@@ -265,6 +322,40 @@ namespace
             ThrowWithNumber(QR_ERR_INVALID_NUM_PARAMS, numbers.size());
         }
         return found;
+    }
+
+    void ETResultFactory::SetKeptParameterData(ETParameterData& io_data, DSI::IParameterSource* in_source,
+                                               const void* in_bytes, quarn_uint32 in_length)
+    {
+        AEParameter* parameter = StatementParameter(in_source);
+        Support::SqlTypeMetadata* type = parameter->GetMetadata();
+        // Only text, and only where the tree was built to compute with the
+        // marker as a number (the first set's text was read as one, or its
+        // NULL took the number's place): the common value costs nothing more.
+        if (IsTextSource(in_source) &&
+            (type->IsExactNumericType() || type->IsIntegerType() || type->IsApproximateNumericType()))
+        {
+            // The reading does not change the type the tree was built for.
+            Support::AutoPtr<Support::SqlTypeMetadata> built(type->Clone());
+            NumberBytes number;
+            quarn_uint32 numberLength = 0;
+            if (ReadTextAsNumber(parameter, in_source, in_bytes, in_length, number, numberLength, m_executorContext))
+            {
+                parameter->SetMetadata(std::move(built));
+                io_data.SetData(number.m_bytes, numberLength);
+                return;
+            }
+        }
+        // A tree built for a first set's NULL has the marker in the type of
+        // its place; a value bound as another type goes in converted, as the
+        // place converts it when the first set holds a value.
+        if (parameter->IsTypedForNull() &&
+            ((type->GetSqlType() != in_source->GetSQLType()) || (type->IsUnsigned() != in_source->IsUnsigned())))
+        {
+            ConvertIntoType(*type, in_source, in_bytes, in_length, parameter->GetIndex(), m_executorContext, io_data);
+            return;
+        }
+        io_data.SetData(in_bytes, in_length);
     }
 
     void ETResultFactory::ValidateParameterTypes(const std::vector<DSI::IParameterSource*>& in_inputs,
@@ -490,19 +581,7 @@ namespace
                 // an execution before gave them.
                 retype = WidenToNumber(parameter, exact) || retype;
             }
-            // The value in the parameter's type; a fixed-length value whose
-            // bytes do not fit that type is refused rather than cut or overrun.
-            Support::AutoPtr<Support::SqlData> value = factory.CreateNewSqlData(parameter->GetMetadata());
-            value->SetLength(length);
-            if (value->GetLength() < length)
-            {
-                QR_THROW_INVALID_ARGUMENT();
-            }
-            if (0 != length)
-            {
-                std::memcpy(value->GetBuffer(), bytes, length);
-            }
-            value->SetNull(false);
+            Support::AutoPtr<Support::SqlData> value = ValueOfType(factory, parameter->GetMetadata(), bytes, length);
             parameter->SetInputData(value.Get(), static_cast<quarn_int32>(length));
             bound.push_back(std::move(value));
         }
