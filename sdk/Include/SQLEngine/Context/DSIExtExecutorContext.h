@@ -23,7 +23,6 @@ namespace SQLEngine
 {
     class AEStatement;
     class DSIExtDefaultBehavior;
-    class DSIExtExecutionContext;
     class DSIExtOperationHandlerFactory;
     class DSIExtQueryExecutor;
 
@@ -46,7 +45,7 @@ namespace SQLEngine
         /// The listener of the current execution; one must be set. What is
         /// posted to it while an execution runs one of its parameter sets,
         /// without a row of its own, is that set's
-        /// (DSIExtExecutionContext::PostOfCurrentSet); the operators keep
+        /// (the running set's poster takes it); the operators keep
         /// this listener across executions, so it stays the same object.
         Support::IWarningListener* GetWarningListener() const;
         void SetWarningListener(Support::IWarningListener* in_listener);
@@ -54,8 +53,10 @@ namespace SQLEngine
         /// The listener of the current execution, or null when none was set.
         Support::IWarningListener* FindWarningListener() const;
 
-        /// The execution whose current parameter set runs now; null between sets.
-        void SetRunningExecution(DSIExtExecutionContext* in_execution) { m_setListener.m_execution = in_execution; }
+        /// What takes the diagnostics of the parameter set that runs now
+        /// (the execution's, which marks them with the set's row); null
+        /// between sets.
+        void SetRunningSet(Support::IWarningListener* in_setPoster) { m_setListener.m_setPoster = in_setPoster; }
 
         /// Stores a statement, or clears it with null; "InvalidArgument" for
         /// a statement while another is stored.
@@ -99,7 +100,7 @@ namespace SQLEngine
             void SetLocale(const Support::quarn_string& in_locale) override { m_target->SetLocale(in_locale); }
 
             Support::IWarningListener* m_target = nullptr;
-            DSIExtExecutionContext* m_execution = nullptr;
+            Support::IWarningListener* m_setPoster = nullptr;
         };
 
         mutable SetListener m_setListener;

@@ -4,7 +4,6 @@
 
 #include "DSI/Core/DSIConnProperties.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtExecutionContext.h"
 #include "Support/AttributeData.h"
 #include "Support/QuarnAssert.h"
 
@@ -44,9 +43,9 @@ namespace SQLEngine
     void DSIExtExecutorContext::SetListener::Post(const Support::PostedDiagnostic& in_diagnostic)
     {
         QUARN_ASSERT(nullptr != m_target);
-        if ((nullptr != m_execution) && (-1 == in_diagnostic.m_rowNumber))
+        if ((nullptr != m_setPoster) && (-1 == in_diagnostic.m_rowNumber))
         {
-            m_execution->PostOfCurrentSet(in_diagnostic);
+            m_setPoster->Post(in_diagnostic);
             return;
         }
         m_target->Post(in_diagnostic);

@@ -40,22 +40,25 @@ namespace
     }
 
     /// While a set runs, what the statement's operators post is the set's.
-    class RunningSet
+    class RunningSet : public Support::IWarningListener
     {
     public:
         RunningSet(DSIExtExecutorContext& in_executorContext, DSIExtExecutionContext* in_execution) :
-            m_executorContext(in_executorContext)
+            m_executorContext(in_executorContext), m_execution(in_execution)
         {
-            m_executorContext.SetRunningExecution(in_execution);
+            m_executorContext.SetRunningSet(this);
         }
 
-        ~RunningSet() { m_executorContext.SetRunningExecution(nullptr); }
+        ~RunningSet() override { m_executorContext.SetRunningSet(nullptr); }
 
         RunningSet(const RunningSet&) = delete;
         RunningSet& operator=(const RunningSet&) = delete;
 
+        void Post(const Support::PostedDiagnostic& in_diagnostic) override { m_execution->PostOfCurrentSet(in_diagnostic); }
+
     private:
         DSIExtExecutorContext& m_executorContext;
+        DSIExtExecutionContext* m_execution;
     };
 
     quarn_uint32 DexReadUnsigned(const Support::AttributeData* in_value)
