@@ -122,8 +122,11 @@ namespace FnCallAndCaseTests
             {u"DAYOFWEEK(-'abc')", "InvalidTimestampFormat|-abc"},
             {u"TIMESTAMPADD(SQL_TSI_DAY, 'x', TS6)", "ScalarFnIntegerLiteralConvError|x"},
             {u"TIMESTAMPDIFF(SQL_TSI_MONTH, 'nope', TS6)", "InvalidTimestampFormat|nope"},
-            {u"ATAN2('y', I)", "ScalarFnLiteralConvError|y"},
-            {u"MOD('z', I)", "ScalarFnLiteralConvError|z"},
+            // Text is read as a number by the rule of a value: a literal's as
+            // a marker's.
+            {u"ATAN2('y', I)", "InvalidCharValForCast"},
+            {u"MOD('z', I)", "InvalidCharValForCast"},
+            {u"ATAN2(' 0.5 ', I)", "no error"},
         });
     }
 

@@ -629,5 +629,66 @@ namespace
             ExpectRows(c);
         }
     }
+
+    TEST_F(ETBoundMarkerTypesTest, TextBesideABitIsReadAsTheBitItWrites)
+    {
+        // The marker is a BIT there; the CAST only shows the value.
+        const char* const coalesce = "SELECT CAST(COALESCE(?, CAST(1 AS BIT)) AS INTEGER)";
+        const MarkerCase cases[] = {
+            {coalesce, [] { return Set{Text(1, "1")}; }, {}, {"1"}},
+            {coalesce, [] { return Set{Text(1, " 0 ")}; }, {}, {"0"}},
+            {coalesce, [] { return Set{Wide(1, u"1")}; }, {}, {"1"}},
+            {coalesce, [] { return Set{Text(1, "2")}; }, {}, {"error NumericValOutOfRange"}},
+            {coalesce, [] { return Set{Text(1, "yes")}; }, {}, {"error InvalidCharValForCast"}},
+            {"SELECT CAST(CASE WHEN A = 1 THEN ? ELSE CAST(0 AS BIT) END AS INTEGER) FROM T WHERE A < 3",
+             [] { return Set{Text(1, "1")}; }, {}, {"0", "1"}},
+        };
+        const std::vector<quarn_int16> bit{SQL_BIT};
+        for (const MarkerCase& c : cases)
+        {
+            SCOPED_TRACE(c.m_sql);
+            ExpectRows(c, &bit);
+        }
+    }
+
+    TEST_F(ETBoundMarkerTypesTest, KnownTextANumericFunctionCannotReadFailsWhenTheStatementRuns)
+    {
+        // The text a numeric function is typed by is read once, by the rule
+        // of its value: text that is no number fails as the execution types
+        // the call, as d + ? does, not at the fetch.
+        struct Case
+        {
+            std::string m_value;
+            std::string m_key;
+        };
+        const Case cases[] = {
+            {"12\t", "InvalidCharValForCast"},
+            {"abc", "InvalidCharValForCast"},
+            {"1e400", "NumericValOutOfRange"},
+        };
+        for (const char* text : {"SELECT {fn ABS(?)}", "SELECT 2.5 + ?"})
+        {
+            AutoPtr<DSI::IQueryExecutor> executor = Engine().Prepare(quarn_wstring(text));
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(std::string(text) + " with " + c.m_value);
+                OneSet inputs(Set{Text(1, c.m_value)});
+                OneSet outputs{Set{}};
+                OneStatus status;
+                FirstError error;
+                std::string key;
+                try
+                {
+                    executor->Execute(&error, &inputs, &outputs, &status);
+                    key = error.m_key;
+                }
+                catch (const Support::ErrorException& e)
+                {
+                    key = QuarnAETreeTest::Narrow(e.GetMessageKeyOrText());
+                }
+                EXPECT_EQ(c.m_key, key);
+            }
+        }
+    }
 }
 }

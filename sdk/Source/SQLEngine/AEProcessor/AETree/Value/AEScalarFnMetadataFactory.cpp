@@ -96,8 +96,9 @@ namespace
 
     /// The operand's type for a numeric function that keeps exact numbers
     /// exact: a number's own type; text known before it runs (a literal, a
-    /// marker's bound text) as the exact number it writes, typed as the
-    /// literal of those digits and exponent is; other text (a column) as a
+    /// marker's bound text) as the number it writes, typed as the literal
+    /// of those characters is (text that is no number refused there and
+    /// then, as the value would be); other text (a column) as a
     /// wide DECIMAL that reads every digit of its value, held to the
     /// result's type by the function as a decimal column's value is;
     /// anything else as DOUBLE (the argument checks refuse what is no
@@ -112,10 +113,7 @@ namespace
         quarn_wstring text;
         if (GetKnownText(in_operand, text))
         {
-            if (Support::SqlTypeMetadata* written = NewExactMetadataOfText(text))
-            {
-                return written;
-            }
+            return NewExactMetadataOfText(text);
         }
         Support::SqlTypeMetadata* wide = NewWideExactMetadata();
         wide->SetKeepsValueScale(true);
