@@ -630,6 +630,39 @@ namespace
         }
     }
 
+    TEST_F(ETBoundMarkerTypesTest, ABareNullBesideAMarkerLeavesItTheTypeOfTheResultsThatAreNotNull)
+    {
+        // The NULL keyword takes the type of the other results, as the
+        // marker does: the marker is typed by the results that are not NULL,
+        // and text bound there is the number it writes.
+        const char* const texts[] = {
+            "SELECT COALESCE(NULL, ?, 1.5)",
+            "SELECT COALESCE(?, NULL, 1.5)",
+            "SELECT COALESCE(NULL, NULL, ?, 1.5)",
+            "SELECT CASE WHEN A = 1 THEN NULL WHEN A = 2 THEN ? ELSE 1.5 END FROM T WHERE A = 2",
+            "SELECT CASE A WHEN 1 THEN NULL WHEN 2 THEN ? ELSE 1.5 END FROM T WHERE A = 2",
+            "SELECT CASE A WHEN 1 THEN NULL WHEN 3 THEN 1.5 ELSE ? END FROM T WHERE A = 2",
+        };
+        for (const char* text : texts)
+        {
+            SCOPED_TRACE(text);
+            const std::vector<std::string> literal = LiteralRows(WithLiterals(text, {"2.25"}));
+            ASSERT_EQ(1u, literal.size());
+            AutoPtr<DSI::IQueryExecutor> executor;
+            ASSERT_NO_THROW(executor = Engine().Prepare(quarn_wstring(text)));
+            EXPECT_EQ(std::vector<quarn_int16>{SQL_DECIMAL}, MarkerTypes());
+            for (const std::string& row : {Rows(*executor, {Text(1, "2.25")}).front(),
+                                           Rows(*executor, {Numeric(1, "2.25", 3, 2)}).front()})
+            {
+                EXPECT_EQ(std::stod(literal.front()), std::stod(row)) << row;
+            }
+            EXPECT_EQ(std::vector<std::string>{"error InvalidCharValForCast"}, Rows(*executor, {Text(1, "x")}));
+        }
+        // Only NULLs beside it: the marker keeps the type a NULL has.
+        AutoPtr<DSI::IQueryExecutor> executor = Engine().Prepare(quarn_wstring(u"SELECT COALESCE(NULL, ?)"));
+        EXPECT_EQ(std::vector<std::string>{"x"}, Rows(*executor, {Text(1, "x")}));
+    }
+
     TEST_F(ETBoundMarkerTypesTest, TextBesideABitIsReadAsTheBitItWrites)
     {
         // The marker is a BIT there; the CAST only shows the value.
