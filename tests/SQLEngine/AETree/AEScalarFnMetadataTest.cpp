@@ -306,6 +306,14 @@ namespace ScalarFnMetadataTests
         EXPECT_EQ("no error", Error(u"SQRT('2.25 ')"));
     }
 
+    TEST_F(ScalarFnMetadataTest, RoundOfABigintHasTheTwentyDigitsItsCarryNeeds)
+    {
+        EXPECT_EQ("DECIMAL(20,0) <- DECIMAL(20,0), INTEGER", Signature(Value(u"ROUND(BI, -1)").Get()));
+        EXPECT_EQ("DECIMAL(20,0) <- DECIMAL(20,0), INTEGER", Signature(Value(u"ROUND(CAST(1 AS BIGINT), 0)").Get()));
+        EXPECT_EQ("DECIMAL(20,0) <- DECIMAL(20,0), INTEGER", Signature(Value(u"ROUND(5000000000, 0)").Get()));
+        EXPECT_EQ("BIGINT <- BIGINT, INTEGER", Signature(Value(u"ROUND(I, -1)").Get()));
+    }
+
     /// Every marker under in_node, in the order they stand.
     void CollectMarkers(AENode* in_node, std::vector<AEParameter*>& io_markers)
     {

@@ -199,22 +199,19 @@ namespace
 
     quarn_int32 GetIntegerLiteralValue(AEValueExpr* in_operand)
     {
-        const quarn_wstring& text = LiteralTextOf(in_operand);
-        quarn_int32 value = 0;
+        // The sign is read with the digits: -2147483648 is in range though
+        // its digits alone are not.
+        const bool negated = (AE_NT_VX_NEGATE == in_operand->GetNodeType());
+        const quarn_wstring& digits = LiteralTextOf(in_operand);
+        const quarn_wstring written = negated ? (quarn_wstring(u"-") + digits) : digits;
         try
         {
-            value = Support::NumberConverter::ConvertWStringToInt32(text, true);
+            return Support::NumberConverter::ConvertWStringToInt32(written, true);
         }
         catch (const Support::ProductException&)
         {
-            QR_THROW(QRSqlErrorException(QR_ERR_SCALAR_FN_INTEGER_LITERAL_ERROR, QRV_LOCALIZABLE_STRING_VEC1(text)));
+            QR_THROW(QRSqlErrorException(QR_ERR_SCALAR_FN_INTEGER_LITERAL_ERROR, QRV_LOCALIZABLE_STRING_VEC1(written)));
         }
-        if (AE_NT_VX_NEGATE == in_operand->GetNodeType())
-        {
-            // Two's complement: the text was in range, so only its sign changes.
-            return static_cast<quarn_int32>(0u - static_cast<quarn_uint32>(value));
-        }
-        return value;
     }
 
     Support::TDWTimestamp GetTimestampLiteralValue(AEValueExpr* in_operand)
