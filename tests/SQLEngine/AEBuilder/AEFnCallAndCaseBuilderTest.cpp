@@ -112,18 +112,27 @@ namespace FnCallAndCaseTests
             {u"CHAR('x')", "ScalarFnIntegerLiteralConvError|x"},
             {u"CHAR(-7)", "no error"},
             {u"CHAR(-2147483647)", "no error"},
-            // The text is read before its sign, so the smallest integer is out of reach.
-            {u"CHAR(-2147483648)", "ScalarFnIntegerLiteralConvError|2147483648"},
+            // The sign is read with the digits: the smallest integer is one,
+            // and a refusal names the value as written.
+            {u"CHAR(-2147483648)", "no error"},
+            {u"ROUND(5, -2147483648)", "no error"},
+            {u"TRUNCATE(5, -2147483648)", "no error"},
+            {u"REPEAT('a', -2147483648)", "no error"},
+            {u"POWER(2, -2147483648)", "no error"},
             {u"CHAR(2147483648)", "ScalarFnIntegerLiteralConvError|2147483648"},
-            {u"CHAR(-2147483649)", "ScalarFnIntegerLiteralConvError|2147483649"},
+            {u"CHAR(-2147483649)", "ScalarFnIntegerLiteralConvError|-2147483649"},
+            {u"ROUND(5, -2147483649)", "ScalarFnIntegerLiteralConvError|-2147483649"},
             // The timestamp parser's own error passes through.
             {u"DAYOFWEEK('abc')", "InvalidTimestampFormat|abc"},
             {u"DAYOFWEEK('2024-02-29 10:00:00')", "no error"},
             {u"DAYOFWEEK(-'abc')", "InvalidTimestampFormat|-abc"},
             {u"TIMESTAMPADD(SQL_TSI_DAY, 'x', TS6)", "ScalarFnIntegerLiteralConvError|x"},
             {u"TIMESTAMPDIFF(SQL_TSI_MONTH, 'nope', TS6)", "InvalidTimestampFormat|nope"},
-            {u"ATAN2('y', I)", "ScalarFnLiteralConvError|y"},
-            {u"MOD('z', I)", "ScalarFnLiteralConvError|z"},
+            // Text is read as a number by the rule of a value: a literal's as
+            // a marker's.
+            {u"ATAN2('y', I)", "InvalidCharValForCast"},
+            {u"MOD('z', I)", "InvalidCharValForCast"},
+            {u"ATAN2(' 0.5 ', I)", "no error"},
         });
     }
 
@@ -158,7 +167,7 @@ namespace FnCallAndCaseTests
             // Over a column or an expression as over a number written in:
             // the fraction would otherwise be cut into the exponent.
             {u"POWER(I, 0.5)", "ScalarFnIntegerLiteralConvError|0.5"},
-            {u"POWER(DB, -1.5)", "ScalarFnIntegerLiteralConvError|1.5"},
+            {u"POWER(DB, -1.5)", "ScalarFnIntegerLiteralConvError|-1.5"},
             {u"POWER(I + 1, 2.25)", "ScalarFnIntegerLiteralConvError|2.25"},
             {u"POWER(I, 2)", "no error"},
             {u"POWER(DB, -2)", "no error"},

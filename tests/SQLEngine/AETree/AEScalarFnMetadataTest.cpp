@@ -283,6 +283,64 @@ namespace ScalarFnMetadataTests
         EXPECT_EQ("IncompatibleArgTypeForScalarFn|SQL_TYPE_DATE|2|MOD", Error(u"MOD(I, DT)"));
     }
 
+    TEST_F(ScalarFnMetadataTest, TextIsTypedAsTheLiteralOfTheSameCharacters)
+    {
+        // The text a numeric function keeps exact is read by the rule of its
+        // value (blanks around it dropped), then typed as the numeric
+        // literal of those characters: digits alone as the integer literal.
+        struct Row
+        {
+            const char16_t* m_text;
+            const char16_t* m_literal;
+        };
+        const Row rows[] = {
+            {u"ABS('2.5 ')", u"ABS(2.5)"},
+            {u"ABS('  -0.25')", u"ABS(-0.25)"},
+            {u"ABS('12')", u"ABS(12)"},
+            {u"ABS('40000')", u"ABS(40000)"},
+            {u"ABS('1234567890123456')", u"ABS(1234567890123456)"},
+            {u"ABS('-1234567890123456 ')", u"ABS(-1234567890123456)"},
+            {u"ABS('0001234567890123456')", u"ABS(1234567890123456)"},
+            {u"ABS('99999999999999999999')", u"ABS(99999999999999999999)"},
+            {u"CEILING('12')", u"CEILING(12)"},
+            {u"FLOOR('1234567890123456')", u"FLOOR(1234567890123456)"},
+            {u"TRUNCATE('1234567890123456', -2)", u"TRUNCATE(1234567890123456, -2)"},
+            {u"ROUND('127', -1)", u"ROUND(127, -1)"},
+            {u"MOD('1234567890123456', 7)", u"MOD(1234567890123456, 7)"},
+            {u"SIGN('12')", u"SIGN(12)"},
+            {u"ABS('1e30')", u"ABS(1e30)"},
+            {u"ABS('0.05')", u"ABS(0.05)"},
+        };
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE(Narrow(quarn_wstring(row.m_text)));
+            SharedPtr<AEValueExpr> text;
+            ASSERT_NO_THROW(text = Value(row.m_text));
+            SharedPtr<AEValueExpr> literal = Value(row.m_literal);
+            const std::string written = Signature(literal.Get());
+            const std::string read = Signature(text.Get());
+            // The result alone: a literal's argument may be read in a type of its own.
+            EXPECT_EQ(written.substr(0, written.find(" <-")), read.substr(0, read.find(" <-")));
+            EXPECT_EQ(literal->GetMetadata()->IsUnsigned(), text->GetMetadata()->IsUnsigned());
+        }
+        // What the reading refuses the typing refuses, as the reading does
+        // and as it refuses a marker's text: a tab is no blank, and a number
+        // past the engine's digits is out of range.
+        EXPECT_EQ("InvalidCharValForCast", Error(u"ABS('12\t')"));
+        EXPECT_EQ("InvalidCharValForCast", Error(u"CEILING('abc')"));
+        EXPECT_EQ("InvalidCharValForCast", Error(u"ABS('Infinity')"));
+        EXPECT_EQ("NumericValOutOfRange|Unknown|-1", Error(u"ABS('1e400')"));
+        EXPECT_EQ("no error", Error(u"SQRT('2.25 ')"));
+    }
+
+    TEST_F(ScalarFnMetadataTest, RoundOfABigintHasTheTwentyDigitsItsCarryNeeds)
+    {
+        EXPECT_EQ("DECIMAL(20,0) <- DECIMAL(20,0), INTEGER", Signature(Value(u"ROUND(BI, -1)").Get()));
+        EXPECT_EQ("DECIMAL(20,0) <- DECIMAL(20,0), INTEGER", Signature(Value(u"ROUND(CAST(1 AS BIGINT), 0)").Get()));
+        EXPECT_EQ("DECIMAL(20,0) <- DECIMAL(20,0), INTEGER", Signature(Value(u"ROUND(5000000000, 0)").Get()));
+        EXPECT_EQ("BIGINT <- BIGINT, INTEGER", Signature(Value(u"ROUND(I, -1)").Get()));
+    }
+
     /// Every marker under in_node, in the order they stand.
     void CollectMarkers(AENode* in_node, std::vector<AEParameter*>& io_markers)
     {

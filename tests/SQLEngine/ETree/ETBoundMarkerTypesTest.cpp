@@ -629,5 +629,99 @@ namespace
             ExpectRows(c);
         }
     }
+
+    TEST_F(ETBoundMarkerTypesTest, ABareNullBesideAMarkerLeavesItTheTypeOfTheResultsThatAreNotNull)
+    {
+        // The NULL keyword takes the type of the other results, as the
+        // marker does: the marker is typed by the results that are not NULL,
+        // and text bound there is the number it writes.
+        const char* const texts[] = {
+            "SELECT COALESCE(NULL, ?, 1.5)",
+            "SELECT COALESCE(?, NULL, 1.5)",
+            "SELECT COALESCE(NULL, NULL, ?, 1.5)",
+            "SELECT CASE WHEN A = 1 THEN NULL WHEN A = 2 THEN ? ELSE 1.5 END FROM T WHERE A = 2",
+            "SELECT CASE A WHEN 1 THEN NULL WHEN 2 THEN ? ELSE 1.5 END FROM T WHERE A = 2",
+            "SELECT CASE A WHEN 1 THEN NULL WHEN 3 THEN 1.5 ELSE ? END FROM T WHERE A = 2",
+        };
+        for (const char* text : texts)
+        {
+            SCOPED_TRACE(text);
+            const std::vector<std::string> literal = LiteralRows(WithLiterals(text, {"2.25"}));
+            ASSERT_EQ(1u, literal.size());
+            AutoPtr<DSI::IQueryExecutor> executor;
+            ASSERT_NO_THROW(executor = Engine().Prepare(quarn_wstring(text)));
+            EXPECT_EQ(std::vector<quarn_int16>{SQL_DECIMAL}, MarkerTypes());
+            for (const std::string& row : {Rows(*executor, {Text(1, "2.25")}).front(),
+                                           Rows(*executor, {Numeric(1, "2.25", 3, 2)}).front()})
+            {
+                EXPECT_EQ(std::stod(literal.front()), std::stod(row)) << row;
+            }
+            EXPECT_EQ(std::vector<std::string>{"error InvalidCharValForCast"}, Rows(*executor, {Text(1, "x")}));
+        }
+        // Only NULLs beside it: the marker keeps the type a NULL has.
+        AutoPtr<DSI::IQueryExecutor> executor = Engine().Prepare(quarn_wstring(u"SELECT COALESCE(NULL, ?)"));
+        EXPECT_EQ(std::vector<std::string>{"x"}, Rows(*executor, {Text(1, "x")}));
+    }
+
+    TEST_F(ETBoundMarkerTypesTest, TextBesideABitIsReadAsTheBitItWrites)
+    {
+        // The marker is a BIT there; the CAST only shows the value.
+        const char* const coalesce = "SELECT CAST(COALESCE(?, CAST(1 AS BIT)) AS INTEGER)";
+        const MarkerCase cases[] = {
+            {coalesce, [] { return Set{Text(1, "1")}; }, {}, {"1"}},
+            {coalesce, [] { return Set{Text(1, " 0 ")}; }, {}, {"0"}},
+            {coalesce, [] { return Set{Wide(1, u"1")}; }, {}, {"1"}},
+            {coalesce, [] { return Set{Text(1, "2")}; }, {}, {"error NumericValOutOfRange"}},
+            {coalesce, [] { return Set{Text(1, "yes")}; }, {}, {"error InvalidCharValForCast"}},
+            {"SELECT CAST(CASE WHEN A = 1 THEN ? ELSE CAST(0 AS BIT) END AS INTEGER) FROM T WHERE A < 3",
+             [] { return Set{Text(1, "1")}; }, {}, {"0", "1"}},
+        };
+        const std::vector<quarn_int16> bit{SQL_BIT};
+        for (const MarkerCase& c : cases)
+        {
+            SCOPED_TRACE(c.m_sql);
+            ExpectRows(c, &bit);
+        }
+    }
+
+    TEST_F(ETBoundMarkerTypesTest, KnownTextANumericFunctionCannotReadFailsWhenTheStatementRuns)
+    {
+        // The text a numeric function is typed by is read once, by the rule
+        // of its value: text that is no number fails as the execution types
+        // the call, as d + ? does, not at the fetch.
+        struct Case
+        {
+            std::string m_value;
+            std::string m_key;
+        };
+        const Case cases[] = {
+            {"12\t", "InvalidCharValForCast"},
+            {"abc", "InvalidCharValForCast"},
+            {"1e400", "NumericValOutOfRange"},
+        };
+        for (const char* text : {"SELECT {fn ABS(?)}", "SELECT 2.5 + ?"})
+        {
+            AutoPtr<DSI::IQueryExecutor> executor = Engine().Prepare(quarn_wstring(text));
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(std::string(text) + " with " + c.m_value);
+                OneSet inputs(Set{Text(1, c.m_value)});
+                OneSet outputs{Set{}};
+                OneStatus status;
+                FirstError error;
+                std::string key;
+                try
+                {
+                    executor->Execute(&error, &inputs, &outputs, &status);
+                    key = error.m_key;
+                }
+                catch (const Support::ErrorException& e)
+                {
+                    key = QuarnAETreeTest::Narrow(e.GetMessageKeyOrText());
+                }
+                EXPECT_EQ(c.m_key, key);
+            }
+        }
+    }
 }
 }

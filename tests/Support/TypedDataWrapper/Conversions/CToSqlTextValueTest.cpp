@@ -491,3 +491,57 @@ TEST_F(CToSqlTextValueTest, WideTextNarrowsFirst)
     }
 }
 }
+
+namespace c_to_sql_test
+{
+// Text read as a number of a type outside a binding (the SQL engine's
+// reading of a marker's text or a literal's) is the table's own C CHAR
+// conversion into that type: the same result posted and the same value, for
+// every number type, at the texts where the rules differ by type.
+TEST_F(CToSqlTextValueTest, TextAsNumberIsTheTextBindingOfEveryNumberType)
+{
+    const std::vector<std::string> texts = {
+        "2.5 ", "  42  ", "12\t", "", "abc", "0", "1", "0.5", "-1", "2", "127", "-129", "300", "65536",
+        "-2147483648", "9223372036854775808", "18446744073709551615", "1e2", "1e30", "1e400", "-1e400", "NaN",
+        "Infinity", "0.000000000123", std::string(135, '7'),
+    };
+    std::vector<int> ids = { TDW_SQL_BIT };
+    for (int id = TDW_SQL_NUMERIC; id <= TDW_SQL_DOUBLE; ++id)
+    {
+        ids.push_back(id);
+    }
+    for (const int id : ids)
+    {
+        for (const std::string& text : texts)
+        {
+            SqlData& bound = Target(id);
+            const Posted expected = ConvertText(text, bound);
+            alignas(TDWExactNumericType) unsigned char value[sizeof(TDWExactNumericType)] = {};
+            ConversionResultHolder holder;
+            const quarn_uint32 size = ConvertTextToNumber(*bound.GetMetadata(), text.data(),
+                                                          static_cast<quarn_int32>(text.size()), value, &holder);
+            EXPECT_EQ(expected, Describe(holder.GetResult())) << "'" << text << "' as " << id;
+            if (NOTHING != expected)
+            {
+                continue;
+            }
+            ASSERT_EQ(bound.GetLength(), size) << "'" << text << "' as " << id;
+            if ((TDW_SQL_NUMERIC == id) || (TDW_SQL_DECIMAL == id))
+            {
+                TDWExactNumericType exact;
+                std::memcpy(static_cast<void*>(&exact), value, sizeof(exact));
+                EXPECT_TRUE(exact == ValueOf<TDWExactNumericType>(bound)) << "'" << text << "' as " << id;
+            }
+            else
+            {
+                EXPECT_EQ(0, std::memcmp(value, bound.GetBuffer(), size)) << "'" << text << "' as " << id;
+            }
+        }
+    }
+    // Only a number's type reads text as a number.
+    SqlData& text = Target(TDW_SQL_VARCHAR);
+    alignas(TDWExactNumericType) unsigned char value[sizeof(TDWExactNumericType)] = {};
+    ConversionResultHolder holder;
+    EXPECT_THROW(ConvertTextToNumber(*text.GetMetadata(), "1", 1, value, &holder), InvalidArgumentException);
+}
+}

@@ -98,6 +98,7 @@ namespace Support
         template <typename T>
         struct FixedTextBody
         {
+            FixedTextBody() = default;
             FixedTextBody(const SqlCTypeMetadata&, const SqlTypeMetadata&) {}
 
             quarn_uint32 GetTargetSize(quarn_int32) const { return sizeof(T); }

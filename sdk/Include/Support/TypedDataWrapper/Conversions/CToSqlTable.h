@@ -1,7 +1,9 @@
 // The converter factory's C-to-SQL table: which pairs of a C type and an SQL
 // type convert (789 of them), and the builder that stores the creator of
 // every one of them. Any other pair has no creator and is refused by the
-// factory with "DataConvAlgorithmNotSupported" naming both types.
+// factory with "DataConvAlgorithmNotSupported" naming both types. The same
+// rows of text answer what a text is as a number of a given type, wherever
+// the engine reads text as one.
 #pragma once
 
 #include "Support/TypedDataWrapper/ISqlConverters.h"
@@ -80,6 +82,28 @@ namespace Support
                 return false;
         }
     }
+
+    class IConversionListener;
+    class SqlTypeMetadata;
+
+    /// Whether text reads as a number of the SQL type id: BIT, the exact
+    /// numerics, the integers and the approximate numbers.
+    constexpr bool IsTextNumberId(int in_sqlTypeId)
+    {
+        return (TDW_SQL_BIT == in_sqlTypeId) || ((in_sqlTypeId >= TDW_SQL_NUMERIC) && (in_sqlTypeId <= TDW_SQL_DOUBLE));
+    }
+
+    /// Narrow text read as a number of in_type (IsTextNumberId of its type
+    /// id) by the rule that converts an application's text bound as C CHAR
+    /// into that type, the table's own: blanks around the number are
+    /// dropped; text that is no number posts InvalidCharValForCast, a
+    /// fraction an integer cannot hold StrRightTruncErr, a value past the
+    /// type NumericValOutOfRange. The value, in the representation of the
+    /// type (a TDWExactNumericType for an exact one, keeping every digit of
+    /// the text), goes to io_target unless a result was posted; its size is
+    /// returned.
+    quarn_uint32 ConvertTextToNumber(const SqlTypeMetadata& in_type, const char* in_text, quarn_int32 in_length,
+                                     void* io_target, IConversionListener* in_listener);
 
     /// Fills the 6561-entry table with the creator of every built pair; the
     /// settings are not read (creators get the factory's own).

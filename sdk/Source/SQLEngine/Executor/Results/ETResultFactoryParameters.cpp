@@ -22,10 +22,10 @@
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/SingletonWrapperT.h"
-#include "Support/TypedDataWrapper/ConversionFunctors/CCharToSqlValueFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
+#include "Support/TypedDataWrapper/Conversions/CToSqlTable.h"
 #include "Support/TypedDataWrapper/ISqlConverters.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
@@ -185,55 +185,6 @@ namespace
         quarn_uint8 m_bytes[sizeof(Support::TDWExactNumericType)];
     };
 
-    template <typename T>
-    quarn_uint32 ParseInteger(const char* in_text, quarn_int32 in_length, NumberBytes& out_number,
-                              Support::IConversionListener* in_listener)
-    {
-        T number{};
-        if (Support::SqlToCDetail::ParseInteger(in_text, in_length, true, &number, in_listener))
-        {
-            std::memcpy(out_number.m_bytes, &number, sizeof(number));
-        }
-        return sizeof(T);
-    }
-
-    /// The bytes of in_text read as a number of in_type into out_number;
-    /// their count.
-    quarn_uint32 ParseNumber(const Support::SqlTypeMetadata& in_type, const char* in_text, quarn_int32 in_length,
-                             NumberBytes& out_number, Support::IConversionListener* in_listener)
-    {
-        const quarn_int16 sqlType = in_type.GetSqlType();
-        const bool isUnsigned = in_type.IsUnsigned();
-        if (in_type.IsExactNumericType())
-        {
-            Support::CToSqlDetail::ConvertCharToExact(in_text, in_length, out_number.m_exact, in_listener);
-            return sizeof(Support::TDWExactNumericType);
-        }
-        if (in_type.IsApproximateNumericType())
-        {
-            const bool isDouble = (SQL_REAL != sqlType);
-            const quarn_int32 room = static_cast<quarn_int32>(isDouble ? sizeof(quarn_double64) : sizeof(quarn_double32));
-            Support::ConversionUtilities::ConvertCharToDouble(in_text, in_length, out_number.m_bytes, &room,
-                                                              in_listener, isDouble);
-            return static_cast<quarn_uint32>(room);
-        }
-        switch (sqlType)
-        {
-            case SQL_TINYINT:
-                return isUnsigned ? ParseInteger<quarn_uint8>(in_text, in_length, out_number, in_listener)
-                                  : ParseInteger<quarn_int8>(in_text, in_length, out_number, in_listener);
-            case SQL_SMALLINT:
-                return isUnsigned ? ParseInteger<quarn_uint16>(in_text, in_length, out_number, in_listener)
-                                  : ParseInteger<quarn_int16>(in_text, in_length, out_number, in_listener);
-            case SQL_INTEGER:
-                return isUnsigned ? ParseInteger<quarn_uint32>(in_text, in_length, out_number, in_listener)
-                                  : ParseInteger<quarn_int32>(in_text, in_length, out_number, in_listener);
-            default:
-                return isUnsigned ? ParseInteger<quarn_uint64>(in_text, in_length, out_number, in_listener)
-                                  : ParseInteger<quarn_int64>(in_text, in_length, out_number, in_listener);
-        }
-    }
-
     /// Where the statement works in a number (the marker meets one: the
     /// other operand, the other side, another arm) and the application
     /// bound the marker as text, the text is read as the number it writes,
@@ -264,7 +215,7 @@ namespace
         {
             const Support::SqlTypeMetadata* type = node->GetPlaceType();
             if ((node->GetIndex() == io_parameter->GetIndex()) && node->IsTypedByNeighbour() && (nullptr != type) &&
-                (type->IsExactNumericType() || type->IsIntegerType() || type->IsApproximateNumericType()))
+                Support::IsTextNumberId(type->GetTDWType()))
             {
                 place = type;
                 break;
@@ -276,7 +227,7 @@ namespace
         }
         Support::ConversionResultHolder holder;
         auto parse = [&](const char* in_text, quarn_int32 in_textLength) {
-            out_length = ParseNumber(*place, in_text, in_textLength, out_number, &holder);
+            out_length = Support::ConvertTextToNumber(*place, in_text, in_textLength, out_number.m_bytes, &holder);
         };
         const quarn_int32 length = static_cast<quarn_int32>(in_length);
         out_length = 0;

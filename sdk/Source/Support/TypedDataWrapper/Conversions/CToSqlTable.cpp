@@ -6,6 +6,8 @@
 // a creator; the factory refuses every other pair.
 #include "Support/TypedDataWrapper/Conversions/CToSqlTable.h"
 
+#include "Support/Exceptions/SupportException.h"
+
 #include "Support/TypedDataWrapper/ConversionFunctors/CApproxToSqlFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CBinaryToSqlFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CBitGuidToSqlFunctor.h"
@@ -17,10 +19,12 @@
 #include "Support/TypedDataWrapper/ConversionFunctors/CNumericToSqlFunctor.h"
 #include "Support/TypedDataWrapper/Conversions/QrvCToSqlConverter.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlConverter.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <sqltypes.h>
 #include <sqlext.h>
 
+#include <array>
 #include <type_traits>
 #include <utility>
 
@@ -335,6 +339,56 @@ namespace Support
         {
             (PutRow<C>(io_table, std::make_integer_sequence<int, TDW_SQL_GUID - TDW_SQL_CHAR + 1>()), ...);
         }
+    }
+
+    namespace CToSqlTableDetail
+    {
+        using TextNumberReader = quarn_uint32 (*)(const char*, quarn_int32, void*, IConversionListener*);
+
+        /// The C CHAR row's body of the number type S over the text.
+        template <int S>
+        quarn_uint32 ReadTextAs(const char* in_text, quarn_int32 in_length, void* io_target,
+                                IConversionListener* in_listener)
+        {
+            // A number's body reads nothing of the descriptions: made without them.
+            typename decltype(TextBody<S>())::type body;
+            quarn_int32 length = static_cast<quarn_int32>(body.GetTargetSize(in_length));
+            body(in_text, in_length, io_target, &length, in_listener);
+            return static_cast<quarn_uint32>(length);
+        }
+
+        template <int S>
+        constexpr TextNumberReader ReaderOf()
+        {
+            if constexpr (IsTextNumberId(S))
+                return &ReadTextAs<S>;
+            else
+                return nullptr;
+        }
+
+        constexpr int FIRST_NUMBER_ID = TDW_SQL_BIT;
+        constexpr int NUMBER_ID_COUNT = TDW_SQL_DOUBLE - TDW_SQL_BIT + 1;
+
+        template <int... I>
+        constexpr std::array<TextNumberReader, NUMBER_ID_COUNT> Readers(std::integer_sequence<int, I...>)
+        {
+            return {ReaderOf<FIRST_NUMBER_ID + I>()...};
+        }
+
+        constexpr std::array<TextNumberReader, NUMBER_ID_COUNT> TEXT_NUMBER_READERS =
+            Readers(std::make_integer_sequence<int, NUMBER_ID_COUNT>());
+    }
+
+    quarn_uint32 ConvertTextToNumber(const SqlTypeMetadata& in_type, const char* in_text, quarn_int32 in_length,
+                                     void* io_target, IConversionListener* in_listener)
+    {
+        const int id = in_type.GetTDWType();
+        if (!IsTextNumberId(id))
+        {
+            QUARN_THROW_INVALID_ARGUMENT();
+        }
+        return CToSqlTableDetail::TEXT_NUMBER_READERS[static_cast<size_t>(id - CToSqlTableDetail::FIRST_NUMBER_ID)](
+            in_text, in_length, io_target, in_listener);
     }
 
     void InitCToSqlTable(IConversionSettings*, CToSqlConverterCreator* io_table)

@@ -45,6 +45,29 @@ namespace
         return (nullptr == value) ? 0 : value->GetUInt32Value();
     }
 
+    /// The result among a CASE's or COALESCE's others (in_results, nulls
+    /// skipped) whose type a marker among them takes: the first that is
+    /// neither a marker nor the NULL keyword, which both take the type of
+    /// the others; a NULL keyword only when no other result has a type of
+    /// its own; null when every result is a marker.
+    AENode* TypingResult(const std::vector<AENode*>& in_results)
+    {
+        AENode* bareNull = nullptr;
+        for (AENode* result : in_results)
+        {
+            if ((nullptr == result) || AEUtils::IsParameterOrNegatedParameter(result))
+            {
+                continue;
+            }
+            if (AE_NT_VX_NULL != result->GetNodeType())
+            {
+                return result;
+            }
+            bareNull = (nullptr == bareNull) ? result : bareNull;
+        }
+        return bareNull;
+    }
+
     /// The position of the very node in a list (not an equal one).
     bool PositionOfNode(AENode* in_list, const AENode* in_node, quarn_uint32& out_position)
     {
@@ -914,21 +937,18 @@ namespace
         // Child 0 is the WHEN list, child 1 the ELSE result when there is one;
         // a WHEN clause's child 1 is its THEN result.
         AENode* whenList = in_case->GetChild(0);
+        std::vector<AENode*> results;
         const quarn_uint32 count = whenList->GetChildCount();
         for (quarn_uint32 i = 0; i < count; ++i)
         {
-            AENode* result = whenList->GetChild(i)->GetChild(1);
-            if ((nullptr != result) && !AEUtils::IsParameterOrNegatedParameter(result))
-            {
-                return NeighbourType(result);
-            }
+            results.push_back(whenList->GetChild(i)->GetChild(1));
         }
-        if (2 > in_case->GetChildCount())
+        if (2 <= in_case->GetChildCount())
         {
-            return nullptr;
+            results.push_back(in_case->GetChild(1));
         }
-        AENode* elseResult = in_case->GetChild(1);
-        return AEUtils::IsParameterOrNegatedParameter(elseResult) ? nullptr : NeighbourType(elseResult);
+        AENode* typing = TypingResult(results);
+        return (nullptr == typing) ? nullptr : NeighbourType(typing);
     }
 
     Support::SqlTypeMetadata* AEParameter::SimpleWhenClauseSibling(AENode* in_clause, AENode*)
@@ -948,21 +968,22 @@ namespace
         // A THEN result takes the type of another result. A clause whose own
         // result is a marker says nothing (asking it would ask that marker,
         // which may in turn ask this one).
+        std::vector<AENode*> results;
         const quarn_uint32 count = list->GetChildCount();
         for (quarn_uint32 i = 0; i < count; ++i)
         {
             AENode* clause = list->GetChild(i);
-            AENode* result = clause->GetChild(1);
-            if ((clause != in_clause) && (nullptr != result) && !AEUtils::IsParameterOrNegatedParameter(result))
+            if (clause != in_clause)
             {
-                return NeighbourType(result);
+                results.push_back(clause->GetChild(1));
             }
         }
-        if (!simpleCase->HasElseClause() || AEUtils::IsParameterOrNegatedParameter(simpleCase->GetElseClause()))
+        if (simpleCase->HasElseClause())
         {
-            return nullptr;
+            results.push_back(simpleCase->GetElseClause());
         }
-        return NeighbourType(simpleCase->GetElseClause());
+        AENode* typing = TypingResult(results);
+        return (nullptr == typing) ? nullptr : NeighbourType(typing);
     }
 
     Support::SqlTypeMetadata* AEParameter::SimpleCaseSibling(AENode* in_case, AENode*)
@@ -972,16 +993,14 @@ namespace
         {
             // The ELSE result takes the type of a THEN result.
             AENode* list = in_case->GetChild(1);
+            std::vector<AENode*> results;
             const quarn_uint32 count = list->GetChildCount();
             for (quarn_uint32 i = 0; i < count; ++i)
             {
-                AENode* result = list->GetChild(i)->GetChild(1);
-                if ((nullptr != result) && !AEUtils::IsParameterOrNegatedParameter(result))
-                {
-                    return NeighbourType(result);
-                }
+                results.push_back(list->GetChild(i)->GetChild(1));
             }
-            return nullptr;
+            AENode* typing = TypingResult(results);
+            return (nullptr == typing) ? nullptr : NeighbourType(typing);
         }
         // The operand is compared with the WHEN values: beside literals only,
         // the marker takes the widest type of their kind.

@@ -20,7 +20,12 @@
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/PlatformAbstraction/NumericCast.h"
 #include "Support/SingletonWrapperT.h"
+#include "Support/PlatformAbstraction/quarn_string.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionResult.h"
+#include "Support/TypedDataWrapper/Conversions/CToSqlTable.h"
 #include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 namespace Quarn
@@ -172,35 +177,41 @@ namespace
     {
         const quarn_wstring& text = LiteralTextOf(in_operand);
         double value = 0.0;
-        try
+        if (PS_LITERAL_CHAR_STR == LookThroughMinus(in_operand)->GetAsLiteral()->GetLiteralType())
         {
-            value = Support::NumberConverter::ConvertWStringToDouble(text, true);
+            // Text is read as the function reads its value.
+            Support::AutoPtr<Support::SqlTypeMetadata> type(NewMetadata(SQL_DOUBLE));
+            ReadKnownTextAsNumber(text, *type, &value);
         }
-        catch (const Support::ProductException&)
+        else
         {
-            QR_THROW(QRSqlErrorException(QR_ERR_SCALAR_FN_LITERAL_ERROR, QRV_LOCALIZABLE_STRING_VEC1(text)));
+            try
+            {
+                value = Support::NumberConverter::ConvertWStringToDouble(text, true);
+            }
+            catch (const Support::ProductException&)
+            {
+                QR_THROW(QRSqlErrorException(QR_ERR_SCALAR_FN_LITERAL_ERROR, QRV_LOCALIZABLE_STRING_VEC1(text)));
+            }
         }
         return (AE_NT_VX_NEGATE == in_operand->GetNodeType()) ? -value : value;
     }
 
     quarn_int32 GetIntegerLiteralValue(AEValueExpr* in_operand)
     {
-        const quarn_wstring& text = LiteralTextOf(in_operand);
-        quarn_int32 value = 0;
+        // The sign is read with the digits: -2147483648 is in range though
+        // its digits alone are not.
+        const bool negated = (AE_NT_VX_NEGATE == in_operand->GetNodeType());
+        const quarn_wstring& digits = LiteralTextOf(in_operand);
+        const quarn_wstring written = negated ? (quarn_wstring(u"-") + digits) : digits;
         try
         {
-            value = Support::NumberConverter::ConvertWStringToInt32(text, true);
+            return Support::NumberConverter::ConvertWStringToInt32(written, true);
         }
         catch (const Support::ProductException&)
         {
-            QR_THROW(QRSqlErrorException(QR_ERR_SCALAR_FN_INTEGER_LITERAL_ERROR, QRV_LOCALIZABLE_STRING_VEC1(text)));
+            QR_THROW(QRSqlErrorException(QR_ERR_SCALAR_FN_INTEGER_LITERAL_ERROR, QRV_LOCALIZABLE_STRING_VEC1(written)));
         }
-        if (AE_NT_VX_NEGATE == in_operand->GetNodeType())
-        {
-            // Two's complement: the text was in range, so only its sign changes.
-            return static_cast<quarn_int32>(0u - static_cast<quarn_uint32>(value));
-        }
-        return value;
     }
 
     Support::TDWTimestamp GetTimestampLiteralValue(AEValueExpr* in_operand)
@@ -234,36 +245,76 @@ namespace
             in_sqlType, false, Support::TDW_BUFFER_OWNED);
     }
 
-    Support::SqlTypeMetadata* NewExactMetadataOfText(quarn_wstring in_text)
+    void ReadKnownTextAsNumber(const quarn_wstring& in_text, const Support::SqlTypeMetadata& in_type, void* io_value)
     {
-        in_text.Trim();
-        if (0 == in_text.GetLength())
+        const Support::quarn_string narrow = in_text.GetAsAnsiString(Support::ENC_UTF8);
+        Support::ConversionResultHolder holder;
+        Support::ConvertTextToNumber(in_type, narrow.data(), static_cast<quarn_int32>(narrow.size()), io_value, &holder);
+        const Support::ConversionResult* result = holder.GetResult();
+        if (nullptr == result)
         {
-            return nullptr;
+            return;
         }
+        const Support::ConversionState state = result->GetConversionState();
+        if ((Support::CONV_FRACTIONAL_TRUNCATION == state) || (Support::CONV_STRING_RIGHT_TRUNCATION == state))
+        {
+            // A warning: the function's own reading of the value says it.
+            return;
+        }
+        // Every other result is an error, which the check throws: a literal's
+        // text fails as a marker's of the same characters does.
+        result->Check(nullptr, 0, -1, true);
+    }
+
+    Support::SqlTypeMetadata* NewExactMetadataOfText(const quarn_wstring& in_text)
+    {
+        Support::AutoPtr<Support::SqlTypeMetadata> exact(NewMetadata(SQL_DECIMAL));
+        Support::TDWExactNumericType value;
+        ReadKnownTextAsNumber(in_text, *exact, &value);
+        // Digits alone (a sign before them, the blanks the reading drops
+        // around them) are typed as the integer literal of those digits is:
+        // SMALLINT, INTEGER, BIGINT, or DECIMAL(20,0) past a signed 64-bit
+        // integer.
+        quarn_wstring digits(in_text);
+        digits.Trim();
+        const char16_t* first = digits.GetConstBuffer();
+        const char16_t* last = first + digits.GetLength();
+        // A literal under a sign is a signed one; alone, an unsigned one.
+        const bool isSigned = (first != last) && ((u'-' == *first) || (u'+' == *first));
+        if (isSigned)
+        {
+            ++first;
+        }
+        while (((last - first) > 1) && (u'0' == *first))
+        {
+            ++first;
+        }
+        // 19 digits at the most: a 20-digit integer is DECIMAL(20,0) either way.
+        const bool isInteger = (first != last) && ((last - first) <= 19) &&
+                               std::all_of(first, last, [](char16_t in_c) { return (u'0' <= in_c) && (in_c <= u'9'); });
         quarn_int16 precision = 0;
         quarn_int16 scale = 0;
-        quarn_int16 type = SQL_DOUBLE;
-        try
+        if (isInteger)
         {
-            type = AELiteral::GetSqlTypeForLiteral(PS_LITERAL_DECNUM, in_text, precision, scale, false, false);
+            const quarn_int16 type = AELiteral::GetSqlTypeForLiteral(
+                PS_LITERAL_USINT, quarn_wstring(first, static_cast<quarn_int32>(last - first)), precision, scale, false,
+                !isSigned);
+            if (SQL_DECIMAL != type)
+            {
+                return Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()
+                    ->CreateNewSqlTypeMetadata(type, !isSigned, Support::TDW_BUFFER_OWNED);
+            }
         }
-        catch (const Support::ErrorException&)
+        else
         {
-            // No number (letters, a second point): the conversion refuses it
-            // when it runs, as it refuses the same text anywhere.
-            return nullptr;
+            precision = static_cast<quarn_int16>(value.GetPrecision());
+            scale = static_cast<quarn_int16>(std::max<quarn_int32>(0, value.GetScale()));
         }
-        if (SQL_DECIMAL != type)
-        {
-            return nullptr;
-        }
-        Support::SqlTypeMetadata* metadata = NewMetadata(SQL_DECIMAL);
         // As a literal of the digits is: a scale above the digits (0.05)
         // widens the precision.
-        metadata->SetPrecision(std::max<quarn_int16>({precision, scale, 1}));
-        metadata->SetScale(scale);
-        return metadata;
+        exact->SetPrecision(std::max<quarn_int16>({precision, scale, 1}));
+        exact->SetScale(scale);
+        return exact.Detach();
     }
 
     bool GetKnownText(AEValueExpr* in_operand, quarn_wstring& out_text)

@@ -76,12 +76,22 @@ namespace ScalarFnArgs
 
     Support::SqlTypeMetadata* NewMetadata(quarn_int16 in_sqlType);
 
-    /// The exact type a text writes, typed as the numeric literal of its
-    /// characters is (its own digits and exponent: '1e30' is DECIMAL(31,0),
-    /// ' -0.25 ' DECIMAL(2,2)); null for text that writes no number the
-    /// engine holds exactly (no digits, a word such as 'Infinity', more
-    /// than 134 digits).
-    Support::SqlTypeMetadata* NewExactMetadataOfText(quarn_wstring in_text);
+    /// Text known before any row is read (a literal's, or a marker's bound
+    /// value) read as a number of in_type into io_value, by the rule every
+    /// reading of text as a number takes (Support's ConvertTextToNumber), so
+    /// that the types worked out from the value and the value itself agree.
+    /// What the reading refuses fails as it refuses it, a literal's text as a
+    /// marker's: text that is no number with 22018, a value past the type
+    /// (more than the 134 digits an exact number holds, a double's range)
+    /// with 22003.
+    void ReadKnownTextAsNumber(const quarn_wstring& in_text, const Support::SqlTypeMetadata& in_type, void* io_value);
+
+    /// The exact type a known text writes (ReadKnownTextAsNumber refuses what
+    /// it does not), typed as the numeric literal of its characters is: an
+    /// integer's digits as the integer literal ('12' SMALLINT,
+    /// '1234567890123456' BIGINT), others with their own digits and exponent
+    /// ('1e30' DECIMAL(31,0), ' -0.25 ' DECIMAL(2,2)).
+    Support::SqlTypeMetadata* NewExactMetadataOfText(const quarn_wstring& in_text);
 
     /// The text of a character operand known before any row is read: a
     /// character literal's, or the value a marker is bound with as text

@@ -96,8 +96,9 @@ namespace
 
     /// The operand's type for a numeric function that keeps exact numbers
     /// exact: a number's own type; text known before it runs (a literal, a
-    /// marker's bound text) as the exact number it writes, typed as the
-    /// literal of those digits and exponent is; other text (a column) as a
+    /// marker's bound text) as the number it writes, typed as the literal
+    /// of those characters is (text that is no number refused there and
+    /// then, as the value would be); other text (a column) as a
     /// wide DECIMAL that reads every digit of its value, held to the
     /// result's type by the function as a decimal column's value is;
     /// anything else as DOUBLE (the argument checks refuse what is no
@@ -112,10 +113,7 @@ namespace
         quarn_wstring text;
         if (GetKnownText(in_operand, text))
         {
-            if (Support::SqlTypeMetadata* written = NewExactMetadataOfText(text))
-            {
-                return written;
-            }
+            return NewExactMetadataOfText(text);
         }
         Support::SqlTypeMetadata* wide = NewWideExactMetadata();
         wide->SetKeepsValueScale(true);
@@ -138,8 +136,7 @@ namespace
 
     /// The integer type of one more digit than in_metadata's, of its
     /// signedness: SMALLINT for TINYINT, INTEGER for SMALLINT, BIGINT for
-    /// INTEGER, and a DECIMAL of its digits and one past a BIGINT (any
-    /// other type as it is).
+    /// INTEGER, and DECIMAL(20,0) for a BIGINT (any other type as it is).
     Support::SqlTypeMetadata* NewOneDigitWiderInteger(const Support::SqlTypeMetadata& in_metadata)
     {
         const bool isUnsigned = in_metadata.IsUnsigned();
@@ -154,8 +151,11 @@ namespace
         }
         if (SQL_DECIMAL == wider)
         {
+            // 20 digits hold the carry of either BIGINT: the signed one's 19
+            // digits and one more, and the unsigned one's 20, whose largest
+            // value rounds to no 21st digit.
             Support::SqlTypeMetadata* exact = NewMetadata(SQL_DECIMAL);
-            exact->SetPrecision(static_cast<quarn_int16>(in_metadata.GetPrecision() + 1));
+            exact->SetPrecision(20);
             exact->SetScale(0);
             return exact;
         }
@@ -716,7 +716,8 @@ namespace
         // ROUND(?, 1) bound with a decimal rounds exactly as the decimal
         // literal does.
         out_result.Reset(ExactOperandMetadata(ArgumentOf(in_args, 0)));
-        if (in_withDigits && in_carries && out_result->IsIntegerType())
+        const bool integerCarries = in_withDigits && in_carries && out_result->IsIntegerType();
+        if (integerCarries)
         {
             // ROUND(127, -1) is 130: an integer rounded to tens or beyond
             // may carry past its type's largest value, so it is read and
@@ -727,10 +728,12 @@ namespace
         // The argument reads a column's text whole; the result is held to
         // what it describes.
         out_result->SetKeepsValueScale(false);
-        if (in_carries && out_result->IsExactNumericType() && (out_result->GetPrecision() < QR_MAX_RESULT_DIGITS))
+        if (in_carries && !integerCarries && out_result->IsExactNumericType() &&
+            (out_result->GetPrecision() < QR_MAX_RESULT_DIGITS))
         {
             // Rounding up may carry into a new digit: ROUND(9.5, 0) is 10,
-            // CEILING(0.5) 1, FLOOR(-0.5) -1.
+            // CEILING(0.5) 1, FLOOR(-0.5) -1 (the wider integer type of an
+            // integer already has the room).
             out_result->SetPrecision(static_cast<quarn_int16>(out_result->GetPrecision() + 1));
         }
         if (in_withDigits)
