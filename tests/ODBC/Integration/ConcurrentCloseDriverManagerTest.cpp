@@ -10,8 +10,9 @@
 //
 // Through unixODBC as it serialises the calls on one connection
 // (Threading=2): unixODBC does not check a handle against its own freed
-// ones, so there the other thread, as an application must, makes no further
-// call once the close has begun, and the close meets the call it is inside.
+// ones, so there the other thread, as an application must, starts no call
+// once the close has begun: the close waits at a gate for the call the
+// other thread is in, and comes between its calls.
 // With the driver library loaded directly, where the two threads meet in
 // the driver itself: the other thread goes on calling and must find its
 // freed handles invalid, and a connection still connected is freed too
@@ -24,6 +25,7 @@
 #include <dlfcn.h>
 #include <mutex>
 #include <set>
+#include <shared_mutex>
 #include <string>
 #include <thread>
 
@@ -173,33 +175,71 @@ namespace ConcurrentCloseTestDetail
             }
         }
 
-        /// Whether the other thread may make its next call: always with the
-        /// driver alone, through unixODBC only until the close has begun.
-        bool MayCall() { return m_callsAfterClose || !m_closing.load(); }
+        /// One call of the other thread, and the reading of its diagnostics:
+        /// with the driver alone always, beside the close; through unixODBC
+        /// only until the close has begun, and never while it begins (the
+        /// gate). False where the call was not made.
+        template <typename Call>
+        bool Gated(Call&& in_call)
+        {
+            if (m_callsAfterClose)
+            {
+                in_call();
+                return true;
+            }
+            std::shared_lock<std::shared_mutex> gate(m_gate);
+            if (m_closing.load())
+            {
+                return false;
+            }
+            in_call();
+            return true;
+        }
+
+        /// The close begins: through unixODBC once the other thread's call has ended.
+        void BeginClose()
+        {
+            if (m_callsAfterClose)
+            {
+                m_closing.store(true);
+                return;
+            }
+            std::unique_lock<std::shared_mutex> gate(m_gate);
+            m_closing.store(true);
+        }
 
         /// The other thread's work on the statement: prepare, execute, every row.
         void Work(SQLHANDLE in_statement)
         {
-            if (!MayCall())
-            {
-                return;
-            }
             std::string text = "SELECT order_id, status FROM quarn_demo.orders";
-            const SQLRETURN prepared =
-                m_api.m_prepare(in_statement, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
-            Note("SQLPrepare", prepared, SQL_HANDLE_STMT, in_statement);
-            if (!SQL_SUCCEEDED(prepared) || !MayCall())
+            SQLRETURN prepared = SQL_ERROR;
+            if (!Gated([&] {
+                    prepared = m_api.m_prepare(in_statement, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+                    Note("SQLPrepare", prepared, SQL_HANDLE_STMT, in_statement);
+                })
+                || !SQL_SUCCEEDED(prepared))
             {
                 return;
             }
-            const SQLRETURN executed = m_api.m_execute(in_statement);
-            Note("SQLExecute", executed, SQL_HANDLE_STMT, in_statement);
-            SQLRETURN fetched = SQL_SUCCEEDED(executed) ? SQL_SUCCESS : SQL_NO_DATA;
-            while (SQL_SUCCEEDED(fetched) && MayCall())
+            SQLRETURN executed = SQL_ERROR;
+            if (!Gated([&] {
+                    executed = m_api.m_execute(in_statement);
+                    Note("SQLExecute", executed, SQL_HANDLE_STMT, in_statement);
+                }))
             {
-                fetched = m_api.m_fetch(in_statement);
+                return;
             }
-            Note("SQLFetch", fetched, SQL_HANDLE_STMT, in_statement);
+            SQLRETURN fetched = SQL_SUCCEEDED(executed) ? SQL_SUCCESS : SQL_NO_DATA;
+            while (SQL_SUCCEEDED(fetched))
+            {
+                if (!Gated([&] {
+                        fetched = m_api.m_fetch(in_statement);
+                        Note("SQLFetch", fetched, SQL_HANDLE_STMT, in_statement);
+                    }))
+                {
+                    return;
+                }
+            }
         }
 
         /// The close, tried again while it answers HY010 (the other call still runs).
@@ -266,11 +306,14 @@ namespace ConcurrentCloseTestDetail
                     m_closing.store(false);
                     std::thread other([&, statement, connection] {
                         SQLHANDLE own = statement;
-                        if ((SQL_NULL_HANDLE == own) && MayCall())
+                        if (SQL_NULL_HANDLE == own)
                         {
-                            const SQLRETURN allocated = m_api.m_alloc(SQL_HANDLE_STMT, connection, &own);
-                            Note("SQLAllocHandle", allocated, SQL_HANDLE_DBC, connection);
-                            if (!SQL_SUCCEEDED(allocated))
+                            SQLRETURN allocated = SQL_ERROR;
+                            if (!Gated([&] {
+                                    allocated = m_api.m_alloc(SQL_HANDLE_STMT, connection, &own);
+                                    Note("SQLAllocHandle", allocated, SQL_HANDLE_DBC, connection);
+                                })
+                                || !SQL_SUCCEEDED(allocated))
                             {
                                 return;
                             }
@@ -281,7 +324,7 @@ namespace ConcurrentCloseTestDetail
                         }
                     });
                     std::this_thread::sleep_for(std::chrono::microseconds((round % 4) * 1000));
-                    m_closing.store(true);
+                    BeginClose();
                     CloseOnce(in_close, statement);
                     other.join();
                     if (::testing::Test::HasFatalFailure())
@@ -328,6 +371,7 @@ namespace ConcurrentCloseTestDetail
         bool m_callsAfterClose = false;
         bool m_connected = false;
         std::atomic<bool> m_closing{false};
+        std::shared_mutex m_gate;
         SQLHANDLE m_env = SQL_NULL_HANDLE;
         SQLHANDLE m_dbc = SQL_NULL_HANDLE;
         std::mutex m_lock;
