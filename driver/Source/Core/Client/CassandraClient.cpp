@@ -36,7 +36,6 @@
 #include <iterator>
 #include <limits>
 #include <regex>
-#include <thread>
 
 namespace Quarn
 {
@@ -1148,13 +1147,6 @@ namespace ZizedovirIROZ
 
     namespace
     {
-        // The reads after a change that named a statement's table: the
-        // bound of them all where the statement has no query timeout, and
-        // the least time left that is worth another read.
-        constexpr quarn_uint64 SCHEMA_READ_BOUND_MS = 12000;
-        constexpr std::chrono::milliseconds SCHEMA_READ_RETRY_MIN{500};
-        constexpr std::chrono::milliseconds SCHEMA_READ_RETRY_PAUSE{100};
-
         // The most a schema read before a statement takes of the statement's
         // query timeout: the statement itself needs the rest, and runs from
         // the snapshot it has when the read does not answer in time.
@@ -1278,42 +1270,14 @@ namespace ZizedovirIROZ
         }
         // The snapshot is older than a change of this very table (with no
         // session there is none): the statement runs from the schema read
-        // now or not at all.  The reads have the statement's whole time-out
-        // (the read's own bound without one), and its failure is the
-        // statement's.  A read that fails before then is sent again: the
-        // library has left a control node that did not answer in its short
-        // bound for another, or, with one node, for a new connection to it
-        // (a node slowed by load answers the next read).
-        using Clock = std::chrono::steady_clock;
-        const auto deadline = Clock::now() + std::chrono::milliseconds(
-            (0 == in_timeoutSeconds) ? SCHEMA_READ_BOUND_MS : quarn_uint64{in_timeoutSeconds} * 1000);
-        while (true)
-        {
-            const quarn_uint64 events = cass_schema_change_events();
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            CassFutureHandle future(cass_session_read_schema_meta_within(
-                m_session.Get(), static_cast<quarn_uint64>(std::max<decltype(left)>(left, 1))));
-            try
-            {
-                AwaitSchemaRead(future.Get(), &events, in_canceled, in_timeoutSeconds);
-                return true;
-            }
-            catch (const DSI::OperationCanceledException&)
-            {
-                throw;
-            }
-            catch (const Support::ErrorException&)
-            {
-                if (Clock::now() + SCHEMA_READ_RETRY_MIN >= deadline)
-                {
-                    throw;
-                }
-            }
-            // a read that failed at once (no connection yet) is not sent
-            // again in a tight loop
-            std::this_thread::sleep_for(SCHEMA_READ_RETRY_PAUSE);
-        }
+        // now or not at all.  The read has the statement's whole time-out
+        // (the library leaves a control node that does not answer for
+        // another), and its failure is the statement's.
+        const quarn_uint64 events = cass_schema_change_events();
+        CassFutureHandle future(
+            cass_session_read_schema_meta_within(m_session.Get(), quarn_uint64{in_timeoutSeconds} * 1000));
+        AwaitSchemaRead(future.Get(), &events, in_canceled, in_timeoutSeconds);
+        return true;
     }
 
     bool CassandraClient::ReadSchemaForMissingTable(const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds)
