@@ -8,10 +8,17 @@
 
 namespace
 {
+    // The file the input is written to, removed when the process ends.
+    struct InputFile
+    {
+        std::string m_path = "/tmp/quarn-fuzz-ini-" + std::to_string(::getpid()) + ".ini";
+        ~InputFile() { ::unlink(m_path.c_str()); }
+    };
+
     const std::string& FilePath()
     {
-        static const std::string s_path = "/tmp/quarn-fuzz-ini-" + std::to_string(::getpid()) + ".ini";
-        return s_path;
+        static const InputFile s_file;
+        return s_file.m_path;
     }
 }
 

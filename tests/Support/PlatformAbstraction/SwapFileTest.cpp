@@ -273,7 +273,9 @@ TEST_F(SwapFileTest, DefaultFolderIsTheDriverWideSwapFolder)
 
 TEST(SwapFileDeathTest, BrokenAccountingEnds)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // forked where it stands: a child run again from the start would make a
+    // folder of its own and die with it left behind
+    GTEST_FLAG_SET(death_test_style, "fast");
     TempFolder dir;
     EXPECT_DEATH(
         {

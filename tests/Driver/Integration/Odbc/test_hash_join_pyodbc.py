@@ -192,12 +192,19 @@ def main():
         worker(sys.argv[2], sys.argv[3])
         return 0
     top = tempfile.mkdtemp(prefix="quarn-hash-join-")
+    try:
+        return compare(top)
+    finally:
+        shutil.rmtree(top, ignore_errors=True)
+
+
+def compare(top):
+    """The reference, then the workers' reports checked against it."""
     # The reference first, alone: the reads of the whole tables are what a
     # loaded node is slowest at.
     want = reference(os.path.join(top, "reference"))
     if "skip" in want:
         print(f"SKIP: no driver or node: {want['skip']}")
-        shutil.rmtree(top, ignore_errors=True)
         return sc.SKIP
     folders = {name: os.path.join(top, name) for name in WORKERS}
     processes = {name: subprocess.Popen([sys.executable, os.path.abspath(__file__), "worker", name, folder],
@@ -220,7 +227,6 @@ def main():
         check(name, reports[name], want, failures)
     for failure in failures:
         print("FAIL:", failure)
-    shutil.rmtree(top, ignore_errors=True)
     print("ok" if not failures else f"{len(failures)} failures")
     return 1 if failures else 0
 

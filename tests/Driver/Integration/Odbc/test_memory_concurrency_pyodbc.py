@@ -87,9 +87,15 @@ MIX_SECONDS = int(os.environ.get("QUARN_TEST_MIX_SECONDS", "40"))
 MIX_TIMEOUT_S = 120
 
 
+# The private settings folders, removed by hand before os._exit (which runs
+# no atexit handler).
+SETTINGS_FOLDERS = []
+
+
 def private_settings(in_lines):
     folder = tempfile.mkdtemp(prefix="quarn-memory-concurrency-")
     atexit.register(shutil.rmtree, folder, ignore_errors=True)
+    SETTINGS_FOLDERS.append(folder)
     os.makedirs(os.path.join(folder, "quarn"))
     with open(os.path.join(folder, "quarn", "quarn.ini"), "w") as settings:
         settings.write("[Quarn Cassandra ODBC Driver\\Driver]\n" + in_lines)
@@ -592,6 +598,8 @@ def main():
     code = report(failures)
     # A statement left waiting would keep the process from exiting.
     sys.stdout.flush()
+    for folder in SETTINGS_FOLDERS:
+        shutil.rmtree(folder, ignore_errors=True)
     os._exit(code)
 
 
