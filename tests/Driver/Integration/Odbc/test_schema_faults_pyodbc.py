@@ -12,7 +12,8 @@ dc2; its ports moved by a free offset, its files in the build tree):
   reads a type older than that change; once the node is back every
   connection writes the last table within seconds; and every write
   acknowledged from the last change on is in the last table, with its
-  value, read back from node 2 (never frozen, a replica of every row);
+  value, read back through node 2 (never frozen) at ALL once the nodes
+  agree on the schema;
 - node 3 frozen while another client makes a table through node 1:
   SQLTables, SQLColumns (which lists the new table's columns),
   SQLPrimaryKeys, SQLStatistics and `SELECT nosuch FROM t` (42S22) of a
@@ -217,12 +218,17 @@ def remade_with_control_node_frozen(cluster, node, setup):
         time.sleep(0.2)
     for watcher in pending:
         check(False, f"{watcher.name}: no INSERT into the last table within {AFTER_THAW} s of the thaw")
-    # Every write acknowledged from the last change on, read back from node
-    # 2, which was never frozen and holds every row (a replica of dc1, where
-    # each write was sent): a row written to the old table of a node that
-    # had not taken the change is not there.
+    # Every write acknowledged from the last change on, read back through
+    # node 2, which was never frozen: a row written to the old table of a
+    # node that had not taken the change is in the last table of no node.
+    # Read once the nodes agree on the schema, at ALL: a write acknowledged
+    # at ONE is on one replica at least, while the copies for the others
+    # may still be on their way (a hint for the node that was frozen, a
+    # mutation dropped under load and hinted), and a read at ONE may ask
+    # one of those alone.
+    wait_for_agreement(cluster)
     last_type, last_at = changes[-1] if changes else (TYPES[-1], 0.0)
-    reader = connect(cluster, "127.0.0.2", 1, ";TunableConsistency=1;WhitelistFilteringHosts=127.0.0.2")
+    reader = connect(cluster, "127.0.0.2", 1, ";TunableConsistency=5;WhitelistFilteringHosts=127.0.0.2")
     reader.timeout = 20
     held, end = None, time.monotonic() + 30
     while held is None:
@@ -245,7 +251,6 @@ def remade_with_control_node_frozen(cluster, node, setup):
     for watcher in watchers:
         watcher.connection.close()
     reader.close()
-    wait_for_agreement(cluster)
 
 
 def wait_for_agreement(cluster, within=120):
