@@ -401,6 +401,12 @@ const CONTROL_REQUEST_BOUND: Duration = Duration::from_secs(2);
 /// broke is.
 const VERSION_WAIT: Duration = Duration::from_millis(500);
 
+/// How long a read after a schema change event waits for the nodes that
+/// answer to agree on one schema version before it reads the control
+/// node's schema all the same, and the pause between two checks.
+const AGREEMENT_WAIT: Duration = Duration::from_secs(2);
+const AGREEMENT_PAUSE: Duration = Duration::from_millis(100);
+
 /// Connects within the connect timeout, the whole of it (contact points,
 /// metadata, pools).
 pub(crate) async fn connect(config: &ClusterConfig, tls: Option<openssl::ssl::SslContext>) -> Result<Arc<Session>, Failure> {
@@ -903,16 +909,40 @@ enum Read {
     /// read, then the indexes.
     CheckVersion,
     /// The whole schema through the control connection, then the indexes:
-    /// an event said it changed, and the nodes' versions are not asked for
-    /// (that asks every node, and waits for one that does not answer).
+    /// an event said it changed.  The nodes' versions are asked for only to
+    /// wait, briefly, until the nodes that answer agree, not to tell
+    /// whether to read.
     Whole,
+}
+
+/// Waits, `AGREEMENT_WAIT` at most, until the nodes that answer agree on
+/// one schema version.  The event that calls for a read comes from a node
+/// that has applied the change, while the control node may not have yet
+/// (another client's change, made through another node, reaches the nodes
+/// one after another): once the nodes agree, the event's node among them,
+/// the control node's schema holds the change.  Nodes that disagree for
+/// longer (one that cannot take the schema) hold no statement for good: the
+/// read then goes ahead, and a statement that finds the old table's markers
+/// is refused all the same (see `prepare`).
+async fn await_agreement_of_answering(sess: &Session) {
+    let until = tokio::time::Instant::now() + AGREEMENT_WAIT;
+    loop {
+        if let Ok(Some(_)) = sess.check_schema_agreement_of_answering(VERSION_WAIT).await {
+            return;
+        }
+        if tokio::time::Instant::now() + AGREEMENT_PAUSE >= until {
+            return;
+        }
+        tokio::time::sleep(AGREEMENT_PAUSE).await;
+    }
 }
 
 /// Brings what snapshots are made of up to date: with `Read::CheckVersion`,
 /// asks the nodes for their schema version and reads the schema again when
 /// it is not the one last read (another client changed it; the crate follows
 /// the nodes' schema events too, but only a moment later); with
-/// `Read::Whole`, reads it again at once; then the indexes, when the cluster
+/// `Read::Whole`, reads it again once the nodes that answer agree (see
+/// `await_agreement_of_answering`); then the indexes, when the cluster
 /// state changed since they were read.
 async fn refresh_schema(shared: Arc<Shared>, sess: Arc<Session>, read: Read, bound: Bound) -> Result<Outcome, Failure> {
     let unreadable = |e: scylla::errors::MetadataError| Failure::new(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, format!("Unable to read the schema: {e}"));
@@ -931,7 +961,10 @@ async fn refresh_schema(shared: Arc<Shared>, sess: Arc<Session>, read: Read, bou
                 shared.lock().schema_version = Some(version);
             }
         }
-        Read::Whole => sess.refresh_metadata().await.map_err(unreadable)?,
+        Read::Whole => {
+            await_agreement_of_answering(&sess).await;
+            sess.refresh_metadata().await.map_err(unreadable)?
+        }
     }
     let state = sess.get_cluster_state();
     if !indexes_current(&shared, &sess) {
