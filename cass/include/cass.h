@@ -404,10 +404,11 @@ CassFuture* cass_session_refresh_schema_meta(CassSession* session, cass_bool_t c
  * session's request timeout (0: no bound). */
 CassFuture* cass_session_refresh_schema_meta_within(CassSession* session, cass_bool_t check_version,
                                                     cass_uint64_t timeout_ms);
-/* Reads the whole schema again through the session's control connection,
- * without asking every node for its version first (a node that does not
- * answer would hold that), and the indexes; bound by timeout_ms (0: the
- * session's request timeout). */
+/* Reads the whole schema again through the session's control connection
+ * (a schema change event said it changed), once the nodes that answer agree
+ * on one version or after 2 s without that, and the indexes; a node that
+ * does not answer is left out of the agreement after half a second.  Bound
+ * by timeout_ms (0: the session's request timeout). */
 CassFuture* cass_session_read_schema_meta_within(CassSession* session, cass_uint64_t timeout_ms);
 
 /* ---- futures ---------------------------------------------------------- */

@@ -998,10 +998,10 @@ pub unsafe extern "C" fn cass_session_refresh_schema_meta_within(
     refresh_schema_meta(s, read, Some(within(timeout_ms)))
 }
 
-/// Reads the whole schema again through the session's control connection,
-/// without asking every node for its schema version first (a schema change
-/// event said it changed), and the indexes; bound by `timeout_ms` (0: the
-/// session's request timeout).
+/// Reads the whole schema again through the session's control connection (a
+/// schema change event said it changed) once the nodes that answer agree on
+/// one version, or `AGREEMENT_WAIT` without that, and the indexes; bound by
+/// `timeout_ms` (0: the session's request timeout).
 #[no_mangle]
 pub unsafe extern "C" fn cass_session_read_schema_meta_within(s: *mut CassSession, timeout_ms: u64) -> *mut CassFuture {
     refresh_schema_meta(s, Read::Whole, (timeout_ms > 0).then(|| within(timeout_ms)))
