@@ -25,6 +25,11 @@ pub struct Routing {
     pub blacklist: Vec<String>,
     pub whitelist_dc: Vec<String>,
     pub blacklist_dc: Vec<String>,
+    /// The local data centre that the connection's first connect found (see
+    /// `session::connect_unbounded`); a reconnect keeps it, whichever nodes
+    /// answer then, so that losing the local nodes never moves requests to
+    /// another data centre.
+    pub local_dc: Option<String>,
 }
 
 impl Default for Routing {
@@ -37,6 +42,7 @@ impl Default for Routing {
             blacklist: Vec::new(),
             whitelist_dc: Vec::new(),
             blacklist_dc: Vec::new(),
+            local_dc: None,
         }
     }
 }

@@ -353,11 +353,13 @@ pub unsafe extern "C" fn cass_session_connect(s: *mut CassSession, c: *const Cas
         let shared = s.shared.clone();
         let rt2 = rt.clone();
         spawn(&rt, guard, async move {
-            let r = connect(&config, tls.clone()).await;
+            let r = connect_with_local_dc(&config, tls.clone()).await;
             let mut st = shared.lock();
             st.connecting = false;
             match r {
-                Ok(sess) => {
+                Ok((sess, local_dc)) => {
+                    let mut config = config;
+                    config.routing.local_dc = local_dc;
                     shared.prepared.open_background();
                     shared.prepared.share(&prepare::cluster_name(&sess.get_cluster_state(), &config.contact_points, config.port));
                     st.session = Some(sess);
@@ -410,10 +412,18 @@ const AGREEMENT_PAUSE: Duration = Duration::from_millis(100);
 /// Connects within the connect timeout, the whole of it (contact points,
 /// metadata, pools).
 pub(crate) async fn connect(config: &ClusterConfig, tls: Option<openssl::ssl::SslContext>) -> Result<Arc<Session>, Failure> {
+    connect_with_local_dc(config, tls).await.map(|(session, _)| session)
+}
+
+/// `connect`, and the local data centre it chose (None with round robin).
+async fn connect_with_local_dc(
+    config: &ClusterConfig,
+    tls: Option<openssl::ssl::SslContext>,
+) -> Result<(Arc<Session>, Option<String>), Failure> {
     let deadline = tokio::time::Instant::now() + config.connect_timeout;
     match tokio::time::timeout_at(deadline, connect_unbounded(config, tls, deadline)).await {
         Ok(r) => {
-            if let Ok(sess) = &r {
+            if let Ok((sess, _)) = &r {
                 // Its schema events go with those of the process's other
                 // sessions of the cluster, and with no other cluster's.
                 let name = prepare::cluster_name(&sess.get_cluster_state(), &config.contact_points, config.port);
@@ -452,7 +462,7 @@ async fn connect_unbounded(
     config: &ClusterConfig,
     tls: Option<openssl::ssl::SslContext>,
     deadline: tokio::time::Instant,
-) -> Result<Arc<Session>, Failure> {
+) -> Result<(Arc<Session>, Option<String>), Failure> {
     let handle = profile(config, None).into_handle();
     let filter = config.routing.filter().await;
     let gate = Arc::new(reach::Gate::new(filter.clone()));
@@ -561,16 +571,23 @@ async fn connect_unbounded(
                     .and_then(|n| n.datacenter.clone())
             })
         };
-        let local = contact_dc(true)
+        // A reconnect keeps the data centre of the first connect: the nodes
+        // that answer it may all be of another one, its own being away.
+        let local = config
+            .routing
+            .local_dc
+            .clone()
+            .or_else(|| contact_dc(true))
             .or_else(|| nodes.iter().filter(usable).filter(|n| n.is_connected()).find_map(|n| n.datacenter.clone()))
             .or_else(|| contact_dc(false))
             .or_else(|| nodes.iter().filter(usable).find_map(|n| n.datacenter.clone()));
         if local.is_some() {
             let mut h = handle;
-            h.map_to_another_profile(profile(config, local));
+            h.map_to_another_profile(profile(config, local.clone()));
         }
+        return Ok((session, local));
     }
-    Ok(session)
+    Ok((session, None))
 }
 
 /// Runs `attempt` on the session; when it could not be sent because no node

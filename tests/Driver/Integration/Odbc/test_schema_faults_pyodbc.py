@@ -17,7 +17,11 @@ dc2; its ports moved by a free offset, its files in the build tree):
 - node 3 frozen while another client makes a table through node 1:
   SQLTables, SQLColumns (which lists the new table's columns),
   SQLPrimaryKeys, SQLStatistics and `SELECT nosuch FROM t` (42S22) of a
-  connection of dc1 answer within 2 s from the nodes that answer.
+  connection of dc1 answer within 2 s from the nodes that answer;
+- both nodes of dc1 frozen: no statement of a connection of dc1, in any
+  mode, of any kind, is served by node 3 of dc2, also once the connection
+  has connected again through it; once they are back the same connections
+  run their statements.
 
 Arguments: the repository root and a folder for the cluster's files."""
 import os
@@ -31,6 +35,7 @@ import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from test_connect_faults_pyodbc import OwnCluster  # noqa: E402
+from statement_kinds_common import KINDS, create_tables, run  # noqa: E402
 from test_cql_faults_pyodbc import check, failures, state_of  # noqa: E402
 
 KEYSPACE = "quarn_schema_faults"
@@ -313,6 +318,57 @@ def catalog_with_node_3_frozen(cluster):
     connection.close()
 
 
+def local_nodes_frozen(cluster):
+    """Both nodes of dc1 frozen under connections whose local data centre is
+    dc1 (node 1 listed first, node 3 of dc2 listed too): once the keepalive
+    has closed their connections, the connections connect again through
+    node 3, and still no statement of any kind is served by node 3, which
+    holds every row; once the nodes are back, the same connections run them
+    again."""
+    hosts = "127.0.0.1,127.0.0.2,127.0.0.3"
+    cases = [(kind, mode) for mode in (0, 1, 2) for kind in KINDS]
+    connections = []
+    for kind, mode in cases:
+        connection = connect(cluster, hosts, mode)
+        run(connection.cursor(), KEYSPACE, "read", mode, 1)
+        connections.append(connection)
+    outcomes = [None] * len(cases)
+
+    def attempt(index):
+        kind, mode = cases[index]
+        start = time.monotonic()
+        try:
+            run(connections[index].cursor(), KEYSPACE, kind, mode, 7)
+            outcomes[index] = ("done", time.monotonic() - start)
+        except pyodbc.Error as error:
+            outcomes[index] = (state_of(error), time.monotonic() - start)
+
+    cluster.signal(signal.SIGSTOP, (1, 2))
+    try:
+        time.sleep(KEEPALIVE_CLOSE + 2)
+        threads = [threading.Thread(target=attempt, args=(i,)) for i in range(len(cases))]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join(QUERY_TIMEOUT * 3)
+    finally:
+        cluster.signal(signal.SIGCONT, (1, 2))
+    for (kind, mode), outcome in zip(cases, outcomes):
+        check(outcome is not None and outcome[0] in ("08S01", "HYT00") and outcome[1] < QUERY_TIMEOUT + SLACK,
+              f"{kind}, mode {mode}, both nodes of dc1 frozen: {outcome}")
+    thawed = time.monotonic()
+    for (kind, mode), connection in zip(cases, connections):
+        done = False
+        while not done and time.monotonic() < thawed + AFTER_THAW * 2:
+            try:
+                run(connection.cursor(), KEYSPACE, kind, mode, 8)
+                done = True
+            except pyodbc.Error:
+                time.sleep(0.5)
+        check(done, f"{kind}, mode {mode}: no statement ran within {AFTER_THAW * 2} s once dc1 was back")
+        connection.close()
+
+
 def main(root, folder):
     cluster = OwnCluster(root, folder)
     cluster.run("start")
@@ -326,6 +382,8 @@ def main(root, folder):
         for node in (1, 3):
             remade_with_control_node_frozen(cluster, node, cursor)
         catalog_with_node_3_frozen(cluster)
+        create_tables(cursor, KEYSPACE)
+        local_nodes_frozen(cluster)
         setup.close()
     finally:
         cluster.stop()
