@@ -185,7 +185,7 @@ namespace ZizedovirIROZ
                                  COTableMetadata& out_table, bool in_retryLowerCase)
     {
         const std::atomic<bool>* canceled = StatementCancelFlag(GetStatement());
-        const quarn_uint32 timeout = StatementQueryTimeout(GetStatement());
+        const RequestDeadline timeout = StatementDeadline(GetStatement());
         // Another client may have changed this table a moment ago: the schema
         // is read again before the statement is described from it.  A change
         // to another table costs nothing here.
@@ -233,7 +233,7 @@ namespace ZizedovirIROZ
         }
         // The tables were described from the connection's snapshot, which
         // may be older than a column another client has just added.
-        m_client->RefreshSchema(true, StatementCancelFlag(GetStatement()), StatementQueryTimeout(GetStatement()));
+        m_client->RefreshSchema(true, StatementCancelFlag(GetStatement()), StatementDeadline(GetStatement()));
         m_tableCache.clear();
         if (isDirect)
         {
@@ -249,7 +249,7 @@ namespace ZizedovirIROZ
         m_catalogSchemaRead = false;
         try
         {
-            m_client->RefreshSchema(true, StatementCancelFlag(GetStatement()), StatementQueryTimeout(GetStatement()));
+            m_client->RefreshSchema(true, StatementCancelFlag(GetStatement()), StatementDeadline(GetStatement()));
             m_catalogSchemaRead = true;
         }
         catch (const Support::ErrorException& e)
@@ -385,7 +385,7 @@ namespace ZizedovirIROZ
             case DSI::DSI_MDT_SCHEMAS:
             {
                 std::vector<Support::quarn_wstring> keyspaces;
-                m_client->GetSchemas(keyspaces, StatementCancelFlag(GetStatement()), StatementQueryTimeout(GetStatement()));
+                m_client->GetSchemas(keyspaces, StatementCancelFlag(GetStatement()), StatementDeadline(GetStatement()));
                 return Source(new DriverSupport::DSSchemaOnlyMetadataSource(in_restrictions, keyspaces));
             }
             case DSI::DSI_MDT_FOREIGN_KEYS:

@@ -59,7 +59,7 @@ namespace ZizedovirIROZ
         {
             StatementContext context;
             context.m_canceled = StatementCancelFlag(in_statement);
-            context.m_queryTimeout = StatementQueryTimeout(in_statement);
+            context.m_callDeadline = StatementDeadline(in_statement);
             try
             {
                 RunClientRequest([&]() { io_client.ExecuteStatementDirect(in_text, context); });

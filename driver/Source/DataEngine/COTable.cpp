@@ -514,7 +514,7 @@ namespace ZizedovirIROZ
         if (nullptr != m_dataEngine)
         {
             io_context.m_canceled = m_dataEngine->GetContext()->GetCancelFlag();
-            io_context.m_queryTimeout = StatementQueryTimeout(m_dataEngine->GetParentStatement());
+            io_context.m_callDeadline = StatementDeadline(m_dataEngine->GetParentStatement());
         }
     }
 
@@ -527,7 +527,7 @@ namespace ZizedovirIROZ
                 (nullptr == m_dataEngine) ? nullptr : m_dataEngine->GetWarningListener());
         // The reads and write-backs of the collection are the write's own
         // requests.
-        m_collectionMap->SetStatementBounds(m_writeContext.m_canceled, m_writeContext.m_queryTimeout);
+        m_collectionMap->SetStatementBounds(m_writeContext.m_canceled, m_writeContext.m_callDeadline);
     }
 }
 }

@@ -116,7 +116,7 @@ namespace ZizedovirIROZ
         readBack.m_session = m_client->GetSession();
         // The write's cancel and query timeout bound the read-back too.
         readBack.m_canceled = m_writeContext.m_canceled;
-        readBack.m_queryTimeout = m_writeContext.m_queryTimeout;
+        readBack.m_callDeadline = m_writeContext.m_callDeadline;
         m_client->PrepareStatement(query, readBack);
         const std::vector<quarn_uint8> noneReadBack(keyFlags.size(), 0);
         const std::vector<Support::SqlData*> key(m_rowValues.begin(), m_rowValues.begin() + GetKeyColumnCount());

@@ -168,7 +168,7 @@ namespace ZizedovirIROZ
         {
             return false;
         }
-        m_client->RefreshSchema(true, m_readContext.m_canceled, m_readContext.m_queryTimeout);
+        m_client->RefreshSchema(true, m_readContext.m_canceled, m_readContext.m_callDeadline);
         const Support::quarn_string filter = m_filter.GetAsAnsiString(Support::ENC_UTF8);
         std::vector<bool> dropped(m_columnRecords.size(), false);
         bool any = false;

@@ -60,7 +60,7 @@ namespace ZizedovirIROZ
         TakeStatementBounds(m_writeContext);
         if (m_collectionMap)
         {
-            m_collectionMap->SetStatementBounds(m_writeContext.m_canceled, m_writeContext.m_queryTimeout);
+            m_collectionMap->SetStatementBounds(m_writeContext.m_canceled, m_writeContext.m_callDeadline);
         }
         m_writeContext.m_isCounterWrite = !m_counterChanges.empty();
         if (m_settings->EnableAsynchronousWrites)
@@ -590,20 +590,14 @@ namespace ZizedovirIROZ
         ClearHeldValues();
         io_count = 0;
         ++m_droppedChangeCount;
-        if ((nullptr == io_error) || !m_writeContext.m_isCounterWrite || !IsRequestFailure(*io_error))
+        if ((nullptr == io_error) || !m_writeContext.m_isCounterWrite)
         {
             return;
         }
         // A time-out, a cancel or a broken connection leaves it open whether
         // the node applied the counter updates; sent again they might add
         // twice, so they are not, and the application is told.
-        const quarn_int64 code = ClientErrorCodeOf(*io_error);
-        if ((CASS_ERROR_LIB_NO_HOSTS_AVAILABLE != code) && (CASS_ERROR_LIB_UNABLE_TO_CONNECT != code))
-        {
-            io_error->AddFollowingRecord(Support::ErrorException(Support::DIAG_GENERAL_ERROR, CO_MESSAGE_COMPONENT,
-                                                                 Support::quarn_wstring(u"COCounterOutcomeUnknown"),
-                                                                 {Support::quarn_wstring(m_tableName)}));
-        }
+        AddCounterOutcomeUnknown(*io_error, Support::quarn_wstring(m_tableName));
     }
 
     void COTable::OnFinishDMLBatch()

@@ -19,6 +19,8 @@
 
 #include "cass.h"
 
+#include <regex>
+
 
 namespace Quarn
 {
@@ -34,6 +36,30 @@ namespace ZizedovirIROZ
         {
             const Support::quarn_wstring wide(in_cql.data(), static_cast<quarn_int32>(in_cql.size()), Support::ENC_UTF8);
             return DSI::DSIStatementTextMasker::Mask(wide).GetAsAnsiString(Support::ENC_UTF8);
+        }
+
+        // The table whose counters a CQL text updates; empty for
+        // any other text.  A counter batch, or an UPDATE that adds to or
+        // takes from a column a number or a marker (c = c + 1, c = c - ?),
+        // which Cassandra takes of a counter only.  Read only when a request
+        // failed: the regular expressions cost nothing on the common path.
+        Support::quarn_string CounterUpdateTable(const Support::quarn_string& in_cql)
+        {
+            static const std::regex batch(R"(^\s*BEGIN\s+COUNTER\s+BATCH\b[\s\S]*?\bUPDATE\s+([^\s(]+))",
+                                          std::regex::icase);
+            static const std::regex update(
+                R"(^\s*UPDATE\s+([^\s(]+)[\s\S]*?\bSET\b[\s\S]*?(\w+|"[^"]*")\s*=\s*\2\s*[-+]\s*[-+]?(\d|\?|:))",
+                std::regex::icase);
+            std::smatch match;
+            if (std::regex_search(in_cql, match, batch) || std::regex_search(in_cql, match, update))
+            {
+                // The table's name without its keyspace, as the engine's
+                // counter updates name it.
+                const std::string name = match[1].str();
+                const size_t dot = name.rfind('.');
+                return (std::string::npos == dot) ? name : name.substr(dot + 1);
+            }
+            return Support::quarn_string();
         }
     }
 
@@ -65,7 +91,7 @@ namespace ZizedovirIROZ
         {
             m_context.m_session = m_client->GetSession();
             // The prepare is a request too: the query timeout bounds it.
-            m_context.m_queryTimeout = StatementQueryTimeout(m_statement);
+            m_context.m_callDeadline = StatementDeadline(m_statement);
             RunClientRequest([&]() { m_client->PrepareStatement(m_cql, m_context); });
         }
         else
@@ -91,7 +117,7 @@ namespace ZizedovirIROZ
         m_context.m_elementIterator.Reset();
         m_context.m_rowIterator.Reset();
         m_context.m_session = m_client->GetSession();
-        m_context.m_queryTimeout = StatementQueryTimeout(m_statement);
+        m_context.m_callDeadline = StatementDeadline(m_statement);
         if (!in_cql.empty() || !m_context.m_prepared)
         {
             RunRequest([&]() { m_client->ExecuteStatementDirect(in_cql, m_context); });
@@ -127,11 +153,22 @@ namespace ZizedovirIROZ
         }
         catch (const Support::ErrorException& e)
         {
-            if (!PostSchemaNotAgreed(e, m_statement, m_log))
+            if (PostSchemaNotAgreed(e, m_statement, m_log))
+            {
+                m_context.m_result.Reset();
+                return;
+            }
+            const Support::quarn_string table = CounterUpdateTable(m_cql);
+            if (table.empty())
             {
                 throw;
             }
-            m_context.m_result.Reset();
+            // The CQL goes as it is, so the counter update may have reached
+            // a node as the engine's do, and is not sent again either.
+            Support::ErrorException noted(e);
+            AddCounterOutcomeUnknown(noted, Support::quarn_wstring(table.data(), static_cast<quarn_int32>(table.size()),
+                                                                   Support::ENC_UTF8));
+            throw noted;
         }
     }
 

@@ -3,6 +3,7 @@
 
 #include "Core/Client/ClientErrors.h"
 #include "Core/DSI/COError.h"
+#include "DataEngine/COFallbackRefusal.h"
 #include "DSI/Core/DSIStmtProperties.h"
 #include "Support/AttributeData.h"
 #include "Support/Exceptions/DiagState.h"
@@ -34,6 +35,22 @@ namespace ZizedovirIROZ
         }
         return Support::ErrorException(state, in_error.GetLocalizableDiagnostic(), in_error.GetRowNumber(),
                                        in_error.GetColumnNumber());
+    }
+
+    void AddCounterOutcomeUnknown(Support::ErrorException& io_error, const Support::quarn_wstring& in_table)
+    {
+        if (!IsRequestFailure(io_error))
+        {
+            return;
+        }
+        const quarn_int64 code = ClientErrorCodeOf(io_error);
+        if ((CASS_ERROR_LIB_NO_HOSTS_AVAILABLE == code) || (CASS_ERROR_LIB_UNABLE_TO_CONNECT == code))
+        {
+            return;
+        }
+        io_error.AddFollowingRecord(Support::ErrorException(Support::DIAG_GENERAL_ERROR, CO_MESSAGE_COMPONENT,
+                                                            Support::quarn_wstring(u"COCounterOutcomeUnknown"),
+                                                            {in_table}));
     }
 
     bool PostSchemaNotAgreed(const Support::ErrorException& in_error, DSI::IStatement* in_statement,
@@ -71,6 +88,11 @@ namespace ZizedovirIROZ
         const quarn_unsigned_native seconds = value->GetUIntNativeValue();
         return (seconds > std::numeric_limits<quarn_uint32>::max()) ? std::numeric_limits<quarn_uint32>::max()
                                                                     : static_cast<quarn_uint32>(seconds);
+    }
+
+    RequestDeadline StatementDeadline(DSI::IStatement* in_statement)
+    {
+        return RequestDeadline(in_statement, StatementQueryTimeout(in_statement));
     }
 }
 }

@@ -4,6 +4,7 @@
 // first parameter takes the same state here, so that every road gives one.
 #pragma once
 
+#include "Core/Client/RequestDeadline.h"
 #include "DSI/Core/IStatement.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/ILogger.h"
@@ -21,6 +22,12 @@ namespace ZizedovirIROZ
     // when there is no statement or no limit.
     quarn_uint32 StatementQueryTimeout(DSI::IStatement* in_statement);
 
+    // The statement's deadline: that of the call running on it, taken when
+    // the call began (DSI::IStatement::GetCallDeadline); outside a call, the
+    // query timeout from each request.  None when there is no statement or
+    // no limit.
+    RequestDeadline StatementDeadline(DSI::IStatement* in_statement);
+
     // When in_error is a schema change whose agreement the client did not
     // see (CASS_ERROR_LIB_SCHEMA_NOT_AGREED): logs it and posts the warning
     // COSchemaNotAgreed on the statement, and answers true; the change was
@@ -30,6 +37,14 @@ namespace ZizedovirIROZ
     // answers so.  False for any other error.
     bool PostSchemaNotAgreed(const Support::ErrorException& in_error, DSI::IStatement* in_statement,
                              Support::ILogger* in_log);
+
+    // When in_error ends a counter update that may have reached a node (a
+    // time-out, a cancel, a connection that broke once it was sent), adds
+    // the record that the counters of in_table may or may not have changed
+    // (COCounterOutcomeUnknown): the update is never sent again, and the
+    // application reads them before it runs the statement again.  A request
+    // that no connection could take was never sent and gets none.
+    void AddCounterOutcomeUnknown(Support::ErrorException& io_error, const Support::quarn_wstring& in_table);
 
     // Runs in_request; a client error leaves it with the state of
     // WithRequestState.

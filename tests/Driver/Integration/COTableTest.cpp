@@ -47,7 +47,7 @@ namespace cotable_test
         AutoPtr<Quarn::DSI::DSIResultSetColumns> columns(new Quarn::DSI::DSIResultSetColumns(true));
         COTableMetadata record;
         // The indexes of the schema are read first, as the data engine does.
-        io_client->RefreshSchema(false, nullptr, 0);
+        io_client->RefreshSchema(false, nullptr, RequestDeadline());
         if (!io_client->HasTable(quarn_wstring(), quarn_wstring(in_keyspace.c_str()), quarn_wstring(in_table.c_str()),
                                  cache, *columns, record, true))
         {

@@ -23,7 +23,7 @@ namespace
         const quarn_wstring emptyName(empty.m_name.c_str());
         // Snapshots hold the indexes last read; the data engine reads them
         // before it looks at a table.
-        client->RefreshSchema(false, nullptr, 0);
+        client->RefreshSchema(false, nullptr, RequestDeadline());
         const COKeyspaceMap keyspaces = client->GetKeyspaces();
         ASSERT_EQ(1u, keyspaces.m_keyspaces.count(u"quarn_fixture"));
         ASSERT_EQ(1u, keyspaces.m_keyspaces.count(emptyName));

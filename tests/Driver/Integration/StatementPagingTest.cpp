@@ -202,7 +202,7 @@ namespace
         ConnectedClient client;
         StatementContext context;
         context.m_session = client->GetSession();
-        context.m_queryTimeout = 30;
+        context.m_callDeadline = RequestDeadline::FromNow(30);
         client->ExecuteStatementDirect("SELECT ck FROM quarn_paging.wide WHERE pk = 0 AND ck < 10", context);
         size_t rows = 0;
         StepPages(context, true, rows);

@@ -624,7 +624,7 @@ namespace
         QueuedWrites& writes = queue.m_writes;
         std::atomic<bool> canceled{true};
         writes.m_context.m_canceled = &canceled;
-        writes.m_context.m_queryTimeout = 30;
+        writes.m_context.m_callDeadline = RequestDeadline::FromNow(30);
         for (quarn_int32 id = 0; id < 20; ++id)
         {
             writes.Add(id, true);

@@ -264,9 +264,9 @@ namespace ZizedovirIROZ
         ThrowClientError(in_messageKey, code, text);
     }
 
-    void WaitForAnswer(CassFuture* in_future, const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds)
+    void WaitForAnswer(CassFuture* in_future, const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline)
     {
-        if ((nullptr == in_canceled) && (0 == in_timeoutSeconds))
+        if ((nullptr == in_canceled) && !in_deadline.IsSet())
         {
             cass_future_wait(in_future);
             return;
@@ -275,7 +275,7 @@ namespace ZizedovirIROZ
         // enough for a user's cancel, rare enough to cost nothing beside the
         // wait.
         constexpr cass_duration_t WAIT_SLICE_US = 100000;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(in_timeoutSeconds);
+        const std::optional<std::chrono::steady_clock::time_point> deadline = in_deadline.GetAt();
         while (!cass_future_wait_timed(in_future, WAIT_SLICE_US))
         {
             if ((nullptr != in_canceled) && in_canceled->load(std::memory_order_acquire))
@@ -284,25 +284,25 @@ namespace ZizedovirIROZ
             }
             // The library ends a request that has a request timeout itself;
             // this bounds those that have none (a prepare) or wait for their
-            // turn, so that the query timeout holds for every request.
-            if ((0 != in_timeoutSeconds) && (std::chrono::steady_clock::now() >= deadline))
+            // turn, so that the call's deadline holds for every request.
+            if (deadline && (std::chrono::steady_clock::now() >= *deadline))
             {
                 ThrowClientError("COExecutionFailed", CASS_ERROR_LIB_REQUEST_TIMED_OUT,
                                  quarn_wstring("No answer from Cassandra within the query timeout of ") +
-                                     ClientDecimalText(in_timeoutSeconds) + quarn_wstring(" s"));
+                                     ClientDecimalText(in_deadline.GetSeconds()) + quarn_wstring(" s"));
             }
         }
     }
 
-    CassFuture* StartPrepare(CassSession* in_session, const quarn_string& in_text, quarn_uint32 in_timeoutSeconds)
+    CassFuture* StartPrepare(CassSession* in_session, const quarn_string& in_text, const RequestDeadline& in_deadline)
     {
         // The library keeps what the process's sessions of the cluster
         // prepared: a text the engine prepares at every execution, on any
         // connection, is sent once.
         CassStatementHandle statement(cass_statement_new_n(in_text.data(), in_text.size(), 0));
-        if (0 != in_timeoutSeconds)
+        if (in_deadline.IsSet())
         {
-            cass_statement_set_request_timeout(statement.Get(), static_cast<cass_uint64_t>(in_timeoutSeconds) * 1000);
+            cass_statement_set_request_timeout(statement.Get(), in_deadline.LeftMs());
         }
         return cass_session_prepare_from_existing(in_session, statement.Get());
     }
@@ -632,7 +632,7 @@ namespace ZizedovirIROZ
         CassFutureHandle future;
         if (in_prepareOnly)
         {
-            future.Reset(StartPrepare(m_session.Get(), in_query, io_context.m_queryTimeout));
+            future.Reset(StartPrepare(m_session.Get(), in_query, io_context.m_callDeadline));
         }
         else
         {
@@ -644,14 +644,13 @@ namespace ZizedovirIROZ
             {
                 cass_statement_set_paging_size(statement, m_settings->RowsPerPage);
             }
-            if (0 != io_context.m_queryTimeout)
+            if (io_context.m_callDeadline.IsSet())
             {
-                cass_statement_set_request_timeout(statement,
-                                                   static_cast<cass_uint64_t>(io_context.m_queryTimeout) * 1000);
+                cass_statement_set_request_timeout(statement, io_context.m_callDeadline.LeftMs());
             }
             future.Reset(cass_session_execute(m_session.Get(), statement));
         }
-        WaitForAnswer(future.Get(), io_context.m_canceled, io_context.m_queryTimeout);
+        WaitForAnswer(future.Get(), io_context.m_canceled, io_context.m_callDeadline);
         if (CASS_OK != cass_future_error_code(future.Get()))
         {
             io_context.m_statement.Reset();
@@ -696,13 +695,13 @@ namespace ZizedovirIROZ
         {
             cass_statement_set_paging_size(statement, m_settings->RowsPerPage);
         }
-        if (0 != io_context.m_queryTimeout)
+        if (io_context.m_callDeadline.IsSet())
         {
-            cass_statement_set_request_timeout(statement, static_cast<cass_uint64_t>(io_context.m_queryTimeout) * 1000);
+            cass_statement_set_request_timeout(statement, io_context.m_callDeadline.LeftMs());
         }
         io_context.m_nextPage.Reset();
         CassFutureHandle future(cass_session_execute(m_session.Get(), statement));
-        WaitForAnswer(future.Get(), io_context.m_canceled, io_context.m_queryTimeout);
+        WaitForAnswer(future.Get(), io_context.m_canceled, io_context.m_callDeadline);
         if (CASS_OK != cass_future_error_code(future.Get()))
         {
             ThrowFutureError(future.Get(), "COExecutionFailed");
@@ -809,10 +808,10 @@ namespace ZizedovirIROZ
     }
 
     void CassandraClient::RunSystemQuery(const char* in_query, StatementContext& io_context,
-                                         const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds)
+                                         const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline)
     {
         io_context.m_canceled = in_canceled;
-        io_context.m_queryTimeout = in_timeoutSeconds;
+        io_context.m_callDeadline = in_deadline;
         RunSystemQuery(in_query, io_context);
     }
 
@@ -903,13 +902,13 @@ namespace ZizedovirIROZ
     }
 
     void CassandraClient::GetSchemas(std::vector<quarn_wstring>& out_keyspaces, const std::atomic<bool>* in_canceled,
-                                     quarn_uint32 in_timeoutSeconds)
+                                     const RequestDeadline& in_deadline)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "GetSchemas");
         StatementContext context;
         const quarn_string query =
             "SELECT keyspace_name FROM " + ClientUtf8(m_schemaKeyspace) + "." + ClientUtf8(m_keyspacesTable);
-        RunSystemQuery(query.c_str(), context, in_canceled, in_timeoutSeconds);
+        RunSystemQuery(query.c_str(), context, in_canceled, in_deadline);
         out_keyspaces.reserve(out_keyspaces.size() + cass_result_row_count(context.m_result.Get()));
         // Every page: a small RowsPerPage must not hide keyspaces.
         while (FetchNextRow(context, true))
@@ -1111,7 +1110,7 @@ namespace ZizedovirIROZ
     }
 
     void CassandraClient::RefreshSchema(bool in_checkVersion, const std::atomic<bool>* in_canceled,
-                                        quarn_uint32 in_timeoutSeconds)
+                                        const RequestDeadline& in_deadline)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "RefreshSchema");
         if (!m_session)
@@ -1123,17 +1122,16 @@ namespace ZizedovirIROZ
         const cass_bool_t checkVersion = in_checkVersion ? cass_true : cass_false;
         const quarn_uint64 events = cass_schema_change_events();
         CassFutureHandle future(
-            (0 == in_timeoutSeconds)
+            !in_deadline.IsSet()
                 ? cass_session_refresh_schema_meta(m_session.Get(), checkVersion)
-                : cass_session_refresh_schema_meta_within(m_session.Get(), checkVersion,
-                                                          static_cast<cass_uint64_t>(in_timeoutSeconds) * 1000));
-        AwaitSchemaRead(future.Get(), in_checkVersion ? &events : nullptr, in_canceled, in_timeoutSeconds);
+                : cass_session_refresh_schema_meta_within(m_session.Get(), checkVersion, in_deadline.LeftMs()));
+        AwaitSchemaRead(future.Get(), in_checkVersion ? &events : nullptr, in_canceled, in_deadline);
     }
 
     void CassandraClient::AwaitSchemaRead(CassFuture* in_future, const quarn_uint64* in_events,
-                                          const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds)
+                                          const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline)
     {
-        WaitForAnswer(in_future, in_canceled, in_timeoutSeconds);
+        WaitForAnswer(in_future, in_canceled, in_deadline);
         if (CASS_OK != cass_future_error_code(in_future))
         {
             ThrowFutureError(in_future, "COExecutionFailed");
@@ -1147,14 +1145,15 @@ namespace ZizedovirIROZ
 
     namespace
     {
-        // The most a schema read before a statement takes of the statement's
-        // query timeout: the statement itself needs the rest, and runs from
-        // the snapshot it has when the read does not answer in time.
-        quarn_uint64 SchemaReadBoundMs(quarn_uint32 in_timeoutSeconds)
+        // The most a schema read before a statement takes of what is left of
+        // the statement's query timeout: the statement itself needs the
+        // rest, and runs from the snapshot it has when the read does not
+        // answer in time.
+        quarn_uint64 SchemaReadBoundMs(const RequestDeadline& in_deadline)
         {
             constexpr quarn_uint64 MOST_MS = 5000;
-            return (0 == in_timeoutSeconds) ? MOST_MS
-                                            : std::min<quarn_uint64>(MOST_MS, quarn_uint64{in_timeoutSeconds} * 500);
+            return !in_deadline.IsSet() ? MOST_MS
+                                        : std::max<quarn_uint64>(1, std::min<quarn_uint64>(MOST_MS, in_deadline.LeftMs() / 2));
         }
 
         // After a read that failed, how long the statements run from the
@@ -1162,7 +1161,7 @@ namespace ZizedovirIROZ
         constexpr std::chrono::seconds SCHEMA_READ_PAUSE{5};
     }
 
-    bool CassandraClient::ReadWholeSchema(const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds)
+    bool CassandraClient::ReadWholeSchema(const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline)
     {
         if (!m_session)
         {
@@ -1174,10 +1173,10 @@ namespace ZizedovirIROZ
             return false;
         }
         const quarn_uint64 events = cass_schema_change_events();
-        CassFutureHandle future(cass_session_read_schema_meta_within(m_session.Get(), SchemaReadBoundMs(in_timeoutSeconds)));
+        CassFutureHandle future(cass_session_read_schema_meta_within(m_session.Get(), SchemaReadBoundMs(in_deadline)));
         try
         {
-            WaitForAnswer(future.Get(), in_canceled, in_timeoutSeconds);
+            WaitForAnswer(future.Get(), in_canceled, in_deadline);
         }
         catch (const DSI::OperationCanceledException&)
         {
@@ -1235,7 +1234,7 @@ namespace ZizedovirIROZ
     }
 
     bool CassandraClient::RefreshSchemaAfterEvents(const quarn_wstring& in_schemaName, const quarn_wstring& in_tableName,
-                                                   const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds)
+                                                   const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline)
     {
         // No event since the last read, of this table or any other: the
         // common case of every describe costs one load.
@@ -1270,19 +1269,18 @@ namespace ZizedovirIROZ
         }
         // The snapshot is older than a change of this very table (with no
         // session there is none): the statement runs from the schema read
-        // now or not at all.  The read has the statement's whole time-out
-        // (the library leaves a control node that does not answer for
-        // another), and its failure is the statement's.
+        // now or not at all.  The read has what is left of the statement's
+        // time-out (the library leaves a control node that does not answer
+        // for another), and its failure is the statement's.
         const quarn_uint64 events = cass_schema_change_events();
-        CassFutureHandle future(
-            cass_session_read_schema_meta_within(m_session.Get(), quarn_uint64{in_timeoutSeconds} * 1000));
-        AwaitSchemaRead(future.Get(), &events, in_canceled, in_timeoutSeconds);
+        CassFutureHandle future(cass_session_read_schema_meta_within(m_session.Get(), in_deadline.LeftMs()));
+        AwaitSchemaRead(future.Get(), &events, in_canceled, in_deadline);
         return true;
     }
 
-    bool CassandraClient::ReadSchemaForMissingTable(const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds)
+    bool CassandraClient::ReadSchemaForMissingTable(const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline)
     {
-        return ReadWholeSchema(in_canceled, in_timeoutSeconds);
+        return ReadWholeSchema(in_canceled, in_deadline);
     }
 
     const CassSchemaMeta* CassandraClient::RetainSchemaSnapshot()

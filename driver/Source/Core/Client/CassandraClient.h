@@ -156,7 +156,7 @@ namespace ZizedovirIROZ
         bool IsServerVersionBelow() const;
         // The keyspaces; the wait for the node bound as a statement's is.
         void GetSchemas(std::vector<Support::quarn_wstring>& out_keyspaces, const std::atomic<bool>* in_canceled = nullptr,
-                        quarn_uint32 in_timeoutSeconds = 0);
+                        const RequestDeadline& in_deadline = RequestDeadline());
         COKeyspaceMap GetKeyspaces();
         COTableMetaMap GetTables(const CassKeyspaceMeta* in_keyspace);
         /// The keyspace of that name (UTF-8) in a new schema snapshot, kept
@@ -180,7 +180,7 @@ namespace ZizedovirIROZ
         // (cass_session_refresh_schema_meta): with in_checkVersion, whether
         // another client changed it since it was last read.  The cancel flag
         // and the query timeout bound the wait; throws what ended it.
-        void RefreshSchema(bool in_checkVersion, const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds);
+        void RefreshSchema(bool in_checkVersion, const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline);
         // Before a statement is described from the snapshot: when a schema
         // change event that names the table (or its keyspace as a whole) has
         // arrived since the schema was last read, reads it again (the session
@@ -193,13 +193,13 @@ namespace ZizedovirIROZ
         // a snapshot older than a change that named its table.
         bool RefreshSchemaAfterEvents(const Support::quarn_wstring& in_schemaName,
                                       const Support::quarn_wstring& in_tableName,
-                                      const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds);
+                                      const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline);
         // The snapshot has no such table: reads the schema again as above,
         // whatever the events said (another client may have made it), within
         // a part of the query timeout (SchemaReadBoundMs); a failure leaves
         // the snapshot as it is, and no such read is tried again for a
         // pause.  True when it read it.
-        bool ReadSchemaForMissingTable(const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds);
+        bool ReadSchemaForMissingTable(const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline);
         // Whether the snapshots hold the secondary indexes: the connect reads
         // every keyspace's tables and columns, the indexes only the first
         // RefreshSchema that succeeds; until then a snapshot lists none.
@@ -243,7 +243,7 @@ namespace ZizedovirIROZ
         void RunSystemQuery(const char* in_query, StatementContext& io_context);
         // For a statement: its cancel flag and query timeout bound the wait.
         void RunSystemQuery(const char* in_query, StatementContext& io_context, const std::atomic<bool>* in_canceled,
-                            quarn_uint32 in_timeoutSeconds);
+                            const RequestDeadline& in_deadline);
         static void LeaveClientCount(bool in_failedConnect);
 
         Support::quarn_wstring m_defaultKeyspace;
@@ -277,10 +277,10 @@ namespace ZizedovirIROZ
         // snapshots hold the indexes, and with in_events the events counted
         // before the read are read.
         void AwaitSchemaRead(CassFuture* in_future, const quarn_uint64* in_events, const std::atomic<bool>* in_canceled,
-                             quarn_uint32 in_timeoutSeconds);
+                             const RequestDeadline& in_deadline);
         // Reads the whole schema within SchemaReadBoundMs; see
         // ReadSchemaForMissingTable.
-        bool ReadWholeSchema(const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds);
+        bool ReadWholeSchema(const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline);
         // The keyspace and table (UTF-8, as the schema stores them when the
         // connection is not case sensitive) that HasTable looks up for these
         // names; false when no keyspace is named and the connection has none.
@@ -304,15 +304,16 @@ namespace ZizedovirIROZ
     // Raises the future's error with the message key: code, then message.
     [[noreturn]] void ThrowFutureError(CassFuture* in_future, const char* in_messageKey);
 
-    // Waits for the future; with a cancel flag or a timeout (seconds, 0: none),
-    // in slices, raising "OperationCanceled" once the flag is set and a
-    // time-out (HYT00) once the timeout has passed.  The request itself goes
+    // Waits for the future; with a cancel flag or a deadline, in slices,
+    // raising "OperationCanceled" once the flag is set and a time-out
+    // (HYT00) once the deadline has passed.  The request itself goes
     // on in the client library and its answer is dropped.
-    void WaitForAnswer(CassFuture* in_future, const std::atomic<bool>* in_canceled, quarn_uint32 in_timeoutSeconds = 0);
+    void WaitForAnswer(CassFuture* in_future, const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline = RequestDeadline());
 
-    // Starts the prepare of the text, bound by the query timeout (seconds;
-    // 0: the client's request timeout), as its execution would be.
+    // Starts the prepare of the text, bound by what is left of the call's
+    // deadline (none: the client's request timeout), as its execution would
+    // be.
     CassFuture* StartPrepare(CassSession* in_session, const Support::quarn_string& in_text,
-                             quarn_uint32 in_timeoutSeconds);
+                             const RequestDeadline& in_deadline);
 }
 }

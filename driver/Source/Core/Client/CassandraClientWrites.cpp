@@ -75,8 +75,8 @@ namespace ZizedovirIROZ
         {
             io_context.m_statement.Reset();
             io_context.m_parameterCount = in_markers;
-            CassFutureHandle future(StartPrepare(in_session, in_text, io_context.m_queryTimeout));
-            WaitForAnswer(future.Get(), io_context.m_canceled, io_context.m_queryTimeout);
+            CassFutureHandle future(StartPrepare(in_session, in_text, io_context.m_callDeadline));
+            WaitForAnswer(future.Get(), io_context.m_canceled, io_context.m_callDeadline);
             if (CASS_OK != cass_future_error_code(future.Get()))
             {
                 io_context.m_prepared.Reset();
@@ -110,7 +110,7 @@ namespace ZizedovirIROZ
 
         cass_uint64_t RequestTimeoutMs(const StatementContext& in_context)
         {
-            return static_cast<cass_uint64_t>(in_context.m_queryTimeout) * 1000;
+            return in_context.m_callDeadline.LeftMs();
         }
 
         // Range i of n positions split over T threads: floor(n / T) each, the
@@ -194,7 +194,7 @@ namespace ZizedovirIROZ
     {
         try
         {
-            RefreshSchema(true, in_context.m_canceled, in_context.m_queryTimeout);
+            RefreshSchema(true, in_context.m_canceled, in_context.m_callDeadline);
         }
         catch (const Support::ErrorException&)
         {
@@ -360,12 +360,12 @@ namespace ZizedovirIROZ
         {
             cass_batch_set_is_idempotent(io_context.m_batch.Get(), cass_false);
         }
-        if (0 != io_context.m_queryTimeout)
+        if (io_context.m_callDeadline.IsSet())
         {
             cass_batch_set_request_timeout(io_context.m_batch.Get(), RequestTimeoutMs(io_context));
         }
         CassFutureHandle future(cass_session_execute_batch(m_session.Get(), io_context.m_batch.Get()));
-        WaitForAnswer(future.Get(), io_context.m_canceled, io_context.m_queryTimeout);
+        WaitForAnswer(future.Get(), io_context.m_canceled, io_context.m_callDeadline);
         if (CASS_OK != cass_future_error_code(future.Get()))
         {
             ThrowFutureError(future.Get(), "COExecutionFailed");
@@ -410,11 +410,8 @@ namespace ZizedovirIROZ
         io_context.m_threads.assign(threads, uv_thread_t{});
 
         std::mutex warningLock;
-        // One query timeout for the whole flush, as for one request.
-        const std::optional<std::chrono::steady_clock::time_point> deadline =
-                (0 == io_context.m_queryTimeout)
-                        ? std::nullopt
-                        : std::optional(std::chrono::steady_clock::now() + std::chrono::seconds(io_context.m_queryTimeout));
+        // The call's deadline bounds the whole flush, as it does one request.
+        const std::optional<std::chrono::steady_clock::time_point> deadline = io_context.m_callDeadline.GetAt();
         std::vector<Support::AutoPtr<ThreadSession_>> sessions;
         sessions.reserve(threads);
         quarn_uint32 started = 0;
@@ -426,7 +423,7 @@ namespace ZizedovirIROZ
             for (quarn_uint32 p = range.first; p <= range.second; ++p)
             {
                 CassStatement* statement = io_context.m_asyncStatements[p].Get();
-                if (0 != io_context.m_queryTimeout)
+                if (io_context.m_callDeadline.IsSet())
                 {
                     cass_statement_set_request_timeout(statement, RequestTimeoutMs(io_context));
                 }
@@ -471,7 +468,7 @@ namespace ZizedovirIROZ
             {
                 ThrowClientError("COExecutionFailed", CASS_ERROR_LIB_REQUEST_TIMED_OUT,
                                  quarn_wstring("The writes did not end within the query timeout of ") +
-                                         Support::NumberConverter::ConvertInt64ToWString(io_context.m_queryTimeout) +
+                                         Support::NumberConverter::ConvertInt64ToWString(io_context.m_callDeadline.GetSeconds()) +
                                          quarn_wstring(" s"));
             }
             if (session->m_failed)

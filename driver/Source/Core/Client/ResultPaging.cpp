@@ -111,7 +111,7 @@ namespace ZizedovirIROZ
         }
         io_context.m_rowIterator.Reset();
         io_context.m_result.Reset();
-        WaitForAnswer(future.Get(), io_context.m_canceled, io_context.m_queryTimeout);
+        WaitForAnswer(future.Get(), io_context.m_canceled, io_context.m_callDeadline);
         if (CASS_OK != cass_future_error_code(future.Get()))
         {
             ThrowFutureError(future.Get(), "COExecutionFailed");

@@ -87,7 +87,7 @@ namespace ZizedovirIROZ
         io_target.m_schemaMap = io_source.m_schemaMap;
         io_target.m_elementFlags[0] = io_source.m_elementFlags[0];
         io_target.m_elementFlags[1] = io_source.m_elementFlags[1];
-        io_target.m_queryTimeout = io_source.m_queryTimeout;
+        io_target.m_callDeadline = io_source.m_callDeadline;
         io_target.m_canceled = io_source.m_canceled;
     }
 }

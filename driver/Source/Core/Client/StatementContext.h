@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Core/Client/CassHandle.h"
+#include "Core/Client/RequestDeadline.h"
 #include "Core/Schema/COSchemaMap.h"
 
 #include "Support/IWarningListener.h"
@@ -81,9 +82,10 @@ namespace ZizedovirIROZ
         Support::quarn_string m_elementTypeKey;
         // In-elements, then new-base-row.
         bool m_elementFlags[2] = {false, false};
-        // Seconds of the statement's query timeout; 0 leaves the client
-        // library's default request timeout.
-        quarn_uint32 m_queryTimeout = 0;
+        // The deadline of the statement's call (its query timeout from when
+        // the call began): each request gets what is left of it; none
+        // leaves the client library's default request timeout.
+        RequestDeadline m_callDeadline;
         // The statement's cancel flag, when a wait for the node's answer is
         // to end on a cancel ("OperationCanceled"); null waits for the
         // answer or the request timeout.

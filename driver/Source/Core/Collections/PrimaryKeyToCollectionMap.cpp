@@ -572,14 +572,15 @@ namespace ZizedovirIROZ
         }
     }
 
-    void PrimaryKeyToCollectionMap::SetStatementBounds(const std::atomic<bool>* in_canceled, quarn_uint32 in_queryTimeout)
+    void PrimaryKeyToCollectionMap::SetStatementBounds(const std::atomic<bool>* in_canceled,
+                                                       const RequestDeadline& in_deadline)
     {
         m_canceled = in_canceled;
-        m_queryTimeout = in_queryTimeout;
+        m_callDeadline = in_deadline;
         for (StatementContext* context : Contexts())
         {
             context->m_canceled = m_canceled;
-            context->m_queryTimeout = m_queryTimeout;
+            context->m_callDeadline = m_callDeadline;
         }
     }
 
@@ -603,7 +604,7 @@ namespace ZizedovirIROZ
             context->m_session = m_client->GetSession();
             context->m_warningListener = m_warningListener;
             context->m_canceled = m_canceled;
-            context->m_queryTimeout = m_queryTimeout;
+            context->m_callDeadline = m_callDeadline;
         }
     }
 

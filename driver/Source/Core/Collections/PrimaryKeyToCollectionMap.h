@@ -78,7 +78,7 @@ namespace ZizedovirIROZ
 
         // The cancel flag and query time-out of the statement that writes:
         // they bound every read and write-back of the cache.
-        void SetStatementBounds(const std::atomic<bool>* in_canceled, quarn_uint32 in_queryTimeout);
+        void SetStatementBounds(const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline);
 
         static void DeleteSqlDataVector(COSqlDataList& io_list);
 
@@ -132,7 +132,7 @@ namespace ZizedovirIROZ
         // use: the caller's values may not outlive the call.
         std::vector<Support::SqlTypeMetadata*> m_keyMetadata;
         const std::atomic<bool>* m_canceled = nullptr;
-        quarn_uint32 m_queryTimeout = 0;
+        RequestDeadline m_callDeadline;
     };
 }
 }

@@ -9,6 +9,9 @@
 #include "DSI/Core/IMessageSource.h"
 #include "Support/AutoPtr.h"
 
+#include <atomic>
+#include <chrono>
+#include <optional>
 #include <vector>
 
 namespace Quarn
@@ -80,7 +83,20 @@ namespace DSI
         /// A new section of work begins while a cancel is still noted.
         virtual void ClearCancel() = 0;
 
+        typedef std::chrono::steady_clock Clock;
+
+        /// The deadline of the ODBC call running on the statement, taken when
+        /// the call began from its query timeout (none: no query timeout, or
+        /// no call).  Every request and wait of the call's work gets what is
+        /// left of it, so that the call ends at its query timeout however
+        /// many steps its work takes.  Read from any thread of the call.
+        std::optional<Clock::time_point> GetCallDeadline() const;
+        void SetCallDeadline(std::optional<Clock::time_point> in_deadline);
+
     private:
+        /// Clock ticks of the deadline since the clock's epoch; 0 for none.
+        std::atomic<Clock::rep> m_callDeadline{0};
+
         /// Made by the first batch and kept for the later ones.
         Support::AutoPtr<InterceptingWarningListener> m_batchInterceptor;
     };

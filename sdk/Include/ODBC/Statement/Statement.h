@@ -194,6 +194,9 @@ namespace ODBC
         /// call is canceled, and its cancel reported as HYT00.
         void OnQueryTimeout();
         bool IsQueryTimeoutExpired();
+        /// The call failed by its query timeout: the watch fired, or a lower
+        /// layer's time-out came at the call's deadline.
+        bool IsEndedByQueryTimeout();
 
         Connection& m_connection;
         Support::SharedPtr<DSI::IMessageSource> m_messageSource;

@@ -54,6 +54,42 @@ namespace StatementDetail
         const std::u16string text = in_name.GetAsPlatformWString();
         return (0 == text.rfind(u"SQL_CUR", 0)) || (0 == text.rfind(u"SQLCUR", 0));
     }
+
+    /// How soon before a call's deadline a lower layer's time-out still
+    /// counts as the call's query timeout: its request bound was what was
+    /// left of the deadline, and its timer may fire a moment early.
+    constexpr std::chrono::milliseconds QUERY_TIMEOUT_TOLERANCE(250);
+
+    /// The deadline of one call on its DSI statement, for the call's
+    /// lifetime; a call inside another keeps the outer call's deadline.
+    class CallDeadlineScope
+    {
+    public:
+        CallDeadlineScope(DSI::IStatement& io_statement, std::chrono::milliseconds in_limit) :
+            m_statement(io_statement), m_outer(io_statement.GetCallDeadline())
+        {
+            if (!m_outer)
+            {
+                m_statement.SetCallDeadline((in_limit.count() > 0)
+                                                ? std::optional(DSI::IStatement::Clock::now() + in_limit)
+                                                : std::nullopt);
+            }
+        }
+        ~CallDeadlineScope()
+        {
+            if (!m_outer)
+            {
+                m_statement.SetCallDeadline(std::nullopt);
+            }
+        }
+
+        CallDeadlineScope(const CallDeadlineScope&) = delete;
+        CallDeadlineScope& operator=(const CallDeadlineScope&) = delete;
+
+    private:
+        DSI::IStatement& m_statement;
+        const std::optional<DSI::IStatement::Clock::time_point> m_outer;
+    };
 }
 
 using namespace StatementDetail;
@@ -472,13 +508,13 @@ SQLRETURN Statement::RunFrame(const char* in_name, bool in_connectionLock, bool 
     // data, catalog reads): the query timeout bounds each such call, ended
     // like a cancel at its deadline.  Without a timeout nothing is armed.
     std::optional<QueryTimeoutScope> timeout;
-    if (in_cancelable)
+    const std::chrono::milliseconds limit = GetQueryTimeout();
+    // The call's one deadline: every request and wait of its work gets what
+    // is left of it (see DSI::IStatement::GetCallDeadline).
+    const CallDeadlineScope deadline(*m_dsiStatement, limit);
+    if (in_cancelable && (limit.count() > 0))
     {
-        const std::chrono::milliseconds limit = GetQueryTimeout();
-        if (limit.count() > 0)
-        {
-            timeout.emplace(limit, [this]() { OnQueryTimeout(); });
-        }
+        timeout.emplace(limit, [this]() { OnQueryTimeout(); });
     }
     QUARN_LOG_FUNCTION_ENTRANCE(GetLog(), ST_NS, ST_CLASS, in_name);
     m_diagManager.Clear();
@@ -490,6 +526,14 @@ SQLRETURN Statement::RunFrame(const char* in_name, bool in_connectionLock, bool 
             // The engine posts a statement's failure itself (per parameter
             // set); a cancel the timeout made is the timeout there too.
             m_diagManager.ReplaceErrors(DIAG_OPER_CANCELED,
+                                        ErrorException(DIAG_TIMEOUT_EXPIRED, ODBC_ERROR, u"QueryTimeoutExpired"));
+        }
+        if ((SQL_ERROR == rc) && IsEndedByQueryTimeout())
+        {
+            // A lower layer's timer at the same deadline (the client's
+            // request time-out) came first: the application reads the
+            // same words whichever timer fired.
+            m_diagManager.ReplaceErrors(DIAG_TIMEOUT_EXPIRED,
                                         ErrorException(DIAG_TIMEOUT_EXPIRED, ODBC_ERROR, u"QueryTimeoutExpired"));
         }
         return ((SQL_SUCCESS == rc) && m_diagManager.HasWarning()) ? SQL_SUCCESS_WITH_INFO : rc;
@@ -562,7 +606,8 @@ void Statement::OnQueryTimeout()
 
 ErrorException Statement::ReportedError(const ErrorException& in_error)
 {
-    if ((DIAG_OPER_CANCELED == in_error.GetDiagState()) && IsQueryTimeoutExpired())
+    if (((DIAG_OPER_CANCELED == in_error.GetDiagState()) && IsQueryTimeoutExpired()) ||
+        ((DIAG_TIMEOUT_EXPIRED == in_error.GetDiagState()) && IsEndedByQueryTimeout()))
     {
         // What the canceled work said after its cancel (that a write sent
         // may or may not have been applied, say) holds for the timeout too.
@@ -574,6 +619,16 @@ ErrorException Statement::ReportedError(const ErrorException& in_error)
         return timeout;
     }
     return in_error;
+}
+
+bool Statement::IsEndedByQueryTimeout()
+{
+    // A time-out of a lower layer ends the call by its query time-out when
+    // it came at the call's deadline (its own request bound is what was
+    // left of it), not a node's own time-out well before.
+    const std::optional<DSI::IStatement::Clock::time_point> deadline = m_dsiStatement->GetCallDeadline();
+    return IsQueryTimeoutExpired() ||
+           (deadline && (DSI::IStatement::Clock::now() + QUERY_TIMEOUT_TOLERANCE >= *deadline));
 }
 
 bool Statement::IsQueryTimeoutExpired()

@@ -2,7 +2,8 @@
 answer: a read, an INSERT, a counter update, an UPDATE and a DELETE of one
 row, in SQL with parameters (modes 0 and 2) and in CQL with the values in
 the text (mode 1), on the tables `create_tables` makes; and the check that
-each ends by its bound while the node is frozen."""
+each ends by its bound while the node is frozen, one ended by its query
+time-out with the query time-out's words first."""
 import threading
 import time
 
@@ -40,6 +41,9 @@ def run(cursor, keyspace, kind, mode, key):
 
 # The text the users' guide lists for a node silent past the keepalive.
 KEEPALIVE_BROKE = "Connection broken, reason: Timed out while waiting for response to keepalive request"
+# The words of a statement ended by its query time-out, whichever layer's
+# timer fired (pyodbc shows the first record only).
+QUERY_TIMEOUT_WORDS = "(1026) The query timeout expired before the statement's work was done"
 
 
 def bounds_while_frozen(open_connection, keyspace, cases, freeze, thaw, where):
@@ -88,6 +92,8 @@ def bounds_while_frozen(open_connection, keyspace, cases, freeze, thaw, where):
             failures.append(f"{what}: {got} after {seconds:.1f} s, expected {state} within {least} to {most} s: {args}")
         elif got == "08S01" and KEEPALIVE_BROKE not in str(args):
             failures.append(f"{what}: {args}")
+        elif got == "HYT00" and timeout is not None and QUERY_TIMEOUT_WORDS not in str(args):
+            failures.append(f"{what}: not the query time-out's words first: {args}")
     # The same connections go on now that the node answers.
     start = time.monotonic()
     for (kind, mode, _, _, _, _), connection in zip(cases, connections):

@@ -1,13 +1,14 @@
 """Counter updates that may or may not have reached the node, against a node
 of the test's own (see test_cql_faults_pyodbc.py, whose node helper this
-shares), in modes 0 and 2 through libodbc (every diagnostic record: pyodbc
-shows the first one only).  An engine UPDATE that adds to a
-counter and meets a frozen node ends with HYT00 within its query time-out
-and a record that the counters may or may not have changed (101059),
+shares), in every mode through libodbc (every diagnostic record: pyodbc
+shows the first one only; mode 1 sends the CQL update as it is).  An engine UPDATE that adds to a
+counter and meets a frozen node ends with HYT00 within its query time-out, the
+query time-out's words (1026) first, and a record that the counters may or may not have changed (101059),
 however the time-out ends it (the driver's own wait or the driver
 manager's cancel at the same deadline); one whose connection breaks while
-it waits (the frozen node killed) ends with 08S01 and the same record, the
-pair posted once; a
+it waits (the frozen node killed, or the keepalive closing it while the
+node stays silent) ends with 08S01 and the same record, the pair posted
+once; a
 counter update on a node that is down, which no connection could take,
 ends with 08S01 without it.  None of them is sent twice: read back through
 CQL, each counter grew at most by the updates that may have landed.
@@ -29,10 +30,14 @@ check = faults.check
 KEYSPACE = "quarn_counter_outcome"
 COUNTS = f"{KEYSPACE}.counts"
 OUTCOME_UNKNOWN = 101059
+QUERY_TIMEOUT_EXPIRED = 1026
 TIMEOUT = 3
 # Time-outs per mode: the driver's wait and the driver manager's cancel end
 # at the same deadline, and either may come first.
 TRIES = 3
+# The most a node may stay silent before the keepalive has closed its
+# connections (its time-out, 15 s, and an interval, 5 s), with slack.
+KEEPALIVE_BOUND = 23
 
 
 def hits(node):
@@ -63,7 +68,7 @@ def timed_out_updates_say_so(node):
     executed directly."""
     before = hits(node)
     sent = {}
-    for mode in (0, 2):
+    for mode in (0, 1, 2):
         for direct in (False, True):
             key = 10 + mode + (5 if direct else 0)
             handle = Direct(connection_string(node, mode))
@@ -86,7 +91,8 @@ def timed_out_updates_say_so(node):
                 state, unknown, records = ending(handle, rc)
                 what = f"mode {mode}, {'direct' if direct else 'prepared'}, try {attempt + 1}: a counter update on a frozen node"
                 # The pair once: an application counting records sees one failure.
-                check(state == "HYT00" and unknown and len(records) == 2, f"{what}: {records}")
+                check(state == "HYT00" and unknown and len(records) == 2 and records[0][1] == QUERY_TIMEOUT_EXPIRED,
+                      f"{what}: {records}")
                 check(seconds < 2 * TIMEOUT, f"{what} took {seconds:.1f} s")
                 time.sleep(0.5)
             handle.close()
@@ -115,11 +121,52 @@ def broken_link_says_so(node):
         node.run("start")
 
 
+def keepalive_broken_says_so(node):
+    """The node paused under a counter update past the keepalive's bound,
+    with a query time-out longer than that: the keepalive closes the
+    connection while the update waits for its answer, which may have been
+    applied.  In every mode (mode 1 sends the CQL as it is), prepared and
+    executed directly, all at once, each on a connection of its own."""
+    handles = []
+    for mode in (0, 1, 2):
+        for direct in (False, True):
+            key = 40 + 2 * mode + direct
+            handle = Direct(connection_string(node, mode))
+            handle.set_attribute(SQL_ATTR_QUERY_TIMEOUT, 60)
+            if direct:
+                handle.exec_direct(update(key))
+            else:
+                handle.prepare(update(key))
+                handle.execute()
+            handles.append((f"mode {mode}, {'direct' if direct else 'prepared'}", key, direct, handle))
+    endings = {}
+
+    def wait(what, key, direct, handle):
+        start = time.monotonic()
+        rc = handle.exec_direct_rc(update(key)) if direct else handle.execute_rc()
+        endings[what] = ending(handle, rc) + (time.monotonic() - start,)
+
+    node.signal(signal.SIGSTOP)
+    try:
+        threads = [threading.Thread(target=wait, args=case) for case in handles]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join(KEEPALIVE_BOUND + 10)
+    finally:
+        node.signal(signal.SIGCONT)
+    for what, _, _, handle in handles:
+        state, unknown, records, seconds = endings.get(what, (None, False, [], None))
+        check(state == "08S01" and unknown and len(records) == 2,
+              f"{what}: a counter update whose connection the keepalive closed: {records} after {seconds} s")
+        handle.close()
+
+
 def down_node_never_sent(node):
     """A node that is down: no connection takes the update, which was never
     sent and says no more than 08S01."""
     handles = []
-    for mode in (0, 2):
+    for mode in (0, 1, 2):
         handle = Direct(connection_string(node, mode))
         handle.prepare(update(30))
         handle.execute()
@@ -144,6 +191,7 @@ def main(root, folder):
         setup.close()
         timed_out_updates_say_so(node)
         broken_link_says_so(node)
+        keepalive_broken_says_so(node)
         down_node_never_sent(node)
     except (pyodbc.Error, OdbcError) as error:
         faults.failures.append(f"a statement failed: {error.args}")

@@ -7,7 +7,9 @@ by a free offset, its files in the build tree), through pyodbc:
 - a pause longer than the keepalive's bound (15 s, then at most 5 s to the
   next keepalive) ends the connections to the node: a read with a 30 s
   query time-out ends with 08S01 once they close, and so do an INSERT and
-  a counter update; one with a 5 s query time-out with HYT00 at 5 s; and
+  a counter update; one with a 5 s query time-out with HYT00 at 5 s, and a
+  counter update, an INSERT and a read with a 3 s one with HYT00 at 3 s,
+  each with the query time-out's words (1026) first; and
   every kind of statement (read, INSERT, counter update, UPDATE, DELETE)
   without a query time-out in every mode with HYT00 at the client's
   request time-out (12 s); once the node is back the same connections run
@@ -109,6 +111,9 @@ def pause_past_the_keepalive(node):
         ("counter", 2, 30, *broken),
         ("read", 0, 5, "HYT00", 5, 5 + SLACK),
     ]
+    # Ended by a query time-out shorter than the client's request time-out,
+    # whichever timer fires first, the users read the same words.
+    cases += [(kind, mode, 3, "HYT00", 3, 3 + SLACK) for kind in ("counter", "insert", "read") for mode in (0, 2)]
     cases += [(kind, mode, None, "HYT00", REQUEST_TIMEOUT, REQUEST_TIMEOUT + SLACK)
               for kind in KINDS for mode in (0, 1, 2)]
     pause = KEEPALIVE_TIMEOUT + KEEPALIVE_INTERVAL + SLACK + 1

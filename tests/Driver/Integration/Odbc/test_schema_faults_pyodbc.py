@@ -7,8 +7,10 @@ dc2; its ports moved by a free offset, its files in the build tree):
   of its own, through node 2) makes one table again three times, each time
   with another type for its column v, while connections of this process in
   modes 0 and 2 (some whose control connection is on the frozen node, some
-  on node 2) write to it and read it with a 5 s query time-out: no call
-  runs past its time-out; no statement started once a change was made
+  on node 2) write to it and read it with a 3 s or a 5 s query time-out:
+  no call, whatever it waits for (the schema read after the change, the
+  prepare, the execution), runs more than half a second past its
+  time-out; no statement started once a change was made
   reads a type older than that change; once the node is back every
   connection writes the last table within seconds; and every write
   acknowledged from the last change on is in the last table, with its
@@ -40,6 +42,10 @@ from test_cql_faults_pyodbc import check, failures, state_of  # noqa: E402
 
 KEYSPACE = "quarn_schema_faults"
 QUERY_TIMEOUT = 5
+# The query time-outs of the connections that write and read the remade
+# table: each call ends within LATE of its own.
+WATCHER_TIMEOUTS = (3, 5)
+LATE = 0.5
 # What a call may take past its time-out on a loaded machine.
 SLACK = 1.5
 # The types of v: the table as made first, then as each change makes it.
@@ -121,6 +127,7 @@ class Watcher:
 
     def __init__(self, name, connection, table, first_key):
         self.name, self.connection, self.table = name, connection, table
+        self.timeout = connection.timeout
         self.key = first_key
         self.acknowledged = []  # (key, type it was written as, when it was acknowledged)
         self.stop = threading.Event()
@@ -168,7 +175,8 @@ class Watcher:
         seconds = time.monotonic() - started
         if VERBOSE:
             print(f"{started:.1f} {self.name}: {what} {outcome} in {seconds:.2f} s", flush=True)
-        check(seconds < QUERY_TIMEOUT + SLACK, f"{self.name}: {what} ended {outcome} after {seconds:.1f} s")
+        check(seconds < self.timeout + LATE,
+              f"{self.name}: {what} ended {outcome} after {seconds:.2f} s, its query time-out {self.timeout} s")
 
 
 changes = []
@@ -188,10 +196,12 @@ def remade_with_control_node_frozen(cluster, node, setup):
     spread = ";LoadBalancingPolicy=1"
     watchers = []
     for mode in (0, 2):
-        watchers.append(Watcher(f"mode {mode}, control node {node}", connect(cluster, f"127.0.0.{node}", mode, spread),
-                                table, 1_000_000 * (len(watchers) + 1)))
-        watchers.append(Watcher(f"mode {mode}, control node 2", connect(cluster, "127.0.0.2", mode, spread),
-                                table, 1_000_000 * (len(watchers) + 1)))
+        for timeout in WATCHER_TIMEOUTS:
+            for control in (node, 2):
+                connection = connect(cluster, f"127.0.0.{control}", mode, spread)
+                connection.timeout = timeout
+                watchers.append(Watcher(f"mode {mode}, control node {control}, query time-out {timeout} s", connection,
+                                        table, 1_000_000 * (len(watchers) + 1)))
     for watcher in watchers:
         check(watcher.once(), f"{watcher.name}: no INSERT before the freeze")
     cluster.signal(signal.SIGSTOP, (node,))
