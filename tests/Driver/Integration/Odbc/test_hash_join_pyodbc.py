@@ -12,7 +12,8 @@ EncryptSwapFile=0 and 1):
 - the peak resident size over the whole tables is within 1.5 times that
   over a quarter of them;
 - SQLCancel while the join runs ends it with HY008 and leaves the
-  connection usable.
+  connection usable; a query time-out shorter than the join ends it with
+  HYT00 (1026) within half a second of the time-out, its swap files gone.
 
 Each setting runs in a process of its own (the driver reads its driver-wide
 settings when it is loaded). QUARN_TEST_SPILL_KEYSPACE=quarn_spill_1m runs the
@@ -33,6 +34,9 @@ import spill_common as sc  # noqa: E402
 # name -> (EncryptSwapFile, QueryMode)
 WORKERS = {"plain": (0, 0), "encrypted": (1, 2)}
 CANCEL_WAIT_SECONDS = 180
+# A query time-out shorter than the spilling join takes: the call ends
+# within half a second of it.
+JOIN_TIMEOUT = 1
 
 
 def run_join(in_connection, in_sql, in_swap):
@@ -109,6 +113,26 @@ def run_cancel(in_connection, in_sql, in_swap):
     return result
 
 
+def run_timeout(in_connection, in_sql, in_swap):
+    """The join, aggregated so that it runs inside one call, under a query
+    time-out shorter than it takes: how long the call took, and its first
+    record."""
+    import pyodbc
+    cursor = in_connection.cursor()
+    in_connection.timeout = JOIN_TIMEOUT
+    start = time.monotonic()
+    try:
+        cursor.execute(in_sql).fetchall()
+        result = {"state": None}
+    except pyodbc.Error as error:
+        result = {"state": error.args[0], "text": error.args[1]}
+    result["seconds"] = time.monotonic() - start
+    in_connection.timeout = 0
+    cursor.close()
+    result["after"] = len(sc.swap_files("self", in_swap))
+    return result
+
+
 def worker(in_name, in_folder):
     encrypt, mode = WORKERS[in_name]
     swap = sc.write_settings(in_folder, sc.MEMORY_LIMIT_MIB, encrypt)
@@ -127,6 +151,7 @@ def worker(in_name, in_folder):
     report["skew"] = run_all(connection, hj.SKEW_SQL)
     report["group"] = run_all(connection, hj.GROUP_SQL)
     report["cancel"] = run_cancel(connection, hj.aggregate_sql("full"), swap)
+    report["timeout"] = run_timeout(connection, hj.aggregate_sql("full"), swap)
     print(f"{in_name}, mode {mode}, cancel: {report['cancel']}", file=sys.stderr)
     connection.close()
     print(json.dumps(report))
@@ -185,6 +210,11 @@ def check(in_name, in_report, in_want, failures):
         failures.append(f"{where}, SQLCancel: the next statement answered {got['next']}")
     if got["after"]:
         failures.append(f"{where}, SQLCancel: {got['after']} swap files still open after the cursor closed")
+    got = in_report["timeout"]
+    if "HYT00" != got["state"] or "(1026)" not in got.get("text", "") or got["seconds"] > JOIN_TIMEOUT + 0.5:
+        failures.append(f"{where}, a {JOIN_TIMEOUT} s query time-out: {got}")
+    if got["after"]:
+        failures.append(f"{where}, a query time-out: {got['after']} swap files still open after the cursor closed")
 
 
 def main():

@@ -11,7 +11,8 @@ dc2; its ports moved by a free offset, its files in the build tree):
   no call, whatever it waits for (the schema read after the change, the
   prepare, the execution), runs more than half a second past its
   time-out; no statement started once a change was made
-  reads a type older than that change; once the node is back every
+  reads a type older than that change; every statement begun 1.5 s after
+  the last change, the node still frozen, succeeds; once the node is back every
   connection writes the last table within seconds; and every write
   acknowledged from the last change on is in the last table, with its
   value, read back through node 2 (never frozen) at ALL once the nodes
@@ -53,8 +54,13 @@ TYPES = ("int", "text", "double", "bigint")
 # How long after the freeze the keepalive has closed the frozen node's
 # connections (its time-out, 15 s, and an interval, 5 s, at most).
 KEEPALIVE_CLOSE = 18
+# How soon after the freeze the other client makes its first change.
+EARLY_CHANGE = 1
 # How long the connections run against each table before the next change.
 ROUND = 4
+# How soon after the last change, the node still frozen, every statement
+# on the last table succeeds.
+SETTLE = 1.5
 # How soon after the thaw every connection must have written the last table.
 AFTER_THAW = 10
 # Every call's outcome printed (by hand: QUARN_SCHEMA_FAULTS_VERBOSE=1).
@@ -91,15 +97,18 @@ def type_signatures(cursor):
     return out
 
 
-def other_client(cluster, table, lines):
+def other_client(cluster, table, lines, last_not_before):
     """A process that makes the table again with each later type, through
     node 2, and prints the time each change was done (its statements end
-    at their time-out where the frozen node does not agree)."""
+    at their time-out where the frozen node does not agree); the last change
+    not before the moment last_not_before (time.monotonic())."""
     code = ("import sys, time, pyodbc\n"
             f"c = pyodbc.connect('DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host=127.0.0.2;"
             f"Port={cluster.port};QueryMode=1', autocommit=True, timeout=10)\n"
             "c.timeout = 2\n"
             f"for t in {TYPES[1:]!r}:\n"
+            f"    if t == {TYPES[-1]!r}:\n"
+            f"        time.sleep(max(0.0, {last_not_before!r} - time.monotonic()))\n"
             f"    for text in ('DROP TABLE {KEYSPACE}.{table}', "
             f"'CREATE TABLE {KEYSPACE}.{table} (k int PRIMARY KEY, v ' + t + ')'):\n"
             "        try:\n"
@@ -130,6 +139,7 @@ class Watcher:
         self.timeout = connection.timeout
         self.key = first_key
         self.acknowledged = []  # (key, type it was written as, when it was acknowledged)
+        self.calls = []  # (what, when it began, when it ended, outcome)
         self.stop = threading.Event()
         self.thread = threading.Thread(target=self.run)
 
@@ -147,7 +157,11 @@ class Watcher:
         started = time.monotonic()
         written = False
         try:
-            cursor.execute(f"INSERT INTO {KEYSPACE}.{self.table} (k, v) VALUES (?, ?)", self.key, str(self.key))
+            # Values in the text: one call (SQLExecDirect), which the query
+            # time-out bounds as a whole, where pyodbc would prepare a text
+            # with markers in a call of its own.  The engine takes the text
+            # of a number for every type v has.
+            cursor.execute(f"INSERT INTO {KEYSPACE}.{self.table} (k, v) VALUES ({self.key}, '{self.key}')")
             self.acknowledged.append((self.key, latest, started))
             written = True
         except pyodbc.Error as error:
@@ -157,22 +171,29 @@ class Watcher:
         self.timed("INSERT", started, outcome)
         started = time.monotonic()
         latest = changes[-1] if changes else (TYPES[0], 0.0)
+        # The read's calls, each bounded by the query time-out: the execution
+        # (SQLExecDirect: the schema read, the prepare) and the fetch of its
+        # row (SQLFetch: the engine reads Cassandra at the first fetch).
+        what, begun = "SELECT", started
         try:
-            cursor.execute(f"SELECT v FROM {KEYSPACE}.{self.table} WHERE k = ?", self.key)
+            cursor.execute(f"SELECT v FROM {KEYSPACE}.{self.table} WHERE k = {self.key}")
             read_as = signatures.get(signature(cursor.description))
+            self.timed(what, started, "done")
+            what, started = "its fetch", time.monotonic()
             cursor.fetchall()
             outcome = "done"
-            if latest[1] < started:
+            if latest[1] < begun:
                 # Begun once the change was made: its type or a later one.
                 check(read_as in TYPES[TYPES.index(latest[0]):],
                       f"{self.name}: a read begun after the change to {latest[0]} described v as {read_as}")
         except pyodbc.Error as error:
             outcome = f"{state_of(error)} {error.args[1][:600]}" if VERBOSE else state_of(error)
-        self.timed("SELECT", started, outcome)
+        self.timed(what, started, outcome)
         return written
 
     def timed(self, what, started, outcome):
         seconds = time.monotonic() - started
+        self.calls.append((what, started, started + seconds, outcome))
         if VERBOSE:
             print(f"{started:.1f} {self.name}: {what} {outcome} in {seconds:.2f} s", flush=True)
         check(seconds < self.timeout + LATE,
@@ -210,11 +231,14 @@ def remade_with_control_node_frozen(cluster, node, setup):
     try:
         for watcher in watchers:
             watcher.thread.start()
-        # The changes begin once the keepalive has closed the frozen node's
-        # connections (until then a request sent there waits for its
-        # time-out, whatever the schema).
-        time.sleep(KEEPALIVE_CLOSE)
-        process, follower = other_client(cluster, table, changes)
+        # The first changes come while the frozen node still holds its
+        # connections: a statement then meets the frozen node as its
+        # control node (the schema read after the change) and as its
+        # coordinator, and still ends by its time-out.  The last one comes
+        # once the keepalive has closed them, so that the nodes that answer
+        # serve every statement on the last table.
+        time.sleep(EARLY_CHANGE)
+        process, follower = other_client(cluster, table, changes, time.monotonic() + KEEPALIVE_CLOSE - EARLY_CHANGE)
         process.wait(60)
         follower.join()
         check(len(changes) == len(TYPES) - 1, f"the other client made {len(changes)} changes: {changes}")
@@ -225,6 +249,15 @@ def remade_with_control_node_frozen(cluster, node, setup):
     finally:
         cluster.signal(signal.SIGCONT, (node,))
     thawed = time.monotonic()
+    # The last table is known to the nodes that answer: every statement
+    # begun a moment after the last change, and ended before the thaw,
+    # succeeded on every connection, whichever node holds its control
+    # connection.
+    settled = (changes[-1][1] if changes else thawed) + SETTLE
+    for watcher in watchers:
+        failed = [(what, f"{begun - settled:+.1f} s", outcome) for what, begun, ended, outcome in watcher.calls
+                  if begun > settled and ended < thawed and outcome != "done"]
+        check(not failed, f"{watcher.name}: {len(failed)} statements failed after the last change: {failed[:4]}")
     if VERBOSE:
         print(f"{thawed:.1f} node {node} thawed", flush=True)
     pending = list(watchers)
