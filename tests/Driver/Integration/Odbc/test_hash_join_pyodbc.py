@@ -118,8 +118,9 @@ def run_timeout(in_connection, in_sql, in_swap):
     time-out shorter than it takes: how long the call took, and its first
     record."""
     import pyodbc
-    cursor = in_connection.cursor()
+    # pyodbc gives a cursor the connection's time-out when it makes it.
     in_connection.timeout = JOIN_TIMEOUT
+    cursor = in_connection.cursor()
     start = time.monotonic()
     try:
         cursor.execute(in_sql).fetchall()
