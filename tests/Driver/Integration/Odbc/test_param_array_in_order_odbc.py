@@ -45,6 +45,7 @@ SQL_ATTR_PARAM_STATUS_PTR, SQL_ATTR_PARAMS_PROCESSED_PTR, SQL_ATTR_PARAMSET_SIZE
 SQL_PARAM_SUCCESS, SQL_PARAM_SUCCESS_WITH_INFO, SQL_PARAM_ERROR, SQL_PARAM_UNUSED = 0, 6, 5, 7
 SQL_PARAM_PROCEED, SQL_PARAM_IGNORE = 0, 1
 SQL_DIAG_ROW_NUMBER = -1248
+SQL_PARAM_ARRAY_SELECTS, SQL_PAS_BATCH = 154, 1
 SQL_CLOSE, SQL_RESET_PARAMS = 0, 3
 IGNORE = "ignore"  # a set marked SQL_PARAM_IGNORE
 
@@ -353,6 +354,9 @@ def main():
                 "'replication_factor': 1}")
     cql.execute(f"CREATE TABLE {TABLE} ({COLUMNS})")
     failures = []
+    # A query over an array answers one result set per set, each its own.
+    if connection.getinfo(SQL_PARAM_ARRAY_SELECTS) != SQL_PAS_BATCH:
+        failures.append(f"SQL_PARAM_ARRAY_SELECTS {connection.getinfo(SQL_PARAM_ARRAY_SELECTS)}, not SQL_PAS_BATCH")
     try:
         for mode in (0, 2):
             for null_insert in (0, 1):
