@@ -1,7 +1,9 @@
 """A parameter array is its sets executed one at a time, in order, on the same
 prepared statement.  Each statement of the table below runs through libodbc
-as one array (SQL_ATTR_PARAMSET_SIZE, bound column-wise and row-wise, its
-values as narrow text, wide text or integers) and then as the same sets one
+as one array (SQL_ATTR_PARAMSET_SIZE, bound column-wise and row-wise, and
+by SQLExecDirect; its values as narrow text, wide text or integers; as given,
+with the middle set marked SQL_PARAM_IGNORE, and with a bad middle set, text
+that is no number) and against the same sets one
 at a time on the same prepared statement, each from the same starting rows,
 in query modes 0 and 2 and under both EnableNullInsert values.  The rows (read
 back in CQL mode), the status of every set, SQL_ATTR_PARAMS_PROCESSED_PTR,
@@ -13,8 +15,9 @@ sets before them (i = i + ?, t = t || ?, a SET without markers, WHERE k IN
 (?, ?)); an INSERT's NULL column is left unset under EnableNullInsert=0 in
 the sets that hold NULL, whatever another set holds; a text marker typed BIT
 by COALESCE is read as a truth value in every set (UPDATE, DELETE, INSERT);
-a query whose later set needs more digits than the first; and sets marked
-SQL_PARAM_IGNORE and a bad set in the middle.  pyodbc's fast executemany (one
+a query whose later set needs more digits than the first answers one
+result set per set (SQL_PAS_BATCH, as SQLGetInfo says).  A failed set stops
+the array and fails the call, as before.  pyodbc's fast executemany (one
 array) writes what its executemany without it (one execution per set)
 writes, for the UPDATE and the INSERT of NULLs.
 
@@ -69,12 +72,15 @@ CASES = [
     ("INSERT flag COALESCE(?, CAST(1 AS BIT))", f"INSERT INTO {TABLE} (k, flag) VALUES (?, COALESCE(?, CAST(1 AS BIT)))",
      [(7, "0"), (8, "1"), (9, "0")]),
     ("SELECT 2.5 + ?, more digits later", "SELECT 2.5 + ?", [("0.25",), ("0.000000000001",), ("1",)]),
-    ("UPDATE with an ignored set", f"UPDATE {TABLE} SET i = i + ? WHERE k = ?", [(1, 7), IGNORE, (4, 7)]),
-    ("UPDATE with a bad set in the middle", f"UPDATE {TABLE} SET i = i + ? WHERE k = ?",
-     [("1", 7), ("one", 7), ("4", 7)]),
-    ("INSERT with a bad set in the middle", f"INSERT INTO {TABLE} (k, i) VALUES (?, ?)",
-     [(7, None), ("seven", 5), (9, None)]),
 ]
+
+
+def variants(sets):
+    """The sets as given, with the middle one ignored, and with the middle
+    one bad (its first value text that is no number)."""
+    bad = ("bad",) + tuple(sets[1][1:])
+    return (("", sets), (", the middle set ignored", [sets[0], IGNORE] + sets[2:]),
+            (", a bad set in the middle", [sets[0], bad] + sets[2:]))
 
 # How the values are bound: (C type, SQL type) of a str and of an int.
 BINDINGS = {
@@ -116,6 +122,7 @@ class Odbc:
                                          ctypes.c_void_p]
         lib.SQLSetStmtAttr.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
         lib.SQLPrepare.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        lib.SQLExecDirect.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
         for name in ("SQLExecute", "SQLFetch", "SQLMoreResults", "SQLCloseCursor"):
             getattr(lib, name).argtypes = [ctypes.c_void_p]
         lib.SQLFreeStmt.argtypes = [ctypes.c_void_p, ctypes.c_ushort]
@@ -221,9 +228,10 @@ class Odbc:
             self.lib.SQLBindParameter(self.stmt, p + 1, SQL_PARAM_INPUT, c_type, sql_type, WIDTH, 0,
                                       ctypes.c_void_p(value_at), WIDTH, ctypes.c_void_p(length_at))
 
-    def run(self, sets, types, row_wise):
-        """Runs the prepared statement over the sets as one array: (return
-        code, statuses, sets processed, row count, records, results)."""
+    def run(self, sets, types, row_wise, direct=None):
+        """Runs the prepared statement (or the text direct) over the sets as
+        one array: (return code, statuses, sets processed, row count,
+        records, results)."""
         n = len(sets)
         self.lib.SQLFreeStmt(self.stmt, SQL_RESET_PARAMS)
         self.kept = []
@@ -235,7 +243,10 @@ class Odbc:
         self.attr(SQL_ATTR_PARAM_STATUS_PTR, ctypes.cast(statuses, ctypes.c_void_p))
         self.attr(SQL_ATTR_PARAM_OPERATION_PTR, ctypes.cast(operations, ctypes.c_void_p))
         self.attr(SQL_ATTR_PARAMS_PROCESSED_PTR, ctypes.cast(ctypes.byref(processed), ctypes.c_void_p))
-        rc = self.lib.SQLExecute(self.stmt)
+        if direct is None:
+            rc = self.lib.SQLExecute(self.stmt)
+        else:
+            rc = self.lib.SQLExecDirect(self.stmt, direct.encode(), SQL_NTS)
         records = self.records()
         count = SQLLEN(-2)
         self.lib.SQLRowCount(self.stmt, ctypes.byref(count))
@@ -281,41 +292,53 @@ def one_at_a_time(odbc, sets, types):
     return statuses, len(sets), total if counted else -1, records, results
 
 
+def compare(where, statement, got, want, failures):
+    """An array's outcome (return code, statuses, processed, row count,
+    records, results, rows) against its sets' one at a time."""
+    rc, statuses, processed, count, records, results, rows = got
+    want_statuses, want_processed, want_count, want_records, want_results, want_rows = want
+    got_records = sorted((state, native, row) for state, native, row, _ in records)
+    if rows != want_rows:
+        failures.append(f"{where}: rows {rows}, one at a time {want_rows}")
+    if (statuses, processed) != (want_statuses, want_processed):
+        failures.append(f"{where}: statuses {statuses}, {processed} processed; one at a time "
+                        f"{want_statuses}, {want_processed}")
+    if not statement.startswith("SELECT") and count != want_count:
+        failures.append(f"{where}: row count {count}, one at a time {want_count}")
+    if got_records != sorted(want_records):
+        failures.append(f"{where}: records {records}, one at a time {want_records}")
+    if all(s in (SQL_PARAM_SUCCESS, SQL_PARAM_UNUSED) for s in want_statuses):
+        if rc != SQL_SUCCESS:
+            failures.append(f"{where}: return code {rc}, records {records}")
+        if results != want_results:
+            failures.append(f"{where}: results {results}, one at a time {want_results}")
+    elif rc != SQL_ERROR:
+        # A failed set fails the call, whatever the sets before it did.
+        failures.append(f"{where}: return code {rc} with a failed set, records {records}")
+
+
 def check(mode, null_insert, cql, failures):
     text = f"{connection_string(mode)};EnableNullInsert={null_insert}"
     odbc = Odbc(text)
     try:
-        for what, statement, sets in CASES:
-            odbc.lib.SQLFreeStmt(odbc.stmt, SQL_CLOSE)
-            odbc.lib.SQLPrepare(odbc.stmt, statement.encode(), SQL_NTS)
-            for binding in BINDINGS:
-                for row_wise in (False, True):
-                    where = (f"mode {mode}, EnableNullInsert={null_insert}, {what}, {binding}, "
-                             f"{'row' if row_wise else 'column'}-wise")
-                    reset(cql)
+        for what, statement, given in CASES:
+            for variant, sets in variants(given):
+                for binding in BINDINGS:
                     types = parameter_types(sets, binding)
-                    want_statuses, want_processed, want_count, want_records, want_results = one_at_a_time(
-                        odbc, sets, types)
-                    want_rows = table_rows(cql)
+                    odbc.lib.SQLFreeStmt(odbc.stmt, SQL_CLOSE)
+                    odbc.lib.SQLPrepare(odbc.stmt, statement.encode(), SQL_NTS)
                     reset(cql)
-                    rc, statuses, processed, count, records, results = odbc.run(sets, types, row_wise)
-                    got_rows = table_rows(cql)
-                    got_records = sorted((state, native, row) for state, native, row, _ in records)
-                    if got_rows != want_rows:
-                        failures.append(f"{where}: rows {got_rows}, one at a time {want_rows}")
-                    if (statuses, processed) != (want_statuses, want_processed):
-                        failures.append(f"{where}: statuses {statuses}, {processed} processed; one at a time "
-                                        f"{want_statuses}, {want_processed}")
-                    if not statement.startswith("SELECT") and count != want_count:
-                        failures.append(f"{where}: row count {count}, one at a time {want_count}")
-                    if got_records != sorted(want_records):
-                        failures.append(f"{where}: records {records}, one at a time {want_records}")
-                    if results != want_results:
-                        failures.append(f"{where}: results {results}, one at a time {want_results}")
-                    want_rc = SQL_SUCCESS if all(s in (SQL_PARAM_SUCCESS, SQL_PARAM_UNUSED)
-                                                 for s in want_statuses) else None
-                    if want_rc is not None and rc != want_rc:
-                        failures.append(f"{where}: return code {rc}, records {records}")
+                    want = one_at_a_time(odbc, sets, types) + (table_rows(cql),)
+                    # Row-wise, column-wise, and column-wise by SQLExecDirect.
+                    for row_wise, direct in ((False, None), (True, None), (False, statement)):
+                        where = (f"mode {mode}, EnableNullInsert={null_insert}, {what}{variant}, {binding}, "
+                                 f"{'row' if row_wise else 'column'}-wise{', direct' if direct else ''}")
+                        if direct is None:
+                            odbc.lib.SQLFreeStmt(odbc.stmt, SQL_CLOSE)
+                            odbc.lib.SQLPrepare(odbc.stmt, statement.encode(), SQL_NTS)
+                        reset(cql)
+                        got = odbc.run(sets, types, row_wise, direct) + (table_rows(cql),)
+                        compare(where, statement, got, want, failures)
     finally:
         odbc.close()
 
