@@ -29,7 +29,8 @@ import sys
 import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sql_modes import SKIP, connection_string, report  # noqa: E402
+from sql_modes import connection_string, run_in_own_keyspace  # noqa: E402
+from test_sql_params_pyodbc import Odbc  # noqa: E402
 
 KEYSPACE = "quarn_param_array_in_order"
 TABLE = f"{KEYSPACE}.t"
@@ -111,23 +112,18 @@ def encode(value, c_type):
     return str(value).encode("utf-16-le" if c_type == SQL_C_WCHAR else "utf-8")
 
 
-class Odbc:
-    """One connection and statement through libodbc."""
+class ArrayOdbc(Odbc):
+    """One connection and statement through libodbc that binds whole arrays."""
 
     def __init__(self, text):
-        lib = ctypes.CDLL("libodbc.so.2")
-        self.lib = lib
+        super().__init__(text)
+        lib = self.lib
+        # Array bindings hand over addresses inside their buffers.
         lib.SQLBindParameter.argtypes = [ctypes.c_void_p, ctypes.c_ushort, ctypes.c_short, ctypes.c_short,
                                          ctypes.c_short, SQLULEN, ctypes.c_short, ctypes.c_void_p, SQLLEN,
                                          ctypes.c_void_p]
-        lib.SQLSetStmtAttr.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
-        lib.SQLPrepare.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
         lib.SQLExecDirect.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-        for name in ("SQLExecute", "SQLFetch", "SQLMoreResults", "SQLCloseCursor"):
-            getattr(lib, name).argtypes = [ctypes.c_void_p]
-        lib.SQLFreeStmt.argtypes = [ctypes.c_void_p, ctypes.c_ushort]
         lib.SQLRowCount.argtypes = [ctypes.c_void_p, ctypes.POINTER(SQLLEN)]
-        lib.SQLNumResultCols.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_short)]
         lib.SQLGetData.argtypes = [ctypes.c_void_p, ctypes.c_ushort, ctypes.c_short, ctypes.c_void_p, SQLLEN,
                                    ctypes.POINTER(SQLLEN)]
         lib.SQLGetDiagRec.argtypes = [ctypes.c_short, ctypes.c_void_p, ctypes.c_short, ctypes.c_char_p,
@@ -135,23 +131,6 @@ class Odbc:
                                       ctypes.POINTER(ctypes.c_short)]
         lib.SQLGetDiagField.argtypes = [ctypes.c_short, ctypes.c_void_p, ctypes.c_short, ctypes.c_short,
                                         ctypes.c_void_p, ctypes.c_short, ctypes.POINTER(ctypes.c_short)]
-        self.env, self.dbc, self.stmt = ctypes.c_void_p(), ctypes.c_void_p(), ctypes.c_void_p()
-        lib.SQLAllocHandle(SQL_HANDLE_ENV, None, ctypes.byref(self.env))
-        lib.SQLSetEnvAttr(self.env, 200, ctypes.c_void_p(3), 0)
-        lib.SQLAllocHandle(SQL_HANDLE_DBC, self.env, ctypes.byref(self.dbc))
-        out = ctypes.create_string_buffer(1024)
-        length = ctypes.c_short()
-        rc = lib.SQLDriverConnect(self.dbc, None, text.encode(), SQL_NTS, out, 1024, ctypes.byref(length), 0)
-        if rc not in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO):
-            raise RuntimeError(f"SQLDriverConnect returned {rc}")
-        lib.SQLAllocHandle(SQL_HANDLE_STMT, self.dbc, ctypes.byref(self.stmt))
-        self.kept = []
-
-    def close(self):
-        self.lib.SQLFreeHandle(SQL_HANDLE_STMT, self.stmt)
-        self.lib.SQLDisconnect(self.dbc)
-        self.lib.SQLFreeHandle(SQL_HANDLE_DBC, self.dbc)
-        self.lib.SQLFreeHandle(SQL_HANDLE_ENV, self.env)
 
     def attr(self, attribute, value):
         self.lib.SQLSetStmtAttr(self.stmt, attribute, value, 0)
@@ -173,7 +152,7 @@ class Odbc:
             found.append((state.value.decode(), native.value, row.value, message.value.decode(errors="replace")))
         return found
 
-    def results(self):
+    def array_results(self):
         """The rows of every result of the last execution, as text."""
         found = []
         for _ in range(100):
@@ -228,7 +207,7 @@ class Odbc:
             self.lib.SQLBindParameter(self.stmt, p + 1, SQL_PARAM_INPUT, c_type, sql_type, WIDTH, 0,
                                       ctypes.c_void_p(value_at), WIDTH, ctypes.c_void_p(length_at))
 
-    def run(self, sets, types, row_wise, direct=None):
+    def run_array(self, sets, types, row_wise, direct=None):
         """Runs the prepared statement (or the text direct) over the sets as
         one array: (return code, statuses, sets processed, row count,
         records, results)."""
@@ -250,7 +229,7 @@ class Odbc:
         records = self.records()
         count = SQLLEN(-2)
         self.lib.SQLRowCount(self.stmt, ctypes.byref(count))
-        results = self.results() if rc in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO) else []
+        results = self.array_results() if rc in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO) else []
         self.lib.SQLFreeStmt(self.stmt, SQL_CLOSE)
         return rc, list(statuses), processed.value, count.value, records, results
 
@@ -276,7 +255,7 @@ def one_at_a_time(odbc, sets, types):
         if values == IGNORE:
             statuses.append(SQL_PARAM_UNUSED)
             continue
-        rc, _, _, count, own, rows = odbc.run([values], types, False)
+        rc, _, _, count, own, rows = odbc.run_array([values], types, False)
         statuses.append({SQL_SUCCESS: SQL_PARAM_SUCCESS, SQL_SUCCESS_WITH_INFO: SQL_PARAM_SUCCESS_WITH_INFO}.get(
             rc, SQL_PARAM_ERROR))
         records += [(state, native, number) for state, native, _, _ in own]
@@ -319,7 +298,7 @@ def compare(where, statement, got, want, failures):
 
 def check(mode, null_insert, cql, failures):
     text = f"{connection_string(mode)};EnableNullInsert={null_insert}"
-    odbc = Odbc(text)
+    odbc = ArrayOdbc(text)
     try:
         for what, statement, given in CASES:
             for variant, sets in variants(given):
@@ -337,7 +316,7 @@ def check(mode, null_insert, cql, failures):
                             odbc.lib.SQLFreeStmt(odbc.stmt, SQL_CLOSE)
                             odbc.lib.SQLPrepare(odbc.stmt, statement.encode(), SQL_NTS)
                         reset(cql)
-                        got = odbc.run(sets, types, row_wise, direct) + (table_rows(cql),)
+                        got = odbc.run_array(sets, types, row_wise, direct) + (table_rows(cql),)
                         compare(where, statement, got, want, failures)
     finally:
         odbc.close()
@@ -365,30 +344,21 @@ def check_fast_executemany(mode, null_insert, cql, failures):
     connection.close()
 
 
+def check_array_selects(mode, cql, failures):
+    """A query over an array answers one result set per set, each its own."""
+    answer = cql.connection.getinfo(SQL_PARAM_ARRAY_SELECTS)
+    if answer != SQL_PAS_BATCH:
+        failures.append(f"mode {mode}: SQL_PARAM_ARRAY_SELECTS {answer}, not SQL_PAS_BATCH")
+
+
+def under_null_insert(check_one, null_insert):
+    return lambda mode, cql, failures: check_one(mode, null_insert, cql, failures)
+
+
 def main():
-    try:
-        connection = pyodbc.connect(connection_string(1), autocommit=True)
-    except pyodbc.Error as error:
-        print(f"SKIP: no driver or node: {error}")
-        return SKIP
-    cql = connection.cursor()
-    cql.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
-    cql.execute(f"CREATE KEYSPACE {KEYSPACE} WITH replication = {{'class': 'SimpleStrategy', "
-                "'replication_factor': 1}")
-    cql.execute(f"CREATE TABLE {TABLE} ({COLUMNS})")
-    failures = []
-    # A query over an array answers one result set per set, each its own.
-    if connection.getinfo(SQL_PARAM_ARRAY_SELECTS) != SQL_PAS_BATCH:
-        failures.append(f"SQL_PARAM_ARRAY_SELECTS {connection.getinfo(SQL_PARAM_ARRAY_SELECTS)}, not SQL_PAS_BATCH")
-    try:
-        for mode in (0, 2):
-            for null_insert in (0, 1):
-                check(mode, null_insert, cql, failures)
-                check_fast_executemany(mode, null_insert, cql, failures)
-    finally:
-        cql.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
-        connection.close()
-    return report(failures)
+    checks = [check_array_selects] + [under_null_insert(check_one, null_insert) for null_insert in (0, 1)
+                                      for check_one in (check, check_fast_executemany)]
+    return run_in_own_keyspace(KEYSPACE, {"t": COLUMNS}, lambda cql: None, checks)
 
 
 if __name__ == "__main__":
