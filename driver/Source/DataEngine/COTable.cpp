@@ -146,7 +146,6 @@ namespace ZizedovirIROZ
             {
                 m_rowValues.assign(columnCount, nullptr);
                 m_writtenFlags.assign(columnCount, 0);
-                m_nonNullFlags.assign(columnCount, 0);
                 m_readBackFlags.assign(columnCount, 0);
                 m_keyBuffers.resize(GetKeyColumnCount());
             }
@@ -165,7 +164,6 @@ namespace ZizedovirIROZ
           m_settings(in_other.m_settings),
           m_writtenFlags(in_other.m_writtenFlags),
           m_readBackFlags(in_other.m_readBackFlags),
-          m_nonNullFlags(in_other.m_nonNullFlags),
           m_firstRowFinished(in_other.m_firstRowFinished),
           m_rowValues(in_other.m_rowValues.size(), nullptr),
           m_columnNames(in_other.m_columnNames),

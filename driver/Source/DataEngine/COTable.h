@@ -235,7 +235,6 @@ namespace ZizedovirIROZ
         std::vector<Support::AutoPtr<Support::SqlTypeMetadata>> m_copyTypeStore;
         std::vector<quarn_uint8> m_writtenFlags;
         std::vector<quarn_uint8> m_readBackFlags;
-        std::vector<quarn_uint8> m_nonNullFlags;
         bool m_firstRowFinished = false;
         std::vector<Support::SqlData*> m_rowValues;
         std::vector<std::vector<Support::SqlData*>> m_cachedRows;

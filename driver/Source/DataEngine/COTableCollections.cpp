@@ -141,10 +141,6 @@ namespace ZizedovirIROZ
                     m_readBackFlags[column] = 1;
                     ++m_writtenColumnCount;
                 }
-                if (!m_settings->EnableNullInsert && !value->IsNull())
-                {
-                    m_nonNullFlags[column] = 1;
-                }
             }
         }
         FreeReadState(readBack);

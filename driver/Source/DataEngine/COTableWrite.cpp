@@ -214,10 +214,6 @@ namespace ZizedovirIROZ
         {
             SetFlag(m_writtenFlags, in_column, m_writtenColumnCount);
         }
-        if (!m_settings->EnableNullInsert && !in_value->IsNull())
-        {
-            m_nonNullFlags[in_column] = 1;
-        }
         return false;
     }
 
@@ -420,17 +416,22 @@ namespace ZizedovirIROZ
         }
         try
         {
-            bool first = true;
+            // Each row leaves out the columns it holds no value for, so
+            // Cassandra stores no null for them, as a row written alone
+            // does: a value in another row of the batch does not make this
+            // row's NULL a write. Rows alike share one prepared statement.
+            std::vector<quarn_uint8> prepared;
+            bool isPrepared = false;
+            std::vector<quarn_uint8> written;
+            std::vector<quarn_uint8> readBack;
             for (const std::vector<Support::SqlData*>& row : m_cachedRows)
             {
-                std::vector<quarn_uint8> written = m_writtenFlags;
-                std::vector<quarn_uint8> readBack = m_readBackFlags;
-                for (size_t c = 0; (c < row.size()) && (c < m_nonNullFlags.size()); ++c)
+                written = m_writtenFlags;
+                readBack = m_readBackFlags;
+                for (size_t c = 0; c < row.size(); ++c)
                 {
-                    if (0 == m_nonNullFlags[c])
+                    if ((nullptr == row[c]) || row[c]->IsNull())
                     {
-                        // Null in every cached row: left out, so Cassandra
-                        // stores no null for it.
                         if (c < written.size())
                         {
                             written[c] = 0;
@@ -441,11 +442,12 @@ namespace ZizedovirIROZ
                         }
                     }
                 }
-                if (first)
+                if (!isPrepared || (prepared != written))
                 {
                     m_client->PrepareUpsertOperation(m_schemaName, m_sourceTableName, written, m_writeDescriptors,
                                                      m_writeContext, m_isAppend);
-                    first = false;
+                    prepared = written;
+                    isPrepared = true;
                 }
                 BindCurrentRow(written, readBack, row);
             }
@@ -457,7 +459,6 @@ namespace ZizedovirIROZ
             // send are, never kept for the next execution, whose values
             // they point into.
             m_cachedRows.clear();
-            std::fill(m_nonNullFlags.begin(), m_nonNullFlags.end(), 0);
             m_writeContext.ClearBatch();
             m_writeContext.ClearAsyncQueue();
             ClearHeldValues();
@@ -467,7 +468,6 @@ namespace ZizedovirIROZ
             throw;
         }
         m_cachedRows.clear();
-        std::fill(m_nonNullFlags.begin(), m_nonNullFlags.end(), 0);
     }
 
     void COTable::DeleteRow()

@@ -253,7 +253,7 @@ namespace cotable_test
         EXPECT_EQ((std::vector<Quarn::Support::quarn_string>{"id"}), keys);
     }
 
-    TEST_F(COTableTest, InsertsLeaveOutColumnsNullInEveryRowUnlessNullInsertIsOn)
+    TEST_F(COTableTest, InsertsLeaveOutEachRowsNullColumnsUnlessNullInsertIsOn)
     {
         for (bool nullInsert : {false, true})
         {
@@ -278,12 +278,16 @@ namespace cotable_test
 
             std::vector<std::string> stored = Stored(client, "SELECT id, a, b FROM " + table);
             std::sort(stored.begin(), stored.end());
-            // The three rows are one group: a is non-null in row 3, so every
-            // row binds it, nulls included, whatever EnableNullInsert says.
-            EXPECT_EQ((std::vector<std::string>{"1|NULL|7", "2|NULL|NULL", "3|'new'|NULL"}), stored);
+            // Each row leaves out the columns it holds NULL in, as the row
+            // written alone does: a value in another row of the batch does
+            // not make this row's NULL a write. With nulls inserted, every
+            // NULL is written.
+            EXPECT_EQ((nullInsert ? std::vector<std::string>{"1|NULL|7", "2|NULL|NULL", "3|'new'|NULL"}
+                                  : std::vector<std::string>{"1|'old'|7", "2|'old'|6", "3|'new'|NULL"}),
+                      stored);
 
-            // A column null in every row of the group is left out: the stored
-            // value stays unless nulls are inserted.
+            // A row alone: its NULL column is left out, the stored value
+            // stays unless nulls are inserted.
             SharedPtr<COTable> again = OpenTable(client, keyspace.m_name, "t", false);
             client.Run("INSERT INTO " + table + " (id, a, b) VALUES (1, 'kept', 5)");
             InsertRows(*again, {{&one, &noText, &seven}});

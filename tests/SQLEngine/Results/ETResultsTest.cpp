@@ -286,7 +286,7 @@ namespace
         EXPECT_FALSE(coalesced.TryGetRowCount(count));
     }
 
-    TEST_F(ETResultsTest, PerSetResultSetsAreResultsOfTheirOwnAndMustReadAlike)
+    TEST_F(ETResultsTest, PerSetResultSetsAreResultsOfTheirOwnAndOnlyCoalescedOnesMustReadAlike)
     {
         ETQueryResult perSet(false);
         NumberedRows* rows = nullptr;
@@ -295,9 +295,18 @@ namespace
         perSet.AddResult(ResultSet(rows, 0, 1, "a"), 2);
         perSet.AddResult(ResultSet(rows, 0, 1, "b"), 5);
         EXPECT_THROW(perSet.AddResult(Support::AutoPtr<ETResultSet>(), 6), QRInvalidArgumentException);
-        EXPECT_THROW(perSet.AddResult(ResultSet(rows, 0, 1, "wider", 3), 6), QRInvalidArgumentException)
-            << "a column more than the first result set";
         EXPECT_EQ(2, perSet.GetCount());
+        {
+            ETQueryResult described(false);
+            described.AddResult(ResultSet(rows, 0, 1, "a"), 1);
+            EXPECT_NO_THROW(described.AddResult(ResultSet(rows, 0, 1, "wider", 3), 2))
+                << "a result set of its own has its own columns";
+            EXPECT_EQ(2, described.GetCount());
+            ETQueryResult coalesced(true);
+            coalesced.AddResult(ResultSet(rows, 0, 1, "a"), 1);
+            EXPECT_THROW(coalesced.AddResult(ResultSet(rows, 0, 1, "wider", 3), 2), QRInvalidArgumentException)
+                << "a column more than the first result set it is coalesced with";
+        }
 
         quarn_uint32 set = 0;
         ASSERT_TRUE(perSet.GetCurrentResultParamSet(set));

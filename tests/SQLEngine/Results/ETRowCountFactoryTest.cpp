@@ -190,6 +190,12 @@ namespace RowCountFactoryTests
             return Support::AutoPtr<ETStatement>(new ReturningStatement(m_journal, m_coalesce));
         }
 
+        /// A searched UPDATE is counted as the INSERT is.
+        Support::AutoPtr<ETStatement> MaterializeSearchedUpdate(AESearchedUpdate*) override
+        {
+            return MaterializeInsert(nullptr);
+        }
+
         Support::AutoPtr<ETStatement> MaterializeInsert(AEInsert*) override
         {
             AEStatement* statement = GetExecutorContext()->GetCurrentlyMaterializingStatement();
@@ -440,7 +446,8 @@ TEST_F(RowCountFactoryTest, TheTreeIsKeptAcrossExecutionsAndBuiltAgainWhenItMust
 
     Run(factory, {1, 2, 3});
     Run(factory, {4, -1, 6});
-    EXPECT_EQ(1u, factory.GetMaterializationCount()) << "two executions of three sets: one tree";
+    EXPECT_EQ(1u, factory.GetMaterializationCount())
+        << "two executions of three sets of an INSERT of values: one tree";
     EXPECT_EQ((std::vector<int>{1, 2, 3, 4, -1, 6}), m_journal.m_values) << "the kept tree reads each set's value";
     EXPECT_EQ("CountingStatement", Narrow(factory.GetETreeLog()).substr(0, 17));
 
@@ -458,6 +465,35 @@ TEST_F(RowCountFactoryTest, TheTreeIsKeptAcrossExecutionsAndBuiltAgainWhenItMust
     Run(factory, {2});
     EXPECT_EQ(5u, factory.GetMaterializationCount()) << "one set of a statement with parameters";
     EXPECT_THROW(factory.CreateStatementExecution(0, false, nullptr), QRInvalidArgumentException);
+    m_results.Clear();
+}
+
+TEST_F(RowCountFactoryTest, EachSetOfAnArrayThatReadsTheTableRunsAsAnExecutionOfItsOwn)
+{
+    // Each set's tree is built from its own values and its writes end (are
+    // sent) before the next set reads the table.
+    AEStatement* update = Build(u"UPDATE t SET a = ? WHERE a > 0");
+    TestRowCountFactory factory(update, m_executor.Get(), false, &m_journal);
+    Run(factory, {1, 2, 3});
+    EXPECT_EQ(3u, factory.GetMaterializationCount());
+    EXPECT_EQ((std::vector<int>{1, 2, 3}), m_journal.m_values);
+    EXPECT_EQ((Events{"materialize", "begin 1", "set", "end", "materialize", "begin 1", "set", "end", "materialize",
+                      "begin 1", "set", "end"}),
+              m_journal.m_events);
+    EXPECT_EQ((std::vector<std::pair<quarn_uint32, quarn_uint64>>{{1, 10}, {2, 20}, {3, 30}}), Listed());
+
+    // A failed set ends its own execution; the next set runs on a new one.
+    m_journal = Journal();
+    m_journal.m_failOnSet = 2;
+    std::vector<DSI::DSIParamSetStatus> statuses;
+    Run(factory, {4, 5, 6}, &statuses);
+    EXPECT_EQ((std::vector<DSI::DSIParamSetStatus>{DSI::DSI_PARAM_SET_SUCCESS, DSI::DSI_PARAM_SET_ERROR,
+                                                   DSI::DSI_PARAM_SET_SUCCESS}),
+              statuses);
+    EXPECT_EQ((std::vector<int>{4, 6}), m_journal.m_values);
+    EXPECT_EQ((Events{"materialize", "begin 1", "set", "end", "materialize", "begin 1", "fail", "end", "materialize",
+                      "begin 1", "set", "end"}),
+              m_journal.m_events);
     m_results.Clear();
 }
 

@@ -551,6 +551,9 @@ namespace ZizedovirIROZ
         SetProperty(DSI::DSI_CONN_CREATE_TABLE, AttributeData::MakeNewUInt32AttributeData(0x1001));
         SetProperty(DSI::DSI_CONN_DROP_TABLE, AttributeData::MakeNewUInt32AttributeData(1));
         SetProperty(DSI::DSI_CONN_PARAM_ARRAY_ROW_COUNTS, AttributeData::MakeNewUInt32AttributeData(2));
+        // A query over an array of parameter sets answers one result set per
+        // set, each described by itself, as SQL_PAS_BATCH says.
+        SetProperty(DSI::DSI_CONN_PARAM_ARRAY_SELECTS, AttributeData::MakeNewUInt32AttributeData(SQL_PAS_BATCH));
         // The widest result ODBC can count is the limit of a select list
         // too: SQLGetInfo says so rather than "no limit".
         SetProperty(DSI::DSI_CONN_MAX_COLUMNS_IN_SELECT,

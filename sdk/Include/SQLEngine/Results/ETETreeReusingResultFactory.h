@@ -77,6 +77,11 @@ namespace SQLEngine
                     QR_THROW_INVALID_OPERATION("ExecuteCurrentParameterSet");
                 }
                 ETETreeReusingResultFactory& factory = *m_parent;
+                if (factory.m_setsRunAlone)
+                {
+                    RunSetAlone(in_paramSet, in_inputs, in_outputs, in_pushedData);
+                    return;
+                }
                 if (factory.m_materializedStmt.IsNull())
                 {
                     factory.MaterializeETree(in_inputs, in_outputs, in_pushedData);
@@ -110,6 +115,10 @@ namespace SQLEngine
             bool IsBegun() const { return m_isBegun; }
 
         protected:
+            /// The sets one begin of the kept statement runs: all of them, or
+            /// one where every set runs as an execution of its own.
+            quarn_uint32 GetSetsPerBegin() const { return m_parent->m_setsRunAlone ? 1 : GetNumParamSets(); }
+
             virtual void DoBeginExecution() = 0;
 
             /// in_paramSet counts from 0.
@@ -131,6 +140,34 @@ namespace SQLEngine
             }
 
         private:
+            /// The set as one execution of the statement would run it: a tree
+            /// built from this set's values (so they reach the data source's
+            /// filters as a single execution's do), begun, run and ended, its
+            /// writes sent, before the next set reads the table.
+            void RunSetAlone(quarn_uint32 in_paramSet, const std::vector<DSI::IParameterSource*>& in_inputs,
+                             const std::vector<DSI::IParameterSource*>& in_outputs,
+                             const DSIExtPushedParamMap* in_pushedData)
+            {
+                ETETreeReusingResultFactory& factory = *m_parent;
+                EndExecution();
+                factory.DropKeptTree();
+                factory.MaterializeETree(in_inputs, in_outputs, in_pushedData);
+                DoBeginExecution();
+                m_isBegun = true;
+                try
+                {
+                    DoExecuteCurrentParameterSet(in_paramSet - 1);
+                }
+                catch (...)
+                {
+                    // The failed set's statement has ended itself; its end
+                    // here has nothing more to send and cannot hide the error.
+                    EndOnDestruction();
+                    throw;
+                }
+                EndExecution();
+            }
+
             T* m_parent;
             DSIExtExecutionContext* m_context;
             bool m_isBegun = false;
@@ -176,12 +213,12 @@ namespace SQLEngine
                                    !(HasParameters() && (1 == in_numParamSets));
                 if (!reuse)
                 {
-                    m_materializedStmt.Reset();
-                    m_clonedStatement.Reset();
-                    m_parameterDatas.clear();
+                    DropKeptTree();
                 }
             }
             SetNumberOfParamSets(in_numParamSets);
+            m_setsRunAlone = (in_numParamSets > 1) && static_cast<T*>(this)->MayRunSetsAlone() &&
+                             SetsReadTables(m_statement);
             return static_cast<T*>(this)->CreateExecution(in_numParamSets, in_context);
         }
 
@@ -200,11 +237,52 @@ namespace SQLEngine
         /// The optimizer passes over the tree, for the execution's number of sets.
         virtual void Optimize(AEStatement* io_statement)
         {
-            AEQuarnOptimizer optimizer(GetExecutorContext(), GetNumberOfParamSets());
+            AEQuarnOptimizer optimizer(GetExecutorContext(), m_setsRunAlone ? 1 : GetNumberOfParamSets());
             optimizer.Optimize(io_statement);
         }
 
         AEStatement* GetStatement() const { return m_statement; }
+
+        /// Whether a set of the statement reads rows of a table, which the
+        /// sets before it may have written: every statement that searches
+        /// its target, and an INSERT whose source is a query over a table.
+        /// Such sets each run as an execution of their own; the sets of an
+        /// INSERT of values share one tree and one batch of writes.
+        static bool SetsReadTables(AEStatement* in_statement)
+        {
+            QUARN_ASSERT(in_statement);
+            AENode* statement = in_statement;
+            if (AE_NT_STMT_MODIFIEDROWS == statement->GetNodeType())
+            {
+                statement = statement->GetChild(statement->GetChildCount() - 1);
+            }
+            switch (statement->GetNodeType())
+            {
+                case AE_NT_STMT_SEARCHEDDELETE:
+                case AE_NT_STMT_SEARCHEDUPDATE:
+                case AE_NT_STMT_SEARCHEDUPSERT:
+                    return true;
+                case AE_NT_STMT_INSERT:
+                    for (AETreeWalker walker(statement->GetChild(1)); walker.HasMore();)
+                    {
+                        if (AE_NT_RX_TABLE == walker.GetNext()->GetNodeType())
+                        {
+                            return true;
+                        }
+                    }
+                    return false;
+                default:
+                    return false;
+            }
+        }
+
+        /// The kept tree and what was made with it are let go.
+        void DropKeptTree()
+        {
+            m_materializedStmt.Reset();
+            m_clonedStatement.Reset();
+            m_parameterDatas.clear();
+        }
 
         /// Builds the tree from this set's values.
         void MaterializeETree(const std::vector<DSI::IParameterSource*>& in_inputs,
@@ -217,7 +295,9 @@ namespace SQLEngine
             AEStatement* tree = m_statement;
             std::vector<AEParameter*> parameters;
             const std::vector<AEParameter*>& declared = GetExecutorContext()->GetDataEngineContext()->GetParameters();
-            if (!IsDirectExecution() && HasParameters())
+            // A set run alone builds its tree on a clone, directly executed
+            // too: the next set builds again from the prepared tree.
+            if ((!IsDirectExecution() || m_setsRunAlone) && HasParameters())
             {
                 // The clone is materialized, so the prepared tree stays as it
                 // was built; its parameters are those of the clone.
@@ -236,7 +316,7 @@ namespace SQLEngine
             }
 
             // With several sets no value may be read while the tree is shaped.
-            const bool isArray = GetNumberOfParamSets() > 1;
+            const bool isArray = (GetNumberOfParamSets() > 1) && !m_setsRunAlone;
             if (isArray)
             {
                 SetParameterVariability(parameters, true);
@@ -362,6 +442,8 @@ namespace SQLEngine
         Support::AutoPtr<AEStatement> m_clonedStatement;
         std::vector<ETParameterData*> m_parameterDatas;
         quarn_uint32 m_materializationCount = 0;
+        /// Each set of this execution runs as an execution of its own.
+        bool m_setsRunAlone = false;
     };
 }
 }

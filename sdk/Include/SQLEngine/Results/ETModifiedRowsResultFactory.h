@@ -66,6 +66,9 @@ namespace SQLEngine
         Support::AutoPtr<ETResultFactory::Execution> CreateExecution(quarn_uint32 in_numParamSets,
                                                                      DSIExtExecutionContext* in_context);
         void DoEndExecution(Execution& in_execution);
+        /// A set's rows are read from the table of the tree kept for the
+        /// whole array, so the sets share it.
+        static constexpr bool MayRunSetsAlone() { return false; }
         static ETModifiedRowsStatement* AsReusedStatement(ETStatement* in_statement)
         {
             return in_statement->GetAsModifiedRowsStatement();

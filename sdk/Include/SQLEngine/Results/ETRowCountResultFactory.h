@@ -63,6 +63,8 @@ namespace SQLEngine
         Support::AutoPtr<ETResultFactory::Execution> CreateExecution(quarn_uint32 in_numParamSets,
                                                                      DSIExtExecutionContext* in_context);
         void DoEndExecution(Execution& in_execution);
+        /// The counts are per set, so a set may run as an execution of its own.
+        static constexpr bool MayRunSetsAlone() { return true; }
         static ETRowCountStatement* AsReusedStatement(ETStatement* in_statement)
         {
             return in_statement->GetAsRowCountStatement();

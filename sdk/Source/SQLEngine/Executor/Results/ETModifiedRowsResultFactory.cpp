@@ -37,7 +37,7 @@ namespace SQLEngine
     {
         ETModifiedRowsStatement* statement = GetParentFactory().GetMaterializedStatement();
         QUARN_ASSERT(statement && "!GetParentFactory().m_materializedStmt.IsNull()");
-        statement->BeginExecution(GetNumParamSets());
+        statement->BeginExecution(GetSetsPerBegin());
     }
 
     void ETModifiedRowsResultFactory::Execution::DoExecuteCurrentParameterSet(quarn_uint32 in_paramSet)

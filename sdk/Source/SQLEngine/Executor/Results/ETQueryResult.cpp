@@ -18,7 +18,7 @@ namespace SQLEngine
 {
 namespace
 {
-    /// Result sets of one query result must read alike.
+    /// The result sets coalesced into one result must read alike.
     void ValidateMetadataEqual(DSI::IColumns* in_first, DSI::IColumns* in_next)
     {
         const quarn_uint16 count = in_first->GetColumnCount();
@@ -51,7 +51,10 @@ namespace
         {
             QR_THROW_INVALID_OPERATION("AddResult");
         }
-        if (!m_results.empty())
+        // A result set of its own is described by itself: a later set's
+        // value may give a column another type (more digits, a longer text)
+        // than the first set's, as its own execution would.
+        if (m_coalesce && !m_results.empty())
         {
             ValidateMetadataEqual(m_results.front().m_resultSet->GetSelectColumns(), in_resultSet->GetSelectColumns());
         }

@@ -280,11 +280,12 @@ namespace
     {
         AEParameter* parameter = StatementParameter(in_source);
         Support::SqlTypeMetadata* type = parameter->GetMetadata();
-        // Only text, and only where the tree was built to compute with the
-        // marker as a number (the first set's text was read as one, or its
-        // NULL took the number's place): the common value costs nothing more.
-        if (IsTextSource(in_source) &&
-            (type->IsExactNumericType() || type->IsIntegerType() || type->IsApproximateNumericType()))
+        // Only text, and only where the tree was built for the marker as
+        // something else (the first set's text was read as the type of its
+        // place, or its NULL took that type): the common value costs nothing
+        // more. Whether the text is read, and as what, the reading's own rule
+        // decides, as it did for the first set.
+        if (IsTextSource(in_source) && Support::IsTextNumberId(type->GetTDWType()))
         {
             // The reading does not change the type the tree was built for.
             Support::AutoPtr<Support::SqlTypeMetadata> built(type->Clone());

@@ -63,7 +63,7 @@ namespace
 
     void ETRowCountResultFactory::Execution::DoBeginExecution()
     {
-        GetParentFactory().GetMaterializedStatement()->BeginExecution(GetNumParamSets());
+        GetParentFactory().GetMaterializedStatement()->BeginExecution(GetSetsPerBegin());
     }
 
     void ETRowCountResultFactory::Execution::DoExecuteCurrentParameterSet(quarn_uint32 in_paramSet)
