@@ -545,3 +545,30 @@ TEST_F(CToSqlTextValueTest, TextAsNumberIsTheTextBindingOfEveryNumberType)
     EXPECT_THROW(ConvertTextToNumber(*text.GetMetadata(), "1", 1, value, &holder), InvalidArgumentException);
 }
 }
+
+namespace c_to_sql_test
+{
+// Blanks around a number are no part of it and any other character is, in
+// every number type alike: a tab, a line end, a carriage return, a vertical
+// tab or a form feed before the digits makes no number of a DOUBLE or a REAL
+// either (the floating-point reading below would skip them).
+TEST_F(CToSqlTextValueTest, WhiteSpaceOtherThanBlanksMakesNoNumberOfAnyType)
+{
+    const std::vector<std::string> texts = { "\t1", "\n1", "\r1", "\v1", "\f1", " \t1", "1\t", "1\n" };
+    std::vector<int> ids = { TDW_SQL_BIT };
+    for (int id = TDW_SQL_NUMERIC; id <= TDW_SQL_DOUBLE; ++id)
+    {
+        ids.push_back(id);
+    }
+    for (const int id : ids)
+    {
+        for (const std::string& text : texts)
+        {
+            SqlData& bound = Target(id);
+            EXPECT_EQ(INVALID_CHAR, ConvertText(text, bound)) << "'" << text << "' as " << id;
+        }
+        SqlData& bound = Target(id);
+        EXPECT_EQ(NOTHING, ConvertText(" 1 ", bound)) << "blanks as " << id;
+    }
+}
+}
