@@ -4,7 +4,6 @@
 // tells its own tables it needs.
 #include "ETSqlRunSupport.h"
 
-#include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 #include "SQLEngine/Results/ETResultFactory.h"
 #include "Support/Exceptions/ErrorException.h"
 
@@ -35,23 +34,7 @@ namespace
             AEStatement* statement = Build(in_sql);
             NeededColumns::SetDataNeededAll(statement);
             AutoPtr<ETStatement> tree = Materialize(statement);
-            ETQuery* query = static_cast<ETQuery*>(tree.Get());
-            query->GetMemoryManager()->Allocate();
-            std::vector<std::string> rows;
-            try
-            {
-                ETRelationalExpr* root = query->GetRelationalExpr();
-                root->Open(ETRelationalExpr::Context());
-                ETRelationalExpr::Closer closer(*root);
-                rows = AllRows(*root);
-            }
-            catch (...)
-            {
-                query->GetMemoryManager()->Deallocate();
-                throw;
-            }
-            query->GetMemoryManager()->Deallocate();
-            return rows;
+            return ReservedRows(tree.Get());
         }
     };
 

@@ -12,6 +12,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cql_odbc_direct import Direct, OdbcError, SQL_C_CHAR, SQL_NO_DATA  # noqa: E402
+from sql_modes import connection_string  # noqa: E402
 
 SQL_DESC_DISPLAY_SIZE, SQL_DESC_LENGTH, SQL_DESC_OCTET_LENGTH = 6, 1003, 1013
 SQL_PARAM_INPUT = 1
@@ -25,12 +26,6 @@ CASES = [
     ("SELECT {fn CONCAT(?, 1)}", VALUE + "1"),
     ("SELECT {fn INSERT(?, 1, 1, 'X')}", "X" + VALUE[1:]),
 ]
-
-
-def connection_string(mode):
-    host = os.environ.get("QUARN_TEST_CASSANDRA_HOST", "127.0.0.1")
-    port = os.environ.get("QUARN_TEST_CASSANDRA_PORT", "9042")
-    return f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host={host};Port={port};QueryMode={mode}"
 
 
 def attribute(direct, field):
@@ -104,7 +99,8 @@ def main():
             direct.close()
     for failure in failures:
         print("FAIL:", failure)
-    print(f"{len(CASES) * 2 - len(failures)} of {len(CASES) * 2} checks passed" if not failures else "")
+    if not failures:
+        print(f"{len(CASES) * 2} statements described and read whole")
     return 1 if failures else 0
 
 
