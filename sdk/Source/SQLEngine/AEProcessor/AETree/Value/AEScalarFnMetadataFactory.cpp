@@ -527,14 +527,12 @@ namespace
         AEValueExpr* string = ArgumentOf(in_args, 0);
         if (IsParameter(string))
         {
-            // A marker as UCASE's: of the length its description admits.
-            quarn_int16 type = 0;
-            quarn_uint32 length = 0;
-            GetTypeAndLength(string, type, length);
-            const quarn_uint32 resultLength = ResultTextLengthOf(string, length);
+            // A marker not yet bound gives as much as its description
+            // admits, as UCASE's does.
+            const quarn_uint32 resultLength = ResultTextLengthOf(string, 255);
             out_result.Reset(MakeCharacterResultMetadata(SQL_CHAR, resultLength));
             out_column.Reset(NewOwnColumn(resultLength));
-            out_args.emplace_back(MakeCharacterResultMetadata(SQL_CHAR, length));
+            out_args.emplace_back(MakeCharacterResultMetadata(SQL_CHAR, 255));
             return;
         }
         Support::SqlTypeMetadata* metadata = GetOperandMetadata(string);
