@@ -412,6 +412,23 @@ TEST_F(DdlBuilderTest, TableConstraintsResolveTheirColumnsInOrder)
     EXPECT_EQ("no error", BuildKey(u"CREATE TABLE n (a INTEGER, PRIMARY KEY (\"A\"))"));
 }
 
+TEST_F(DdlBuilderTest, AKeyInAColumnsDefinitionIsTheTableConstraintOnThatColumn)
+{
+    // Each form builds the same table: the constraint in the column's place
+    // among the others, the nullability kept.
+    AutoPtr<AEStatement> statement =
+        Build(u"CREATE TABLE n (a INTEGER, b INTEGER NOT NULL PRIMARY KEY, c INTEGER UNIQUE, UNIQUE (a))");
+    const auto& constraints = statement->GetAsCreateTable()->GetTableSpecification()->GetConstraints();
+    ASSERT_EQ(3u, constraints.size());
+    EXPECT_EQ((std::vector<quarn_uint16>{1}), constraints[0]->GetAsPrimaryKeyConstraint()->GetColumns());
+    EXPECT_EQ((std::vector<quarn_uint16>{2}), constraints[1]->GetAsUniqueConstraint()->GetColumns());
+    EXPECT_EQ((std::vector<quarn_uint16>{0}), constraints[2]->GetAsUniqueConstraint()->GetColumns());
+    EXPECT_EQ("no error", BuildKey(u"CREATE TABLE n (k INTEGER PRIMARY KEY, v INTEGER)"));
+    // A data source without table constraints refuses the key in either form.
+    SetMasks(0x1, 1, 3);
+    EXPECT_EQ("TableConstraintNotSupported", BuildKey(u"CREATE TABLE n (k INTEGER PRIMARY KEY, v INTEGER)"));
+}
+
 TEST_F(DdlBuilderTest, CreateTableAsSelectNamesItsColumns)
 {
     AutoPtr<AEStatement> statement = Build(u"CREATE TABLE x (c) AS SELECT 1 FROM t");

@@ -310,6 +310,38 @@ namespace ScalarFnMetadataTests
             {u"SIGN('12')", u"SIGN(12)"},
             {u"ABS('1e30')", u"ABS(1e30)"},
             {u"ABS('0.05')", u"ABS(0.05)"},
+            // The scanner's integers end before 9223372036854775808 and at
+            // 19 characters, leading zeros counted; a plus leaves the
+            // literal unsigned, a minus is the literal's negation.
+            {u"ABS('9223372036854775808')", u"ABS(9223372036854775808)"},
+            {u"ABS('-9223372036854775808')", u"ABS(-9223372036854775808)"},
+            {u"ABS('9223372036854775807')", u"ABS(9223372036854775807)"},
+            {u"ROUND('9223372036854775808', 0)", u"ROUND(9223372036854775808, 0)"},
+            {u"CEILING('9223372036854775808')", u"CEILING(9223372036854775808)"},
+            {u"FLOOR('9223372036854775808')", u"FLOOR(9223372036854775808)"},
+            {u"ABS('0000000000000000000000000000000000000000001')", u"ABS(0000000000000000000000000000000000000000001)"},
+            {u"ABS('0000000000000000001')", u"ABS(0000000000000000001)"},
+            {u"ABS('00000000000000000001')", u"ABS(00000000000000000001)"},
+            {u"MOD('+7', 7)", u"MOD(+7, 7)"},
+            {u"MOD('-7', 7)", u"MOD(-7, 7)"},
+            {u"ABS(' +300 ')", u"ABS(+300)"},
+            // Past the engine's 134 digits through an exponent a DOUBLE.
+            {u"SIGN('1e-200')", u"SIGN(1e-200)"},
+            {u"ABS('1.5e-140')", u"ABS(1.5e-140)"},
+            {u"ABS('1e-133')", u"ABS(1e-133)"},
+            {u"ABS(' 1e200 ')", u"ABS(1e200)"},
+            {u"ABS('1e133')", u"ABS(1e133)"},
+            // CEILING and FLOOR hold their result to 38 digits as ROUND does.
+            {u"CEILING('1234567890123456789012345678901234567890')", u"CEILING(1234567890123456789012345678901234567890)"},
+            {u"FLOOR('1234567890123456789012345678901234567890')", u"FLOOR(1234567890123456789012345678901234567890)"},
+            {u"ROUND('1234567890123456789012345678901234567890', 0)", u"ROUND(1234567890123456789012345678901234567890, 0)"},
+            // A function's integer argument as text: blanks around it dropped.
+            {u"ROUND(2.55, ' 1 ')", u"ROUND(2.55, 1)"},
+            {u"TRUNCATE(2.55, ' 1')", u"TRUNCATE(2.55, 1)"},
+            {u"REPEAT('ab', ' 2 ')", u"REPEAT('ab', 2)"},
+            {u"SPACE(' 2 ')", u"SPACE(2)"},
+            {u"CHAR(' 65 ')", u"CHAR(65)"},
+            {u"POWER(2, ' 3 ')", u"POWER(2, 3)"},
         };
         for (const Row& row : rows)
         {
@@ -331,6 +363,11 @@ namespace ScalarFnMetadataTests
         EXPECT_EQ("InvalidCharValForCast", Error(u"ABS('Infinity')"));
         EXPECT_EQ("NumericValOutOfRange|Unknown|-1", Error(u"ABS('1e400')"));
         EXPECT_EQ("no error", Error(u"SQRT('2.25 ')"));
+        EXPECT_EQ("InvalidCharValForCast", Error(u"ABS('1e200\t')"));
+        EXPECT_EQ("NumericValOutOfRange|Unknown|-1", Error(u"SIGN('-1e400')"));
+        // ROUND's 38 digits name the type CEILING's and FLOOR's now name too.
+        EXPECT_EQ("DECIMAL(38,0) <- DECIMAL(40,0)",
+                  Signature(Value(u"CEILING(1234567890123456789012345678901234567890)").Get()));
     }
 
     TEST_F(ScalarFnMetadataTest, RoundOfABigintHasTheTwentyDigitsItsCarryNeeds)
@@ -355,6 +392,38 @@ namespace ScalarFnMetadataTests
                 CollectMarkers(child, io_markers);
             }
         }
+    }
+
+    TEST_F(ScalarFnMetadataTest, AStringFunctionOfAMarkerIsDescribedFromTheMarkersDescription)
+    {
+        // The marker is described with the engine's text length; what the
+        // function gives of it is described no shorter than the function can
+        // deliver for a value that description admits (LEFT at most its
+        // count, CONCAT and INSERT the sum).
+        Engine().SetProperty(DSIEXT_DATAENGINE_TEXT_PARAMETER_LENGTH, AttributeData::MakeNewUInt32AttributeData(4000));
+        struct Row
+        {
+            const char16_t* m_call;
+            const char* m_result;
+        };
+        const Row rows[] = {
+            {u"UCASE(?)", "VARCHAR(4000)"},
+            {u"LCASE(?)", "VARCHAR(4000)"},
+            {u"LTRIM(?)", "VARCHAR(4000)"},
+            {u"LEFT(?, 300)", "VARCHAR(300)"},
+            {u"RIGHT(?, 5000)", "VARCHAR(4000)"},
+            {u"SUBSTRING(?, 2)", "VARCHAR(4000)"},
+            {u"CONCAT(?, 1)", "VARCHAR(4005)"},
+            {u"CONCAT(?, ?)", "LONGVARCHAR(8000)"},
+            {u"INSERT(?, 1, 1, 'X')", "WVARCHAR(4001)"},
+        };
+        for (const Row& row : rows)
+        {
+            SharedPtr<AEValueExpr> value = Value(row.m_call);
+            EXPECT_EQ(row.m_result, Describe(value->GetMetadata())) << Narrow(quarn_wstring(row.m_call));
+        }
+        // A column's LEFT keeps its column's length.
+        EXPECT_EQ("VARCHAR(50)", Describe(Value(u"LEFT(V50, 3)")->GetMetadata()));
     }
 
     TEST_F(ScalarFnMetadataTest, AStringFunctionsMarkerIsAsLongAsATextColumn)

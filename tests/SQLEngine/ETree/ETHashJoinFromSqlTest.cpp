@@ -82,22 +82,7 @@ namespace
         /// result set reserves it.
         Rows RunRows()
         {
-            ETQuery* query = static_cast<ETQuery*>(m_tree.Get());
-            query->GetMemoryManager()->Allocate();
-            ETRelationalExpr* root = query->GetRelationalExpr();
-            Rows rows;
-            try
-            {
-                root->Open(ETRelationalExpr::Context());
-                ETRelationalExpr::Closer closer(*root);
-                rows = AllRows(*root);
-            }
-            catch (...)
-            {
-                query->GetMemoryManager()->Deallocate();
-                throw;
-            }
-            query->GetMemoryManager()->Deallocate();
+            Rows rows = ReservedRows(m_tree.Get());
             std::sort(rows.begin(), rows.end());
             return rows;
         }

@@ -138,22 +138,7 @@ namespace
         std::vector<std::string> SortedRows(const char16_t* in_sql)
         {
             AutoPtr<ETStatement> tree = Materialize(Build(in_sql));
-            ETQuery* query = static_cast<ETQuery*>(tree.Get());
-            query->GetMemoryManager()->Allocate();
-            ETRelationalExpr* root = query->GetRelationalExpr();
-            std::vector<std::string> rows;
-            try
-            {
-                root->Open(ETRelationalExpr::Context());
-                ETRelationalExpr::Closer closer(*root);
-                rows = AllRows(*root);
-            }
-            catch (...)
-            {
-                query->GetMemoryManager()->Deallocate();
-                throw;
-            }
-            query->GetMemoryManager()->Deallocate();
+            std::vector<std::string> rows = ReservedRows(tree.Get());
             std::sort(rows.begin(), rows.end());
             return rows;
         }

@@ -24,6 +24,7 @@
 #include "SQLEngine/Core/DSIExtSimpleResultSet.h"
 #include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
+#include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 #include "SQLEngine/ETree/Statement/ETQuery.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/Statement/ETRowCountStatement.h"
@@ -219,6 +220,29 @@ namespace QuarnSqlRunTest
                 }
                 rows.push_back(row);
             }
+            return rows;
+        }
+
+        /// Every row of a materialized query in the order it gives them,
+        /// read with the tree's memory reserved as a result set reserves it.
+        static std::vector<std::string> ReservedRows(ETStatement* in_tree)
+        {
+            ETQuery* query = static_cast<ETQuery*>(in_tree);
+            query->GetMemoryManager()->Allocate();
+            ETRelationalExpr* root = query->GetRelationalExpr();
+            std::vector<std::string> rows;
+            try
+            {
+                root->Open(ETRelationalExpr::Context());
+                ETRelationalExpr::Closer closer(*root);
+                rows = AllRows(*root);
+            }
+            catch (...)
+            {
+                query->GetMemoryManager()->Deallocate();
+                throw;
+            }
+            query->GetMemoryManager()->Deallocate();
             return rows;
         }
 

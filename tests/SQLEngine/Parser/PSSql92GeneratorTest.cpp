@@ -264,6 +264,8 @@ TEST_F(PSSql92GeneratorTest, CreateTableAndProcedureCalls)
         {"CREATE TABLE s.t (a INT NULL, b DECIMAL(10, 2), c INTERVAL DAY TO SECOND, UNIQUE (a, b))",
          "CREATE TABLE \"s\".\"t\" (\"a\" INT NULL , \"b\" DECIMAL(10, 2) , \"c\" INTERVAL DAY(9) TO SECOND(9) , UNIQUE (\"a\", \"b\") )"},
         {"CREATE TABLE t (a INT)", "CREATE TABLE \"t\" (\"a\" INT )"},
+        {"CREATE TABLE t (a INT PRIMARY KEY, b VARCHAR(10) NOT NULL)",
+         "CREATE TABLE \"t\" (\"a\" INT , \"b\" VARCHAR(10) NOT NULL , PRIMARY KEY (\"a\") )"},
         {"{call p}", "{CALL \"p\" }"},
         {"{call p()}", "{CALL \"p\" () }"},
         {"{call p(1, ?)}", "{CALL \"p\" (1, ?) }"},

@@ -14,6 +14,31 @@ namespace SQLEngine
     /// Whether the node is a PSNullParseNode.
     bool IsNullNode(const PSParseNode* in_node);
 
+    /// CREATE TABLE's columns as they are read: a PS_NT_CREATE_TABLE_STATEMENT
+    /// whose name (child 0) is still a null node, an empty column list
+    /// (child 1) and no table constraint list (a null child 2); null when a
+    /// node cannot be made.
+    PSParseNode* NewTableColumns(PSAbstractParseTreeBuilder* in_ptBuilder);
+
+    /// Appends a column definition to the columns NewTableColumns began;
+    /// false when a node cannot be made.
+    bool AddTableColumn(PSParseNode* io_columns, PSParseNode* in_definition, PSAbstractParseTreeBuilder* in_ptBuilder);
+
+    /// A column whose definition holds its key (PRIMARY KEY or UNIQUE, a
+    /// PS_NT_UNIQUE_SPECIFICATION) and maybe its NULL or NOT NULL (null for
+    /// none): the column definition without the key, and the key as the
+    /// table constraint on that column alone, so that the tree is the one
+    /// of the constraint written after the columns. False when a node
+    /// cannot be made.
+    bool AddKeyedTableColumn(PSParseNode* io_columns, PSParseNode* in_name, PSParseNode* in_dataType,
+                             PSParseNode* in_nullability, PSParseNode* in_key, PSAbstractParseTreeBuilder* in_ptBuilder);
+
+    /// The statement of NewTableColumns named, with the table constraints
+    /// written after the columns (null for none) after those of the columns;
+    /// false when a node cannot be made.
+    bool FinishCreateTable(PSParseNode* io_columns, PSParseNode* in_tableName, PSParseNode* in_constraints,
+                           PSAbstractParseTreeBuilder* in_ptBuilder);
+
     /// A builder buffer holding the first text, one blank and the second (as
     /// DOUBLE PRECISION is joined); null when no buffer is had.
     char* strcatWithSpace(const char* in_first, const char* in_second, PSAbstractParseTreeBuilder* in_ptBuilder);

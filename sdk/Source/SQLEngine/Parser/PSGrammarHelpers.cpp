@@ -4,6 +4,7 @@
 #include "SQLEngine/Parser/PSAbstractParseTreeBuilder.h"
 #include "SQLEngine/Parser/PSParseNode.h"
 #include "SQLEngine/Parser/PSUtf8Text.h"
+#include "Support/PlatformAbstraction/quarn_string.h"
 #include "quarn_trace.h"
 
 #include <algorithm>
@@ -99,6 +100,109 @@ namespace
 bool IsNullNode(const PSParseNode* in_node)
 {
     return PS_DT_NULL == in_node->GetDataType();
+}
+
+PSParseNode* NewTableColumns(PSAbstractParseTreeBuilder* in_ptBuilder)
+{
+    PSParseNode* name = in_ptBuilder->BuildNullNode();
+    PSParseNode* columns = in_ptBuilder->BuildNode(PS_NT_COLUMN_DEFINITION_LIST, {});
+    PSParseNode* constraints = in_ptBuilder->BuildNullNode();
+    if ((nullptr == name) || (nullptr == columns) || (nullptr == constraints))
+    {
+        return nullptr;
+    }
+    return in_ptBuilder->BuildNode(PS_NT_CREATE_TABLE_STATEMENT, {name, columns, constraints});
+}
+
+bool AddTableColumn(PSParseNode* io_columns, PSParseNode* in_definition, PSAbstractParseTreeBuilder* in_ptBuilder)
+{
+    return (nullptr != io_columns) && (nullptr != in_definition) &&
+           in_ptBuilder->AddChildren(io_columns->GetChild(1), {in_definition});
+}
+
+namespace
+{
+    /// Appends the constraint to the statement's list, making the list for
+    /// the first one.
+    bool AddTableConstraint(PSParseNode* io_statement, PSParseNode* in_constraint,
+                            PSAbstractParseTreeBuilder* in_ptBuilder)
+    {
+        if (nullptr == in_constraint)
+        {
+            return false;
+        }
+        PSParseNode* list = io_statement->GetChild(2);
+        if (IsNullNode(list))
+        {
+            PSParseNode* made = in_ptBuilder->BuildNode(PS_NT_TABLE_CONSTRAINT_DEFINITION_LIST, {in_constraint});
+            if (nullptr == made)
+            {
+                return false;
+            }
+            io_statement->SetChild(2, made);
+            in_ptBuilder->Remove(list);
+            return true;
+        }
+        return in_ptBuilder->AddChildren(list, {in_constraint});
+    }
+}
+
+bool AddKeyedTableColumn(PSParseNode* io_columns, PSParseNode* in_name, PSParseNode* in_dataType,
+                         PSParseNode* in_nullability, PSParseNode* in_key, PSAbstractParseTreeBuilder* in_ptBuilder)
+{
+    if ((nullptr == io_columns) || (nullptr == in_name) || (nullptr == in_dataType) || (nullptr == in_key))
+    {
+        return false;
+    }
+    PSParseNode* nullability = (nullptr == in_nullability) ? in_ptBuilder->BuildNullNode() : in_nullability;
+    PSParseNode* definition =
+        (nullptr == nullability) ? nullptr
+                                 : in_ptBuilder->BuildNode(PS_NT_COLUMN_DEFINITION, {in_name, in_dataType, nullability});
+    if (!AddTableColumn(io_columns, definition, in_ptBuilder))
+    {
+        return false;
+    }
+    // The constraint names the column with a node of its own: a node has one
+    // parent.
+    const Support::quarn_string name = in_name->ToString().GetAsAnsiString(Support::ENC_UTF8);
+    PSParseNode* listed = in_ptBuilder->BuildIdentifierNode(name.c_str(), in_name->IsQuoted());
+    PSParseNode* names = (nullptr == listed) ? nullptr : in_ptBuilder->BuildNode(PS_NT_COLUMN_NAME_LIST, {listed});
+    PSParseNode* constraint =
+        (nullptr == names) ? nullptr : in_ptBuilder->BuildNode(PS_NT_TABLE_CONSTRAINT_DEFINITION, {in_key, names});
+    return AddTableConstraint(io_columns, constraint, in_ptBuilder);
+}
+
+bool FinishCreateTable(PSParseNode* io_columns, PSParseNode* in_tableName, PSParseNode* in_constraints,
+                       PSAbstractParseTreeBuilder* in_ptBuilder)
+{
+    if ((nullptr == io_columns) || (nullptr == in_tableName))
+    {
+        return false;
+    }
+    PSParseNode* placeholder = io_columns->GetChild(0);
+    io_columns->SetChild(0, in_tableName);
+    in_ptBuilder->Remove(placeholder);
+    if (nullptr == in_constraints)
+    {
+        return true;
+    }
+    if (IsNullNode(io_columns->GetChild(2)))
+    {
+        PSParseNode* former = io_columns->GetChild(2);
+        io_columns->SetChild(2, in_constraints);
+        in_ptBuilder->Remove(former);
+        return true;
+    }
+    for (quarn_uint32 i = 0; i < in_constraints->GetChildCount(); ++i)
+    {
+        if (!in_ptBuilder->AddChildren(io_columns->GetChild(2), {in_constraints->GetChild(i)}))
+        {
+            return false;
+        }
+    }
+    // Its constraints now stand in the statement's own list.
+    in_ptBuilder->Remove(in_constraints);
+    return true;
 }
 
 char* strcatWithSpace(const char* in_first, const char* in_second, PSAbstractParseTreeBuilder* in_ptBuilder)

@@ -530,7 +530,8 @@ namespace
 %nterm <m_node> OrderColumn
 %nterm <m_node> CreateViewStmt
 %nterm <m_node> CreateTableStmt
-%nterm <m_node> ColumnDefinitionList
+%nterm <m_node> CreateTableColumnList
+%nterm <m_node> ColumnKeySpecification
 %nterm <m_node> ColumnDefinition
 %nterm <m_node> ColumnDefinitionNoConstraintList
 %nterm <m_node> ColumnDefinitionNoConstraintList_Opt
@@ -2408,19 +2409,38 @@ CreateViewStmt:
     ;
 
 CreateTableStmt:
-    T_CREATE T_TABLE TableName '(' ColumnDefinitionList ',' TableConstraintDefinitionList ')'
-        { $$ = B->BuildNode(PS_NT_CREATE_TABLE_STATEMENT, {$3, $5, $7}); PS_CHECK($$); }
-  | T_CREATE T_TABLE TableName '(' ColumnDefinitionList ')'
-        { $$ = B->BuildNode(PS_NT_CREATE_TABLE_STATEMENT, {$3, $5, B->BuildNullNode()}); PS_CHECK($$); }
+    T_CREATE T_TABLE TableName '(' CreateTableColumnList ',' TableConstraintDefinitionList ')'
+        { $$ = $5; if (!FinishCreateTable($$, $3, $7, B)) { YYABORT; } }
+  | T_CREATE T_TABLE TableName '(' CreateTableColumnList ')'
+        { $$ = $5; if (!FinishCreateTable($$, $3, nullptr, B)) { YYABORT; } }
   | T_CREATE T_TABLE TableName ColumnNameList_Opt T_AS TopLevelSelectStmt
         { $$ = B->BuildNode(PS_NT_CREATE_TABLE_AS_SELECT_STATEMENT, {$3, $4, $6}); PS_CHECK($$); }
     ;
 
-ColumnDefinitionList:
+/* The columns of CREATE TABLE, each with a key of its own or none, as a
+   PS_NT_CREATE_TABLE_STATEMENT still without its name: a key written in a
+   column's definition is the table constraint on that column alone. */
+CreateTableColumnList:
     ColumnDefinition
-        { $$ = B->BuildNode(PS_NT_COLUMN_DEFINITION_LIST, {$1}); PS_CHECK($$); }
-  | ColumnDefinitionList ',' ColumnDefinition
-        { $$ = $1; PS_APPEND($$, $3); }
+        { $$ = NewTableColumns(B); PS_CHECK($$); if (!AddTableColumn($$, $1, B)) { YYABORT; } }
+  | ColumnName DataType ColumnKeySpecification
+        { $$ = NewTableColumns(B); PS_CHECK($$); if (!AddKeyedTableColumn($$, $1, $2, nullptr, $3, B)) { YYABORT; } }
+  | ColumnName DataType ColumnConstraintDefinition ColumnKeySpecification
+        { $$ = NewTableColumns(B); PS_CHECK($$); if (!AddKeyedTableColumn($$, $1, $2, $3, $4, B)) { YYABORT; } }
+  | ColumnName DataType ColumnKeySpecification ColumnConstraintDefinition
+        { $$ = NewTableColumns(B); PS_CHECK($$); if (!AddKeyedTableColumn($$, $1, $2, $4, $3, B)) { YYABORT; } }
+  | CreateTableColumnList ',' ColumnDefinition
+        { $$ = $1; if (!AddTableColumn($$, $3, B)) { YYABORT; } }
+  | CreateTableColumnList ',' ColumnName DataType ColumnKeySpecification
+        { $$ = $1; if (!AddKeyedTableColumn($$, $3, $4, nullptr, $5, B)) { YYABORT; } }
+  | CreateTableColumnList ',' ColumnName DataType ColumnConstraintDefinition ColumnKeySpecification
+        { $$ = $1; if (!AddKeyedTableColumn($$, $3, $4, $5, $6, B)) { YYABORT; } }
+  | CreateTableColumnList ',' ColumnName DataType ColumnKeySpecification ColumnConstraintDefinition
+        { $$ = $1; if (!AddKeyedTableColumn($$, $3, $4, $6, $5, B)) { YYABORT; } }
+    ;
+
+ColumnKeySpecification:
+    UniqueSpecification
     ;
 
 ColumnDefinition:
@@ -2931,10 +2951,10 @@ ColumnsClause:
 
 %%
 
-/* The automaton's size is part of its contract: 177 terminals, 308
- * nonterminals with $accept, 721 rules and 1351 states (five of them split
+/* The automaton's size is part of its contract: 177 terminals, 309
+ * nonterminals with $accept, 728 rules and 1363 states (some of them split
  * off by IELR). A grammar edit that changes them must be deliberate. */
 static_assert(YYNTOKENS == 177, "terminal count");
-static_assert(YYNNTS == 308, "nonterminal count");
-static_assert(YYNRULES == 721, "rule count");
-static_assert(YYNSTATES == 1351, "state count");
+static_assert(YYNNTS == 309, "nonterminal count");
+static_assert(YYNRULES == 728, "rule count");
+static_assert(YYNSTATES == 1363, "state count");

@@ -1,8 +1,10 @@
 """Clients that bind a parameter as SQLDescribeParam describes it (PHP's odbc
 functions, PDO_ODBC and node's odbc package) pass a 100-character text
 through a marker beside a character literal, under a CAST to text and in a
-UNION arm, and numbers past the literal beside them (70000 beside 1, 0.25
-beside 1.5) through arithmetic, MOD, a comparison, an UPDATE and an INSERT,
+UNION arm, a 301-character text through UCASE, LEFT, CONCAT and INSERT (whose
+results PHP's odbc functions bind as described after the prepare), and
+numbers past the literal beside them (70000 beside 1, 0.25 beside 1.5)
+through arithmetic, MOD, a comparison, an UPDATE and an INSERT,
 in the SQL query mode (0) and the default mode (2): each answers what the
 statement answers with the value written as a literal (through pyodbc), and
 the writes write the values whole.  A client that is not installed is
@@ -26,6 +28,7 @@ from sql_modes import SKIP, connection_string, report, run_in_own_keyspace
 KEYSPACE = "quarn_marker_describe_clients"
 TABLE = f"{KEYSPACE}.t"
 VALUE = "0123456789" * 10
+LONG_VALUE = "abcdefghij" * 30 + "k"
 
 # (statement, the value bound to its marker); a text is written in quoted.
 CASES = [
@@ -44,6 +47,13 @@ CASES = [
     (f"SELECT k FROM {TABLE} WHERE n = ? + 1", 69999),
     (f"UPDATE {TABLE} SET m = ? + 1 WHERE k = 1", 70000),
     (f"INSERT INTO {TABLE} (k, m) VALUES (8, ? * 2)", 70000),
+    # A string function of a marker, whose result PHP's odbc functions
+    # bind from its description after the prepare: a text longer than 255
+    # characters comes whole, without NUL bytes.
+    ("SELECT {fn UCASE(?)}", LONG_VALUE),
+    ("SELECT {fn LEFT(?, 300)}", LONG_VALUE),
+    ("SELECT {fn CONCAT(?, 1)}", LONG_VALUE),
+    ("SELECT {fn INSERT(?, 1, 1, 'X')}", LONG_VALUE),
 ]
 STATEMENTS = [sql for sql, _ in CASES]
 # What the writes leave: (key, column, value).

@@ -5,7 +5,8 @@
 # "already exists" or "does not exist" naming the bare table, CREATE TABLE AS
 # SELECT fails and makes nothing, and CREATE INDEX is not supported in SQL
 # mode and runs as CQL in the default mode; a column type the data source
-# does not name is refused naming it. isql -b prints rows and errors and exits 0 either way, so its
+# does not name is refused naming it, the key written after the columns or
+# in the column's definition alike. isql -b prints rows and errors and exits 0 either way, so its
 # output is what is checked; isql asks for the ODBC 2 behaviour, whose states
 # for these are S0001, S0002 and S1C00.
 set -euo pipefail
@@ -55,14 +56,28 @@ for mode in 0 2; do
   out=$(run $mode "DROP TABLE $keyspace.$t2")
   grep -q "S0002" <<<"$out" && grep -q "$t2" <<<"$out" || fail "mode $mode: DROP TABLE again is not S0002" "$out"
 
+  # The key written in the column's definition makes the table the engine
+  # makes from the key written after the columns, the key the same.
+  t5=t5_m$mode
+  out=$(run $mode "CREATE TABLE $keyspace.$t5 (k int PRIMARY KEY, v text)")
+  grep -q "\[ISQL\]ERROR" <<<"$out" && fail "mode $mode: CREATE TABLE with an inline key refused" "$out"
+  grep -q "Falling back to trying CQL" "$logs"/*.log && fail "mode $mode: the inline key fell back to CQL" "$out"
+  [[ $(columns $t5) == "k v " ]] || fail "mode $mode: the columns of $t5 on the node: $(columns $t5)" "$out"
+  keys=$(cql "SELECT column_name, kind FROM system_schema.columns WHERE keyspace_name = '$keyspace' AND table_name = '$t5'" |
+    grep -E '^\|' | tr -d ' ' | grep -c '|k|partition_key|' || true)
+  [[ $keys == 1 ]] || fail "mode $mode: k is not the partition key of $t5" "$out"
+
   # A column type the data source does not name is refused as a column
-  # type, with where the names are listed, not as an interval; CAST takes it.
+  # type, with where the names are listed, not as an interval, with the key
+  # after the columns or in the column's definition; CAST takes it.
   for type in INTEGER REAL "NUMERIC(5,2)" "CHAR(3)" "DOUBLE PRECISION" BIT "VARBINARY(4)" "WVARCHAR(5)"; do
-    out=$(run $mode "CREATE TABLE $keyspace.t4_m$mode (k $type, PRIMARY KEY (k))")
-    grep -q "(4373) The column type ${type%%(*} is not a type name of the data source" <<<"$out" &&
-      grep -q "SQLGetTypeInfo returns, which docs/sql.md lists" <<<"$out" ||
-      fail "mode $mode: CREATE TABLE with $type does not name an unknown column type" "$out"
-    grep -qi "interval" <<<"$out" && fail "mode $mode: CREATE TABLE with $type speaks of an interval" "$out"
+    for form in "k $type, PRIMARY KEY (k)" "k $type PRIMARY KEY, v text"; do
+      out=$(run $mode "CREATE TABLE $keyspace.t4_m$mode ($form)")
+      grep -q "(4373) The column type ${type%%(*} is not a type name of the data source" <<<"$out" &&
+        grep -q "SQLGetTypeInfo returns, which docs/sql.md lists" <<<"$out" ||
+        fail "mode $mode: CREATE TABLE ($form) does not name an unknown column type" "$out"
+      grep -qi "interval" <<<"$out" && fail "mode $mode: CREATE TABLE ($form) speaks of an interval" "$out"
+    done
   done
   tables | grep -qx "t4_m$mode" && fail "mode $mode: a refused CREATE TABLE made a table" "$out"
   out=$(run $mode "SELECT CAST(k AS INTEGER) AS c FROM $keyspace.t")

@@ -3,7 +3,8 @@ against the node, each checked against the rows CQL mode (QueryMode=1)
 returns for the same question: a WHERE the driver hands to Cassandra (the
 driver log shows the CQL it ran), TOP, COUNT(*), and filters Cassandra cannot
 run that the engine evaluates over the rows it reads.  In the default mode
-(2) the same SQL runs in the engine, and CQL-only text falls back to CQL."""
+(2) the same SQL runs in the engine, and CQL-only text falls back to CQL.
+"*, *" over a join sorts by a position of either copy in both modes."""
 import ast
 import glob
 import os
@@ -242,6 +243,31 @@ def check_sql_mode_refuses_cql(sql_conn, failures):
         failures.append("mode 0: CQL-only text fell back to CQL")
 
 
+def check_star_twice_ordered(failures):
+    """"*, *" over a join sorted by a position of either copy, in the SQL
+    modes: the rows of the statement without ORDER BY, in the order of that
+    column (NULLs first)."""
+    join = "SELECT *, * FROM quarn_demo.customers x CROSS JOIN quarn_demo.orders y"
+    for mode in (0, 2):
+        cursor = pyodbc.connect(connection_string(mode), autocommit=True).cursor()
+        try:
+            _, unordered = rows_of(cursor, join)
+            width = len(unordered[0]) // 2 if unordered else 0
+            for position in (1, 3, width + 1, width + 3):
+                sql_text = f"{join} ORDER BY {position}"
+                try:
+                    _, rows = rows_of(cursor, sql_text)
+                except pyodbc.Error as error:
+                    failures.append(f"mode {mode}: {sql_text!r} failed: {error.args}")
+                    continue
+                keys = [(row[position - 1] is not None, row[position - 1]) for row in rows]
+                if sorted(rows, key=repr) != sorted(unordered, key=repr) or keys != sorted(keys):
+                    failures.append(f"mode {mode}: {sql_text!r} gives {len(rows)} rows, not the join's "
+                                    f"{len(unordered)} in the order of column {position}")
+        finally:
+            cursor.connection.close()
+
+
 def main():
     failures = []
     cql = pyodbc.connect(connection_string(1), autocommit=True).cursor()
@@ -253,6 +279,7 @@ def main():
     finally:
         sql_conn.close()
     check_default_mode(cql, failures)
+    check_star_twice_ordered(failures)
 
     for failure in failures:
         print("FAIL:", failure)

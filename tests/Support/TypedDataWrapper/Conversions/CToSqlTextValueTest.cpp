@@ -494,6 +494,18 @@ TEST_F(CToSqlTextValueTest, WideTextNarrowsFirst)
 
 namespace c_to_sql_test
 {
+// The SQL types text is read as a number of: BIT, the exact numbers, the
+// integers and the approximate numbers.
+std::vector<int> NumberTypeIds()
+{
+    std::vector<int> ids = { TDW_SQL_BIT };
+    for (int id = TDW_SQL_NUMERIC; id <= TDW_SQL_DOUBLE; ++id)
+    {
+        ids.push_back(id);
+    }
+    return ids;
+}
+
 // Text read as a number of a type outside a binding (the SQL engine's
 // reading of a marker's text or a literal's) is the table's own C CHAR
 // conversion into that type: the same result posted and the same value, for
@@ -505,12 +517,7 @@ TEST_F(CToSqlTextValueTest, TextAsNumberIsTheTextBindingOfEveryNumberType)
         "-2147483648", "9223372036854775808", "18446744073709551615", "1e2", "1e30", "1e400", "-1e400", "NaN",
         "Infinity", "0.000000000123", std::string(135, '7'),
     };
-    std::vector<int> ids = { TDW_SQL_BIT };
-    for (int id = TDW_SQL_NUMERIC; id <= TDW_SQL_DOUBLE; ++id)
-    {
-        ids.push_back(id);
-    }
-    for (const int id : ids)
+    for (const int id : NumberTypeIds())
     {
         for (const std::string& text : texts)
         {
@@ -543,5 +550,27 @@ TEST_F(CToSqlTextValueTest, TextAsNumberIsTheTextBindingOfEveryNumberType)
     alignas(TDWExactNumericType) unsigned char value[sizeof(TDWExactNumericType)] = {};
     ConversionResultHolder holder;
     EXPECT_THROW(ConvertTextToNumber(*text.GetMetadata(), "1", 1, value, &holder), InvalidArgumentException);
+}
+}
+
+namespace c_to_sql_test
+{
+// Blanks around a number are no part of it and any other character is, in
+// every number type alike: a tab, a line end, a carriage return, a vertical
+// tab or a form feed before the digits makes no number of a DOUBLE or a REAL
+// either (the floating-point reading below would skip them).
+TEST_F(CToSqlTextValueTest, WhiteSpaceOtherThanBlanksMakesNoNumberOfAnyType)
+{
+    const std::vector<std::string> texts = { "\t1", "\n1", "\r1", "\v1", "\f1", " \t1", "1\t", "1\n" };
+    for (const int id : NumberTypeIds())
+    {
+        for (const std::string& text : texts)
+        {
+            SqlData& bound = Target(id);
+            EXPECT_EQ(INVALID_CHAR, ConvertText(text, bound)) << "'" << text << "' as " << id;
+        }
+        SqlData& bound = Target(id);
+        EXPECT_EQ(NOTHING, ConvertText(" 1 ", bound)) << "blanks as " << id;
+    }
 }
 }

@@ -39,6 +39,12 @@ namespace SQLEngine
 
         DSIExtIndexMetadataList* GetIndexes() override;
 
+        /// Column in_column is the projected expression of that number, not
+        /// the operand's column of that number: a bare column tells its own
+        /// relation; the columns an expression reads are registered with
+        /// their relations, which the result factory marks needed.
+        void SetDataNeeded(quarn_uint16 in_column, bool in_isNeeded) override;
+
         AE_OVERRIDE_DOWNCAST(Project)
 
         AEValueList* GetProjectionList() const { return m_projList.Get(); }

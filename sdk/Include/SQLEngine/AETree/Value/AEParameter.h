@@ -84,6 +84,11 @@ namespace SQLEngine
         /// assigned to, which take text by their own rules.
         bool IsTypedByNeighbour() const { return m_typedByNeighbour; }
 
+        /// The characters a marker's text is described with where its place
+        /// takes text of any length a text column takes (the connection's
+        /// text length); 0 when the engine gives none.
+        quarn_uint32 GetTextParameterLength() const { return m_textParameterLen; }
+
         /// Infers the type from the marker's place; only while untyped.
         void InitializeMetadata();
 

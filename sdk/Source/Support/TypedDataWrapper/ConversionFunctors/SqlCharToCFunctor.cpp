@@ -16,6 +16,7 @@
 
 #include <sqltypes.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -250,7 +251,10 @@ namespace Support
     {
         const char* text = in_text;
         quarn_int32 length = in_length;
-        if (!Trim(text, length))
+        // Blanks around the number are no part of it, any other character
+        // is, as for every other reading of text as a number: the reading
+        // below would skip a tab or a line end before the number.
+        if (!Trim(text, length) || (0 != std::isspace(static_cast<unsigned char>(*text))))
         {
             in_listener->Post(ConversionResult::MAKE_INVALID_CHAR_VAL_FOR_CAST());
             return;

@@ -2,6 +2,8 @@
 #include "SQLEngine/AETree/Relational/AEProject.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 
 namespace Quarn
@@ -61,5 +63,36 @@ namespace SQLEngine
     }
 
     DSIExtIndexMetadataList* AEProject::GetIndexes() { return GetPresentOperand()->GetIndexes(); }
+
+    void AEProject::SetDataNeeded(quarn_uint16 in_column, bool in_isNeeded)
+    {
+        // A projection is no copy of its operand's columns: "*, *" over a
+        // join has twice the join's columns, and a select list picks its
+        // columns in any order. A number past the list (a PIVOT's source
+        // asks by its own numbers) stays the operand's, as under any other
+        // unary node.
+        if (in_column >= GetColumnCount())
+        {
+            AEUnaryRelationalExpr::SetDataNeeded(in_column, in_isNeeded);
+            return;
+        }
+        AEValueExpr* item = m_projList->GetChild(in_column)->GetAsValueExpr();
+        while (AE_NT_VX_RENAME == item->GetNodeType())
+        {
+            item = item->GetChild(0)->GetAsValueExpr();
+        }
+        if (AE_NT_VX_COLUMN != item->GetNodeType())
+        {
+            return;
+        }
+        AEColumn* column = item->GetAsColumn();
+        AENamedRelationalExpr* relation = column->GetNamedRelationalExpr();
+        // Once materialized, the column's number is its execution node's.
+        if ((nullptr != relation) && (nullptr == column->GetMaterializedRelationalExpr()) &&
+            (QR_INVALID_COLUMN_NUMBER != column->GetColumnNum()))
+        {
+            relation->SetDataNeeded(column->GetColumnNum(), in_isNeeded);
+        }
+    }
 }
 }

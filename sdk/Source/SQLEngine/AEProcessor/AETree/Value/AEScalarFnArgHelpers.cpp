@@ -43,6 +43,10 @@ namespace
 {
     /// The characters a marker's text has room for in a function argument.
     constexpr quarn_uint32 PARAMETER_TEXT_LENGTH = 255;
+
+    /// The most digits of an exact literal, its scale counted (AELiteral's
+    /// own bound: past it a literal is a DOUBLE).
+    constexpr quarn_int32 MAX_LITERAL_EXACT_DIGITS = 134;
 }
 
     quarn_uint32 CountOf(AEValueList* in_arguments)
@@ -131,6 +135,20 @@ namespace
         }
     }
 
+    quarn_uint32 ResultTextLengthOf(AEValueExpr* in_operand, quarn_uint32 in_length)
+    {
+        if (!IsUntypedParameter(in_operand))
+        {
+            return in_length;
+        }
+        // The marker itself is described with the connection's text length
+        // (its place widens the argument's type): a result sized from less
+        // is described shorter than the values a client that binds that
+        // description sends, and one that binds its result buffers at
+        // prepare reads the rest as NULs.
+        return std::max(in_length, in_operand->GetAsParameter()->GetTextParameterLength());
+    }
+
     quarn_uint32 TextLengthOf(AEValueExpr* in_operand)
     {
         quarn_int16 type = 0;
@@ -206,6 +224,23 @@ namespace
         const quarn_wstring written = negated ? (quarn_wstring(u"-") + digits) : digits;
         try
         {
+            if (PS_LITERAL_CHAR_STR == LookThroughMinus(in_operand)->GetAsLiteral()->GetLiteralType())
+            {
+                // Text is read as a marker bound with it is: the blanks
+                // around the number are no part of it.
+                const char16_t* first = written.GetConstBuffer();
+                const char16_t* last = first + written.GetLength();
+                while ((first != last) && (u' ' == *first))
+                {
+                    ++first;
+                }
+                while ((first != last) && (u' ' == last[-1]))
+                {
+                    --last;
+                }
+                return Support::NumberConverter::ConvertWStringToInt32(
+                    quarn_wstring(first, static_cast<quarn_int32>(last - first)), true);
+            }
             return Support::NumberConverter::ConvertWStringToInt32(written, true);
         }
         catch (const Support::ProductException&)
@@ -266,50 +301,91 @@ namespace
         result->Check(nullptr, 0, -1, true);
     }
 
+    namespace
+    {
+        /// The digits the scanner reads as an integer literal: past 19 of
+        /// them, or 19 from the first integer no signed 64-bit one holds, it
+        /// reads them as a decimal literal instead (leading zeros counted).
+        bool IsIntegerLiteralDigits(const char16_t* in_first, const char16_t* in_last)
+        {
+            const std::ptrdiff_t count = in_last - in_first;
+            if ((0 == count) || !std::all_of(in_first, in_last, [](char16_t in_c) { return (u'0' <= in_c) && (in_c <= u'9'); }))
+            {
+                return false;
+            }
+            static constexpr char16_t FIRST_BIG_INTEGER[] = u"9223372036854775808";
+            return (count < 19) ||
+                   ((19 == count) && std::lexicographical_compare(in_first, in_last, FIRST_BIG_INTEGER, FIRST_BIG_INTEGER + 19));
+        }
+
+        /// The text read as an exact number into io_value: false when it is
+        /// past the digits an exact number holds; what else the reading
+        /// refuses (text that is no number) fails as it refuses it.
+        bool ReadTextAsExact(const quarn_wstring& in_text, const Support::SqlTypeMetadata& in_type,
+                             Support::TDWExactNumericType& io_value)
+        {
+            const Support::quarn_string narrow = in_text.GetAsAnsiString(Support::ENC_UTF8);
+            Support::ConversionResultHolder holder;
+            Support::ConvertTextToNumber(in_type, narrow.data(), static_cast<quarn_int32>(narrow.size()), &io_value,
+                                         &holder);
+            const Support::ConversionResult* result = holder.GetResult();
+            if ((nullptr != result) && (Support::CONV_NUMERIC_OUT_OF_RANGE == result->GetConversionState()))
+            {
+                return false;
+            }
+            ReadKnownTextAsNumber(in_text, in_type, &io_value);
+            return true;
+        }
+    }
+
     Support::SqlTypeMetadata* NewExactMetadataOfText(const quarn_wstring& in_text)
     {
+        // One rule, the numeric literal's: the text is typed as the literal
+        // of its characters, the blanks the reading drops around them
+        // dropped, is.
         Support::AutoPtr<Support::SqlTypeMetadata> exact(NewMetadata(SQL_DECIMAL));
         Support::TDWExactNumericType value;
-        ReadKnownTextAsNumber(in_text, *exact, &value);
-        // Digits alone (a sign before them, the blanks the reading drops
-        // around them) are typed as the integer literal of those digits is:
-        // SMALLINT, INTEGER, BIGINT, or DECIMAL(20,0) past a signed 64-bit
-        // integer.
-        quarn_wstring digits(in_text);
-        digits.Trim();
-        const char16_t* first = digits.GetConstBuffer();
-        const char16_t* last = first + digits.GetLength();
-        // A literal under a sign is a signed one; alone, an unsigned one.
-        const bool isSigned = (first != last) && ((u'-' == *first) || (u'+' == *first));
-        if (isSigned)
+        bool isExact = ReadTextAsExact(in_text, *exact, value);
+        if (isExact)
         {
-            ++first;
-        }
-        while (((last - first) > 1) && (u'0' == *first))
-        {
-            ++first;
-        }
-        // 19 digits at the most: a 20-digit integer is DECIMAL(20,0) either way.
-        const bool isInteger = (first != last) && ((last - first) <= 19) &&
-                               std::all_of(first, last, [](char16_t in_c) { return (u'0' <= in_c) && (in_c <= u'9'); });
-        quarn_int16 precision = 0;
-        quarn_int16 scale = 0;
-        if (isInteger)
-        {
-            const quarn_int16 type = AELiteral::GetSqlTypeForLiteral(
-                PS_LITERAL_USINT, quarn_wstring(first, static_cast<quarn_int32>(last - first)), precision, scale, false,
-                !isSigned);
-            if (SQL_DECIMAL != type)
+            quarn_wstring digits(in_text);
+            digits.Trim();
+            const char16_t* first = digits.GetConstBuffer();
+            const char16_t* last = first + digits.GetLength();
+            // A minus is the literal's unary minus, over an unsigned literal;
+            // a plus leaves the literal unsigned, as +7 is.
+            const bool isNegated = (first != last) && (u'-' == *first);
+            if ((first != last) && ((u'-' == *first) || (u'+' == *first)))
             {
-                return Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()
-                    ->CreateNewSqlTypeMetadata(type, !isSigned, Support::TDW_BUFFER_OWNED);
+                ++first;
             }
+            if (IsIntegerLiteralDigits(first, last))
+            {
+                quarn_int16 precision = 0;
+                quarn_int16 scale = 0;
+                const quarn_int16 type = AELiteral::GetSqlTypeForLiteral(
+                    PS_LITERAL_USINT, quarn_wstring(first, static_cast<quarn_int32>(last - first)), precision, scale,
+                    false, !isNegated);
+                QUARN_ASSERT(SQL_DECIMAL != type);
+                return Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()
+                    ->CreateNewSqlTypeMetadata(type, !isNegated, Support::TDW_BUFFER_OWNED);
+            }
+            // A decimal literal is exact as far as the engine's decimals
+            // reach, its precision counting its scale (1e-200 has 201 digits).
+            isExact = value.GetPrecision() <= MAX_LITERAL_EXACT_DIGITS;
         }
-        else
+        if (!isExact)
         {
-            precision = static_cast<quarn_int16>(value.GetPrecision());
-            scale = static_cast<quarn_int16>(std::max<quarn_int32>(0, value.GetScale()));
+            // Past the engine's digits only an exponent takes a literal, and
+            // makes it a DOUBLE; read as one, the text fails past a double's
+            // range with 22003.
+            Support::AutoPtr<Support::SqlTypeMetadata> approximate(NewMetadata(SQL_DOUBLE));
+            double number = 0.0;
+            ReadKnownTextAsNumber(in_text, *approximate, &number);
+            return approximate.Detach();
         }
+        const quarn_int16 precision = static_cast<quarn_int16>(value.GetPrecision());
+        const quarn_int16 scale = static_cast<quarn_int16>(std::max<quarn_int32>(0, value.GetScale()));
         // As a literal of the digits is: a scale above the digits (0.05)
         // widens the precision.
         exact->SetPrecision(std::max<quarn_int16>({precision, scale, 1}));

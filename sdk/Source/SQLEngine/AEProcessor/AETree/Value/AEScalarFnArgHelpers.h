@@ -50,6 +50,12 @@ namespace ScalarFnArgs
     /// A dynamic parameter reads as CHAR of length 255.
     void GetTypeAndLength(AEValueExpr* in_operand, quarn_int16& out_sqlType, quarn_uint32& out_length);
 
+    /// The characters of text a function's result has room for from the
+    /// operand whose GetTypeAndLength length is in_length: that length, and
+    /// for a marker not yet bound at least the length the marker itself is
+    /// described with (the connection's text length).
+    quarn_uint32 ResultTextLengthOf(AEValueExpr* in_operand, quarn_uint32 in_length);
+
     /// The characters the operand needs as text: a text's length (a
     /// marker's as GetTypeAndLength gives it), and the display size of a
     /// number, a date or a binary value (two hexadecimal digits a byte).

@@ -163,6 +163,32 @@ namespace
             wider, isUnsigned, Support::TDW_BUFFER_OWNED);
     }
 
+    /// The value of an unsigned integer literal of at most nine digits
+    /// (a count of characters), else in_otherwise.
+    quarn_uint32 LiteralCountOf(AEValueExpr* in_operand, quarn_uint32 in_otherwise)
+    {
+        if (!IsLiteral(in_operand) || (PS_LITERAL_USINT != in_operand->GetAsLiteral()->GetLiteralType()))
+        {
+            return in_otherwise;
+        }
+        const quarn_wstring& text = in_operand->GetAsLiteral()->GetLiteralValue();
+        if ((0 == text.GetLength()) || (9 < text.GetLength()))
+        {
+            return in_otherwise;
+        }
+        quarn_uint32 value = 0;
+        for (quarn_int32 i = 0; i < text.GetLength(); ++i)
+        {
+            const char16_t c = text.GetConstBuffer()[i];
+            if ((c < u'0') || (u'9' < c))
+            {
+                return in_otherwise;
+            }
+            value = value * 10 + static_cast<quarn_uint32>(c - u'0');
+        }
+        return std::max<quarn_uint32>(value, 1);
+    }
+
     /// TextAsExactMetadata, a marker not yet bound read as a wide DECIMAL.
     Support::SqlTypeMetadata* ExactOperandMetadata(AEValueExpr* in_operand)
     {
@@ -476,7 +502,14 @@ namespace
         quarn_int16 type = 0;
         quarn_uint32 length = 0;
         GetTypeAndLength(string, type, length);
-        const quarn_uint32 resultLength = in_isRepeat ? ((length > 4096) ? QR_MAX_CHARACTER_LENGTH : 4096) : length;
+        quarn_uint32 resultLength =
+            in_isRepeat ? ((length > 4096) ? QR_MAX_CHARACTER_LENGTH : 4096) : ResultTextLengthOf(string, length);
+        if (IsUntypedParameter(string) && (2 == in_count) &&
+            (in_name.IsEqual(quarn_wstring(u"LEFT"), false) || in_name.IsEqual(quarn_wstring(u"RIGHT"), false)))
+        {
+            // LEFT(?, 300) of a marker described 4000 long gives at most 300.
+            resultLength = std::min(resultLength, LiteralCountOf(ArgumentOf(in_args, 1), resultLength));
+        }
         out_result.Reset(MakeCharacterResultMetadata(type, resultLength));
         out_column.Reset(CopyColumnSized(GetOperandColumnMetadata(string), out_result->GetLengthOrIntervalPrecision()));
         out_args.emplace_back(MakeCharacterResultMetadata(type, length));
@@ -494,8 +527,11 @@ namespace
         AEValueExpr* string = ArgumentOf(in_args, 0);
         if (IsParameter(string))
         {
-            out_result.Reset(MakeCharacterResultMetadata(SQL_CHAR, 255));
-            out_column.Reset(NewOwnColumn(255));
+            // A marker not yet bound gives as much as its description
+            // admits, as UCASE's does.
+            const quarn_uint32 resultLength = ResultTextLengthOf(string, 255);
+            out_result.Reset(MakeCharacterResultMetadata(SQL_CHAR, resultLength));
+            out_column.Reset(NewOwnColumn(resultLength));
             out_args.emplace_back(MakeCharacterResultMetadata(SQL_CHAR, 255));
             return;
         }
@@ -549,7 +585,8 @@ namespace
             // it needs as text.
             displays[i] = TextLengthOf(sides[i]);
         }
-        const quarn_uint32 total = SaturatingSum(displays[0], displays[1]);
+        const quarn_uint32 total =
+            SaturatingSum(ResultTextLengthOf(sides[0], displays[0]), ResultTextLengthOf(sides[1], displays[1]));
 
         ICoercionHandler* hooks = HandlerOf(m_context);
         quarn_int16 resultType = (IsWideCode(types[0]) || IsWideCode(types[1])) ? SQL_WVARCHAR : SQL_VARCHAR;
@@ -599,7 +636,9 @@ namespace
         }
         // The sum saturates as CONCAT's does: a wide result's octet length
         // must not wrap.
-        out_result.Reset(MakeCharacterResultMetadata(resultType, SaturatingSum(stringLength, replacementLength)));
+        out_result.Reset(MakeCharacterResultMetadata(
+            resultType, SaturatingSum(ResultTextLengthOf(string, stringLength),
+                                      ResultTextLengthOf(replacement, replacementLength))));
 
         DSI::DSIColumnMetadata* left = string->GetColumnMetadata();
         DSI::DSIColumnMetadata* right = replacement->GetColumnMetadata();
@@ -736,11 +775,15 @@ namespace
             // integer already has the room).
             out_result->SetPrecision(static_cast<quarn_int16>(out_result->GetPrecision() + 1));
         }
+        if (in_withDigits || in_carries)
+        {
+            // A rounded value is an exact result like any other, CEILING's
+            // and FLOOR's as ROUND's: never wider than 38 digits, its
+            // integer digits keeping their room.
+            LimitExactResultMetadata(*out_result);
+        }
         if (in_withDigits)
         {
-            // A rounded value is an exact result like any other: never wider
-            // than 38 digits, its integer digits keeping their room.
-            LimitExactResultMetadata(*out_result);
             out_args.emplace_back(NewMetadata(SQL_INTEGER));
         }
     }
