@@ -13,6 +13,7 @@
 // found it (ObjectWithHandle).
 #pragma once
 
+#include <functional>
 #include <shared_mutex>
 #include <unordered_set>
 #include <vector>
@@ -103,11 +104,19 @@ namespace ODBC
     };
 
     /// Retires every object of in_objects under the maps' lock when no call
-    /// runs on any of them (in_caller, when given, is counted once by the
-    /// freeing call itself), none runs a task and none is retired already;
-    /// false, with nothing changed, otherwise.
+    /// runs on any of them or on in_idle's (in_caller, when given, is counted
+    /// once by the freeing call itself), none runs a task and none is retired
+    /// already; false, with nothing changed, otherwise, and out_long (when
+    /// given) tells whether one of the calls in the way may last.
     bool RetireIfIdle(std::shared_mutex& io_lock, const std::vector<ObjectWithHandle*>& in_objects,
-                      const ObjectWithHandle* in_caller);
+                      const ObjectWithHandle* in_caller, const std::vector<ObjectWithHandle*>& in_idle = {},
+                      bool* out_long = nullptr);
+
+    /// Tries in_retire (which tells through its argument whether a call in
+    /// the way may last) until it succeeds, a long call stands in the way,
+    /// or a second has passed: short calls beside a free (a cancel, a
+    /// diagnostic read, an information call) end well within it.
+    bool RetireWithinBound(const std::function<bool(bool& out_long)>& in_retire);
 
     /// Undoes a retirement whose free did not happen.
     void Reinstate(std::shared_mutex& io_lock, const std::vector<ObjectWithHandle*>& in_objects);
