@@ -372,6 +372,18 @@ namespace ConcurrentCloseTestDetail
                         {
                             m_shared.store(own);
                             Work(own);
+                            if (m_thirdThread)
+                            {
+                                // Tried once, as applications do: the third thread's short
+                                // calls are waited for, and a close that took the statement
+                                // first leaves an invalid handle.
+                                const SQLRETURN freed = m_api.m_free(SQL_HANDLE_STMT, own);
+                                if ((SQL_SUCCESS != freed) && (SQL_INVALID_HANDLE != freed))
+                                {
+                                    ADD_FAILURE() << "SQLFreeHandle(SQL_HANDLE_STMT) answered " << freed << " with "
+                                                  << State(SQL_HANDLE_STMT, own);
+                                }
+                            }
                         }
                         m_working.store(false);
                     });
