@@ -3,10 +3,13 @@
 // the last environment only marks the driver for stopping; the last call to
 // leave stops it, so that no call's scope objects, logging or look-ups run
 // on a driver that is gone.  An environment allocated meanwhile keeps the
-// running driver.
+// running driver.  Each thread counts in its own slot (CallSlots): the
+// count costs a call next to nothing, and only the stop reads them all.
 #pragma once
 
 #include <atomic>
+
+#include "ODBC/Driver/CallSlots.h"
 
 namespace Quarn
 {
@@ -14,7 +17,6 @@ namespace ODBC
 {
     namespace DriverCallDetail
     {
-        extern std::atomic<long> g_calls;
         extern std::atomic<bool> g_stopPending;
 
         /// Stops the driver when it is still marked and no call counts.
@@ -24,11 +26,12 @@ namespace ODBC
     class DriverCall
     {
     public:
-        DriverCall() noexcept { DriverCallDetail::g_calls.fetch_add(1); }
+        DriverCall() noexcept : m_slot(CallSlots::Mine()) { CallSlots::EnterCall(m_slot); }
 
         ~DriverCall()
         {
-            if ((1 == DriverCallDetail::g_calls.fetch_sub(1)) && DriverCallDetail::g_stopPending.load())
+            CallSlots::LeaveCall(m_slot);
+            if (DriverCallDetail::g_stopPending.load())
             {
                 DriverCallDetail::StopIfIdle();
             }
@@ -36,6 +39,9 @@ namespace ODBC
 
         DriverCall(const DriverCall&) = delete;
         DriverCall& operator=(const DriverCall&) = delete;
+
+    private:
+        CallSlots::Slot& m_slot;
     };
 }
 }

@@ -7,19 +7,25 @@
 // value also finds nothing once it was released, while an address may come
 // back as a new object's.
 //
-// The maps of one driver share one lock (the driver's handle lock): a
-// look-up that begins a call on the object does so under it, so that a
-// free, which retires the object under the same lock, sees every call that
-// found it (ObjectWithHandle).
+// The maps of one driver share one lock (the driver's handle lock), which
+// every change takes.  A look-up that begins a call on the object takes no
+// lock where the map can be read without one (the identity map): it counts
+// the call on the object and then checks that the object is not retired,
+// while a free retires the object and then checks the counts (both under
+// the order of atomic read-modify-writes), so that one of them sees the
+// other; and a removed object is not deleted before every look-up that may
+// still touch it has ended (CallSlots).  Where the check meets a retired
+// object, the look-up asks again under the lock.
 #pragma once
 
 #include <functional>
 #include <shared_mutex>
-#include <unordered_set>
 #include <vector>
 
 #include <sql.h>
 
+#include "ODBC/Driver/AddressTable.h"
+#include "ODBC/Driver/CallSlots.h"
 #include "ODBC/Driver/HandleUse.h"
 #include "ODBC/Driver/ObjectWithHandle.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -62,14 +68,21 @@ namespace ODBC
         /// The object with a call begun on it, as Lookup finds it.
         HandleUse<T> Use(SQLHANDLE in_handle)
         {
-            std::shared_lock<std::shared_mutex> lock(m_lock);
-            T* object = Find(in_handle);
-            if ((nullptr == object) || object->IsRetired())
+            CallSlots::Slot& slot = CallSlots::Mine();
+            CallSlots::EnterLookup(slot);
+            T* found = FindWithoutLock(in_handle);
+            if (nullptr != found)
             {
-                return HandleUse<T>();
+                found->BeginCall();
+                if (!found->IsRetired())
+                {
+                    CallSlots::LeaveLookup(slot);
+                    return HandleUse<T>(found, found);
+                }
+                found->EndCall();
             }
-            object->BeginCall();
-            return HandleUse<T>(object, object);
+            CallSlots::LeaveLookup(slot);
+            return UseUnderLock(in_handle);
         }
 
         /// Registers the object under a new handle and gives it to the object.
@@ -94,6 +107,9 @@ namespace ODBC
         /// The caller holds the lock.
         virtual T* Find(SQLHANDLE in_handle) = 0;
 
+        /// The object without the lock, where the map can tell; null else.
+        virtual T* FindWithoutLock(SQLHANDLE) { return nullptr; }
+
         /// Forgets the handle; false when it named nothing.  The caller holds the lock.
         virtual bool DoRemove(SQLHANDLE in_handle) = 0;
 
@@ -101,6 +117,19 @@ namespace ODBC
         virtual void OnReleased(SQLHANDLE) {}
 
         std::shared_mutex& m_lock;
+
+    private:
+        HandleUse<T> UseUnderLock(SQLHANDLE in_handle)
+        {
+            std::shared_lock<std::shared_mutex> lock(m_lock);
+            T* object = Find(in_handle);
+            if ((nullptr == object) || object->IsRetired())
+            {
+                return HandleUse<T>();
+            }
+            object->BeginCall();
+            return HandleUse<T>(object, object);
+        }
     };
 
     /// Retires every object of in_objects under the maps' lock when no call
@@ -121,7 +150,8 @@ namespace ODBC
     /// Undoes a retirement whose free did not happen.
     void Reinstate(std::shared_mutex& io_lock, const std::vector<ObjectWithHandle*>& in_objects);
 
-    /// Handles are the objects' addresses.
+    /// Handles are the objects' addresses, kept in a table that a look-up
+    /// reads without the lock (AddressTable).
     template <typename T>
     class IdentityHandleMap : public HandleMap<T>
     {
@@ -133,24 +163,30 @@ namespace ODBC
         {
             ObjectWithHandle* handle = in_object;
             std::unique_lock<std::shared_mutex> lock(this->m_lock);
-            m_objects.insert(handle);
+            m_objects.Insert(handle);
             return handle;
         }
 
-        T* Find(SQLHANDLE in_handle) override
+        T* Find(SQLHANDLE in_handle) override { return FindWithoutLock(in_handle); }
+
+        T* FindWithoutLock(SQLHANDLE in_handle) override
         {
             // Turned into the object only once it is known to live: the value may name freed memory.
             ObjectWithHandle* handle = static_cast<ObjectWithHandle*>(in_handle);
-            return (m_objects.end() != m_objects.find(handle)) ? static_cast<T*>(handle) : nullptr;
+            return m_objects.Contains(handle) ? static_cast<T*>(handle) : nullptr;
         }
 
-        bool DoRemove(SQLHANDLE in_handle) override
+        bool DoRemove(SQLHANDLE in_handle) override { return m_objects.Erase(static_cast<ObjectWithHandle*>(in_handle)); }
+
+        /// The object goes right after: every look-up that may have found it must be over.
+        void OnReleased(SQLHANDLE) override
         {
-            return 0 != m_objects.erase(static_cast<ObjectWithHandle*>(in_handle));
+            CallSlots::ProcessBarrier();
+            CallSlots::WaitForLookups();
         }
 
     private:
-        std::unordered_set<ObjectWithHandle*> m_objects;
+        AddressTable m_objects;
     };
 
     /// Handles are generated integers, validated on every look-up.

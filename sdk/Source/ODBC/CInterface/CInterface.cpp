@@ -349,8 +349,8 @@ namespace
                 CriticalSectionLock lock(EnvironmentAllocationLock());
                 rc = CInterface::DoSQLFreeHandle(in_handleType, in_handle);
             }
-            // Called past the exports (no call counts): nobody else will stop the driver.
-            if (0 == DriverCallDetail::g_calls.load())
+            // Also called past the exports, where no call counts and no other call would stop the driver.
+            if (DriverCallDetail::g_stopPending.load())
             {
                 DriverCallDetail::StopIfIdle();
             }
@@ -360,7 +360,6 @@ namespace
     }
 }
 
-std::atomic<long> DriverCallDetail::g_calls{0};
 std::atomic<bool> DriverCallDetail::g_stopPending{false};
 
 void DriverCallDetail::StopIfIdle() noexcept
@@ -382,7 +381,8 @@ void DriverCallDetail::StopIfIdle() noexcept
         {
             return;
         }
-        if (0 != g_calls.load())
+        CallSlots::ProcessBarrier();
+        if (0 != CallSlots::CountCalls())
         {
             quarn_int32 stopped = CInterface::DRIVER_NOT_INITIALIZED;
             s_driverState.compare_exchange_strong(stopped, CInterface::DRIVER_INITIALIZED);

@@ -60,9 +60,29 @@ bool Quarn::ODBC::RetireIfIdle(std::shared_mutex& io_lock, const std::vector<Obj
             return false;
         }
     }
+    // A look-up without the lock counts its call first and reads the mark
+    // after: marked first and counted after here, one of the two sees the
+    // other.
     for (ObjectWithHandle* object : in_objects)
     {
         object->SetRetired(true);
+    }
+    bool busyNow = false;
+    for (ObjectWithHandle* object : in_objects)
+    {
+        busyNow = busyNow || busy(object);
+    }
+    for (ObjectWithHandle* object : in_idle)
+    {
+        busyNow = busyNow || busy(object);
+    }
+    if (busyNow)
+    {
+        for (ObjectWithHandle* object : in_objects)
+        {
+            object->SetRetired(false);
+        }
+        return false;
     }
     return true;
 }
