@@ -571,9 +571,23 @@ TEST_F(StatementTaskTest, AnExplicitDescriptorIsNotFreedUnderAnotherThreadsExecu
     SQLRETURN executed = SQL_ERROR;
     std::thread execution([&] { executed = ExecDirect("COUNT:1 BLOCK"); });
     WaitForBlocked();
-    EXPECT_EQ(SQL_ERROR, CI::SQLFreeHandle(SQL_HANDLE_DESC, held));
+    // Released whatever the free does, so that a free that waits for the execution ends too.
+    std::atomic<bool> answered{false};
+    std::thread releaser([&] {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!answered.load() && (std::chrono::steady_clock::now() < limit))
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        Release();
+    });
+    const auto began = std::chrono::steady_clock::now();
+    const SQLRETURN freed = CI::SQLFreeHandle(SQL_HANDLE_DESC, held);
+    answered.store(true);
+    EXPECT_EQ(SQL_ERROR, freed);
     EXPECT_EQ("HY010", States(SQL_HANDLE_DESC, held));
-    Release();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2)) << "the free waited for the execution";
+    releaser.join();
     execution.join();
     EXPECT_EQ(SQL_ERROR, executed);
     EXPECT_EQ("HY008", StmtStates()) << "a released execution reports a cancel";
