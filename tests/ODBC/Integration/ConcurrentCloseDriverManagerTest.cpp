@@ -272,7 +272,12 @@ namespace ConcurrentCloseTestDetail
                     return;
                 }
                 ASSERT_EQ(SQL_ERROR, rc) << in_name;
-                ASSERT_EQ("HY010", State(in_type, in_handle)) << in_name;
+                // The other thread's next call on the handle (its statement's allocation) clears the records.
+                const std::string state = State(in_type, in_handle);
+                if ("(none)" != state)
+                {
+                    ASSERT_EQ("HY010", state) << in_name;
+                }
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         }
