@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace Quarn
 {
@@ -59,11 +60,10 @@ namespace ODBC
         struct Table
         {
             explicit Table(size_t in_capacity);
-            ~Table();
 
             size_t m_mask;
             unsigned m_shift;
-            std::atomic<ObjectWithHandle*>* m_entries;
+            std::unique_ptr<std::atomic<ObjectWithHandle*>[]> m_entries;
         };
 
         static size_t Home(const Table& in_table, const ObjectWithHandle* in_object)
@@ -76,6 +76,8 @@ namespace ODBC
         /// Rebuilds into a table of in_capacity without the erased marks.
         void Rebuild(size_t in_capacity);
 
+        /// The table in use: owned here, read through m_table without the lock.
+        std::unique_ptr<Table> m_owned;
         std::atomic<Table*> m_table;
         /// Live entries and erased marks: the table is rebuilt before they fill half of it.
         size_t m_used = 0;

@@ -18,7 +18,7 @@ using namespace AddressTableDetail;
 AddressTable::Table::Table(size_t in_capacity)
     : m_mask(in_capacity - 1),
       m_shift(static_cast<unsigned>(64 - std::countr_zero(in_capacity))),
-      m_entries(new std::atomic<ObjectWithHandle*>[in_capacity])
+      m_entries(std::make_unique<std::atomic<ObjectWithHandle*>[]>(in_capacity))
 {
     for (size_t i = 0; i < in_capacity; ++i)
     {
@@ -26,17 +26,9 @@ AddressTable::Table::Table(size_t in_capacity)
     }
 }
 
-AddressTable::Table::~Table()
-{
-    delete[] m_entries;
-}
+AddressTable::AddressTable() : m_owned(std::make_unique<Table>(FIRST_CAPACITY)), m_table(m_owned.get()) {}
 
-AddressTable::AddressTable() : m_table(new Table(FIRST_CAPACITY)) {}
-
-AddressTable::~AddressTable()
-{
-    delete m_table.load();
-}
+AddressTable::~AddressTable() = default;
 
 void AddressTable::Insert(ObjectWithHandle* in_object)
 {
@@ -82,8 +74,9 @@ bool AddressTable::Erase(ObjectWithHandle* in_object)
 
 void AddressTable::Rebuild(size_t in_capacity)
 {
-    Table* old = m_table.load(std::memory_order_relaxed);
-    Table* fresh = new Table(in_capacity);
+    Table* old = m_owned.get();
+    std::unique_ptr<Table> owned = std::make_unique<Table>(in_capacity);
+    Table* fresh = owned.get();
     size_t live = 0;
     for (size_t i = 0; i <= old->m_mask; ++i)
     {
@@ -106,5 +99,5 @@ void AddressTable::Rebuild(size_t in_capacity)
     // A look-up that loaded the old table may still read it.
     CallSlots::ProcessBarrier();
     CallSlots::WaitForLookups();
-    delete old;
+    m_owned = std::move(owned);
 }
