@@ -34,7 +34,10 @@ namespace CallSlots
 
     inline Slot& Mine()
     {
-        static thread_local Slot* t_slot = nullptr;
+        // Initial-exec: a load through the thread pointer on every call, no
+        // look-up of the library's thread storage (eight bytes of the static
+        // room the loader keeps for libraries opened later).
+        static thread_local Slot* t_slot __attribute__((tls_model("initial-exec"))) = nullptr;
         if (nullptr == t_slot)
         {
             t_slot = Register();

@@ -70,7 +70,9 @@ namespace ODBC
         {
             CallSlots::Slot& slot = CallSlots::Mine();
             CallSlots::EnterLookup(slot);
-            T* found = FindWithoutLock(in_handle);
+            T* found = ((nullptr != m_lockFree) && m_lockFree->Contains(static_cast<ObjectWithHandle*>(in_handle)))
+                           ? static_cast<T*>(static_cast<ObjectWithHandle*>(in_handle))
+                           : nullptr;
             if (nullptr != found)
             {
                 found->BeginCall();
@@ -107,9 +109,6 @@ namespace ODBC
         /// The caller holds the lock.
         virtual T* Find(SQLHANDLE in_handle) = 0;
 
-        /// The object without the lock, where the map can tell; null else.
-        virtual T* FindWithoutLock(SQLHANDLE) { return nullptr; }
-
         /// Forgets the handle; false when it named nothing.  The caller holds the lock.
         virtual bool DoRemove(SQLHANDLE in_handle) = 0;
 
@@ -117,6 +116,10 @@ namespace ODBC
         virtual void OnReleased(SQLHANDLE) {}
 
         std::shared_mutex& m_lock;
+
+        /// The live objects where a look-up may read them without the lock
+        /// (their handles are their addresses); null where it may not.
+        const AddressTable* m_lockFree = nullptr;
 
     private:
         HandleUse<T> UseUnderLock(SQLHANDLE in_handle)
@@ -156,7 +159,7 @@ namespace ODBC
     class IdentityHandleMap : public HandleMap<T>
     {
     public:
-        explicit IdentityHandleMap(std::shared_mutex& in_lock) : HandleMap<T>(in_lock) {}
+        explicit IdentityHandleMap(std::shared_mutex& in_lock) : HandleMap<T>(in_lock) { this->m_lockFree = &m_objects; }
 
     protected:
         SQLHANDLE DoGenerateHandle(T* in_object) override
@@ -167,9 +170,7 @@ namespace ODBC
             return handle;
         }
 
-        T* Find(SQLHANDLE in_handle) override { return FindWithoutLock(in_handle); }
-
-        T* FindWithoutLock(SQLHANDLE in_handle) override
+        T* Find(SQLHANDLE in_handle) override
         {
             // Turned into the object only once it is known to live: the value may name freed memory.
             ObjectWithHandle* handle = static_cast<ObjectWithHandle*>(in_handle);
