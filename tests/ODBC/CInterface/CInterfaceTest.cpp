@@ -42,6 +42,11 @@ using namespace CInterfaceTestDetail;
 TEST_F(CInterfaceTest, EveryCallButAnEnvironmentAllocationWaitsForTheFirstEnvironment)
 {
     ASSERT_EQ(CI::DRIVER_NOT_INITIALIZED, CI::GetDriverState());
+    if (CI::IsStoppedAfterUse())
+    {
+        // Run after other tests in one process: the stopped driver now answers every handle as invalid.
+        GTEST_SKIP() << "the driver ran earlier in this process";
+    }
     SQLHANDLE handle = H(99);
     struct Case
     {
