@@ -537,7 +537,7 @@ TEST_F(StatementTaskTest, TheConnectionsAsynchronousModeMeetsStatementsFreedOnAn
     int round = 0;
     std::atomic<int> unfreed{0};
     QuarnTest::RunAgainstEachOther(
-        "SQLSetConnectAttr(SQL_ATTR_ASYNC_ENABLE) against SQLFreeHandle(SQL_HANDLE_STMT)", 2000,
+        "SQLSetConnectAttr(SQL_ATTR_ASYNC_ENABLE) against SQLFreeHandle(SQL_HANDLE_STMT)", 5000,
         [&] {
             const SQLRETURN rc = CC::SQLSetConnectAttrW(m_dbc, SQL_ATTR_ASYNC_ENABLE, (0 == (++round % 2)) ? on : off, 0);
             EXPECT_EQ(SQL_SUCCESS, rc) << States(SQL_HANDLE_DBC, m_dbc);
