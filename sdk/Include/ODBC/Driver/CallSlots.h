@@ -34,10 +34,10 @@ namespace CallSlots
 
     inline Slot& Mine()
     {
-        // Initial-exec: a load through the thread pointer on every call, no
-        // look-up of the library's thread storage (eight bytes of the static
-        // room the loader keeps for libraries opened later).
-        static thread_local Slot* t_slot __attribute__((tls_model("initial-exec"))) = nullptr;
+        // The default model: an initial-exec one would take room of the
+        // loader's static block, which a second copy of the library loaded
+        // into the same process (as a test does) no longer finds.
+        static thread_local Slot* t_slot = nullptr;
         if (nullptr == t_slot)
         {
             t_slot = Register();
