@@ -7,15 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "DSI/Startup/SharedSingletonManager.h"
 #include "ODBC/CInterface/CInterface.h"
+#include "ODBC/Driver/Driver.h"
+#include "ODBC/Environment/Environment.h"
 #include "ODBCTestDriver.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
@@ -69,10 +73,12 @@ namespace QuarnOdbcTest
         {
             for (SQLHANDLE environment : m_environments)
             {
-                if (CI::DRIVER_INITIALIZED == CI::GetDriverState())
+                if (CI::DRIVER_INITIALIZED != CI::GetDriverState())
                 {
-                    CI::SQLFreeHandle(SQL_HANDLE_ENV, environment);
+                    continue;
                 }
+                FreeConnections(environment);
+                CI::SQLFreeHandle(SQL_HANDLE_ENV, environment);
             }
             EXPECT_EQ(CI::DRIVER_NOT_INITIALIZED, CI::GetDriverState());
             Quarn::DSI::SharedSingletonManager::SetDriverFactory(nullptr);
@@ -104,8 +110,31 @@ namespace QuarnOdbcTest
             return environment;
         }
 
+        /// Frees the environment's connections (connected or not: the driver
+        /// closes them), each tried again while a task of the test still runs
+        /// on it, five seconds at most: an environment frees only once they are gone.
+        static void FreeConnections(SQLHANDLE in_environment)
+        {
+            Quarn::ODBC::Environment* object = Quarn::ODBC::Driver::GetInstanceUnlocked()->GetEnvironment(in_environment);
+            if (nullptr == object)
+            {
+                return;
+            }
+            for (SQLHANDLE connection : object->GetConnectionHandles())
+            {
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                while ((SQL_ERROR == CI::SQLFreeHandle(SQL_HANDLE_DBC, connection))
+                       && (std::chrono::steady_clock::now() < deadline))
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            }
+        }
+
+        /// Frees the environment with the connections still on it.
         void FreeEnv(SQLHANDLE in_environment)
         {
+            FreeConnections(in_environment);
             EXPECT_EQ(SQL_SUCCESS, CI::SQLFreeHandle(SQL_HANDLE_ENV, in_environment));
             std::erase(m_environments, in_environment);
         }

@@ -7,11 +7,13 @@
 #include <atomic>
 #include <thread>
 
+#include "ODBC/CInterface/CInterfaceConnection.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBCTestFixture.h"
 
 using namespace QuarnOdbcTest;
+namespace CC = Quarn::ODBC::CInterfaceConnection;
 
 namespace CInterfaceTestDetail
 {
@@ -40,6 +42,11 @@ using namespace CInterfaceTestDetail;
 TEST_F(CInterfaceTest, EveryCallButAnEnvironmentAllocationWaitsForTheFirstEnvironment)
 {
     ASSERT_EQ(CI::DRIVER_NOT_INITIALIZED, CI::GetDriverState());
+    if (CI::IsStoppedAfterUse())
+    {
+        // Run after other tests in one process: the stopped driver now answers every handle as invalid.
+        GTEST_SKIP() << "the driver ran earlier in this process";
+    }
     SQLHANDLE handle = H(99);
     struct Case
     {
@@ -69,7 +76,7 @@ TEST_F(CInterfaceTest, EveryCallButAnEnvironmentAllocationWaitsForTheFirstEnviro
     EXPECT_NE(std::string::npos, DriverLogText().find("Allocating environment handle.")) << DriverLogText();
 }
 
-TEST_F(CInterfaceTest, FreeingTheLastEnvironmentStopsTheLibraryAndAStaleHandleMeetsTheGate)
+TEST_F(CInterfaceTest, FreeingTheLastEnvironmentStopsTheLibraryAndAStaleHandleIsInvalid)
 {
     const SQLHANDLE first = AllocEnv();
     const SQLHANDLE second = AllocEnv();
@@ -80,9 +87,15 @@ TEST_F(CInterfaceTest, FreeingTheLastEnvironmentStopsTheLibraryAndAStaleHandleMe
     EXPECT_EQ(CI::DRIVER_NOT_INITIALIZED, CI::GetDriverState());
     EXPECT_FALSE(Quarn::ODBC::Driver::HasInstance());
 
+    // Every handle is gone with the last environment: the stopped driver
+    // answers them as invalid and writes nothing to the application's stderr.
     testing::internal::CaptureStderr();
-    EXPECT_EQ(SQL_ERROR, CI::SQLGetDiagRecW(SQL_HANDLE_ENV, second, 1, nullptr, nullptr, nullptr, 0, nullptr));
-    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Driver not yet initialized!"));
+    SQLHANDLE out = H(77);
+    EXPECT_EQ(SQL_INVALID_HANDLE, CI::SQLGetDiagRecW(SQL_HANDLE_ENV, second, 1, nullptr, nullptr, nullptr, 0, nullptr));
+    EXPECT_EQ(SQL_INVALID_HANDLE, CI::SQLAllocHandle(SQL_HANDLE_DBC, second, &out));
+    EXPECT_EQ(SQL_INVALID_HANDLE, CI::SQLFreeHandle(SQL_HANDLE_ENV, second));
+    EXPECT_EQ(H(77), out);
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
 
     // A new start from scratch.
     AllocEnv();
@@ -211,17 +224,30 @@ TEST_F(CInterfaceTest, FloatingPointExceptionsAreMaskedForTheCallAndRestoredAfte
     }
 }
 
-TEST_F(CInterfaceTest, FreeingAnEnvironmentRetiresTheHandlesOfItsConnections)
+TEST_F(CInterfaceTest, AnEnvironmentWithAConnectionIsNotFreedAndTheConnectionStillWorks)
 {
-    UseSettings("EnableODBCHandleValidation=1\n");
-    const SQLHANDLE keeper = AllocEnv();
-    const SQLHANDLE doomed = AllocEnv();
-    const SQLHANDLE orphan = AllocConnection(doomed);
-    FreeEnv(doomed);
-    EXPECT_EQ(SQL_INVALID_HANDLE, CI::SQLFreeHandle(SQL_HANDLE_DBC, orphan));
-    EXPECT_EQ(SQL_INVALID_HANDLE, CI::SQLGetDiagRecW(SQL_HANDLE_DBC, orphan, 1, nullptr, nullptr, nullptr, 0, nullptr));
-    const SQLHANDLE next = AllocConnection(keeper);
-    EXPECT_EQ(SQL_SUCCESS, CI::SQLFreeHandle(SQL_HANDLE_DBC, next));
+    for (const char* validation : {"0", "1"})
+    {
+        SCOPED_TRACE(std::string("EnableODBCHandleValidation=") + validation);
+        UseSettings(std::string("EnableODBCHandleValidation=") + validation + "\n");
+        const SQLHANDLE environment = AllocEnv();
+        const SQLHANDLE connection = AllocConnection(environment);
+        EXPECT_EQ(SQL_ERROR, CI::SQLFreeHandle(SQL_HANDLE_ENV, environment));
+        EXPECT_EQ("HY010", States(SQL_HANDLE_ENV, environment));
+        EXPECT_EQ(CI::DRIVER_INITIALIZED, CI::GetDriverState());
+
+        // The connection and its environment are as they were.
+        SQLUINTEGER timeout = 0;
+        EXPECT_EQ(SQL_SUCCESS, CC::SQLSetConnectAttrW(connection, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(7), 0));
+        EXPECT_EQ(SQL_SUCCESS, CC::SQLGetConnectAttrW(connection, SQL_ATTR_LOGIN_TIMEOUT, &timeout, 0, nullptr));
+        EXPECT_EQ(7u, timeout);
+        SQLHANDLE second = SQL_NULL_HANDLE;
+        EXPECT_EQ(SQL_SUCCESS, CI::SQLAllocHandle(SQL_HANDLE_DBC, environment, &second));
+        EXPECT_EQ(SQL_SUCCESS, CI::SQLFreeHandle(SQL_HANDLE_DBC, second));
+        EXPECT_EQ(SQL_SUCCESS, CI::SQLFreeHandle(SQL_HANDLE_DBC, connection));
+        FreeEnv(environment);
+        EXPECT_EQ(CI::DRIVER_NOT_INITIALIZED, CI::GetDriverState());
+    }
 }
 
 TEST_F(CInterfaceTest, ThreadsStartingAndStoppingTheLibraryTogether)

@@ -231,3 +231,57 @@ TEST(HandleMapTest, UsesOnOtherThreadsFindALiveObjectOrNothing)
     reader.join();
     SUCCEED() << found.load() << " uses found their object";
 }
+
+TEST(HandleMapTest, IdentityUsesWithoutTheLockFindALiveObjectOrNothingWhileTheTableChanges)
+{
+    // Hundreds of live objects grow the table past its first size, and the
+    // frees leave erased marks that rebuild it; two threads meanwhile use
+    // handles of objects that come and go (freed memory among them, which
+    // the address sanitizer watches).
+    std::shared_mutex lock;
+    IdentityHandleMap<Worker> map(lock);
+    constexpr size_t LIVE = 300;
+    std::vector<std::unique_ptr<Worker>> objects;
+    std::vector<std::atomic<SQLHANDLE>> shared(LIVE);
+    for (size_t i = 0; i < LIVE; ++i)
+    {
+        objects.push_back(std::make_unique<Worker>());
+        shared[i].store(map.GenerateHandle(objects.back().get()));
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<int> found{0};
+    auto read = [&](size_t in_start) {
+        for (size_t i = in_start; !stop.load(); i = (i + 7) % LIVE)
+        {
+            HandleUse<Worker> use = map.Use(shared[i].load());
+            if (use)
+            {
+                EXPECT_FALSE(use->IsRetired());
+                ++found;
+            }
+        }
+    };
+    std::thread first(read, 0);
+    std::thread second(read, 3);
+    for (int round = 0; round < 3000; ++round)
+    {
+        const size_t slot = static_cast<size_t>(round * 37) % LIVE;
+        Worker* old = objects[slot].get();
+        while (!RetireIfIdle(lock, {old}, nullptr))
+        {
+            std::this_thread::yield();
+        }
+        map.Remove(old);
+        objects[slot] = std::make_unique<Worker>();
+        shared[slot].store(map.GenerateHandle(objects[slot].get()));
+    }
+    stop.store(true);
+    first.join();
+    second.join();
+    for (const std::unique_ptr<Worker>& object : objects)
+    {
+        EXPECT_EQ(object.get(), map.Lookup(object.get()));
+        EXPECT_TRUE(map.Use(object.get()));
+    }
+    EXPECT_GT(found.load(), 0);
+}

@@ -16,12 +16,18 @@
 // With the driver library loaded directly, where the two threads meet in
 // the driver itself: the other thread goes on calling and must find its
 // freed handles invalid, and a connection still connected is freed too
-// (which unixODBC refuses itself).
+// (which unixODBC refuses itself).  There the close also goes as far as the
+// driver manager's own after the last connection (disconnect, free the
+// connection, free the environment, which stops the driver), a new
+// environment every round, while a third thread cancels the other's
+// statement and reads its diagnostics: the driver must outlive every call
+// inside it, and a handle it no longer knows answers SQL_INVALID_HANDLE.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <dlfcn.h>
 #include <mutex>
 #include <set>
@@ -48,12 +54,13 @@ namespace ConcurrentCloseTestDetail
         decltype(&::SQLExecute) m_execute = nullptr;
         decltype(&::SQLFetch) m_fetch = nullptr;
         decltype(&::SQLGetDiagRec) m_diagRec = nullptr;
+        decltype(&::SQLCancel) m_cancel = nullptr;
     };
 
     Api DriverManager()
     {
         return {&::SQLAllocHandle, &::SQLFreeHandle, &::SQLSetEnvAttr, &::SQLDriverConnect, &::SQLDisconnect,
-                &::SQLPrepare, &::SQLExecute, &::SQLFetch, &::SQLGetDiagRec};
+                &::SQLPrepare, &::SQLExecute, &::SQLFetch, &::SQLGetDiagRec, &::SQLCancel};
     }
 
     template <typename T>
@@ -77,13 +84,15 @@ namespace ConcurrentCloseTestDetail
         Bind(library, "SQLExecute", out_api.m_execute);
         Bind(library, "SQLFetch", out_api.m_fetch);
         Bind(library, "SQLGetDiagRec", out_api.m_diagRec);
+        Bind(library, "SQLCancel", out_api.m_cancel);
     }
 
     enum class Close
     {
         DISCONNECT,
         FREE_STATEMENT,
-        FREE_CONNECTION
+        FREE_CONNECTION,
+        FREE_ENVIRONMENT
     };
 
     const char* Name(Close in_close)
@@ -94,6 +103,8 @@ namespace ConcurrentCloseTestDetail
                 return "SQLDisconnect";
             case Close::FREE_STATEMENT:
                 return "SQLFreeHandle(SQL_HANDLE_STMT)";
+            case Close::FREE_ENVIRONMENT:
+                return "SQLDisconnect, SQLFreeHandle(SQL_HANDLE_DBC), SQLFreeHandle(SQL_HANDLE_ENV)";
             default:
                 return "SQLFreeHandle(SQL_HANDLE_DBC)";
         }
@@ -128,6 +139,12 @@ namespace ConcurrentCloseTestDetail
 
         bool Connect()
         {
+            if (SQL_NULL_HANDLE == m_env)
+            {
+                EXPECT_EQ(SQL_SUCCESS, m_api.m_alloc(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env));
+                EXPECT_EQ(SQL_SUCCESS, m_api.m_setEnvAttr(m_env, SQL_ATTR_ODBC_VERSION,
+                                                          reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
+            }
             if (SQL_NULL_HANDLE == m_dbc)
             {
                 EXPECT_EQ(SQL_SUCCESS, m_api.m_alloc(SQL_HANDLE_DBC, m_env, &m_dbc));
@@ -169,7 +186,9 @@ namespace ConcurrentCloseTestDetail
             const std::string state = State(in_type, in_handle);
             std::lock_guard<std::mutex> lock(m_lock);
             m_seen.insert(std::string(in_call) + " " + state);
-            if (("HY010" != state) && ("08003" != state) && ("(none)" != state))
+            // HY008: the third thread's cancel reached the call.
+            const bool cancelled = m_thirdThread && ("HY008" == state);
+            if (("HY010" != state) && ("08003" != state) && ("(none)" != state) && !cancelled)
             {
                 ADD_FAILURE() << in_call << " answered " << in_rc << " with " << state;
             }
@@ -242,9 +261,42 @@ namespace ConcurrentCloseTestDetail
             }
         }
 
+        /// One call of the close, tried again while it answers HY010 (another call still runs).
+        void UntilDone(const char* in_name, SQLSMALLINT in_type, SQLHANDLE in_handle, const std::function<SQLRETURN()>& in_call)
+        {
+            while (true)
+            {
+                const SQLRETURN rc = in_call();
+                if (SQL_SUCCESS == rc)
+                {
+                    return;
+                }
+                ASSERT_EQ(SQL_ERROR, rc) << in_name;
+                // The other thread's next call on the handle (its statement's allocation) clears the records.
+                const std::string state = State(in_type, in_handle);
+                if ("(none)" != state)
+                {
+                    ASSERT_EQ("HY010", state) << in_name;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        }
+
         /// The close, tried again while it answers HY010 (the other call still runs).
         void CloseOnce(Close in_close, SQLHANDLE in_statement)
         {
+            if (Close::FREE_ENVIRONMENT == in_close)
+            {
+                UntilDone("SQLDisconnect", SQL_HANDLE_DBC, m_dbc, [&] { return m_api.m_disconnect(m_dbc); });
+                UntilDone("SQLFreeHandle(SQL_HANDLE_DBC)", SQL_HANDLE_DBC, m_dbc,
+                          [&] { return m_api.m_free(SQL_HANDLE_DBC, m_dbc); });
+                UntilDone("SQLFreeHandle(SQL_HANDLE_ENV)", SQL_HANDLE_ENV, m_env,
+                          [&] { return m_api.m_free(SQL_HANDLE_ENV, m_env); });
+                m_connected = false;
+                m_dbc = SQL_NULL_HANDLE;
+                m_env = SQL_NULL_HANDLE;
+                return;
+            }
             while (true)
             {
                 SQLRETURN rc = SQL_SUCCESS;
@@ -304,6 +356,8 @@ namespace ConcurrentCloseTestDetail
                     }
                     const SQLHANDLE connection = m_dbc;
                     m_closing.store(false);
+                    m_working.store(true);
+                    m_shared.store(statement);
                     std::thread other([&, statement, connection] {
                         SQLHANDLE own = statement;
                         if (SQL_NULL_HANDLE == own)
@@ -315,18 +369,62 @@ namespace ConcurrentCloseTestDetail
                                 })
                                 || !SQL_SUCCEEDED(allocated))
                             {
+                                m_working.store(false);
                                 return;
                             }
                         }
                         if (SQL_NULL_HANDLE != own)
                         {
+                            m_shared.store(own);
                             Work(own);
+                            if (m_thirdThread)
+                            {
+                                // Tried once, as applications do: the third thread's short
+                                // calls are waited for, and a close that took the statement
+                                // first leaves an invalid handle.
+                                const SQLRETURN freed = m_api.m_free(SQL_HANDLE_STMT, own);
+                                if ((SQL_SUCCESS != freed) && (SQL_INVALID_HANDLE != freed))
+                                {
+                                    ADD_FAILURE() << "SQLFreeHandle(SQL_HANDLE_STMT) answered " << freed << " with "
+                                                  << State(SQL_HANDLE_STMT, own);
+                                }
+                            }
                         }
+                        m_working.store(false);
                     });
+                    // The watchdog and the logger: short calls on the other thread's statement, from a third.
+                    std::thread third;
+                    if (m_thirdThread)
+                    {
+                        third = std::thread([&] {
+                            while (m_working.load())
+                            {
+                                const SQLHANDLE shared = m_shared.load();
+                                if (SQL_NULL_HANDLE == shared)
+                                {
+                                    std::this_thread::yield();
+                                    continue;
+                                }
+                                const SQLRETURN cancelled = m_api.m_cancel(shared);
+                                EXPECT_TRUE(SQL_SUCCEEDED(cancelled) || (SQL_INVALID_HANDLE == cancelled)) << cancelled;
+                                SQLCHAR state[6] = {};
+                                SQLINTEGER native = 0;
+                                SQLSMALLINT length = 0;
+                                const SQLRETURN read = m_api.m_diagRec(SQL_HANDLE_STMT, shared, 1, state, &native,
+                                                                       nullptr, 0, &length);
+                                EXPECT_TRUE(SQL_SUCCEEDED(read) || (SQL_NO_DATA == read) || (SQL_INVALID_HANDLE == read))
+                                    << read;
+                            }
+                        });
+                    }
                     std::this_thread::sleep_for(std::chrono::microseconds((round % 4) * 1000));
                     BeginClose();
                     CloseOnce(in_close, statement);
                     other.join();
+                    if (third.joinable())
+                    {
+                        third.join();
+                    }
                     if (::testing::Test::HasFatalFailure())
                     {
                         return;
@@ -358,6 +456,12 @@ namespace ConcurrentCloseTestDetail
                 {
                     Rounds(close, 100);
                 }
+                if (in_direct)
+                {
+                    m_thirdThread = true;
+                    Rounds(Close::FREE_ENVIRONMENT, 100);
+                    m_thirdThread = false;
+                }
             }
             for (const std::string& seen : m_seen)
             {
@@ -370,6 +474,9 @@ namespace ConcurrentCloseTestDetail
         bool m_freeConnected = false;
         bool m_callsAfterClose = false;
         bool m_connected = false;
+        bool m_thirdThread = false;
+        std::atomic<bool> m_working{false};
+        std::atomic<SQLHANDLE> m_shared{SQL_NULL_HANDLE};
         std::atomic<bool> m_closing{false};
         std::shared_mutex m_gate;
         SQLHANDLE m_env = SQL_NULL_HANDLE;

@@ -309,18 +309,17 @@ TEST_F(DoTaskTest, AConnectionIsNotFreedUnderARunningTask)
     }
     EXPECT_EQ(SQL_SUCCESS, CI::SQLFreeHandle(SQL_HANDLE_DBC, connection));
 
-    // The environment's teardown waits for a running task instead of pulling the connection from under it.
+    // The environment is not freed under its connection's running task: it still has the connection.
     const SQLHANDLE second = AllocConnection(m_env);
     Object(second).SetExecutionModeAtomic(true);
     TheWork().SetOpen(false);
     EXPECT_EQ(SQL_STILL_EXECUTING, Call<ExecuteTask>(second, output));
     TheWork().WaitForRunning(1);
-    std::thread opener([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        TheWork().SetOpen(true);
-    });
+    EXPECT_EQ(SQL_ERROR, CI::SQLFreeHandle(SQL_HANDLE_ENV, m_env));
+    EXPECT_EQ("HY010", States(SQL_HANDLE_ENV, m_env));
+    TheWork().SetOpen(true);
+    EXPECT_EQ(SQL_SUCCESS, PollToEnd<ExecuteTask>(second, output));
     FreeEnv(m_env);
-    opener.join();
     EXPECT_EQ(2, TheWork().m_runs);
 }
 

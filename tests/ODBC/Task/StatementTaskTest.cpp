@@ -4,8 +4,10 @@
 // following its connection, and outputs handed to the call that collects
 // them.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -523,4 +525,114 @@ TEST_F(StatementTaskTest, ReadingAColumnRunsAsATaskOnlyWhenTheDriverAllowsIt)
         EXPECT_EQ("07009", StmtStates());
         EXPECT_EQ(nullptr, Object(m_stmt).GetTask());
     }
+}
+
+TEST_F(StatementTaskTest, TheConnectionsAsynchronousModeMeetsStatementsFreedOnAnotherThread)
+{
+    // The connection writes the mode into each of its statements; a statement
+    // freed meanwhile on the other thread is kept until it is written or
+    // skipped, never written once it is gone (the address sanitizer sees it).
+    const SQLPOINTER on = reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_ASYNC_ENABLE_ON));
+    const SQLPOINTER off = reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_ASYNC_ENABLE_OFF));
+    int round = 0;
+    std::atomic<int> unfreed{0};
+    QuarnTest::RunAgainstEachOther(
+        "SQLSetConnectAttr(SQL_ATTR_ASYNC_ENABLE) against SQLFreeHandle(SQL_HANDLE_STMT)", 5000,
+        [&] {
+            const SQLRETURN rc = CC::SQLSetConnectAttrW(m_dbc, SQL_ATTR_ASYNC_ENABLE, (0 == (++round % 2)) ? on : off, 0);
+            EXPECT_EQ(SQL_SUCCESS, rc) << States(SQL_HANDLE_DBC, m_dbc);
+        },
+        [&] {
+            SQLHANDLE statement = SQL_NULL_HANDLE;
+            ASSERT_EQ(SQL_SUCCESS, CI::SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &statement));
+            // The mode's walk holds the statement a moment: the free waits for it.
+            if (SQL_SUCCESS != CI::SQLFreeHandle(SQL_HANDLE_STMT, statement))
+            {
+                ++unfreed;
+            }
+        });
+    EXPECT_EQ(0, unfreed.load());
+    ASSERT_EQ(SQL_SUCCESS, CC::SQLSetConnectAttrW(m_dbc, SQL_ATTR_ASYNC_ENABLE, off, 0));
+    SQLULEN mode = SQL_ASYNC_ENABLE_ON;
+    EXPECT_EQ(SQL_SUCCESS, CS::SQLGetStmtAttrW(m_stmt, SQL_ATTR_ASYNC_ENABLE, &mode, 0, nullptr));
+    EXPECT_EQ(SQL_ASYNC_ENABLE_OFF, mode);
+}
+
+TEST_F(StatementTaskTest, AnExplicitDescriptorIsNotFreedUnderAnotherThreadsExecution)
+{
+    // One thread executes and fetches through the statement's row
+    // descriptor; the other makes an explicit descriptor the statement's ARD
+    // and frees it.  A free while the execution runs answers HY010 and
+    // changes nothing; once the execution ends it frees, and the statement
+    // goes back to its own descriptor.
+    SQLHANDLE held = SQL_NULL_HANDLE;
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLAllocHandle(SQL_HANDLE_DESC, m_dbc, &held));
+    ASSERT_EQ(SQL_SUCCESS, CS::SQLSetStmtAttrW(m_stmt, SQL_ATTR_APP_ROW_DESC, held, 0));
+    SQLRETURN executed = SQL_ERROR;
+    std::thread execution([&] { executed = ExecDirect("COUNT:1 BLOCK"); });
+    WaitForBlocked();
+    // Released whatever the free does, so that a free that waits for the execution ends too.
+    std::atomic<bool> answered{false};
+    std::thread releaser([&] {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!answered.load() && (std::chrono::steady_clock::now() < limit))
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        Release();
+    });
+    const auto began = std::chrono::steady_clock::now();
+    const SQLRETURN freed = CI::SQLFreeHandle(SQL_HANDLE_DESC, held);
+    answered.store(true);
+    EXPECT_EQ(SQL_ERROR, freed);
+    EXPECT_EQ("HY010", States(SQL_HANDLE_DESC, held));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2)) << "the free waited for the execution";
+    releaser.join();
+    execution.join();
+    EXPECT_EQ(SQL_ERROR, executed);
+    EXPECT_EQ("HY008", StmtStates()) << "a released execution reports a cancel";
+    SQLHANDLE current = SQL_NULL_HANDLE;
+    EXPECT_EQ(SQL_SUCCESS, CS::SQLGetStmtAttrW(m_stmt, SQL_ATTR_APP_ROW_DESC, &current, 0, nullptr));
+    EXPECT_EQ(held, current) << "the refused free changed nothing";
+    EXPECT_EQ(SQL_SUCCESS, CI::SQLFreeHandle(SQL_HANDLE_DESC, held));
+
+    std::atomic<int> refused{0};
+    std::atomic<int> unexpected{0};
+    QuarnTest::RunAgainstEachOther(
+        "SQLExecDirect and SQLFetch against SQLFreeHandle(SQL_HANDLE_DESC)", 1000,
+        [&] {
+            if (SQL_SUCCEEDED(ExecDirect("ROWS:3")))
+            {
+                while (SQL_SUCCEEDED(CS::SQLFetch(m_stmt)))
+                {
+                }
+            }
+            CS::SQLCloseCursor(m_stmt);
+        },
+        [&] {
+            SQLHANDLE descriptor = SQL_NULL_HANDLE;
+            ASSERT_EQ(SQL_SUCCESS, CI::SQLAllocHandle(SQL_HANDLE_DESC, m_dbc, &descriptor));
+            CS::SQLSetStmtAttrW(m_stmt, SQL_ATTR_APP_ROW_DESC, descriptor, 0);
+            for (int attempt = 0; attempt < 10000; ++attempt)
+            {
+                const SQLRETURN rc = CI::SQLFreeHandle(SQL_HANDLE_DESC, descriptor);
+                if (SQL_SUCCESS == rc)
+                {
+                    return;
+                }
+                if ((SQL_ERROR != rc) || ("HY010" != States(SQL_HANDLE_DESC, descriptor)))
+                {
+                    ++unexpected;
+                    return;
+                }
+                ++refused;
+                std::this_thread::yield();
+            }
+            ADD_FAILURE() << "the descriptor was never freed";
+        });
+    EXPECT_EQ(0, unexpected.load());
+    std::printf("frees refused while the execution ran: %d\n", refused.load());
+    EXPECT_EQ(SQL_SUCCESS, CS::SQLGetStmtAttrW(m_stmt, SQL_ATTR_APP_ROW_DESC, &current, 0, nullptr));
+    EXPECT_EQ(SQL_SUCCESS, ExecDirect("ROWS:1"));
+    EXPECT_EQ(SQL_SUCCESS, CS::SQLFetch(m_stmt));
 }

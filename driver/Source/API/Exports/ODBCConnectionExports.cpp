@@ -5,6 +5,7 @@
 #include <sqlucode.h>
 
 #include "ODBC/CInterface/CInterfaceConnection.h"
+#include "ODBC/CInterface/DriverCall.h"
 
 namespace CC = Quarn::ODBC::CInterfaceConnection;
 
@@ -14,6 +15,7 @@ extern "C"
                                   SQLWCHAR* UserName, SQLSMALLINT NameLength2, SQLWCHAR* Authentication,
                                   SQLSMALLINT NameLength3)
     {
+        const Quarn::ODBC::DriverCall call;
         return CC::SQLConnectW(ConnectionHandle, ServerName, NameLength1, UserName, NameLength2, Authentication,
                                NameLength3);
     }
@@ -23,6 +25,7 @@ extern "C"
                                         SQLSMALLINT BufferLength, SQLSMALLINT* StringLength2Ptr,
                                         SQLUSMALLINT DriverCompletion)
     {
+        const Quarn::ODBC::DriverCall call;
         return CC::SQLDriverConnectW(ConnectionHandle, WindowHandle, InConnectionString, StringLength1,
                                      OutConnectionString, BufferLength, StringLength2Ptr, DriverCompletion);
     }
@@ -31,42 +34,49 @@ extern "C"
                                         SQLSMALLINT StringLength1, SQLWCHAR* OutConnectionString,
                                         SQLSMALLINT BufferLength, SQLSMALLINT* StringLength2Ptr)
     {
+        const Quarn::ODBC::DriverCall call;
         return CC::SQLBrowseConnectW(ConnectionHandle, InConnectionString, StringLength1, OutConnectionString,
                                      BufferLength, StringLength2Ptr);
     }
 
     SQLRETURN SQL_API SQLCancelHandle(SQLSMALLINT HandleType, SQLHANDLE InputHandle)
     {
+        const Quarn::ODBC::DriverCall call;
         return CC::SQLCancelHandle(HandleType, InputHandle);
     }
 
     SQLRETURN SQL_API SQLGetInfoW(SQLHDBC ConnectionHandle, SQLUSMALLINT InfoType, SQLPOINTER InfoValuePtr,
                                   SQLSMALLINT BufferLength, SQLSMALLINT* StringLengthPtr)
     {
+        const Quarn::ODBC::DriverCall call;
         return CC::SQLGetInfoW(ConnectionHandle, InfoType, InfoValuePtr, BufferLength, StringLengthPtr);
     }
 
     SQLRETURN SQL_API SQLGetInfo(SQLHDBC ConnectionHandle, SQLUSMALLINT InfoType, SQLPOINTER InfoValuePtr,
                                  SQLSMALLINT BufferLength, SQLSMALLINT* StringLengthPtr)
     {
+        const Quarn::ODBC::DriverCall call;
         return CC::SQLGetInfo(ConnectionHandle, InfoType, InfoValuePtr, BufferLength, StringLengthPtr);
     }
 
     SQLRETURN SQL_API SQLGetConnectAttrW(SQLHDBC ConnectionHandle, SQLINTEGER Attribute, SQLPOINTER ValuePtr,
                                          SQLINTEGER BufferLength, SQLINTEGER* StringLengthPtr)
     {
+        const Quarn::ODBC::DriverCall call;
         return CC::SQLGetConnectAttrW(ConnectionHandle, Attribute, ValuePtr, BufferLength, StringLengthPtr);
     }
 
     SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC ConnectionHandle, SQLINTEGER Attribute, SQLPOINTER ValuePtr,
                                          SQLINTEGER StringLength)
     {
+        const Quarn::ODBC::DriverCall call;
         return CC::SQLSetConnectAttrW(ConnectionHandle, Attribute, ValuePtr, StringLength);
     }
 
     SQLRETURN SQL_API SQLNativeSqlW(SQLHDBC ConnectionHandle, SQLWCHAR* InStatementText, SQLINTEGER TextLength1,
                                     SQLWCHAR* OutStatementText, SQLINTEGER BufferLength, SQLINTEGER* TextLength2Ptr)
     {
+        const Quarn::ODBC::DriverCall call;
         return CC::SQLNativeSqlW(ConnectionHandle, InStatementText, TextLength1, OutStatementText, BufferLength,
                                  TextLength2Ptr);
     }

@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include "ODBC/CInterface/CInterfaceStatement.h"
+#include "ODBC/CInterface/DriverCall.h"
 
 namespace CS = Quarn::ODBC::CInterfaceStatement;
 
@@ -11,17 +12,20 @@ extern "C"
 {
     SQLRETURN SQL_API SQLFetch(SQLHSTMT StatementHandle)
     {
+        const Quarn::ODBC::DriverCall call;
         return CS::SQLFetch(StatementHandle);
     }
 
     SQLRETURN SQL_API SQLFetchScroll(SQLHSTMT StatementHandle, SQLSMALLINT FetchOrientation, SQLLEN FetchOffset)
     {
+        const Quarn::ODBC::DriverCall call;
         return CS::SQLFetchScroll(StatementHandle, FetchOrientation, FetchOffset);
     }
 
     SQLRETURN SQL_API SQLGetData(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQLSMALLINT TargetType,
                                  SQLPOINTER TargetValue, SQLLEN BufferLength, SQLLEN* StrLen_or_Ind)
     {
+        const Quarn::ODBC::DriverCall call;
         return CS::SQLGetData(StatementHandle, ColumnNumber, TargetType, TargetValue, BufferLength, StrLen_or_Ind);
     }
 }

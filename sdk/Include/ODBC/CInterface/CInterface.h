@@ -25,6 +25,10 @@ namespace ODBC
 
         DriverState GetDriverState();
 
+        /// True when the driver was stopped after its last environment was
+        /// freed: every handle the application may still name is invalid.
+        bool IsStoppedAfterUse();
+
         SQLRETURN SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle, SQLHANDLE* out_outputHandle);
         SQLRETURN SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle);
         SQLRETURN SQLDisconnect(SQLHDBC in_connection);

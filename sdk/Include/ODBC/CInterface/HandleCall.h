@@ -24,19 +24,26 @@ namespace ODBC
 {
     namespace HandleCall
     {
-        /// The gate's refusal: one line on standard error, no diagnostic.
+        /// The gate's refusal: one line on standard error, no diagnostic
+        /// (none once the driver stopped after use: the handle is just invalid).
         inline bool IsRefused(const char* in_function)
         {
             const CInterface::DriverState state = CInterface::GetDriverState();
-            if (CInterface::DRIVER_INITIALIZED == state)
+            if ((CInterface::DRIVER_INITIALIZED == state) || CInterface::IsStoppedAfterUse())
             {
-                return false;
+                return CInterface::DRIVER_INITIALIZED != state;
             }
             std::fprintf(stderr, "%s: %s\n", in_function,
                          (CInterface::DRIVER_DESTROYED == state) ? "Driver already destroyed!"
                                                                  : "Driver not yet initialized!");
             std::fflush(stderr);
             return true;
+        }
+
+        /// What a refused call answers.
+        inline SQLRETURN RefusedAnswer()
+        {
+            return CInterface::IsStoppedAfterUse() ? SQL_INVALID_HANDLE : SQL_ERROR;
         }
 
         inline HandleUse<Connection> Find(Driver& in_driver, SQLHANDLE in_handle, Connection*)
@@ -87,7 +94,7 @@ namespace ODBC
         {
             if (IsRefused(in_name))
             {
-                return SQL_ERROR;
+                return RefusedAnswer();
             }
             FPExceptionDisabler masking;
             ProfileLogger profile(in_name);

@@ -29,6 +29,7 @@ namespace Quarn
 {
 namespace ODBC
 {
+    class AppDescriptor;
     class ConnectionAttributes;
     class ConnectionSettings;
     class ConnectionState;
@@ -91,8 +92,12 @@ namespace ODBC
         /// its own descriptors (and the connection itself), and takes no new
         /// statement or descriptor, when no call runs on any of them (the
         /// free's own call on the connection aside); false, with nothing
-        /// changed, otherwise.
-        bool RetireHandles(bool in_withSelf);
+        /// changed, otherwise (out_long, when given, as RetireIfIdle tells it).
+        bool RetireHandles(bool in_withSelf, bool* out_long = nullptr);
+
+        /// Retires an explicit descriptor of this connection when no call runs
+        /// on it nor on a statement that uses it as its APD or ARD.
+        bool RetireDescriptor(AppDescriptor& in_descriptor, bool* out_long);
         /// Undoes RetireHandles when the disconnect or free did not happen.
         void ReinstateHandles(bool in_withSelf);
 

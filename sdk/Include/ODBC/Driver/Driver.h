@@ -1,5 +1,6 @@
 // Driver: the one process-wide object of the ODBC layer.  It lives from the
-// first environment allocation to the freeing of the last environment,
+// first environment allocation until the last environment is freed and no
+// call is inside the library any more,
 // keeps the data store interface's shared singletons running meanwhile,
 // owns the environments, holds the driver-wide switches the entry layer
 // reads on every call, and turns handles into objects and back through one
@@ -58,8 +59,9 @@ namespace ODBC
         /// Creates an environment and writes its handle.
         SQLRETURN CreateEnvironment(SQLHANDLE* out_handle);
 
-        /// Frees an environment; after the last one the driver moves itself into out_driver.
-        SQLRETURN FreeEnvironment(SQLHANDLE in_handle, Support::AutoPtr<Driver>& out_driver);
+        /// Frees an environment that has no connections (HY010 otherwise); the
+        /// driver outlives its last one until no call is inside it (DriverCall).
+        SQLRETURN FreeEnvironment(SQLHANDLE in_handle);
 
         Environment* GetEnvironment(SQLHANDLE in_handle);
         Connection* GetConnection(SQLHANDLE in_handle);
@@ -79,7 +81,8 @@ namespace ODBC
         /// any more, when no call runs on any of them (in_caller, when given,
         /// is counted once by the freeing call itself) and none is retired
         /// already; false, with nothing changed, otherwise.
-        bool RetireIfIdle(const std::vector<ObjectWithHandle*>& in_objects, const ObjectWithHandle* in_caller);
+        bool RetireIfIdle(const std::vector<ObjectWithHandle*>& in_objects, const ObjectWithHandle* in_caller,
+                          const std::vector<ObjectWithHandle*>& in_idle = {}, bool* out_long = nullptr);
 
         /// Undoes a retirement whose free did not happen.
         void Reinstate(const std::vector<ObjectWithHandle*>& in_objects);

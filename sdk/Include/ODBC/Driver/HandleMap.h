@@ -7,18 +7,25 @@
 // value also finds nothing once it was released, while an address may come
 // back as a new object's.
 //
-// The maps of one driver share one lock (the driver's handle lock): a
-// look-up that begins a call on the object does so under it, so that a
-// free, which retires the object under the same lock, sees every call that
-// found it (ObjectWithHandle).
+// The maps of one driver share one lock (the driver's handle lock), which
+// every change takes.  A look-up that begins a call on the object takes no
+// lock where the map can be read without one (the identity map): it counts
+// the call on the object and then checks that the object is not retired,
+// while a free retires the object and then checks the counts (both under
+// the order of atomic read-modify-writes), so that one of them sees the
+// other; and a removed object is not deleted before every look-up that may
+// still touch it has ended (CallSlots).  Where the check meets a retired
+// object, the look-up asks again under the lock.
 #pragma once
 
+#include <functional>
 #include <shared_mutex>
-#include <unordered_set>
 #include <vector>
 
 #include <sql.h>
 
+#include "ODBC/Driver/AddressTable.h"
+#include "ODBC/Driver/CallSlots.h"
 #include "ODBC/Driver/HandleUse.h"
 #include "ODBC/Driver/ObjectWithHandle.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -61,14 +68,23 @@ namespace ODBC
         /// The object with a call begun on it, as Lookup finds it.
         HandleUse<T> Use(SQLHANDLE in_handle)
         {
-            std::shared_lock<std::shared_mutex> lock(m_lock);
-            T* object = Find(in_handle);
-            if ((nullptr == object) || object->IsRetired())
+            CallSlots::Slot& slot = CallSlots::Mine();
+            CallSlots::EnterLookup(slot);
+            T* found = ((nullptr != m_lockFree) && m_lockFree->Contains(static_cast<ObjectWithHandle*>(in_handle)))
+                           ? static_cast<T*>(static_cast<ObjectWithHandle*>(in_handle))
+                           : nullptr;
+            if (nullptr != found)
             {
-                return HandleUse<T>();
+                found->BeginCall();
+                if (!found->IsRetired())
+                {
+                    CallSlots::LeaveLookup(slot);
+                    return HandleUse<T>(found, found);
+                }
+                found->EndCall();
             }
-            object->BeginCall();
-            return HandleUse<T>(object, object);
+            CallSlots::LeaveLookup(slot);
+            return UseUnderLock(in_handle);
         }
 
         /// Registers the object under a new handle and gives it to the object.
@@ -100,31 +116,57 @@ namespace ODBC
         virtual void OnReleased(SQLHANDLE) {}
 
         std::shared_mutex& m_lock;
+
+        /// The live objects where a look-up may read them without the lock
+        /// (their handles are their addresses); null where it may not.
+        const AddressTable* m_lockFree = nullptr;
+
+    private:
+        HandleUse<T> UseUnderLock(SQLHANDLE in_handle)
+        {
+            std::shared_lock<std::shared_mutex> lock(m_lock);
+            T* object = Find(in_handle);
+            if ((nullptr == object) || object->IsRetired())
+            {
+                return HandleUse<T>();
+            }
+            object->BeginCall();
+            return HandleUse<T>(object, object);
+        }
     };
 
     /// Retires every object of in_objects under the maps' lock when no call
-    /// runs on any of them (in_caller, when given, is counted once by the
-    /// freeing call itself), none runs a task and none is retired already;
-    /// false, with nothing changed, otherwise.
+    /// runs on any of them or on in_idle's (in_caller, when given, is counted
+    /// once by the freeing call itself), none runs a task and none is retired
+    /// already; false, with nothing changed, otherwise, and out_long (when
+    /// given) tells whether one of the calls in the way may last.
     bool RetireIfIdle(std::shared_mutex& io_lock, const std::vector<ObjectWithHandle*>& in_objects,
-                      const ObjectWithHandle* in_caller);
+                      const ObjectWithHandle* in_caller, const std::vector<ObjectWithHandle*>& in_idle = {},
+                      bool* out_long = nullptr);
+
+    /// Tries in_retire (which tells through its argument whether a call in
+    /// the way may last) until it succeeds, a long call stands in the way,
+    /// or a second has passed: short calls beside a free (a cancel, a
+    /// diagnostic read, an information call) end well within it.
+    bool RetireWithinBound(const std::function<bool(bool& out_long)>& in_retire);
 
     /// Undoes a retirement whose free did not happen.
     void Reinstate(std::shared_mutex& io_lock, const std::vector<ObjectWithHandle*>& in_objects);
 
-    /// Handles are the objects' addresses.
+    /// Handles are the objects' addresses, kept in a table that a look-up
+    /// reads without the lock (AddressTable).
     template <typename T>
     class IdentityHandleMap : public HandleMap<T>
     {
     public:
-        explicit IdentityHandleMap(std::shared_mutex& in_lock) : HandleMap<T>(in_lock) {}
+        explicit IdentityHandleMap(std::shared_mutex& in_lock) : HandleMap<T>(in_lock) { this->m_lockFree = &m_objects; }
 
     protected:
         SQLHANDLE DoGenerateHandle(T* in_object) override
         {
             ObjectWithHandle* handle = in_object;
             std::unique_lock<std::shared_mutex> lock(this->m_lock);
-            m_objects.insert(handle);
+            m_objects.Insert(handle);
             return handle;
         }
 
@@ -132,16 +174,20 @@ namespace ODBC
         {
             // Turned into the object only once it is known to live: the value may name freed memory.
             ObjectWithHandle* handle = static_cast<ObjectWithHandle*>(in_handle);
-            return (m_objects.end() != m_objects.find(handle)) ? static_cast<T*>(handle) : nullptr;
+            return m_objects.Contains(handle) ? static_cast<T*>(handle) : nullptr;
         }
 
-        bool DoRemove(SQLHANDLE in_handle) override
+        bool DoRemove(SQLHANDLE in_handle) override { return m_objects.Erase(static_cast<ObjectWithHandle*>(in_handle)); }
+
+        /// The object goes right after: every look-up that may have found it must be over.
+        void OnReleased(SQLHANDLE) override
         {
-            return 0 != m_objects.erase(static_cast<ObjectWithHandle*>(in_handle));
+            CallSlots::ProcessBarrier();
+            CallSlots::WaitForLookups();
         }
 
     private:
-        std::unordered_set<ObjectWithHandle*> m_objects;
+        AddressTable m_objects;
     };
 
     /// Handles are generated integers, validated on every look-up.

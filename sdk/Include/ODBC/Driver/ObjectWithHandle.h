@@ -42,6 +42,10 @@ namespace ODBC
         /// True while an asynchronous call still runs on the object on a worker.
         virtual bool RunsTask() { return false; }
 
+        /// True while a call that may last (an execution, a fetch, a catalog
+        /// call, a task) runs on the object: a free does not wait for it.
+        virtual bool RunsLongCall() { return RunsTask(); }
+
         bool IsRetired() const { return m_retired.load(); }
         void SetRetired(bool in_retired) { m_retired.store(in_retired); }
 

@@ -53,6 +53,9 @@ namespace ODBC
 
         size_t GetConnectionCount();
 
+        /// The handles of the connections allocated on the environment now.
+        std::vector<SQLHANDLE> GetConnectionHandles();
+
         /// Commits (0) or rolls back (1) every connection with a transaction in progress.
         SQLRETURN EndAll(SQLSMALLINT in_completionType);
 

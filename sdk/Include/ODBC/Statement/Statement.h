@@ -62,6 +62,7 @@ namespace ODBC
 
         /// A task of this handle still runs on a worker.
         bool RunsTask() override { return IsTaskUnfinished(); }
+        bool RunsLongCall() override { return IsTaskUnfinished() || IsOperationExecutingSynchronously(); }
 
         /// Adds the statement and its implicit descriptors, which are freed with it.
         void AddHandleObjects(std::vector<ObjectWithHandle*>& io_objects);

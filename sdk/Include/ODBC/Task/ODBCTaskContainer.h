@@ -54,7 +54,8 @@ namespace ODBC
         void SetExecutionModeAtomic(bool in_isAsync);
         bool IsAsyncEnabled() const;
 
-        bool IsOperationExecutingSynchronously() const { return m_operationExecutingSynchronously; }
+        /// Written under the container lock; read without it by a free that asks whether to wait.
+        bool IsOperationExecutingSynchronously() const { return m_operationExecutingSynchronously.load(); }
         void SetOperationExecutingSynchronously(bool in_executing);
 
         /// True while a call runs on the handle (synchronously, or as a task not yet done).
@@ -85,7 +86,7 @@ namespace ODBC
         std::atomic<bool> m_isAsyncEnabled{false};
         std::atomic<bool> m_taskUnfinished{false};
         std::atomic<bool> m_hasTask{false};
-        bool m_operationExecutingSynchronously = false;
+        std::atomic<bool> m_operationExecutingSynchronously{false};
     };
 }
 }

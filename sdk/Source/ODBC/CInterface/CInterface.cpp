@@ -16,12 +16,14 @@
 #include "DSI/Core/IConnection.h"
 #include "DSI/Core/IMessageSource.h"
 #include "ODBC/CInterface/CInterfaceUtilities.h"
+#include "ODBC/CInterface/DriverCall.h"
 #include "ODBC/CInterface/EventHandlerHelper.h"
 #include "ODBC/CInterface/FPExceptionDisabler.h"
 #include "ODBC/CInterface/NarrowTextAdapters.h"
 #include "ODBC/CInterface/ODBCFunctionsHelper.h"
 #include "ODBC/CInterface/ProfileLogger.h"
 #include "ODBC/Connection/Connection.h"
+#include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/Descriptor.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Driver/ODBCSettings.h"
@@ -49,6 +51,9 @@ namespace
     std::atomic<bool> s_staticDestruction{false};
     std::atomic<bool> s_relaxedUnload{false};
     std::atomic<bool> s_exitHandlerRegistered{false};
+    // Set by the first environment: from then on a stopped driver means that
+    // every handle the application holds was freed.
+    std::atomic<bool> s_startedOnce{false};
 
     void SetStaticDestruction()
     {
@@ -78,9 +83,15 @@ namespace
         return Driver::HasInstance() ? Driver::GetInstanceUnlocked()->GetDriverLog() : nullptr;
     }
 
-    /// The gate's refusal: one line on standard error, no diagnostic.
+    /// The gate's refusal: one line on standard error, no diagnostic; once
+    /// the driver has run, a stopped driver holds no handle, and the call's
+    /// handle is simply invalid.
     SQLRETURN Refuse(const char* in_function, int in_line)
     {
+        if (CInterface::IsStoppedAfterUse())
+        {
+            return SQL_INVALID_HANDLE;
+        }
         const char* format = (CInterface::DRIVER_DESTROYED == s_driverState)
                                  ? "%s:%s:%d: Driver already destroyed!\n"
                                  : "%s:%s:%d: Driver not yet initialized!\n";
@@ -183,6 +194,7 @@ namespace
             return rc;
         }
         io_guard.Keep();
+        DriverCallDetail::g_stopPending = false;
         if (CInterface::DRIVER_NOT_INITIALIZED != s_driverState)
         {
             return rc;
@@ -193,6 +205,7 @@ namespace
             {
                 s_exitHandlerRegistered = true;
                 s_driverState = CInterface::DRIVER_INITIALIZED;
+                s_startedOnce = true;
                 return rc;
             }
             QUARN_TRACE(1, "%s", "atexit() failed:");
@@ -331,16 +344,67 @@ namespace
         FPExceptionDisabler masking;
         if (SQL_HANDLE_ENV == in_handleType)
         {
-            CriticalSectionLock lock(EnvironmentAllocationLock());
-            return CInterface::DoSQLFreeHandle(in_handleType, in_handle);
+            SQLRETURN rc = SQL_ERROR;
+            {
+                CriticalSectionLock lock(EnvironmentAllocationLock());
+                rc = CInterface::DoSQLFreeHandle(in_handleType, in_handle);
+            }
+            // Also called past the exports, where no call counts and no other call would stop the driver.
+            if (DriverCallDetail::g_stopPending.load())
+            {
+                DriverCallDetail::StopIfIdle();
+            }
+            return rc;
         }
         return CInterface::DoSQLFreeHandle(in_handleType, in_handle);
+    }
+}
+
+std::atomic<bool> DriverCallDetail::g_stopPending{false};
+
+void DriverCallDetail::StopIfIdle() noexcept
+{
+    try
+    {
+        CriticalSectionLock lock(EnvironmentAllocationLock());
+        if (!g_stopPending.load() || !Driver::HasInstance()
+            || (0 != Driver::GetInstanceUnlocked()->GetEnvironmentCount()))
+        {
+            return;
+        }
+        // The state is closed before the count is read, and a call counts
+        // itself before it reads the state: either the call is seen here and
+        // the driver stays for the last call to stop, or it finds the gate
+        // closed and touches nothing.
+        quarn_int32 running = CInterface::DRIVER_INITIALIZED;
+        if (!s_driverState.compare_exchange_strong(running, CInterface::DRIVER_NOT_INITIALIZED))
+        {
+            return;
+        }
+        CallSlots::ProcessBarrier();
+        if (0 != CallSlots::CountCalls())
+        {
+            quarn_int32 stopped = CInterface::DRIVER_NOT_INITIALIZED;
+            s_driverState.compare_exchange_strong(stopped, CInterface::DRIVER_INITIALIZED);
+            return;
+        }
+        g_stopPending = false;
+        Driver::TakeDriver().Reset();
+    }
+    catch (...)
+    {
+        QUARN_TRACE(1, "Exception thrown during %s", "StopIfIdle");
     }
 }
 
 CInterface::DriverState CInterface::GetDriverState()
 {
     return static_cast<DriverState>(s_driverState.load());
+}
+
+bool CInterface::IsStoppedAfterUse()
+{
+    return (DRIVER_NOT_INITIALIZED == s_driverState.load()) && s_startedOnce.load();
 }
 
 void CInterface::LogODBCApiException(SQLSMALLINT in_handleType, SQLHANDLE in_handle,
@@ -382,9 +446,6 @@ namespace
 
 SQLRETURN CInterface::DoSQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
 {
-    // Declared first, so that a driver handed back is destroyed after the
-    // end event and the exit record.
-    AutoPtr<Driver> releasedDriver;
     ProfileLogger profile("SQLFreeHandle");
     EventHandlerHelper events(SQL_API_SQLFREEHANDLE);
     Driver* driver = Driver::GetInstanceUnlocked();
@@ -395,10 +456,11 @@ SQLRETURN CInterface::DoSQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_ha
             case SQL_HANDLE_ENV:
             {
                 LogInfo("SQLFreeHandle", "Freeing environment handle.");
-                const SQLRETURN rc = driver->FreeEnvironment(in_handle, releasedDriver);
-                if (releasedDriver)
+                const SQLRETURN rc = driver->FreeEnvironment(in_handle);
+                if (SQL_SUCCEEDED(rc) && (0 == driver->GetEnvironmentCount()))
                 {
-                    s_driverState = DRIVER_NOT_INITIALIZED;
+                    // Stopped by the last call to leave the driver (DriverCall).
+                    DriverCallDetail::g_stopPending = true;
                 }
                 return rc;
             }
@@ -414,7 +476,7 @@ SQLRETURN CInterface::DoSQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_ha
                 }
                 Connection& connection = *use;
                 events.StartConnectionFunction(connection.GetDSIConnection());
-                if (!connection.RetireHandles(true))
+                if (!RetireWithinBound([&](bool& out_long) { return connection.RetireHandles(true, &out_long); }))
                 {
                     // Posted where the environment's part of the free posts its own failures.
                     return RefuseFreeInUse(connection.GetParentEnvironment().GetDiagManager());
@@ -440,12 +502,16 @@ SQLRETURN CInterface::DoSQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_ha
                 Statement& statement = *use;
                 std::vector<ObjectWithHandle*> objects;
                 statement.AddHandleObjects(objects);
-                if (!driver->RetireIfIdle(objects, &statement))
+                if (!RetireWithinBound(
+                        [&](bool& out_long) { return driver->RetireIfIdle(objects, &statement, {}, &out_long); }))
                 {
                     // A call still runs on the statement (or its descriptors), perhaps on a worker:
                     // freeing it now would pull the statement from under it.
                     return RefuseFreeInUse(statement.GetDiagManager());
                 }
+                // The rest of the free runs on the connection: counted there, so that
+                // freeing the connection on another thread waits for it.
+                const HandleUse<Connection> parent = driver->UseConnection(statement.GetParentConnection()->GetHandle());
                 use.Release();
                 events.StartStatementFunction(statement.GetDSIStatement());
                 const SQLRETURN rc = statement.GetParentConnection()->SQLFreeHandle(in_handleType, in_handle);
@@ -469,7 +535,12 @@ SQLRETURN CInterface::DoSQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_ha
                 QUARN_ASSERT(connection);
                 events.StartConnectionFunction(connection->GetDSIConnection());
                 const std::vector<ObjectWithHandle*> objects{&descriptor};
-                if (!driver->RetireIfIdle(objects, &descriptor))
+                AppDescriptor* application = driver->GetAppDescriptor(in_handle);
+                if (!RetireWithinBound([&](bool& out_long) {
+                        // An explicit descriptor waits, too, for the calls on the statements that use it.
+                        return (nullptr != application) ? connection->RetireDescriptor(*application, &out_long)
+                                                        : driver->RetireIfIdle(objects, &descriptor, {}, &out_long);
+                    }))
                 {
                     return RefuseFreeInUse(descriptor.GetDiagManager());
                 }

@@ -38,7 +38,7 @@ namespace CInterfaceDescriptorDetail
     {
         if (HandleCall::IsRefused(in_name))
         {
-            return SQL_ERROR;
+            return HandleCall::RefusedAnswer();
         }
         FPExceptionDisabler masking;
         ProfileLogger profile(in_name);
@@ -261,7 +261,7 @@ SQLRETURN CInterfaceDescriptor::SQLCopyDesc(SQLHDESC in_source, SQLHDESC in_targ
 {
     if (HandleCall::IsRefused("SQLCopyDesc"))
     {
-        return SQL_ERROR;
+        return HandleCall::RefusedAnswer();
     }
     FPExceptionDisabler masking;
     ProfileLogger profile("SQLCopyDesc");

@@ -159,7 +159,7 @@ SQLRETURN CInterfaceStatement::SQLGetData(SQLHSTMT in_statement, SQLUSMALLINT in
 {
     if (HandleCall::IsRefused("SQLGetData"))
     {
-        return SQL_ERROR;
+        return HandleCall::RefusedAnswer();
     }
     if (Driver::IsSqlGetDataAsyncAllowed())
     {

@@ -245,18 +245,20 @@ bool Connection::RemoveStatement(SQLHANDLE in_handle)
                 break;
             }
         }
+        if (!statement)
+        {
+            return false;
+        }
+        // Counted off with the list: a disconnect on another thread that no
+        // longer finds the statement must not find its cursor open either
+        // (it would read a transaction in progress).
+        if (statement->HasOpenCursor())
+        {
+            m_stateManager.NotifyCursorClosed(1);
+        }
+        m_stateManager.NotifyStatementFreed(1);
     }
-    if (!statement)
-    {
-        return false;
-    }
-    const bool hadCursor = statement->HasOpenCursor();
     statement.Reset();
-    if (hadCursor)
-    {
-        m_stateManager.NotifyCursorClosed(1);
-    }
-    m_stateManager.NotifyStatementFreed(1);
     return true;
 }
 
@@ -383,15 +385,31 @@ std::vector<ObjectWithHandle*> Connection::GetHandleObjects(bool in_withSelf)
     return objects;
 }
 
-bool Connection::RetireHandles(bool in_withSelf)
+bool Connection::RetireHandles(bool in_withSelf, bool* out_long)
 {
     CriticalSectionLock lock(m_statementLock);
-    if (!Driver::GetInstanceUnlocked()->RetireIfIdle(GetHandleObjects(in_withSelf), in_withSelf ? this : nullptr))
+    if (!Driver::GetInstanceUnlocked()->RetireIfIdle(GetHandleObjects(in_withSelf), in_withSelf ? this : nullptr, {},
+                                                     out_long))
     {
         return false;
     }
     m_handlesRetired = true;
     return true;
+}
+
+bool Connection::RetireDescriptor(AppDescriptor& in_descriptor, bool* out_long)
+{
+    // Under the list's lock, so that the statements stay while their calls are counted.
+    CriticalSectionLock lock(m_statementLock);
+    std::vector<ObjectWithHandle*> users;
+    for (const auto& statement : m_statements)
+    {
+        if ((statement->GetAPD() == &in_descriptor) || (statement->GetARD() == &in_descriptor))
+        {
+            users.push_back(statement.Get());
+        }
+    }
+    return Driver::GetInstanceUnlocked()->RetireIfIdle({&in_descriptor}, &in_descriptor, users, out_long);
 }
 
 void Connection::ReinstateHandles(bool in_withSelf)
@@ -722,10 +740,13 @@ SQLRETURN Connection::SQLBrowseConnectW(SQLWCHAR* in_input, SQLSMALLINT in_input
 
 SQLRETURN Connection::SQLDisconnect()
 {
+    // The statements go with the disconnect: none may be in a call on another
+    // thread, and none is reachable once the disconnect begins.  Retired
+    // before the frame takes the connection lock, so that the short calls in
+    // the way can end meanwhile.
+    const bool retired = RetireWithinBound([&](bool& out_long) { return RetireHandles(false, &out_long); });
     return RunFrame("SQLDisconnect", true, true, [&](ConnectionState& in_state) -> SQLRETURN {
-        // The statements go with the disconnect: none may be in a call on
-        // another thread, and none is reachable once the disconnect begins.
-        if (!RetireHandles(false))
+        if (!retired)
         {
             QUARN_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, u"FuncSeqErr"));
         }
@@ -956,7 +977,24 @@ void Connection::ApplyDelayedAutocommitSetting()
 void Connection::SetStatementsAsyncEnable(bool in_enable)
 {
     const SQLULEN value = in_enable ? SQL_ASYNC_ENABLE_ON : SQL_ASYNC_ENABLE_OFF;
-    for (Statement* statement : GetStatements())
+    // Each statement is written under a use of its own, taken while the list
+    // holds it: a statement that another thread frees meanwhile is either
+    // kept until it is written or skipped as retired.
+    std::vector<HandleUse<Statement>> uses;
+    {
+        CriticalSectionLock lock(m_statementLock);
+        Driver* driver = Driver::GetInstanceUnlocked();
+        uses.reserve(m_statements.size());
+        for (const auto& statement : m_statements)
+        {
+            HandleUse<Statement> use = driver->UseStatement(statement->GetHandle());
+            if (use)
+            {
+                uses.push_back(std::move(use));
+            }
+        }
+    }
+    for (const HandleUse<Statement>& statement : uses)
     {
         statement->GetAttributes().SetAttribute(SQL_ATTR_ASYNC_ENABLE, reinterpret_cast<SQLPOINTER>(value), 0);
     }

@@ -238,7 +238,7 @@ SQLRETURN Driver::CreateEnvironment(SQLHANDLE* out_handle)
     return SQL_SUCCESS;
 }
 
-SQLRETURN Driver::FreeEnvironment(SQLHANDLE in_handle, AutoPtr<Driver>& out_driver)
+SQLRETURN Driver::FreeEnvironment(SQLHANDLE in_handle)
 {
     DRIVER_ENTRANCE("FreeEnvironment");
     CriticalSectionLock lock(m_lock);
@@ -251,19 +251,23 @@ SQLRETURN Driver::FreeEnvironment(SQLHANDLE in_handle, AutoPtr<Driver>& out_driv
     {
         return SQL_INVALID_HANDLE;
     }
-    if (!RetireIfIdle({environment}, nullptr))
+    if (!RetireWithinBound([&](bool& out_long) { return RetireIfIdle({environment}, nullptr, {}, &out_long); }))
     {
         // Another thread is inside a call on the environment.
+        QUARN_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, u"FuncSeqErr"));
+    }
+    if (0 != environment->GetConnectionCount())
+    {
+        // Retired, so that no connection can be added meanwhile: the
+        // application's connections stay as they are, as the driver manager
+        // keeps them.
+        Reinstate({environment});
         QUARN_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, u"FuncSeqErr"));
     }
     AutoPtr<Environment> owned = std::move(*found);
     m_environments.erase(found);
     UnregisterEnvironment(in_handle);
     owned.Reset();
-    if (m_environments.empty())
-    {
-        out_driver = TakeDriver();
-    }
     return SQL_SUCCESS;
 }
 
@@ -326,9 +330,10 @@ HandleUse<Descriptor> Driver::UseDescriptor(SQLHANDLE in_handle)
     return application.HandOver(descriptor);
 }
 
-bool Driver::RetireIfIdle(const std::vector<ObjectWithHandle*>& in_objects, const ObjectWithHandle* in_caller)
+bool Driver::RetireIfIdle(const std::vector<ObjectWithHandle*>& in_objects, const ObjectWithHandle* in_caller,
+                          const std::vector<ObjectWithHandle*>& in_idle, bool* out_long)
 {
-    return Quarn::ODBC::RetireIfIdle(m_handleLock, in_objects, in_caller);
+    return Quarn::ODBC::RetireIfIdle(m_handleLock, in_objects, in_caller, in_idle, out_long);
 }
 
 void Driver::Reinstate(const std::vector<ObjectWithHandle*>& in_objects)

@@ -2,7 +2,9 @@
 // retirement before it is freed.
 #include "ODBC/Driver/ObjectWithHandle.h"
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "ODBC/Driver/HandleMap.h"
 
@@ -19,20 +21,68 @@ void Quarn::ODBC::ObjectWithHandle::SetHandle(SQLHANDLE in_handle)
 }
 
 bool Quarn::ODBC::RetireIfIdle(std::shared_mutex& io_lock, const std::vector<ObjectWithHandle*>& in_objects,
-                               const ObjectWithHandle* in_caller)
+                               const ObjectWithHandle* in_caller, const std::vector<ObjectWithHandle*>& in_idle,
+                               bool* out_long)
 {
     std::unique_lock<std::shared_mutex> lock(io_lock);
+    const auto busy = [&](ObjectWithHandle* in_object) {
+        const quarn_int32 own = (in_object == in_caller) ? 1 : 0;
+        if ((in_object->GetCallCount() <= own) && !in_object->RunsTask())
+        {
+            return false;
+        }
+        if ((nullptr != out_long) && in_object->RunsLongCall())
+        {
+            *out_long = true;
+        }
+        return true;
+    };
     for (ObjectWithHandle* object : in_objects)
     {
-        const quarn_int32 own = (object == in_caller) ? 1 : 0;
-        if (object->IsRetired() || (object->GetCallCount() > own) || object->RunsTask())
+        if (object->IsRetired())
+        {
+            if (nullptr != out_long)
+            {
+                // Another free or disconnect has it: nothing to wait for.
+                *out_long = true;
+            }
+            return false;
+        }
+        if (busy(object))
         {
             return false;
         }
     }
+    for (ObjectWithHandle* object : in_idle)
+    {
+        if (busy(object))
+        {
+            return false;
+        }
+    }
+    // A look-up without the lock counts its call first and reads the mark
+    // after: marked first and counted after here, one of the two sees the
+    // other.
     for (ObjectWithHandle* object : in_objects)
     {
         object->SetRetired(true);
+    }
+    bool busyNow = false;
+    for (ObjectWithHandle* object : in_objects)
+    {
+        busyNow = busyNow || busy(object);
+    }
+    for (ObjectWithHandle* object : in_idle)
+    {
+        busyNow = busyNow || busy(object);
+    }
+    if (busyNow)
+    {
+        for (ObjectWithHandle* object : in_objects)
+        {
+            object->SetRetired(false);
+        }
+        return false;
     }
     return true;
 }
@@ -43,5 +93,23 @@ void Quarn::ODBC::Reinstate(std::shared_mutex& io_lock, const std::vector<Object
     for (ObjectWithHandle* object : in_objects)
     {
         object->SetRetired(false);
+    }
+}
+
+bool Quarn::ODBC::RetireWithinBound(const std::function<bool(bool& out_long)>& in_retire)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (true)
+    {
+        bool longCall = false;
+        if (in_retire(longCall))
+        {
+            return true;
+        }
+        if (longCall || (std::chrono::steady_clock::now() >= deadline))
+        {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
 }

@@ -203,6 +203,17 @@ size_t Environment::GetConnectionCount()
     return m_connections.size();
 }
 
+std::vector<SQLHANDLE> Environment::GetConnectionHandles()
+{
+    CriticalSectionLock lock(m_stateLock);
+    std::vector<SQLHANDLE> handles;
+    for (const auto& connection : m_connections)
+    {
+        handles.push_back(connection->GetHandle());
+    }
+    return handles;
+}
+
 SQLRETURN Environment::EndAll(SQLSMALLINT in_completionType)
 {
     // Every connection is ended, also after one has failed: stopping early

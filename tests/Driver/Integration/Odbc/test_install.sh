@@ -24,6 +24,17 @@ done
 grep -q "^Driver=$(readlink -f "$library")\$" "$HOME/.odbcinst.ini" || { cat "$HOME/.odbcinst.ini"; exit 1; }
 [[ $(grep -c '^\[Quarn Cassandra ODBC Driver\]' "$HOME/.odbcinst.ini") == 1 ]] || { cat "$HOME/.odbcinst.ini"; exit 1; }
 odbcinst -q -d | grep -q '^\[Quarn Cassandra ODBC Driver\]' || { echo "unixODBC does not see the driver"; exit 1; }
+# The Threading level is written, 0 unless asked otherwise (the users' guide's
+# section on threads), as unixODBC reads it back; a level it has not is refused.
+[[ $(odbcinst -q -d -n 'Quarn Cassandra ODBC Driver' | grep -c '^Threading=0$') == 1 ]] \
+  || { echo "no Threading=0 in the entry"; cat "$HOME/.odbcinst.ini"; exit 1; }
+"$prefix/bin/quarn-odbc-driver" register --user --threading 2 >/dev/null
+[[ $(odbcinst -q -d -n 'Quarn Cassandra ODBC Driver' | grep -c '^Threading=') == 1 ]] \
+  && odbcinst -q -d -n 'Quarn Cassandra ODBC Driver' | grep -q '^Threading=2$' \
+  || { echo "--threading 2 not written"; cat "$HOME/.odbcinst.ini"; exit 1; }
+if "$prefix/bin/quarn-odbc-driver" register --user --threading 4 2>/dev/null; then
+  echo "a Threading level unixODBC has not was registered"; exit 1
+fi
 
 "$prefix/bin/quarn-odbc-driver" unregister --user >/dev/null
 if grep -q 'Quarn Cassandra ODBC Driver' "$HOME/.odbcinst.ini" 2>/dev/null; then
