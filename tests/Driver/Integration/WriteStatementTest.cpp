@@ -600,7 +600,10 @@ namespace
         for (const quarn_uint32 handling : {0u, 1u, 2u})
         {
             SCOPED_TRACE(handling);
-            AsyncQueue queue(handling, "cdw_asyncfail");
+            // A keyspace of its own each round: the same text prepared again
+            // at once in a keyspace of the name just dropped can meet the
+            // node's late eviction of the dropped one's statement.
+            AsyncQueue queue(handling, "cdw_asyncfail" + std::to_string(handling));
             ConnectedClient& client = queue.m_client;
             QueuedWrites& writes = queue.m_writes;
             for (quarn_int32 id = 0; id < 20; ++id)
