@@ -90,8 +90,23 @@ namespace DSI
         /// no call).  Every request and wait of the call's work gets what is
         /// left of it, so that the call ends at its query timeout however
         /// many steps its work takes.  Read from any thread of the call.
-        std::optional<Clock::time_point> GetCallDeadline() const;
-        void SetCallDeadline(std::optional<Clock::time_point> in_deadline);
+        /// Inline: every call of the statement reads it on its way in.
+        std::optional<Clock::time_point> GetCallDeadline() const
+        {
+            const Clock::rep ticks = m_callDeadline.load(std::memory_order_acquire);
+            if (0 == ticks)
+            {
+                return std::nullopt;
+            }
+            return Clock::time_point(Clock::duration(ticks));
+        }
+
+        void SetCallDeadline(std::optional<Clock::time_point> in_deadline)
+        {
+            // A deadline that falls on the epoch itself is a tick later: 0 is none.
+            const Clock::rep ticks = in_deadline ? in_deadline->time_since_epoch().count() : 0;
+            m_callDeadline.store((in_deadline && (0 == ticks)) ? 1 : ticks, std::memory_order_release);
+        }
 
     private:
         /// Clock ticks of the deadline since the clock's epoch; 0 for none.

@@ -185,7 +185,7 @@ namespace ODBC
         friend class StatementSection;
 
         template <typename TOperation>
-        SQLRETURN RunFrame(const char* in_name, bool in_connectionLock, bool in_cancelable, TOperation in_operation);
+        SQLRETURN RunFrame(const char* in_name, bool in_connectionLock, bool in_cancelable, TOperation&& in_operation);
         SQLRETURN RunStateOperation(const char* in_name, bool in_connectionLock, bool in_cancelable,
                                     StateResult (StatementState::*in_operation)());
 

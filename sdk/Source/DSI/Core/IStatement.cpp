@@ -194,23 +194,6 @@ IStatement::IStatement() = default;
 
 IStatement::~IStatement() = default;
 
-std::optional<IStatement::Clock::time_point> IStatement::GetCallDeadline() const
-{
-    const Clock::rep ticks = m_callDeadline.load(std::memory_order_acquire);
-    if (0 == ticks)
-    {
-        return std::nullopt;
-    }
-    return Clock::time_point(Clock::duration(ticks));
-}
-
-void IStatement::SetCallDeadline(std::optional<Clock::time_point> in_deadline)
-{
-    // A deadline that falls on the epoch itself is a tick later: 0 is none.
-    const Clock::rep ticks = in_deadline ? in_deadline->time_since_epoch().count() : 0;
-    m_callDeadline.store((in_deadline && (0 == ticks)) ? 1 : ticks, std::memory_order_release);
-}
-
 AutoPtr<IBatchResult> IStatement::ExecuteBatch(const std::vector<quarn_wstring>& in_statements)
 {
     using namespace StatementBatchDetail;

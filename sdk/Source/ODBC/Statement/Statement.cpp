@@ -65,19 +65,20 @@ namespace StatementDetail
     class CallDeadlineScope
     {
     public:
+        // Without a query time-out, and inside a call that set the deadline
+        // already, nothing is written: the call reads the deadline and goes on.
         CallDeadlineScope(DSI::IStatement& io_statement, std::chrono::milliseconds in_limit) :
-            m_statement(io_statement), m_outer(io_statement.GetCallDeadline())
+            m_statement(io_statement), m_owned(false)
         {
-            if (!m_outer)
+            if ((in_limit.count() > 0) && !io_statement.GetCallDeadline())
             {
-                m_statement.SetCallDeadline((in_limit.count() > 0)
-                                                ? std::optional(DSI::IStatement::Clock::now() + in_limit)
-                                                : std::nullopt);
+                m_statement.SetCallDeadline(DSI::IStatement::Clock::now() + in_limit);
+                m_owned = true;
             }
         }
         ~CallDeadlineScope()
         {
-            if (!m_outer)
+            if (m_owned)
             {
                 m_statement.SetCallDeadline(std::nullopt);
             }
@@ -88,7 +89,7 @@ namespace StatementDetail
 
     private:
         DSI::IStatement& m_statement;
-        const std::optional<DSI::IStatement::Clock::time_point> m_outer;
+        bool m_owned;
     };
 }
 
@@ -489,7 +490,7 @@ void Statement::TransitionState(AutoPtr<StatementState> in_nextState)
 
 template <typename TOperation>
 SQLRETURN Statement::RunFrame(const char* in_name, bool in_connectionLock, bool in_cancelable,
-                              TOperation in_operation)
+                              TOperation&& in_operation)
 {
     std::optional<CriticalSectionLock> connectionLock;
     if (in_connectionLock && !Driver::IsConnectionLockOff())
