@@ -67,6 +67,21 @@ if(SANITIZE)
   endif()
 endif()
 
+# Functions start on a cache line in the shipped build.  A value read runs
+# through some fifty small functions of every layer, and where their starts
+# fall decides much of its cost: measured on the per-value read of
+# SQLGetData (bench/ODBCGetData), the same code varies by a twentieth between
+# builds that only move functions, and 64-byte starts take the slowest of
+# those to the fastest for about a twentieth more text.  The sanitizer and
+# fuzz builds keep the default, which nothing there measures.
+if(NOT SANITIZE AND NOT QUARN_FUZZ AND CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+  include(CheckCXXCompilerFlag)
+  check_cxx_compiler_flag(-falign-functions=64 QUARN_HAS_ALIGN_FUNCTIONS)
+  if(QUARN_HAS_ALIGN_FUNCTIONS)
+    add_compile_options(-falign-functions=64)
+  endif()
+endif()
+
 # Archives name their members' objects rather than copy them: a copy puts
 # every library on the disk twice, most of a gigabyte under the sanitizers.
 # Nothing takes an archive out of its build folder.
