@@ -535,15 +535,20 @@ namespace
             {7, 2, 3, {{0, 3}, {4, 6}}},
             {10, 3, 1, {{0, 3}, {4, 6}, {7, 9}}},
         };
+        int round = 0;
         for (const AsyncCase& c : cases)
         {
             SCOPED_TRACE(std::to_string(c.m_rows) + " rows, " + std::to_string(c.m_threads) + " threads");
+            // A keyspace of its own each round: the same insert prepared in a
+            // keyspace of the name just dropped may meet the node's late
+            // eviction of the dropped one (Unprepared).
+            ++round;
             COConnectionSettings settings = PlainSettings();
             settings.EnableAsynchronousWrites = true;
             settings.NumInsertQueryThreads = c.m_threads;
             settings.NumConcurrentRequests = c.m_window;
             ConnectedClient client(settings);
-            ScratchKeyspace keyspace(client, "cdw_async");
+            ScratchKeyspace keyspace(client, "cdw_async" + std::to_string(round));
             client.Run("DROP TABLE IF EXISTS \"" + keyspace.m_name + "\".q");
             QueuedWrites writes(client, keyspace.m_name);
             client->StartAsync(writes.m_context);
