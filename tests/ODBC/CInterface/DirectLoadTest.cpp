@@ -14,6 +14,7 @@
 #include <string>
 #include <unistd.h>
 
+#include <openssl/crypto.h>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -198,4 +199,23 @@ TEST_F(DirectLoadTest, TheDriverLibraryLoadsAndStartsItsDataSource)
             std::exit(0);
         },
         testing::ExitedWithCode(0), "first=0 freed=0 second=0 env=set");
+}
+
+TEST_F(DirectLoadTest, OpenSslRunsNoCleanUpAtExitOnceTheDriverIsLoaded)
+{
+    // The client's I/O threads may still close a TLS connection while the
+    // application exits; OpenSSL's clean-up at exit would free its locks
+    // under them.  Whatever uses OpenSSL after the load (an implicit
+    // initialisation, as the client's first TLS connection makes), the
+    // clean-up, and the handlers it runs, never come.
+    EXPECT_EXIT(
+        {
+            UseSettings("");
+            g_exports = Load(QUARN_DRIVER_LIBRARY);
+            OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr);
+            OPENSSL_atexit([] { ::_exit(7); });
+            std::fprintf(stderr, "exiting\n");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "exiting");
 }
