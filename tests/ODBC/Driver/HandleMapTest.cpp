@@ -237,7 +237,9 @@ TEST(HandleMapTest, IdentityUsesWithoutTheLockFindALiveObjectOrNothingWhileTheTa
     // Hundreds of live objects grow the table past its first size, and the
     // frees leave erased marks that rebuild it; two threads meanwhile use
     // handles of objects that come and go (freed memory among them, which
-    // the address sanitizer watches).
+    // the address sanitizer watches).  How far the readers get while the
+    // table changes depends on the schedule alone; each finds at least one
+    // object before it stops, as the objects live on after the changes.
     std::shared_mutex lock;
     IdentityHandleMap<Worker> map(lock);
     constexpr size_t LIVE = 300;
@@ -249,20 +251,20 @@ TEST(HandleMapTest, IdentityUsesWithoutTheLockFindALiveObjectOrNothingWhileTheTa
         shared[i].store(map.GenerateHandle(objects.back().get()));
     }
     std::atomic<bool> stop{false};
-    std::atomic<int> found{0};
-    auto read = [&](size_t in_start) {
-        for (size_t i = in_start; !stop.load(); i = (i + 7) % LIVE)
+    std::atomic<int> found[2] = {0, 0};
+    auto read = [&](size_t in_reader, size_t in_start) {
+        for (size_t i = in_start; !stop.load() || (0 == found[in_reader].load()); i = (i + 7) % LIVE)
         {
             HandleUse<Worker> use = map.Use(shared[i].load());
             if (use)
             {
                 EXPECT_FALSE(use->IsRetired());
-                ++found;
+                ++found[in_reader];
             }
         }
     };
-    std::thread first(read, 0);
-    std::thread second(read, 3);
+    std::thread first(read, 0, 0);
+    std::thread second(read, 1, 3);
     for (int round = 0; round < 3000; ++round)
     {
         const size_t slot = static_cast<size_t>(round * 37) % LIVE;
@@ -283,5 +285,4 @@ TEST(HandleMapTest, IdentityUsesWithoutTheLockFindALiveObjectOrNothingWhileTheTa
         EXPECT_EQ(object.get(), map.Lookup(object.get()));
         EXPECT_TRUE(map.Use(object.get()));
     }
-    EXPECT_GT(found.load(), 0);
 }

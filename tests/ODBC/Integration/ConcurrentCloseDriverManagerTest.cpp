@@ -317,8 +317,6 @@ namespace ConcurrentCloseTestDetail
                     if ((SQL_SUCCESS == rc) && (Close::FREE_CONNECTION == in_close))
                     {
                         rc = m_api.m_free(SQL_HANDLE_DBC, m_dbc);
-                        type = freeConnected ? SQL_HANDLE_ENV : SQL_HANDLE_DBC;
-                        handle = freeConnected ? m_env : m_dbc;
                     }
                 }
                 if (SQL_SUCCESS == rc)

@@ -73,34 +73,28 @@ namespace ConcurrentFreeTestDetail
 
 using namespace ConcurrentFreeTestDetail;
 
-// The execution that blocks holds the connection's lock; the disconnect
-// waits for it first and the second execution after it.  Once the lock is
-// free the disconnect finds the second statement in its call: it refuses
-// instead of waiting for a call that waits for it.
-TEST_F(ConcurrentFreeTest, ADisconnectBehindAnExecutionWhileAnotherWaitsNeverDeadlocks)
+// The execution that blocks holds the connection's lock for as long as it
+// blocks (as one that waits on a silent node does): a disconnect beside it
+// is refused with HY010 at once rather than after the execution, and a
+// second execution that waits for the lock meanwhile runs once it is free.
+TEST_F(ConcurrentFreeTest, ADisconnectBesideABlockedExecutionIsRefusedAtOnceAndNeverDeadlocks)
 {
     const SQLHANDLE blocking = NewStatement();
     const SQLHANDLE waiting = NewStatement();
     QuarnTest::RunWithin("a disconnect between two executions", [&] {
         SQLRETURN blocked = SQL_SUCCESS;
-        SQLRETURN disconnected = SQL_STILL_EXECUTING;
         SQLRETURN executed = SQL_STILL_EXECUTING;
         std::thread first([&] { blocked = ExecDirect(blocking, "BLOCK"); });
         WaitForBlocked();
-        std::thread disconnecting([&] { disconnected = Disconnect(); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(SQL_ERROR, Disconnect()) << "while the execution still blocks";
         std::thread second([&] { executed = ExecDirect(waiting, "COUNT:1"); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(SQL_ERROR, Disconnect()) << "while an execution waits for the connection";
         Release();
         first.join();
-        disconnecting.join();
         second.join();
         EXPECT_EQ(SQL_ERROR, blocked) << "ended as cancelled";
         EXPECT_EQ(SQL_SUCCESS, executed);
-        if (SQL_SUCCESS != disconnected)
-        {
-            EXPECT_EQ(SQL_SUCCESS, CI::SQLDisconnect(m_dbc)) << "once no call runs";
-        }
+        EXPECT_EQ(SQL_SUCCESS, CI::SQLDisconnect(m_dbc)) << "once no call runs";
     });
     SQLSMALLINT columns = 0;
     EXPECT_EQ(SQL_INVALID_HANDLE, CS::SQLNumResultCols(waiting, &columns)) << "freed with the disconnect";
@@ -119,7 +113,7 @@ TEST_F(ConcurrentFreeTest, AHandleInACallOnAnotherThreadIsNotFreed)
         EXPECT_EQ(SQL_ERROR, CI::SQLFreeHandle(SQL_HANDLE_STMT, statement));
         EXPECT_EQ("HY010", States(SQL_HANDLE_STMT, statement));
         EXPECT_EQ(SQL_ERROR, CI::SQLFreeHandle(SQL_HANDLE_DBC, m_dbc)) << "its statement is in a call";
-        EXPECT_EQ("HY010", States(SQL_HANDLE_ENV, m_env));
+        EXPECT_EQ("HY010", States(SQL_HANDLE_DBC, m_dbc)) << "on the handle the free was given";
         Release();
         executing.join();
         EXPECT_EQ(SQL_ERROR, blocked);

@@ -300,7 +300,7 @@ TEST_F(DoTaskTest, AConnectionIsNotFreedUnderARunningTask)
     EXPECT_EQ(SQL_STILL_EXECUTING, Call<ExecuteTask>(connection, output));
     TheWork().WaitForRunning(1);
     EXPECT_EQ(SQL_ERROR, CI::SQLFreeHandle(SQL_HANDLE_DBC, connection));
-    EXPECT_EQ("HY010", States(SQL_HANDLE_ENV, m_env));
+    EXPECT_EQ("HY010", States(SQL_HANDLE_DBC, connection)) << "on the handle the free was given";
     TheWork().SetOpen(true);
     // Done but never collected: freeing drops the task.
     while (!Object(connection).GetTask()->IsDone())

@@ -29,6 +29,14 @@ namespace ODBC
         /// freed: every handle the application may still name is invalid.
         bool IsStoppedAfterUse();
 
+        /// The driver-state gate of an exported function, from one reading of
+        /// the state: false while the driver runs; else true with what the
+        /// call answers (SQL_INVALID_HANDLE, silently, once the driver was
+        /// stopped after use: every handle is stale; SQL_ERROR and a line on
+        /// standard error before the first start and after process teardown).
+        /// in_line, when given, joins the file and line to the function's name on that line.
+        bool IsRefused(const char* in_function, SQLRETURN& out_answer, int in_line = 0);
+
         SQLRETURN SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle, SQLHANDLE* out_outputHandle);
         SQLRETURN SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle);
         SQLRETURN SQLDisconnect(SQLHDBC in_connection);

@@ -4,7 +4,6 @@
 // any escaping failure logged and answered with SQL_ERROR.
 #pragma once
 
-#include <cstdio>
 
 #include <sql.h>
 
@@ -24,26 +23,10 @@ namespace ODBC
 {
     namespace HandleCall
     {
-        /// The gate's refusal: one line on standard error, no diagnostic
-        /// (none once the driver stopped after use: the handle is just invalid).
-        inline bool IsRefused(const char* in_function)
+        /// The gate (CInterface::IsRefused): true, with the answer, when the call may not run.
+        inline bool IsRefused(const char* in_function, SQLRETURN& out_answer)
         {
-            const CInterface::DriverState state = CInterface::GetDriverState();
-            if ((CInterface::DRIVER_INITIALIZED == state) || CInterface::IsStoppedAfterUse())
-            {
-                return CInterface::DRIVER_INITIALIZED != state;
-            }
-            std::fprintf(stderr, "%s: %s\n", in_function,
-                         (CInterface::DRIVER_DESTROYED == state) ? "Driver already destroyed!"
-                                                                 : "Driver not yet initialized!");
-            std::fflush(stderr);
-            return true;
-        }
-
-        /// What a refused call answers.
-        inline SQLRETURN RefusedAnswer()
-        {
-            return CInterface::IsStoppedAfterUse() ? SQL_INVALID_HANDLE : SQL_ERROR;
+            return CInterface::IsRefused(in_function, out_answer);
         }
 
         inline HandleUse<Connection> Find(Driver& in_driver, SQLHANDLE in_handle, Connection*)
@@ -92,9 +75,9 @@ namespace ODBC
         template <typename TObject, typename TOperation>
         SQLRETURN Run(const char* in_name, SQLUSMALLINT in_functionId, SQLHANDLE in_handle, TOperation in_operation)
         {
-            if (IsRefused(in_name))
+            if (SQLRETURN refused = SQL_ERROR; IsRefused(in_name, refused))
             {
-                return RefusedAnswer();
+                return refused;
             }
             FPExceptionDisabler masking;
             ProfileLogger profile(in_name);

@@ -17,9 +17,9 @@ namespace ODBC
         template <typename T>
         SQLRETURN Run(const char* in_name, SQLHANDLE in_handle, typename T::Arguments& io_arguments)
         {
-            if (HandleCall::IsRefused(in_name))
+            if (SQLRETURN refused = SQL_ERROR; HandleCall::IsRefused(in_name, refused))
             {
-                return SQL_ERROR;
+                return refused;
             }
             FPExceptionDisabler masking;
             return DoTask<T>(in_name, in_handle, io_arguments);

@@ -2,7 +2,7 @@
 // addressing table of atomic pointers.  Changes are made under the map's
 // lock; Contains reads without any lock, so that the per-call look-up
 // shares nothing written with the other threads' calls.  A table that grows
-// is replaced, and the old one freed once no look-up reads it (CallSlots).
+// is replaced, and the old one freed once no look-up reads it (CallSlots::Retire).
 #pragma once
 
 #include <atomic>

@@ -3,12 +3,24 @@
 // it is in, and whether it is inside a handle look-up.  Each thread writes
 // only its own slot, with no read-modify-write and no fence (when the
 // process-wide barrier is available); the rare side that must see every
-// thread (the stop of the driver, the free of a handle object) first runs
-// that barrier, which orders every thread's earlier writes before its own
-// reads, and then reads all slots.
+// thread (the stop of the driver, the reclamation of freed handle objects)
+// first runs that barrier, which orders every thread's earlier writes before
+// its own reads, and then reads all slots.
+//
+// A slot belongs to one thread at a time.  It is handed back when its thread
+// ends, with its counts at rest; a call that a thread makes after that (from
+// a destructor of its thread storage that runs later) borrows a free slot
+// for that call alone.  A forked child takes back the slots of the threads
+// it does not have.
+//
+// The memory of a removed handle object is not freed at once: a look-up on
+// another thread may still read it.  It is queued (Retire), and a batch of
+// queued memory is freed once every look-up that ran at one barrier behind
+// it has ended, which the freeing thread checks without waiting.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 
 namespace Quarn
 {
@@ -23,14 +35,20 @@ namespace CallSlots
         /// Odd while the thread is inside a handle look-up.
         std::atomic<unsigned long> m_lookups{0};
         std::atomic<bool> m_taken{false};
+        /// Taken for one call or look-up only; written by its holder.
+        bool m_borrowed = false;
         Slot* m_next = nullptr;
     };
 
-    /// True when the process-wide barrier works; the readers then need no fence of their own.
-    extern bool g_processBarrier;
+    /// True while the process-wide barrier works; the readers then need no fence of their own.
+    extern std::atomic<bool> g_processBarrier;
 
-    /// Takes a slot for this thread (once per thread).
-    Slot* Register();
+    /// The slot of a thread that has none cached: its own for the rest of the
+    /// thread (cached in io_cache), or one borrowed once the thread's own was handed back.
+    Slot& Acquire(Slot*& io_cache);
+
+    /// Hands a borrowed slot on, once its counts are at rest.
+    void GiveBack(Slot& io_slot);
 
     inline Slot& Mine()
     {
@@ -40,15 +58,15 @@ namespace CallSlots
         static thread_local Slot* t_slot = nullptr;
         if (nullptr == t_slot)
         {
-            t_slot = Register();
+            return Acquire(t_slot);
         }
         return *t_slot;
     }
 
-    /// Orders this thread's slot write before its next reads, against the other side's barrier.
+    /// A full fence where the barrier does not work, else one for the compiler only.
     inline void ReaderFence()
     {
-        if (g_processBarrier)
+        if (g_processBarrier.load(std::memory_order_relaxed))
         {
             std::atomic_signal_fence(std::memory_order_seq_cst);
         }
@@ -64,9 +82,16 @@ namespace CallSlots
         ReaderFence();
     }
 
+    /// Orders the count's store before the caller's next reads (the stop's mark), against the barrier.
     inline void LeaveCall(Slot& io_slot)
     {
-        io_slot.m_calls.store(io_slot.m_calls.load(std::memory_order_relaxed) - 1, std::memory_order_release);
+        const long calls = io_slot.m_calls.load(std::memory_order_relaxed) - 1;
+        io_slot.m_calls.store(calls, std::memory_order_release);
+        ReaderFence();
+        if (io_slot.m_borrowed && (0 == calls))
+        {
+            GiveBack(io_slot);
+        }
     }
 
     inline void EnterLookup(Slot& io_slot)
@@ -78,6 +103,10 @@ namespace CallSlots
     inline void LeaveLookup(Slot& io_slot)
     {
         io_slot.m_lookups.store(io_slot.m_lookups.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+        if (io_slot.m_borrowed && (0 == io_slot.m_calls.load(std::memory_order_relaxed)))
+        {
+            GiveBack(io_slot);
+        }
     }
 
     /// Every thread's writes before this point become visible to the caller's reads after it.
@@ -86,8 +115,24 @@ namespace CallSlots
     /// The exported calls running in all threads; after ProcessBarrier.
     long CountCalls();
 
-    /// Returns once every look-up that ran at the barrier has ended; after ProcessBarrier.
-    void WaitForLookups();
+    /// Queues memory that a look-up may still read, to be freed with in_free
+    /// once no look-up that may have found it runs.  The caller made it
+    /// unreachable for new look-ups first.
+    void Retire(void* in_memory, void (*in_free)(void*));
+
+    /// Frees what may be freed of the queue now: all of it when no call runs
+    /// (the driver's stop).  Waits for nothing.
+    void Reclaim();
+
+    /// The queued memory not yet freed (for the tests).
+    size_t CountRetired();
+
+    /// Told (outside every lock) when freed memory has been kept for a look-up
+    /// that has not ended for a long time: a thread that left a look-up
+    /// without ending it; the memory stays queued rather than being freed
+    /// under it.
+    using StuckReporter = void (*)(long in_seconds, size_t in_kept);
+    void SetStuckReporter(StuckReporter in_reporter);
 }
 }
 }

@@ -179,13 +179,6 @@ namespace ODBC
 
         bool DoRemove(SQLHANDLE in_handle) override { return m_objects.Erase(static_cast<ObjectWithHandle*>(in_handle)); }
 
-        /// The object goes right after: every look-up that may have found it must be over.
-        void OnReleased(SQLHANDLE) override
-        {
-            CallSlots::ProcessBarrier();
-            CallSlots::WaitForLookups();
-        }
-
     private:
         AddressTable m_objects;
     };

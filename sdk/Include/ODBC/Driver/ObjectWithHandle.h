@@ -9,10 +9,14 @@
 // another thread is inside a call on it.  Freeing first retires the object:
 // from then on a look-up no longer finds it, and the handle answers
 // SQL_INVALID_HANDLE until the object is gone.  Both are changed only under
-// the driver's handle lock.
+// the driver's handle lock.  A look-up that takes no lock may still read a
+// removed object's counts, so the memory of a deleted object is freed only
+// once no such look-up runs (CallSlots::Retire).
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <new>
 
 #include <sql.h>
 
@@ -26,6 +30,12 @@ namespace ODBC
     {
     public:
         virtual ~ObjectWithHandle() = default;
+
+        /// The global allocation; its memory is freed through the delete below.
+        static void* operator new(std::size_t in_size);
+
+        /// Queues the memory, to be freed once no handle look-up may read it.
+        static void operator delete(void* in_memory);
 
         SQLHANDLE GetHandle() const { return m_handle; }
 

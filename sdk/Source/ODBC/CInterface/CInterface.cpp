@@ -83,27 +83,37 @@ namespace
         return Driver::HasInstance() ? Driver::GetInstanceUnlocked()->GetDriverLog() : nullptr;
     }
 
-    /// The gate's refusal: one line on standard error, no diagnostic; once
-    /// the driver has run, a stopped driver holds no handle, and the call's
-    /// handle is simply invalid.
-    SQLRETURN Refuse(const char* in_function, int in_line)
+    /// What a call answers that the gate refuses at in_state (one reading of
+    /// it): once the driver was stopped after use, every handle is stale
+    /// and the answer is SQL_INVALID_HANDLE, silently (a stop that another
+    /// call undoes meanwhile, since it counted itself in time, begins only
+    /// once the last environment is freed, so it leaves no handle valid
+    /// either); before the first start and after process teardown, a line
+    /// on standard error and SQL_ERROR.
+    SQLRETURN RefusalAt(quarn_int32 in_state, const char* in_function, int in_line)
     {
-        if (CInterface::IsStoppedAfterUse())
+        if ((CInterface::DRIVER_NOT_INITIALIZED == in_state) && s_startedOnce.load())
         {
             return SQL_INVALID_HANDLE;
         }
-        const char* format = (CInterface::DRIVER_DESTROYED == s_driverState)
-                                 ? "%s:%s:%d: Driver already destroyed!\n"
-                                 : "%s:%s:%d: Driver not yet initialized!\n";
-        std::fprintf(stderr, format, __FILE__, in_function, in_line);
+        const char* what =
+            (CInterface::DRIVER_DESTROYED == in_state) ? "Driver already destroyed!" : "Driver not yet initialized!";
+        if (0 == in_line)
+        {
+            std::fprintf(stderr, "%s: %s\n", in_function, what);
+        }
+        else
+        {
+            std::fprintf(stderr, "%s:%s:%d: %s\n", __FILE__, in_function, in_line, what);
+        }
         std::fflush(stderr);
         return SQL_ERROR;
     }
 
 #define QUARN_ODBC_GATE(name)                                                                                       \
-    if (CInterface::DRIVER_INITIALIZED != s_driverState)                                                             \
+    if (SQLRETURN refused = SQL_ERROR; CInterface::IsRefused(name, refused, __LINE__))                               \
     {                                                                                                                \
-        return Refuse(name, __LINE__);                                                                               \
+        return refused;                                                                                              \
     }
 
     void LogInfo(const char* in_function, const char* in_text)
@@ -390,6 +400,8 @@ void DriverCallDetail::StopIfIdle() noexcept
         }
         g_stopPending = false;
         Driver::TakeDriver().Reset();
+        // No call runs: the freed handle objects' memory goes now rather than with a later batch.
+        CallSlots::Reclaim();
     }
     catch (...)
     {
@@ -405,6 +417,17 @@ CInterface::DriverState CInterface::GetDriverState()
 bool CInterface::IsStoppedAfterUse()
 {
     return (DRIVER_NOT_INITIALIZED == s_driverState.load()) && s_startedOnce.load();
+}
+
+bool CInterface::IsRefused(const char* in_function, SQLRETURN& out_answer, int in_line)
+{
+    const quarn_int32 state = s_driverState.load();
+    if (DRIVER_INITIALIZED == state)
+    {
+        return false;
+    }
+    out_answer = RefusalAt(state, in_function, in_line);
+    return true;
 }
 
 void CInterface::LogODBCApiException(SQLSMALLINT in_handleType, SQLHANDLE in_handle,
@@ -478,8 +501,8 @@ SQLRETURN CInterface::DoSQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_ha
                 events.StartConnectionFunction(connection.GetDSIConnection());
                 if (!RetireWithinBound([&](bool& out_long) { return connection.RetireHandles(true, &out_long); }))
                 {
-                    // Posted where the environment's part of the free posts its own failures.
-                    return RefuseFreeInUse(connection.GetParentEnvironment().GetDiagManager());
+                    // On the handle the free was given, where the application reads it.
+                    return RefuseFreeInUse(connection.GetDiagManager());
                 }
                 // Retired: no other call can reach the connection, so this one stops counting before it goes.
                 use.Release();
@@ -569,7 +592,7 @@ SQLRETURN CInterface::SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inp
     if (DRIVER_INITIALIZED != state
         && !(SQL_HANDLE_ENV == in_handleType && !s_staticDestruction && DRIVER_DESTROYED != state))
     {
-        return Refuse("SQLAllocHandle", __LINE__);
+        return RefusalAt(state, "SQLAllocHandle", __LINE__);
     }
     FPExceptionDisabler masking;
     return SQLAllocHandleBody(out_outputHandle, in_handleType, in_inputHandle);

@@ -257,7 +257,12 @@ SQLRETURN CInterfaceAnsi::SQLSetStmtAttr(SQLHSTMT in_statement, SQLINTEGER in_at
 SQLRETURN CInterfaceAnsi::SQLGetCursorName(SQLHSTMT in_statement, SQLCHAR* out_name, SQLSMALLINT in_bufferLength,
                                            SQLSMALLINT* out_nameLength)
 {
-    if ((nullptr != out_nameLength) && !HandleCall::IsRefused("SQLGetCursorName") &&
+    SQLRETURN refused = SQL_ERROR;
+    if (HandleCall::IsRefused("SQLGetCursorName", refused))
+    {
+        return refused;
+    }
+    if ((nullptr != out_nameLength) &&
         (nullptr == Driver::GetInstanceUnlocked()->GetStatement(in_statement)))
     {
         *out_nameLength = 0;

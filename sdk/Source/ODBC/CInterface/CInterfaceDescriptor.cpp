@@ -36,9 +36,9 @@ namespace CInterfaceDescriptorDetail
     SQLRETURN CdRun(const char* in_name, SQLUSMALLINT in_functionId, SQLHDESC in_handle, TOperation in_operation,
                     CdAnsi in_ansi = CdAnsi::NO)
     {
-        if (HandleCall::IsRefused(in_name))
+        if (SQLRETURN refused = SQL_ERROR; HandleCall::IsRefused(in_name, refused))
         {
-            return HandleCall::RefusedAnswer();
+            return refused;
         }
         FPExceptionDisabler masking;
         ProfileLogger profile(in_name);
@@ -259,9 +259,9 @@ SQLRETURN CInterfaceDescriptor::SQLSetDescRec(SQLHDESC in_descriptor, SQLSMALLIN
 
 SQLRETURN CInterfaceDescriptor::SQLCopyDesc(SQLHDESC in_source, SQLHDESC in_target)
 {
-    if (HandleCall::IsRefused("SQLCopyDesc"))
+    if (SQLRETURN refused = SQL_ERROR; HandleCall::IsRefused("SQLCopyDesc", refused))
     {
-        return HandleCall::RefusedAnswer();
+        return refused;
     }
     FPExceptionDisabler masking;
     ProfileLogger profile("SQLCopyDesc");

@@ -135,7 +135,12 @@ SQLRETURN CInterfaceStatement::SQLColAttributeW(SQLHSTMT in_statement, SQLUSMALL
 
 SQLRETURN CInterfaceStatement::SQLRowCount(SQLHSTMT in_statement, SQLLEN* out_rowCount)
 {
-    if ((nullptr != out_rowCount) && !HandleCall::IsRefused("SQLRowCount") &&
+    SQLRETURN refused = SQL_ERROR;
+    if (HandleCall::IsRefused("SQLRowCount", refused))
+    {
+        return refused;
+    }
+    if ((nullptr != out_rowCount) &&
         (nullptr == Driver::GetInstanceUnlocked()->GetStatement(in_statement)))
     {
         *out_rowCount = -1;
@@ -157,9 +162,9 @@ SQLRETURN CInterfaceStatement::SQLFetchScroll(SQLHSTMT in_statement, SQLSMALLINT
 SQLRETURN CInterfaceStatement::SQLGetData(SQLHSTMT in_statement, SQLUSMALLINT in_column, SQLSMALLINT in_targetType,
                                           SQLPOINTER out_value, SQLLEN in_bufferLength, SQLLEN* out_lengthOrIndicator)
 {
-    if (HandleCall::IsRefused("SQLGetData"))
+    if (SQLRETURN refused = SQL_ERROR; HandleCall::IsRefused("SQLGetData", refused))
     {
-        return HandleCall::RefusedAnswer();
+        return refused;
     }
     if (Driver::IsSqlGetDataAsyncAllowed())
     {

@@ -744,12 +744,16 @@ SQLRETURN Connection::SQLDisconnect()
     // thread, and none is reachable once the disconnect begins.  Retired
     // before the frame takes the connection lock, so that the short calls in
     // the way can end meanwhile.
-    const bool retired = RetireWithinBound([&](bool& out_long) { return RetireHandles(false, &out_long); });
+    if (!RetireWithinBound([&](bool& out_long) { return RetireHandles(false, &out_long); }))
+    {
+        // Refused without the connection lock: the call in the way may hold
+        // it for as long as it waits on a node.
+        QUARN_LOG_FUNCTION_ENTRANCE(GetLog(), "Quarn::ODBC", "Connection", "SQLDisconnect");
+        m_diagManager.Clear();
+        m_diagManager.PostError(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, u"FuncSeqErr"));
+        return SQL_ERROR;
+    }
     return RunFrame("SQLDisconnect", true, true, [&](ConnectionState& in_state) -> SQLRETURN {
-        if (!retired)
-        {
-            QUARN_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, u"FuncSeqErr"));
-        }
         try
         {
             const SQLRETURN rc = DisconnectRetired(in_state);

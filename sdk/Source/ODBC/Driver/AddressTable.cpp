@@ -97,7 +97,6 @@ void AddressTable::Rebuild(size_t in_capacity)
     m_used = live;
     m_live = live;
     // A look-up that loaded the old table may still read it.
-    CallSlots::ProcessBarrier();
-    CallSlots::WaitForLookups();
+    CallSlots::Retire(m_owned.release(), [](void* in_table) { delete static_cast<Table*>(in_table); });
     m_owned = std::move(owned);
 }

@@ -12,6 +12,7 @@
 #include "DSI/Startup/SharedSingletonManager.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
+#include "ODBC/Driver/CallSlots.h"
 #include "ODBC/Driver/DriverSingleton.h"
 #include "ODBC/Driver/ODBCSettings.h"
 #include "ODBC/Environment/Environment.h"
@@ -57,6 +58,26 @@ namespace DriverDetail
         }
         return ICUUtils::GetEncoding(in_encoding);
     }
+
+    /// Freed handle objects kept in memory for a look-up that another thread
+    /// has not ended for a long time (one that left a driver call without
+    /// returning from it): said once for each batch kept.
+    void ReportStuckLookup(long in_seconds, size_t in_kept)
+    {
+        if (!Driver::HasInstance())
+        {
+            return;
+        }
+        ILogger* log = Driver::GetInstanceUnlocked()->GetDriverLog();
+        if (nullptr != log)
+        {
+            QUARN_LOG_WARNING(log, "Quarn::ODBC", "Driver", "FreeHandle",
+                              "A handle look-up on another thread has not ended for %ld s (a thread that left a "
+                              "driver call without returning from it?): the memory of %zu freed handle objects "
+                              "stays allocated rather than being freed under it.",
+                              in_seconds, in_kept);
+        }
+    }
 }
 
 using namespace DriverDetail;
@@ -67,6 +88,7 @@ Driver::Driver() = default;
 
 Driver::~Driver()
 {
+    CallSlots::SetStuckReporter(nullptr);
     ReleaseSingletons();
 }
 
@@ -167,6 +189,7 @@ void Driver::Initialize()
         m_environmentMap = MakeMap<Environment>(generated, m_handleGenerator, m_handleLock);
         m_implDescriptors = MakeMap<Descriptor>(generated, m_handleGenerator, m_handleLock);
         m_appDescriptors = MakeMap<AppDescriptor>(generated, m_handleGenerator, m_handleLock);
+        CallSlots::SetStuckReporter(&ReportStuckLookup);
     }
     catch (const std::exception& e)
     {

@@ -6,9 +6,23 @@
 #include <mutex>
 #include <thread>
 
+#include "ODBC/Driver/CallSlots.h"
 #include "ODBC/Driver/HandleMap.h"
 
 #include "Support/QuarnAssert.h"
+
+void* Quarn::ODBC::ObjectWithHandle::operator new(std::size_t in_size)
+{
+    return ::operator new(in_size);
+}
+
+void Quarn::ODBC::ObjectWithHandle::operator delete(void* in_memory)
+{
+    if (nullptr != in_memory)
+    {
+        CallSlots::Retire(in_memory, [](void* in_retired) { ::operator delete(in_retired); });
+    }
+}
 
 void Quarn::ODBC::ObjectWithHandle::SetHandle(SQLHANDLE in_handle)
 {

@@ -1,0 +1,306 @@
+// The threads' call and look-up counts: freed memory that waits for the
+// look-ups that may still read it and for nothing else, the calls a thread
+// makes from its storage's destructors after its slot went back, the slots
+// of the threads a forked child does not have, and the barrier refused by
+// the kernel.  Each scenario that needs a process of its own runs in a
+// child, so that what it changes (a filter of system calls) stays there.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "ODBC/Driver/CallSlots.h"
+
+using namespace Quarn::ODBC;
+
+namespace CallSlotsTestDetail
+{
+    std::atomic<int> g_freed{0};
+
+    void CountFree(void* in_memory)
+    {
+        ::operator delete(in_memory);
+        ++g_freed;
+    }
+
+    /// A one-way signal between two threads.
+    class Latch
+    {
+    public:
+        void Open()
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_open = true;
+            m_changed.notify_all();
+        }
+
+        void Wait()
+        {
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_changed.wait(lock, [&] { return m_open; });
+        }
+
+    private:
+        std::mutex m_lock;
+        std::condition_variable m_changed;
+        bool m_open = false;
+    };
+
+    /// Calls and look-ups as the exported functions make them.
+    void CallAndLookUp(int in_rounds)
+    {
+        for (int i = 0; i < in_rounds; ++i)
+        {
+            CallSlots::Slot& call = CallSlots::Mine();
+            CallSlots::EnterCall(call);
+            CallSlots::Slot& lookup = CallSlots::Mine();
+            CallSlots::EnterLookup(lookup);
+            CallSlots::LeaveLookup(lookup);
+            CallSlots::LeaveCall(call);
+        }
+    }
+
+    /// Every slot at rest: no call counted, and memory retired now is freed at once.
+    ::testing::AssertionResult AllAtRest()
+    {
+        CallSlots::ProcessBarrier();
+        if (0 != CallSlots::CountCalls())
+        {
+            return ::testing::AssertionFailure() << CallSlots::CountCalls() << " calls still counted";
+        }
+        const int before = g_freed.load();
+        CallSlots::Retire(::operator new(16), &CountFree);
+        CallSlots::Reclaim();
+        if (before + 1 != g_freed.load())
+        {
+            return ::testing::AssertionFailure() << "a look-up count was left odd: retired memory is kept";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    /// Runs in_scenario in a child process; its exit status.
+    template <typename TScenario>
+    int InChild(TScenario in_scenario)
+    {
+        const pid_t child = ::fork();
+        if (0 == child)
+        {
+            ::_exit(in_scenario());
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    /// Makes membarrier fail with EPERM from now on in this process.
+    bool RefuseMembarrier()
+    {
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<__u32>(offsetof(seccomp_data, nr))),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_membarrier, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program{static_cast<unsigned short>(sizeof(filter) / sizeof(filter[0])), filter};
+        return (0 == ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0))
+            && (0 == ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program));
+    }
+}
+
+using namespace CallSlotsTestDetail;
+
+TEST(CallSlotsTest, RetiredMemoryWaitsForTheLookUpsAtItsBarrierAndNoOthers)
+{
+    Latch inside;
+    Latch leave;
+    std::thread reader([&] {
+        CallSlots::Slot& slot = CallSlots::Mine();
+        CallSlots::EnterLookup(slot);
+        inside.Open();
+        leave.Wait();
+        CallSlots::LeaveLookup(slot);
+    });
+    inside.Wait();
+    const int before = g_freed.load();
+    CallSlots::Retire(::operator new(16), &CountFree);
+    CallSlots::Reclaim();
+    EXPECT_EQ(before, g_freed.load()) << "freed under a look-up that ran at the barrier";
+    // A look-up that begins after the barrier cannot find the memory: it holds nothing up.
+    CallSlots::Slot& mine = CallSlots::Mine();
+    CallSlots::EnterLookup(mine);
+    CallSlots::LeaveLookup(mine);
+    CallSlots::Reclaim();
+    EXPECT_EQ(before, g_freed.load());
+    leave.Open();
+    reader.join();
+    CallSlots::Reclaim();
+    EXPECT_EQ(before + 1, g_freed.load()) << "the look-up ended";
+}
+
+TEST(CallSlotsTest, RemovalsShareOneBarrierAndFreeWithoutWaiting)
+{
+    // A look-up that never ends (its thread waits inside it) holds up the
+    // memory retired meanwhile, and no retirement waits for it.
+    Latch inside;
+    Latch leave;
+    std::thread reader([&] {
+        CallSlots::Slot& slot = CallSlots::Mine();
+        CallSlots::EnterLookup(slot);
+        inside.Open();
+        leave.Wait();
+        CallSlots::LeaveLookup(slot);
+    });
+    inside.Wait();
+    const int before = g_freed.load();
+    const size_t queued = CallSlots::CountRetired();
+    for (int i = 0; i < 2000; ++i)
+    {
+        CallSlots::Retire(::operator new(16), &CountFree);
+    }
+    EXPECT_EQ(before, g_freed.load());
+    EXPECT_EQ(queued + 2000, CallSlots::CountRetired());
+    leave.Open();
+    reader.join();
+    CallSlots::Reclaim();
+    EXPECT_EQ(before + 2000, g_freed.load());
+    EXPECT_EQ(0u, CallSlots::CountRetired());
+}
+
+namespace CallSlotsTestDetail
+{
+    Latch* g_exiting = nullptr;
+    Latch* g_secondStarted = nullptr;
+
+    /// Made before the thread's first call, so destroyed after the thread's slot owner.
+    struct Holder
+    {
+        ~Holder()
+        {
+            g_exiting->Open();
+            g_secondStarted->Wait();
+            CallAndLookUp(20000);
+        }
+    };
+
+    thread_local std::unique_ptr<Holder> t_holder;
+}
+
+TEST(CallSlotsTest, CallsFromAThreadsStorageDestructorsCountApartFromTheThreadThatTakesItsSlot)
+{
+    for (int run = 0; run < 20; ++run)
+    {
+        Latch exiting;
+        Latch secondStarted;
+        g_exiting = &exiting;
+        g_secondStarted = &secondStarted;
+        std::thread first([] {
+            t_holder = std::make_unique<Holder>();
+            CallAndLookUp(1);
+        });
+        exiting.Wait();
+        // The first thread's own slot went back as its owner was destroyed;
+        // this one may take it while the first goes on calling.
+        std::thread second([&] {
+            CallSlots::Slot& slot = CallSlots::Mine();
+            CallSlots::EnterCall(slot);
+            secondStarted.Open();
+            CallAndLookUp(20000);
+            CallSlots::LeaveCall(slot);
+        });
+        second.join();
+        first.join();
+        ASSERT_TRUE(AllAtRest()) << "run " << run;
+    }
+}
+
+TEST(CallSlotsTest, AForkedChildCountsNoCallOfAThreadItDoesNotHave)
+{
+    Latch inside;
+    Latch leave;
+    std::thread caller([&] {
+        CallSlots::Slot& slot = CallSlots::Mine();
+        CallSlots::EnterCall(slot);
+        CallSlots::EnterLookup(slot);
+        inside.Open();
+        leave.Wait();
+        CallSlots::LeaveLookup(slot);
+        CallSlots::LeaveCall(slot);
+    });
+    inside.Wait();
+    EXPECT_EQ(0, InChild([] {
+        if (!AllAtRest())
+        {
+            return 1;
+        }
+        // The slot of the thread the child lacks is free for the child's threads.
+        std::thread other([] { CallAndLookUp(100); });
+        other.join();
+        return AllAtRest() ? 0 : 2;
+    }));
+    leave.Open();
+    caller.join();
+    EXPECT_TRUE(AllAtRest());
+}
+
+TEST(CallSlotsTest, ARefusedBarrierFallsBackToFencesAndStillHoldsFreedMemoryForALookUp)
+{
+    EXPECT_EQ(0, InChild([] {
+        if (!RefuseMembarrier())
+        {
+            return 10;
+        }
+        Latch inside;
+        Latch leave;
+        std::thread reader([&] {
+            CallSlots::Slot& slot = CallSlots::Mine();
+            CallSlots::EnterLookup(slot);
+            inside.Open();
+            leave.Wait();
+            CallSlots::LeaveLookup(slot);
+        });
+        inside.Wait();
+        const int before = g_freed.load();
+        CallSlots::Retire(::operator new(16), &CountFree);
+        CallSlots::Reclaim();
+        const bool held = (before == g_freed.load());
+        const bool fences = !CallSlots::g_processBarrier.load();
+        leave.Open();
+        reader.join();
+        CallSlots::Reclaim();
+        const bool freed = (before + 1 == g_freed.load());
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 4; ++i)
+        {
+            threads.emplace_back([] { CallAndLookUp(5000); });
+        }
+        for (std::thread& thread : threads)
+        {
+            thread.join();
+        }
+        if (!fences)
+        {
+            return 1;
+        }
+        if (!held)
+        {
+            return 2;
+        }
+        if (!freed)
+        {
+            return 3;
+        }
+        return AllAtRest() ? 0 : 4;
+    }));
+}
