@@ -170,9 +170,16 @@ namespace QuarnOdbcTest
         int m_parameterUpdates = 0;
         std::vector<int> m_lookedUp;
         /// The texts prepared with their UTF-8 form as well: {that UTF-8, the
-        /// wide text in UTF-8}.
+        /// wide text in UTF-8}; statements of other threads add to it under
+        /// Utf8PreparesLock().
         std::vector<std::pair<std::string, std::string>> m_utf8Prepares;
     };
+
+    inline std::mutex& Utf8PreparesLock()
+    {
+        static std::mutex lock;
+        return lock;
+    }
 
     inline DataStoreConfig& StoreConfig()
     {
@@ -743,6 +750,7 @@ namespace QuarnOdbcTest
                                                                 const Quarn::Support::quarn_string& in_utf8Query,
                                                                 quarn_int32 in_prepareArgument) override
         {
+            std::lock_guard<std::mutex> lock(Utf8PreparesLock());
             StoreConfig().m_utf8Prepares.emplace_back(in_utf8Query,
                                                       in_sqlQuery.GetAsAnsiString(Quarn::Support::ENC_UTF8));
             return Prepare(in_sqlQuery, in_prepareArgument);

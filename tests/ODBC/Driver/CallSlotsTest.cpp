@@ -14,14 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "ODBC/Driver/CallSlots.h"
+#include "RefuseMembarrier.h"
 
 using namespace Quarn::ODBC;
 
@@ -102,20 +99,6 @@ namespace CallSlotsTestDetail
         int status = 0;
         ::waitpid(child, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-    /// Makes membarrier fail with EPERM from now on in this process.
-    bool RefuseMembarrier()
-    {
-        sock_filter filter[] = {
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<__u32>(offsetof(seccomp_data, nr))),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_membarrier, 0, 1),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        };
-        sock_fprog program{static_cast<unsigned short>(sizeof(filter) / sizeof(filter[0])), filter};
-        return (0 == ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0))
-            && (0 == ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program));
     }
 }
 
@@ -257,7 +240,7 @@ TEST(CallSlotsTest, AForkedChildCountsNoCallOfAThreadItDoesNotHave)
 TEST(CallSlotsTest, ARefusedBarrierFallsBackToFencesAndStillHoldsFreedMemoryForALookUp)
 {
     EXPECT_EQ(0, InChild([] {
-        if (!RefuseMembarrier())
+        if (!QuarnTest::RefuseMembarrier())
         {
             return 10;
         }

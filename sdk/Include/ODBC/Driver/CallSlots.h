@@ -14,9 +14,11 @@
 // it does not have.
 //
 // The memory of a removed handle object is not freed at once: a look-up on
-// another thread may still read it.  It is queued (Retire), and a batch of
-// queued memory is freed once every look-up that ran at one barrier behind
-// it has ended, which the freeing thread checks without waiting.
+// another thread may still read it.  It is queued (Retire: each thread
+// gathers its own until a batch is full, so that a free shares no lock with
+// the other threads' frees), and a batch is freed once every look-up that
+// ran at the one barrier behind it has ended, which the freeing thread
+// checks without waiting.
 #pragma once
 
 #include <atomic>
@@ -120,8 +122,9 @@ namespace CallSlots
     /// unreachable for new look-ups first.
     void Retire(void* in_memory, void (*in_free)(void*));
 
-    /// Frees what may be freed of the queue now: all of it when no call runs
-    /// (the driver's stop).  Waits for nothing.
+    /// Frees what may be freed of the queue and of the calling thread's
+    /// removals now: all of it when no call runs (the driver's stop), but
+    /// for the removals other threads still gather.  Waits for nothing.
     void Reclaim();
 
     /// The queued memory not yet freed (for the tests).

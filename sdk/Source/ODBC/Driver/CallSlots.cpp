@@ -22,7 +22,7 @@ namespace CallSlotsDetail
 {
     std::atomic<CallSlots::Slot*> s_head{nullptr};
 
-    /// Removals queued before a batch is closed behind a barrier: the
+    /// Removals gathered before a batch is closed behind a barrier: the
     /// barrier interrupts every processor running a thread of the process,
     /// so it is paid once for many frees, not once for each.
     constexpr size_t BATCH = 256;
@@ -135,6 +135,18 @@ namespace CallSlotsDetail
         static Queue* queue = new Queue();
         return *queue;
     }
+
+    /// A thread's removals, gathered without a lock shared with the other
+    /// threads until a batch is full; handed to the queue when the thread ends.
+    struct LocalRetired
+    {
+        std::vector<Retired> m_items;
+        ~LocalRetired();
+    };
+
+    thread_local LocalRetired t_retired;
+    /// Set once the thread's list is gone: its later removals go to the queue itself.
+    thread_local bool t_retiredGone = false;
 
     /// A batch of the open queue behind one barrier.  Under the queue's lock.
     void Close(Queue& io_queue)
@@ -326,45 +338,68 @@ long CallSlots::CountCalls()
     return calls;
 }
 
+namespace CallSlotsDetail
+{
+    /// Adds in_items to the open queue; with in_close, closes it behind a
+    /// barrier and frees what may be freed.
+    void Hand(std::vector<Retired>& io_items, bool in_close)
+    {
+        Queue& queue = TheQueue();
+        std::vector<Retired> ready;
+        long stuck = 0;
+        size_t kept = 0;
+        {
+            std::lock_guard<std::mutex> lock(queue.m_lock);
+            queue.m_open.insert(queue.m_open.end(), io_items.begin(), io_items.end());
+            queue.m_count += io_items.size();
+            io_items.clear();
+            if (!in_close && (queue.m_open.size() < BATCH))
+            {
+                return;
+            }
+            Close(queue);
+            TakeReady(queue, ready, stuck, kept);
+        }
+        FreeAndReport(queue, ready, stuck, kept);
+    }
+
+    LocalRetired::~LocalRetired()
+    {
+        t_retiredGone = true;
+        if (!m_items.empty())
+        {
+            Hand(m_items, false);
+        }
+    }
+}
+
 void CallSlots::Retire(void* in_memory, void (*in_free)(void*))
 {
-    Queue& queue = TheQueue();
-    std::vector<Retired> ready;
-    long stuck = 0;
-    size_t kept = 0;
+    if (t_retiredGone)
     {
-        std::lock_guard<std::mutex> lock(queue.m_lock);
-        queue.m_open.push_back({in_memory, in_free});
-        ++queue.m_count;
-        if (queue.m_open.size() < BATCH)
-        {
-            return;
-        }
-        Close(queue);
-        TakeReady(queue, ready, stuck, kept);
+        std::vector<Retired> one{{in_memory, in_free}};
+        Hand(one, false);
+        return;
     }
-    FreeAndReport(queue, ready, stuck, kept);
+    std::vector<Retired>& mine = t_retired.m_items;
+    mine.push_back({in_memory, in_free});
+    if (mine.size() >= BATCH)
+    {
+        Hand(mine, true);
+    }
 }
 
 void CallSlots::Reclaim()
 {
-    Queue& queue = TheQueue();
-    std::vector<Retired> ready;
-    long stuck = 0;
-    size_t kept = 0;
-    {
-        std::lock_guard<std::mutex> lock(queue.m_lock);
-        Close(queue);
-        TakeReady(queue, ready, stuck, kept);
-    }
-    FreeAndReport(queue, ready, stuck, kept);
+    std::vector<Retired> none;
+    Hand(t_retiredGone ? none : t_retired.m_items, true);
 }
 
 size_t CallSlots::CountRetired()
 {
     Queue& queue = TheQueue();
     std::lock_guard<std::mutex> lock(queue.m_lock);
-    return queue.m_count;
+    return queue.m_count + (t_retiredGone ? 0 : t_retired.m_items.size());
 }
 
 void CallSlots::SetStuckReporter(StuckReporter in_reporter)
