@@ -13,9 +13,12 @@ by a free offset, its files in the build tree), through pyodbc:
   every kind of statement (read, INSERT, counter update, UPDATE, DELETE)
   without a query time-out in every mode with HYT00 at the client's
   request time-out (12 s); once the node is back the same connections run
-  their next statements.
+  their next statements;
+- a disconnect and a connection free beside a call that waits on the frozen
+  node are refused with HY010 at once (close_beside_wait_odbc.py).
 
-Arguments: the repository root and a folder for the node's files."""
+Arguments: the repository root, a folder for the node's files and the
+driver library (to load it directly)."""
 import os
 import signal
 import sys
@@ -26,6 +29,7 @@ import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from statement_kinds_common import KINDS, bounds_while_frozen, create_tables  # noqa: E402
+from close_beside_wait_odbc import close_beside_waiting_calls  # noqa: E402
 from test_cql_faults_pyodbc import OwnNode, check, failures  # noqa: E402
 
 KEYSPACE = "quarn_pause_faults"
@@ -122,7 +126,7 @@ def pause_past_the_keepalive(node):
                                         f"node paused up to {pause} s"))
 
 
-def main(root, folder):
+def main(root, folder, driver_library):
     node = OwnNode(root, folder)
     node.run("start")
     try:
@@ -135,6 +139,14 @@ def main(root, folder):
         loop_through_pause(node, 5, 2.5)
         loop_through_pause(node, None, 8)
         pause_past_the_keepalive(node)
+
+        def make_late_table():
+            late = connect(node, 1, 30)
+            late.cursor().execute(f"DROP TABLE IF EXISTS {KEYSPACE}.t_late")
+            late.cursor().execute(f"CREATE TABLE {KEYSPACE}.t_late (k int PRIMARY KEY, v text)")
+            late.close()
+
+        close_beside_waiting_calls(node, driver_library, KEYSPACE, check, make_late_table)
     finally:
         node.stop()
     for failure in failures:
@@ -143,4 +155,4 @@ def main(root, folder):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[3]))
