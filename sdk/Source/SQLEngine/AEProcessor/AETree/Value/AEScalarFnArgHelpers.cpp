@@ -350,11 +350,11 @@ namespace
 
     Support::SqlTypeMetadata* NewExactMetadataOfText(const quarn_wstring& in_text)
     {
-        // One rule, the numeric literal's: the text is typed as the literal
-        // of its characters, the blanks the reading drops around them
-        // dropped, is, by the literal's own typing: an integer, a decimal of
-        // its digits, a DOUBLE past the engine's digits only where an
-        // exponent takes it there, and 22003 (4040) for more digits written.
+        // One rule, the numeric literal's: the text, without the blanks the
+        // reading drops around it, is typed by the literal's own typing of
+        // the same characters: an integer, a decimal of its digits, a DOUBLE
+        // past the engine's digits only where an exponent takes it there,
+        // and 22003 (4040) for more digits written out.
         CheckTextWritesNumber(in_text);
         quarn_wstring digits(in_text);
         digits.Trim();
