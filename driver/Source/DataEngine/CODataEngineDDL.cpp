@@ -20,6 +20,10 @@
 #include "Support/Logging/QuarnLog.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
+#include <sql.h>
+
+#include <vector>
+
 namespace Quarn
 {
 namespace ZizedovirIROZ
@@ -75,7 +79,8 @@ namespace ZizedovirIROZ
     }
 
     // The CREATE TABLE text; "CONoPrimaryKeyInCreateTable" without a
-    // constraint, "COUniqueConstraintNoSupported" for a UNIQUE one.
+    // constraint, "COUniqueConstraintNoSupported" for a UNIQUE one,
+    // "CONotNullOutsideKeyNoSupported" for a NOT NULL column outside the key.
     Support::quarn_string BuildCreateTableText(const Support::quarn_wstring& in_schema,
                                                const Support::quarn_wstring& in_table, DSI::IColumns* in_columns,
                                                const std::vector<Support::AutoPtr<SQLEngine::TableConstraint>>& in_constraints,
@@ -99,6 +104,7 @@ namespace ZizedovirIROZ
         }
         text += ", PRIMARY KEY (";
         bool isFirst = true;
+        std::vector<bool> isKey(in_columns->GetColumnCount(), false);
         for (const Support::AutoPtr<SQLEngine::TableConstraint>& constraint : in_constraints)
         {
             if (SQLEngine::TC_UNIQUE == constraint->GetConstraintKind())
@@ -109,6 +115,19 @@ namespace ZizedovirIROZ
             {
                 text += (isFirst ? "" : ", ") + DDLColumnName(in_columns, column, in_caseSensitive);
                 isFirst = false;
+                isKey[column] = true;
+            }
+        }
+        for (quarn_uint16 i = 0; i < in_columns->GetColumnCount(); ++i)
+        {
+            // A key column is never null; any other Cassandra column may be,
+            // so a NOT NULL there would be a promise the table cannot keep.
+            if (!isKey[i] && (SQL_NO_NULLS == in_columns->GetColumn(i)->IsNullable()))
+            {
+                Support::quarn_wstring name;
+                in_columns->GetColumn(i)->GetName(name);
+                throw Support::ErrorException(Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, CO_MESSAGE_COMPONENT,
+                                              Support::quarn_wstring(u"CONotNullOutsideKeyNoSupported"), {name});
             }
         }
         return text + "))";

@@ -17,7 +17,8 @@ namespace Quarn
 namespace ZizedovirIROZ
 {
     // "CONoPrimaryKeyInCreateTable" without a constraint,
-    // "COUniqueConstraintNoSupported" for a UNIQUE one.
+    // "COUniqueConstraintNoSupported" for a UNIQUE one,
+    // "CONotNullOutsideKeyNoSupported" for a NOT NULL column outside the key.
     Support::quarn_string BuildCreateTableText(const Support::quarn_wstring& in_schema,
                                                const Support::quarn_wstring& in_table, DSI::IColumns* in_columns,
                                                const std::vector<Support::AutoPtr<SQLEngine::TableConstraint>>& in_constraints,

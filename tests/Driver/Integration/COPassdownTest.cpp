@@ -815,5 +815,15 @@ namespace copassdown_test
         EXPECT_EQ("COUniqueConstraintNoSupported", ErrorKeyOf([&] {
                       BuildCreateTableText(keyspace, quarn_wstring(u"t2"), columns.Get(), unique, false);
                   }));
+        // NOT NULL holds on a key column only: Cassandra lets any other be null.
+        std::vector<Quarn::Support::AutoPtr<SE::TableConstraint>> key;
+        key.push_back(Quarn::Support::MakeAutoPtr<SE::PrimaryKeyConstraint>(std::vector<quarn_uint16>{0}));
+        columns->GetColumn(0)->GetColumnMetadata()->m_nullable = SQL_NO_NULLS;
+        EXPECT_EQ("CREATE TABLE \"t2\" (\"id\" int, \"na\"\"me\" text, \"seq\" int, PRIMARY KEY (\"id\"))",
+                  BuildCreateTableText(quarn_wstring(u""), quarn_wstring(u"t2"), columns.Get(), key, false));
+        columns->GetColumn(2)->GetColumnMetadata()->m_nullable = SQL_NO_NULLS;
+        EXPECT_EQ("CONotNullOutsideKeyNoSupported", ErrorKeyOf([&] {
+                      BuildCreateTableText(keyspace, quarn_wstring(u"t2"), columns.Get(), key, false);
+                  }));
     }
 }

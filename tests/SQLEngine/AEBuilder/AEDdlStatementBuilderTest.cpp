@@ -397,6 +397,13 @@ TEST_F(DdlBuilderTest, TableConstraintsResolveTheirColumnsInOrder)
     const DdlCase cases[] = {
         {u"CREATE TABLE n (a INTEGER, UNIQUE (a, A))", "DuplicatedColumnName", {"a"}},
         {u"CREATE TABLE n (a INTEGER, PRIMARY KEY (z))", "ColumnNotFound", {"z"}},
+        // One primary key, in whichever form: a second names itself and the first.
+        {u"CREATE TABLE n (k INTEGER PRIMARY KEY, j INTEGER PRIMARY KEY)", "SecondPrimaryKey",
+         {"PRIMARY KEY (j)", "PRIMARY KEY (k)"}},
+        {u"CREATE TABLE n (k INTEGER PRIMARY KEY, v INTEGER, PRIMARY KEY (v))", "SecondPrimaryKey",
+         {"PRIMARY KEY (v)", "PRIMARY KEY (k)"}},
+        {u"CREATE TABLE n (a INTEGER, b INTEGER, c INTEGER, PRIMARY KEY (a, b), UNIQUE (c), PRIMARY KEY (c, b))",
+         "SecondPrimaryKey", {"PRIMARY KEY (c, b)", "PRIMARY KEY (a, b)"}},
     };
     for (const DdlCase& c : cases)
     {

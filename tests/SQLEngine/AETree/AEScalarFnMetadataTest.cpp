@@ -110,7 +110,7 @@ namespace ScalarFnMetadataTests
             {u"COT(DB)", QR_FN_COT, "DOUBLE <- DOUBLE"},
             {u"DEGREES(I)", QR_FN_DEGREES, "DOUBLE <- DOUBLE"},
             {u"EXP(DB)", QR_FN_EXP, "DOUBLE <- DOUBLE"},
-            {u"FLOOR(V10)", QR_FN_FLOOR, "DECIMAL(38,10) <- DECIMAL(38,10)"},
+            {u"FLOOR(V10)", QR_FN_FLOOR, "DECIMAL(38,9) <- DECIMAL(38,10)"},
             {u"LOG(DB)", QR_FN_LOG, "DOUBLE <- DOUBLE"},
             {u"LOG10(DB)", QR_FN_LOG10, "DOUBLE <- DOUBLE"},
             {u"MOD(D102, D84)", QR_FN_MOD, "DECIMAL(8,4) <- DECIMAL(10,2), DECIMAL(8,4)"},
@@ -255,6 +255,15 @@ namespace ScalarFnMetadataTests
             {u"ROUND(9.5, 0)", "DECIMAL(3,1) <- DECIMAL(2,1), INTEGER"},
             {u"CEILING(0.5)", "DECIMAL(2,1) <- DECIMAL(1,1)"},
             {u"FLOOR(-0.5)", "DECIMAL(2,1) <- DECIMAL(1,1)"},
+            // CEILING and FLOOR answer whole numbers: at 38 digits the
+            // carry's digit takes a fraction digit's place, so that the 1 of
+            // a fraction fits; ROUND keeps the fraction digits it answers.
+            {u"CEILING(CAST(0.5 AS DECIMAL(38,38)))", "DECIMAL(38,37) <- DECIMAL(38,38)"},
+            {u"FLOOR(CAST(-0.5 AS DECIMAL(38,38)))", "DECIMAL(38,37) <- DECIMAL(38,38)"},
+            {u"CEILING('1e-39')", "DECIMAL(38,37) <- DECIMAL(39,39)"},
+            {u"FLOOR('-1e-100')", "DECIMAL(38,37) <- DECIMAL(100,100)"},
+            {u"CEILING('1e-134')", "DECIMAL(38,37) <- DECIMAL(134,134)"},
+            {u"CEILING(CAST(1 AS DECIMAL(38,0)))", "DECIMAL(38,0) <- DECIMAL(38,0)"},
             {u"ROUND(V10, 0)", "DECIMAL(38,10) <- DECIMAL(38,10), INTEGER"},
             {u"TRUNCATE(99.99, 1)", "DECIMAL(4,2) <- DECIMAL(4,2), INTEGER"},
             {u"ABS(-9.5)", "DECIMAL(2,1) <- DECIMAL(2,1)"},
@@ -365,6 +374,29 @@ namespace ScalarFnMetadataTests
         EXPECT_EQ("no error", Error(u"SQRT('2.25 ')"));
         EXPECT_EQ("InvalidCharValForCast", Error(u"ABS('1e200\t')"));
         EXPECT_EQ("NumericValOutOfRange|Unknown|-1", Error(u"SIGN('-1e400')"));
+        // Digits past the engine's 134 that no exponent writes are refused
+        // as their literal is (22003, 4040), never read as a DOUBLE: in
+        // every numeric function, integer digits, fraction digits and a sign
+        // alike.
+        const std::u16string sevens(135, u'7');
+        for (const std::u16string& digits :
+             {sevens, u"0." + sevens, std::u16string(300, u'7'), u"-" + sevens, u"1" + std::u16string(134, u'0')})
+        {
+            for (const char16_t* call : {u"ABS(%)", u"CEILING(%)", u"FLOOR(%)", u"SIGN(%)", u"ROUND(%, 1)",
+                                         u"TRUNCATE(%, 1)", u"MOD(%, 7)"})
+            {
+                std::u16string text(call);
+                std::u16string literal(call);
+                text.replace(text.find(u'%'), 1, u"' " + digits + u" '");
+                literal.replace(literal.find(u'%'), 1, digits);
+                SCOPED_TRACE(Narrow(quarn_wstring(text.c_str())).substr(0, 40));
+                const std::string refusal = Error(literal);
+                EXPECT_EQ(0u, refusal.rfind("MaxPrecisionExceeded|", 0)) << refusal.substr(0, 60);
+                EXPECT_EQ(refusal, Error(text));
+            }
+        }
+        // Through an exponent the same digits are a DOUBLE, as the literal.
+        EXPECT_EQ("DOUBLE <- DOUBLE", Signature(Value(u"ABS('1e134')").Get()));
         // ROUND's 38 digits name the type CEILING's and FLOOR's now name too.
         EXPECT_EQ("DECIMAL(38,0) <- DECIMAL(40,0)",
                   Signature(Value(u"CEILING(1234567890123456789012345678901234567890)").Get()));

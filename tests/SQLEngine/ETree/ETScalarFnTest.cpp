@@ -480,11 +480,20 @@ namespace
             quarn_int16 m_scale;
             std::string m_expected;
         };
+        const std::u16string TINY = u"0." + std::u16string(133, u'0') + u"1";
         const ExactCase cases[] = {
             {QR_FN_CEILING, {Decimal(u"2.5", 2, 1)}, 2, 0, "3"},
             {QR_FN_CEILING, {Decimal(u"-2.5", 2, 1)}, 2, 0, "-2"},
             {QR_FN_FLOOR, {Decimal(u"-2.5", 2, 1)}, 2, 0, "-3"},
             {QR_FN_FLOOR, {Decimal(u"2.5", 2, 1)}, 2, 0, "2"},
+            // A value of the engine's whole 134 digits steps to the next
+            // integer, and a DECIMAL(38,38) to 1, which the result has room for.
+            {QR_FN_CEILING, {Decimal(TINY.c_str(), 134, 134)}, 38, 37, "1"},
+            {QR_FN_FLOOR, {Decimal((u"-" + TINY).c_str(), 134, 134)}, 38, 37, "-1"},
+            {QR_FN_CEILING, {Decimal((u"-" + TINY).c_str(), 134, 134)}, 38, 37, "0"},
+            {QR_FN_FLOOR, {Decimal(TINY.c_str(), 134, 134)}, 38, 37, "0"},
+            {QR_FN_CEILING, {Decimal(u"0.5", 38, 38)}, 38, 37, "1"},
+            {QR_FN_FLOOR, {Decimal(u"-0.99999999999999999999999999999999999999", 38, 38)}, 38, 37, "-1"},
             {QR_FN_ROUND, {Decimal(u"-2.5", 2, 1), Integer(0)}, 2, 1, "-3.0"},
             {QR_FN_ROUND, {Decimal(u"99.94", 4, 2), Integer(1)}, 4, 2, "99.90"},
             {QR_FN_TRUNCATE, {Decimal(u"-99.99", 4, 2), Integer(1)}, 4, 2, "-99.9"},

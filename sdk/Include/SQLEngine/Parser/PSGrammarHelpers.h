@@ -1,6 +1,10 @@
 // Helpers the grammar's actions call with the builder: null tests, joined
-// type-name words, and the placement of ORDER BY and LIMIT on a query.
+// type-name words, and the placement of ORDER BY and LIMIT on a query; and
+// the scanner's rule of which digits are an integer literal, which text read
+// as a number follows too.
 #pragma once
+
+#include <cstddef>
 
 #include "SQLEngine/Parser/PSParseLocation.h"
 #include "SQLEngine/Parser/PSParseNodeTypes.h"
@@ -10,6 +14,12 @@ namespace Quarn
 namespace SQLEngine
 {
     class PSAbstractParseTreeBuilder;
+
+    /// Whether the digits (nothing but 0 to 9, at least one) are an integer
+    /// literal: fewer than 19 of them, or 19 below 9223372036854775808, the
+    /// first integer no signed 64-bit one holds (leading zeros counted).
+    /// Longer digits the scanner reads as a decimal literal.
+    bool IsIntegerLiteralDigits(const char* in_digits, std::size_t in_length);
 
     /// Whether the node is a PSNullParseNode.
     bool IsNullNode(const PSParseNode* in_node);

@@ -1,11 +1,11 @@
 // ETModifiedRowsResultFactory: the result factory of a DML statement that
 // returns the rows it modified. It keeps its materialized tree across
-// parameter sets and executions (ETETreeReusingResultFactory).
+// parameter sets and executions (ETChangeResultFactory).
 #pragma once
 
 #include <vector>
 
-#include "SQLEngine/Results/ETETreeReusingResultFactory.h"
+#include "SQLEngine/Results/ETChangeResultFactory.h"
 #include "SQLEngine/ETree/Statement/ETRowCountStatement.h"
 #include "SQLEngine/ETree/Statement/ETModifiedRowsStatement.h"
 
@@ -22,10 +22,10 @@ namespace SQLEngine
         using Type = ETModifiedRowsStatement;
     };
 
-    class ETModifiedRowsResultFactory : public ETETreeReusingResultFactory<ETModifiedRowsResultFactory>
+    class ETModifiedRowsResultFactory : public ETChangeResultFactory<ETModifiedRowsResultFactory>
     {
     public:
-        using Base = ETETreeReusingResultFactory<ETModifiedRowsResultFactory>;
+        using Base = ETChangeResultFactory<ETModifiedRowsResultFactory>;
 
         class Execution : public Base::Execution
         {

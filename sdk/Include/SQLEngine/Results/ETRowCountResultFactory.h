@@ -1,12 +1,13 @@
 // ETRowCountResultFactory: the result factory of statements that report
-// affected-row counts (DDL, INSERT, UPDATE, DELETE, UPSERT, MERGE). It keeps
-// its materialized tree across parameter sets and executions
-// (ETETreeReusingResultFactory).
+// affected-row counts (DDL, INSERT, UPDATE, DELETE, UPSERT, MERGE). An
+// INSERT of values keeps its materialized tree across parameter sets and
+// executions; a statement whose sets read tables runs each set of an array
+// alone (ETChangeResultFactory).
 #pragma once
 
 #include <vector>
 
-#include "SQLEngine/Results/ETETreeReusingResultFactory.h"
+#include "SQLEngine/Results/ETChangeResultFactory.h"
 #include "SQLEngine/Results/ETRowCountResult.h"
 #include "SQLEngine/ETree/Statement/ETRowCountStatement.h"
 
@@ -23,10 +24,10 @@ namespace SQLEngine
         using Type = ETRowCountStatement;
     };
 
-    class ETRowCountResultFactory : public ETETreeReusingResultFactory<ETRowCountResultFactory>
+    class ETRowCountResultFactory : public ETChangeResultFactory<ETRowCountResultFactory>
     {
     public:
-        using Base = ETETreeReusingResultFactory<ETRowCountResultFactory>;
+        using Base = ETChangeResultFactory<ETRowCountResultFactory>;
 
         class Execution : public Base::Execution
         {

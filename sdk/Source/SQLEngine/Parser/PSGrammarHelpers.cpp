@@ -97,6 +97,20 @@ namespace
     }
 }
 
+bool IsIntegerLiteralDigits(const char* in_digits, std::size_t in_length)
+{
+    static constexpr char FIRST_BIG_INTEGER[] = "9223372036854775808";
+    constexpr std::size_t BIG_DIGITS = sizeof(FIRST_BIG_INTEGER) - 1;
+    const char* const end = in_digits + in_length;
+    if ((0 == in_length) || !std::all_of(in_digits, end, [](char in_c) { return ('0' <= in_c) && (in_c <= '9'); }))
+    {
+        return false;
+    }
+    return (in_length < BIG_DIGITS) ||
+           ((BIG_DIGITS == in_length) &&
+            std::lexicographical_compare(in_digits, end, FIRST_BIG_INTEGER, FIRST_BIG_INTEGER + BIG_DIGITS));
+}
+
 bool IsNullNode(const PSParseNode* in_node)
 {
     return PS_DT_NULL == in_node->GetDataType();

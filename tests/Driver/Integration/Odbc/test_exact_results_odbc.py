@@ -82,8 +82,10 @@ CASES = (
     # is held to its type as arithmetic is; MOD's remainder is worked out.
     (f"SELECT -d FROM {T} WHERE k = 3", overflow("DECIMAL(38,10)", 50)),
     (f"SELECT {{fn ABS(d)}} FROM {T} WHERE k = 1", overflow("DECIMAL(38,10)")),
-    (f"SELECT {{fn FLOOR(d)}} FROM {T} WHERE k = 3", overflow("DECIMAL(38,10)", 50)),
-    (f"SELECT {{fn CEILING(d)}} FROM {T} WHERE k = 3", overflow("DECIMAL(38,10)", 50)),
+    # CEILING and FLOOR answer whole numbers: the carry's digit takes a
+    # fraction digit's place.
+    (f"SELECT {{fn FLOOR(d)}} FROM {T} WHERE k = 3", overflow("DECIMAL(38,9)", 49)),
+    (f"SELECT {{fn CEILING(d)}} FROM {T} WHERE k = 3", overflow("DECIMAL(38,9)", 49)),
     (f"SELECT {{fn MOD(d, 7)}} FROM {T} WHERE k = 1", ("ok", "4")),
     (f"SELECT {{fn MOD(d, 7)}} FROM {T} WHERE k = 4", ("ok", ".1111111111")),
     (f"SELECT {{fn SIGN(d)}} FROM {T} WHERE k = 1", ("ok", "1")),

@@ -68,6 +68,15 @@ REFUSALS = [
      "[Driver] (101034) A key column cannot be updated: the key identifies the row", False),
     (f"CREATE TABLE {KEYSPACE}.u (a int, b int, PRIMARY KEY (a), UNIQUE (b))", "42000",
      "[Driver] (101063) Cassandra tables have no UNIQUE constraints.", False),
+    # One primary key: a second is the engine's refusal, which Cassandra
+    # shares; NOT NULL outside the key is the driver's, as UNIQUE is.
+    (f"CREATE TABLE {KEYSPACE}.pk2 (k int PRIMARY KEY, j int PRIMARY KEY)", "42000",
+     "[SQLEngine] (4374) The CREATE TABLE statement declares a second primary key, PRIMARY KEY (j), after "
+     "PRIMARY KEY (k)", True),
+    (f"CREATE TABLE {KEYSPACE}.nn (k int PRIMARY KEY, v int NOT NULL)", "42000",
+     "[Driver] (101060) The column v is declared NOT NULL outside the primary key", False),
+    # Text of more digits than the engine holds is refused as its literal.
+    ("SELECT {fn ABS('" + "7" * 135 + "')}", "22003", "(4040) The numeric value " + "7" * 135, True),
     # The counter forms the driver refuses (their words are the counter
     # writes' own; here their state and tag).
     (f"INSERT INTO {KEYSPACE}.ctr (k, c) VALUES (1, 5)", "42000", "[Driver] (101057) The column c is a counter", False),

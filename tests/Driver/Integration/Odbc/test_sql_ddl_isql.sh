@@ -6,7 +6,8 @@
 # SELECT fails and makes nothing, and CREATE INDEX is not supported in SQL
 # mode and runs as CQL in the default mode; a column type the data source
 # does not name is refused naming it, the key written after the columns or
-# in the column's definition alike. isql -b prints rows and errors and exits 0 either way, so its
+# in the column's definition alike; a second primary key and NOT NULL outside
+# the key are refused and make nothing, NOT NULL on a key column is kept. isql -b prints rows and errors and exits 0 either way, so its
 # output is what is checked; isql asks for the ODBC 2 behaviour, whose states
 # for these are S0001, S0002 and S1C00.
 set -euo pipefail
@@ -66,6 +67,38 @@ for mode in 0 2; do
   keys=$(cql "SELECT column_name, kind FROM system_schema.columns WHERE keyspace_name = '$keyspace' AND table_name = '$t5'" |
     grep -E '^\|' | tr -d ' ' | grep -c '|k|partition_key|' || true)
   [[ $keys == 1 ]] || fail "mode $mode: k is not the partition key of $t5" "$out"
+
+  # One primary key: a second declaration, in a column's definition or
+  # after the columns, is refused naming it (mode 2 then sends the text to
+  # Cassandra, whose refusal follows), and NOT NULL outside the key is
+  # refused by the driver before anything is sent; nothing is made.
+  for form in "k int PRIMARY KEY, j int PRIMARY KEY|PRIMARY KEY (j), after PRIMARY KEY (k)" \
+              "k int PRIMARY KEY, j int, PRIMARY KEY (j)|PRIMARY KEY (j), after PRIMARY KEY (k)" \
+              "k int, j int, PRIMARY KEY (k, j), PRIMARY KEY (j)|PRIMARY KEY (j), after PRIMARY KEY (k, j)"; do
+    out=$(run $mode "CREATE TABLE $keyspace.t6_m$mode (${form%%|*})")
+    grep -q "(4374) The CREATE TABLE statement declares a second primary key, ${form#*|}" <<<"$out" ||
+      fail "mode $mode: CREATE TABLE (${form%%|*}) is not refused naming its second key" "$out"
+    if [[ $mode == 2 ]]; then
+      grep -q "\[Cassandra\]" <<<"$out" || fail "mode 2: no refusal of Cassandra after the engine's" "$out"
+    else
+      grep -q "\[Cassandra\]" <<<"$out" && fail "mode 0: CREATE TABLE (${form%%|*}) reached Cassandra" "$out"
+    fi
+  done
+  out=$(run $mode "CREATE TABLE $keyspace.t7_m$mode (k int PRIMARY KEY, v int NOT NULL)")
+  grep -q "(101060) The column v is declared NOT NULL outside the primary key" <<<"$out" ||
+    fail "mode $mode: NOT NULL outside the key is not refused" "$out"
+  grep -q "\[Cassandra\]" <<<"$out" && fail "mode $mode: NOT NULL outside the key reached Cassandra" "$out"
+  tables | grep -qx "t[67]_m$mode" && fail "mode $mode: a refused key made a table" "$out"
+  # NOT NULL stays on a key column; of PRIMARY KEY (a, b) the first column
+  # is the partition key and the others clustering columns.
+  t8=t8_m$mode
+  out=$(run $mode "CREATE TABLE $keyspace.$t8 (a int NOT NULL, b int NOT NULL, v int, PRIMARY KEY (a, b))")
+  grep -q "\[ISQL\]ERROR" <<<"$out" && fail "mode $mode: NOT NULL on key columns refused" "$out"
+  kinds=$(cql "SELECT column_name, kind FROM system_schema.columns WHERE keyspace_name = '$keyspace' AND table_name = '$t8'" |
+    grep -E '^\|' | tail -n +2 | tr -d ' ' | sort | tr '\n' ' ')
+  [[ $kinds == "|a|partition_key| |b|clustering| |v|regular| " ]] || fail "mode $mode: the key of $t8: $kinds" "$out"
+  out=$(run $mode "CREATE TABLE $keyspace.t9_m$mode (k int NOT NULL PRIMARY KEY, v int NULL)")
+  grep -q "\[ISQL\]ERROR" <<<"$out" && fail "mode $mode: NOT NULL on the key column refused" "$out"
 
   # A column type the data source does not name is refused as a column
   # type, with where the names are listed, not as an interval, with the key

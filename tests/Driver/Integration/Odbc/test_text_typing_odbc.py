@@ -11,6 +11,11 @@ query modes 0 and 2; each statement answers as its literal form does:
   integer text is described as the integer literal of its digits, a tab is
   no blank and fails with 22018 when the statement runs (not at the fetch),
   and '1e400' fails with 22003 and one native code, written in or bound;
+  digits past the engine's 134 that no exponent writes (135 of them, '0.'
+  and 135, 300) fail with 22003 (4040) as their literal does, in each of
+  the seven numeric functions, written in or bound, never read as a DOUBLE;
+- CEILING and FLOOR answer every value whose result fits: 1 and -1 of a
+  fraction of 134 digits, of one past 38 digits and of a DECIMAL(38,38);
 - ROUND of a BIGINT is DECIMAL(20,0), and the smallest 32-bit integer
   written in as a function's integer argument runs as a marker bound with
   it does."""
@@ -24,6 +29,10 @@ from sql_modes import connection_string  # noqa: E402
 from test_text_numbers_odbc import PROGRAM, literal_form, run_program, run_pyodbc  # noqa: E402
 
 TEXT_BINDINGS = ("char:varchar:38:0", "wchar:wvarchar:0:0")
+# Digits past the engine's 134 without an exponent: 135 of them, a fraction
+# of 135, 300.
+SEVENS = "7" * 135
+TOO_MANY_DIGITS = [SEVENS, "0." + SEVENS, "7" * 300, "-" + SEVENS]
 NUMBER_BINDINGS = TEXT_BINDINGS + ("double:varchar:38:0",)
 
 # (statement, values, what is written in their place, bindings, whether the
@@ -42,6 +51,9 @@ MARKED = [
     ("SELECT {fn ABS(?)}, {fn CEILING(?)}, {fn FLOOR(?)}, {fn TRUNCATE(?, 0)}, {fn MOD(?, 7)}",
      ["1234567890123456"] * 5, ["'1234567890123456'"] * 5, TEXT_BINDINGS, True),
     ("SELECT {fn ABS(?)}", ["1e400"], ["'1e400'"], TEXT_BINDINGS, True),
+    *[(f"SELECT {{fn {call}}}", [digits], [f"'{digits}'"], TEXT_BINDINGS, True)
+      for digits in TOO_MANY_DIGITS
+      for call in ("ABS(?)", "CEILING(?)", "FLOOR(?)", "SIGN(?)", "ROUND(?, 1)", "TRUNCATE(?, 1)", "MOD(?, 7)")],
     ("SELECT {fn ROUND(5, ?)}, {fn TRUNCATE(5, ?)}, {fn POWER(2, ?)}", ["-2147483648"] * 3,
      ["-2147483648"] * 3, ("char:integer:0:0",), False),
     ("SELECT {fn REPEAT('a', ?)}", ["-2147483648"], ["-2147483648"], ("char:integer:0:0",), False),
@@ -64,7 +76,9 @@ WRITTEN = [
     ("SELECT {fn ABS('1234567890123456')}, {fn CEILING('12')}, {fn FLOOR('-40000')}, {fn MOD('12', 5)}",
      "SELECT {fn ABS(1234567890123456)}, {fn CEILING(12)}, {fn FLOOR(-40000)}, {fn MOD(12, 5)}"),
     ("SELECT {fn TRUNCATE('1234567890123456', -2)}", "SELECT {fn TRUNCATE(1234567890123456, -2)}"),
-    # ROUND of a BIGINT has 20 digits, written in or cast.
+    # CEILING and FLOOR of the engine's whole 134 digits, as the literal.
+    ("SELECT {fn CEILING('1e-134')}, {fn FLOOR('-1e-134')}", "SELECT {fn CEILING(1e-134)}, {fn FLOOR(-1e-134)}"),
+    # ROUND of a BIGINT has 20 digits, written in or cast (the last pair).
     ("SELECT {fn ROUND(CAST(9223372036854775807 AS BIGINT), -1)}", "SELECT {fn ROUND(9223372036854775807, -1)}"),
 ]
 
@@ -76,7 +90,7 @@ def check_marked(mode, failures):
     answers = run_program(mode, cases + [(binding, MARKED[i][1], MARKED[i][0]) for i, binding in bound] + described,
                           failures)
     for (sql, values, literals, _, _), (want_line, want) in zip(MARKED, answers):
-        expected = ("ERR", "22003") if "1e400" in values else ("OK",)
+        expected = ("ERR", "22003") if ("1e400" in values or values[0] in TOO_MANY_DIGITS) else ("OK",)
         if tuple(want[:len(expected)]) != expected:
             failures.append(f"mode {mode}: {literal_form(sql, literals)}: {want_line}, not {expected}")
     for (i, binding), (line, got) in zip(bound, answers[len(cases):]):
@@ -122,7 +136,23 @@ def check_pyodbc(mode, failures):
             failures.append(f"mode {mode}: {sql!r} with {values!r} ran: {cursor.fetchall()}")
         except pyodbc.Error as error:
             failures.append(f"mode {mode}: {sql!r} with {values!r} ran, then failed at the fetch: {error.args}")
-    for sql, values, want in (("SELECT COALESCE(NULL, ?, 1.5)", ["2.25"], ["2.25"]),
+    # Past 134 digits without an exponent: the literal's refusal, named.
+    for sql, values in (("SELECT {fn ABS('" + SEVENS + "')}", []), ("SELECT {fn FLOOR(?)}", ["0." + SEVENS])):
+        try:
+            cursor.execute(sql, *values)
+            got = ("OK", cursor.fetchall())
+        except pyodbc.Error as error:
+            got = error.args
+        if got[0] != "22003" or "(4040) The numeric value" not in got[1]:
+            failures.append(f"mode {mode}: {sql[:40]} with {[v[:10] for v in values]}: {str(got)[:200]}, "
+                            f"not 22003 (4040)")
+    for sql, values, want in (
+            ("SELECT {fn CEILING('1e-134')}, {fn FLOOR('-1e-134')}, {fn CEILING('1e-39')}, {fn FLOOR('-1e-100')}",
+             [], ["1,-1,1,-1"]),
+            ("SELECT {fn CEILING(CAST(0.5 AS DECIMAL(38,38)))}, {fn FLOOR(CAST(-0.5 AS DECIMAL(38,38)))}", [],
+             ["1,-1"]),
+            ("SELECT {fn CEILING(?)}, {fn FLOOR(?)}", ["1e-134", "-1e-39"], ["1,-1"]),
+            ("SELECT COALESCE(NULL, ?, 1.5)", ["2.25"], ["2.25"]),
                               ("SELECT {fn ABS(?)}", ["2.5 "], ["2.5"]),
                               ("SELECT {fn ROUND(5, ?)}", [-2147483648], ["0"])):
         got = run_pyodbc(cursor, sql, values)

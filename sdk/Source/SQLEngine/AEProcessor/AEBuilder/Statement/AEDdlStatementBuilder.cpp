@@ -22,6 +22,7 @@
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Context/DSIExtEngineServices.h"
 #include "SQLEngine/Core/DSIExtIndexColumn.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/DSIExtSimpleResultSet.h"
 #include "SQLEngine/Context/DSIExtDataSource.h"
 #include "SQLEngine/Parser/PSIntervalDataTypeParseNode.h"
@@ -91,6 +92,31 @@ namespace SQLEngine
             quarn_wstring name;
             in_column->GetName(name);
             return name;
+        }
+
+        /// "PRIMARY KEY (a, b)" of the constraint's columns.
+        quarn_wstring PrimaryKeyText(const TableConstraint& in_key, DSI::IColumns* in_columns)
+        {
+            quarn_wstring text(u"PRIMARY KEY (");
+            bool isFirst = true;
+            for (const quarn_uint16 column : in_key.GetColumns())
+            {
+                text += isFirst ? quarn_wstring() : quarn_wstring(u", ");
+                text += ColumnNameOf(in_columns->GetColumn(column));
+                isFirst = false;
+            }
+            return text + quarn_wstring(u")");
+        }
+
+        [[noreturn]] void RefuseSecondPrimaryKey(const TableConstraint& in_first, const TableConstraint& in_second,
+                                                 DSI::IColumns* in_columns)
+        {
+            QR_THROW(QRSqlEngineException(Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION,
+                                          quarn_wstring(u"SecondPrimaryKey"),
+                                          Support::LocalizableStringVecBuilder(2)
+                                              .AddParameter(PrimaryKeyText(in_second, in_columns))
+                                              .AddParameter(PrimaryKeyText(in_first, in_columns))
+                                              .GetParameters()));
         }
 
         /// The names of a column name list; none for the null node.
@@ -240,11 +266,25 @@ namespace SQLEngine
             {
                 QR_THROW(QRSqlErrorException(QR_ERR_TABLE_CONSTRAINTS_NOT_SUPPORTED));
             }
+            const TableConstraint* primaryKey = nullptr;
             for (quarn_uint32 i = 0; i < constraintList->GetChildCount(); ++i)
             {
                 PSParseNode* constraint = constraintList->GetChild(i);
                 constraints.push_back(
                     CreateTableConstraint(constraint, columns.Get(), constraint->IsQuoted() ? quotedCase : regularCase));
+                if (TC_PRIMARY_KEY != constraints.back()->GetConstraintKind())
+                {
+                    continue;
+                }
+                if (nullptr != primaryKey)
+                {
+                    // A table has one primary key, which lists all its key
+                    // columns: a second declaration (in a column's definition
+                    // or after the columns) would make a table other than
+                    // the one written.
+                    RefuseSecondPrimaryKey(*primaryKey, *constraints.back(), columns.Get());
+                }
+                primaryKey = constraints.back().Get();
             }
         }
 

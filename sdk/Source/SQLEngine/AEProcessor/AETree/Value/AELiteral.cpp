@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include <sqlext.h>
 
@@ -28,7 +29,21 @@ namespace SQLEngine
 {
 namespace
 {
-    constexpr quarn_int32 LITERAL_MAX_EXACT_PRECISION = 134;
+    /// The most digits of an exact literal, its scale counted: the engine's
+    /// exact numbers' own bound.
+    constexpr quarn_int32 LITERAL_MAX_EXACT_PRECISION = Support::TDWExactNumericType::MAX_NUMERIC_DIGITS;
+
+    /// 22003 (4040): the literal's digits are more than the engine holds
+    /// exactly, the bound named.
+    [[noreturn]] void RefuseTooManyDigits(const quarn_wstring& in_text)
+    {
+        QR_THROW(QRSqlErrorException(QR_ERR_MAX_PRECISION_EXCEEDED,
+                                     Support::LocalizableStringVecBuilder(2)
+                                         .AddParameter(in_text)
+                                         .AddParameter(std::to_string(LITERAL_MAX_EXACT_PRECISION))
+                                         .GetParameters()));
+    }
+
     // A decimal literal is as wide as its digits: a wider type would give
     // the arithmetic over it integer digits it never has, and the precision
     // cap of exact results would take them from the scale.
@@ -48,9 +63,7 @@ namespace
             {
                 throw;
             }
-            QR_THROW(QRSqlErrorException(
-                QR_ERR_MAX_PRECISION_EXCEEDED,
-                Support::LocalizableStringVecBuilder(2).AddParameter(in_text).AddParameter("134").GetParameters()));
+            RefuseTooManyDigits(in_text);
         }
     }
 
@@ -145,8 +158,15 @@ namespace
                 // A literal is exact as far as the engine's decimals reach:
                 // wider than the 38 digits a result is described with, a
                 // DOUBLE would round it when it is written or compared.
+                // Past them only an exponent takes it, and makes it a
+                // DOUBLE; digits written out past them (a 1 and 134 zeros,
+                // which the value keeps as fewer) are refused.
                 if (precision > LITERAL_MAX_EXACT_PRECISION)
                 {
+                    if (PS_LITERAL_APPROX_NUM != in_literalType)
+                    {
+                        RefuseTooManyDigits(in_value);
+                    }
                     return SQL_DOUBLE;
                 }
                 out_precision = static_cast<quarn_int16>(precision);
@@ -279,9 +299,7 @@ namespace
             const quarn_int32 precision = value.GetPrecision();
             if (precision > LITERAL_MAX_EXACT_PRECISION)
             {
-                QR_THROW(QRSqlErrorException(
-                    QR_ERR_MAX_PRECISION_EXCEEDED,
-                    Support::LocalizableStringVecBuilder(2).AddParameter(m_value).AddParameter("134").GetParameters()));
+                RefuseTooManyDigits(m_value);
             }
             UpdateSqlType(in_sqlType, scale, static_cast<quarn_int16>(precision));
             return;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "DSI/Client/DSIColumnMetadata.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
@@ -16,6 +17,7 @@
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/Parser/PSGrammarHelpers.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/PlatformAbstraction/NumericCast.h"
@@ -43,10 +45,6 @@ namespace
 {
     /// The characters a marker's text has room for in a function argument.
     constexpr quarn_uint32 PARAMETER_TEXT_LENGTH = 255;
-
-    /// The most digits of an exact literal, its scale counted (AELiteral's
-    /// own bound: past it a literal is a DOUBLE).
-    constexpr quarn_int32 MAX_LITERAL_EXACT_DIGITS = 134;
 }
 
     quarn_uint32 CountOf(AEValueList* in_arguments)
@@ -303,91 +301,96 @@ namespace
 
     namespace
     {
-        /// The digits the scanner reads as an integer literal: past 19 of
-        /// them, or 19 from the first integer no signed 64-bit one holds, it
-        /// reads them as a decimal literal instead (leading zeros counted).
-        bool IsIntegerLiteralDigits(const char16_t* in_first, const char16_t* in_last)
+        /// Fails as the reading of the text as an exact number refuses it
+        /// (text that is no number); a number past the digits an exact
+        /// number holds is left to the literal's typing of its characters.
+        void CheckTextWritesNumber(const quarn_wstring& in_text)
         {
-            const std::ptrdiff_t count = in_last - in_first;
-            if ((0 == count) || !std::all_of(in_first, in_last, [](char16_t in_c) { return (u'0' <= in_c) && (in_c <= u'9'); }))
-            {
-                return false;
-            }
-            static constexpr char16_t FIRST_BIG_INTEGER[] = u"9223372036854775808";
-            return (count < 19) ||
-                   ((19 == count) && std::lexicographical_compare(in_first, in_last, FIRST_BIG_INTEGER, FIRST_BIG_INTEGER + 19));
-        }
-
-        /// The text read as an exact number into io_value: false when it is
-        /// past the digits an exact number holds; what else the reading
-        /// refuses (text that is no number) fails as it refuses it.
-        bool ReadTextAsExact(const quarn_wstring& in_text, const Support::SqlTypeMetadata& in_type,
-                             Support::TDWExactNumericType& io_value)
-        {
+            Support::AutoPtr<Support::SqlTypeMetadata> exact(NewMetadata(SQL_DECIMAL));
+            Support::TDWExactNumericType value;
             const Support::quarn_string narrow = in_text.GetAsAnsiString(Support::ENC_UTF8);
             Support::ConversionResultHolder holder;
-            Support::ConvertTextToNumber(in_type, narrow.data(), static_cast<quarn_int32>(narrow.size()), &io_value,
+            Support::ConvertTextToNumber(*exact, narrow.data(), static_cast<quarn_int32>(narrow.size()), &value,
                                          &holder);
             const Support::ConversionResult* result = holder.GetResult();
             if ((nullptr != result) && (Support::CONV_NUMERIC_OUT_OF_RANGE == result->GetConversionState()))
             {
-                return false;
+                return;
             }
-            ReadKnownTextAsNumber(in_text, in_type, &io_value);
-            return true;
+            ReadKnownTextAsNumber(in_text, *exact, &value);
+        }
+
+        /// The kind of literal the scanner makes of a number's characters
+        /// (no sign, no blanks): an exponent makes an approximate literal,
+        /// a full stop a decimal one, digits alone the integer literal where
+        /// its rule takes them.
+        PSLiteralType LiteralKindOf(const char16_t* in_first, const char16_t* in_last)
+        {
+            if (std::any_of(in_first, in_last, [](char16_t in_c) { return (u'e' == in_c) || (u'E' == in_c); }))
+            {
+                return PS_LITERAL_APPROX_NUM;
+            }
+            if (std::find(in_first, in_last, u'.') != in_last)
+            {
+                return PS_LITERAL_DECNUM;
+            }
+            std::string digits;
+            digits.reserve(static_cast<std::size_t>(in_last - in_first));
+            for (const char16_t* c = in_first; c != in_last; ++c)
+            {
+                if ((*c < u'0') || (u'9' < *c))
+                {
+                    return PS_LITERAL_DECNUM;
+                }
+                digits.push_back(static_cast<char>(*c));
+            }
+            return IsIntegerLiteralDigits(digits.data(), digits.size()) ? PS_LITERAL_USINT : PS_LITERAL_DECNUM;
         }
     }
 
     Support::SqlTypeMetadata* NewExactMetadataOfText(const quarn_wstring& in_text)
     {
-        // One rule, the numeric literal's: the text is typed as the literal
-        // of its characters, the blanks the reading drops around them
-        // dropped, is.
-        Support::AutoPtr<Support::SqlTypeMetadata> exact(NewMetadata(SQL_DECIMAL));
-        Support::TDWExactNumericType value;
-        bool isExact = ReadTextAsExact(in_text, *exact, value);
-        if (isExact)
+        // One rule, the numeric literal's: the text, without the blanks the
+        // reading drops around it, is typed by the literal's own typing of
+        // the same characters: an integer, a decimal of its digits, a DOUBLE
+        // past the engine's digits only where an exponent takes it there,
+        // and 22003 (4040) for more digits written out.
+        CheckTextWritesNumber(in_text);
+        quarn_wstring digits(in_text);
+        digits.Trim();
+        const char16_t* first = digits.GetConstBuffer();
+        const char16_t* last = first + digits.GetLength();
+        // A minus is the literal's unary minus, over an unsigned literal;
+        // a plus leaves the literal unsigned, as +7 is.
+        const bool isNegated = (first != last) && (u'-' == *first);
+        if ((first != last) && ((u'-' == *first) || (u'+' == *first)))
         {
-            quarn_wstring digits(in_text);
-            digits.Trim();
-            const char16_t* first = digits.GetConstBuffer();
-            const char16_t* last = first + digits.GetLength();
-            // A minus is the literal's unary minus, over an unsigned literal;
-            // a plus leaves the literal unsigned, as +7 is.
-            const bool isNegated = (first != last) && (u'-' == *first);
-            if ((first != last) && ((u'-' == *first) || (u'+' == *first)))
-            {
-                ++first;
-            }
-            if (IsIntegerLiteralDigits(first, last))
-            {
-                quarn_int16 precision = 0;
-                quarn_int16 scale = 0;
-                const quarn_int16 type = AELiteral::GetSqlTypeForLiteral(
-                    PS_LITERAL_USINT, quarn_wstring(first, static_cast<quarn_int32>(last - first)), precision, scale,
-                    false, !isNegated);
-                QUARN_ASSERT(SQL_DECIMAL != type);
-                return Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()
-                    ->CreateNewSqlTypeMetadata(type, !isNegated, Support::TDW_BUFFER_OWNED);
-            }
-            // A decimal literal is exact as far as the engine's decimals
-            // reach, its precision counting its scale (1e-200 has 201 digits).
-            isExact = value.GetPrecision() <= MAX_LITERAL_EXACT_DIGITS;
+            ++first;
         }
-        if (!isExact)
+        const PSLiteralType kind = LiteralKindOf(first, last);
+        quarn_int16 precision = 0;
+        quarn_int16 scale = 0;
+        const quarn_int16 type = AELiteral::GetSqlTypeForLiteral(
+            kind, quarn_wstring(first, static_cast<quarn_int32>(last - first)), precision, scale, false, !isNegated);
+        if (SQL_DOUBLE == type)
         {
-            // Past the engine's digits only an exponent takes a literal, and
-            // makes it a DOUBLE; read as one, the text fails past a double's
-            // range with 22003.
+            // Read as the DOUBLE it is, the text fails past a double's range
+            // with 22003.
             Support::AutoPtr<Support::SqlTypeMetadata> approximate(NewMetadata(SQL_DOUBLE));
             double number = 0.0;
             ReadKnownTextAsNumber(in_text, *approximate, &number);
             return approximate.Detach();
         }
-        const quarn_int16 precision = static_cast<quarn_int16>(value.GetPrecision());
-        const quarn_int16 scale = static_cast<quarn_int16>(std::max<quarn_int32>(0, value.GetScale()));
+        if (PS_LITERAL_USINT == kind)
+        {
+            QUARN_ASSERT(SQL_DECIMAL != type);
+            return Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+                type, !isNegated, Support::TDW_BUFFER_OWNED);
+        }
+        QUARN_ASSERT(SQL_DECIMAL == type);
         // As a literal of the digits is: a scale above the digits (0.05)
         // widens the precision.
+        Support::AutoPtr<Support::SqlTypeMetadata> exact(NewMetadata(SQL_DECIMAL));
         exact->SetPrecision(std::max<quarn_int16>({precision, scale, 1}));
         exact->SetScale(scale);
         return exact.Detach();

@@ -528,11 +528,15 @@ namespace
         if (IsParameter(string))
         {
             // A marker not yet bound gives as much as its description
-            // admits, as UCASE's does.
-            const quarn_uint32 resultLength = ResultTextLengthOf(string, 255);
+            // admits, as UCASE's does; a bound one as long as its value is
+            // as text (255 characters or its text's length where that is
+            // longer, a number's display size), so that the result is
+            // described after the execution as long as what it delivers.
+            const quarn_uint32 length = TextLengthOf(string);
+            const quarn_uint32 resultLength = ResultTextLengthOf(string, length);
             out_result.Reset(MakeCharacterResultMetadata(SQL_CHAR, resultLength));
             out_column.Reset(NewOwnColumn(resultLength));
-            out_args.emplace_back(MakeCharacterResultMetadata(SQL_CHAR, 255));
+            out_args.emplace_back(MakeCharacterResultMetadata(SQL_CHAR, length));
             return;
         }
         Support::SqlTypeMetadata* metadata = GetOperandMetadata(string);
@@ -767,8 +771,13 @@ namespace
         // The argument reads a column's text whole; the result is held to
         // what it describes.
         out_result->SetKeepsValueScale(false);
+        // CEILING and FLOOR answer a whole number: the fraction digits they
+        // keep are zeros, and the carry's digit may take the place of one of
+        // them past 38 digits (CEILING of a DECIMAL(38,38) is 1). ROUND
+        // keeps every fraction digit it may answer.
+        const bool answersWhole = in_carries && !in_withDigits;
         if (in_carries && !integerCarries && out_result->IsExactNumericType() &&
-            (out_result->GetPrecision() < QR_MAX_RESULT_DIGITS))
+            (answersWhole || (out_result->GetPrecision() < QR_MAX_RESULT_DIGITS)))
         {
             // Rounding up may carry into a new digit: ROUND(9.5, 0) is 10,
             // CEILING(0.5) 1, FLOOR(-0.5) -1 (the wider integer type of an

@@ -73,19 +73,22 @@ namespace
                 {
                     return x;
                 }
+                // The fraction goes first: a value of the engine's whole 134
+                // digits (1e-134) has no room for the step to the next
+                // integer while its fraction is there.
                 TDWExactNumericType r = x;
+                r.Truncate(0);
                 if (x.HasFractionalPart())
                 {
                     if (in_ceiling && x.IsPositive())
                     {
-                        r = x + 1;
+                        r = r + 1;
                     }
                     else if (!in_ceiling && !x.IsPositive())
                     {
-                        r = x - TDWExactNumericType(static_cast<quarn_int32>(1));
+                        r = r - TDWExactNumericType(static_cast<quarn_int32>(1));
                     }
                 }
-                r.Truncate(0);
                 return r;
             }
         }

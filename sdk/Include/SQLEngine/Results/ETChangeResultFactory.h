@@ -1,9 +1,17 @@
-// ETETreeReusingResultFactory: the result-factory layer of statements that
-// change data. The statement is materialized once and its tree kept across
-// parameter sets and executions; each further set only refreshes the values
-// of the tree's parameters. The tree is built again when an execution has
-// another number of sets, a parameter's description changed, or a statement
-// with parameters runs a single set (its values may shape the tree).
+// ETChangeResultFactory: the result-factory layer of statements that
+// change data or the schema. How the sets of an execution run depends on
+// whether a set reads a table the sets before it may have written:
+//   - an INSERT of values (and DDL) is materialized once, and its tree kept
+//     across parameter sets and executions: each further set only refreshes
+//     the values of the tree's parameters, and the sets' writes go out
+//     together. The tree is built again when an execution has another
+//     number of sets, a parameter's description changed, or a statement
+//     with parameters runs a single set (its values may shape the tree);
+//   - a searched UPDATE, DELETE or UPSERT, and an INSERT whose source reads
+//     a table, runs each set of an array alone (SetsReadTables), where the
+//     factory lets it (MayRunSetsAlone): a tree built from that set's
+//     values, begun, run and ended before the next set, as one execution
+//     of the statement with those values would.
 //
 // T is the concrete factory, derived from this template over itself; it
 // supplies the execution object, the end of a statement execution and the
@@ -45,7 +53,7 @@ namespace SQLEngine
     struct ETReusedStatementOf;
 
     template <typename T>
-    class ETETreeReusingResultFactory : public ETResultFactory
+    class ETChangeResultFactory : public ETResultFactory
     {
     public:
         using StatementType = typename ETReusedStatementOf<T>::Type;
@@ -76,7 +84,7 @@ namespace SQLEngine
                 {
                     QR_THROW_INVALID_OPERATION("ExecuteCurrentParameterSet");
                 }
-                ETETreeReusingResultFactory& factory = *m_parent;
+                ETChangeResultFactory& factory = *m_parent;
                 if (factory.m_setsRunAlone)
                 {
                     RunSetAlone(in_paramSet, in_inputs, in_outputs, in_pushedData);
@@ -148,7 +156,7 @@ namespace SQLEngine
                              const std::vector<DSI::IParameterSource*>& in_outputs,
                              const DSIExtPushedParamMap* in_pushedData)
             {
-                ETETreeReusingResultFactory& factory = *m_parent;
+                ETChangeResultFactory& factory = *m_parent;
                 EndExecution();
                 factory.DropKeptTree();
                 factory.MaterializeETree(in_inputs, in_outputs, in_pushedData);
@@ -173,14 +181,14 @@ namespace SQLEngine
             bool m_isBegun = false;
         };
 
-        ETETreeReusingResultFactory(AEStatement* in_statement, DSIExtExecutorContext* in_context,
+        ETChangeResultFactory(AEStatement* in_statement, DSIExtExecutorContext* in_context,
                                     bool in_aggregateRowCounts, bool in_aggregateResultSets) :
             ETResultFactory(in_context, in_aggregateRowCounts, in_aggregateResultSets), m_statement(in_statement)
         {
             QUARN_ASSERT(in_statement);
         }
 
-        ~ETETreeReusingResultFactory() override
+        ~ETChangeResultFactory() override
         {
             m_materializedStmt.Reset();
             std::vector<ETParameterData*>().swap(m_parameterDatas);
