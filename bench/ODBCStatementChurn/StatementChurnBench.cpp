@@ -17,6 +17,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "DriverLibrary.h"
+
 namespace
 {
     struct Api
@@ -30,18 +32,7 @@ namespace
         decltype(&::SQLFetch) m_fetch = nullptr;
     };
 
-    template <typename T>
-    bool Bind(void* in_library, const char* in_name, T& out_function)
-    {
-        out_function = reinterpret_cast<T>(::dlsym(in_library, in_name));
-        return nullptr != reinterpret_cast<void*>(out_function);
-    }
-
-    const char* Env(const char* in_name, const char* in_default)
-    {
-        const char* value = std::getenv(in_name);
-        return (nullptr == value) ? in_default : value;
-    }
+    using QuarnBench::Bind;
 
     double ProcessCpuSeconds()
     {
@@ -56,8 +47,7 @@ namespace
 
     void BM_StatementPerQueryOnEightThreads(benchmark::State& io_state)
     {
-        const char* path = Env("QUARN_BENCH_LIBRARY", QUARN_DRIVER_LIBRARY);
-        void* library = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        void* library = QuarnBench::LoadDriver(QUARN_DRIVER_LIBRARY);
         Api api;
         if ((nullptr == library) || !Bind(library, "SQLAllocHandle", api.m_alloc) || !Bind(library, "SQLFreeHandle", api.m_free)
             || !Bind(library, "SQLSetEnvAttr", api.m_setEnvAttr) || !Bind(library, "SQLDriverConnect", api.m_connect)
@@ -70,8 +60,7 @@ namespace
         SQLHANDLE env = SQL_NULL_HANDLE;
         api.m_alloc(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
         api.m_setEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        std::string text = std::string("DRIVER={Quarn Cassandra ODBC Driver};AuthMech=0;Host=")
-                         + Env("QUARN_TEST_CASSANDRA_HOST", "127.0.0.1") + ";Port=" + Env("QUARN_TEST_CASSANDRA_PORT", "9042");
+        std::string text = QuarnBench::NodeConnectionString();
         std::vector<SQLHANDLE> connections(THREADS, SQL_NULL_HANDLE);
         for (SQLHANDLE& dbc : connections)
         {

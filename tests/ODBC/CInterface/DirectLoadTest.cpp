@@ -30,6 +30,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "Latch.h"
 #include "RefuseMembarrier.h"
 
 namespace DirectLoadTestDetail
@@ -280,28 +281,7 @@ namespace DirectLoadTestDetail
         return wrong;
     }
 
-    /// One signal between two threads.
-    class Latch
-    {
-    public:
-        void Open()
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_open = true;
-            m_changed.notify_all();
-        }
-
-        void Wait()
-        {
-            std::unique_lock<std::mutex> lock(m_lock);
-            m_changed.wait(lock, [&] { return m_open; });
-        }
-
-    private:
-        std::mutex m_lock;
-        std::condition_variable m_changed;
-        bool m_open = false;
-    };
+    using QuarnTest::Latch;
 
     Latch* g_exiting = nullptr;
     Latch* g_secondStarted = nullptr;

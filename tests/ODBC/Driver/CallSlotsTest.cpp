@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -18,6 +17,7 @@
 #include <unistd.h>
 
 #include "ODBC/Driver/CallSlots.h"
+#include "Latch.h"
 #include "RefuseMembarrier.h"
 
 using namespace Quarn::ODBC;
@@ -32,27 +32,39 @@ namespace CallSlotsTestDetail
         ++g_freed;
     }
 
-    /// A one-way signal between two threads.
-    class Latch
+    using QuarnTest::Latch;
+
+    /// A thread inside a look-up until released.
+    class LookUpHeld
     {
     public:
-        void Open()
+        LookUpHeld()
+            : m_thread([this] {
+                  CallSlots::Slot& slot = CallSlots::Mine();
+                  CallSlots::EnterLookup(slot);
+                  m_inside.Open();
+                  m_leave.Wait();
+                  CallSlots::LeaveLookup(slot);
+              })
         {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_open = true;
-            m_changed.notify_all();
+            m_inside.Wait();
         }
 
-        void Wait()
+        ~LookUpHeld() { Release(); }
+
+        void Release()
         {
-            std::unique_lock<std::mutex> lock(m_lock);
-            m_changed.wait(lock, [&] { return m_open; });
+            if (m_thread.joinable())
+            {
+                m_leave.Open();
+                m_thread.join();
+            }
         }
 
     private:
-        std::mutex m_lock;
-        std::condition_variable m_changed;
-        bool m_open = false;
+        Latch m_inside;
+        Latch m_leave;
+        std::thread m_thread;
     };
 
     /// Calls and look-ups as the exported functions make them.
@@ -106,16 +118,7 @@ using namespace CallSlotsTestDetail;
 
 TEST(CallSlotsTest, RetiredMemoryWaitsForTheLookUpsAtItsBarrierAndNoOthers)
 {
-    Latch inside;
-    Latch leave;
-    std::thread reader([&] {
-        CallSlots::Slot& slot = CallSlots::Mine();
-        CallSlots::EnterLookup(slot);
-        inside.Open();
-        leave.Wait();
-        CallSlots::LeaveLookup(slot);
-    });
-    inside.Wait();
+    LookUpHeld reader;
     const int before = g_freed.load();
     CallSlots::Retire(::operator new(16), &CountFree);
     CallSlots::Reclaim();
@@ -126,8 +129,7 @@ TEST(CallSlotsTest, RetiredMemoryWaitsForTheLookUpsAtItsBarrierAndNoOthers)
     CallSlots::LeaveLookup(mine);
     CallSlots::Reclaim();
     EXPECT_EQ(before, g_freed.load());
-    leave.Open();
-    reader.join();
+    reader.Release();
     CallSlots::Reclaim();
     EXPECT_EQ(before + 1, g_freed.load()) << "the look-up ended";
 }
@@ -136,16 +138,7 @@ TEST(CallSlotsTest, RemovalsShareOneBarrierAndFreeWithoutWaiting)
 {
     // A look-up that never ends (its thread waits inside it) holds up the
     // memory retired meanwhile, and no retirement waits for it.
-    Latch inside;
-    Latch leave;
-    std::thread reader([&] {
-        CallSlots::Slot& slot = CallSlots::Mine();
-        CallSlots::EnterLookup(slot);
-        inside.Open();
-        leave.Wait();
-        CallSlots::LeaveLookup(slot);
-    });
-    inside.Wait();
+    LookUpHeld reader;
     const int before = g_freed.load();
     const size_t queued = CallSlots::CountRetired();
     for (int i = 0; i < 2000; ++i)
@@ -154,8 +147,7 @@ TEST(CallSlotsTest, RemovalsShareOneBarrierAndFreeWithoutWaiting)
     }
     EXPECT_EQ(before, g_freed.load());
     EXPECT_EQ(queued + 2000, CallSlots::CountRetired());
-    leave.Open();
-    reader.join();
+    reader.Release();
     CallSlots::Reclaim();
     EXPECT_EQ(before + 2000, g_freed.load());
     EXPECT_EQ(0u, CallSlots::CountRetired());
@@ -244,23 +236,13 @@ TEST(CallSlotsTest, ARefusedBarrierFallsBackToFencesAndStillHoldsFreedMemoryForA
         {
             return 10;
         }
-        Latch inside;
-        Latch leave;
-        std::thread reader([&] {
-            CallSlots::Slot& slot = CallSlots::Mine();
-            CallSlots::EnterLookup(slot);
-            inside.Open();
-            leave.Wait();
-            CallSlots::LeaveLookup(slot);
-        });
-        inside.Wait();
+        LookUpHeld reader;
         const int before = g_freed.load();
         CallSlots::Retire(::operator new(16), &CountFree);
         CallSlots::Reclaim();
         const bool held = (before == g_freed.load());
         const bool fences = !CallSlots::g_processBarrier.load();
-        leave.Open();
-        reader.join();
+        reader.Release();
         CallSlots::Reclaim();
         const bool freed = (before + 1 == g_freed.load());
         std::vector<std::thread> threads;

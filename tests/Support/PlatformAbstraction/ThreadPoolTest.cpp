@@ -4,6 +4,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ThreadPool.h"
 
+#include "Latch.h"
 #include "PlatformTestSupport.h"
 
 #include "Support/Exceptions/SupportException.h"
@@ -24,26 +25,7 @@ using platform_test::ErrorKeyOf;
 namespace thread_pool_test
 {
 // A latch the tests open by hand.
-class Gate
-{
-public:
-    void Open()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_open = true;
-        m_condition.notify_all();
-    }
-    void Pass()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_condition.wait(lock, [this] { return m_open; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_condition;
-    bool m_open = false;
-};
+using Gate = QuarnTest::Latch;
 
 // Records its run in a shared log and waits at its gate, if any.
 class RecordingTask : public ThreadPoolTask
@@ -62,7 +44,7 @@ public:
         m_started = true;
         if (m_gate)
         {
-            m_gate->Pass();
+            m_gate->Wait();
         }
         ++m_runs;
     }
