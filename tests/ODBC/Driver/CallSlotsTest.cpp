@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -132,6 +133,44 @@ TEST(CallSlotsTest, RetiredMemoryWaitsForTheLookUpsAtItsBarrierAndNoOthers)
     reader.Release();
     CallSlots::Reclaim();
     EXPECT_EQ(before + 1, g_freed.load()) << "the look-up ended";
+}
+
+namespace CallSlotsTestDetail
+{
+    std::atomic<int> g_reports{0};
+    std::atomic<long> g_reportedSeconds{0};
+    std::atomic<size_t> g_reportedKept{0};
+
+    void CountReport(long in_seconds, size_t in_kept)
+    {
+        g_reportedSeconds = in_seconds;
+        g_reportedKept = in_kept;
+        ++g_reports;
+    }
+}
+
+TEST(CallSlotsTest, MemoryHeldForALookUpThatDoesNotEndIsReportedOnceAndStaysAllocated)
+{
+    // Ten seconds of waiting is what the report asks for: the test waits
+    // for the report itself, however the threads are scheduled.
+    CallSlots::SetStuckReporter(&CountReport);
+    LookUpHeld reader;
+    const int before = g_freed.load();
+    CallSlots::Retire(::operator new(16), &CountFree);
+    while (0 == g_reports.load())
+    {
+        CallSlots::Reclaim();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    CallSlots::Reclaim();
+    EXPECT_EQ(1, g_reports.load()) << "said once for the batch";
+    EXPECT_GE(g_reportedSeconds.load(), 10);
+    EXPECT_GE(g_reportedKept.load(), 1u);
+    EXPECT_EQ(before, g_freed.load()) << "kept, not freed under the look-up";
+    reader.Release();
+    CallSlots::Reclaim();
+    EXPECT_EQ(before + 1, g_freed.load());
+    CallSlots::SetStuckReporter(nullptr);
 }
 
 TEST(CallSlotsTest, RemovalsShareOneBarrierAndFreeWithoutWaiting)
