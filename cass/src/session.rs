@@ -954,8 +954,8 @@ enum Read {
     Whole,
 }
 
-/// Waits, `AGREEMENT_WAIT` at most (see `SchemaWaits`), until the nodes that answer agree on
-/// one schema version.  The event that calls for a read comes from a node
+/// Waits, `AGREEMENT_WAIT` at most (see `SchemaWaits`), until the nodes
+/// that answer agree on one schema version.  The event that calls for a read comes from a node
 /// that has applied the change, while the control node may not have yet
 /// (another client's change, made through another node, reaches the nodes
 /// one after another): once the nodes agree, the event's node among them,
