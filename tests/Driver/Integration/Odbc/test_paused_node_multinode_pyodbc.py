@@ -21,7 +21,8 @@ connection, and reach node 2 too once they know the cluster:
 The other client waits for no agreement; the test polls for the states it
 needs (the node stopped, the answering node holding the new table, the
 nodes agreeing again after the thaw).  Every paused node is continued in a
-finally, also on SIGTERM, and every node is continued when the test starts.
+finally, also on SIGTERM, by a watcher process once the test's process is
+gone however it ended, and every node is continued when the test starts.
 The statements' rows live in a keyspace with one replica in each data
 centre, at keys whose dc1 replica is the node that answers; a SELECT in the
 SQL modes goes to either node of dc1 (it has no routing key), so it is
@@ -315,9 +316,22 @@ def main():
     # A run killed while a node was paused left it stopped.
     for pid in pids.values():
         os.kill(pid, signal.SIGCONT)
-    # ctest ends a test past its time-out with SIGTERM: the finally blocks
-    # continue the nodes first.
+    # A SIGTERM runs the finally blocks, which continue the nodes; a process
+    # killed outright (SIGKILL, as ctest may end a test past its time-out)
+    # runs none, so a watcher of its own session continues them once this
+    # process is gone.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    watcher = subprocess.Popen(
+        [sys.executable, "-c", "import os, signal, sys, time\n"
+         "parent, pids = int(sys.argv[1]), [int(p) for p in sys.argv[2:]]\n"
+         "while os.getppid() == parent:\n"
+         "    time.sleep(0.2)\n"
+         "for pid in pids:\n"
+         "    try:\n"
+         "        os.kill(pid, signal.SIGCONT)\n"
+         "    except OSError:\n"
+         "        pass\n", str(os.getpid())] + [str(pid) for pid in pids.values()],
+        start_new_session=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     sessions = {}
     clusters = []
     failures = []
@@ -347,6 +361,8 @@ def main():
             os.kill(pid, signal.SIGCONT)
         for cluster in clusters:
             cluster.shutdown()
+        watcher.terminate()
+        watcher.wait()
     for failure in failures[:40]:
         print(f"FAIL: {failure}")
     print(f"{len(failures)} failure(s)" if failures else "ok")
