@@ -4,8 +4,9 @@ variant: nodes 1 and 2 in dc1, node 3 in dc2) while another client
 driver list node 1 alone in Host, so that node 1 holds their control
 connection, and reach node 2 too once they know the cluster:
 
-- node 2 paused (not the control node), and node 1 paused (the control
-  node): with a 3 s query time-out, in modes 0, 1 and 2, SQLColumns of an
+- node 2 paused (not the control node), node 1 paused (the control node),
+  and node 1 with node 3 (the other client then going through node 2, the
+  one node that answers): with a 3 s query time-out, in modes 0, 1 and 2, SQLColumns of an
   unchanged table and of the remade one, SQLTables, and in modes 0 and 2 an
   INSERT with parameters (prepared: it goes to the row's replica, which
   answers) each end within their time-out, none HYT00: a node of dc1
@@ -174,14 +175,16 @@ def in_threads(work):
         thread.join()
 
 
-def answers_while_paused(env, paused_host, failures):
+def answers_while_paused(env, paused_hosts, failures):
     """The catalog functions and a prepared INSERT with one node of dc1
-    paused: none HYT00, each within its time-out."""
+    paused (and node 3 with it, the other client then going through node
+    2): none HYT00, each within its time-out."""
     hosts, port, pids, node3, sessions, cluster = env
-    answering = hosts[1] if paused_host == hosts[0] else hosts[0]
-    table = "r1" if paused_host == hosts[0] else "r2"
+    answering = hosts[1] if hosts[0] in paused_hosts else hosts[0]
+    other = sessions[hosts[1]] if hosts[2] in paused_hosts else node3
+    table = "r" + "".join(host.rsplit(".", 1)[1] for host in paused_hosts)
     key = key_on(cluster, answering)
-    remake(node3, table, "k int PRIMARY KEY, v int")
+    remake(other, table, "k int PRIMARY KEY, v int")
     poll("the nodes did not agree on the new table", lambda: agreed(sessions))
     connections = {mode: connect(hosts[0], port, mode, QUERY_TIMEOUT) for mode in (0, 1, 2)}
 
@@ -200,9 +203,9 @@ def answers_while_paused(env, paused_host, failures):
             outcome, _ = timed(call)
             check(failures, outcome[0] == "ok", f"mode {mode}, before the pause: {what} ended {outcome}")
     outcomes = {mode: [] for mode in connections}
-    with Paused([pids[paused_host]]):
-        remake(node3, table, "k int PRIMARY KEY, v int")
-        new_id = table_id(node3, table)
+    with Paused([pids[host] for host in paused_hosts]):
+        remake(other, table, "k int PRIMARY KEY, v int")
+        new_id = table_id(other, table)
         poll(f"{answering} did not hold the new {table}", lambda: table_id(sessions[answering], table) == new_id)
 
         def run(mode):
@@ -211,7 +214,7 @@ def answers_while_paused(env, paused_host, failures):
                     outcomes[mode].append((what,) + timed(call))
 
         in_threads([lambda m=mode: run(m) for mode in connections])
-    where = f"{paused_host} paused ({'the control node' if paused_host == hosts[0] else 'not the control node'})"
+    where = f"{', '.join(paused_hosts)} paused (the control node {'among them' if hosts[0] in paused_hosts else 'not'})"
     for mode, made in outcomes.items():
         for what, (state, value), seconds in made:
             check(failures, seconds <= QUERY_TIMEOUT + SLACK,
@@ -349,8 +352,9 @@ def main():
         poll("the nodes did not agree on the keyspace", lambda: agreed(sessions))
         clusters[2].refresh_schema_metadata()
         env = (hosts, port, pids, node3, sessions, clusters[2])
-        for case in (lambda: answers_while_paused(env, hosts[1], failures),
-                     lambda: answers_while_paused(env, hosts[0], failures),
+        for case in (lambda: answers_while_paused(env, [hosts[1]], failures),
+                     lambda: answers_while_paused(env, [hosts[0]], failures),
+                     lambda: answers_while_paused(env, [hosts[0], hosts[2]], failures),
                      lambda: deadline_with_control_node_paused(env, failures),
                      lambda: page_waited_in_a_later_call(env, failures)):
             case()
