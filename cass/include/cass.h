@@ -401,14 +401,21 @@ const CassSchemaMeta* cass_session_get_schema_meta(const CassSession* session);
  * bounds it; the future is ready at once when nothing is to be read. */
 CassFuture* cass_session_refresh_schema_meta(CassSession* session, cass_bool_t check_version);
 /* As cass_session_refresh_schema_meta, bound by timeout_ms instead of the
- * session's request timeout (0: no bound). */
+ * session's request timeout (0: no bound).  A node that does not give its
+ * version within half a second, or a quarter of the bound when that is
+ * less, is left out; a control node that does not answer within 2 s, or a
+ * third of what is left, is left for another node's connection; the
+ * indexes are asked of the next node too once one has not answered for a
+ * quarter of a second (a quarter of what is left, when less). */
 CassFuture* cass_session_refresh_schema_meta_within(CassSession* session, cass_bool_t check_version,
                                                     cass_uint64_t timeout_ms);
 /* Reads the whole schema again through the session's control connection
  * (a schema change event said it changed), once the nodes that answer agree
  * on one version or after 2 s without that, and the indexes; a node that
- * does not answer is left out of the agreement after half a second.  Bound
- * by timeout_ms (0: the session's request timeout). */
+ * does not answer is left out of the agreement after half a second.  Each
+ * of those waits, and the control node's, is the lesser of its own and a
+ * share of what is left of the bound, as above.  Bound by timeout_ms (0:
+ * the session's request timeout). */
 CassFuture* cass_session_read_schema_meta_within(CassSession* session, cass_uint64_t timeout_ms);
 
 /* ---- futures ---------------------------------------------------------- */

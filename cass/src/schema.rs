@@ -141,13 +141,25 @@ pub fn build(state: &ClusterState, mut indexes: IndexMap, types: &mut TypeCache)
     meta
 }
 
-/// Reads the indexes of every table.
 /// Reads the indexes of every table; `timeout` bounds the request (None:
 /// no bound), so that a caller's bound holds for it rather than the
-/// session's request timeout.
+/// session's request timeout.  Any node gives them, and the balancing may
+/// pick one that is silent (paused, its connections not yet broken): the
+/// next node of the plan is asked too once the one before it has not
+/// answered for `prepare::SPECULATIVE_DELAY` (less with little time left),
+/// so that a silent node does not hold the read for the whole bound.
 pub async fn read_indexes(session: &Session, timeout: Option<std::time::Duration>) -> Result<IndexMap, Failure> {
     let mut statement = scylla::statement::Statement::new("SELECT keyspace_name, table_name, index_name, options FROM system_schema.indexes");
     statement.set_request_timeout(timeout);
+    statement.set_is_idempotent(true);
+    let delay = timeout.map_or(crate::prepare::SPECULATIVE_DELAY, |t| crate::prepare::SPECULATIVE_DELAY.min(t / 4));
+    let speculative = scylla::policies::speculative_execution::SimpleSpeculativeExecutionPolicy { max_retry_count: 2, retry_interval: delay };
+    let profile = session
+        .get_default_execution_profile_handle()
+        .pointee_to_builder()
+        .speculative_execution_policy(Some(Arc::new(speculative)))
+        .build();
+    statement.set_execution_profile_handle(Some(profile.into_handle()));
     let qr = session
         .query_unpaged(statement, &[])
         .await

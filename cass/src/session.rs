@@ -409,6 +409,28 @@ const VERSION_WAIT: Duration = Duration::from_millis(500);
 const AGREEMENT_WAIT: Duration = Duration::from_secs(2);
 const AGREEMENT_PAUSE: Duration = Duration::from_millis(100);
 
+/// The waits of a schema read, each the least of its own bound and a share
+/// of what is left of the request's: a request with a short time-out still
+/// leaves a silent node (a version it does not give, a control connection
+/// it does not answer) for the others while time is left to read through
+/// them.  Without a bound the fixed ones hold.
+struct SchemaWaits {
+    version: Duration,
+    agreement: Duration,
+    control: Duration,
+}
+
+impl SchemaWaits {
+    fn of(left: Option<Duration>) -> Self {
+        let share = |most: Duration, divisor: u32| left.map_or(most, |l| most.min(l / divisor));
+        Self {
+            version: share(VERSION_WAIT, 4),
+            agreement: share(AGREEMENT_WAIT, 4),
+            control: share(CONTROL_REQUEST_BOUND, 3),
+        }
+    }
+}
+
 /// Connects within the connect timeout, the whole of it (contact points,
 /// metadata, pools).
 pub(crate) async fn connect(config: &ClusterConfig, tls: Option<openssl::ssl::SslContext>) -> Result<Arc<Session>, Failure> {
@@ -932,8 +954,8 @@ enum Read {
     Whole,
 }
 
-/// Waits, `AGREEMENT_WAIT` at most, until the nodes that answer agree on
-/// one schema version.  The event that calls for a read comes from a node
+/// Waits, `AGREEMENT_WAIT` at most (see `SchemaWaits`), until the nodes
+/// that answer agree on one schema version.  The event that calls for a read comes from a node
 /// that has applied the change, while the control node may not have yet
 /// (another client's change, made through another node, reaches the nodes
 /// one after another): once the nodes agree, the event's node among them,
@@ -941,10 +963,10 @@ enum Read {
 /// longer (one that cannot take the schema) hold no statement for good: the
 /// read then goes ahead, and a statement that finds the old table's markers
 /// is refused all the same (see `prepare`).
-async fn await_agreement_of_answering(sess: &Session) {
-    let until = tokio::time::Instant::now() + AGREEMENT_WAIT;
+async fn await_agreement_of_answering(sess: &Session, waits: &SchemaWaits) {
+    let until = tokio::time::Instant::now() + waits.agreement;
     loop {
-        if let Ok(Some(_)) = sess.check_schema_agreement_of_answering(VERSION_WAIT).await {
+        if let Ok(Some(_)) = sess.check_schema_agreement_of_answering(waits.version).await {
             return;
         }
         if tokio::time::Instant::now() + AGREEMENT_PAUSE >= until {
@@ -966,21 +988,24 @@ async fn refresh_schema(shared: Arc<Shared>, sess: Arc<Session>, read: Read, bou
     match read {
         Read::Indexes => {}
         Read::CheckVersion => {
+            let waits = SchemaWaits::of(bound.left()?);
             let version = sess
-                .check_schema_agreement_of_answering(VERSION_WAIT)
+                .check_schema_agreement_of_answering(waits.version)
                 .await
                 .map_err(|e| schema_agreement_failure(&e))?
                 .map(|v| v.as_u128());
             // Nodes that disagree are in the middle of a change: read again.
             let known = shared.lock().schema_version;
             if version.is_none() || known != Some(version) {
-                sess.refresh_metadata().await.map_err(unreadable)?;
+                let control = SchemaWaits::of(bound.left()?).control;
+                sess.refresh_metadata_within(Some(control)).await.map_err(unreadable)?;
                 shared.lock().schema_version = Some(version);
             }
         }
         Read::Whole => {
-            await_agreement_of_answering(&sess).await;
-            sess.refresh_metadata().await.map_err(unreadable)?
+            await_agreement_of_answering(&sess, &SchemaWaits::of(bound.left()?)).await;
+            let control = SchemaWaits::of(bound.left()?).control;
+            sess.refresh_metadata_within(Some(control)).await.map_err(unreadable)?
         }
     }
     let state = sess.get_cluster_state();

@@ -247,14 +247,23 @@ namespace ZizedovirIROZ
     void CODataEngine::RefreshSchemaForCatalog(bool in_needsIndexes)
     {
         m_catalogSchemaRead = false;
+        const RequestDeadline deadline = StatementDeadline(GetStatement());
         try
         {
-            m_client->RefreshSchema(true, StatementCancelFlag(GetStatement()), StatementDeadline(GetStatement()));
+            // A part of what is left: when the read does not answer in it
+            // (every node it tried silent), the snapshot still answers within
+            // the call's time-out.
+            m_client->RefreshSchema(true, StatementCancelFlag(GetStatement()), deadline, true);
             m_catalogSchemaRead = true;
         }
         catch (const Support::ErrorException& e)
         {
-            if ((Support::DIAG_OPER_CANCELED == e.GetDiagState()) || (Support::DIAG_TIMEOUT_EXPIRED == e.GetDiagState()))
+            // The read's own bound is not the call's: only the call's deadline
+            // (or a read without one, bound by the client's request timeout)
+            // ends the call with a time-out.
+            const bool callTimedOut = (Support::DIAG_TIMEOUT_EXPIRED == e.GetDiagState()) &&
+                                      (!deadline.IsSet() || deadline.HasPassed());
+            if ((Support::DIAG_OPER_CANCELED == e.GetDiagState()) || callTimedOut)
             {
                 throw;
             }

@@ -4,6 +4,7 @@
 #include "DataEngine/CQLResultSet.h"
 
 #include "Core/Client/CassandraClient.h"
+#include "Core/Client/ResultPaging.h"
 #include "Core/Conversion/CODataConverter.h"
 #include "DSI/MemoryManager/MemoryManager.h"
 #include "DataEngine/CQLRequestErrors.h"
@@ -20,8 +21,6 @@ namespace ZizedovirIROZ
     {
         constexpr const char* RESULT_NS = "Quarn::ZizedovirIROZ";
         constexpr const char* RESULT_CLASS = "CQLResultSet";
-        // How often a wait for a page looks at the cancel flag.
-        constexpr cass_duration_t PAGE_WAIT_SLICE_US = 100000;
     }
 
     CQLResultSet::CQLResultSet(StatementContext* in_context, CassandraClient* in_client, Support::ILogger* in_log,
@@ -151,31 +150,25 @@ namespace ZizedovirIROZ
         {
             return;
         }
-        // The next page goes through the session the client holds now.
+        // The next page goes through the session the client holds now, with
+        // what is left of the deadline of the call that asks for it.
         m_context->m_session = m_client->GetSession();
-        cass_statement_set_paging_state(statement, page);
-        const quarn_uint32 timeout = StatementQueryTimeout(m_statement);
-        if (0 != timeout)
-        {
-            cass_statement_set_request_timeout(statement, static_cast<cass_uint64_t>(timeout) * 1000);
-        }
-        // The request copies the statement: the current page stays readable.
-        m_nextPage.Reset(cass_session_execute(m_context->m_session, statement));
+        m_nextPage.Reset(RequestPageAfter(m_context->m_session, statement, page, StatementDeadline(m_statement)));
     }
 
     void CQLResultSet::TakeNextPage()
     {
+        // The wait is the waiting call's: its deadline bounds it, and a page
+        // read ahead in an earlier call that ended it with that call's
+        // deadline is asked for again.
+        const RequestDeadline deadline = StatementDeadline(m_statement);
         CassFutureHandle page(std::move(m_nextPage));
-        if (nullptr == m_canceled)
+        WaitForAnswer(page.Get(), m_canceled, deadline);
+        if (EndedWithEarlierCall(page.Get(), deadline))
         {
-            cass_future_wait(page.Get());
-        }
-        else
-        {
-            while (!cass_future_wait_timed(page.Get(), PAGE_WAIT_SLICE_US))
-            {
-                ThrowIfCanceled();
-            }
+            RequestNextPage();
+            page.Reset(m_nextPage.Release());
+            WaitForAnswer(page.Get(), m_canceled, deadline);
         }
         if (CASS_OK != cass_future_error_code(page.Get()))
         {

@@ -1,8 +1,11 @@
 // The per-statement memory context: one live context per statement, a fresh
-// one after the last release, the timeout from the query timeout (saturated),
+// one after the last release, the timeout from the query timeout (saturated)
+// or from what is left of the running call's deadline,
 // and no double release when Create races the final release.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -71,6 +74,24 @@ TEST_F(StatementMemoryContextTest, TheTimeoutComesFromTheQueryTimeoutAndSaturate
         statement.SetProperty(DSI_STMT_QUERY_TIMEOUT, Quarn::Support::AttributeData::MakeNewUIntNativeAttributeData(c.first));
         EXPECT_EQ(c.second, context->GetTimeout()) << c.first;
     }
+}
+
+// While a call runs, a wait gets what is left of the call's one deadline,
+// never the whole query timeout again, and 1 ms at least once it passed (0
+// would be no limit); with the call over, the query timeout holds again.
+TEST_F(StatementMemoryContextTest, WhileACallRunsTheTimeoutIsWhatIsLeftOfItsDeadline)
+{
+    TestStatement statement(&m_connection);
+    Quarn::Support::SharedPtr<StatementMemoryContext> context = StatementMemoryContext::Create(&statement);
+    statement.SetProperty(DSI_STMT_QUERY_TIMEOUT, Quarn::Support::AttributeData::MakeNewUIntNativeAttributeData(30));
+    statement.SetCallDeadline(IStatement::Clock::now() + std::chrono::seconds(2));
+    const quarn_uint32 left = context->GetTimeout();
+    EXPECT_GT(left, 0u);
+    EXPECT_LE(left, 2000u);
+    statement.SetCallDeadline(IStatement::Clock::now() - std::chrono::seconds(1));
+    EXPECT_EQ(1u, context->GetTimeout());
+    statement.SetCallDeadline(std::nullopt);
+    EXPECT_EQ(30000u, context->GetTimeout());
 }
 
 TEST_F(StatementMemoryContextTest, CreateRacingTheFinalReleaseNeverSharesADyingContext)

@@ -1109,40 +1109,6 @@ namespace ZizedovirIROZ
         return m_isOrderedPartitioner.value_or(false);
     }
 
-    void CassandraClient::RefreshSchema(bool in_checkVersion, const std::atomic<bool>* in_canceled,
-                                        const RequestDeadline& in_deadline)
-    {
-        QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "RefreshSchema");
-        if (!m_session)
-        {
-            ThrowCOError("CONoSessionFound");
-        }
-        // The statement's query timeout bounds the read itself, not only the
-        // wait for it: nothing of it outlives the statement's time-out.
-        const cass_bool_t checkVersion = in_checkVersion ? cass_true : cass_false;
-        const quarn_uint64 events = cass_schema_change_events();
-        CassFutureHandle future(
-            !in_deadline.IsSet()
-                ? cass_session_refresh_schema_meta(m_session.Get(), checkVersion)
-                : cass_session_refresh_schema_meta_within(m_session.Get(), checkVersion, in_deadline.LeftMs()));
-        AwaitSchemaRead(future.Get(), in_checkVersion ? &events : nullptr, in_canceled, in_deadline);
-    }
-
-    void CassandraClient::AwaitSchemaRead(CassFuture* in_future, const quarn_uint64* in_events,
-                                          const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline)
-    {
-        WaitForAnswer(in_future, in_canceled, in_deadline);
-        if (CASS_OK != cass_future_error_code(in_future))
-        {
-            ThrowFutureError(in_future, "COExecutionFailed");
-        }
-        m_indexesRead.store(true);
-        if (nullptr != in_events)
-        {
-            m_schemaEventsRead.store(*in_events);
-        }
-    }
-
     namespace
     {
         // The most a schema read before a statement takes of what is left of
@@ -1159,6 +1125,42 @@ namespace ZizedovirIROZ
         // After a read that failed, how long the statements run from the
         // snapshot they have before one tries again.
         constexpr std::chrono::seconds SCHEMA_READ_PAUSE{5};
+    }
+
+    void CassandraClient::RefreshSchema(bool in_checkVersion, const std::atomic<bool>* in_canceled,
+                                        const RequestDeadline& in_deadline, bool in_partOfDeadline)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "RefreshSchema");
+        if (!m_session)
+        {
+            ThrowCOError("CONoSessionFound");
+        }
+        // The statement's query timeout bounds the read itself, not only the
+        // wait for it: nothing of it outlives the statement's time-out.
+        const cass_bool_t checkVersion = in_checkVersion ? cass_true : cass_false;
+        const quarn_uint64 events = cass_schema_change_events();
+        CassFutureHandle future(
+            !in_deadline.IsSet()
+                ? cass_session_refresh_schema_meta(m_session.Get(), checkVersion)
+                : cass_session_refresh_schema_meta_within(
+                      m_session.Get(), checkVersion,
+                      in_partOfDeadline ? SchemaReadBoundMs(in_deadline) : in_deadline.LeftMs()));
+        AwaitSchemaRead(future.Get(), in_checkVersion ? &events : nullptr, in_canceled, in_deadline);
+    }
+
+    void CassandraClient::AwaitSchemaRead(CassFuture* in_future, const quarn_uint64* in_events,
+                                          const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline)
+    {
+        WaitForAnswer(in_future, in_canceled, in_deadline);
+        if (CASS_OK != cass_future_error_code(in_future))
+        {
+            ThrowFutureError(in_future, "COExecutionFailed");
+        }
+        m_indexesRead.store(true);
+        if (nullptr != in_events)
+        {
+            m_schemaEventsRead.store(*in_events);
+        }
     }
 
     bool CassandraClient::ReadWholeSchema(const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline)

@@ -179,8 +179,12 @@ namespace ZizedovirIROZ
         // Reads the schema where the session's snapshots may be out of date
         // (cass_session_refresh_schema_meta): with in_checkVersion, whether
         // another client changed it since it was last read.  The cancel flag
-        // and the query timeout bound the wait; throws what ended it.
-        void RefreshSchema(bool in_checkVersion, const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline);
+        // and the query timeout bound the wait; throws what ended it.  With
+        // in_partOfDeadline the read has only a part of what is left
+        // (SchemaReadBoundMs), so that a caller that can answer without it
+        // still has time to.
+        void RefreshSchema(bool in_checkVersion, const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline,
+                           bool in_partOfDeadline = false);
         // Before a statement is described from the snapshot: when a schema
         // change event that names the table (or its keyspace as a whole) has
         // arrived since the schema was last read, reads it again (the session

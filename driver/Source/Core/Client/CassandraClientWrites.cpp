@@ -192,14 +192,22 @@ namespace ZizedovirIROZ
 
     void CassandraClient::FollowSchemaChange(const StatementContext& in_context)
     {
+        // A part of what is left: the statement fails for the change it met
+        // well before its deadline, also when the read gets no answer.
         try
         {
-            RefreshSchema(true, in_context.m_canceled, in_context.m_callDeadline);
+            RefreshSchema(true, in_context.m_canceled, in_context.m_callDeadline, true);
         }
-        catch (const Support::ErrorException&)
+        catch (const Support::ErrorException& e)
         {
-            // The statement fails for the change it met; a schema that could
-            // not be read now is read by the next statement's own lookup.
+            // A schema that could not be read now is read by the next
+            // statement's own lookup; but a call whose deadline passed ends
+            // with its time-out, whatever it met before.
+            if ((Support::DIAG_OPER_CANCELED == e.GetDiagState()) ||
+                ((Support::DIAG_TIMEOUT_EXPIRED == e.GetDiagState()) && in_context.m_callDeadline.HasPassed()))
+            {
+                throw;
+            }
         }
     }
 

@@ -78,6 +78,14 @@ namespace ZizedovirIROZ
             return static_cast<quarn_uint64>(std::max<decltype(left)>(1, left));
         }
 
+        /// Whether there is a limit and it has passed: a time-out now is the
+        /// call's, not that of a request bound by a part of it.
+        bool HasPassed() const
+        {
+            const std::optional<Clock::time_point> at = GetAt();
+            return at && (Clock::now() >= *at);
+        }
+
         /// The query timeout the deadline stands for, in seconds.
         quarn_uint32 GetSeconds() const { return m_seconds; }
 

@@ -31,8 +31,8 @@ namespace ZizedovirIROZ
             {
                 return;
             }
-            cass_statement_set_paging_state(io_context.m_statement.Get(), io_context.m_result.Get());
-            io_context.m_nextPage.Reset(cass_session_execute(io_context.m_session, io_context.m_statement.Get()));
+            io_context.m_nextPage.Reset(RequestPageAfter(io_context.m_session, io_context.m_statement.Get(),
+                                                         io_context.m_result.Get(), io_context.m_callDeadline));
         }
 
         // The number of result columns one user-defined map value fills.
@@ -98,20 +98,44 @@ namespace ZizedovirIROZ
         }
     }
 
+    CassFuture* RequestPageAfter(CassSession* in_session, CassStatement* in_statement, const CassResult* in_page,
+                                 const RequestDeadline& in_deadline)
+    {
+        cass_statement_set_paging_state(in_statement, in_page);
+        if (in_deadline.IsSet())
+        {
+            cass_statement_set_request_timeout(in_statement, in_deadline.LeftMs());
+        }
+        // The request copies the statement: the current page stays readable.
+        return cass_session_execute(in_session, in_statement);
+    }
+
+    bool EndedWithEarlierCall(CassFuture* in_page, const RequestDeadline& in_deadline)
+    {
+        return in_deadline.IsSet() && (CASS_ERROR_LIB_REQUEST_TIMED_OUT == cass_future_error_code(in_page)) &&
+               !in_deadline.HasPassed();
+    }
+
     void ExecuteWithPagingState(StatementContext& io_context)
     {
-        // The page read ahead when there is one; it was asked for with the
-        // statement's request timeout, which bounds this wait as before, and
-        // a cancel of the statement ends it.
+        // The page read ahead when there is one, else asked for now; the
+        // call's deadline and a cancel of the statement bound the wait.
+        const RequestDeadline& deadline = io_context.m_callDeadline;
         CassFutureHandle future(std::move(io_context.m_nextPage));
         if (!future)
         {
-            cass_statement_set_paging_state(io_context.m_statement.Get(), io_context.m_result.Get());
-            future.Reset(cass_session_execute(io_context.m_session, io_context.m_statement.Get()));
+            future.Reset(RequestPageAfter(io_context.m_session, io_context.m_statement.Get(), io_context.m_result.Get(),
+                                          deadline));
+        }
+        WaitForAnswer(future.Get(), io_context.m_canceled, deadline);
+        if (EndedWithEarlierCall(future.Get(), deadline))
+        {
+            future.Reset(RequestPageAfter(io_context.m_session, io_context.m_statement.Get(), io_context.m_result.Get(),
+                                          deadline));
+            WaitForAnswer(future.Get(), io_context.m_canceled, deadline);
         }
         io_context.m_rowIterator.Reset();
         io_context.m_result.Reset();
-        WaitForAnswer(future.Get(), io_context.m_canceled, io_context.m_callDeadline);
         if (CASS_OK != cass_future_error_code(future.Get()))
         {
             ThrowFutureError(future.Get(), "COExecutionFailed");

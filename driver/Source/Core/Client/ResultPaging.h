@@ -17,5 +17,16 @@ namespace ZizedovirIROZ
     // context that reads ahead (m_readAhead) takes the page already asked
     // for and asks for the one after it.
     void ExecuteWithPagingState(StatementContext& io_context);
+
+    // Asks for the page after in_page with in_statement, bound by what is
+    // left of in_deadline (the deadline of the call that asks).
+    CassFuture* RequestPageAfter(CassSession* in_session, CassStatement* in_statement, const CassResult* in_page,
+                                 const RequestDeadline& in_deadline);
+
+    // Whether a page read ahead ended with the client's time-out while the
+    // call waiting for it still has time: it had what was left of an
+    // earlier call, the one that asked for it, and the waiting call asks
+    // for it again within its own deadline.
+    bool EndedWithEarlierCall(CassFuture* in_page, const RequestDeadline& in_deadline);
 }
 }

@@ -27,9 +27,11 @@ namespace DSI
 
         const std::atomic<bool>* GetCancelFlag() override;
         const void* GetQueryID() override;
-        /// The statement's DSI_STMT_QUERY_TIMEOUT (seconds, read through its
-        /// GetProperty on every call) in milliseconds, saturated at
-        /// 4294967295 (about 49 days); 0 is no limit.
+        /// What is left of the running call's deadline, in milliseconds (1 at
+        /// least: a wait that begins once it passed ends at once); with no
+        /// call deadline, the statement's DSI_STMT_QUERY_TIMEOUT (seconds,
+        /// read through its GetProperty on every call) in milliseconds,
+        /// saturated at 4294967295 (about 49 days); 0 is no limit.
         quarn_uint32 GetTimeout() override;
 
     protected:

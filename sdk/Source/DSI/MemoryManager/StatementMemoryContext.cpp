@@ -6,7 +6,10 @@
 // still its own, so neither a double delete nor a lost entry can happen.
 #include "DSI/MemoryManager/StatementMemoryContext.h"
 
+#include <algorithm>
+#include <chrono>
 #include <map>
+#include <optional>
 
 #include "DSI/Core/DSIStmtProperties.h"
 #include "DSI/Core/IStatement.h"
@@ -126,6 +129,13 @@ const void* StatementMemoryContext::GetQueryID()
 
 quarn_uint32 StatementMemoryContext::GetTimeout()
 {
+    // The call's one deadline: a wait late in the call gets what its other
+    // waits and requests left, not the whole time-out again.
+    if (const std::optional<IStatement::Clock::time_point> deadline = m_statement->GetCallDeadline())
+    {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - IStatement::Clock::now()).count();
+        return static_cast<quarn_uint32>(std::clamp<decltype(left)>(left, 1, QUARN_UINT32_MAX));
+    }
     const quarn_uint64 seconds = m_statement->GetProperty(DSI_STMT_QUERY_TIMEOUT)->GetUIntNativeValue();
     const quarn_uint64 limit = QUARN_UINT32_MAX / 1000ULL;
     return (seconds > limit) ? QUARN_UINT32_MAX : static_cast<quarn_uint32>(seconds * 1000ULL);

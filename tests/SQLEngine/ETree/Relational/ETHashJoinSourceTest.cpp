@@ -2,7 +2,7 @@
 // and match tracking: a row read back from the partition file equals the row
 // the relational source produced (long data through the long-data cache); a
 // source that defers its copy reads keys from its input and copies a row only
-// when asked.
+// when asked; a full outer block join copies its master at its first move.
 #include "JoinStoreTestSupport.h"
 #include "../ETreeTestSupport.h"
 
@@ -159,6 +159,57 @@ TEST_F(ETHashJoinSourceTest, AFullOuterBlockJoinOfLongValuesDeliversThemThroughT
         EXPECT_EQ(expected, rows);
         join.Close();
         join.AssignMemory(minimum);
+    }
+}
+
+TEST_F(ETHashJoinSourceTest, AFullOuterBlockJoinCopiesItsMasterAtTheFirstMoveNotWhenItOpens)
+{
+    // The master (right) of a full outer join is copied, to track its
+    // matches: at the first move, in the call that fetches and under its
+    // deadline, as a hash join reads its inputs, not in the execution that
+    // opens the join; a cancel (the query timeout's too) seen first copies
+    // nothing.
+    std::vector<ByteRow> rows;
+    for (quarn_int64 key = 1; key <= 3000; ++key)
+    {
+        rows.push_back({BigIntBytes(key), std::string("x")});
+    }
+    for (const bool cancelFirst : {false, true})
+    {
+        SCOPED_TRACE(cancelFirst);
+        Support::AutoPtr<ETRelationalExpr> left(new BytesRelation({SQL_BIGINT, SQL_VARCHAR}, rows));
+        BytesRelation* master = new BytesRelation({SQL_BIGINT, SQL_VARCHAR}, rows);
+        Support::AutoPtr<ETRelationalExpr> right(master);
+        std::atomic<bool> canceled(false);
+        Support::AutoPtr<IJoinAlgorithm> algorithm(
+            new NBJoinAlgorithm(nullptr, nullptr, left.Get(), right.Get(), ET_JOIN_FULL_OUTER, &canceled));
+        ETConditionedJoin join(Support::AutoPtr<ETBooleanExpr>(), std::move(left), std::move(right),
+                               std::move(algorithm), &canceled);
+        join.SetCondition(Support::AutoPtr<ETBooleanExpr>(new KeysEqual(&join)));
+        const quarn_uint64 minimum = join.GetMinimumMemory();
+        EXPECT_EQ(minimum, join.AssignMemory(minimum));
+        join.Open(ETRelationalExpr::Context());
+        EXPECT_EQ(0, master->m_reads.at(0)) << "the master was read when the join opened";
+        if (cancelFirst)
+        {
+            canceled.store(true);
+            try
+            {
+                join.Move(MoveOf(DSI::DSI_DIR_NEXT, 1));
+                ADD_FAILURE() << "the canceled join moved";
+            }
+            catch (const Support::ErrorException& e)
+            {
+                EXPECT_EQ(Support::DIAG_OPER_CANCELED, e.GetDiagState());
+            }
+            EXPECT_EQ(0, master->m_reads.at(0));
+        }
+        else
+        {
+            EXPECT_TRUE(join.Move(MoveOf(DSI::DSI_DIR_NEXT, 1)));
+            EXPECT_EQ(3000, master->m_reads.at(0)) << "the master is copied whole at the first move";
+        }
+        join.Close();
     }
 }
 

@@ -52,6 +52,11 @@ namespace SQLEngine
         bool m_swapped;
         bool m_slaveHasRows;
         bool m_unitsLoaded;
+        /// Whether the master unit is open: it opens at the first unit's
+        /// load, so that a full outer join copies its master input in the
+        /// call that fetches, under that call's deadline, as a hash join
+        /// reads its inputs, not in the execution that opens the join.
+        bool m_masterOpen = false;
         MemManagerAgent* m_memoryAgent;
         quarn_uint64 m_heldMemory;
         const std::atomic<bool>* m_cancelFlag;

@@ -11,6 +11,14 @@ namespace Quarn
 {
 namespace SQLEngine
 {
+namespace
+{
+    /// Rows loaded into the slave unit between two looks at the cancel flag
+    /// (which the query timeout raises too): a unit takes as many rows as its
+    /// memory holds, hundreds of thousands of them read from the source.
+    const quarn_uint32 SLAVE_LOAD_POLL_ROWS = 1024;
+}
+
     NBJoinAlgorithm::NBJoinAlgorithm(DSIExtDataEngineContext* in_dataEngineContext,
                                      DSIExtDataEngineContext* in_statementContext,
                                      ETRelationalExpr* in_left,
@@ -71,7 +79,7 @@ namespace SQLEngine
         m_slaveRelation->Open(ETRelationalExpr::Context::ForCursorType(in_cursorType));
         MoveSlaveRelation();
         m_slave->Reset();
-        m_master->Open();
+        m_masterOpen = false;
         m_unitsLoaded = false;
     }
 
@@ -79,7 +87,10 @@ namespace SQLEngine
     {
         m_slaveRelation->Reset();
         MoveSlaveRelation();
-        m_master->Reset();
+        if (m_masterOpen)
+        {
+            m_master->Reset();
+        }
         m_slave->Reset();
         m_unitsLoaded = false;
     }
@@ -90,6 +101,7 @@ namespace SQLEngine
         m_slaveRelation->Close();
         m_slaveHasRows = true;
         m_master->Close();
+        m_masterOpen = false;
         m_slave->ReleaseBlockMemory();
         if ((nullptr != m_memoryAgent) && (0 != m_heldMemory))
         {
@@ -109,10 +121,14 @@ namespace SQLEngine
         {
             CheckAndThrowIfCanceled(*m_cancelFlag);
         }
-        while (m_slaveHasRows && m_slave->HasRoom())
+        for (quarn_uint32 loaded = 1; m_slaveHasRows && m_slave->HasRoom(); ++loaded)
         {
             m_slave->AppendRow(m_slaveRelation);
             MoveSlaveRelation();
+            if ((nullptr != m_cancelFlag) && (0 == (loaded % SLAVE_LOAD_POLL_ROWS)))
+            {
+                CheckAndThrowIfCanceled(*m_cancelFlag);
+            }
         }
     }
 
@@ -135,6 +151,11 @@ namespace SQLEngine
             m_master->ResetRelation();
         }
         const bool firstPair = !m_unitsLoaded;
+        if (!m_masterOpen)
+        {
+            m_master->Open();
+            m_masterOpen = true;
+        }
         LoadSlaveUnit();
         if (firstPair && !m_slaveHasRows)
         {

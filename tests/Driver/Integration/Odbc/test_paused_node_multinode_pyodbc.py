@@ -1,0 +1,377 @@
+"""A paused node (SIGSTOP) of the project's three-node cluster (the multi
+variant: nodes 1 and 2 in dc1, node 3 in dc2) while another client
+(python3-cassandra, through node 3) makes a table again; connections of the
+driver list node 1 alone in Host, so that node 1 holds their control
+connection, and reach node 2 too once they know the cluster:
+
+- node 2 paused (not the control node), node 1 paused (the control node),
+  and node 1 with node 3 (the other client then going through node 2, the
+  one node that answers): with a 3 s query time-out, in modes 0, 1 and 2, SQLColumns of an
+  unchanged table and of the remade one, SQLTables, and in modes 0 and 2 an
+  INSERT with parameters (prepared: it goes to the row's replica, which
+  answers) each end within their time-out, none HYT00: a node of dc1
+  answers.  The INSERT may meet the change (42S02, nothing written);
+- node 1 paused, the table made again with another type for v, a 2 s
+  time-out: a new INSERT and SELECT in modes 0 and 2 end with their rows,
+  with 42S02 before the deadline, or with HYT00 and the time-out's own words
+  (1026), never 42S02 at the deadline;
+- a page read ahead in one SQLFetch and waited for in a later one, its node
+  paused (the connection uses node 1 alone): HYT00 with 1026 at the later
+  call's deadline, in modes 0 and 1.
+
+The other client waits for no agreement; the test polls for the states it
+needs (the node stopped, the answering node holding the new table, the
+nodes agreeing again after the thaw).  Every paused node is continued in a
+finally, also on SIGTERM, by a watcher process once the test's process is
+gone however it ended, and every node is continued when the test starts.
+The statements' rows live in a keyspace with one replica in each data
+centre, at keys whose dc1 replica is the node that answers; a SELECT in the
+SQL modes goes to either node of dc1 (it has no routing key), so it is
+checked only under the deadline rule."""
+import os
+import re
+import signal
+import struct
+import subprocess
+import sys
+import threading
+import time
+
+import pyodbc
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from test_schema_remade_multinode_pyodbc import cql_session, multi_cluster  # noqa: E402
+
+SKIP = 77
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))))
+KEYSPACE = "quarn_multi_paused"
+QUERY_TIMEOUT = 3
+DEADLINE_TIMEOUT = 2
+# How far past its time-out a call may end on two busy cores.
+SLACK = 2.0
+# How long to wait for a state of the cluster (a node stopped, a schema
+# applied, agreement after a thaw).
+STATE_WAIT = 60
+ROUNDS = 2
+
+
+def check(failures, condition, text):
+    if not condition:
+        failures.append(text)
+
+
+def node_pids(hosts, port):
+    """The pid of each node of the multi variant by its address, from
+    scripts/cassandra status; None unless each is a running node."""
+    try:
+        status = subprocess.run([os.path.join(ROOT, "scripts", "cassandra"), "status", "--variant", "multi"],
+                                capture_output=True, text=True, timeout=60, check=False)
+    except (OSError, subprocess.SubprocessError):
+        return None
+    pids = {}
+    for line in status.stdout.splitlines():
+        found = re.fullmatch(r"node \d+ ([0-9.]+):(\d+) pid (\d+)", line.strip())
+        if found and int(found.group(2)) == port:
+            pids[found.group(1)] = int(found.group(3))
+    for host in hosts:
+        try:
+            with open(f"/proc/{pids[host]}/cmdline", "rb") as cmdline:
+                if b"CassandraDaemon" not in cmdline.read():
+                    return None
+        except (KeyError, OSError):
+            return None
+    return pids
+
+
+def stopped(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        return stat.read().rsplit(")", 1)[1].split()[0] in ("T", "t")
+
+
+class Paused:
+    """The nodes stopped while the block runs, continued after it whatever
+    happens in it."""
+
+    def __init__(self, pids):
+        self.pids = pids
+
+    def __enter__(self):
+        for pid in self.pids:
+            os.kill(pid, signal.SIGSTOP)
+        until = time.monotonic() + STATE_WAIT
+        while not all(stopped(pid) for pid in self.pids):
+            if time.monotonic() > until:
+                raise RuntimeError(f"the nodes {self.pids} did not stop")
+            time.sleep(0.01)
+        return self
+
+    def __exit__(self, *_):
+        for pid in self.pids:
+            os.kill(pid, signal.SIGCONT)
+
+
+def poll(what, test):
+    until = time.monotonic() + STATE_WAIT
+    while True:
+        try:
+            if test():
+                return
+        except Exception:  # noqa: BLE001 - a node still coming back
+            pass
+        if time.monotonic() > until:
+            raise RuntimeError(f"{what} within {STATE_WAIT} s")
+        time.sleep(0.1)
+
+
+def table_id(session, table):
+    row = session.execute("SELECT id FROM system_schema.tables WHERE keyspace_name = %s AND table_name = %s",
+                          (KEYSPACE, table)).one()
+    return None if row is None else row.id
+
+
+def agreed(sessions):
+    versions = {session.execute("SELECT schema_version FROM system.local", timeout=5).one().schema_version
+                for session in sessions.values()}
+    return len(versions) == 1
+
+
+def key_on(cluster, host):
+    """A key whose replica in dc1 is the node at host."""
+    for key in range(1, 10000):
+        if any(replica.address == host and replica.datacenter == "dc1"
+               for replica in cluster.metadata.get_replicas(KEYSPACE, struct.pack(">i", key))):
+            return key
+    raise RuntimeError(f"no key of {host}")
+
+
+def connect(host, port, mode, timeout, extra=""):
+    connection = pyodbc.connect(f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host={host};Port={port};"
+                                f"QueryMode={mode}{extra}", autocommit=True, timeout=20)
+    # Cursors take it when they are made.
+    connection.timeout = timeout
+    return connection
+
+
+def timed(call):
+    """(outcome, seconds): "ok" and the call's result, or the error."""
+    start = time.monotonic()
+    try:
+        result = call()
+        return ("ok", result), time.monotonic() - start
+    except pyodbc.Error as error:
+        return (error.args[0], str(error)), time.monotonic() - start
+
+
+def remake(node3, table, columns):
+    node3.execute(f"DROP TABLE IF EXISTS {KEYSPACE}.{table}")
+    node3.execute(f"CREATE TABLE {KEYSPACE}.{table} ({columns})")
+
+
+def in_threads(work):
+    threads = [threading.Thread(target=w) for w in work]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+
+
+def answers_while_paused(env, paused_hosts, failures):
+    """The catalog functions and a prepared INSERT with one node of dc1
+    paused (and node 3 with it, the other client then going through node
+    2): none HYT00, each within its time-out."""
+    hosts, port, pids, node3, sessions, cluster = env
+    answering = hosts[1] if hosts[0] in paused_hosts else hosts[0]
+    other = sessions[hosts[1]] if hosts[2] in paused_hosts else node3
+    table = "r" + "".join(host.rsplit(".", 1)[1] for host in paused_hosts)
+    key = key_on(cluster, answering)
+    remake(other, table, "k int PRIMARY KEY, v int")
+    poll("the nodes did not agree on the new table", lambda: agreed(sessions))
+    connections = {mode: connect(hosts[0], port, mode, QUERY_TIMEOUT) for mode in (0, 1, 2)}
+
+    def calls(mode, connection):
+        out = [("SQLColumns t", lambda: [r.column_name for r in connection.cursor().columns(table="t", schema=KEYSPACE)]),
+               ("SQLTables t", lambda: [r.table_name for r in connection.cursor().tables(table="t", schema=KEYSPACE)]),
+               (f"SQLColumns {table}",
+                lambda: sorted(r.column_name for r in connection.cursor().columns(table=table, schema=KEYSPACE)))]
+        if mode != 1:
+            out.append((f"INSERT {table}", lambda: connection.cursor().execute(
+                f"INSERT INTO {KEYSPACE}.{table} (k, v) VALUES (?, ?)", key, mode).rowcount))
+        return out
+
+    for mode, connection in connections.items():
+        for what, call in calls(mode, connection):
+            outcome, _ = timed(call)
+            check(failures, outcome[0] == "ok", f"mode {mode}, before the pause: {what} ended {outcome}")
+    outcomes = {mode: [] for mode in connections}
+    with Paused([pids[host] for host in paused_hosts]):
+        remake(other, table, "k int PRIMARY KEY, v int")
+        new_id = table_id(other, table)
+        poll(f"{answering} did not hold the new {table}", lambda: table_id(sessions[answering], table) == new_id)
+
+        def run(mode):
+            for _ in range(ROUNDS):
+                for what, call in calls(mode, connections[mode]):
+                    outcomes[mode].append((what,) + timed(call))
+
+        in_threads([lambda m=mode: run(m) for mode in connections])
+    where = f"{', '.join(paused_hosts)} paused (the control node {'among them' if hosts[0] in paused_hosts else 'not'})"
+    for mode, made in outcomes.items():
+        for what, (state, value), seconds in made:
+            check(failures, seconds <= QUERY_TIMEOUT + SLACK,
+                  f"mode {mode}, {where}: {what} took {seconds:.2f} s ({state})")
+            allowed = ("ok", "42S02") if what.startswith("INSERT") else ("ok",)
+            check(failures, state in allowed, f"mode {mode}, {where}: {what} ended {state} after {seconds:.2f} s: {value}")
+            if state == "ok" and what == f"SQLColumns {table}":
+                check(failures, value == ["k", "v"], f"mode {mode}, {where}: {what} listed {value}")
+            if state == "ok" and what == "SQLTables t":
+                check(failures, value == ["t"], f"mode {mode}, {where}: {what} listed {value}")
+    for connection in connections.values():
+        connection.close()
+
+
+def deadline_with_control_node_paused(env, failures):
+    """A new INSERT and SELECT on a table just made again with another type
+    for v, the control node paused, a 2 s time-out: rows, 42S02 before the
+    deadline, or HYT00 with 1026 at it."""
+    hosts, port, pids, node3, sessions, cluster = env
+    key = key_on(cluster, hosts[1])
+    remake(node3, "d", "k int PRIMARY KEY, v int")
+    poll("the nodes did not agree on d", lambda: agreed(sessions))
+    connections = {mode: connect(hosts[0], port, mode, DEADLINE_TIMEOUT) for mode in (0, 2)}
+    for mode, connection in connections.items():
+        outcome, _ = timed(lambda c=connection: c.cursor().execute(f"SELECT v FROM {KEYSPACE}.d WHERE k = {key}")
+                           .fetchall())
+        check(failures, outcome[0] == "ok", f"mode {mode}: the first SELECT of d ended {outcome}")
+    outcomes = {mode: [] for mode in connections}
+    with Paused([pids[hosts[0]]]):
+        remake(node3, "d", "k int PRIMARY KEY, v text")
+        new_id = table_id(node3, "d")
+        poll(f"{hosts[1]} did not hold the new d", lambda: table_id(sessions[hosts[1]], "d") == new_id)
+
+        def run(mode):
+            connection = connections[mode]
+            outcomes[mode].append(("INSERT",) + timed(lambda: connection.cursor().execute(
+                f"INSERT INTO {KEYSPACE}.d (k, v) VALUES (?, ?)", key, 5).rowcount))
+            outcomes[mode].append(("SELECT",) + timed(lambda: connection.cursor().execute(
+                f"SELECT v FROM {KEYSPACE}.d WHERE k = {key}").fetchall()))
+
+        in_threads([lambda m=mode: run(m) for mode in connections])
+    for mode, made in outcomes.items():
+        for what, (state, value), seconds in made:
+            where = f"mode {mode}, the control node paused, {DEADLINE_TIMEOUT} s time-out: {what} of the remade d"
+            check(failures, seconds <= DEADLINE_TIMEOUT + SLACK, f"{where} took {seconds:.2f} s ({state})")
+            good = ((state == "ok") or (state == "42S02" and seconds < DEADLINE_TIMEOUT) or
+                    (state == "HYT00" and "(1026)" in value))
+            check(failures, good, f"{where} ended {state} after {seconds:.2f} s: {value}")
+    for connection in connections.values():
+        connection.close()
+
+
+def page_waited_in_a_later_call(env, failures):
+    """A page asked for in one SQLFetch and waited for in a later one, node 1
+    (the only node the connection uses) paused meanwhile."""
+    hosts, port, pids, node3, sessions, cluster = env
+    remake(node3, "p", "k int PRIMARY KEY, v int")
+    poll("the nodes did not agree on p", lambda: agreed(sessions))
+    for k in range(12):
+        node3.execute(f"INSERT INTO {KEYSPACE}.p (k, v) VALUES (%s, %s)", (k, k))
+    extra = f";WhitelistFilteringHosts={hosts[0]};RowsPerPage=2"
+    cursors = {}
+    for mode in (0, 1):
+        connection = connect(hosts[0], port, mode, QUERY_TIMEOUT, extra)
+        cursor = connection.cursor()
+        cursor.execute(f"SELECT k FROM {KEYSPACE}.p")
+        outcome, _ = timed(cursor.fetchone)
+        check(failures, outcome[0] == "ok", f"mode {mode}: the first row of p ended {outcome}")
+        cursors[mode] = (connection, cursor)
+    ends = {}
+    with Paused([pids[hosts[0]]]):
+        def run(mode):
+            cursor = cursors[mode][1]
+            for _ in range(11):
+                # Each fetch a call of its own, a second after the last: a
+                # page asked for in one is waited for in a later one.
+                time.sleep(1)
+                outcome, seconds = timed(cursor.fetchone)
+                if outcome[0] != "ok":
+                    ends[mode] = (outcome, seconds)
+                    return
+            ends[mode] = (("ok", "every row"), 0.0)
+
+        in_threads([lambda m=mode: run(m) for mode in cursors])
+    for mode, ((state, value), seconds) in ends.items():
+        where = f"mode {mode}, the pages' node paused"
+        check(failures, state == "HYT00" and "(1026)" in value, f"{where}: the fetch ended {state}: {value}")
+        check(failures, seconds <= QUERY_TIMEOUT + SLACK, f"{where}: the fetch took {seconds:.2f} s")
+    for connection, _ in cursors.values():
+        connection.close()
+
+
+def main():
+    found = multi_cluster()
+    if found is None:
+        return SKIP
+    hosts, port = found
+    pids = node_pids(hosts, port)
+    if pids is None:
+        print("SKIP: the nodes of the multi variant are not known (scripts/cassandra status --variant multi)")
+        return SKIP
+    # A run killed while a node was paused left it stopped.
+    for pid in pids.values():
+        os.kill(pid, signal.SIGCONT)
+    # A SIGTERM runs the finally blocks, which continue the nodes; a process
+    # killed outright (SIGKILL, as ctest may end a test past its time-out)
+    # runs none, so a watcher of its own session continues them once this
+    # process is gone.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    watcher = subprocess.Popen(
+        [sys.executable, "-c", "import os, signal, sys, time\n"
+         "parent, pids = int(sys.argv[1]), [int(p) for p in sys.argv[2:]]\n"
+         "while os.getppid() == parent:\n"
+         "    time.sleep(0.2)\n"
+         "for pid in pids:\n"
+         "    try:\n"
+         "        os.kill(pid, signal.SIGCONT)\n"
+         "    except OSError:\n"
+         "        pass\n", str(os.getpid())] + [str(pid) for pid in pids.values()],
+        start_new_session=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    sessions = {}
+    clusters = []
+    failures = []
+    try:
+        for host in hosts:
+            cluster, session = cql_session(host, port)
+            clusters.append(cluster)
+            sessions[host] = session
+        node3 = sessions[hosts[2]]
+        poll("the nodes did not agree on the schema", lambda: agreed(sessions))
+        node3.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
+        node3.execute(f"CREATE KEYSPACE {KEYSPACE} WITH replication = "
+                      "{'class': 'NetworkTopologyStrategy', 'dc1': 1, 'dc2': 1}")
+        node3.execute(f"CREATE TABLE {KEYSPACE}.t (k int PRIMARY KEY, v int)")
+        poll("the nodes did not agree on the keyspace", lambda: agreed(sessions))
+        clusters[2].refresh_schema_metadata()
+        env = (hosts, port, pids, node3, sessions, clusters[2])
+        for case in (lambda: answers_while_paused(env, [hosts[1]], failures),
+                     lambda: answers_while_paused(env, [hosts[0]], failures),
+                     lambda: answers_while_paused(env, [hosts[0], hosts[2]], failures),
+                     lambda: deadline_with_control_node_paused(env, failures),
+                     lambda: page_waited_in_a_later_call(env, failures)):
+            case()
+            poll("the nodes did not agree after the thaw", lambda: agreed(sessions))
+        node3.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
+    finally:
+        for pid in pids.values():
+            os.kill(pid, signal.SIGCONT)
+        for cluster in clusters:
+            cluster.shutdown()
+        watcher.terminate()
+        watcher.wait()
+    for failure in failures[:40]:
+        print(f"FAIL: {failure}")
+    print(f"{len(failures)} failure(s)" if failures else "ok")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
