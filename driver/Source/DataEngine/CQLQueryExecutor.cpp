@@ -71,6 +71,11 @@ namespace ZizedovirIROZ
         else
         {
             ExecuteQuery(m_cql);
+            // The rows read now describe the result before any execution;
+            // the first execution reads them again, as every later one does,
+            // so that it sends its own request and answers what the node
+            // holds then (a table dropped since the prepare fails it).
+            m_hasUntakenOutcome = false;
         }
     }
 

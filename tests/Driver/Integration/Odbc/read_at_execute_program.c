@@ -1,10 +1,12 @@
 /* A read that fails before its first row fails in SQLExecute, and in
-   SQLExecDirect, through libodbc in the query modes 0 and 2: a SELECT
-   prepared and executed once, its table then dropped through a CQL-mode
-   connection, executed again; SQLExecute answers SQL_ERROR with the node's
-   42S02, where it once answered success and left the failure to the first
-   SQLFetch (which an application reading until SQL_NO_DATA takes for an
-   empty result).  The same text through SQLExecDirect fails there too.
+   SQLExecDirect, through libodbc in the query modes 0, 1 and 2: a SELECT
+   prepared (and executed once, or not), its table then dropped through a
+   CQL-mode connection, executed; SQLExecute answers SQL_ERROR with the
+   node's 42S02, where in modes 0 and 2 it once answered success and left
+   the failure to the first SQLFetch (which an application reading until
+   SQL_NO_DATA takes for an empty result), and in mode 1 the first execution
+   answered the rows its prepare had read.  The same text through
+   SQLExecDirect fails there too.
 
    Argument: a connection string to the node, and the keyspace to make the
    tables in (made by the caller). */
@@ -39,39 +41,50 @@ static int fetch_all(SQLHSTMT in_stmt, SQLRETURN* out_end)
     return rows;
 }
 
-static void check_mode(SQLHENV in_env, SQLHDBC in_cql, const char* in_connection, const char* in_keyspace, int in_mode)
+/* A SELECT prepared on a table of its own, executed once before the drop
+   when in_executedBefore, then its table dropped and the SELECT executed:
+   SQLExecute fails with 42S02, and so does SQLExecDirect of the text. */
+static void check_case(SQLHENV in_env, SQLHDBC in_cql, const char* in_connection, const char* in_keyspace, int in_mode,
+                       int in_executedBefore)
 {
+    char table[128];
     char text[512];
     char state[6];
-    snprintf(text, sizeof(text), "CREATE TABLE %s.c_mode%d (k int PRIMARY KEY, v text)", in_keyspace, in_mode);
-    EXPECT(SQL_SUCCEEDED(run(in_cql, text)), "mode %d: CREATE TABLE", in_mode);
-    snprintf(text, sizeof(text), "INSERT INTO %s.c_mode%d (k, v) VALUES (1, 'one')", in_keyspace, in_mode);
-    EXPECT(SQL_SUCCEEDED(run(in_cql, text)), "mode %d: INSERT", in_mode);
+    char what[96];
+    snprintf(table, sizeof(table), "%s.c_mode%d_%d", in_keyspace, in_mode, in_executedBefore);
+    snprintf(what, sizeof(what), "mode %d, %s", in_mode,
+             in_executedBefore ? "executed before the drop" : "dropped before its first execution");
+    snprintf(text, sizeof(text), "CREATE TABLE %s (k int PRIMARY KEY, v text)", table);
+    EXPECT(SQL_SUCCEEDED(run(in_cql, text)), "%s: CREATE TABLE", what);
+    snprintf(text, sizeof(text), "INSERT INTO %s (k, v) VALUES (1, 'one')", table);
+    EXPECT(SQL_SUCCEEDED(run(in_cql, text)), "%s: INSERT", what);
 
     SQLHDBC dbc = odbc_connect_mode(in_env, in_connection, in_mode);
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
     char select[256];
-    snprintf(select, sizeof(select), "SELECT k, v FROM %s.c_mode%d WHERE k = 1", in_keyspace, in_mode);
-    EXPECT(SQL_SUCCEEDED(SQLPrepare(stmt, (SQLCHAR*)select, SQL_NTS)), "mode %d: SQLPrepare", in_mode);
+    snprintf(select, sizeof(select), "SELECT k, v FROM %s WHERE k = 1", table);
+    EXPECT(SQL_SUCCEEDED(SQLPrepare(stmt, (SQLCHAR*)select, SQL_NTS)), "%s: SQLPrepare", what);
     SQLRETURN end = SQL_SUCCESS;
-    EXPECT(SQL_SUCCEEDED(SQLExecute(stmt)), "mode %d: first SQLExecute", in_mode);
-    EXPECT(1 == fetch_all(stmt, &end) && SQL_NO_DATA == end, "mode %d: the row before the drop", in_mode);
-    SQLCloseCursor(stmt);
+    if (in_executedBefore)
+    {
+        EXPECT(SQL_SUCCEEDED(SQLExecute(stmt)), "%s: first SQLExecute", what);
+        EXPECT(1 == fetch_all(stmt, &end) && SQL_NO_DATA == end, "%s: the row before the drop", what);
+        SQLCloseCursor(stmt);
+    }
 
-    snprintf(text, sizeof(text), "DROP TABLE %s.c_mode%d", in_keyspace, in_mode);
-    EXPECT(SQL_SUCCEEDED(run(in_cql, text)), "mode %d: DROP TABLE", in_mode);
+    snprintf(text, sizeof(text), "DROP TABLE %s", table);
+    EXPECT(SQL_SUCCEEDED(run(in_cql, text)), "%s: DROP TABLE", what);
 
     SQLRETURN rc = SQLExecute(stmt);
     odbc_first_state(SQL_HANDLE_STMT, stmt, state);
     EXPECT(SQL_ERROR == rc && 0 == strcmp(state, "42S02"),
-           "mode %d: SQLExecute of the read of a dropped table answered %d (%s), not SQL_ERROR (42S02)", in_mode, (int)rc,
-           state);
+           "%s: SQLExecute of the read of a dropped table answered %d (%s), not SQL_ERROR (42S02)", what, (int)rc, state);
     if (SQL_SUCCEEDED(rc))
     {
         const int rows = fetch_all(stmt, &end);
         odbc_first_state(SQL_HANDLE_STMT, stmt, state);
-        fprintf(stderr, "mode %d: the fetches then read %d rows and ended with %d (%s)\n", in_mode, rows, (int)end, state);
+        fprintf(stderr, "%s: the fetches then read %d rows and ended with %d (%s)\n", what, rows, (int)end, state);
         SQLCloseCursor(stmt);
     }
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
@@ -80,8 +93,8 @@ static void check_mode(SQLHENV in_env, SQLHDBC in_cql, const char* in_connection
     rc = SQLExecDirect(stmt, (SQLCHAR*)select, SQL_NTS);
     odbc_first_state(SQL_HANDLE_STMT, stmt, state);
     EXPECT(SQL_ERROR == rc && 0 == strcmp(state, "42S02"),
-           "mode %d: SQLExecDirect of the read of a dropped table answered %d (%s), not SQL_ERROR (42S02)", in_mode,
-           (int)rc, state);
+           "%s: SQLExecDirect of the read of a dropped table answered %d (%s), not SQL_ERROR (42S02)", what, (int)rc,
+           state);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     SQLDisconnect(dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
@@ -98,10 +111,10 @@ int main(int argc, char** argv)
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
     SQLHDBC cql = odbc_connect_mode(env, argv[1], 1);
-    const int modes[] = {0, 2};
-    for (size_t i = 0; i < sizeof(modes) / sizeof(modes[0]); ++i)
+    for (int mode = 0; mode <= 2; ++mode)
     {
-        check_mode(env, cql, argv[1], argv[2], modes[i]);
+        check_case(env, cql, argv[1], argv[2], mode, 1);
+        check_case(env, cql, argv[1], argv[2], mode, 0);
     }
     SQLDisconnect(cql);
     SQLFreeHandle(SQL_HANDLE_DBC, cql);
