@@ -5,7 +5,9 @@ executed once, its table then dropped by another connection, fails in
 SQLExecute with the node's 42S02, and the same text through SQLExecDirect
 fails there too; the failure once waited for the first SQLFetch, and a
 client that reads until the end took it for an empty result.  A failure of a
-later page stays with the fetch that meets it, after the rows before it.
+later page stays with the fetch that meets it, after the rows before it, and
+an execution whose rows were not fetched leaves the next one reading from
+the start.
 
 Arguments: the C program.  The keyspace is the test's own, made and dropped
 here."""
@@ -87,6 +89,23 @@ def check_pyodbc(mode, cql, failures):
             if state_of(error) != "42S02" or not PAGE <= len(rows) < ROWS:
                 failures.append(f"mode {mode}: the paged read failed with {state_of(error)} after {len(rows)} rows: "
                                 f"{error}")
+        # The first row is read at the execution: an execution whose rows
+        # no fetch took, or took one of, leaves the next execution reading
+        # the table from its start, prepared or not.
+        table = f"py_again{mode}"
+        make_table(cql, table, ROWS)
+        again = connection.cursor()
+        for what, text, params in (("direct", f"SELECT k FROM {KEYSPACE}.{table}", ()),
+                                   ("prepared", f"SELECT k FROM {KEYSPACE}.{table} WHERE k < ?", (ROWS,))):
+            for taken in (0, 1):
+                again.execute(text, *params)
+                for _ in range(taken):
+                    again.fetchone()
+                again.execute(text, *params)
+                keys = sorted(r[0] for r in again.fetchall())
+                if keys != list(range(ROWS)):
+                    failures.append(f"mode {mode}: a {what} read executed again after {taken} rows fetched "
+                                    f"gave {len(keys)} rows")
     finally:
         connection.close()
 
