@@ -294,7 +294,7 @@ impl Statements {
     /// The statement prepared for this key, unless its table changed since
     /// (as `state` shows it: a state that does not show the table at all
     /// leaves it to the node, which answers UNPREPARED for a table it
-    /// dropped).
+    /// dropped) or the node kept forgetting it.
     fn get(&self, key: &Key, state: &ClusterState) -> Option<Arc<CassPrepared>> {
         let mut kept = self.lock();
         let entry = kept.entries.get_mut(key)?;
@@ -302,7 +302,10 @@ impl Statements {
         // only after a moment; an execution that met the node's new markers
         // has already said so.
         let now = table_of(state, &entry.prepared.statement);
-        if entry.prepared.is_outdated() || (now.is_some() && now != entry.table.as_ref()) {
+        // A statement the node kept forgetting is prepared again, rather
+        // than handed to a session that would find it unknown at once.
+        let forgotten = entry.prepared.is_forgotten();
+        if forgotten || entry.prepared.is_outdated() || (now.is_some() && now != entry.table.as_ref()) {
             kept.remove(key);
             return None;
         }

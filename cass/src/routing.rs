@@ -134,13 +134,14 @@ impl Routing {
     }
 }
 
-/// The crate's retry rules, and one more: a node that answers "shutting
+/// The crate's retry rules, and two more.  A node that answers "shutting
 /// down" refused the request before it ran anything (it checks that first,
 /// before it reads the request), so the request goes to the next node of its
 /// plan whatever its kind, as one that could not be sent would.  During a
 /// rolling restart every node answers so for a moment before it closes its
 /// connections; without this, every statement it took in that moment fails
-/// although the other nodes could serve it.
+/// although the other nodes could serve it.  And a request the node answered
+/// UNPREPARED for is sent to it again, `UNPREPARED_RETRIES` times at most.
 #[derive(Debug, Default)]
 pub struct Retry;
 
@@ -152,11 +153,30 @@ pub fn refused_unrun(error: &RequestAttemptError) -> bool {
     matches!(error, RequestAttemptError::DbError(DbError::Overloaded, text) if text.contains(SHUTTING_DOWN))
 }
 
-struct RetryTurn(DefaultRetrySession);
+/// How many times a request is sent again to the node that answered
+/// UNPREPARED after the crate had prepared the statement again there.  Each
+/// send again goes through the crate's own execution, which prepares the
+/// statement once more on that connection when the node answers UNPREPARED
+/// again.  The node keeps what it prepared in a cache shared with every
+/// application, which admits a statement by how often it has been asked
+/// for: another client's statements that fill it can push a statement out
+/// again between its prepare and the request, and each prepare raises the
+/// statement's chance to stay.
+pub const UNPREPARED_RETRIES: usize = 4;
+
+/// Whether the node answered that it does not know the prepared statement.
+pub fn unprepared(error: &RequestAttemptError) -> bool {
+    matches!(error, RequestAttemptError::DbError(DbError::Unprepared { .. }, _))
+}
+
+struct RetryTurn {
+    rules: DefaultRetrySession,
+    unprepared: usize,
+}
 
 impl RetryPolicy for Retry {
     fn new_session(&self) -> Box<dyn RetrySession> {
-        Box::new(RetryTurn(DefaultRetrySession::new()))
+        Box::new(RetryTurn { rules: DefaultRetrySession::new(), unprepared: 0 })
     }
 }
 
@@ -165,11 +185,21 @@ impl RetrySession for RetryTurn {
         if refused_unrun(info.error) {
             return RetryDecision::RetryNextTarget(None);
         }
-        self.0.decide_should_retry(info)
+        // The node ran nothing of a request whose statement it did not know,
+        // so it goes again whatever its kind.
+        if unprepared(info.error) {
+            if self.unprepared >= UNPREPARED_RETRIES {
+                return RetryDecision::DontRetry;
+            }
+            self.unprepared += 1;
+            return RetryDecision::RetrySameTarget(None);
+        }
+        self.rules.decide_should_retry(info)
     }
 
     fn reset(&mut self) {
-        self.0.reset()
+        self.rules.reset();
+        self.unprepared = 0;
     }
 }
 

@@ -720,8 +720,14 @@ pub async fn run_request(session: &Session, req: &Request) -> Result<Arc<CassRes
     }
     .map_err(|e| {
         let f = attempts.failure(&e);
-        if let (CASS_ERROR_LIB_TABLE_CHANGED, Kind::Prepared(p)) = (f.code, &req.kind) {
-            p.mark_outdated();
+        if let Kind::Prepared(p) = &req.kind {
+            match f.code {
+                CASS_ERROR_LIB_TABLE_CHANGED => p.mark_outdated(),
+                // Prepared again and sent again as often as the retry
+                // policy allows, and still unknown to the node.
+                CASS_ERROR_SERVER_UNPREPARED => p.mark_forgotten(),
+                _ => {}
+            }
         }
         f
     })?;
@@ -795,9 +801,11 @@ pub unsafe extern "C" fn cass_session_execute_batch(s: *mut CassSession, b: *con
                     }
                     let qr = sess.batch(&scylla_batch, rows).await.map_err(|e| {
                         let f = attempts.failure(&e);
-                        if f.code == CASS_ERROR_LIB_TABLE_CHANGED {
-                            // The crate does not say which statement it was.
-                            prepared.iter().for_each(|p| p.mark_outdated());
+                        // The crate does not say which statement it was.
+                        match f.code {
+                            CASS_ERROR_LIB_TABLE_CHANGED => prepared.iter().for_each(|p| p.mark_outdated()),
+                            CASS_ERROR_SERVER_UNPREPARED => prepared.iter().for_each(|p| p.mark_forgotten()),
+                            _ => {}
                         }
                         f
                     })?;

@@ -32,6 +32,11 @@ pub struct CassPrepared {
     /// Set once an execution found the statement's markers changed on the
     /// node (its table made again): the session's cache hands it out no more.
     outdated: AtomicBool,
+    /// Set once the node answered UNPREPARED for the statement however often
+    /// it was prepared again (see `routing::UNPREPARED_RETRIES`): the
+    /// process's statements hand it out no more, and the next prepare of its
+    /// text asks a node again.  The statement itself may still be executed.
+    forgotten: AtomicBool,
     /// The number of the process's last schema change event (see
     /// `scylla::cluster::metadata::schema_change_events`) when the node last
     /// gave the statement's markers: once an event names its table or
@@ -63,6 +68,7 @@ impl CassPrepared {
             param_types,
             param_names,
             outdated: AtomicBool::new(false),
+            forgotten: AtomicBool::new(false),
             checked_at: AtomicU64::new(events),
             keyspace,
             text,
@@ -88,6 +94,14 @@ impl CassPrepared {
 
     pub fn is_outdated(&self) -> bool {
         self.outdated.load(Ordering::Acquire)
+    }
+
+    pub fn mark_forgotten(&self) {
+        self.forgotten.store(true, Ordering::Release);
+    }
+
+    pub fn is_forgotten(&self) -> bool {
+        self.forgotten.load(Ordering::Acquire)
     }
 
     /// Marker positions with this name: unquoted names compare without

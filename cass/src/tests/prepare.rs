@@ -435,3 +435,54 @@ fn a_text_is_kept_after_its_session_closed() {
     }
     assert_eq!(node.prepares.load(Ordering::SeqCst), 1, "prepares the node got");
 }
+
+/// A node that forgets a statement as soon as it prepared it: an execution
+/// and a batch are each prepared again and sent again a bounded number of
+/// times (every attempt of the retry policy's sends twice: the crate
+/// prepares the statement again on the connection after the first
+/// UNPREPARED), then fail with the node's UNPREPARED; the process then no
+/// longer hands the statement out, and the next prepare of its text asks
+/// the node again.
+#[test]
+fn a_statement_the_node_keeps_forgetting_is_prepared_again_a_bounded_number_of_times() {
+    let _shared = super::PROCESS_RUNTIME.lock().unwrap_or_else(|p| p.into_inner());
+    let rt = tokio::runtime::Builder::new_multi_thread().worker_threads(1).enable_all().build().unwrap();
+    let node = rt.block_on(scripted::start_node("127.0.0.1:0"));
+    let text = c"INSERT INTO ks.forgotten (id) VALUES (1)";
+    let attempts = 1 + crate::routing::UNPREPARED_RETRIES;
+    unsafe {
+        let connected = c_session(node.port, 5000, |_| {});
+        let session = connected.1;
+        let prepare = || {
+            let f = cass_session_prepare(session, text.as_ptr());
+            cass_future_wait(f);
+            assert_eq!(cass_future_error_code(f), CASS_OK, "prepare");
+            let p = cass_future_get_prepared(f);
+            cass_future_free(f);
+            p
+        };
+        let prepared = prepare();
+        assert_eq!(node.prepares.load(Ordering::SeqCst), 1, "prepares after the first");
+        let statement = cass_prepared_bind(prepared);
+        let batch = cass_batch_new(0);
+        assert_eq!(cass_batch_add_statement(batch, statement), CASS_OK);
+        let cases: [(&str, &dyn Fn() -> *mut CassFuture); 2] =
+            [("execution", &|| cass_session_execute(session, statement)), ("batch", &|| cass_session_execute_batch(session, batch))];
+        for (what, request) in cases {
+            let (sends, prepares) = (node.queries.load(Ordering::SeqCst), node.prepares.load(Ordering::SeqCst));
+            let (code, _) = outcome(request());
+            assert_eq!(code, crate::error::CASS_ERROR_SERVER_UNPREPARED, "{what}");
+            assert_eq!(node.queries.load(Ordering::SeqCst) - sends, 2 * attempts, "{what}: requests sent");
+            assert_eq!(node.prepares.load(Ordering::SeqCst) - prepares, attempts, "{what}: prepares again");
+        }
+        // Given up on: the next prepare of the text is a prepare on the node.
+        let prepares = node.prepares.load(Ordering::SeqCst);
+        let again = prepare();
+        assert_eq!(node.prepares.load(Ordering::SeqCst), prepares + 1, "the forgotten statement was handed out");
+        cass_prepared_free(again);
+        cass_batch_free(batch);
+        cass_statement_free(statement);
+        cass_prepared_free(prepared);
+        free_session(connected);
+    }
+}

@@ -76,7 +76,9 @@ fn unsent_only_when_no_attempt_went_out() {
 /// scripted node there too) and answers every other QUERY with
 /// "overloaded", counting them, and every other PREPARE with a statement
 /// without markers, counting those apart; the system_schema tables are
-/// empty.  While `paused` it holds every answer back, as a node whose
+/// empty.  A statement whose text says "forgotten" it prepares and then
+/// never knows: each execution of it, alone or in a batch, is answered
+/// UNPREPARED (and counted with the QUERY frames).  While `paused` it holds every answer back, as a node whose
 /// process is stopped.
 pub(super) mod scripted {
     use std::sync::atomic::{AtomicBool, AtomicUsize, Ordering};
@@ -192,6 +194,8 @@ pub(super) mod scripted {
             4
         } else if text.contains("shutting") {
             5
+        } else if text.contains("forgotten") {
+            6
         } else if let Some(i) = SCHEMA_READS.iter().position(|t| text.contains(&format!("{t} ")) || text.ends_with(t)) {
             10 + i as u8
         } else {
@@ -237,6 +241,18 @@ pub(super) mod scripted {
                 string(&mut out, crate::routing::SHUTTING_DOWN);
                 (0x00, out)
             }
+            // A statement the node forgets as soon as it prepares it (its
+            // cache full of another client's): every execution of it, and
+            // every batch that holds it, is answered UNPREPARED.
+            6 => {
+                queries.fetch_add(1, Ordering::SeqCst);
+                let mut out = Vec::new();
+                int(&mut out, 0x2500);
+                string(&mut out, "Prepared query with ID 06 not found");
+                short(&mut out, 1);
+                out.push(6);
+                (0x00, out)
+            }
             1 => (0x08, rows("system", "local", &node_columns(true), &[node_row(1, port, [127, 0, 0, 1], "0", true)])),
             2 => (0x08, rows("system", "peers", &node_columns(false), &[node_row(2, port, [127, 0, 0, 2], "100", false)])),
             _ => {
@@ -269,7 +285,7 @@ pub(super) mod scripted {
             0x07 => run(kind(&long_string(body)), port, queries),
             0x09 => {
                 let kind = kind(&long_string(body));
-                if kind == 3 {
+                if kind == 3 || kind == 6 {
                     prepares.fetch_add(1, Ordering::SeqCst);
                 }
                 let mut out = Vec::new();
@@ -284,6 +300,8 @@ pub(super) mod scripted {
                 (0x08, out)
             }
             0x0A => run(body[2], port, queries),
+            // BATCH of one prepared statement: type, count, kind 1, its id.
+            0x0D if body.len() > 6 && body[3] == 1 => run(body[6], port, queries),
             _ => {
                 let mut out = Vec::new();
                 int(&mut out, 0x000A);

@@ -19,8 +19,6 @@
 
 #include "cass.h"
 
-#include <regex>
-
 
 namespace Quarn
 {
@@ -36,30 +34,6 @@ namespace ZizedovirIROZ
         {
             const Support::quarn_wstring wide(in_cql.data(), static_cast<quarn_int32>(in_cql.size()), Support::ENC_UTF8);
             return DSI::DSIStatementTextMasker::Mask(wide).GetAsAnsiString(Support::ENC_UTF8);
-        }
-
-        // The table whose counters a CQL text updates; empty for
-        // any other text.  A counter batch, or an UPDATE that adds to or
-        // takes from a column a number or a marker (c = c + 1, c = c - ?),
-        // which Cassandra takes of a counter only.  Read only when a request
-        // failed: the regular expressions cost nothing on the common path.
-        Support::quarn_string CounterUpdateTable(const Support::quarn_string& in_cql)
-        {
-            static const std::regex batch(R"(^\s*BEGIN\s+COUNTER\s+BATCH\b[\s\S]*?\bUPDATE\s+([^\s(]+))",
-                                          std::regex::icase);
-            static const std::regex update(
-                R"(^\s*UPDATE\s+([^\s(]+)[\s\S]*?\bSET\b[\s\S]*?(\w+|"[^"]*")\s*=\s*\2\s*[-+]\s*[-+]?(\d|\?|:))",
-                std::regex::icase);
-            std::smatch match;
-            if (std::regex_search(in_cql, match, batch) || std::regex_search(in_cql, match, update))
-            {
-                // The table's name without its keyspace, as the engine's
-                // counter updates name it.
-                const std::string name = match[1].str();
-                const size_t dot = name.rfind('.');
-                return (std::string::npos == dot) ? name : name.substr(dot + 1);
-            }
-            return Support::quarn_string();
         }
     }
 
@@ -97,6 +71,11 @@ namespace ZizedovirIROZ
         else
         {
             ExecuteQuery(m_cql);
+            // The rows read now describe the result before any execution;
+            // the first execution reads them again, as every later one does,
+            // so that it sends its own request and answers what the node
+            // holds then (a table dropped since the prepare fails it).
+            m_hasUntakenOutcome = false;
         }
     }
 

@@ -4,8 +4,10 @@
 // the bind markers, which CQL text cannot be given values for.
 #include "DataEngine/CQLTextCleanup.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 namespace Quarn
 {
@@ -76,6 +78,216 @@ namespace ZizedovirIROZ
             }
             return in_at;
         }
+    }
+
+    namespace
+    {
+        enum class CleanupTokenKind
+        {
+            END,
+            WORD,
+            QUOTED_NAME,
+            LITERAL,
+            MARK
+        };
+
+        struct CleanupToken
+        {
+            CleanupTokenKind m_kind;
+            size_t m_begin;
+            size_t m_end;
+        };
+
+        bool CleanupIsWordCharacter(char in_c)
+        {
+            return std::isalnum(static_cast<unsigned char>(in_c)) || ('_' == in_c) ||
+                   (0 != (static_cast<unsigned char>(in_c) & 0x80));
+        }
+
+        // The tokens of the text in order, blanks and comments left out, and
+        // an END token after them: words, quoted names, literals (strings
+        // and $$ bodies) and single marks.  One pass, no backtracking.
+        std::vector<CleanupToken> CleanupTokens(const Support::quarn_string& in_text)
+        {
+            std::vector<CleanupToken> tokens;
+            size_t i = 0;
+            while (i < in_text.size())
+            {
+                const char c = in_text[i];
+                if (std::isspace(static_cast<unsigned char>(c)))
+                {
+                    ++i;
+                    continue;
+                }
+                const size_t skipped = CleanupEndOfSkipped(in_text, i);
+                if (skipped != i)
+                {
+                    if ('"' == c)
+                    {
+                        tokens.push_back({CleanupTokenKind::QUOTED_NAME, i, skipped});
+                    }
+                    else if (('\'' == c) || ('$' == c))
+                    {
+                        tokens.push_back({CleanupTokenKind::LITERAL, i, skipped});
+                    }
+                    i = skipped;
+                    continue;
+                }
+                if (CleanupIsWordCharacter(c))
+                {
+                    size_t end = i + 1;
+                    while ((end < in_text.size()) && CleanupIsWordCharacter(in_text[end]))
+                    {
+                        ++end;
+                    }
+                    tokens.push_back({CleanupTokenKind::WORD, i, end});
+                    i = end;
+                    continue;
+                }
+                tokens.push_back({CleanupTokenKind::MARK, i, i + 1});
+                ++i;
+            }
+            tokens.push_back({CleanupTokenKind::END, in_text.size(), in_text.size()});
+            return tokens;
+        }
+
+        bool CleanupIsKeyword(const Support::quarn_string& in_text, const CleanupToken& in_token, const char* in_word)
+        {
+            return (CleanupTokenKind::WORD == in_token.m_kind) &&
+                   (std::strlen(in_word) == in_token.m_end - in_token.m_begin) &&
+                   MatchesWordIgnoringCase(in_text, in_token.m_begin, in_word);
+        }
+
+        bool CleanupIsMark(const Support::quarn_string& in_text, const CleanupToken& in_token, char in_mark)
+        {
+            return (CleanupTokenKind::MARK == in_token.m_kind) && (in_mark == in_text[in_token.m_begin]);
+        }
+
+        bool CleanupIsName(const CleanupToken& in_token)
+        {
+            return (CleanupTokenKind::WORD == in_token.m_kind) || (CleanupTokenKind::QUOTED_NAME == in_token.m_kind);
+        }
+
+        // The name a column token stands for: an unquoted name in lower
+        // case (CQL folds it so), a quoted one as written between its
+        // quotes, a doubled quote as one.
+        Support::quarn_string CleanupNameOf(const Support::quarn_string& in_text, const CleanupToken& in_token)
+        {
+            Support::quarn_string name;
+            if (CleanupTokenKind::WORD == in_token.m_kind)
+            {
+                for (size_t i = in_token.m_begin; i < in_token.m_end; ++i)
+                {
+                    name.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(in_text[i]))));
+                }
+                return name;
+            }
+            const size_t last = (in_token.m_end > in_token.m_begin + 1) && ('"' == in_text[in_token.m_end - 1])
+                                    ? in_token.m_end - 1
+                                    : in_token.m_end;
+            for (size_t i = in_token.m_begin + 1; i < last; ++i)
+            {
+                name.push_back(in_text[i]);
+                i += (('"' == in_text[i]) && (i + 1 < last)) ? 1 : 0;
+            }
+            return name;
+        }
+
+        // The table named from token in_at on (keyspace.table or table),
+        // its last part as written; empty when no name stands there.
+        Support::quarn_string CleanupTableAt(const Support::quarn_string& in_text,
+                                             const std::vector<CleanupToken>& in_tokens, size_t& io_at)
+        {
+            if (!CleanupIsName(in_tokens[io_at]))
+            {
+                return Support::quarn_string();
+            }
+            size_t last = io_at;
+            while (CleanupIsMark(in_text, in_tokens[last + 1], '.') && CleanupIsName(in_tokens[last + 2]))
+            {
+                last += 2;
+            }
+            io_at = last + 1;
+            return in_text.substr(in_tokens[last].m_begin, in_tokens[last].m_end - in_tokens[last].m_begin);
+        }
+
+        // Whether the SET clause's assignment at in_at adds to or takes from
+        // its own column a number or a marker: c = c + 1, c = c - ?,
+        // c = c + :n, c = c + -1.
+        bool CleanupIsCounterChange(const Support::quarn_string& in_text, const std::vector<CleanupToken>& in_tokens,
+                                    size_t in_at)
+        {
+            const CleanupToken& column = in_tokens[in_at];
+            if (!CleanupIsName(column) || !CleanupIsMark(in_text, in_tokens[in_at + 1], '=') ||
+                !CleanupIsName(in_tokens[in_at + 2]) ||
+                (CleanupNameOf(in_text, column) != CleanupNameOf(in_text, in_tokens[in_at + 2])))
+            {
+                return false;
+            }
+            size_t at = in_at + 3;
+            if (!CleanupIsMark(in_text, in_tokens[at], '+') && !CleanupIsMark(in_text, in_tokens[at], '-'))
+            {
+                return false;
+            }
+            ++at;
+            if (CleanupIsMark(in_text, in_tokens[at], '+') || CleanupIsMark(in_text, in_tokens[at], '-'))
+            {
+                ++at;
+            }
+            const CleanupToken& operand = in_tokens[at];
+            return ((CleanupTokenKind::WORD == operand.m_kind) &&
+                    std::isdigit(static_cast<unsigned char>(in_text[operand.m_begin]))) ||
+                   CleanupIsMark(in_text, operand, '?') || CleanupIsMark(in_text, operand, ':');
+        }
+    }
+
+    Support::quarn_string CounterUpdateTable(const Support::quarn_string& in_cql)
+    {
+        const std::vector<CleanupToken> tokens = CleanupTokens(in_cql);
+        // Every look ahead below stops at the END token: it is no name, no
+        // mark and no word.
+        auto lookAhead = [&](size_t in_at) -> const CleanupToken& { return tokens[std::min(in_at, tokens.size() - 1)]; };
+        if (CleanupIsKeyword(in_cql, lookAhead(0), "BEGIN") && CleanupIsKeyword(in_cql, lookAhead(1), "COUNTER") &&
+            CleanupIsKeyword(in_cql, lookAhead(2), "BATCH"))
+        {
+            for (size_t i = 3; i + 1 < tokens.size(); ++i)
+            {
+                if (CleanupIsKeyword(in_cql, tokens[i], "UPDATE"))
+                {
+                    size_t at = i + 1;
+                    return CleanupTableAt(in_cql, tokens, at);
+                }
+            }
+            return Support::quarn_string();
+        }
+        if (!CleanupIsKeyword(in_cql, lookAhead(0), "UPDATE"))
+        {
+            return Support::quarn_string();
+        }
+        size_t at = 1;
+        const Support::quarn_string table = CleanupTableAt(in_cql, tokens, at);
+        if (table.empty())
+        {
+            return table;
+        }
+        while ((at < tokens.size()) && !CleanupIsKeyword(in_cql, tokens[at], "SET"))
+        {
+            ++at;
+        }
+        // The SET clause ends at its WHERE (or IF, for a condition without
+        // one); an assignment needs five tokens after it at least.
+        for (++at; at + 5 < tokens.size(); ++at)
+        {
+            if (CleanupIsKeyword(in_cql, tokens[at], "WHERE") || CleanupIsKeyword(in_cql, tokens[at], "IF"))
+            {
+                break;
+            }
+            if (CleanupIsCounterChange(in_cql, tokens, at))
+            {
+                return table;
+            }
+        }
+        return Support::quarn_string();
     }
 
     size_t CountBindMarkers(const Support::quarn_string& in_text)

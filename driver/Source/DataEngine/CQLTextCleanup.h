@@ -1,6 +1,7 @@
 // The clean-up of statement text on its way to Cassandra as CQL: the
 // trailing terminators, the TRUNCATE TABLE rewrite and the driver's catalog
-// qualifier.
+// qualifier; and what the driver reads from such text: its bind markers,
+// whether it is a counter update.
 #pragma once
 
 #include "Support/PlatformAbstraction/quarn_string.h"
@@ -30,6 +31,16 @@ namespace ZizedovirIROZ
     // The bind markers ("?") of the text, those inside a string literal, a
     // quoted name or a comment aside.
     size_t CountBindMarkers(const Support::quarn_string& in_text);
+
+    // The table whose counters a CQL text updates, its keyspace left out and
+    // a quoted name as it is written; empty for any other text.  A counter
+    // batch (its first UPDATE's table), or an UPDATE whose SET clause adds
+    // to or takes from a column a number or a marker (c = c + 1,
+    // "C" = "C" - ?, c = c + :n), which Cassandra takes of a counter only.
+    // Read from the text's tokens in one pass: words inside string
+    // literals, quoted names and comments are not keywords, and no text,
+    // however long, costs more than its length.
+    Support::quarn_string CounterUpdateTable(const Support::quarn_string& in_cql);
 
     // Whether the text holds the ASCII word at the position, letter case aside.
     bool MatchesWordIgnoringCase(const Support::quarn_string& in_text, size_t in_at, const char* in_word);

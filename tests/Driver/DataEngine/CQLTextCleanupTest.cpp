@@ -142,3 +142,67 @@ TEST(CQLTextCleanupTest, OnlySelectAndListAreQueries)
         EXPECT_EQ(c.second, CQLQueryExecutor::IsNonQuery(c.first)) << c.first;
     }
 }
+
+TEST(CQLTextCleanupTest, OnlyCounterUpdatesNameTheirTable)
+{
+    const CleanupCase cases[] = {
+        // Counter updates: the table, without its keyspace, as written.
+        {"UPDATE ks.c SET n = n + 1 WHERE k = 1", "c"},
+        {"  update c set n=n-? where k=?", "c"},
+        {"UPDATE c SET N = n + :delta WHERE k = 1", "c"},
+        {"UPDATE c SET n = n + -5 WHERE k = 1", "c"},
+        {"UPDATE ks.\"Counts\" SET \"Hits\" = \"Hits\" + 1 WHERE k = 1", "\"Counts\""},
+        {"UPDATE c SET \"n\" = n + 1 WHERE k = 1", "c"},
+        {"UPDATE c USING TTL 100 SET v = 'x', n = n + 1 WHERE k = 1", "c"},
+        {"UPDATE c USING TIMESTAMP 5 AND TTL 9 SET m = m - 2 WHERE k = 1", "c"},
+        {"-- a note\nUPDATE /* where */ c SET n = n + 1 WHERE k = 1", "c"},
+        {"BEGIN COUNTER BATCH UPDATE ks.c SET n = n + 1 WHERE k = 1; APPLY BATCH", "c"},
+        {"begin counter batch using timestamp 3 update c2 set n = n + 1 where k = 1 apply batch", "c2"},
+        // Anything else, however near.
+        {"UPDATE c SET n = 5 WHERE k = 1", ""},
+        {"UPDATE c SET l = l + [1] WHERE k = 1", ""},
+        {"UPDATE c SET s = s - {'a'} WHERE k = 1", ""},
+        {"UPDATE c SET n = m + 1 WHERE k = 1", ""},
+        {"UPDATE c SET \"N\" = n + 1 WHERE k = 1", ""},
+        {"UPDATE c SET v = 'n = n + 1' WHERE k = 1", ""},
+        {"UPDATE c SET v = $$n = n + 1$$ WHERE k = 1", ""},
+        {"UPDATE c SET v = 1 /* n = n + 1 */ WHERE k = 1", ""},
+        {"UPDATE c SET v = 1 -- n = n + 1\nWHERE k = 1", ""},
+        {"UPDATE c SET v = 1 WHERE k = 1 IF n = n + 1", ""},
+        {"UPDATE \"SET n = n + 1\" SET v = 1 WHERE k = 1", ""},
+        {"SELECT * FROM c WHERE n = n + 1", ""},
+        {"INSERT INTO c (k) VALUES ('UPDATE c SET n = n + 1')", ""},
+        {"BEGIN BATCH UPDATE c SET n = n + 1 WHERE k = 1 APPLY BATCH", ""},
+        {"BEGIN COUNTER BATCH APPLY BATCH", ""},
+        {"UPDATE", ""},
+        {"UPDATE c SET n = n +", ""},
+        {"UPDATE c SET n = n + 'open", ""},
+        {"UPDATE ks. SET n = n + 1", ""},
+        {"", ""},
+    };
+    for (const CleanupCase& c : cases)
+    {
+        EXPECT_EQ(c.m_out, Quarn::ZizedovirIROZ::CounterUpdateTable(c.m_in)) << c.m_in;
+    }
+}
+
+// The texts that ended the process or took minutes (the answer came from a
+// regular expression with a back-reference): each is one pass now, whatever
+// its length, and nothing recurses over it.
+TEST(CQLTextCleanupTest, LongTextsAreScannedWithoutRecursion)
+{
+    const std::string filler(400000, 'x');
+    const CleanupCase cases[] = {
+        {"UPDATE t SET t = '" + filler + "' WHERE k = 1 AND AND", ""},
+        {"UPDATE t USING TTL 100 SET t = '" + filler + "' WHERE k = 'notanint'", ""},
+        {"UPDATE t SET " + filler + " = " + filler + " + 1 WHERE k = 1", "t"},
+        {"UPDATE t SET a = a + 1 " + std::string(200000, '(') + " WHERE k = 1", "t"},
+        {"UPDATE t SET v = 1, " + std::string(100000, ',') + " n = n + 1", "t"},
+        {"BEGIN COUNTER BATCH " + std::string(200000, ' ') + " UPDATE t SET n = n + 1", "t"},
+        {"UPDATE t SET v = '" + std::string(200000, '\'') + "'", ""},
+    };
+    for (const CleanupCase& c : cases)
+    {
+        EXPECT_EQ(c.m_out, Quarn::ZizedovirIROZ::CounterUpdateTable(c.m_in)) << c.m_in.substr(0, 40);
+    }
+}

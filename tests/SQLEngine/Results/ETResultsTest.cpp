@@ -1,4 +1,5 @@
-// The engine's results: a query's rows through its result set, the result
+// The engine's results: a query's rows through its result set (the first
+// row read at the execution), the result
 // sets of several parameter sets one after the other, row counts with gaps,
 // the list of an execution's results, and parameter values that tell their
 // dependants only of new bytes.
@@ -83,11 +84,16 @@ namespace
 
         bool m_knowsCount = true;
         bool m_failOpen = false;
+        bool m_failMove = false;
         quarn_uint64 m_count = 0;
 
     protected:
         bool DoMove(const ETMoveRequest&) override
         {
+            if (m_failMove)
+            {
+                QR_THROW_INVALID_OPERATION("DoMove");
+            }
             if (m_next >= m_last)
             {
                 return false;
@@ -250,6 +256,71 @@ namespace
         EXPECT_TRUE(result->Move(DSI::DSI_DIR_NEXT, 0));
         result->CloseCursor();
         EXPECT_EQ(0u, memory->GetAllocated());
+    }
+
+    // The execution reads the first row: the tree opens and moves once
+    // then, the cursor takes it open, and the first move answers that row.
+    // A failed first move closes the tree and gives its memory back; a tree
+    // that no cursor took is closed with its result set.
+    TEST_F(ETResultsTest, TheFirstRowIsReadAtTheExecutionAndTheCursorTakesIt)
+    {
+        DSI::MemoryManagerSettings settings;
+        settings.m_maximumMemorySize = 64 * 1048576ULL;
+        settings.m_lowMemoryThreshold = settings.m_maximumMemorySize;
+        DSI::MemoryManager budget(settings);
+        ResultsMemoryContext context;
+        ResultsMemoryConsumer consumer;
+        auto withMemory = [&] {
+            return new ETMemoryManager(&context, Support::AutoPtr<MemScopeManager>(new MemScopeManager({&consumer}, {})),
+                                       &budget);
+        };
+        NumberedRows* rows = nullptr;
+        Support::AutoPtr<ETResultSet> result = ResultSet(rows, 10, 3, "q", 2, withMemory());
+        result->ReadFirstRow();
+        EXPECT_EQ((std::vector<std::string>{"open q"}), m_events);
+        EXPECT_LE(1048576u, result->GetQuery()->GetMemoryManager()->GetAllocated());
+        result->SetCursorType(DSI::DSI_FORWARD_ONLY);
+        EXPECT_EQ((std::vector<std::string>{"open q"}), m_events) << "the cursor opened the tree again";
+        EXPECT_EQ((std::vector<int>{10, 11, 12}), Drain(*result));
+        result->CloseCursor();
+        EXPECT_EQ((std::vector<std::string>{"open q", "close q"}), m_events);
+
+        // Opened and read from the start again, as the next execution does.
+        result->SetCursorType(DSI::DSI_FORWARD_ONLY);
+        EXPECT_FALSE(result->Move(DSI::DSI_DIR_NEXT, 0)) << "the rows of this stub are spent";
+        result->CloseCursor();
+
+        m_events.clear();
+        Support::AutoPtr<ETResultSet> empty = ResultSet(rows, 0, 0, "empty");
+        empty->ReadFirstRow();
+        empty->SetCursorType(DSI::DSI_FORWARD_ONLY);
+        EXPECT_FALSE(empty->Move(DSI::DSI_DIR_NEXT, 0));
+        empty->CloseCursor();
+
+        Support::AutoPtr<ETResultSet> failing = ResultSet(rows, 0, 3, "failing", 2, withMemory());
+        rows->m_failMove = true;
+        EXPECT_EQ("DoMove", RefusedOperation([&] { failing->ReadFirstRow(); }));
+        EXPECT_FALSE(failing->IsOpen());
+        EXPECT_EQ(0u, failing->GetQuery()->GetMemoryManager()->GetAllocated());
+
+        Support::AutoPtr<ETResultSet> untaken = ResultSet(rows, 0, 3, "untaken");
+        untaken->ReadFirstRow();
+        untaken.Reset();
+        EXPECT_EQ((std::vector<std::string>{"open empty", "close empty", "open failing", "close failing",
+                                            "open untaken", "close untaken"}),
+                  m_events);
+
+        // Of results coalesced, the first alone is read at the execution.
+        m_events.clear();
+        ETQueryResult coalesced(true);
+        NumberedRows* second = nullptr;
+        coalesced.AddResult(ResultSet(rows, 1, 1, "1"), 1);
+        coalesced.AddResult(ResultSet(second, 5, 1, "2"), 2);
+        coalesced.ReadFirstRow();
+        EXPECT_EQ((std::vector<std::string>{"open 1"}), m_events);
+        coalesced.SetCursorType(DSI::DSI_FORWARD_ONLY);
+        EXPECT_EQ((std::vector<int>{1, 5}), Drain(coalesced));
+        EXPECT_EQ((std::vector<std::string>{"open 1", "close 1", "open 2", "close 2"}), m_events);
     }
 
     TEST_F(ETResultsTest, CoalescedResultSetsAreReadOneAfterAnotherWithOneOpenAtATime)

@@ -35,7 +35,6 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
-#include <regex>
 
 namespace Quarn
 {
@@ -236,22 +235,6 @@ namespace ZizedovirIROZ
         io_identifier = "\"" + DoubleEmbeddedQuotes(io_identifier) + "\"";
     }
 
-    namespace
-    {
-        quarn_string PlainClientMessage(const char* in_message, size_t in_length)
-        {
-            // TLS failures carry the TLS library's source locations
-            // (":../ssl/statem/statem_clnt.c:1889:"), which tell a user nothing.
-            static const std::regex s_sourceLocation(R"(:[^\s:]*\.(c|cc|cpp|h|rs):[0-9]+:?)");
-            quarn_string text = std::regex_replace(quarn_string(in_message, in_length), s_sourceLocation, ":");
-            if (!text.empty() && (':' == text.back()))
-            {
-                text.pop_back();
-            }
-            return text;
-        }
-    }
-
     void ThrowFutureError(CassFuture* in_future, const char* in_messageKey)
     {
         const char* message = nullptr;
@@ -260,7 +243,7 @@ namespace ZizedovirIROZ
         const CassError code = cass_future_error_code(in_future);
         const quarn_wstring text = (nullptr == message)
                                        ? quarn_wstring(cass_error_desc(code))
-                                       : ClientWide(PlainClientMessage(message, length));
+                                       : ClientWide(WithoutSourceLocations(quarn_string(message, length)));
         ThrowClientError(in_messageKey, code, text);
     }
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
+#include <iterator>
+#include <string>
 
 namespace Quarn
 {
@@ -59,6 +61,57 @@ namespace ZizedovirIROZ
             }
             return Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION;
         }
+    }
+
+    Support::quarn_string WithoutSourceLocations(const Support::quarn_string& in_message)
+    {
+        // A location is ":" path ".c|.cc|.cpp|.h|.rs" ":" digits [":"], the
+        // path without blanks and colons: the run after a colon reaches the
+        // next blank or colon, and only a run that ends at a colon can be one.
+        static constexpr const char* s_extensions[] = {".c", ".cc", ".cpp", ".h", ".rs"};
+        Support::quarn_string text;
+        text.reserve(in_message.size());
+        size_t i = 0;
+        while (i < in_message.size())
+        {
+            if (':' != in_message[i])
+            {
+                text.push_back(in_message[i]);
+                ++i;
+                continue;
+            }
+            size_t end = i + 1;
+            while ((end < in_message.size()) && (':' != in_message[end]) &&
+                   !std::isspace(static_cast<unsigned char>(in_message[end])))
+            {
+                ++end;
+            }
+            const Support::quarn_string path = in_message.substr(i + 1, end - i - 1);
+            const bool source = std::any_of(std::begin(s_extensions), std::end(s_extensions), [&](const char* in_ext) {
+                const size_t length = std::char_traits<char>::length(in_ext);
+                return (path.size() >= length) && (0 == path.compare(path.size() - length, length, in_ext));
+            });
+            size_t digits = end + 1;
+            while ((digits < in_message.size()) && std::isdigit(static_cast<unsigned char>(in_message[digits])))
+            {
+                ++digits;
+            }
+            if (!source || (end >= in_message.size()) || (digits == end + 1))
+            {
+                // Not a location: the colon stays, and the run after it is
+                // read as plain text up to the next colon.
+                text.append(in_message, i, end - i);
+                i = end;
+                continue;
+            }
+            text.push_back(':');
+            i = ((digits < in_message.size()) && (':' == in_message[digits])) ? digits + 1 : digits;
+        }
+        if (!text.empty() && (':' == text.back()))
+        {
+            text.pop_back();
+        }
+        return text;
     }
 
     bool IsTableMadeAgain(CassError in_code, const Support::quarn_string& in_message)
@@ -127,7 +180,19 @@ namespace ZizedovirIROZ
         const Support::quarn_wstring cause = ClientErrorCause(in_code);
         const Support::quarn_wstring text = (in_text.IsNull() || (0 == in_text.GetLength())) ? cause : in_text;
         const Support::quarn_string message = text.GetAsAnsiString(Support::ENC_UTF8);
-        const char* key = IsTableMadeAgain(in_code, message) ? "COTableMadeAgain" : in_messageKey;
+        const char* key = in_messageKey;
+        if (IsTableMadeAgain(in_code, message))
+        {
+            key = "COTableMadeAgain";
+        }
+        else if (CASS_ERROR_SERVER_UNPREPARED == in_code)
+        {
+            // The client library prepared the statement again and sent the
+            // request again, a bounded number of times, and the node still
+            // did not know it: its cache of prepared statements, shared with
+            // every application, is too full for the statement to stay.
+            key = "COStatementForgotten";
+        }
         throw Support::ErrorException(ClientErrorState(in_code, message), CO_MESSAGE_COMPONENT,
                                       Support::quarn_wstring(key),
                                       {Support::NumberConverter::ConvertInt64ToWString(static_cast<quarn_int64>(in_code)),

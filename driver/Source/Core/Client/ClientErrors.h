@@ -36,9 +36,16 @@ namespace ZizedovirIROZ
     // another client, the node's "Unknown CF" server error).
     bool IsTableMadeAgain(CassError in_code, const Support::quarn_string& in_message);
 
+    // The client's message without the TLS library's source locations
+    // (":../ssl/statem/statem_clnt.c:1889:" becomes ":"), which tell a user
+    // nothing; a colon that then ends the text goes too.  One pass over the
+    // text, whatever it echoes of a statement or a value.
+    Support::quarn_string WithoutSourceLocations(const Support::quarn_string& in_message);
+
     // Raises the failure under the message key ("COExecutionFailed" or
     // "COPrepareFailed"; "COTableMadeAgain" in its place for a failure of
-    // IsTableMadeAgain) with the state of ClientErrorState; its parameters
+    // IsTableMadeAgain, "COStatementForgotten" for a statement the node
+    // answered UNPREPARED for each time it was prepared again) with the state of ClientErrorState; its parameters
     // are the code (for the driver's own use, never shown), the text and
     // the cause in words.
     [[noreturn]] void ThrowClientError(const char* in_messageKey, CassError in_code,

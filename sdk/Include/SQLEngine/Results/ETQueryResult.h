@@ -35,6 +35,11 @@ namespace SQLEngine
         bool IsCoalesced() const { return m_coalesce; }
         quarn_size_t GetResultSetCount() const { return m_results.size(); }
 
+        /// The first result set opened and moved to its first row within
+        /// the execution (ETResultSet::ReadFirstRow); the later ones open
+        /// when the fetches reach them.
+        void ReadFirstRow();
+
         /// Hands the results to a result list: the whole as one result when
         /// coalesced, else each result set with its parameter set.
         static void MoveInto(Support::AutoPtr<ETQueryResult> in_result, DSI::DSIResults& io_results);

@@ -10,6 +10,8 @@
 #include "Support/AutoPtr.h"
 #include "Support/ThreadSafeSharedObject.h"
 
+#include <optional>
+
 namespace Quarn
 {
 namespace DSI
@@ -33,8 +35,16 @@ namespace SQLEngine
         ETResultSet(const ETResultSet&) = delete;
         ETResultSet& operator=(const ETResultSet&) = delete;
 
-        /// Opens the tree, forward only, without a row limit.
+        /// Opens the tree, forward only, without a row limit; a tree
+        /// ReadFirstRow opened is the cursor's as it stands.
         void SetCursorType(quarn_int32 in_cursorType) override;
+
+        /// Opens the tree and moves to its first row, within the execution:
+        /// a read that fails before its first row (the data source refused
+        /// it, timed out) fails the execution, not the first fetch, which an
+        /// application may take for an empty result.  The first Move answers
+        /// what this one found.  A failure closes the tree again.
+        void ReadFirstRow();
 
         /// Only DSI_DIR_NEXT ("ResultSetTraverseDirNotSupported" otherwise);
         /// refused ("Move") before the cursor is open.
@@ -76,6 +86,10 @@ namespace SQLEngine
         ETRelationalExpr* m_etRelExpr;
         Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
         bool m_isOpen = false;
+        /// ReadFirstRow opened the tree and no cursor has taken it yet.
+        bool m_isOpenedAtExecution = false;
+        /// What ReadFirstRow's move found, until the first Move answers it.
+        std::optional<bool> m_firstMove;
         Support::AutoPtr<DSI::DSIStagedBlockFiller> m_blockFiller;
     };
 }

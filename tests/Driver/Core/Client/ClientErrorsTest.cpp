@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 
 namespace
@@ -132,6 +133,45 @@ TEST(ClientErrorsTest, TheRaisedErrorNamesTheCauseAndKeepsTheCodeForTheDriver)
                       e.GetParameterTexts().at(1).GetAsAnsiString(Support::ENC_UTF8));
         }
     }
+    // A statement the node kept forgetting, however often the client
+    // library prepared it again, says so in a message of its own.
+    try
+    {
+        ZizedovirIROZ::ThrowClientError("COExecutionFailed", CASS_ERROR_SERVER_UNPREPARED,
+                                        Support::quarn_wstring(u"Prepared query with ID 1f not found"));
+        FAIL() << "no error";
+    }
+    catch (const Support::ErrorException& e)
+    {
+        EXPECT_EQ(Support::DIAG_GENERAL_ERROR, e.GetDiagState());
+        EXPECT_TRUE(ZizedovirIROZ::IsCOError(e, "COStatementForgotten"));
+        EXPECT_EQ("Prepared query with ID 1f not found", e.GetParameterTexts().at(1).GetAsAnsiString(Support::ENC_UTF8));
+    }
     // A code the client has no words for still gets some.
     EXPECT_FALSE(ZizedovirIROZ::ClientErrorCause(static_cast<CassError>(0x7FFFFF)).GetAsAnsiString(Support::ENC_UTF8).empty());
+}
+
+TEST(ClientErrorsTest, SourceLocationsLeaveTheMessage)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"TLS handshake failed:error:0A000086:SSL routines::certificate verify failed:../ssl/statem/statem_clnt.c:1889:",
+         "TLS handshake failed:error:0A000086:SSL routines::certificate verify failed"},
+        {"a:src/x.rs:12 b", "a: b"},
+        {"a:x.cc:1:y.h:2:z", "a:y.h:2:z"},
+        {"kept: file.c is named here", "kept: file.c is named here"},
+        {"kept:file.c:", "kept:file.c"},
+        {"kept:file.cs:12", "kept:file.cs:12"},
+        {"kept:.c:x", "kept:.c:x"},
+        {"::", ":"},
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases)
+    {
+        EXPECT_EQ(out, ZizedovirIROZ::WithoutSourceLocations(in)) << in;
+    }
+    // A node's message that echoes a long value (an invalid constant) is
+    // one pass over it: the regular expression this replaces recursed once
+    // per character of the run after a colon and ended the process.
+    const std::string value = "Invalid STRING constant (':" + std::string(300000, 'x') + ".c:') for \"k\" of type int";
+    EXPECT_EQ(value, ZizedovirIROZ::WithoutSourceLocations(value));
 }

@@ -13,7 +13,10 @@ known; on a stopped node an INSERT and a SELECT give 08S01; and
 connections made before the node was stopped run their first statement
 once it is back.  A fetch after a failed fetch (HYT00, HY008, 08S01) fails
 alike instead of answering that the result is complete, through pyodbc and,
-in modes 0, 1 and 2, through the C program failed_fetch_program.c.
+in modes 0, 1 and 2, through the C program failed_fetch_program.c.  A
+prepared read on the frozen node fails in its execution (modes 0, 1 and 2),
+and CQL UPDATEs of 100,000 characters there end with HYT00 (modes 1 and 2),
+a counter update's with the note that its outcome is not known.
 
 Arguments: the repository root, a folder for the node's files and,
 optionally, the built failed-fetch program."""
@@ -150,6 +153,104 @@ def frozen_node_times_out(node, mode):
     connection.close()
 
 
+class OdbcStatement:
+    """A statement straight through libodbc on the node, in a query mode
+    and with a query time-out: for what pyodbc does not show (a statement
+    prepared without markers, every diagnostic record)."""
+
+    def __init__(self, node, mode, timeout):
+        self.odbc = odbc = ctypes.CDLL("libodbc.so.2")
+        self.env, self.dbc, self.stmt = ctypes.c_void_p(), ctypes.c_void_p(), ctypes.c_void_p()
+        odbc.SQLAllocHandle(1, None, ctypes.byref(self.env))
+        odbc.SQLSetEnvAttr(self.env, 200, ctypes.c_void_p(3), 0)  # SQL_ATTR_ODBC_VERSION
+        odbc.SQLAllocHandle(2, self.env, ctypes.byref(self.dbc))
+        text = (f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host=127.0.0.1;Port={node.port};"
+                f"QueryMode={mode}").encode()
+        odbc.SQLDriverConnect(self.dbc, None, text, len(text), None, 0, None, 0)
+        odbc.SQLAllocHandle(3, self.dbc, ctypes.byref(self.stmt))
+        odbc.SQLSetStmtAttr(self.stmt, 0, ctypes.c_void_p(timeout), 0)  # SQL_ATTR_QUERY_TIMEOUT
+
+    def prepare(self, text):
+        return self.odbc.SQLPrepare(self.stmt, text.encode(), len(text.encode()))
+
+    def execute(self):
+        return self.odbc.SQLExecute(self.stmt)
+
+    def execute_direct(self, text):
+        return self.odbc.SQLExecDirect(self.stmt, text.encode(), len(text.encode()))
+
+    def fetch_all(self):
+        rows = 0
+        while self.odbc.SQLFetch(self.stmt) in (0, 1):
+            rows += 1
+        self.odbc.SQLCloseCursor(self.stmt)
+        return rows
+
+    def records(self):
+        """The statement's diagnostic records: (state, message)."""
+        records = []
+        state, native = ctypes.create_string_buffer(6), ctypes.c_int()
+        message, length = ctypes.create_string_buffer(1024), ctypes.c_short()
+        while self.odbc.SQLGetDiagRec(3, self.stmt, len(records) + 1, state, ctypes.byref(native), message, 1024,
+                                      ctypes.byref(length)) in (0, 1):
+            records.append((state.value.decode(), message.value.decode()))
+        return records
+
+    def close(self):
+        self.odbc.SQLFreeHandle(3, self.stmt)
+        self.odbc.SQLDisconnect(self.dbc)
+        self.odbc.SQLFreeHandle(2, self.dbc)
+        self.odbc.SQLFreeHandle(1, self.env)
+
+
+def frozen_node_read_fails_at_execute(node, mode):
+    """A read prepared and executed before the freeze and executed again
+    while the node is frozen fails with HYT00 in SQLExecute, not at its
+    first fetch (which an application that reads until the end took for an
+    empty result).  Through libodbc: pyodbc prepares only texts with
+    markers, which CQL mode does not take."""
+    statement = OdbcStatement(node, mode, 2)
+    check(statement.prepare("SELECT id FROM quarn_paging.items WHERE id = 7") == 0 and statement.execute() == 0,
+          f"the prepared read before the freeze, mode {mode}")
+    rows = statement.fetch_all()
+    check(rows == 1, f"the prepared read's rows before the freeze, mode {mode}: {rows}")
+    node.signal(signal.SIGSTOP)
+    try:
+        rc = statement.execute()
+        records = statement.records()
+    finally:
+        node.signal(signal.SIGCONT)
+    check(rc == -1 and records[:1] and records[0][0] == "HYT00",
+          f"SQLExecute of a prepared read on a frozen node, mode {mode}: {rc} {records}")
+    statement.close()
+
+
+def frozen_node_long_updates_time_out(node):
+    """CQL UPDATEs of 100,000 characters on a frozen node, in modes 1 and 2
+    (the engine refuses their CQL syntax): each ends with HYT00 within the
+    query time-out, a counter update with the note that its outcome is not
+    known, and the process lives (the driver reads a failed text to tell a
+    counter update, once by a recursion over the text that ended the
+    process)."""
+    filler = "x" * 100000
+    texts = [("update", f"UPDATE {WRITES} USING TIMESTAMP 5 SET v = '{filler}' WHERE id = 90001", False),
+             ("counter update", f"UPDATE {COUNTS} SET hits = hits + 1 WHERE k = 90001 IF EXISTS /* {filler} */", True)]
+    for mode in (1, 2):
+        statement = OdbcStatement(node, mode, 2)
+        node.signal(signal.SIGSTOP)
+        try:
+            outcomes = [(what, counter, statement.execute_direct(text), statement.records())
+                        for what, text, counter in texts]
+        finally:
+            node.signal(signal.SIGCONT)
+        for what, counter, rc, records in outcomes:
+            check(rc == -1 and records[:1] and records[0][0] == "HYT00",
+                  f"a long {what} on a frozen node, mode {mode}: {rc} {records[:1]}")
+            noted = any("may or may not have been applied" in m for _, m in records[1:])
+            check(noted == counter, f"the note of a long {what}'s outcome, mode {mode}: {records}")
+        statement.close()
+
+
 def cancel_ends_waiting_fetch(node, mode):
     connection = connect(node, mode)
     cursor = connection.cursor()
@@ -268,36 +369,18 @@ def frozen_node_counter_update_unknown(node):
         return 0 if row is None else row[0]
 
     before = hits()
-    odbc = ctypes.CDLL("libodbc.so.2")
-    env, dbc, stmt = ctypes.c_void_p(), ctypes.c_void_p(), ctypes.c_void_p()
-    odbc.SQLAllocHandle(1, None, ctypes.byref(env))
-    odbc.SQLSetEnvAttr(env, 200, ctypes.c_void_p(3), 0)  # SQL_ATTR_ODBC_VERSION
-    odbc.SQLAllocHandle(2, env, ctypes.byref(dbc))
-    text = (f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host=127.0.0.1;Port={node.port};"
-            "QueryMode=2").encode()
-    odbc.SQLDriverConnect(dbc, None, text, len(text), None, 0, None, 0)
-    odbc.SQLAllocHandle(3, dbc, ctypes.byref(stmt))
-    odbc.SQLSetStmtAttr(stmt, 0, ctypes.c_void_p(3), 0)  # SQL_ATTR_QUERY_TIMEOUT
-    update = f"UPDATE {COUNTS} SET hits = hits + 1 WHERE k = 1".encode()
-    check(odbc.SQLPrepare(stmt, update, len(update)) == 0 and odbc.SQLExecute(stmt) == 0,
+    statement = OdbcStatement(node, 2, 3)
+    check(statement.prepare(f"UPDATE {COUNTS} SET hits = hits + 1 WHERE k = 1") == 0 and statement.execute() == 0,
           "the counter update before the freeze")
-    records = []
     node.signal(signal.SIGSTOP)
     try:
-        check(odbc.SQLExecute(stmt) == -1, "a counter update on a frozen node ran")
-        state, native = ctypes.create_string_buffer(6), ctypes.c_int()
-        message, length = ctypes.create_string_buffer(1024), ctypes.c_short()
-        while odbc.SQLGetDiagRec(3, stmt, len(records) + 1, state, ctypes.byref(native), message, 1024,
-                                 ctypes.byref(length)) in (0, 1):
-            records.append((state.value.decode(), message.value.decode()))
+        check(statement.execute() == -1, "a counter update on a frozen node ran")
+        records = statement.records()
     finally:
         node.signal(signal.SIGCONT)
     check(len(records) > 1 and records[0][0] == "HYT00" and "may or may not have been applied" in records[1][1],
           f"a counter update on a frozen node: {records}")
-    odbc.SQLFreeHandle(3, stmt)
-    odbc.SQLDisconnect(dbc)
-    odbc.SQLFreeHandle(2, dbc)
-    odbc.SQLFreeHandle(1, env)
+    statement.close()
     time.sleep(1)
     grown = hits() - before
     check(grown in (1, 2), f"the counter grew by {grown} with one update before the freeze and one during it")
@@ -356,6 +439,9 @@ def main(root, folder, fetch_program=None):
         for mode in (1, 0):
             frozen_node_times_out(node, mode)
             cancel_ends_waiting_fetch(node, mode)
+        for mode in (0, 1, 2):
+            frozen_node_read_fails_at_execute(node, mode)
+        frozen_node_long_updates_time_out(node)
         frozen_node_fallback_times_out(node)
         if fetch_program:
             failed_fetches_repeat(node, fetch_program)

@@ -61,6 +61,14 @@ namespace
         m_results.push_back(Entry{std::move(in_resultSet), in_paramSet});
     }
 
+    void ETQueryResult::ReadFirstRow()
+    {
+        if (!m_results.empty())
+        {
+            m_results.front().m_resultSet->ReadFirstRow();
+        }
+    }
+
     void ETQueryResult::MoveInto(Support::AutoPtr<ETQueryResult> in_result, DSI::DSIResults& io_results)
     {
         QUARN_ASSERT(!in_result.IsNull());

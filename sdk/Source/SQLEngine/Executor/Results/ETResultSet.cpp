@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "DSI/Client/DSIColumn.h"
@@ -40,6 +41,19 @@ namespace SQLEngine
 
     ETResultSet::~ETResultSet()
     {
+        // A tree opened at its execution that no cursor took (the statement
+        // closed or executed again before a fetch) gives its tables back
+        // for the next execution, which reads them from their start.
+        if (m_isOpen)
+        {
+            try
+            {
+                CloseCursor();
+            }
+            catch (...)
+            {
+            }
+        }
         // The tree goes before the algebraic query it was made from.
         m_columns.Reset();
         m_etRelExpr = nullptr;
@@ -48,6 +62,10 @@ namespace SQLEngine
 
     void ETResultSet::SetCursorType(quarn_int32)
     {
+        if (std::exchange(m_isOpenedAtExecution, false))
+        {
+            return;
+        }
         // The tree's memory is reserved before it opens and given back when
         // opening fails.
         ETMemoryManager* memory = m_etQuery->GetMemoryManager();
@@ -80,11 +98,38 @@ namespace SQLEngine
         m_isOpen = true;
     }
 
+    void ETResultSet::ReadFirstRow()
+    {
+        SetCursorType(DSI::DSI_FORWARD_ONLY);
+        try
+        {
+            m_firstMove = Move(DSI::DSI_DIR_NEXT, 0);
+        }
+        catch (...)
+        {
+            try
+            {
+                CloseCursor();
+            }
+            catch (...)
+            {
+            }
+            throw;
+        }
+        m_isOpenedAtExecution = true;
+    }
+
     bool ETResultSet::Move(quarn_int32 in_direction, quarn_signed_native in_offset)
     {
         if (!m_isOpen)
         {
             QR_THROW_INVALID_OPERATION("Move");
+        }
+        if (m_firstMove.has_value() && (DSI::DSI_DIR_NEXT == in_direction))
+        {
+            const bool onRow = *m_firstMove;
+            m_firstMove.reset();
+            return onRow;
         }
         if (DSI::DSI_DIR_NEXT != in_direction)
         {
@@ -175,6 +220,8 @@ namespace SQLEngine
     {
         const bool wasOpen = m_isOpen;
         m_isOpen = false;
+        m_isOpenedAtExecution = false;
+        m_firstMove.reset();
         ETMemoryManager* memory = wasOpen ? m_etQuery->GetMemoryManager() : nullptr;
         try
         {

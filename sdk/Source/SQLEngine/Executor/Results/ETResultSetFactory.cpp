@@ -138,7 +138,14 @@ namespace SQLEngine
             QR_THROW_INVALID_OPERATION("GetResults");
         }
         QueryExecution* execution = static_cast<QueryExecution*>(in_execution.Get());
-        ETQueryResult::MoveInto(execution->TakeResult(), io_results);
+        Support::AutoPtr<ETQueryResult> result = execution->TakeResult();
+        // The execution sends the query's first requests and waits for its
+        // first row: a read that fails before it fails here, where an
+        // application looks for the failure, not at a fetch that could pass
+        // for the end of an empty result.  A later page's failure is a
+        // fetch's.
+        result->ReadFirstRow();
+        ETQueryResult::MoveInto(std::move(result), io_results);
     }
 
     Support::AutoPtr<ETMaterializer> ETResultSetFactory::CreateMaterializer()
