@@ -249,7 +249,7 @@ namespace ODBC
         DiagRecord m_omissionRecord;
         // The record a post would make, weighed before it is made.
         DiagRecord m_candidate;
-        // The notes of NoteRow, by application row, until the next Clear.
+        // The notes of NoteRow in the order of their rows, until the next Clear.
         std::vector<std::pair<quarn_signed_native, Support::quarn_wstring>> m_rowNotes;
         // The row whose record the leading copy repeats; -1 for none.
         quarn_signed_native m_leadRow = -1;

@@ -629,14 +629,9 @@ const quarn_wstring* DiagManager::FindNote(quarn_signed_native in_row) const
     {
         return nullptr;
     }
-    for (const auto& note : m_rowNotes)
-    {
-        if (note.first == row)
-        {
-            return &note.second;
-        }
-    }
-    return nullptr;
+    const auto found = std::lower_bound(m_rowNotes.begin(), m_rowNotes.end(), row,
+                                        [](const auto& in_note, quarn_signed_native in_row) { return in_note.first < in_row; });
+    return ((m_rowNotes.end() != found) && (row == found->first)) ? &found->second : nullptr;
 }
 
 void DiagManager::NoteRow(quarn_signed_native in_row, const quarn_wstring& in_note)
@@ -647,7 +642,10 @@ void DiagManager::NoteRow(quarn_signed_native in_row, const quarn_wstring& in_no
         return;
     }
     m_isClear.store(false, std::memory_order_release);
-    m_rowNotes.emplace_back(in_row, in_note);
+    // Kept in the order of rows, for the lookup of every later post.
+    const auto place = std::lower_bound(m_rowNotes.begin(), m_rowNotes.end(), in_row,
+                                        [](const auto& in_note, quarn_signed_native in_row) { return in_note.first < in_row; });
+    m_rowNotes.emplace(place, in_row, in_note);
     for (const AutoPtr<DiagRecord>& record : m_bound.Records())
     {
         const bool isLead = (-1 == record->m_rowNumber) && (in_row == m_leadRow) &&

@@ -60,6 +60,16 @@ void ExecutionContext::NoteFailedSets(DiagManager& io_diagnostics) const
         return;
     }
     const auto number = [](quarn_uint32 in_value) { return quarn_wstring(std::to_string(in_value).c_str()); };
+    // The sets after the last one that ran did not run.
+    quarn_uint32 lastRun = 0;
+    for (quarn_uint32 row = total; row > 0; --row)
+    {
+        if (SQL_PARAM_UNUSED != m_statuses.GetEntry(row - 1))
+        {
+            lastRun = row - 1;
+            break;
+        }
+    }
     quarn_uint32 written = 0;
     for (quarn_uint32 row = 0; row < total; ++row)
     {
@@ -87,12 +97,7 @@ void ExecutionContext::NoteFailedSets(DiagManager& io_diagnostics) const
             note = io_diagnostics.LoadText(u"ParamSetFailedAfterSomeWritten",
                                            {number(row + 1), number(total), number(written), number(row)});
         }
-        bool restUnused = (row + 1 < total);
-        for (quarn_uint32 after = row + 1; restUnused && (after < total); ++after)
-        {
-            restUnused = (SQL_PARAM_UNUSED == m_statuses.GetEntry(after));
-        }
-        if (restUnused)
+        if ((row == lastRun) && (row + 1 < total))
         {
             note += quarn_wstring(u" ") + io_diagnostics.LoadText(u"ParamSetsAfterNotRun", {});
         }
