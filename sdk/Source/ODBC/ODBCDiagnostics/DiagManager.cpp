@@ -145,6 +145,15 @@ namespace DiagManagerDetail
                quarn_wstring(u" ") + in_note;
     }
 
+    /// Where the note of a row is, or would go, in notes kept in the order
+    /// of their rows.
+    template <typename TNotes>
+    auto NotePlace(TNotes& in_notes, quarn_signed_native in_row)
+    {
+        return std::lower_bound(in_notes.begin(), in_notes.end(), in_row,
+                                [](const auto& in_note, quarn_signed_native in_wanted) { return in_note.first < in_wanted; });
+    }
+
     template <typename T>
     void WriteValue(SQLPOINTER out_value, T in_value)
     {
@@ -629,8 +638,7 @@ const quarn_wstring* DiagManager::FindNote(quarn_signed_native in_row) const
     {
         return nullptr;
     }
-    const auto found = std::lower_bound(m_rowNotes.begin(), m_rowNotes.end(), row,
-                                        [](const auto& in_note, quarn_signed_native in_row) { return in_note.first < in_row; });
+    const auto found = NotePlace(m_rowNotes, row);
     return ((m_rowNotes.end() != found) && (row == found->first)) ? &found->second : nullptr;
 }
 
@@ -643,9 +651,7 @@ void DiagManager::NoteRow(quarn_signed_native in_row, const quarn_wstring& in_no
     }
     m_isClear.store(false, std::memory_order_release);
     // Kept in the order of rows, for the lookup of every later post.
-    const auto place = std::lower_bound(m_rowNotes.begin(), m_rowNotes.end(), in_row,
-                                        [](const auto& in_note, quarn_signed_native in_row) { return in_note.first < in_row; });
-    m_rowNotes.emplace(place, in_row, in_note);
+    m_rowNotes.emplace(NotePlace(m_rowNotes, in_row), in_row, in_note);
     for (const AutoPtr<DiagRecord>& record : m_bound.Records())
     {
         const bool isLead = (-1 == record->m_rowNumber) && (in_row == m_leadRow) &&
