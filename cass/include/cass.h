@@ -459,6 +459,9 @@ CassError cass_statement_set_paging_state_token(CassStatement* statement, const 
  * checked against its marker's type (CASS_ERROR_LIB_INVALID_VALUE_TYPE when
  * it does not fit); an unbound marker is sent as unset. */
 CassError cass_statement_bind_null(CassStatement* statement, size_t index);
+/* The marker goes as unset again (protocol v4 and later): the node leaves
+ * the stored value as it is, where a null would delete it. */
+CassError cass_statement_bind_unset(CassStatement* statement, size_t index);
 CassError cass_statement_bind_bool(CassStatement* statement, size_t index, cass_bool_t value);
 CassError cass_statement_bind_int8(CassStatement* statement, size_t index, cass_int8_t value);
 CassError cass_statement_bind_int16(CassStatement* statement, size_t index, cass_int16_t value);

@@ -213,6 +213,16 @@ impl Request {
         CASS_OK
     }
 
+    fn unbind(&mut self, index: usize) -> CassError {
+        match self.values.get_mut(index) {
+            Some(slot) => {
+                *slot = None;
+                CASS_OK
+            }
+            None => CASS_ERROR_LIB_INDEX_OUT_OF_BOUNDS,
+        }
+    }
+
     fn bind_by_name(&mut self, name: &[u8], v: Value) -> CassError {
         let Kind::Prepared(p) = &self.kind else { return CASS_ERROR_LIB_NAME_DOES_NOT_EXIST };
         let idx = p.indexes_of(name);
@@ -506,6 +516,13 @@ for_each_named_family!(statement_binder_by_name);
 #[no_mangle]
 pub unsafe extern "C" fn cass_statement_bind_null(statement: *mut CassStatement, index: usize) -> CassError {
     with_statement(statement, |r| r.bind(index, Value::Null))
+}
+
+/// The marker is sent as unset again, as if never bound: the node leaves
+/// the column's stored value as it is.
+#[no_mangle]
+pub unsafe extern "C" fn cass_statement_bind_unset(statement: *mut CassStatement, index: usize) -> CassError {
+    with_statement(statement, |r| r.unbind(index))
 }
 
 #[no_mangle]

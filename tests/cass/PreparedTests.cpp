@@ -185,6 +185,37 @@ TEST(CassPrepared, UnboundMarkersAreUnsetAndNullsAreNull) {
   EXPECT_TRUE(cass_value_is_null(cass_row_get_column(row, 2)));
 }
 
+TEST(CassPrepared, BindUnsetTakesBackABoundValue) {
+  MakeTable();
+  Exec("INSERT INTO cass_it.all_binds (id, c_int, c_text) VALUES (15, 1, 'kept')");
+  Exec("DELETE FROM cass_it.all_binds WHERE id = 16");
+  Prepared ins = Prepare("INSERT INTO cass_it.all_binds (id, c_int, c_text) VALUES (?, ?, ?)");
+  Statement st(cass_prepared_bind(ins.get()));
+  ASSERT_EQ(cass_statement_bind_int32(st.get(), 0, 15), CASS_OK);
+  ASSERT_EQ(cass_statement_bind_null(st.get(), 1), CASS_OK);
+  ASSERT_EQ(cass_statement_bind_unset(st.get(), 1), CASS_OK);
+  ASSERT_EQ(cass_statement_bind_string(st.get(), 2, "replaced"), CASS_OK);
+  ASSERT_EQ(cass_statement_bind_unset(st.get(), 2), CASS_OK);
+  EXPECT_EQ(cass_statement_bind_unset(st.get(), 3), CASS_ERROR_LIB_INDEX_OUT_OF_BOUNDS);
+  EXPECT_EQ(cass_statement_bind_unset(nullptr, 0), CASS_ERROR_LIB_BAD_PARAMS);
+  Exec(st.get());
+  Result r = Exec("SELECT c_int, c_text FROM cass_it.all_binds WHERE id = 15");
+  const CassRow* row = cass_result_first_row(r.get());
+  EXPECT_EQ(Int(cass_row_get_column(row, 0)), 1);
+  EXPECT_EQ(Text(cass_row_get_column(row, 1)), "kept");
+  // A row that did not exist gets no value where a marker was unset.
+  Statement fresh(cass_prepared_bind(ins.get()));
+  ASSERT_EQ(cass_statement_bind_int32(fresh.get(), 0, 16), CASS_OK);
+  ASSERT_EQ(cass_statement_bind_unset(fresh.get(), 1), CASS_OK);
+  ASSERT_EQ(cass_statement_bind_unset(fresh.get(), 2), CASS_OK);
+  Exec(fresh.get());
+  Result made = Exec("SELECT c_int, c_text FROM cass_it.all_binds WHERE id = 16");
+  const CassRow* madeRow = cass_result_first_row(made.get());
+  ASSERT_NE(madeRow, nullptr);
+  EXPECT_TRUE(cass_value_is_null(cass_row_get_column(madeRow, 0)));
+  EXPECT_TRUE(cass_value_is_null(cass_row_get_column(madeRow, 1)));
+}
+
 TEST(CassPrepared, BindingByName) {
   MakeTable();
   Prepared ins = Prepare("INSERT INTO cass_it.all_binds (id, c_text, c_int) VALUES (:id, :c_text, :c_int)");

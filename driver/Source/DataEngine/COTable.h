@@ -200,7 +200,7 @@ namespace ZizedovirIROZ
         Support::quarn_string Quoted(const Support::quarn_string& in_name) const;
         void BindCurrentRow(const std::vector<quarn_uint8>& in_writtenFlags,
                             const std::vector<quarn_uint8>& in_readBackFlags,
-                            const std::vector<Support::SqlData*>& in_rowValues);
+                            const std::vector<Support::SqlData*>& in_rowValues, bool in_nullsUnset = false);
         void QueueCurrentStatement();
         void CountAndFlush();
         // The flush of both kinds; in_atBaseRowBoundary is the flush of a

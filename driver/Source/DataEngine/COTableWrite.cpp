@@ -288,10 +288,10 @@ namespace ZizedovirIROZ
 
     void COTable::BindCurrentRow(const std::vector<quarn_uint8>& in_writtenFlags,
                                  const std::vector<quarn_uint8>& in_readBackFlags,
-                                 const std::vector<Support::SqlData*>& in_rowValues)
+                                 const std::vector<Support::SqlData*>& in_rowValues, bool in_nullsUnset)
     {
         m_client->BindParametersOnNewStatement(in_writtenFlags, in_readBackFlags, in_rowValues, m_writeDescriptors,
-                                               m_writeContext);
+                                               m_writeContext, in_nullsUnset);
         QueueCurrentStatement();
     }
 
@@ -416,40 +416,19 @@ namespace ZizedovirIROZ
         }
         try
         {
-            // Each row leaves out the columns it holds no value for, so
-            // Cassandra stores no null for them, as a row written alone
-            // does: a value in another row of the batch does not make this
-            // row's NULL a write. Rows alike share one prepared statement.
-            std::vector<quarn_uint8> prepared;
-            bool isPrepared = false;
-            std::vector<quarn_uint8> written;
-            std::vector<quarn_uint8> readBack;
+            // One INSERT of every written column for all the rows, whatever
+            // their NULLs: a column a row holds no value for goes as unset,
+            // so Cassandra keeps what the row stored there (and a new row
+            // has none), as a row written alone does. A statement per NULL
+            // pattern would fill the node's cache of prepared statements.
+            if (!m_cachedRows.empty())
+            {
+                m_client->PrepareUpsertOperation(m_schemaName, m_sourceTableName, m_writtenFlags, m_writeDescriptors,
+                                                 m_writeContext, m_isAppend);
+            }
             for (const std::vector<Support::SqlData*>& row : m_cachedRows)
             {
-                written = m_writtenFlags;
-                readBack = m_readBackFlags;
-                for (size_t c = 0; c < row.size(); ++c)
-                {
-                    if ((nullptr == row[c]) || row[c]->IsNull())
-                    {
-                        if (c < written.size())
-                        {
-                            written[c] = 0;
-                        }
-                        if (c < readBack.size())
-                        {
-                            readBack[c] = 0;
-                        }
-                    }
-                }
-                if (!isPrepared || (prepared != written))
-                {
-                    m_client->PrepareUpsertOperation(m_schemaName, m_sourceTableName, written, m_writeDescriptors,
-                                                     m_writeContext, m_isAppend);
-                    prepared = written;
-                    isPrepared = true;
-                }
-                BindCurrentRow(written, readBack, row);
+                BindCurrentRow(m_writtenFlags, m_readBackFlags, row, true);
             }
         }
         catch (...)

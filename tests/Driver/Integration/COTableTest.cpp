@@ -253,7 +253,7 @@ namespace cotable_test
         EXPECT_EQ((std::vector<Quarn::Support::quarn_string>{"id"}), keys);
     }
 
-    TEST_F(COTableTest, InsertsLeaveOutEachRowsNullColumnsUnlessNullInsertIsOn)
+    TEST_F(COTableTest, InsertsLeaveEachRowsNullColumnsUnsetUnlessNullInsertIsOn)
     {
         for (bool nullInsert : {false, true})
         {
@@ -278,7 +278,7 @@ namespace cotable_test
 
             std::vector<std::string> stored = Stored(client, "SELECT id, a, b FROM " + table);
             std::sort(stored.begin(), stored.end());
-            // Each row leaves out the columns it holds NULL in, as the row
+            // Each row leaves the columns it holds NULL in unset, as the row
             // written alone does: a value in another row of the batch does
             // not make this row's NULL a write. With nulls inserted, every
             // NULL is written.
@@ -286,7 +286,7 @@ namespace cotable_test
                                   : std::vector<std::string>{"1|'old'|7", "2|'old'|6", "3|'new'|NULL"}),
                       stored);
 
-            // A row alone: its NULL column is left out, the stored value
+            // A row alone: its NULL column is left unset, the stored value
             // stays unless nulls are inserted.
             SharedPtr<COTable> again = OpenTable(client, keyspace.m_name, "t", false);
             client.Run("INSERT INTO " + table + " (id, a, b) VALUES (1, 'kept', 5)");

@@ -495,6 +495,46 @@ TEST_F(DiagManagerTest, TheFirstSetLostWithTheLinkLeadsTheRecords)
     EXPECT_EQ("22018", State(diag, 2));
 }
 
+// The note of a failed set goes to its error records, posted before it or
+// after, to the leading copy of one of them, and through the time-out's
+// replacement of both; once each, not to warnings or other rows, and not
+// past the call.
+TEST_F(DiagManagerTest, ARowsNoteFollowsItsErrorsThroughTheLeadAndTheirReplacement)
+{
+    DiagManager diag(&m_source);
+    diag.PostWarning(DIAG_FRACTIONAL_TRUNC, 1, u"GenErr", {}, 3);
+    diag.PostError(DIAG_GENERAL_ERROR, 1, u"GenErr", {}, 2);
+    diag.PostError(DIAG_OPER_CANCELED, 1, u"OperationCanceled", {}, 3);
+    ASSERT_TRUE(diag.LeadWithFirstRecordOf({SQLState("HY008")}));
+    diag.NoteRow(3, u"set 3 of 5");
+    diag.NoteRow(3, u"set 3 of 5 again");
+    diag.NoteRow(4, u"set 4 of 5");
+    diag.PostError(DIAG_GENERAL_ERROR, 1, u"GenErr", {}, 4);
+    const auto records = [&] {
+        std::vector<std::string> texts;
+        for (SQLSMALLINT i = 1; i <= diag.GetRecordCount(); ++i)
+        {
+            SQLLEN row = 0;
+            EXPECT_EQ(SQL_SUCCESS, diag.SQLGetDiagFieldW(i, SQL_DIAG_ROW_NUMBER, &row, 0, nullptr));
+            texts.push_back(std::to_string(row) + ":" + State(diag, i) + ":" + TextField(diag, i, SQL_DIAG_MESSAGE_TEXT));
+        }
+        return texts;
+    };
+    EXPECT_EQ((std::vector<std::string>{"-1:HY008:text of OperationCanceled set 3 of 5", "2:HY000:text of GenErr",
+                                        "3:HY008:text of OperationCanceled set 3 of 5", "3:01S07:text of GenErr",
+                                        "4:HY000:text of GenErr set 4 of 5"}),
+              records());
+    diag.ReplaceErrors(DIAG_OPER_CANCELED, ErrorException(DIAG_TIMEOUT_EXPIRED, 1, u"QueryTimeoutExpired"));
+    // The replacement is posted last, so after the row's warning.
+    EXPECT_EQ((std::vector<std::string>{"-1:HYT00:text of QueryTimeoutExpired set 3 of 5", "2:HY000:text of GenErr",
+                                        "3:01S07:text of GenErr", "3:HYT00:text of QueryTimeoutExpired set 3 of 5",
+                                        "4:HY000:text of GenErr set 4 of 5"}),
+              records());
+    diag.Clear();
+    diag.PostError(DIAG_GENERAL_ERROR, 1, u"GenErr", {}, 3);
+    EXPECT_EQ((std::vector<std::string>{"3:HY000:text of GenErr"}), records());
+}
+
 TEST_F(DiagManagerTest, HeaderFieldsNeedNoRecordAndRecordFieldsNeedOne)
 {
     DiagManager diag(&m_source);

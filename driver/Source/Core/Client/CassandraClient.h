@@ -97,11 +97,14 @@ namespace ZizedovirIROZ
 
         // ---- values and binding ----
         // Binds one row to a new statement of the context's prepared one: the
-        // k-th record with a written column goes to marker k.
+        // k-th record with a written column goes to marker k.  With
+        // in_nullsUnset a record whose every value is null goes as unset, so
+        // the node keeps what the column holds.
         void BindParametersOnNewStatement(const std::vector<quarn_uint8>& in_writtenFlags,
                                           const std::vector<quarn_uint8>& in_completedFlags,
                                           const std::vector<Support::SqlData*>& in_rowValues,
-                                          std::vector<SourceColumnRecord>& io_records, StatementContext& io_context);
+                                          std::vector<SourceColumnRecord>& io_records, StatementContext& io_context,
+                                          bool in_nullsUnset = false);
         bool RetrieveData(quarn_uint16 in_cassColumn, quarn_uint32 in_resultColumn, Support::SqlData* io_data,
                           quarn_signed_native in_offset, quarn_signed_native in_maxSize, StatementContext& in_context);
         // The elements of the collection in the current row's column, one

@@ -58,6 +58,14 @@ namespace ZizedovirIROZ
             return name;
         }
 
+        // No value of the record's columns to write: each is null or was
+        // never given (a DEFAULT).
+        bool HoldsOnlyNulls(const SourceColumnRecord& in_record)
+        {
+            return std::all_of(in_record.m_values.begin(), in_record.m_values.end(),
+                               [](const Support::SqlData* in_value) { return (nullptr == in_value) || in_value->IsNull(); });
+        }
+
         template <typename T>
         std::vector<T> SliceFrom(const std::vector<T>& in_list, size_t in_first, size_t in_count)
         {
@@ -137,7 +145,7 @@ namespace ZizedovirIROZ
                                                        const std::vector<quarn_uint8>& in_completedFlags,
                                                        const std::vector<Support::SqlData*>& in_rowValues,
                                                        std::vector<SourceColumnRecord>& io_records,
-                                                       StatementContext& io_context)
+                                                       StatementContext& io_context, bool in_nullsUnset)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, WRITES_NS, WRITES_CLASS, "BindParametersOnNewStatement");
         io_context.m_statement.Reset(io_context.m_prepared ? cass_prepared_bind(io_context.m_prepared.Get()) : nullptr);
@@ -153,6 +161,13 @@ namespace ZizedovirIROZ
             record.m_values = SliceFrom(in_rowValues, first, count);
             record.m_writtenFlags = SliceFrom(in_writtenFlags, first, count);
             record.m_completedFlags = SliceFrom(in_completedFlags, first, count);
+            if (in_nullsUnset && HoldsOnlyNulls(record) && io_context.m_statement)
+            {
+                CODataConverter::CheckHandedOver(cass_statement_bind_unset(io_context.m_statement.Get(), parameter),
+                                                 0, m_log);
+                ++parameter;
+                continue;
+            }
             CODataConverter::PushParameter(&io_context, parameter, nullptr, record, m_settings->OdbcVersion >= 3, m_log,
                                            m_session.Get());
             ++parameter;

@@ -34,6 +34,11 @@ namespace DSI
             return LoadMessage(in_locale, in_messageKey, in_componentId, nativeErrorCode);
         }
 
+        /// A stored message without the "[vendor][component] (code) " that
+        /// starts it, for a text that goes inside another message, which
+        /// brings its own; a text without it comes back as it is.
+        static quarn_wstring WithoutMessagePrefix(const quarn_wstring& in_text, quarn_int32 in_nativeErrorCode);
+
     protected:
         ~IMessageSource() override = default;
     };

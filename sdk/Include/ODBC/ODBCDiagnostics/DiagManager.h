@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <utility>
 #include <vector>
 
 #include <sql.h>
@@ -97,6 +98,19 @@ namespace ODBC
         /// one. An application that reads only the first record then learns
         /// why the execution failed before it reads which sets did.
         bool LeadWithFirstRecordOf(const std::vector<Support::SQLState>& in_states);
+
+        /// Appends in_note to the text of the error records of an
+        /// application row: those posted already, those posted later in the
+        /// call (the query time-out's replacement of them among them), and
+        /// the leading copy of one of them (LeadWithFirstRecordOf). A
+        /// client that shows only the texts learns which set failed.
+        void NoteRow(quarn_signed_native in_row, const Support::quarn_wstring& in_note);
+
+        /// The text of a message of the ODBC component's in the manager's
+        /// locale, without the prefix of a record's text (the key without a
+        /// message source).
+        Support::quarn_wstring LoadText(const Support::quarn_wstring& in_messageKey,
+                                        const std::vector<Support::quarn_wstring>& in_parameters);
 
         void RegisterParameterSetMapper(IParameterSetMapper* in_mapper);
         void UnregisterParameterSetMapper(IParameterSetMapper* in_mapper);
@@ -202,6 +216,10 @@ namespace ODBC
 
         void SetFlag(bool in_isError);
 
+        /// The note of the row an error record of in_row is posted for, null
+        /// when it has none: -1 is the leading copy's row.
+        const Support::quarn_wstring* FindNote(quarn_signed_native in_row) const;
+
         SQLLEN m_rowCount = 0;
         SQLLEN m_cursorRowCount = 0;
         Support::quarn_wstring m_dynamicFunction;
@@ -231,6 +249,10 @@ namespace ODBC
         DiagRecord m_omissionRecord;
         // The record a post would make, weighed before it is made.
         DiagRecord m_candidate;
+        // The notes of NoteRow in the order of their rows, until the next Clear.
+        std::vector<std::pair<quarn_signed_native, Support::quarn_wstring>> m_rowNotes;
+        // The row whose record the leading copy repeats; -1 for none.
+        quarn_signed_native m_leadRow = -1;
         quarn_uint64 m_nextSequence = 0;
     };
 

@@ -103,6 +103,11 @@ namespace ODBC
         /// data engine stay marked changed for the next one.
         void KeepChangedMarks();
 
+        /// Over an array of two or more sets, each failed set's records say
+        /// which set of how many it is, how many of the sets before it were
+        /// written and whether the sets after it ran, as the statuses do.
+        void NoteFailedSets(DiagManager& io_diagnostics) const;
+
         quarn_signed_native MapDSIIParameterSetToApplicationParameterSet(quarn_signed_native in_set) override
         {
             return m_sets.MapDSIIParameterSetToApplicationParameterSet(in_set);

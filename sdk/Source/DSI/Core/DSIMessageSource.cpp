@@ -418,5 +418,17 @@ namespace DSI
         }
         return result;
     }
+
+    quarn_wstring IMessageSource::WithoutMessagePrefix(const quarn_wstring& in_text, quarn_int32 in_nativeErrorCode)
+    {
+        const quarn_wstring code = quarn_wstring(u"(") + Support::NumberConverter::ConvertInt32ToWString(in_nativeErrorCode) +
+                                   quarn_wstring(u") ");
+        const quarn_int32 at = in_text.Find(code);
+        if ((at < 0) || ((0 != at) && !in_text.StartsWith(quarn_wstring(u"["))))
+        {
+            return in_text;
+        }
+        return in_text.Substr(at + code.GetLength());
+    }
 }
 }

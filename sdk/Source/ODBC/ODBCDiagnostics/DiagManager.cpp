@@ -131,6 +131,29 @@ namespace DiagManagerDetail
         return in_isODBC ? odbc : iso;
     }
 
+    /// The text with the note after it, the text cut so that both fit the
+    /// bound; a text that ends with the note already keeps it once.
+    quarn_wstring WithNote(const quarn_wstring& in_text, const quarn_wstring& in_note)
+    {
+        const quarn_int32 length = in_text.GetLength();
+        const quarn_int32 noteLength = in_note.GetLength();
+        if ((length >= noteLength) && (in_text.Substr(length - noteLength) == in_note))
+        {
+            return in_text;
+        }
+        return BoundedText(in_text, std::max<quarn_int32>(MAX_DIAG_TEXT_CHARACTERS - noteLength - 1, 16)) +
+               quarn_wstring(u" ") + in_note;
+    }
+
+    /// Where the note of a row is, or would go, in notes kept in the order
+    /// of their rows.
+    template <typename TNotes>
+    auto NotePlace(TNotes& in_notes, quarn_signed_native in_row)
+    {
+        return std::lower_bound(in_notes.begin(), in_notes.end(), in_row,
+                                [](const auto& in_note, quarn_signed_native in_wanted) { return in_note.first < in_wanted; });
+    }
+
     template <typename T>
     void WriteValue(SQLPOINTER out_value, T in_value)
     {
@@ -322,6 +345,11 @@ void DiagManager::PostDiagnostic(quarn_signed_native in_row, quarn_int32 in_colu
         else
         {
             record.m_ownedText = BoundedText(text, MAX_DIAG_TEXT_CHARACTERS);
+        }
+        if (const quarn_wstring* note = record.m_isError ? FindNote(in_row) : nullptr)
+        {
+            record.m_ownedText = WithNote(*record.m_text, *note);
+            record.m_text = &record.m_ownedText;
         }
     }
     catch (...)
@@ -596,10 +624,57 @@ bool DiagManager::LeadWithFirstRecordOf(const std::vector<SQLState>& in_states)
         return false;
     }
     const quarn_wstring text = *first->m_text;
+    m_leadRow = first->m_rowNumber;
     PostDiagnostic(-1, -1, first->m_diagState, first->m_sqlState, first->m_nativeErrorCode, text, nullptr,
                    DiagRecordBound::KEEP_ALWAYS);
     SetFlag(true);
     return true;
+}
+
+const quarn_wstring* DiagManager::FindNote(quarn_signed_native in_row) const
+{
+    const quarn_signed_native row = (-1 == in_row) ? m_leadRow : in_row;
+    if (row < 1)
+    {
+        return nullptr;
+    }
+    const auto found = NotePlace(m_rowNotes, row);
+    return ((m_rowNotes.end() != found) && (row == found->first)) ? &found->second : nullptr;
+}
+
+void DiagManager::NoteRow(quarn_signed_native in_row, const quarn_wstring& in_note)
+{
+    CriticalSectionLock lock(m_lock);
+    if ((in_row < 1) || (nullptr != FindNote(in_row)))
+    {
+        return;
+    }
+    m_isClear.store(false, std::memory_order_release);
+    // Kept in the order of rows, for the lookup of every later post.
+    m_rowNotes.emplace(NotePlace(m_rowNotes, in_row), in_row, in_note);
+    for (const AutoPtr<DiagRecord>& record : m_bound.Records())
+    {
+        const bool isLead = (-1 == record->m_rowNumber) && (in_row == m_leadRow) &&
+                            (DiagRecord::KEPT_ALWAYS == record->m_keep);
+        if (record->m_isError && ((in_row == record->m_rowNumber) || isLead))
+        {
+            record->m_ownedText = WithNote(*record->m_text, in_note);
+            record->m_text = &record->m_ownedText;
+        }
+    }
+}
+
+quarn_wstring DiagManager::LoadText(const quarn_wstring& in_messageKey, const std::vector<quarn_wstring>& in_parameters)
+{
+    CriticalSectionLock lock(m_lock);
+    if (nullptr == m_messageSource)
+    {
+        return in_messageKey;
+    }
+    quarn_int32 nativeCode = 0;
+    const quarn_wstring text = m_messageSource->LoadMessage(m_locale, in_messageKey, ODBC_COMPONENT, in_parameters,
+                                                            nativeCode);
+    return (-1 == nativeCode) ? text : DSI::IMessageSource::WithoutMessagePrefix(text, nativeCode);
 }
 
 void DiagManager::RegisterParameterSetMapper(IParameterSetMapper* in_mapper)
@@ -655,6 +730,8 @@ void DiagManager::Clear()
     }
     CriticalSectionLock lock(m_lock);
     m_bound.Clear();
+    m_rowNotes.clear();
+    m_leadRow = -1;
     m_nextSequence = 0;
     m_hasError = false;
     m_hasWarning = false;

@@ -13,6 +13,8 @@
 #include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
+#include <string>
+
 using namespace Quarn::ODBC;
 using namespace Quarn::DSI;
 
@@ -48,6 +50,60 @@ ExecutionContext::ExecutionContext(SQLULEN in_arraySize, const SQLUSMALLINT* in_
 }
 
 ExecutionContext::~ExecutionContext() = default;
+
+void ExecutionContext::NoteFailedSets(DiagManager& io_diagnostics) const
+{
+    using Quarn::Support::quarn_wstring;
+    const quarn_uint32 total = m_sets.GetTotalNumParameterSets();
+    if ((total < 2) || !m_statuses.AnyParameterSetFailed())
+    {
+        return;
+    }
+    const auto number = [](quarn_uint32 in_value) { return quarn_wstring(std::to_string(in_value).c_str()); };
+    // The sets after the last one that ran did not run.
+    quarn_uint32 lastRun = 0;
+    for (quarn_uint32 row = total; row > 0; --row)
+    {
+        if (SQL_PARAM_UNUSED != m_statuses.GetEntry(row - 1))
+        {
+            lastRun = row - 1;
+            break;
+        }
+    }
+    quarn_uint32 written = 0;
+    for (quarn_uint32 row = 0; row < total; ++row)
+    {
+        const SQLUSMALLINT status = m_statuses.GetEntry(row);
+        if ((SQL_PARAM_SUCCESS == status) || (SQL_PARAM_SUCCESS_WITH_INFO == status))
+        {
+            ++written;
+            continue;
+        }
+        if (SQL_PARAM_ERROR != status)
+        {
+            continue;
+        }
+        quarn_wstring note;
+        if (0 == row)
+        {
+            note = io_diagnostics.LoadText(u"ParamSetFailedFirst", {number(total)});
+        }
+        else if (written == row)
+        {
+            note = io_diagnostics.LoadText(u"ParamSetFailedAfterWritten", {number(row + 1), number(total)});
+        }
+        else
+        {
+            note = io_diagnostics.LoadText(u"ParamSetFailedAfterSomeWritten",
+                                           {number(row + 1), number(total), number(written), number(row)});
+        }
+        if ((row == lastRun) && (row + 1 < total))
+        {
+            note += quarn_wstring(u" ") + io_diagnostics.LoadText(u"ParamSetsAfterNotRun", {});
+        }
+        io_diagnostics.NoteRow(static_cast<quarn_signed_native>(row) + 1, note);
+    }
+}
 
 void ExecutionContext::MakeParameterIterators(IConnection& in_connection, DiagManager& in_diagnostics,
                                               AppDescriptor& in_apd, ImplParamDescriptor& in_ipd, quarn_uint16 in_count,

@@ -151,6 +151,10 @@ SQLRETURN ExecutionResults::Initialize(IQueryExecutor& in_executor)
     const bool isODBC2 = (SQL_OV_ODBC2 == diagnostics.GetODBCVersion());
     const bool hasFailedSet =
         (m_context.m_sets.GetTotalNumParameterSets() >= 2) && ExecutionResultsDetail::HasFailedSet(m_context.m_statuses);
+    if (hasFailedSet)
+    {
+        m_context.NoteFailedSets(diagnostics);
+    }
     // One set's failure is the call's already, with its record first.
     const bool isConnectionFailure =
         hasFailedSet && diagnostics.LeadWithFirstRecordOf(ExecutionResultsDetail::ConnectionFailureStates());

@@ -429,6 +429,9 @@ SQLRETURN QueryExecutor::RunExecution()
         QUARN_LOG_ERROR(m_statement.GetLog(), "Quarn::ODBC", streaming ? "StreamingQueryExecutor" : "ClassicQueryExecutor",
                         "Execute", "%s", DescribeCurrentException().GetAsAnsiString(ENC_UTF8).c_str());
         StoreProcessedCount(processed);
+        // The sets that failed before the execution ended say where they
+        // stood; the call's own record follows.
+        m_context->NoteFailedSets(diagnostics);
         // A value refused before the data engine took this execution's
         // descriptions must not leave it reading the next value as the
         // type of an earlier binding.

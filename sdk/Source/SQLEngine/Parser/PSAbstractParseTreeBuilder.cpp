@@ -3,6 +3,7 @@
 #include "SQLEngine/Parser/PSAbstractParseTreeBuilder.h"
 
 #include "DSI/Core/IConnection.h"
+#include "DSI/Core/IMessageSource.h"
 #include "PSParseTreeGrammar.hpp"
 #include "SQLEngine/Parser/PSFlagParseNode.h"
 #include "SQLEngine/Parser/PSIdentifierParseNode.h"
@@ -73,21 +74,6 @@ namespace
         {
             return std::numeric_limits<quarn_uint32>::max();
         }
-    }
-
-    /// A stored message without the "[vendor][component] (code) " that
-    /// starts it: the text becomes a parameter of the "ParsingFailure"
-    /// message, which brings its own.
-    quarn_wstring WithoutMessagePrefix(const quarn_wstring& in_text, quarn_int32 in_nativeErrorCode)
-    {
-        const quarn_wstring code =
-            quarn_wstring(u"(") + Support::NumberConverter::ConvertInt32ToWString(in_nativeErrorCode) + quarn_wstring(u") ");
-        const quarn_int32 at = in_text.Find(code);
-        if ((at < 0) || ((0 != at) && !in_text.StartsWith(quarn_wstring(u"["))))
-        {
-            return in_text;
-        }
-        return in_text.Substr(at + code.GetLength());
     }
 
     /// Raises the range errors of interval precisions.
@@ -240,7 +226,7 @@ void PSAbstractParseTreeBuilder::RecordError(const quarn_wstring& in_messageKey,
                     source->LoadMessage(m_connection->GetLocale(), in_messageKey, Support::SQL_ENGINE_ERROR, nativeErrorCode);
                 if (-1 != nativeErrorCode)
                 {
-                    message = WithoutMessagePrefix(text, nativeErrorCode);
+                    message = DSI::IMessageSource::WithoutMessagePrefix(text, nativeErrorCode);
                 }
             }
         }

@@ -1,0 +1,211 @@
+"""A parameter array that fails part way says which set failed, in query
+modes 0 and 2.
+
+An UPDATE or INSERT array with one bad set (text that is no number, or a
+key longer than Cassandra takes, which the node refuses) fails the call;
+the failed set's record says in its text which set of how many it is, that
+the sets before it were written and that none after it ran, so that a
+client that shows only the texts (pyodbc's fast executemany) tells the
+application.  Through libodbc (param_array_program.c) the record carries
+the set's number as SQL_DIAG_ROW_NUMBER, and the statuses agree: the sets
+before it SQL_PARAM_SUCCESS, it SQL_PARAM_ERROR, the rest SQL_PARAM_UNUSED,
+and the processed count reaches it.  A batch of rows lost together
+(CachedRowsLimit 5, a refused key in it) marks each of its sets and says how
+many before each were written.  What the records say was written is what
+CQL (python3-cassandra) reads back.
+
+The tables live in a keyspace of the test's own, made and dropped here."""
+import os
+import subprocess
+import sys
+
+import pyodbc
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from sql_modes import connection_string, run_with_cql_keyspace  # noqa: E402
+
+KEYSPACE = "quarn_param_array_row"
+T = f"{KEYSPACE}.t"
+TEXT_KEYED = f"{KEYSPACE}.by_name"
+PROGRAM = os.environ.get("QUARN_PARAM_ARRAY_PROGRAM")
+SETS = 1000
+LONG_KEY = "x" * 70000
+SQL_PARAM_SUCCESS, SQL_PARAM_ERROR, SQL_PARAM_UNUSED = 0, 5, 7
+SQL_ERROR = -1
+
+
+def note(failed, total, written=None, rest_unused=True):
+    """What the failed set's record says of where it stood."""
+    if failed == 1:
+        text = f"Parameter set 1 of {total} failed."
+    elif written is None or written == failed - 1:
+        text = f"Parameter set {failed} of {total} failed; every set before it was written."
+    else:
+        text = f"Parameter set {failed} of {total} failed; sets written before it: {written} of {failed - 1}."
+    return text + (" No set after it was executed." if failed < total and rest_unused else "")
+
+
+def run_program(mode, binding, text, sets, setting=""):
+    """The array through param_array_program.c: (first line, statuses,
+    records as [row, state, native, text]), or a failure's text."""
+    done = subprocess.run([PROGRAM, connection_string(mode) + setting, binding, text],
+                          input="".join("|".join(map(str, s)) + "\n" for s in sets), capture_output=True, text=True,
+                          timeout=120)
+    lines = done.stdout.splitlines()
+    if done.returncode != 0 or len(lines) < 2:
+        return f"exit {done.returncode}: {done.stdout[:300]} {done.stderr[:300]}"
+    return lines[0], [int(s) for s in lines[1].split(" ")[1].split(",")], [line.split(" ", 4) for line in lines[2:]]
+
+
+def reset(session):
+    session.execute(f"TRUNCATE {T}")
+    session.execute(f"TRUNCATE {TEXT_KEYED}")
+    statement = session.prepare(f"INSERT INTO {T} (k, v) VALUES (?, 0)")
+    from cassandra.concurrent import execute_concurrent_with_args
+    execute_concurrent_with_args(session, statement, [(k,) for k in range(SETS)], concurrency=64)
+
+
+def values(session):
+    return {row.k: row.v for row in session.execute(f"SELECT k, v FROM {T}")}
+
+
+def check_written(session, what, written_keys, new_value, failures, present=None):
+    """Keys whose set was written hold new_value(k); the others 0, or no row
+    when present says which keys had one before."""
+    found = values(session)
+    wrong = []
+    for k in range(SETS):
+        expected = new_value(k) if k in written_keys else (0 if present is None or k in present else None)
+        if found.get(k) != expected:
+            wrong.append(f"k={k}: {found.get(k)} instead of {expected}")
+    if wrong:
+        failures.append(f"{what}: {len(wrong)} rows wrong, first {wrong[:3]}")
+
+
+def pyodbc_cases(mode, session, failures):
+    """fast_executemany over SETS sets with the bad one at the place given."""
+    for failed in (1, 407, SETS):
+        for kind in ("UPDATE", "INSERT"):
+            what = f"mode {mode}, pyodbc {kind}, set {failed} bad"
+            reset(session)
+            if kind == "UPDATE":
+                text, sets = f"UPDATE {T} SET v = ? WHERE k = ?", [(str(k + 1), k) for k in range(SETS)]
+                sets[failed - 1] = ("no number", failed - 1)
+            else:
+                session.execute(f"TRUNCATE {T}")
+                text, sets = f"INSERT INTO {T} (k, v) VALUES (?, ?)", [(k, str(k + 1)) for k in range(SETS)]
+                sets[failed - 1] = (failed - 1, "no number")
+            cursor = pyodbc.connect(connection_string(mode), autocommit=True).cursor()
+            cursor.fast_executemany = True
+            try:
+                cursor.executemany(text, sets)
+                failures.append(f"{what}: no error")
+            except pyodbc.Error as error:
+                message = str(error)
+                if error.args[0] != "22018" or note(failed, SETS) not in message:
+                    failures.append(f"{what}: {message}")
+            check_written(session, what, set(range(failed - 1)), lambda k: k + 1, failures,
+                          present=None if kind == "UPDATE" else set())
+
+    # The node refuses the set's key: the sets before it are written.
+    what = f"mode {mode}, pyodbc UPDATE, a key the node refuses in set 5 of 9"
+    reset(session)
+    for k in range(9):
+        session.execute(f"INSERT INTO {TEXT_KEYED} (k, v) VALUES ('n{k}', -1)")
+    cursor = pyodbc.connect(connection_string(mode), autocommit=True).cursor()
+    cursor.fast_executemany = True
+    # pyodbc sizes its buffers from what the marker describes, short of the key.
+    cursor.setinputsizes([(pyodbc.SQL_INTEGER, 0, 0), (pyodbc.SQL_WVARCHAR, len(LONG_KEY), 0)])
+    names = [f"n{k}" for k in range(9)]
+    names[4] = LONG_KEY
+    try:
+        cursor.executemany(f"UPDATE {TEXT_KEYED} SET v = ? WHERE k = ?", [(k, names[k]) for k in range(9)])
+        failures.append(f"{what}: no error")
+    except pyodbc.Error as error:
+        if note(5, 9) not in str(error):
+            failures.append(f"{what}: {str(error)[:400]}")
+    stored = {row.k: row.v for row in session.execute(f"SELECT k, v FROM {TEXT_KEYED}")}
+    if stored != {f"n{k}": (k if k < 4 else -1) for k in range(9)}:
+        failures.append(f"{what}: stored {sorted(stored.items())}")
+
+    # A batch of five rows lost together: each of its sets says how many
+    # before it were written.
+    what = f"mode {mode}, pyodbc INSERT, a batch lost with the key the node refuses in set 8 of 12"
+    session.execute(f"TRUNCATE {TEXT_KEYED}")
+    cursor = pyodbc.connect(connection_string(mode) + ";CachedRowsLimit=5", autocommit=True).cursor()
+    cursor.fast_executemany = True
+    cursor.setinputsizes([(pyodbc.SQL_WVARCHAR, len(LONG_KEY), 0), (pyodbc.SQL_INTEGER, 0, 0)])
+    names = [f"n{k}" for k in range(12)]
+    names[7] = LONG_KEY
+    try:
+        cursor.executemany(f"INSERT INTO {TEXT_KEYED} (k, v) VALUES (?, ?)", [(names[k], k) for k in range(12)])
+        failures.append(f"{what}: no error")
+    except pyodbc.Error as error:
+        # pyodbc shows the first record: the first set of the lost batch.
+        if note(6, 12, rest_unused=False) not in str(error):
+            failures.append(f"{what}: {str(error)[:600]}")
+    stored = {row.k: row.v for row in session.execute(f"SELECT k, v FROM {TEXT_KEYED}")}
+    if stored != {f"n{k}": k for k in range(5)}:
+        failures.append(f"{what}: stored {sorted(stored.items())}")
+
+
+def program_cases(mode, session, failures):
+    """Through libodbc: the records' row numbers and the statuses."""
+    for kind, text in (("UPDATE", f"UPDATE {T} SET v = ? WHERE k = ?"), ("INSERT", f"INSERT INTO {T} (v, k) VALUES (?, ?)")):
+        what = f"mode {mode}, libodbc {kind}, set 12 of 30 bad"
+        reset(session)
+        if kind == "INSERT":
+            session.execute(f"TRUNCATE {T}")
+        sets = [(k + 1, k) for k in range(30)]
+        sets[11] = ("no number", 11)
+        answer = run_program(mode, "char", text, sets)
+        if isinstance(answer, str):
+            failures.append(f"{what}: {answer}")
+            continue
+        head, statuses, records = answer
+        if head != f"RC {SQL_ERROR} PROCESSED 12":
+            failures.append(f"{what}: {head}")
+        if statuses != [SQL_PARAM_SUCCESS] * 11 + [SQL_PARAM_ERROR] + [SQL_PARAM_UNUSED] * 18:
+            failures.append(f"{what}: statuses {statuses}")
+        if not any(r[1] == "12" and r[2] == "22018" and r[4].endswith(note(12, 30)) for r in records):
+            failures.append(f"{what}: no record of row 12 with its note: {records}")
+        if any(r[1] not in ("12", "-1") for r in records):
+            failures.append(f"{what}: records of other rows: {records}")
+        check_written(session, what, set(range(11)), lambda k: k + 1, failures,
+                      present=None if kind == "UPDATE" else set())
+
+    # The batch of sets 6 to 10 is lost with the key of set 8: each of its
+    # sets says how many before it were written, and the last that none
+    # after it ran.
+    what = f"mode {mode}, libodbc INSERT, a batch lost with the key the node refuses in set 8 of 12"
+    session.execute(f"TRUNCATE {TEXT_KEYED}")
+    sets = [(f"n{k}", k) for k in range(12)]
+    sets[7] = (LONG_KEY, 7)
+    answer = run_program(mode, "char", f"INSERT INTO {TEXT_KEYED} (k, v) VALUES (?, ?)", sets, ";CachedRowsLimit=5")
+    if isinstance(answer, str):
+        failures.append(f"{what}: {answer}")
+        return
+    head, statuses, records = answer
+    if statuses != [SQL_PARAM_SUCCESS] * 5 + [SQL_PARAM_ERROR] * 5 + [SQL_PARAM_UNUSED] * 2:
+        failures.append(f"{what}: statuses {statuses}")
+    for failed in range(6, 11):
+        expected = note(failed, 12, 5, rest_unused=(failed == 10))
+        if not any(r[1] == str(failed) and r[4].endswith(expected) for r in records):
+            failures.append(f"{what}: no record of row {failed} ending '{expected}': {[r[1:4] for r in records]}")
+    stored = {row.k: row.v for row in session.execute(f"SELECT k, v FROM {TEXT_KEYED}")}
+    if stored != {f"n{k}": k for k in range(5)}:
+        failures.append(f"{what}: stored {sorted(stored.items())}")
+
+
+def check(session, failures):
+    for mode in (0, 2):
+        pyodbc_cases(mode, session, failures)
+        if PROGRAM:
+            program_cases(mode, session, failures)
+    if not PROGRAM:
+        failures.append("QUARN_PARAM_ARRAY_PROGRAM is not set")
+
+
+if __name__ == "__main__":
+    sys.exit(run_with_cql_keyspace(KEYSPACE, {"t": "k int PRIMARY KEY, v int", "by_name": "k text PRIMARY KEY, v int"},
+                                   check))
