@@ -1,6 +1,8 @@
 //! "Never sent" comes from the attempts of a request, not from its last
 //! error: a request that one node received and whose next node's pool was
-//! broken ends with the pool's error, yet must not be sent again.
+//! broken ends with the pool's error, yet must not be sent again.  And a
+//! schema change that a node answered is not failed by its connection
+//! closing meanwhile: the wait for agreement waits for the pool.
 
 use std::net::SocketAddr;
 use std::sync::atomic::Ordering;
@@ -186,7 +188,11 @@ pub(super) mod scripted {
     ];
 
     fn kind(text: &str) -> u8 {
-        if text.contains("system.local") {
+        if text.contains("schema_version") {
+            6
+        } else if text.starts_with("CREATE TABLE") {
+            7
+        } else if text.contains("system.local") {
             1
         } else if text.contains("system.peers") {
             2
@@ -254,6 +260,17 @@ pub(super) mod scripted {
                 (0x00, out)
             }
             1 => (0x08, rows("system", "local", &node_columns(true), &[node_row(1, port, [127, 0, 0, 1], "0", true)])),
+            // One schema version, always.
+            6 => (0x08, rows("system", "local", &[("schema_version", UUID)], &[vec![vec![0x5A; 16]]])),
+            // A table made: the schema change result.
+            7 => {
+                let mut out = Vec::new();
+                int(&mut out, 5);
+                for part in ["CREATED", "TABLE", "ks", "t"] {
+                    string(&mut out, part);
+                }
+                (0x08, out)
+            }
             2 => (0x08, rows("system", "peers", &node_columns(false), &[node_row(2, port, [127, 0, 0, 2], "100", false)])),
             _ => {
                 queries.fetch_add(1, Ordering::SeqCst);
@@ -320,6 +337,10 @@ pub(super) mod scripted {
                 return;
             }
             let (opcode, out) = answer(header[4], &body, node.port, &node.queries, &node.prepares);
+            let asked = if header[4] == 0x07 { kind(&long_string(&body)) } else { 0 };
+            if asked == 6 {
+                node.versions.fetch_add(1, Ordering::SeqCst);
+            }
             while node.paused.load(Ordering::SeqCst) {
                 tokio::time::sleep(std::time::Duration::from_millis(20)).await;
             }
@@ -327,6 +348,11 @@ pub(super) mod scripted {
             frame.extend_from_slice(&(out.len() as i32).to_be_bytes());
             frame.extend_from_slice(&out);
             if socket.write_all(&frame).await.is_err() {
+                return;
+            }
+            // The connection that took a schema change closes once it has
+            // answered, when the test asks for it: its pool is made again.
+            if asked == 7 && node.close_after_change.swap(false, Ordering::SeqCst) {
                 return;
             }
         }
@@ -347,14 +373,17 @@ pub(super) mod scripted {
     }
 
     /// A scripted node: its port, its counts of QUERY and of PREPARE
-    /// frames (the session's own reads of system tables left out), and the
-    /// switch that pauses it.
+    /// frames (the session's own reads of system tables left out) and of
+    /// the reads of its schema version, the switch that pauses it, and the
+    /// one that closes the next connection to answer a schema change.
     #[derive(Clone)]
     pub struct Node {
         pub port: u16,
         pub queries: Arc<AtomicUsize>,
         pub prepares: Arc<AtomicUsize>,
         pub paused: Arc<AtomicBool>,
+        pub versions: Arc<AtomicUsize>,
+        pub close_after_change: Arc<AtomicBool>,
     }
 
     pub async fn start_node(addr: &str) -> Node {
@@ -364,6 +393,8 @@ pub(super) mod scripted {
             queries: Arc::new(AtomicUsize::new(0)),
             prepares: Arc::new(AtomicUsize::new(0)),
             paused: Arc::new(AtomicBool::new(false)),
+            versions: Arc::new(AtomicUsize::new(0)),
+            close_after_change: Arc::new(AtomicBool::new(false)),
         };
         let served = node.clone();
         tokio::spawn(async move {
@@ -451,4 +482,35 @@ async fn a_request_that_reached_a_node_is_sent() {
     assert_eq!(queries.load(Ordering::SeqCst), 1, "the request reached the scripted node once");
     assert_eq!(f.code, CASS_ERROR_SERVER_OVERLOADED, "{}", f.message);
     assert!(!f.unsent, "a request that reached a node counted as never sent: {}", f.message);
+}
+
+/// A schema change whose connection closes right after the node answered
+/// it: the wait for the nodes' agreement meets the node's pool being made
+/// again, waits for the new connection and then sees the one version; the
+/// change succeeds, not "could not be checked".
+#[tokio::test(flavor = "multi_thread", worker_threads = 2)]
+async fn a_schema_agreement_waits_for_a_pool_made_again() {
+    let node = scripted::start_node("127.0.0.1:0").await;
+    let config = crate::cluster::ClusterConfig {
+        contact_points: vec!["127.0.0.1".to_string()],
+        port: node.port,
+        connect_timeout: Duration::from_secs(2),
+        ..Default::default()
+    };
+    let session = crate::session::connect(&config, None).await.unwrap_or_else(|f| panic!("{}", f.message));
+    node.close_after_change.store(true, Ordering::SeqCst);
+    let req = Request {
+        kind: Kind::Simple("CREATE TABLE ks.t (id int PRIMARY KEY)".to_string()),
+        values: Vec::new(),
+        page_size: 0,
+        paging_state: Default::default(),
+        options: Default::default(),
+        tracing: false,
+    };
+    let done = tokio::time::timeout(Duration::from_secs(50), run_request(&session, &req)).await.expect("the change still waits");
+    if let Err(f) = done {
+        panic!("the change failed: {}", f.message);
+    }
+    assert!(!node.close_after_change.load(Ordering::SeqCst), "the node answered no schema change");
+    assert!(node.versions.load(Ordering::SeqCst) > 0, "no schema version was asked for");
 }

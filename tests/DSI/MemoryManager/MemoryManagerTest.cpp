@@ -174,7 +174,9 @@ TEST_F(MemoryManagerTest, TokensAreFreshInOrderAndReusedLastInFirstOut)
     manager.ReleaseMemoryToken(t3);
     EXPECT_EQ(t3, MemoryManager::GetUniqueMemoryToken());
     EXPECT_EQ(t2, MemoryManager::GetUniqueMemoryToken());
-    for (MemoryManager::MemoryToken t : {t1, t2, t3})
+    // The pool is process-wide: handed back last first, the tokens come out
+    // again in order, as fresh ones do, for another run in the same process.
+    for (MemoryManager::MemoryToken t : {t3, t2, t1})
     {
         manager.ReleaseMemoryToken(t);
     }

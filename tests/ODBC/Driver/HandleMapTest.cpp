@@ -258,6 +258,11 @@ TEST(HandleMapTest, IdentityUsesWithoutTheLockFindALiveObjectOrNothingWhileTheTa
             HandleUse<Worker> use = map.Use(shared[i].load());
             if (use)
             {
+                // A retire that meets this use marks the object and takes
+                // the mark back once it sees the call; under the lock, which
+                // the retire holds throughout, only a retire that passed over
+                // the call would leave the mark.
+                std::shared_lock<std::shared_mutex> settled(lock);
                 EXPECT_FALSE(use->IsRetired());
                 ++found[in_reader];
             }

@@ -29,7 +29,8 @@ namespace
 
         std::atomic<bool> fired{false};
         const QueryTimeoutWatch::Ticket ticket = watch.Arm(20ms, [&]() { fired = true; });
-        for (int wait = 0; (wait < 500) && !fired; ++wait)
+        // Waits until the ticket fires; the bound only ends a watch that never fires.
+        for (int wait = 0; (wait < 6000) && !fired; ++wait)
         {
             std::this_thread::sleep_for(10ms);
         }

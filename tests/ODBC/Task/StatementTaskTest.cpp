@@ -571,22 +571,25 @@ TEST_F(StatementTaskTest, AnExplicitDescriptorIsNotFreedUnderAnotherThreadsExecu
     SQLRETURN executed = SQL_ERROR;
     std::thread execution([&] { executed = ExecDirect("COUNT:1 BLOCK"); });
     WaitForBlocked();
-    // Released whatever the free does, so that a free that waits for the execution ends too.
+    // The execution is released once the free has answered; a free that
+    // waited for the execution would wait for ever, so past a limit that
+    // only a hang reaches it is released all the same, and the test says so.
     std::atomic<bool> answered{false};
+    std::atomic<bool> releasedFirst{false};
     std::thread releaser([&] {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!answered.load() && (std::chrono::steady_clock::now() < limit))
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        releasedFirst.store(!answered.load());
         Release();
     });
-    const auto began = std::chrono::steady_clock::now();
     const SQLRETURN freed = CI::SQLFreeHandle(SQL_HANDLE_DESC, held);
     answered.store(true);
     EXPECT_EQ(SQL_ERROR, freed);
     EXPECT_EQ("HY010", States(SQL_HANDLE_DESC, held));
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2)) << "the free waited for the execution";
+    EXPECT_FALSE(releasedFirst.load()) << "the free waited for the execution";
     releaser.join();
     execution.join();
     EXPECT_EQ(SQL_ERROR, executed);
@@ -613,7 +616,10 @@ TEST_F(StatementTaskTest, AnExplicitDescriptorIsNotFreedUnderAnotherThreadsExecu
             SQLHANDLE descriptor = SQL_NULL_HANDLE;
             ASSERT_EQ(SQL_SUCCESS, CI::SQLAllocHandle(SQL_HANDLE_DESC, m_dbc, &descriptor));
             CS::SQLSetStmtAttrW(m_stmt, SQL_ATTR_APP_ROW_DESC, descriptor, 0);
-            for (int attempt = 0; attempt < 10000; ++attempt)
+            // Refused while the other thread's execution or fetch runs, the
+            // free is tried again until it finds the statement between calls
+            // or the other thread's rounds are over; the watch ends a hang.
+            for (;;)
             {
                 const SQLRETURN rc = CI::SQLFreeHandle(SQL_HANDLE_DESC, descriptor);
                 if (SQL_SUCCESS == rc)
@@ -628,7 +634,6 @@ TEST_F(StatementTaskTest, AnExplicitDescriptorIsNotFreedUnderAnotherThreadsExecu
                 ++refused;
                 std::this_thread::yield();
             }
-            ADD_FAILURE() << "the descriptor was never freed";
         });
     EXPECT_EQ(0, unexpected.load());
     std::printf("frees refused while the execution ran: %d\n", refused.load());

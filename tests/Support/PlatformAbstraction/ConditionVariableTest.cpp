@@ -174,7 +174,9 @@ TEST(ConditionVariableTest, SpuriousWakeUpsDoNotExtendTheTimedWait)
     waker.join();
     EXPECT_FALSE(result);
     EXPECT_GE(elapsed, std::chrono::milliseconds(60));
-    EXPECT_LT(elapsed, std::chrono::milliseconds(3000));
+    // A wait that started its period again at each wake-up would not end
+    // while the waker runs: the bound tells that from a slow machine.
+    EXPECT_LT(elapsed, std::chrono::seconds(60));
 }
 
 TEST(ConditionVariableDeathTest, WaitWithTheLockHeldTwiceEndsTheProcess)

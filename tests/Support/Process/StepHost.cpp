@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <pthread.h>
 #include <string>
@@ -35,6 +36,8 @@ using namespace Quarn::Support;
 
 TEST(StepHostTest, ThreadsWithARecordStepAndOthersRunFree)
 {
+    // Counted afresh for each run of the test in the process (--gtest_repeat).
+    step_host::g_keyCalls = 0;
     ASSERT_EQ(0, ::pthread_key_create(&step_host::g_key, nullptr));
     Platform::InitializePlatform(false, DriverType::DRIVER);
     StepUtilities::GetStepKey();
@@ -45,7 +48,7 @@ TEST(StepHostTest, ThreadsWithARecordStepAndOthersRunFree)
     ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets));
     step_host::Record record{static_cast<std::uint32_t>(sockets[0]), "t1:"};
 
-    bool held = true;
+    std::atomic<bool> held{true};
     std::thread stepping([&] {
         ::pthread_setspecific(step_host::g_key, &record);
         StepUtilities::Step("GetConnectionLock_SQLExecDirect");
@@ -77,4 +80,5 @@ TEST(StepHostTest, ThreadsWithARecordStepAndOthersRunFree)
 
     ::close(sockets[1]);
     Platform::UninitializePlatform();
+    ::pthread_key_delete(step_host::g_key);
 }

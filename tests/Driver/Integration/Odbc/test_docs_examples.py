@@ -17,12 +17,19 @@ troubleshooting texts against the errors their causes provoke.
 The documents show a node on 127.0.0.1:9042 and made-up credentials and
 certificate paths; each variant's values replace them (Host, Port by key,
 the rest by value).  A variant whose variables are unset is skipped (77).
+The plain variant runs the examples in keyspaces of its own run: the demo
+keyspace loaded afresh from tests/fixtures/demo.cql under a name of its own
+and the examples' scratch keyspace likewise renamed, both dropped at the
+end.  What other tests (or another checkout's run of this one) leave in or
+do to quarn_demo and guide_example then changes no output it compares; the
+output names them as the documents do.
 
 Usage: test_docs_examples.py <variant> <source root> <build folder> <driver library>
 with variant one of plain, auth, tls, mtls, install, sql."""
 import decimal
 import glob
 import os
+import secrets
 import re
 import shutil
 import subprocess
@@ -31,6 +38,8 @@ import tempfile
 
 DRIVER = "Quarn Cassandra ODBC Driver"
 SKIP = 77
+# The keyspaces the documents name, which the plain variant renames.
+DEMO, GUIDE = "quarn_demo", "guide_example"
 
 # What each variant needs set, and which values replace the documents' ones.
 VARIANTS = {
@@ -104,6 +113,11 @@ class Run:
         self.library = library
         self.failures = []
         self.scratch = tempfile.mkdtemp(prefix="quarn_docs_")
+        # The documents' keyspace names and those the run uses instead.
+        self.keyspaces = {DEMO: DEMO, GUIDE: GUIDE}
+        if variant == "plain":
+            run = f"{os.getpid()}_{secrets.token_hex(4)}"
+            self.keyspaces = {DEMO: f"quarn_docs_{run}", GUIDE: f"guide_docs_{run}"}
         self.env = dict(os.environ, ODBCSYSINI=self.scratch, ODBCINI=os.path.join(self.scratch, "odbc.ini"),
                         PYTHONDONTWRITEBYTECODE="1")
         with open(os.path.join(self.scratch, "odbcinst.ini"), "w") as f:
@@ -120,7 +134,35 @@ class Run:
         text = re.sub(r"(?<![\w])Port=9042", "Port=" + os.environ[port_var], text)
         for shown, variable in values.items():
             text = text.replace(shown, os.environ[variable])
+        for shown, own in self.keyspaces.items():
+            text = re.sub(rf"\b{shown}\b", own, text)
         return text.replace("/tmp/quarn-logs", os.path.join(self.scratch, "logs"))
+
+    def load_demo(self):
+        """The demo keyspace under the run's own name, loaded as the fixtures
+        load it (scripts/cassandra.d/cql.py, the plain node)."""
+        sys.path.insert(0, os.path.join(self.root, "scripts", "cassandra.d"))
+        import argparse
+        import cql
+        parser = argparse.ArgumentParser()
+        cql.add_connection_args(parser)
+        with open(os.path.join(self.root, "tests", "fixtures", "demo.cql"), encoding="utf-8") as f:
+            text = re.sub(rf"\b{DEMO}\b", self.keyspaces[DEMO], f.read())
+        cluster, session = cql.connect(parser.parse_args([]), timeout=20.0)
+        try:
+            cql.run_statements(session, cql.split_statements(text))
+        finally:
+            cluster.shutdown()
+
+    def drop_own_keyspaces(self):
+        """Drops the keyspaces of the run's own names (none but the plain variant's)."""
+        for shown, own in self.keyspaces.items():
+            if own == shown:
+                continue
+            try:
+                self.connect("DefaultKeyspace=system", 1).execute(f"DROP KEYSPACE IF EXISTS {own}")
+            except Exception as error:  # pyodbc.Error: the keyspace stays behind, under a name no run reuses
+                print(f"could not drop {own}: {error}")
 
     def write_dsns(self, examples):
         """Every DSN of the documents whose variant runs, localised, in the private odbc.ini."""
@@ -133,6 +175,8 @@ class Run:
         """The output against the document's; with tail, only its last lines (what the block shows)."""
         if expected is None:
             return
+        for shown, own in self.keyspaces.items():
+            actual = re.sub(rf"\b{own}\b", shown, actual)
         got = [line.rstrip() for line in actual.strip("\n").splitlines()]
         want = [line.rstrip() for line in expected.strip("\n").splitlines()]
         if tail:
@@ -233,6 +277,8 @@ class Run:
         if not os.environ.get(VARIANTS[self.variant][0]):
             print(f"SKIP: the {self.variant} node is not running ({VARIANTS[self.variant][0]} is unset)")
             return SKIP
+        if self.keyspaces[DEMO] != DEMO:
+            self.load_demo()
         self.write_dsns(examples)
         for name, kind, variant, text, expected in examples.blocks:
             if variant != self.variant:
@@ -264,7 +310,7 @@ class Run:
     def connect(self, extra="", mode=0):
         import pyodbc
         host, port = os.environ["QUARN_TEST_CASSANDRA_HOST"], os.environ["QUARN_TEST_CASSANDRA_PORT"]
-        keyspace = "" if "DefaultKeyspace=" in extra else "DefaultKeyspace=quarn_demo;"
+        keyspace = "" if "DefaultKeyspace=" in extra else f"DefaultKeyspace={self.keyspaces[DEMO]};"
         return pyodbc.connect(f"DRIVER={{{DRIVER}}};AuthMech=0;Host={host};Port={port};"
                               f"{keyspace}QueryMode={mode};{extra}", autocommit=True)
 
@@ -400,7 +446,7 @@ class Run:
             ("42000 ... (101080)", lambda: self.state_and_native(
                 lambda: self.connect(mode=1).execute("SELECT name FROM customers WHERE customer_id = ?", 3))),
             ("The query failed to execute (Syntax error): line 1:0 no viable alternative at input 'SELEC'",
-             lambda: self.connect(mode=1).execute("SELEC * FROM quarn_demo.customers")),
+             lambda: self.connect(mode=1).execute(f"SELEC * FROM {self.keyspaces[DEMO]}.customers")),
             ("The query failed to execute (Invalid query): keyspace nosuchks does not exist",
              lambda: self.connect(mode=1).execute("SELECT * FROM nosuchks.t")),
             ("(1025) The input text is not valid in the application's character encoding UTF-8: the character at "
@@ -577,10 +623,7 @@ def main(variant, root, build, library):
             return SKIP
     finally:
         if variant == "plain" and os.environ.get("QUARN_TEST_CASSANDRA_HOST"):
-            try:
-                run.connect(mode=1).execute("DROP KEYSPACE IF EXISTS guide_example")
-            except Exception as error:  # the keyspace stays; the next run recreates it
-                print(f"could not drop guide_example: {error}")
+            run.drop_own_keyspaces()
         shutil.rmtree(run.scratch, ignore_errors=True)
     for failure in run.failures:
         print(failure)
