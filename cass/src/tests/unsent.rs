@@ -189,9 +189,9 @@ pub(super) mod scripted {
 
     fn kind(text: &str) -> u8 {
         if text.contains("schema_version") {
-            6
+            8
         } else if text.starts_with("CREATE TABLE") {
-            7
+            9
         } else if text.contains("system.local") {
             1
         } else if text.contains("system.peers") {
@@ -261,9 +261,9 @@ pub(super) mod scripted {
             }
             1 => (0x08, rows("system", "local", &node_columns(true), &[node_row(1, port, [127, 0, 0, 1], "0", true)])),
             // One schema version, always.
-            6 => (0x08, rows("system", "local", &[("schema_version", UUID)], &[vec![vec![0x5A; 16]]])),
+            8 => (0x08, rows("system", "local", &[("schema_version", UUID)], &[vec![vec![0x5A; 16]]])),
             // A table made: the schema change result.
-            7 => {
+            9 => {
                 let mut out = Vec::new();
                 int(&mut out, 5);
                 for part in ["CREATED", "TABLE", "ks", "t"] {
@@ -338,7 +338,7 @@ pub(super) mod scripted {
             }
             let (opcode, out) = answer(header[4], &body, node.port, &node.queries, &node.prepares);
             let asked = if header[4] == 0x07 { kind(&long_string(&body)) } else { 0 };
-            if asked == 6 {
+            if asked == 8 {
                 node.versions.fetch_add(1, Ordering::SeqCst);
             }
             while node.paused.load(Ordering::SeqCst) {
@@ -352,7 +352,7 @@ pub(super) mod scripted {
             }
             // The connection that took a schema change closes once it has
             // answered, when the test asks for it: its pool is made again.
-            if asked == 7 && node.close_after_change.swap(false, Ordering::SeqCst) {
+            if asked == 9 && node.close_after_change.swap(false, Ordering::SeqCst) {
                 return;
             }
         }
