@@ -27,8 +27,12 @@ from sql_modes import SKIP, connection_string, cql_session
 KEYSPACE = "quarn_cluster_cost"
 CONNECTIONS = 4
 # The crate reads the keyspace an event names on a one-second tick; the
-# figures are taken once that is over.
+# figures are taken once that is over: at least SETTLE seconds, then until
+# the connections' count has not moved for QUIET seconds (a loaded machine
+# may run the read later), at most SETTLE_BOUND seconds.
 SETTLE = 2.5
+QUIET = 1.5
+SETTLE_BOUND = 30
 
 
 def own_ports(port):
@@ -72,6 +76,19 @@ def prepared_rows(cql, table):
     return sum(1 for row in rows if "INSERT INTO" in row.query_string and table in row.query_string)
 
 
+def settle(count):
+    """Waits until the connections' background reads are over."""
+    time.sleep(SETTLE)
+    deadline = time.monotonic() + SETTLE_BOUND
+    last = count()
+    while time.monotonic() < deadline:
+        time.sleep(QUIET)
+        now = count()
+        if now == last:
+            return
+        last = now
+
+
 def run_round(cursors, table):
     for i, cursor in enumerate(cursors):
         cursor.execute(f"INSERT INTO {KEYSPACE}.{table} (k, v) VALUES (?, ?)", i, f"row {i}")
@@ -85,12 +102,12 @@ def measure(mode, cql, count, failures, printing):
     try:
         cursors = [c.cursor() for c in connections]
         run_round(cursors, table)
-        time.sleep(SETTLE)
+        settle(count)
         before = count()
         run_round(cursors, table)
         plain = count() - before
         cql.execute(f"CREATE TABLE {KEYSPACE}.other_{uuid.uuid4().hex[:8]} (k int PRIMARY KEY)")
-        time.sleep(SETTLE)
+        settle(count)
         before = count()
         run_round(cursors, table)
         after_ddl = count() - before
@@ -117,7 +134,7 @@ def measure(mode, cql, count, failures, printing):
         if printing:
             print(f"mode {mode}: {CONNECTIONS} SELECT * just after another client changed their table: "
                   f"{count() - before} requests")
-        time.sleep(SETTLE)
+        settle(count)
         before = count()
         run_round(cursors, table)
         again = count() - before
