@@ -1,27 +1,26 @@
 """Connections whose view of the schema is stale: the multi variant's
-control node (node 1, the one node Host lists) paused with one other node,
-the third answering, while another client (python3-cassandra, through the
-answering node) makes table a again with another type for v, adds column z
-to table b and drops its column x, and drops a keyspace.  Node 2 and node 3
-take their turn as the other paused node, in modes 0 and 2, with a 10 s
-query time-out:
+control node (node 1, the one node Host lists) and node 3 paused, node 2
+answering, while another client (python3-cassandra, through node 2) makes
+table a again with another type for v, adds column z to table b and drops
+its column x, and drops a keyspace; in modes 0 and 2:
 
-- a new SELECT of the dropped column, the connection's first statement after
-  the change (its snapshot still shows x), is refused (42S22, or 42S02 with
-  101122), never rows with x NULL;
-- SQLColumns and SQLTables answer the new schema: the connection reads it
-  through the node that answers, whichever of the other two its read tries
-  first;
-- the SELECT again, now on the current view, is refused the same way.
+- a new SELECT of the dropped column on a connection that has not read the
+  schema since (its snapshot still shows x) is refused (42S22, or 42S02
+  with 101122), never rows with x NULL.  A SELECT of the SQL modes has no
+  routing key and goes to either node of dc1: one that meets node 1 ends
+  HYT00 at its 3 s time-out and the next one is tried, up to ten;
+- on another connection (10 s time-out) SQLColumns and SQLTables answer the
+  new schema: its read goes round node 1 through node 2, whichever of nodes
+  2 and 3 it tries first; the SELECT then fails on the current view.
 
+Node 2 rather than node 3 answers so that the SELECTs have a node of dc1;
+the catalog's way round a paused node does not depend on its data centre.
 Every paused node is continued when the block that paused it ends, and by
 a watcher process once the test's process is gone however it ended."""
 import os
 import signal
 import sys
 import threading
-
-import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from test_paused_node_multinode_pyodbc import (  # noqa: E402
