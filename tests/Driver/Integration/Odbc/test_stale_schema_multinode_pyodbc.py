@@ -1,20 +1,23 @@
 """Connections whose view of the schema is stale: the multi variant's
-control node (node 1, the one node Host lists) and node 3 paused, node 2
-answering, while another client (python3-cassandra, through node 2) makes
-table a again with another type for v, adds column z to table b and drops
-its column x, and drops a keyspace; in modes 0 and 2:
+control node (node 1, the one node Host lists) paused with node 3, then
+with node 2, the third node answering, while another client
+(python3-cassandra, through the answering node) makes table a again with
+another type for v, adds column z to table b and drops its column x, and
+drops a keyspace; in modes 0 and 2:
 
-- a new SELECT of the dropped column on a connection that has not read the
-  schema since (its snapshot still shows x) is refused (42S22, or 42S02
-  with 101122), never rows with x NULL.  A SELECT of the SQL modes has no
-  routing key and goes to either node of dc1: one that meets node 1 ends
-  HYT00 at its 3 s time-out and the next one is tried, up to ten;
-- on another connection (10 s time-out) SQLColumns and SQLTables answer the
-  new schema: its read goes round node 1 through node 2, whichever of nodes
-  2 and 3 it tries first; the SELECT then fails on the current view.
+- SQLColumns and SQLTables (10 s time-out) answer the new schema: the read
+  goes round node 1 through the node that answers, whichever of the other
+  two it tries first, and reads the indexes there also when that node is
+  of the other data centre; a SELECT of the dropped column then fails on
+  the current view;
+- with node 2 answering, a new SELECT of the dropped column on a
+  connection that has not read the schema since (its snapshot still shows
+  x) is refused (42S22, or 42S02 with 101122), never rows with x NULL.  A
+  SELECT of the SQL modes has no routing key and goes to either node of
+  dc1: one that meets node 1 ends HYT00 at its 3 s time-out and the next
+  one is tried, up to ten.  With node 3 answering no node of dc1 does, and
+  only mode 0's engine refuses the SELECT on the current view.
 
-Node 2 rather than node 3 answers so that the SELECTs have a node of dc1;
-the catalog's way round a paused node does not depend on its data centre.
 Every paused node is continued when the block that paused it ends, and by
 a watcher process once the test's process is gone however it ended."""
 import os
@@ -91,9 +94,14 @@ def first_select(connection):
     return outcomes
 
 
-def with_paused(env, failures):
+def with_paused(env, other, failures):
     hosts, port, pids, sessions = env
-    paused, answering = [hosts[0], hosts[2]], hosts[1]
+    paused = [hosts[0], other]
+    answering = next(host for host in hosts if host not in paused)
+    # A SELECT of the SQL modes goes to a node of dc1 (it has no routing
+    # key): with both paused none refuses it, and it ends HYT00.
+    dc1_answers = answering == hosts[1]
+    uses = (("select", SELECT_TIMEOUT), ("catalog", QUERY_TIMEOUT)) if dc1_answers else (("catalog", QUERY_TIMEOUT),)
     node = sessions[answering]
     make_tables(node)
     poll("the nodes did not agree on the tables", lambda: agreed(sessions))
@@ -102,7 +110,7 @@ def with_paused(env, failures):
     old_b = [("id", "int"), ("x", "int"), ("y", "int")]
     connections = {}
     for mode in (0, 2):
-        for use, timeout in (("select", SELECT_TIMEOUT), ("catalog", QUERY_TIMEOUT)):
+        for use, timeout in uses:
             connection = connect(hosts[0], port, mode, timeout)
             connections[(mode, use)] = connection
             # The snapshot the connection starts from: the old tables.
@@ -127,9 +135,10 @@ def with_paused(env, failures):
             made.append(("SQLTables of the dropped keyspace",) + timed(
                 lambda: [row.table_name for row in connection.cursor().tables(schema=GONE)]))
             # In mode 2 the refused SQL goes to the node as CQL, to either
-            # node of dc1 again.
-            connection.timeout = SELECT_TIMEOUT
-            made.append(("the SELECT x on the current view", first_select(connection)[-1], 0.0))
+            # node of dc1 again; in mode 0 the engine refuses it.
+            if dc1_answers or mode == 0:
+                connection.timeout = SELECT_TIMEOUT
+                made.append(("the SELECT x on the current view", first_select(connection)[-1], 0.0))
 
         threads = [threading.Thread(target=run, args=key) for key in connections]
         for thread in threads:
@@ -176,8 +185,9 @@ def main():
             sessions[host] = session
         poll("the nodes did not agree on the schema", lambda: agreed(sessions))
         env = (hosts, port, pids, sessions)
-        with_paused(env, failures)
-        poll("the nodes did not agree after the thaw", lambda: agreed(sessions))
+        for other in (hosts[2], hosts[1]):
+            with_paused(env, other, failures)
+            poll("the nodes did not agree after the thaw", lambda: agreed(sessions))
         for keyspace in (KEYSPACE, GONE):
             sessions[hosts[0]].execute(f"DROP KEYSPACE IF EXISTS {keyspace}")
     finally:
