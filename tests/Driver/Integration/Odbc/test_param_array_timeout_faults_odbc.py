@@ -3,7 +3,8 @@ libodbc (param_array_program.c, every record and the status array), against
 a node of the test's own (see test_cql_faults_pyodbc.py, whose node helper
 this shares): 20,000 sets of an INSERT, the node frozen once the first rows
 of the array, or those of its first batch and one more, have landed, a
-query time-out of 2 s, in modes 0 and 2 with asynchronous writes off and on.  The call ends with SQL_ERROR and HYT00; the
+query time-out of 2 s, in modes 0 and 2 with asynchronous writes off and on,
+and in batches of one set.  The call ends with SQL_ERROR and HYT00; the
 sets that were sent and not answered are SQL_PARAM_ERROR and their records
 say that they may or may not have been written, the sets never sent are
 SQL_PARAM_UNUSED.  Once the node is thawed and what it had taken has
@@ -48,12 +49,12 @@ def stored_keys(session):
     return {row.k for row in session.execute(f"SELECT k FROM {T}")}
 
 
-def run_frozen(node, session, mode, asynchronous, frozen_after):
+def run_frozen(node, session, mode, asynchronous, frozen_after, setting=""):
     """The array run with the node frozen once frozen_after rows are in the
     table; (answer, error text)."""
     session.execute(f"TRUNCATE {T}")
     connection = (f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host=127.0.0.1;Port={node.port};"
-                  f"QueryMode={mode};EnableAsynchronousWrites={asynchronous}")
+                  f"QueryMode={mode};EnableAsynchronousWrites={asynchronous}{setting}")
     program = subprocess.Popen([PROGRAM, connection, "int", f"INSERT INTO {T} (k, i) VALUES (?, ?)", str(TIMEOUT)],
                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     frozen = threading.Event()
@@ -159,10 +160,12 @@ def main(root, folder):
                         "{'class': 'SimpleStrategy', 'replication_factor': 1}")
         session.execute(f"CREATE TABLE {T} (k int PRIMARY KEY, i int)")
         # Each mode and writing freezes the node in the first batch or just
-        # past it, which leaves the first batch answered or not.
-        for mode, asynchronous, frozen_after in ((0, 0, 1), (0, 1, BATCH + 1), (2, 0, BATCH + 1), (2, 1, 1)):
-            what = f"mode {mode}, asynchronous writes {asynchronous}, frozen after {frozen_after} rows"
-            answer, error = run_frozen(node, session, mode, asynchronous, frozen_after)
+        # past it, which leaves the first batch answered or not; batches of
+        # one set send each set's row alone, while the set runs.
+        for mode, asynchronous, frozen_after, setting in ((0, 0, 1, ""), (0, 1, BATCH + 1, ""), (2, 0, BATCH + 1, ""),
+                                                          (2, 1, 1, ""), (0, 0, 100, ";CachedRowsLimit=1")):
+            what = f"mode {mode}, asynchronous writes {asynchronous}{setting}, frozen after {frozen_after} rows"
+            answer, error = run_frozen(node, session, mode, asynchronous, frozen_after, setting)
             if error:
                 failures.append(f"{what}: {error}")
                 continue
