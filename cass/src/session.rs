@@ -92,6 +92,58 @@ impl Shared {
     }
 }
 
+/// What a closed session leaves behind to be dropped: the crate's session
+/// and the cluster states its schema snapshot and indexes were read in
+/// (which hold the nodes' pools).
+struct Closed {
+    _session: Arc<Session>,
+    _states: [Option<Arc<scylla::cluster::ClusterState>>; 2],
+}
+
+impl Shared {
+    /// Takes the connected session out, with what holds its connections,
+    /// and the runtime it runs on.
+    fn take_connected(&self) -> (Option<Closed>, Option<Arc<Runtime>>) {
+        let mut st = self.lock();
+        let states = [st.schema.take().map(|(state, ..)| state), st.indexes.take().map(|(state, _)| state)];
+        let closed = st.session.take().map(|session| Closed { _session: session, _states: states });
+        (closed, st.runtime.take())
+    }
+}
+
+/// Drops `what` on one of the runtime's threads and waits until it is gone
+/// (its connections closed).  The crate's session may want the runtime's
+/// context as it goes; the calling thread may be ending, a session closed
+/// from a destructor of its thread-local storage or of a pthread key, when
+/// its own tokio context is destroyed already, and entering the runtime
+/// there panics.  The spawn only looks at the caller's context (gone, or
+/// never entered) and queues the task for the runtime's workers; the wait
+/// is a plain lock and condition variable, which keep nothing of the
+/// thread.
+fn drop_on_runtime<T: Send + 'static>(rt: &Runtime, what: T) {
+    struct Done(Arc<(Mutex<bool>, Condvar)>);
+    impl Drop for Done {
+        // Also when the drop panics or the task is dropped unrun: the
+        // caller never waits for ever.
+        fn drop(&mut self) {
+            let (gone, cond) = &*self.0;
+            *gone.lock().unwrap_or_else(|p| p.into_inner()) = true;
+            cond.notify_all();
+        }
+    }
+    let done = Arc::new((Mutex::new(false), Condvar::new()));
+    let signal = Done(done.clone());
+    drop(rt.spawn(async move {
+        let _signal = signal;
+        drop(what);
+    }));
+    let (gone, cond) = &*done;
+    let mut g = gone.lock().unwrap_or_else(|p| p.into_inner());
+    while !*g {
+        g = cond.wait(g).unwrap_or_else(|p| p.into_inner());
+    }
+}
+
 /// Counts a request in flight until it is dropped.
 struct InFlight(Arc<Shared>);
 
@@ -160,19 +212,10 @@ pub(crate) unsafe fn release(p: *mut CassSession) {
     }
     let close = move || {
         shared.wait_idle();
-        let (session, rt) = {
-            let mut st = shared.lock();
-            (st.session.take(), st.runtime.take())
-        };
+        let (session, rt) = shared.take_connected();
         shared.prepared.end_background();
-        if let Some(session) = session {
-            match rt {
-                Some(rt) => {
-                    let _g = rt.enter();
-                    drop(session);
-                }
-                None => drop(session),
-            }
+        if let (Some(session), Some(rt)) = (session, rt) {
+            drop_on_runtime(&rt, session);
         }
     };
     if runtime::on_runtime_thread() {
@@ -897,15 +940,11 @@ pub unsafe extern "C" fn cass_session_close(s: *mut CassSession) -> *mut CassFut
             return CassFuture::failed(CASS_ERROR_LIB_UNABLE_TO_CLOSE, "A session cannot be closed from a callback");
         }
         s.shared.wait_idle();
-        let (session, rt) = {
-            let mut st = s.shared.lock();
-            (st.session.take(), st.runtime.take())
-        };
+        let (session, rt) = s.shared.take_connected();
         s.shared.prepared.end_background();
         match (session, rt) {
             (Some(session), Some(rt)) => {
-                let _g = rt.enter();
-                drop(session);
+                drop_on_runtime(&rt, session);
                 CassFuture::ready(Ok(Outcome::Empty))
             }
             _ => CassFuture::failed(CASS_ERROR_LIB_UNABLE_TO_CLOSE, "The session is not connected"),

@@ -2,11 +2,14 @@
 //! sessions count them: apart for each cluster, one change told by several
 //! sessions of a cluster counted once, and counted again for a session that
 //! read the schema after the change was first told, before its own node
-//! told it.
+//! told it; and what the bookkeeping keeps of a session, which goes with
+//! the session.
+
+use std::time::Duration;
 
 use scylla::cluster::metadata::{
-    forget_event_source, last_schema_change_in, last_schema_change_of, name_event_source, note_schema_change_event,
-    note_schema_fetch,
+    cluster_changes_kept, event_source_kept, forget_event_source, last_schema_change_in, last_schema_change_of, name_event_source,
+    note_schema_change_event, note_schema_fetch,
 };
 use scylla_cql::frame::response::event::{SchemaChangeEvent, SchemaChangeType};
 
@@ -71,4 +74,33 @@ fn schema_changes_are_counted_for_each_cluster() {
     forget_event_source(b1);
     assert_eq!(last_in(a2), 0);
     assert_eq!(last_schema_change_of(KEYSPACE, "t"), 0);
+    for source in [a1, a2, b1] {
+        assert_eq!(event_source_kept(source), (false, vec![]));
+    }
+    assert!(!cluster_changes_kept("events test: cluster a") && !cluster_changes_kept("events test: cluster b"));
+}
+
+/// A session's initial schema read, counted while the session connects
+/// (before it names its cluster), is kept with its cluster's numbers once
+/// it is named, and nothing of the session is kept once it is dropped: a
+/// process that connects and disconnects for ever keeps no more than its
+/// live sessions need.
+#[tokio::test(flavor = "multi_thread", worker_threads = 2)]
+async fn a_sessions_bookkeeping_goes_with_it() {
+    let node = super::unsent::scripted::start_node("127.0.0.1:0").await;
+    let config = crate::cluster::ClusterConfig {
+        contact_points: vec!["127.0.0.1".to_string()],
+        port: node.port,
+        connect_timeout: Duration::from_secs(5),
+        ..Default::default()
+    };
+    for _ in 0..3 {
+        let session = crate::session::connect(&config, None).await.unwrap_or_else(|f| panic!("{}", f.message));
+        let source = session.schema_events_source();
+        let cluster = crate::prepare::cluster_name(&session.get_cluster_state(), &config.contact_points, config.port);
+        assert_eq!(event_source_kept(source), (true, vec![cluster]), "a live session");
+        let session = std::sync::Arc::into_inner(session).expect("the session is held elsewhere");
+        drop(session);
+        assert_eq!(event_source_kept(source), (false, vec![]), "a dropped session");
+    }
 }

@@ -80,6 +80,7 @@ namespace ZizedovirIROZ
         // yet full are held; a failed send drops them.
         bool HasUnsentChanges() const override;
         quarn_uint64 GetDroppedChangeCount() const override { return m_droppedChangeCount; }
+        bool IsLastDropOutcomeUnknown() const override { return m_isLastDropOutcomeUnknown; }
 
         // ---- metadata for passdown and the catalog sources ----
         bool IsVirtualTable() const { return 0 != m_tableMetadata.m_collectionType; }
@@ -279,6 +280,9 @@ namespace ZizedovirIROZ
         quarn_uint64 m_asyncWriteCount = 0;
         quarn_uint64 m_batchedWriteCount = 0;
         quarn_uint64 m_droppedChangeCount = 0;
+        // Whether the rows the last drop took may have been written all the
+        // same (their send was cut off once it had gone).
+        bool m_isLastDropOutcomeUnknown = false;
         // The rows the current write has finished (of every parameter set
         // it has taken so far): those a refused row leaves sent.
         quarn_uint64 m_finishedWriteRows = 0;

@@ -444,6 +444,7 @@ namespace ZizedovirIROZ
             m_batchedWriteCount = 0;
             m_asyncWriteCount = 0;
             ++m_droppedChangeCount;
+            m_isLastDropOutcomeUnknown = false;
             throw;
         }
         m_cachedRows.clear();
@@ -520,9 +521,12 @@ namespace ZizedovirIROZ
                 }
                 catch (...)
                 {
+                    // The collection's changes go in several requests, some
+                    // of which may have been applied before one failed.
                     m_collectionMap->Clear();
                     count = 0;
                     ++m_droppedChangeCount;
+                    m_isLastDropOutcomeUnknown = true;
                     throw;
                 }
                 m_collectionMap->Clear();
@@ -569,6 +573,8 @@ namespace ZizedovirIROZ
         ClearHeldValues();
         io_count = 0;
         ++m_droppedChangeCount;
+        // Not knowing what failed, the rows are taken for possibly written.
+        m_isLastDropOutcomeUnknown = (nullptr == io_error) || MayHaveBeenApplied(*io_error);
         if ((nullptr == io_error) || !m_writeContext.m_isCounterWrite)
         {
             return;

@@ -37,14 +37,20 @@ namespace ZizedovirIROZ
                                        in_error.GetColumnNumber());
     }
 
+    bool MayHaveBeenApplied(const Support::ErrorException& in_error)
+    {
+        const quarn_int64 code = ClientErrorCodeOf(in_error);
+        if (CASS_ERROR_SERVER_WRITE_FAILURE == code)
+        {
+            return true;
+        }
+        return IsRequestFailure(in_error) && (CASS_ERROR_LIB_NO_HOSTS_AVAILABLE != code) &&
+               (CASS_ERROR_LIB_UNABLE_TO_CONNECT != code);
+    }
+
     void AddCounterOutcomeUnknown(Support::ErrorException& io_error, const Support::quarn_wstring& in_table)
     {
-        if (!IsRequestFailure(io_error))
-        {
-            return;
-        }
-        const quarn_int64 code = ClientErrorCodeOf(io_error);
-        if ((CASS_ERROR_LIB_NO_HOSTS_AVAILABLE == code) || (CASS_ERROR_LIB_UNABLE_TO_CONNECT == code))
+        if (!IsRequestFailure(io_error) || !MayHaveBeenApplied(io_error))
         {
             return;
         }

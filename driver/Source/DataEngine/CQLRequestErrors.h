@@ -38,6 +38,13 @@ namespace ZizedovirIROZ
     bool PostSchemaNotAgreed(const Support::ErrorException& in_error, DSI::IStatement* in_statement,
                              Support::ILogger* in_log);
 
+    // Whether the request in_error ended may have reached a node and been
+    // applied there, wholly or in part: a time-out (the driver's or the
+    // node's), a cancel, a connection that broke once it was sent, a write
+    // the replicas failed. A request that no connection could take was never
+    // sent.
+    bool MayHaveBeenApplied(const Support::ErrorException& in_error);
+
     // When in_error ends a counter update that may have reached a node (a
     // time-out, a cancel, a connection that broke once it was sent), adds
     // the record that the counters of in_table may or may not have changed

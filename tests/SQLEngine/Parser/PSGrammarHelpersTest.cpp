@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <set>
+#include <string>
+
 namespace
 {
 using namespace QuarnParserTest;
@@ -122,5 +126,40 @@ TEST_F(PSGrammarHelpersTest, TypeWordsJoinWithOneBlank)
     EXPECT_STREQ(" ", strcatWithSpace("", "", &m_builder));
     EXPECT_TRUE(IsNullNode(m_builder.BuildNullNode()));
     EXPECT_FALSE(IsNullNode(Limit("1")));
+}
+
+// A run of words joined one at a time, each word a buffer of its own as the
+// scanner gives it, grows in place: the run moves to a new buffer only as
+// its room doubles, so that its cost is in proportion to its length.
+TEST_F(PSGrammarHelpersTest, LongRunOfTypeWordsGrowsInPlace)
+{
+    const int words = 10000;
+    std::string expected = "INT";
+    char* run = m_builder.AllocateUTF8Buffer(4);
+    std::memcpy(run, "INT", 4);
+    std::set<const char*> buffers;
+    for (int i = 1; i < words; ++i)
+    {
+        const char* text = (0 == i % 2) ? "INT" : "c";
+        char* word = m_builder.AllocateUTF8Buffer(std::strlen(text) + 1);
+        std::memcpy(word, text, std::strlen(text) + 1);
+        run = strcatWithSpace(run, word, &m_builder);
+        ASSERT_NE(nullptr, run);
+        buffers.insert(run);
+        expected += std::string(" ") + text;
+    }
+    EXPECT_EQ(expected, std::string(run));
+    EXPECT_GE(32u, buffers.size());
+
+    // A join of another text starts a run of its own and leaves the last
+    // one as it was; the first run can no longer grow, so it is copied.
+    const std::string last(run);
+    char* other = strcatWithSpace("DOUBLE", "PRECISION", &m_builder);
+    EXPECT_STREQ("DOUBLE PRECISION", other);
+    char* copied = strcatWithSpace(run, "x", &m_builder);
+    EXPECT_NE(run, copied);
+    EXPECT_EQ(last + " x", std::string(copied));
+    EXPECT_EQ(last, std::string(run));
+    EXPECT_STREQ("DOUBLE PRECISION", other);
 }
 }

@@ -457,6 +457,12 @@ TEST_F(PSParseTreeGrammarTest, DataDefinitionStatements)
          "ALTER_TABLE_STATEMENT(TABLE_NAME(SCHEMA_NAME(_, _), t), ADD_COLUMN_DEFINITION(COLUMN_DEFINITION(c, DATA_TYPE(\"INT\", _), _)))"},
         {"ALTER TABLE t ADD COLUMN c INT",
          "ALTER_TABLE_STATEMENT(TABLE_NAME(SCHEMA_NAME(_, _), t), ADD_COLUMN_DEFINITION(COLUMN_DEFINITION(c, DATA_TYPE(\"INT\", _), _)))"},
+        // Definitions without commas are one column whose type is every
+        // word after its name; each run of words is joined on its own.
+        {"ALTER TABLE t ADD c INT c INT  c INT",
+         "ALTER_TABLE_STATEMENT(TABLE_NAME(SCHEMA_NAME(_, _), t), ADD_COLUMN_DEFINITION(COLUMN_DEFINITION(c, DATA_TYPE(\"INT c INT c INT\", _), _)))"},
+        {"CREATE TABLE t (a x y z, b INT, c LONG VARCHAR w(5), d DOUBLE PRECISION)",
+         "CREATE_TABLE_STATEMENT(TABLE_NAME(SCHEMA_NAME(_, _), t), COLUMN_DEFINITION_LIST(COLUMN_DEFINITION(a, DATA_TYPE(\"x y z\", _), _), COLUMN_DEFINITION(b, DATA_TYPE(\"INT\", _), _), COLUMN_DEFINITION(c, DATA_TYPE(\"LONG VARCHAR w\", DATA_TYPE_ATTRIBUTE_LIST(5)), _), COLUMN_DEFINITION(d, DATA_TYPE(\"DOUBLE PRECISION\", _), _)), _)"},
         {"SELECT 1 FROM c..t, s.t, c.s.t",
          "SELECT_STATEMENT(_, _, SELECT_LIST(DERIVED_COLUMN(1, _)), TABLE_REFERENCE_LIST(TABLE_REFERENCE(TABLE_NAME(SCHEMA_NAME(c, _), t), _, _), TABLE_REFERENCE(TABLE_NAME(SCHEMA_NAME(_, s), t), _, _), TABLE_REFERENCE(TABLE_NAME(SCHEMA_NAME(c, s), t), _, _)), _, _, _)"},
     };

@@ -64,6 +64,13 @@ namespace DSI
         virtual DSIParamSetStatus GetStatus(quarn_uint32 in_statusIndex) = 0;
         virtual void SetStatus(quarn_uint32 in_statusIndex, DSIParamSetStatus in_status) = 0;
 
+        /// Notes that a failed set's writes had been sent when its failure
+        /// cut them off, so that they may or may not have been applied: its
+        /// status stays an error, and what is told of the set says that its
+        /// outcome is not known. A status set that tells nothing more of a
+        /// set than its status ignores the note.
+        virtual void MarkOutcomeUnknown(quarn_uint32 in_statusIndex) {}
+
         virtual quarn_uint32 GetStatusSetCount() = 0;
         virtual bool IsEmpty() = 0;
     };

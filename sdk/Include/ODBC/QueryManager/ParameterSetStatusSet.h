@@ -32,6 +32,7 @@ namespace ODBC
 
         DSI::DSIParamSetStatus GetStatus(quarn_uint32 in_statusIndex) override;
         void SetStatus(quarn_uint32 in_statusIndex, DSI::DSIParamSetStatus in_status) override;
+        void MarkOutcomeUnknown(quarn_uint32 in_statusIndex) override;
         quarn_uint32 GetStatusSetCount() override;
         bool IsEmpty() override { return 0 == GetStatusSetCount(); }
 
@@ -43,6 +44,13 @@ namespace ODBC
         /// The entry of a 0-based application row, as the application sees it.
         SQLUSMALLINT GetEntry(quarn_uint32 in_row) const { return m_array[in_row]; }
 
+        /// Whether the 0-based application row failed with its writes sent
+        /// and their outcome not known (MarkOutcomeUnknown).
+        bool IsOutcomeUnknown(quarn_uint32 in_row) const
+        {
+            return (in_row < m_outcomeUnknown.size()) && m_outcomeUnknown[in_row];
+        }
+
     private:
         quarn_uint32 RowOf(quarn_uint32 in_statusIndex);
         void UseInternalArray();
@@ -53,6 +61,8 @@ namespace ODBC
         quarn_uint32 m_highestSetSet = 0;
         quarn_uint32 m_numSuccessfulSets = 0;
         quarn_uint32 m_numUnusedSets;
+        // By application row; empty until a set is marked.
+        std::vector<bool> m_outcomeUnknown;
     };
 }
 }

@@ -110,6 +110,12 @@ namespace SQLEngine
         /// failed with the send.
         virtual quarn_uint64 GetDroppedChangeCount() const { return 0; }
 
+        /// Whether the rows of the last drop may have been written all the
+        /// same: their send was cut off once it had gone (a time-out, a
+        /// cancel, a lost connection), so that their sets' outcome is not
+        /// known.
+        virtual bool IsLastDropOutcomeUnknown() const { return false; }
+
     protected:
         ~DSIExtResultSet() override = default;
     };

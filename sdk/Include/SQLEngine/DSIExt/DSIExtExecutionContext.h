@@ -151,6 +151,8 @@ namespace SQLEngine
         // and the table's count of dropped sends when it was seen.
         quarn_uint32 m_firstUnsentSet = 0;
         quarn_uint64 m_droppedChanges = 0;
+        // The table's count of dropped sends when the current set began.
+        quarn_uint64 m_droppedBeforeSet = 0;
     };
 }
 }

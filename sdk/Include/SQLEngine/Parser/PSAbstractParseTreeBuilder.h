@@ -102,6 +102,14 @@ namespace SQLEngine
         /// (and the out-of-memory flag) when none is had.
         char* AllocateUTF8Buffer(quarn_size_t in_size);
 
+        /// A buffer like AllocateUTF8Buffer's holding the first text, one
+        /// blank and the second; null (and the out-of-memory flag) when none
+        /// is had. The first text is taken: when it is what the last join
+        /// gave, it grows in place, in room doubled as needed, so that a run
+        /// of words joined one at a time costs memory and time in proportion
+        /// to its length.
+        char* JoinWithSpace(const char* in_first, const char* in_second);
+
         void SetRootNode(PSParseNode* in_node) { m_rootNode = in_node; }
 
         /// Records an error key at a column: its text replaces any earlier one.
@@ -178,6 +186,11 @@ namespace SQLEngine
         std::vector<Support::AutoArrayPtr<char>> m_buffers;
         char* m_bufferCursor;
         quarn_size_t m_bufferLeft;
+
+        // The text the last join gave: its length and the bytes it may take.
+        char* m_joined;
+        quarn_size_t m_joinedLength;
+        quarn_size_t m_joinedRoom;
     };
 
     /// The parser's error report, also called by the grammar's actions with

@@ -50,7 +50,8 @@ namespace SQLEngine
                            PSAbstractParseTreeBuilder* in_ptBuilder);
 
     /// A builder buffer holding the first text, one blank and the second (as
-    /// DOUBLE PRECISION is joined); null when no buffer is had.
+    /// DOUBLE PRECISION is joined), through JoinWithSpace: the first text is
+    /// taken and may grow in place; null when no buffer is had.
     char* strcatWithSpace(const char* in_first, const char* in_second, PSAbstractParseTreeBuilder* in_ptBuilder);
 
     /// Puts a LIMIT into the query's TOP slot and wraps the query with its

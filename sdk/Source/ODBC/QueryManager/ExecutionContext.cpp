@@ -70,7 +70,12 @@ void ExecutionContext::NoteFailedSets(DiagManager& io_diagnostics) const
             break;
         }
     }
+    // A failed set whose writes were sent and cut off may have been
+    // written: it is never counted among the sets not written, so that a
+    // client that resumes after the sets it is told were written writes none
+    // twice unknowingly.
     quarn_uint32 written = 0;
+    quarn_uint32 unknown = 0;
     for (quarn_uint32 row = 0; row < total; ++row)
     {
         const SQLUSMALLINT status = m_statuses.GetEntry(row);
@@ -83,20 +88,30 @@ void ExecutionContext::NoteFailedSets(DiagManager& io_diagnostics) const
         {
             continue;
         }
+        const bool isUnknown = m_statuses.IsOutcomeUnknown(row);
         quarn_wstring note;
         if (0 == row)
         {
-            note = io_diagnostics.LoadText(u"ParamSetFailedFirst", {number(total)});
+            note = io_diagnostics.LoadText(isUnknown ? u"ParamSetUnknownFirst" : u"ParamSetFailedFirst", {number(total)});
+        }
+        else if (0 != unknown)
+        {
+            note = io_diagnostics.LoadText(
+                isUnknown ? u"ParamSetUnknownAfterSomeUnknown" : u"ParamSetFailedAfterSomeUnknown",
+                {number(row + 1), number(total), number(row), number(written), number(unknown)});
         }
         else if (written == row)
         {
-            note = io_diagnostics.LoadText(u"ParamSetFailedAfterWritten", {number(row + 1), number(total)});
+            note = io_diagnostics.LoadText(isUnknown ? u"ParamSetUnknownAfterWritten" : u"ParamSetFailedAfterWritten",
+                                           {number(row + 1), number(total)});
         }
         else
         {
-            note = io_diagnostics.LoadText(u"ParamSetFailedAfterSomeWritten",
-                                           {number(row + 1), number(total), number(written), number(row)});
+            note = io_diagnostics.LoadText(
+                isUnknown ? u"ParamSetUnknownAfterSomeWritten" : u"ParamSetFailedAfterSomeWritten",
+                {number(row + 1), number(total), number(written), number(row)});
         }
+        unknown += isUnknown ? 1 : 0;
         if ((row == lastRun) && (row + 1 < total))
         {
             note += quarn_wstring(u" ") + io_diagnostics.LoadText(u"ParamSetsAfterNotRun", {});

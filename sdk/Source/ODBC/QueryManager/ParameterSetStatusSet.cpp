@@ -190,6 +190,17 @@ void ParameterSetStatusSet::SetStatus(quarn_uint32 in_statusIndex, DSIParamSetSt
     }
 }
 
+void ParameterSetStatusSet::MarkOutcomeUnknown(quarn_uint32 in_statusIndex)
+{
+    const quarn_uint32 row = RowOf(in_statusIndex);
+    QUARN_ASSERT(SQL_PARAM_ERROR == m_array[row]);
+    if (m_outcomeUnknown.empty())
+    {
+        m_outcomeUnknown.assign(m_paramSets.GetTotalNumParameterSets(), false);
+    }
+    m_outcomeUnknown[row] = true;
+}
+
 bool ParameterSetStatusSet::AnyParameterSetFailed() const
 {
     return m_numUnusedSets + m_numSuccessfulSets < m_paramSets.GetNumParameterSets();

@@ -316,6 +316,8 @@ namespace
 
         try
         {
+            const ETTable* target = m_execution->GetWriteTarget();
+            m_droppedBeforeSet = (nullptr == target) ? 0 : target->GetDroppedChangeCount();
             const RunningSet running(*m_executorContext, this);
             m_execution->ExecuteCurrentParameterSet(m_currentParamSet, m_inputSources, m_outputSources, data);
         }
@@ -418,11 +420,22 @@ namespace
     {
         const quarn_uint32 first = m_firstUnsentSet;
         m_firstUnsentSet = 0;
+        if ((0 == first) && (nullptr != in_table) && (in_table->GetDroppedChangeCount() != m_droppedBeforeSet) &&
+            in_table->IsLastDropOutcomeUnknown() && (DSI::DSI_PARAM_SET_ERROR == m_statuses->GetStatus(in_lastSet)))
+        {
+            // Nothing was held before the set: its own rows went alone, in
+            // the send that was cut off.
+            m_statuses->MarkOutcomeUnknown(in_lastSet);
+            return;
+        }
         if ((0 == first) || (nullptr == in_table) || (in_table->GetDroppedChangeCount() == m_droppedChanges))
         {
             // Nothing was held, or what was held reached the data store.
             return;
         }
+        // A send cut off once it had gone may have been applied: its sets
+        // fail, and what is told of them must not count them unwritten.
+        const bool isOutcomeUnknown = in_table->IsLastDropOutcomeUnknown();
         for (quarn_uint32 set = first; set <= in_lastSet; ++set)
         {
             if (DSI::DSI_PARAM_SET_ERROR != m_statuses->GetStatus(set))
@@ -432,6 +445,10 @@ namespace
                     PostDiagnostic(set, in_error, true);
                 }
                 MarkParameterSetFailed(set);
+            }
+            if (isOutcomeUnknown)
+            {
+                m_statuses->MarkOutcomeUnknown(set);
             }
         }
     }

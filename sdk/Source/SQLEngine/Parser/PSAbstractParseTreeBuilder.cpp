@@ -125,7 +125,10 @@ PSAbstractParseTreeBuilder::PSAbstractParseTreeBuilder(
     m_currentColumn(1),
     m_parserStack(nullptr),
     m_bufferCursor(nullptr),
-    m_bufferLeft(0)
+    m_bufferLeft(0),
+    m_joined(nullptr),
+    m_joinedLength(0),
+    m_joinedRoom(0)
 {
     m_limitChecker.CheckStatementLen(static_cast<quarn_uint32>(PSUtf16LengthOfUtf8(m_statement)));
 }
@@ -538,6 +541,37 @@ char* PSAbstractParseTreeBuilder::AllocateUTF8Buffer(quarn_size_t in_size)
     }
 }
 
+char* PSAbstractParseTreeBuilder::JoinWithSpace(const char* in_first, const char* in_second)
+{
+    // A type name is a run of words the grammar joins one word at a time,
+    // and a text may hold a run of any length (column definitions written
+    // without commas make one of the whole text): a fresh copy at each word
+    // took memory and time growing with the square of the run.
+    const bool growing = (nullptr != m_joined) && (in_first == m_joined);
+    const quarn_size_t firstLength = growing ? m_joinedLength : std::strlen(in_first);
+    const quarn_size_t secondLength = std::strlen(in_second);
+    const quarn_size_t length = firstLength + 1 + secondLength;
+    char* joined = growing ? m_joined : nullptr;
+    if (!growing || (length + 1 > m_joinedRoom))
+    {
+        // Two words take what they need; a run that grows takes twice that.
+        const quarn_size_t room = growing ? 2 * (length + 1) : length + 1;
+        joined = AllocateUTF8Buffer(room);
+        if (nullptr == joined)
+        {
+            return nullptr;
+        }
+        std::memcpy(joined, in_first, firstLength);
+        m_joinedRoom = room;
+    }
+    joined[firstLength] = ' ';
+    std::memcpy(joined + firstLength + 1, in_second, secondLength);
+    joined[length] = '\0';
+    m_joined = joined;
+    m_joinedLength = length;
+    return joined;
+}
+
 void* PSAbstractParseTreeBuilder::AllocateParserStack(quarn_size_t in_size)
 {
     void* block = m_lexer->GetAllocator().Malloc(in_size);
@@ -560,6 +594,9 @@ void PSAbstractParseTreeBuilder::ReleaseBuffers()
     m_buffers.clear();
     m_bufferCursor = nullptr;
     m_bufferLeft = 0;
+    m_joined = nullptr;
+    m_joinedLength = 0;
+    m_joinedRoom = 0;
 }
 
 void yyerror(PSParseLocation* yyllocp, PSAbstractParseTreeBuilder* in_ptBuilder, const char* in_errMsgKey)

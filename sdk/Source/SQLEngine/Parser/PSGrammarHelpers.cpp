@@ -221,18 +221,11 @@ bool FinishCreateTable(PSParseNode* io_columns, PSParseNode* in_tableName, PSPar
 
 char* strcatWithSpace(const char* in_first, const char* in_second, PSAbstractParseTreeBuilder* in_ptBuilder)
 {
-    const std::size_t firstLength = std::strlen(in_first);
-    const std::size_t secondLength = std::strlen(in_second);
-    char* joined = in_ptBuilder->AllocateUTF8Buffer(firstLength + secondLength + 2);
+    char* joined = in_ptBuilder->JoinWithSpace(in_first, in_second);
     if (nullptr == joined)
     {
-        QUARN_TRACE(1, "in_ptBuilder->AllocateUTF8Buffer(%zu) failed", firstLength + secondLength + 2);
-        return nullptr;
+        QUARN_TRACE(1, "in_ptBuilder->JoinWithSpace(%zu + %zu bytes) failed", std::strlen(in_first), std::strlen(in_second));
     }
-    std::memcpy(joined, in_first, firstLength);
-    joined[firstLength] = ' ';
-    std::memcpy(joined + firstLength + 1, in_second, secondLength);
-    joined[firstLength + 1 + secondLength] = '\0';
     return joined;
 }
 

@@ -4,7 +4,8 @@
    judges the answers; this program only runs them.
 
    Arguments: the connection string, the binding ("int": SQL_C_SLONG as
-   SQL_INTEGER; "char": SQL_C_CHAR as SQL_VARCHAR) and the statement.
+   SQL_INTEGER; "char": SQL_C_CHAR as SQL_VARCHAR), the statement and,
+   optionally, the query time-out in seconds.
    Standard input: a set a line, its values split by "|", "NULL" for
    SQL_NULL_DATA.  Standard output:
      RC rc PROCESSED n
@@ -86,9 +87,9 @@ static int Store(int in_wide, int in_marker, int in_set, const char* in_value)
 
 int main(int argc, char** argv)
 {
-    if ((4 != argc) || ((0 != strcmp(argv[2], "int")) && (0 != strcmp(argv[2], "char"))))
+    if (((4 != argc) && (5 != argc)) || ((0 != strcmp(argv[2], "int")) && (0 != strcmp(argv[2], "char"))))
     {
-        fprintf(stderr, "usage: %s CONNECTION int|char STATEMENT < sets\n", argv[0]);
+        fprintf(stderr, "usage: %s CONNECTION int|char STATEMENT [TIMEOUT] < sets\n", argv[0]);
         return 2;
     }
     const int isText = (0 == strcmp(argv[2], "char"));
@@ -160,6 +161,10 @@ int main(int argc, char** argv)
     SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)(SQLULEN)sets, 0);
     SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_STATUS_PTR, s_statuses, 0);
     SQLSetStmtAttr(stmt, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0);
+    if (5 == argc)
+    {
+        SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, (SQLPOINTER)(SQLULEN)strtoul(argv[4], NULL, 10), 0);
+    }
     if (!SQL_SUCCEEDED(SQLPrepare(stmt, (SQLCHAR*)argv[3], SQL_NTS)))
     {
         SQLCHAR state[6] = {0};

@@ -70,10 +70,11 @@ namespace SQLEngine
                                      const std::vector<quarn_uint16>& in_requestedColumns);
         virtual void OnStartRowUpdate();
 
-        /// The table's held writes (DSIExtResultSet::HasUnsentChanges and
-        /// GetDroppedChangeCount).
+        /// The table's held writes (DSIExtResultSet::HasUnsentChanges,
+        /// GetDroppedChangeCount and IsLastDropOutcomeUnknown).
         bool HasUnsentChanges() const;
         quarn_uint64 GetDroppedChangeCount() const;
+        bool IsLastDropOutcomeUnknown() const;
 
         /// A default write carries no value; any other write carries one.
         virtual bool WriteData(quarn_uint16 in_column,

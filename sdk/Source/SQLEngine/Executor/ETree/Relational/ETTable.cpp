@@ -227,6 +227,11 @@ namespace SQLEngine
         return m_deiTable.IsNull() ? 0 : m_deiTable->GetDroppedChangeCount();
     }
 
+    bool ETTable::IsLastDropOutcomeUnknown() const
+    {
+        return !m_deiTable.IsNull() && m_deiTable->IsLastDropOutcomeUnknown();
+    }
+
     bool ETTable::WriteData(quarn_uint16 in_column,
                             Support::SqlData* in_sqlData,
                             quarn_signed_native in_offset,

@@ -1,0 +1,181 @@
+"""A parameter array that meets its query time-out on a frozen node, through
+libodbc (param_array_program.c, every record and the status array), against
+a node of the test's own (see test_cql_faults_pyodbc.py, whose node helper
+this shares): 20,000 sets of an INSERT, the node frozen once the first rows
+of the array, or those of its first batch and one more, have landed, a
+query time-out of 2 s, in modes 0 and 2 with asynchronous writes off and on,
+and in batches of one set.  The call ends with SQL_ERROR and HYT00; the
+sets that were sent and not answered are SQL_PARAM_ERROR and their records
+say that they may or may not have been written, the sets never sent are
+SQL_PARAM_UNUSED.  Once the node is thawed and what it had taken has
+landed, every claim is held against the rows read back through CQL
+(python3-cassandra): a set SQL_PARAM_SUCCESS is there, a set
+SQL_PARAM_UNUSED is not, nor is a failed set whose record does not say that
+it may have been written, and every count of written sets a record gives is
+the count of those sets that are there.
+
+Arguments: the repository root and a folder for the node's files."""
+import os
+import re
+import signal
+import subprocess
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import test_cql_faults_pyodbc as faults  # noqa: E402
+from sql_modes import report  # noqa: E402
+
+KEYSPACE = "quarn_param_array_timeout"
+T = f"{KEYSPACE}.t"
+PROGRAM = os.environ.get("QUARN_PARAM_ARRAY_PROGRAM")
+SETS = 20000
+TIMEOUT = 2
+# The sets of a batch (the driver's default CachedRowsLimit).
+BATCH = 5000
+SQL_PARAM_SUCCESS, SQL_PARAM_SUCCESS_WITH_INFO, SQL_PARAM_ERROR, SQL_PARAM_UNUSED = 0, 6, 5, 7
+SQL_ERROR = -1
+# A bound only to end a hang: the call's own bound is its 2 s time-out.
+CALL_BOUND = 300
+NOTE = re.compile(r"Parameter set (\d+) of \d+ failed(?P<unknown> and may or may not have been written)?"
+                  r"(?:; every set before it was (?P<every>written)"
+                  r"|; sets written before it: (?P<written>\d+) of (?P<before>\d+)"
+                  r"|; of the (?P<of>\d+) sets before it, (?P<some>\d+) were written and (?P<maybe>\d+) may or may not"
+                  r")?")
+
+
+def stored_keys(session):
+    return {row.k for row in session.execute(f"SELECT k FROM {T}")}
+
+
+def run_frozen(node, session, mode, asynchronous, frozen_after, setting=""):
+    """The array run with the node frozen once frozen_after rows are in the
+    table; (answer, error text)."""
+    session.execute(f"TRUNCATE {T}")
+    connection = (f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host=127.0.0.1;Port={node.port};"
+                  f"QueryMode={mode};EnableAsynchronousWrites={asynchronous}{setting}")
+    program = subprocess.Popen([PROGRAM, connection, "int", f"INSERT INTO {T} (k, i) VALUES (?, ?)", str(TIMEOUT)],
+                               stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    frozen = threading.Event()
+
+    def freeze_when_landed():
+        count = session.prepare(f"SELECT COUNT(*) FROM {T}")
+        while program.poll() is None:
+            if session.execute(count).one()[0] >= frozen_after:
+                node.signal(signal.SIGSTOP)
+                frozen.set()
+                return
+            time.sleep(0.005)
+
+    watcher = threading.Thread(target=freeze_when_landed)
+    watcher.start()
+    try:
+        out, err = program.communicate("".join(f"{k}|{k}\n" for k in range(1, SETS + 1)), timeout=CALL_BOUND)
+    finally:
+        watcher.join()
+        node.signal(signal.SIGCONT)
+    if not frozen.is_set():
+        return None, f"the array ended before the node was frozen: {out[:300]} {err[:300]}"
+    lines = out.splitlines()
+    if program.returncode != 0 or len(lines) < 2:
+        return None, f"exit {program.returncode}: {out[:300]} {err[:300]}"
+    records = [line.split(" ", 4) for line in lines[2:]]
+    return (lines[0], [int(s) for s in lines[1].split(" ")[1].split(",")], records), None
+
+
+def settled_keys(session):
+    """The keys once the writes the frozen node had taken have landed: the
+    same twice in a row, a second apart."""
+    last = stored_keys(session)
+    for _ in range(30):
+        time.sleep(1)
+        now = stored_keys(session)
+        if now == last:
+            return now
+        last = now
+    return last
+
+
+def check_claims(what, answer, stored, failures):
+    head, statuses, records = answer
+    if not head.startswith(f"RC {SQL_ERROR} "):
+        failures.append(f"{what}: {head}")
+    if not any(r[2] == "HYT00" for r in records):
+        failures.append(f"{what}: no HYT00 record: {[r[1:4] for r in records[:5]]}")
+    counts = {}
+    for status in statuses:
+        counts[status] = counts.get(status, 0) + 1
+    print(f"{what}: {head}; statuses {counts}; {len(records)} records; {len(stored)} rows stored")
+    for k, status in enumerate(statuses, start=1):
+        if status in (SQL_PARAM_SUCCESS, SQL_PARAM_SUCCESS_WITH_INFO) and k not in stored:
+            failures.append(f"{what}: set {k} is {status} but its row is not there")
+            break
+        if status == SQL_PARAM_UNUSED and k in stored:
+            failures.append(f"{what}: set {k} is unused but its row is there")
+            break
+    wrong = []
+    noted = 0
+    for row, text in ((r[1], r[4] if len(r) > 4 else "") for r in records):
+        match = NOTE.search(text)
+        if not match:
+            continue
+        noted += 1
+        failed = int(match.group(1))
+        # -1: the copy of the first failed set's record that leads the records.
+        if row not in (str(failed), "-1") or statuses[failed - 1] != SQL_PARAM_ERROR:
+            wrong.append(f"row {row} (status {statuses[failed - 1]}): {text}")
+        elif not match.group("unknown") and failed in stored:
+            wrong.append(f"row {row} is there: {text}")
+        before = len([k for k in range(1, failed) if k in stored])
+        if match.group("every") and before != failed - 1:
+            wrong.append(f"row {row}, {before} stored before it: {text}")
+        if match.group("written") and int(match.group("written")) != before:
+            wrong.append(f"row {row}, {before} stored before it: {text}")
+        if match.group("of"):
+            some, maybe = int(match.group("some")), int(match.group("maybe"))
+            if not some <= before <= some + maybe:
+                wrong.append(f"row {row}, {before} stored before it: {text}")
+    if not noted:
+        failures.append(f"{what}: no record says which set failed: {[r[1:] for r in records[:3]]}")
+    if wrong:
+        failures.append(f"{what}: {len(wrong)} records claim what the rows deny, first {wrong[:3]}")
+
+
+def main(root, folder):
+    if not PROGRAM:
+        print("FAIL: QUARN_PARAM_ARRAY_PROGRAM is not set")
+        return 1
+    node = faults.OwnNode(root, folder)
+    node.run("start")
+    failures = []
+    try:
+        from cassandra.cluster import Cluster
+
+        cluster = Cluster(["127.0.0.1"], port=node.port, connect_timeout=20)
+        session = cluster.connect()
+        session.default_timeout = 60
+        session.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
+        session.execute(f"CREATE KEYSPACE {KEYSPACE} WITH replication = "
+                        "{'class': 'SimpleStrategy', 'replication_factor': 1}")
+        session.execute(f"CREATE TABLE {T} (k int PRIMARY KEY, i int)")
+        # Each mode and writing freezes the node in the first batch or just
+        # past it, which leaves the first batch answered or not; batches of
+        # one set send each set's row alone, while the set runs.
+        for mode, asynchronous, frozen_after, setting in ((0, 0, 1, ""), (0, 1, BATCH + 1, ""), (2, 0, BATCH + 1, ""),
+                                                          (2, 1, 1, ""), (0, 0, 100, ";CachedRowsLimit=1")):
+            what = f"mode {mode}, asynchronous writes {asynchronous}{setting}, frozen after {frozen_after} rows"
+            answer, error = run_frozen(node, session, mode, asynchronous, frozen_after, setting)
+            if error:
+                failures.append(f"{what}: {error}")
+                continue
+            check_claims(what, answer, settled_keys(session), failures)
+        session.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
+        cluster.shutdown()
+    finally:
+        node.stop()
+    return report(failures)
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1], sys.argv[2]))

@@ -1,0 +1,215 @@
+// Connections closed as their threads end, through unixODBC: held by a C++
+// thread_local made before the thread's first call of the driver (so that
+// it is destroyed after the driver's own thread-local storage of that
+// thread), or by the destructor of a pthread key (which runs after all of
+// it).  Each run is a process of its own, its standard error kept: every
+// close succeeds and nothing is printed, also not by the sanitizers' leak
+// check at the child's exit.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sql.h>
+#include <sqlext.h>
+
+namespace ThreadExitCloseTestDetail
+{
+    constexpr int NO_NODE = 77;
+    constexpr int THREADS = 8;
+
+    enum class Holder
+    {
+        THREAD_LOCAL,
+        PTHREAD_KEY
+    };
+
+    SQLHENV g_environment = SQL_NULL_HANDLE;
+    std::atomic<int> g_opened{0};
+    std::atomic<int> g_closed{0};
+    std::atomic<int> g_failed{0};
+
+    /// A connection with a statement that read a row, closed by Close.
+    struct Held
+    {
+        SQLHDBC m_dbc = SQL_NULL_HANDLE;
+        SQLHSTMT m_stmt = SQL_NULL_HANDLE;
+
+        bool Open()
+        {
+            SQLAllocHandle(SQL_HANDLE_DBC, g_environment, &m_dbc);
+            SQLCHAR text[] = "DSN=QuarnPlainDSN";
+            if (!SQL_SUCCEEDED(SQLDriverConnect(m_dbc, nullptr, text, SQL_NTS, nullptr, 0, nullptr,
+                                                SQL_DRIVER_NOPROMPT)))
+            {
+                SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+                m_dbc = SQL_NULL_HANDLE;
+                return false;
+            }
+            SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &m_stmt);
+            SQLCHAR query[] = "SELECT release_version FROM system.local";
+            if (!SQL_SUCCEEDED(SQLExecDirect(m_stmt, query, SQL_NTS)) || !SQL_SUCCEEDED(SQLFetch(m_stmt)))
+            {
+                g_failed.fetch_add(1);
+            }
+            g_opened.fetch_add(1);
+            return true;
+        }
+
+        void Close()
+        {
+            if (SQL_NULL_HANDLE == m_dbc)
+            {
+                return;
+            }
+            const bool freedStatement = SQL_SUCCESS == SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
+            const bool disconnected = SQL_SUCCESS == SQLDisconnect(m_dbc);
+            const bool freedConnection = SQL_SUCCESS == SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+            m_dbc = SQL_NULL_HANDLE;
+            (freedStatement && disconnected && freedConnection ? g_closed : g_failed).fetch_add(1);
+        }
+
+        ~Held()
+        {
+            Close();
+        }
+    };
+
+    thread_local Held t_held;
+    pthread_key_t g_key;
+
+    void CloseHeld(void* in_held)
+    {
+        Held* held = static_cast<Held*>(in_held);
+        held->Close();
+        delete held;
+    }
+
+    /// In the child: THREADS threads each open a connection that their end
+    /// closes; the child's exit code says how that went.
+    [[noreturn]] void ChildBody(Holder in_holder)
+    {
+        ::pthread_key_create(&g_key, &CloseHeld);
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &g_environment);
+        SQLSetEnvAttr(g_environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        std::atomic<bool> noNode{false};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < THREADS; ++i)
+        {
+            threads.emplace_back([in_holder, &noNode] {
+                if (Holder::THREAD_LOCAL == in_holder)
+                {
+                    // Made (its destructor registered) before the driver's
+                    // thread-local storage of this thread.
+                    if (!t_held.Open())
+                    {
+                        noNode.store(true);
+                    }
+                    return;
+                }
+                Held* held = new Held;
+                if (!held->Open())
+                {
+                    noNode.store(true);
+                }
+                ::pthread_setspecific(g_key, held);
+            });
+        }
+        for (std::thread& thread : threads)
+        {
+            thread.join();
+        }
+        if (noNode.load())
+        {
+            ::_exit(NO_NODE);
+        }
+        SQLFreeHandle(SQL_HANDLE_ENV, g_environment);
+        const bool allClosed = (THREADS == g_opened.load()) && (THREADS == g_closed.load()) && (0 == g_failed.load());
+        std::fflush(nullptr);
+        // A normal exit, so that a leak check of the sanitizers runs.
+        std::exit(allClosed ? 0 : 1);
+    }
+
+    struct Outcome
+    {
+        int m_status = 0;
+        bool m_hung = false;
+        std::string m_errors;
+    };
+
+    Outcome RunInChild(Holder in_holder)
+    {
+        int pipeEnds[2];
+        EXPECT_EQ(0, ::pipe(pipeEnds));
+        const pid_t child = ::fork();
+        if (0 == child)
+        {
+            ::dup2(pipeEnds[1], STDERR_FILENO);
+            ::close(pipeEnds[0]);
+            ::close(pipeEnds[1]);
+            ChildBody(in_holder);
+        }
+        ::close(pipeEnds[1]);
+        Outcome outcome;
+        // Bounded only to end a hang: the child ends within seconds.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        char buffer[4096];
+        while (std::chrono::steady_clock::now() < limit)
+        {
+            pollfd reader{pipeEnds[0], POLLIN, 0};
+            if (::poll(&reader, 1, 100) > 0)
+            {
+                const ssize_t got = ::read(pipeEnds[0], buffer, sizeof(buffer));
+                if (got <= 0)
+                {
+                    break;
+                }
+                outcome.m_errors.append(buffer, static_cast<size_t>(got));
+            }
+        }
+        ::close(pipeEnds[0]);
+        pid_t ended = ::waitpid(child, &outcome.m_status, WNOHANG);
+        while ((0 == ended) && (std::chrono::steady_clock::now() < limit))
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ended = ::waitpid(child, &outcome.m_status, WNOHANG);
+        }
+        if (0 == ended)
+        {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &outcome.m_status, 0);
+            outcome.m_hung = true;
+        }
+        return outcome;
+    }
+}
+
+using namespace ThreadExitCloseTestDetail;
+
+TEST(ThreadExitCloseTest, ConnectionsClosedByThreadExitDestructorsCloseQuietly)
+{
+    for (Holder holder : {Holder::THREAD_LOCAL, Holder::PTHREAD_KEY})
+    {
+        const char* name = (Holder::THREAD_LOCAL == holder) ? "thread_local holder" : "pthread key destructor";
+        const Outcome outcome = RunInChild(holder);
+        ASSERT_FALSE(outcome.m_hung) << name << ": the child did not end; standard error:\n" << outcome.m_errors;
+        if (WIFEXITED(outcome.m_status) && (NO_NODE == WEXITSTATUS(outcome.m_status)))
+        {
+            GTEST_SKIP() << "no Cassandra node to connect to (DSN=QuarnPlainDSN)";
+        }
+        EXPECT_TRUE(WIFEXITED(outcome.m_status) && (0 == WEXITSTATUS(outcome.m_status)))
+            << name << ": a close failed or the child ended abnormally (status " << outcome.m_status << ")";
+        EXPECT_EQ("", outcome.m_errors) << name;
+    }
+}

@@ -1,0 +1,132 @@
+// The notes a failed parameter array's records get: which set of how many
+// failed and what is known of the sets before it, over a message source that
+// shows each note's key and parameters.  A set whose writes were sent and cut
+// off (a time-out, a lost connection) is never counted among the sets not
+// written: the notes say it may or may not have been, and give a count of
+// written sets only where every set before it is known.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DSI/Core/IMessageSource.h"
+#include "DSI/Startup/SharedSingletonManager.h"
+#include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "ODBC/QueryManager/ExecutionContext.h"
+#include "ODBCTestFixture.h"
+
+using namespace Quarn::ODBC;
+using namespace Quarn::Support;
+using namespace QuarnOdbcTest;
+
+namespace
+{
+    /// Texts "KEY p1|p2|..." with native code 7.
+    class NoteMessageSource : public Quarn::DSI::IMessageSource
+    {
+    public:
+        quarn_int32 GetNativeErrorCode(const quarn_wstring&, quarn_int32) override { return 7; }
+        quarn_wstring LoadMessage(const quarn_string&, const quarn_wstring& in_key, quarn_int32,
+                                  const std::vector<quarn_wstring>& in_parameters, quarn_int32& out_native) override
+        {
+            out_native = 7;
+            quarn_wstring text = in_key;
+            for (size_t i = 0; i < in_parameters.size(); ++i)
+            {
+                text += quarn_wstring((0 == i) ? " " : "|") + in_parameters[i];
+            }
+            return text;
+        }
+        quarn_wstring LoadMessage(const quarn_string&, const quarn_wstring& in_key, quarn_int32,
+                                  quarn_int32& out_native) override
+        {
+            out_native = 7;
+            return in_key;
+        }
+    };
+
+    class ParamSetNotesTest : public OdbcFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            OdbcFixture::SetUp();
+            Quarn::DSI::SharedSingletonManager::Initialize(2);
+        }
+        void TearDown() override
+        {
+            Quarn::DSI::SharedSingletonManager::Uninitialize();
+            OdbcFixture::TearDown();
+        }
+
+        NoteMessageSource m_source;
+    };
+
+    // 'S' written, 'E' failed and known not written, '?' failed with its
+    // writes sent and cut off, 'U' not run.
+    std::vector<std::string> Notes(DiagManager& io_diag, const std::string& in_sets)
+    {
+        const SQLULEN count = in_sets.size();
+        std::vector<SQLUSMALLINT> array(count);
+        ExecutionContext context(count, nullptr, true, array.data());
+        for (quarn_uint32 set = 1; set <= count; ++set)
+        {
+            const char kind = in_sets[set - 1];
+            if ('U' == kind)
+            {
+                continue;
+            }
+            context.m_statuses.SetStatus(set, ('S' == kind) ? Quarn::DSI::DSI_PARAM_SET_SUCCESS
+                                                            : Quarn::DSI::DSI_PARAM_SET_ERROR);
+            if ('?' == kind)
+            {
+                context.m_statuses.MarkOutcomeUnknown(set);
+            }
+            if ('S' != kind)
+            {
+                io_diag.PostError(DIAG_TIMEOUT_EXPIRED, 1, u"Failed", {}, set);
+            }
+        }
+        context.NoteFailedSets(io_diag);
+        std::vector<std::string> texts;
+        for (SQLSMALLINT i = 1; i <= io_diag.GetRecordCount(); ++i)
+        {
+            SQLWCHAR text[512] = {};
+            SQLSMALLINT length = 0;
+            EXPECT_EQ(SQL_SUCCESS, io_diag.SQLGetDiagFieldW(i, SQL_DIAG_MESSAGE_TEXT, text, sizeof(text), &length));
+            texts.push_back(N16(text, length / 2));
+        }
+        io_diag.Clear();
+        return texts;
+    }
+}
+
+TEST_F(ParamSetNotesTest, SetsOfUnknownOutcomeAreNeverCountedUnwritten)
+{
+    struct Case
+    {
+        const char* m_sets;
+        std::vector<std::string> m_texts;
+    };
+    const Case cases[] = {
+        // Known failures keep their counts.
+        {"SSEUU", {"Failed ParamSetFailedAfterWritten 3|5 ParamSetsAfterNotRun"}},
+        {"SEEU",
+         {"Failed ParamSetFailedAfterWritten 2|4", "Failed ParamSetFailedAfterSomeWritten 3|4|1|2 ParamSetsAfterNotRun"}},
+        // A batch cut off after the sets before it were answered.
+        {"SS???U",
+         {"Failed ParamSetUnknownAfterWritten 3|6", "Failed ParamSetUnknownAfterSomeUnknown 4|6|3|2|1",
+          "Failed ParamSetUnknownAfterSomeUnknown 5|6|4|2|2 ParamSetsAfterNotRun"}},
+        {"??UU", {"Failed ParamSetUnknownFirst 4", "Failed ParamSetUnknownAfterSomeUnknown 2|4|1|0|1 ParamSetsAfterNotRun"}},
+        // A known failure after sets of unknown outcome, and a batch of
+        // unknown outcome after a known failure.
+        {"S?E", {"Failed ParamSetUnknownAfterWritten 2|3", "Failed ParamSetFailedAfterSomeUnknown 3|3|2|1|1"}},
+        {"SE?U",
+         {"Failed ParamSetFailedAfterWritten 2|4", "Failed ParamSetUnknownAfterSomeWritten 3|4|1|2 ParamSetsAfterNotRun"}},
+    };
+    DiagManager diag(&m_source);
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.m_texts, Notes(diag, c.m_sets)) << c.m_sets;
+    }
+}
