@@ -147,16 +147,34 @@ pub fn build(state: &ClusterState, mut indexes: IndexMap, types: &mut TypeCache)
 /// pick one that is silent (paused, its connections not yet broken): the
 /// next node of the plan is asked too once the one before it has not
 /// answered for `prepare::SPECULATIVE_DELAY` (less with little time left),
-/// so that a silent node does not hold the read for the whole bound.
-pub async fn read_indexes(session: &Session, timeout: Option<std::time::Duration>) -> Result<IndexMap, Failure> {
+/// so that a silent node does not hold the read for the whole bound.  The
+/// plan goes on from the local data centre (`local_dc`, None: no
+/// preference) to the others, and takes every node: a data centre whose
+/// nodes are all silent does not keep the read from one that answers, as
+/// the control connection's read of the rest of the schema does not.
+pub async fn read_indexes(
+    session: &Session,
+    timeout: Option<std::time::Duration>,
+    local_dc: Option<&str>,
+) -> Result<IndexMap, Failure> {
+    use scylla::policies::load_balancing::DefaultPolicy;
     let mut statement = scylla::statement::Statement::new("SELECT keyspace_name, table_name, index_name, options FROM system_schema.indexes");
     statement.set_request_timeout(timeout);
     statement.set_is_idempotent(true);
     let delay = timeout.map_or(crate::prepare::SPECULATIVE_DELAY, |t| crate::prepare::SPECULATIVE_DELAY.min(t / 4));
-    let speculative = scylla::policies::speculative_execution::SimpleSpeculativeExecutionPolicy { max_retry_count: 2, retry_interval: delay };
+    let others = session.get_cluster_state().get_nodes_info().len().saturating_sub(1);
+    let speculative = scylla::policies::speculative_execution::SimpleSpeculativeExecutionPolicy {
+        max_retry_count: others.max(2),
+        retry_interval: delay,
+    };
+    let plan = match local_dc {
+        Some(dc) => DefaultPolicy::builder().prefer_datacenter(dc.to_owned()).permit_dc_failover(true),
+        None => DefaultPolicy::builder().prefer_no_datacenter(),
+    };
     let profile = session
         .get_default_execution_profile_handle()
         .pointee_to_builder()
+        .load_balancing_policy(plan.build())
         .speculative_execution_policy(Some(Arc::new(speculative)))
         .build();
     statement.set_execution_profile_handle(Some(profile.into_handle()));

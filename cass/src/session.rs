@@ -1058,7 +1058,8 @@ async fn refresh_schema(shared: Arc<Shared>, sess: Arc<Session>, read: Read, bou
     let state = sess.get_cluster_state();
     if !indexes_current(&shared, &sess) {
         // The time left of the request's bound, not the session's timeout.
-        let indexes = schema::read_indexes(&sess, bound.left()?).await?;
+        let local_dc = shared.lock().config.as_ref().filter(|c| !c.routing.round_robin).and_then(|c| c.routing.local_dc.clone());
+        let indexes = schema::read_indexes(&sess, bound.left()?, local_dc.as_deref()).await?;
         let mut st = shared.lock();
         st.indexes = Some((state, Arc::new(indexes)));
         st.index_generation += 1;

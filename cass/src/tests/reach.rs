@@ -239,3 +239,34 @@ async fn a_node_shutting_down_passes_the_request_on() {
         assert_eq!(n, reached, "{text}: the nodes the request reached");
     }
 }
+
+/// A control connection made again: node 1, the control node, silent for a
+/// second, and node 2 silent since the connect (its connections still open)
+/// and first in the order of those tried.  Node 2 holds its handshake for as
+/// long as it is silent, so tried alone it would hold the read until the
+/// keepalive gave up on it; the read goes on through node 1 once it answers,
+/// node 2 silent all the while.
+#[tokio::test(flavor = "multi_thread", worker_threads = 2)]
+async fn a_control_connection_made_again_passes_over_a_silent_node() {
+    let one = scripted::start_node("127.0.0.1:0").await;
+    let two = scripted::start_node(&format!("127.0.0.2:{}", one.port)).await;
+    let session = connect(&config(&["127.0.0.1"], one.port, Duration::from_secs(5)), None).await.unwrap_or_else(|f| panic!("{}", f.message));
+    let until = Instant::now() + reach::RETRY * 3;
+    while node_at(&session, "127.0.0.2") != Some(true) {
+        assert!(Instant::now() < until, "the second node had no connection");
+        tokio::time::sleep(Duration::from_millis(50)).await;
+    }
+    two.paused.store(true, std::sync::atomic::Ordering::SeqCst);
+    let thaw = pause_for(&one.paused, Duration::from_secs(1));
+    // The control connection's requests wait 300 ms for node 1: it is left
+    // for another well before it answers again.
+    let read = tokio::time::timeout(reach::KEEPALIVE_TIMEOUT, session.refresh_metadata_within(Some(Duration::from_millis(300)))).await;
+    let still_silent = two.paused.swap(false, std::sync::atomic::Ordering::SeqCst);
+    thaw.await.unwrap();
+    assert!(still_silent);
+    match read {
+        Ok(Ok(())) => {}
+        Ok(Err(e)) => panic!("the schema read failed: {e}"),
+        Err(_) => panic!("the schema read waited for the silent node"),
+    }
+}

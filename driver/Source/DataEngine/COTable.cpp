@@ -172,6 +172,7 @@ namespace ZizedovirIROZ
           m_columnRecords(in_other.m_columnRecords),
           m_resultPositions(in_other.m_resultPositions),
           m_columnsUsedOtherwise(in_other.m_columnsUsedOtherwise),
+          m_hasRead(in_other.m_hasRead),
           m_partitionKeys(in_other.m_partitionKeys),
           m_clusteringKeys(in_other.m_clusteringKeys),
           m_keyColumnNames(in_other.m_keyColumnNames),

@@ -24,6 +24,7 @@
 #include "Support/TypedDataWrapper/SqlData.h"
 
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -136,8 +137,9 @@ namespace ZizedovirIROZ
         // After the node refused the read for a column it does not know:
         // reads the schema again and marks the columns read that another
         // client has dropped since the statement was prepared; true when it
-        // marked any and the read can run without them (a read of a SELECT,
-        // none of them in the passed-down filter).
+        // marked any and the read can run without them (a read of a SELECT
+        // that has read rows before, none of them in the passed-down
+        // filter).
         bool MarkDroppedColumns();
         bool IsDroppedColumn(quarn_uint16 in_column) const;
         // The columns the prepared statement uses for more than their own
@@ -252,6 +254,14 @@ namespace ZizedovirIROZ
         // prepared (MarkDroppedColumns): read as NULL, not asked for.
         std::vector<bool> m_droppedColumns;
         std::vector<bool> m_columnsUsedOtherwise;
+        // A read of the statement has had the node's answer: the columns it
+        // names were the node's then.  Before that, the connection's
+        // snapshot alone says a column the node refuses was ever there, and
+        // a snapshot that missed another client's change would have the
+        // statement read NULL for a column that is no longer stored.  Shared
+        // with the table's copies: a narrowed copy made for an execution
+        // reads for the statement.
+        std::shared_ptr<bool> m_hasRead = std::make_shared<bool>(false);
         std::vector<Support::quarn_string> m_partitionKeys;
         std::vector<Support::quarn_string> m_clusteringKeys;
         std::set<Support::quarn_string> m_keyColumnNames;

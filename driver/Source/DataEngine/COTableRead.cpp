@@ -168,6 +168,12 @@ namespace ZizedovirIROZ
         {
             return false;
         }
+        // A statement that has not read yet fails as on a schema that shows
+        // the drop: its column is not there to be read as NULL.
+        if (!*m_hasRead)
+        {
+            return false;
+        }
         m_client->RefreshSchema(true, m_readContext.m_canceled, m_readContext.m_callDeadline);
         const Support::quarn_string filter = m_filter.GetAsAnsiString(Support::ENC_UTF8);
         std::vector<bool> dropped(m_columnRecords.size(), false);
@@ -339,6 +345,7 @@ namespace ZizedovirIROZ
                 RunClientRequest([&]() { m_client->ExecuteStatementDirect(again, m_readContext); });
             }
             CheckResultTypes();
+            *m_hasRead = true;
             m_readContext.m_session = m_client->GetSession();
             // A table is read to its end or closed: its next page is asked
             // for while the current one is read.

@@ -110,6 +110,29 @@ class Paused:
             os.kill(pid, signal.SIGCONT)
 
 
+def continue_when_gone(pids):
+    """Continues the nodes now (a run killed while a node was paused left it
+    stopped), and makes a SIGTERM run the finally blocks, which continue
+    them; a process killed outright (SIGKILL, as ctest may end a test past
+    its time-out) runs none, so the watcher returned, a process of its own
+    session, continues them once this process is gone."""
+    pids = list(pids)
+    for pid in pids:
+        os.kill(pid, signal.SIGCONT)
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    return subprocess.Popen(
+        [sys.executable, "-c", "import os, signal, sys, time\n"
+         "parent, pids = int(sys.argv[1]), [int(p) for p in sys.argv[2:]]\n"
+         "while os.getppid() == parent:\n"
+         "    time.sleep(0.2)\n"
+         "for pid in pids:\n"
+         "    try:\n"
+         "        os.kill(pid, signal.SIGCONT)\n"
+         "    except OSError:\n"
+         "        pass\n", str(os.getpid())] + [str(pid) for pid in pids],
+        start_new_session=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
 def poll(what, test):
     until = time.monotonic() + STATE_WAIT
     while True:
@@ -316,25 +339,7 @@ def main():
     if pids is None:
         print("SKIP: the nodes of the multi variant are not known (scripts/cassandra status --variant multi)")
         return SKIP
-    # A run killed while a node was paused left it stopped.
-    for pid in pids.values():
-        os.kill(pid, signal.SIGCONT)
-    # A SIGTERM runs the finally blocks, which continue the nodes; a process
-    # killed outright (SIGKILL, as ctest may end a test past its time-out)
-    # runs none, so a watcher of its own session continues them once this
-    # process is gone.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    watcher = subprocess.Popen(
-        [sys.executable, "-c", "import os, signal, sys, time\n"
-         "parent, pids = int(sys.argv[1]), [int(p) for p in sys.argv[2:]]\n"
-         "while os.getppid() == parent:\n"
-         "    time.sleep(0.2)\n"
-         "for pid in pids:\n"
-         "    try:\n"
-         "        os.kill(pid, signal.SIGCONT)\n"
-         "    except OSError:\n"
-         "        pass\n", str(os.getpid())] + [str(pid) for pid in pids.values()],
-        start_new_session=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    watcher = continue_when_gone(pids.values())
     sessions = {}
     clusters = []
     failures = []
