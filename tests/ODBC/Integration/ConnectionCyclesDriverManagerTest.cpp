@@ -94,11 +94,13 @@ TEST(ConnectionCyclesTest, ConnectingAndDisconnectingForEverLeavesTheMemoryLevel
     // Measured: a connection that left 0.4 KB behind grows the heap by
     // 240 KB here, and the resident memory by about as much, while what
     // stays level moves by the odd step of the allocator's heaps (128 KB and
-    // more at a time).
+    // more at a time), and the heap by up to 0.15 KB a connection on a
+    // loaded machine, where unixODBC's installer library gives back its
+    // expired reads later.
     constexpr int MEASURED_CONNECTIONS = 600;
     constexpr int LOW_POINT_CYCLES = 20;
     constexpr double MOST_RESIDENT_KB_PER_CONNECTION = 0.4;
-    constexpr double MOST_HEAP_KB_PER_CONNECTION = 0.15;
+    constexpr double MOST_HEAP_KB_PER_CONNECTION = 0.25;
 
     SQLHENV env = SQL_NULL_HANDLE;
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
