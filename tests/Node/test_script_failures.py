@@ -4,8 +4,8 @@ variable that is wrong.  Each start stops with a message that names what is
 wrong and how to mend it, and leaves nothing behind: no run folder, no
 temporary folder, no process.  And the wait that ends a start of several
 nodes: it returns only once every node knows every other one with its data
-centre and its place in the ring, and gives up with a message saying what
-is missing."""
+centre and its place in the ring and accepts a keyspace naming every data
+centre, and gives up with a message saying what is missing."""
 import os
 import shutil
 import socket
@@ -162,6 +162,31 @@ class ClusterWait(Folders):
             f.write("#!/bin/sh\nfor n in 1 2 3; do echo \"127.0.0.$n | dc$((n / 3 + 1)) | SortedSet(['$n'])\"; done\n")
         r = self.bash(f"PY='{fake}' TIMEOUT=1 wait_gossip")
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+
+    def test_wait_until_every_node_takes_a_keyspace_naming_each_data_centre(self):
+        # a node that knows its peers but still refuses dc2, as a loaded one does
+        fake = os.path.join(self.top, "fake-python")
+        with open(fake, "w", encoding="ascii") as f:
+            f.write("#!/bin/sh\necho 'cql: Unrecognized strategy option {dc2} passed to NetworkTopologyStrategy' >&2\n"
+                    "exit 1\n")
+        os.chmod(fake, 0o755)
+        r = self.bash(f"PY='{fake}' TIMEOUT=1 wait_replication")
+        self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
+        self.assertIn("gave up after 1s: node 1 (127.0.0.1:9999) does not accept a keyspace naming dc1 dc2 yet: "
+                      "cql: Unrecognized strategy option {dc2}", r.stderr)
+        # one that accepts at the second try, each node asked through its own address
+        calls = os.path.join(self.top, "calls")
+        with open(fake, "w", encoding="ascii") as f:
+            f.write(f"#!/bin/sh\necho \"$*\" >>'{calls}'\n"
+                    f"[ $(wc -l <'{calls}') -gt 1 ] || exit 1\n")
+        r = self.bash(f"PY='{fake}' TIMEOUT=30 wait_replication")
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        with open(calls, encoding="ascii") as f:
+            lines = f.read().splitlines()
+        self.assertEqual([line.split()[2] for line in lines], ["127.0.0.1", "127.0.0.1", "127.0.0.2", "127.0.0.3"])
+        for line in lines:
+            self.assertIn("'class': 'NetworkTopologyStrategy', 'dc1': 1, 'dc2': 1}", line)
+            self.assertRegex(line, r"-e DROP KEYSPACE IF EXISTS (quarn_start_check_\d).* -e DROP KEYSPACE \1$")
 
 
 class OtherScripts(Folders):

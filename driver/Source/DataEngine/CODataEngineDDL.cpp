@@ -17,11 +17,14 @@
 #include "SQLEngine/Core/TableConstraint.h"
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/IWarningListener.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <sql.h>
 
+#include <algorithm>
+#include <cctype>
 #include <vector>
 
 namespace Quarn
@@ -38,6 +41,23 @@ namespace ZizedovirIROZ
         {
             throw Support::ErrorException(Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, CO_MESSAGE_COMPONENT,
                                           Support::quarn_wstring(in_key));
+        }
+
+        // The name as the table holds it: unquoted names are lower case in
+        // Cassandra, as QuoteIdentifier writes them.
+        Support::quarn_string DDLHeldName(DSI::IColumns* in_columns, quarn_uint16 in_index, bool in_caseSensitive)
+        {
+            Support::quarn_wstring wide;
+            in_columns->GetColumn(in_index)->GetName(wide);
+            Support::quarn_string name = wide.GetAsAnsiString(Support::ENC_UTF8);
+            if (!in_caseSensitive)
+            {
+                for (char& c : name)
+                {
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                }
+            }
+            return name;
         }
 
         Support::quarn_string DDLQuoted(const Support::quarn_wstring& in_name, bool in_caseSensitive)
@@ -133,6 +153,45 @@ namespace ZizedovirIROZ
         return text + "))";
     }
 
+    std::vector<quarn_uint16> KeptColumnOrder(DSI::IColumns* in_columns,
+                                              const std::vector<Support::AutoPtr<SQLEngine::TableConstraint>>& in_constraints,
+                                              bool in_caseSensitive)
+    {
+        const quarn_uint16 count = in_columns->GetColumnCount();
+        std::vector<quarn_uint16> order;
+        std::vector<bool> isKey(count, false);
+        for (const Support::AutoPtr<SQLEngine::TableConstraint>& constraint : in_constraints)
+        {
+            if (SQLEngine::TC_PRIMARY_KEY != constraint->GetConstraintKind())
+            {
+                continue;
+            }
+            for (const quarn_uint16 column : constraint->GetAsPrimaryKeyConstraint()->GetColumns())
+            {
+                if ((column < count) && !isKey[column])
+                {
+                    isKey[column] = true;
+                    order.push_back(column);
+                }
+            }
+        }
+        std::vector<std::pair<Support::quarn_string, quarn_uint16>> others;
+        for (quarn_uint16 i = 0; i < count; ++i)
+        {
+            if (!isKey[i])
+            {
+                others.emplace_back(DDLHeldName(in_columns, i, in_caseSensitive), i);
+            }
+        }
+        std::stable_sort(others.begin(), others.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& other : others)
+        {
+            order.push_back(other.second);
+        }
+        return order;
+    }
+
     Support::quarn_string BuildDropTableText(const Support::quarn_wstring& in_schema, const Support::quarn_wstring& in_table,
                                              bool in_caseSensitive)
     {
@@ -152,6 +211,29 @@ namespace ZizedovirIROZ
                                  in_specification->GetColumns(), in_specification->GetConstraints(),
                                  m_settings->EnableCaseSensitive);
         DDLRun(*m_client, text, GetStatement(), m_log);
+
+        // The statement's own order is gone once Cassandra holds the table:
+        // an application that inserts without a column list, or reads the
+        // columns by position, must learn the table's order now.
+        DSI::IColumns* columns = in_specification->GetColumns();
+        const std::vector<quarn_uint16> order =
+            KeptColumnOrder(columns, in_specification->GetConstraints(), m_settings->EnableCaseSensitive);
+        bool asWritten = true;
+        Support::quarn_string names;
+        for (std::size_t i = 0; i < order.size(); ++i)
+        {
+            asWritten = asWritten && (order[i] == i);
+            names += (0 == i ? "" : ", ") + DDLHeldName(columns, order[i], m_settings->EnableCaseSensitive);
+        }
+        DSI::IStatement* statement = GetStatement();
+        Support::IWarningListener* listener = (nullptr != statement) ? statement->GetWarningListener() : nullptr;
+        if (!asWritten && (nullptr != listener))
+        {
+            const Support::ErrorException warning(
+                Support::DIAG_GENERAL_WARNING, CO_MESSAGE_COMPONENT, Support::quarn_wstring(u"COColumnOrderKept"),
+                {Support::quarn_wstring(names.data(), static_cast<quarn_int32>(names.size()), Support::ENC_UTF8)});
+            listener->Post(Support::PostedDiagnostic::FromErrorException(warning, false));
+        }
     }
 
     bool CODataEngine::DoesTableExist(const Support::quarn_wstring& in_catalog, const Support::quarn_wstring& in_schema,

@@ -24,6 +24,15 @@ namespace ZizedovirIROZ
                                                const std::vector<Support::AutoPtr<SQLEngine::TableConstraint>>& in_constraints,
                                                bool in_caseSensitive);
 
+    // The columns of the table that BuildCreateTableText's text makes, as
+    // indices of in_columns in the order Cassandra keeps them (and SQLColumns
+    // lists them, and an INSERT without a column list takes its values): the
+    // partition key, the clustering columns as the key lists them, then the
+    // others by the bytes of their names as the table holds them.
+    std::vector<quarn_uint16> KeptColumnOrder(DSI::IColumns* in_columns,
+                                              const std::vector<Support::AutoPtr<SQLEngine::TableConstraint>>& in_constraints,
+                                              bool in_caseSensitive);
+
     Support::quarn_string BuildDropTableText(const Support::quarn_wstring& in_schema, const Support::quarn_wstring& in_table,
                                              bool in_caseSensitive);
 }

@@ -142,8 +142,9 @@ namespace ZizedovirIROZ
             {
                 throw;
             }
-            // The CQL goes as it is, so the counter update may have reached
-            // a node as the engine's do, and is not sent again either.
+            // The CQL goes as it is, so the update that adds to a column (a
+            // counter's, a list's) may have reached a node as the engine's
+            // counter updates do, and is not sent again either.
             Support::ErrorException noted(e);
             AddCounterOutcomeUnknown(noted, Support::quarn_wstring(table.data(), static_cast<quarn_int32>(table.size()),
                                                                    Support::ENC_UTF8));

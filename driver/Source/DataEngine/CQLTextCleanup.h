@@ -32,11 +32,13 @@ namespace ZizedovirIROZ
     // quoted name or a comment aside.
     size_t CountBindMarkers(const Support::quarn_string& in_text);
 
-    // The table whose counters a CQL text updates, its keyspace left out and
-    // a quoted name as it is written; empty for any other text.  A counter
-    // batch (its first UPDATE's table), or an UPDATE whose SET clause adds
-    // to or takes from a column a number or a marker (c = c + 1,
-    // "C" = "C" - ?, c = c + :n), which Cassandra takes of a counter only.
+    // The table that a CQL text changes in a way that is not idempotent, its
+    // keyspace left out and a quoted name as it is written; empty for any
+    // other text.  A counter batch (its first UPDATE's table), or an UPDATE
+    // whose SET clause adds to or takes from a column a number or a marker
+    // (c = c + 1, "C" = "C" - ?, c = c + :n, l = l + ?): a counter's change
+    // or, through a marker, a list's append or removal, which the text
+    // cannot tell apart (nor a set's, harmless twice); none is sent twice.
     // Read from the text's tokens in one pass: words inside string
     // literals, quoted names and comments are not keywords, and no text,
     // however long, costs more than its length.

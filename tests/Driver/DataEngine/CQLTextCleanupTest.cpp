@@ -158,6 +158,9 @@ TEST(CQLTextCleanupTest, OnlyCounterUpdatesNameTheirTable)
         {"-- a note\nUPDATE /* where */ c SET n = n + 1 WHERE k = 1", "c"},
         {"BEGIN COUNTER BATCH UPDATE ks.c SET n = n + 1 WHERE k = 1; APPLY BATCH", "c"},
         {"begin counter batch using timestamp 3 update c2 set n = n + 1 where k = 1 apply batch", "c2"},
+        // A marker may be a list's elements as well: that append is no more
+        // idempotent than a counter's change.
+        {"UPDATE t SET l = l + ? WHERE k = 1", "t"},
         // Anything else, however near.
         {"UPDATE c SET n = 5 WHERE k = 1", ""},
         {"UPDATE c SET l = l + [1] WHERE k = 1", ""},

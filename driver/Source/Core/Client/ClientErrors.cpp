@@ -96,7 +96,7 @@ namespace ZizedovirIROZ
             {
                 ++digits;
             }
-            if (!source || (end >= in_message.size()) || (digits == end + 1))
+            if (!source || (end >= in_message.size()) || (':' != in_message[end]) || (digits == end + 1))
             {
                 // Not a location: the colon stays, and the run after it is
                 // read as plain text up to the next colon.

@@ -161,6 +161,9 @@ TEST(ClientErrorsTest, SourceLocationsLeaveTheMessage)
         {"kept: file.c is named here", "kept: file.c is named here"},
         {"kept:file.c:", "kept:file.c"},
         {"kept:file.cs:12", "kept:file.cs:12"},
+        // a file name and a number that a blank, not a colon, parts
+        {"x:main.c 42 y", "x:main.c 42 y"},
+        {"x:main.c\t42:", "x:main.c\t42"},
         {"kept:.c:x", "kept:.c:x"},
         {"::", ":"},
         {"", ""},

@@ -5,7 +5,8 @@ SQLColumns both show it), the same statement again is 42S01 or 42S02 naming
 the bare table, CREATE TABLE AS SELECT fails when it runs and makes nothing,
 CREATE INDEX is HYC00 in SQL mode and runs as CQL in the default mode, a
 mixed-case name folds unless EnableCaseSensitive is on, where "MixC" and mixc
-are two tables that CREATE and DROP TABLE tell apart, a read-only
+are two tables that CREATE and DROP TABLE tell apart, a CREATE TABLE whose
+columns Cassandra keeps in another order warns naming it, a read-only
 connection changes nothing, and a table changed on a connection (ALTER TABLE,
 DROP TABLE, CREATE TABLE) shows changed in that connection's next statement."""
 import sys
@@ -168,6 +169,49 @@ def check_names_differing_in_case(mode, failures):
     cql.execute(f"DROP TABLE {KEYSPACE}.{lower}")
 
 
+# (what, the columns and key written, EnableCaseSensitive, the order the
+# table keeps when it differs from the written one, else None)
+ORDER_CASES = [
+    ("the others not by name", "k int PRIMARY KEY, z int, a int", 0, "k, a, z"),
+    ("the key written last", "v int, k int, PRIMARY KEY (k)", 0, "k, v"),
+    ("the clustering columns as the key lists them", "a int, b int, c int, PRIMARY KEY (c, b)", 0, "c, b, a"),
+    ("as Cassandra keeps them", "k int, c int, a int, z int, PRIMARY KEY (k, c)", 0, None),
+    ("names as the table holds them", "k int PRIMARY KEY, Zed int, apple int", 0, "k, apple, zed"),
+    ("case-sensitive names by their bytes", 'k int PRIMARY KEY, "Zed" int, "apple" int', 1, None),
+]
+
+
+def check_column_order(mode, failures):
+    """A CREATE TABLE whose columns Cassandra keeps in another order than
+    written says so in a warning naming the order, the order SQLColumns
+    then lists and an INSERT without a column list fills."""
+    for number, (what, written, sensitive, kept) in enumerate(ORDER_CASES):
+        where = f"mode {mode}, {what}"
+        sql = pyodbc.connect(connection_string(mode) + f";EnableCaseSensitive={sensitive}", autocommit=True).cursor()
+        table = f"ord{number}_m{mode}"
+        try:
+            sql.execute(f"CREATE TABLE {KEYSPACE}.{table} ({written})")
+        except pyodbc.Error as error:
+            failures.append(f"{where}: CREATE TABLE failed: {error}")
+            continue
+        warnings = [m for m in sql.messages if "101136" in m[0]]
+        listed = ", ".join(r.column_name for r in sql.columns(table=table, schema=KEYSPACE))
+        if kept is None:
+            if sql.messages:
+                failures.append(f"{where}: warned {sql.messages}")
+        elif len(warnings) != 1 or not warnings[0][0].startswith("[01000]") or \
+                f"keeps its columns in the order {kept} (" not in warnings[0][1]:
+            failures.append(f"{where}: warned {sql.messages}, not the order {kept}")
+        elif listed != kept:
+            failures.append(f"{where}: SQLColumns lists {listed}, the warning {kept}")
+    sql = pyodbc.connect(connection_string(mode), autocommit=True).cursor()
+    table = f"{KEYSPACE}.ord0_m{mode}"
+    sql.execute(f"INSERT INTO {table} VALUES (1, 2, 3)")
+    seen = [tuple(r) for r in sql.execute(f"SELECT k, a, z FROM {table}").fetchall()]
+    if seen != [(1, 2, 3)]:
+        failures.append(f"mode {mode}: an INSERT without a column list into (k, z, a) gave k, a, z {seen}")
+
+
 def check_read_only(mode, failures):
     where = f"mode {mode}, read-only"
     cql = cql_cursor()
@@ -235,8 +279,8 @@ def main():
         return 77
     try:
         return run_in_modes(check_create_and_drop, check_create_table_as_select, check_create_index,
-                            check_letter_case, check_names_differing_in_case, check_read_only,
-                            check_schema_change_seen)
+                            check_letter_case, check_names_differing_in_case, check_column_order,
+                            check_read_only, check_schema_change_seen)
     finally:
         cql_cursor().execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
 

@@ -53,9 +53,10 @@ namespace SQLEngine
         bool m_slaveHasRows;
         bool m_unitsLoaded;
         /// Whether the master unit is open: it opens at the first unit's
-        /// load, so that a full outer join copies its master input in the
-        /// call that fetches, under that call's deadline, as a hash join
-        /// reads its inputs, not in the execution that opens the join.
+        /// load, not in Open, so that a full outer join copies its master
+        /// input only once a row is asked for.  The execution reads the
+        /// first row, so the copy is still made in SQLExecute, under the
+        /// execution's deadline, as a hash join reads its inputs there.
         bool m_masterOpen = false;
         MemManagerAgent* m_memoryAgent;
         quarn_uint64 m_heldMemory;

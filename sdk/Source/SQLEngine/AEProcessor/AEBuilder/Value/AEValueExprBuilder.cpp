@@ -39,6 +39,7 @@
 #include "SQLEngine/Parser/PSParameterParseNode.h"
 #include "DSI/Client/DSIColumnMetadata.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
+#include "Support/Exceptions/SupportException.h"
 
 #include "SQLEngine/AETree/Value/AEBooleanValueExpr.h"
 
@@ -57,6 +58,24 @@ namespace SQLEngine
         {
             QUARN_ASSERT(!in_scope.IsNull());
             return in_scope->GetDataEngine()->GetContext().Get();
+        }
+
+        /// The error a text of an interval literal's kind that is no value of it
+        /// answers, as the execution's reading of the text would.
+        Support::SupportErrorType InvalidIntervalValueError(PSLiteralType in_literalType)
+        {
+            switch (in_literalType)
+            {
+                case PS_LITERAL_INTERVAL_YEAR_TO_MONTH: return Support::QU_ERR_INVALID_YEARMONTH_INTERVAL_VALUE;
+                case PS_LITERAL_INTERVAL_DAY_TO_HOUR: return Support::QU_ERR_INVALID_DAYHOUR_INTERVAL_VALUE;
+                case PS_LITERAL_INTERVAL_DAY_TO_MINUTE: return Support::QU_ERR_INVALID_DAYMINUTE_INTERVAL_VALUE;
+                case PS_LITERAL_INTERVAL_DAY_TO_SECOND: return Support::QU_ERR_INVALID_DAYSECOND_INTERVAL_VALUE;
+                case PS_LITERAL_INTERVAL_HOUR_TO_MINUTE: return Support::QU_ERR_INVALID_HOURMINUTE_INTERVAL_VALUE;
+                case PS_LITERAL_INTERVAL_HOUR_TO_SECOND: return Support::QU_ERR_INVALID_HOURSECOND_INTERVAL_VALUE;
+                case PS_LITERAL_INTERVAL_MINUTE_TO_SECOND: return Support::QU_ERR_INVALID_MINUTESECOND_INTERVAL_VALUE;
+                case PS_LITERAL_INTERVAL_SECOND: return Support::QU_ERR_INVALID_SECOND_INTERVAL_VALUE;
+                default: return Support::QU_ERR_INVALID_SINGLE_FIELD_INTERVAL_VALUE;
+            }
         }
 
         ICoercionHandler* HooksOf(DSIExtDataEngineContext* in_context)
@@ -517,6 +536,15 @@ namespace SQLEngine
             QR_THROW_INVALID_PARSE_TREE();
         }
         PSIntervalLiteralParseNode* interval = static_cast<PSIntervalLiteralParseNode*>(in_node);
+        // The parser keeps the text between the quotes trimmed, so a blank or
+        // empty one arrives empty: it holds no value, which is the
+        // statement's fault as much as a text of letters is (22007), not the
+        // engine's.
+        if (0 == interval->ToString().GetLength())
+        {
+            QUARN_THROW(Support::SupportException(Support::SupportError(InvalidIntervalValueError(interval->GetLiteralType())),
+                                                  QRV_LOCALIZABLE_STRING_VEC1(quarn_wstring())));
+        }
         m_nodePtr = Support::SharedPtr<AEValueExpr>(
             new AEIntervalLiteral(interval->GetLiteralType(), interval->ToString(), interval->GetLeadingPrecision(),
                                   static_cast<quarn_int16>(interval->GetFractionalPrecision())));
