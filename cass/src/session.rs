@@ -178,6 +178,9 @@ pub(crate) unsafe fn release(p: *mut CassSession) {
     if runtime::on_runtime_thread() {
         // A callback frees its session: it cannot wait for its own request.
         std::thread::spawn(close);
+    } else if runtime::thread_storage_gone() {
+        // Freed at the process's exit: closed on a thread that can enter the runtime.
+        let _ = std::thread::spawn(close).join();
     } else {
         close();
     }
@@ -904,8 +907,15 @@ pub unsafe extern "C" fn cass_session_close(s: *mut CassSession) -> *mut CassFut
         s.shared.prepared.end_background();
         match (session, rt) {
             (Some(session), Some(rt)) => {
-                let _g = rt.enter();
-                drop(session);
+                let close = move || {
+                    let _g = rt.enter();
+                    drop(session);
+                };
+                if runtime::thread_storage_gone() {
+                    let _ = std::thread::spawn(close).join();
+                } else {
+                    close();
+                }
                 CassFuture::ready(Ok(Outcome::Empty))
             }
             _ => CassFuture::failed(CASS_ERROR_LIB_UNABLE_TO_CLOSE, "The session is not connected"),
