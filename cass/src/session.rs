@@ -221,6 +221,9 @@ pub(crate) unsafe fn release(p: *mut CassSession) {
     if runtime::on_runtime_thread() {
         // A callback frees its session: it cannot wait for its own request.
         std::thread::spawn(close);
+    } else if runtime::thread_storage_gone() {
+        // Freed at the process's exit: closed on a thread that can enter the runtime.
+        let _ = std::thread::spawn(close).join();
     } else {
         close();
     }

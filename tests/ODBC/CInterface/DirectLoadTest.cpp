@@ -130,7 +130,9 @@ namespace DirectLoadTestDetail
                      close, disconnect, alloc);
     }
 
-    void TeardownScenario(const char* in_settings)
+    /// An environment at the exit, live or freed before it, and the calls of
+    /// a handler that the application registered before it loaded the library.
+    void TeardownScenario(const char* in_settings, bool in_freeBeforeExit)
     {
         UseSettings(in_settings);
         std::atexit(&CallAfterTeardown);
@@ -138,6 +140,10 @@ namespace DirectLoadTestDetail
         if (SQL_SUCCESS != g_exports.m_alloc(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &g_environment))
         {
             std::exit(5);
+        }
+        if (in_freeBeforeExit && (SQL_SUCCESS != g_exports.m_free(SQL_HANDLE_ENV, g_environment)))
+        {
+            std::exit(6);
         }
         std::exit(0);
     }
@@ -438,12 +444,34 @@ TEST_F(DirectLoadTest, TheLibraryAnswersItsOwnHandlesAndDiagnostics)
         "frozen=-1:S1010 row=-1 kind=-2:-2:-2");
 }
 
-TEST_F(DirectLoadTest, AfterTeardownTheExportsRefuseUnlessRelaxed)
+TEST_F(DirectLoadTest, AnEnvironmentLiveAtExitWorksUntilFreedAndNothingIsPrinted)
 {
-    EXPECT_EXIT(TeardownScenario(""), testing::ExitedWithCode(0),
+    // The handle is the application's until it frees it: the library's own
+    // exit handlers and static objects wait.  Once it is freed the driver
+    // stops as at any time: a handle named after that is stale, and a new
+    // environment starts the driver again (the relaxed setting answers a
+    // stopped driver's drop and disconnect with success, as before the exit).
+    const struct
+    {
+        const char* m_settings;
+        const char* m_answers;
+    } cases[] = {
+        {"", "^after: diag=100 free=0 drop=-2 close=-2 disconnect=-2 alloc=0\n$"},
+        {"RelaxedErrorReportingDuringUnload=yes\n", "^after: diag=100 free=0 drop=0 close=-2 disconnect=0 alloc=0\n$"},
+    };
+    for (const auto& item : cases)
+    {
+        SCOPED_TRACE(item.m_settings);
+        EXPECT_EXIT(TeardownScenario(item.m_settings, false), testing::ExitedWithCode(0), item.m_answers);
+    }
+}
+
+TEST_F(DirectLoadTest, AfterTeardownWithNoHandleLeftTheExportsRefuseUnlessRelaxed)
+{
+    EXPECT_EXIT(TeardownScenario("", true), testing::ExitedWithCode(0),
                 "SQLGetDiagRecW:[0-9]+: Driver already destroyed!\n.*SQLFreeHandle_IMPL:[0-9]+: Driver already "
                 "destroyed!\n.*after: diag=-1 free=-1 drop=-1 close=-1 disconnect=-1 alloc=-1");
-    EXPECT_EXIT(TeardownScenario("RelaxedErrorReportingDuringUnload=yes\n"), testing::ExitedWithCode(0),
+    EXPECT_EXIT(TeardownScenario("RelaxedErrorReportingDuringUnload=yes\n", true), testing::ExitedWithCode(0),
                 "after: diag=-1 free=0 drop=0 close=-1 disconnect=0 alloc=-1");
 }
 

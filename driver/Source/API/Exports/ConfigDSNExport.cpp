@@ -6,12 +6,15 @@
 #include <cstring>
 
 #include "Core/DSInstaller.h"
+#include "ODBC/CInterface/DriverCall.h"
 #include "Setup/ConfigDSN.h"
 
 extern "C" __attribute__((visibility("default"))) BOOL INSTAPI ConfigDSN(HWND hwndParent, WORD fRequest,
                                                                          LPCSTR lpszDriver, LPCSTR lpszAttributes)
 {
     using Quarn::Support::quarn_wstring;
+    // Held off as in the ODBC functions: the catch-all below would end a cancel's unwind.
+    const Quarn::ODBC::CancellationHold cancellation;
     try
     {
         const quarn_wstring driver = (nullptr == lpszDriver)

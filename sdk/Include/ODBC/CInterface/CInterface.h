@@ -37,6 +37,13 @@ namespace ODBC
         /// in_line, when given, joins the file and line to the function's name on that line.
         bool IsRefused(const char* in_function, SQLRETURN& out_answer, int in_line = 0);
 
+        /// At process exit, before the library's static objects are
+        /// destroyed: false while the driver runs (an environment is live,
+        /// or a call is still inside it), and the objects must then stay
+        /// for the handles the application may still free; else true, with
+        /// the driver marked destroyed so that no environment starts it again.
+        bool ClaimExitTeardown() noexcept;
+
         SQLRETURN SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle, SQLHANDLE* out_outputHandle);
         SQLRETURN SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle);
         SQLRETURN SQLDisconnect(SQLHDBC in_connection);

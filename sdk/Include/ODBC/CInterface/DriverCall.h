@@ -5,9 +5,19 @@
 // on a driver that is gone.  An environment allocated meanwhile keeps the
 // running driver.  Each thread counts in its own slot (CallSlots): the
 // count costs a call next to nothing, and only the stop reads them all.
+//
+// A call also holds off the cancellation of the application's thread
+// (pthread_cancel) until it returns: the unwind of a cancel that acted at a
+// wait or a write inside the driver would pass frames that take any
+// exception for a failure and end it there (the client library's guard
+// against panics, the bodies' catch-all answers), which ends the process,
+// and it would leave the call's handles half way through.  Held off, the
+// cancel acts at the thread's next cancellation point after the call.
 #pragma once
 
 #include <atomic>
+
+#include <pthread.h>
 
 #include "ODBC/Driver/CallSlots.h"
 
@@ -22,6 +32,28 @@ namespace ODBC
         /// Stops the driver when it is still marked and no call counts.
         void StopIfIdle() noexcept;
     }
+
+    /// Holds off the cancellation of the calling thread for its scope; the
+    /// state the thread had comes back when it ends.
+    class CancellationHold
+    {
+    public:
+        CancellationHold() noexcept { ::pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &m_previous); }
+
+        ~CancellationHold()
+        {
+            if (PTHREAD_CANCEL_DISABLE != m_previous)
+            {
+                ::pthread_setcancelstate(m_previous, nullptr);
+            }
+        }
+
+        CancellationHold(const CancellationHold&) = delete;
+        CancellationHold& operator=(const CancellationHold&) = delete;
+
+    private:
+        int m_previous = PTHREAD_CANCEL_DISABLE;
+    };
 
     class DriverCall
     {
@@ -41,6 +73,9 @@ namespace ODBC
         DriverCall& operator=(const DriverCall&) = delete;
 
     private:
+        // First in, last out: nothing of the call, the stop of the driver
+        // included, runs with the cancellation let through.
+        CancellationHold m_cancellation;
         CallSlots::Slot& m_slot;
     };
 }

@@ -86,6 +86,19 @@ namespace DriverSingletonDetail
         ::rmdir(state.m_chilbertPath.c_str());
     }
 
+    /// Set once a spill folder was made: the process's end then looks for it.
+    std::atomic<bool> s_spillFolderMade{false};
+
+    // Run by the loader as the process ends, after every exit handler: the
+    // application's own may still free handles, or spill, into the folder.
+    __attribute__((destructor)) void RemoveSpillFolderAtProcessEnd()
+    {
+        if (s_spillFolderMade.load())
+        {
+            RemoveSpillFolderAtExit();
+        }
+    }
+
     std::string NewSequentialUuidString()
     {
         uuid_t id;
@@ -201,11 +214,7 @@ quarn_wstring DSIDriverSingleton::GetChilbertFilePath()
     }
     state.m_folderState = FOLDER_READY;
     state.m_folderMaker = ::getpid();
-    static bool s_exitHandlerRegistered = false;
-    if (!s_exitHandlerRegistered)
-    {
-        s_exitHandlerRegistered = (0 == std::atexit(&RemoveSpillFolderAtExit));
-    }
+    s_spillFolderMade = true;
     if (IDriver* driver = GetInstance())
     {
         driver->SetTemporaryFolder(widePath);

@@ -238,6 +238,11 @@ namespace
         {
             environmentLock.emplace(EnvironmentAllocationLock());
         }
+        if ((SQL_HANDLE_ENV == in_handleType) && (CInterface::DRIVER_DESTROYED == s_driverState))
+        {
+            // The exit's teardown began after the gate was passed.
+            return RefusalAt(CInterface::DRIVER_DESTROYED, "SQLAllocHandle", __LINE__);
+        }
         try
         {
             const bool firstStart = (CInterface::DRIVER_NOT_INITIALIZED == s_driverState);
@@ -406,6 +411,24 @@ void DriverCallDetail::StopIfIdle() noexcept
     catch (...)
     {
         QUARN_TRACE(1, "Exception thrown during %s", "StopIfIdle");
+    }
+}
+
+bool CInterface::ClaimExitTeardown() noexcept
+{
+    try
+    {
+        CriticalSectionLock lock(EnvironmentAllocationLock());
+        if (Driver::HasInstance())
+        {
+            return false;
+        }
+        s_driverState = DRIVER_DESTROYED;
+        return true;
+    }
+    catch (...)
+    {
+        return false;
     }
 }
 

@@ -1,0 +1,301 @@
+// A thread of the application cancelled (pthread_cancel, deferred) while it
+// is inside SQLExecDirect or SQLFetch, through unixODBC (Threading=0), as a
+// watchdog or a thread pool cancels a stuck worker: the process goes on,
+// the call the cancel met answers as it would have, the thread ends at its
+// own next cancellation point, and the statement it used is still read and
+// freed from another thread.  The connection's pages are two rows long, so
+// that fetches ask the node for more.  Every scenario runs in a child
+// process of its own, so that an abort shows as a failure with what the
+// child printed.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include <sql.h>
+#include <sqlext.h>
+
+namespace ThreadCancelTestDetail
+{
+    constexpr int NO_NODE = 77;
+    constexpr int RUNS = 10;
+
+    enum class Inside
+    {
+        EXEC_DIRECT,
+        FETCH
+    };
+
+    /// What the cancelled thread and the main thread share in one run.
+    struct Run
+    {
+        Inside m_inside = Inside::EXEC_DIRECT;
+        SQLHANDLE m_dbc = SQL_NULL_HANDLE;
+        /// The cancel is sent before the call begins (it then meets the
+        /// call's first wait), else while the call may be running.
+        bool m_pendingAtEntry = false;
+        std::atomic<SQLHANDLE> m_stmt{SQL_NULL_HANDLE};
+        std::atomic<bool> m_entering{false};
+        std::atomic<bool> m_cancelSent{false};
+        /// The calls the cancel was meant for that the thread made, and those that failed.
+        std::atomic<int> m_calls{0};
+        std::atomic<int> m_failedCalls{0};
+    };
+
+    [[noreturn]] void Fail(int in_code, const char* in_what)
+    {
+        std::fprintf(stderr, "%s\n", in_what);
+        std::fflush(stderr);
+        ::_exit(in_code);
+    }
+
+    SQLCHAR g_query[] = "SELECT keyspace_name, table_name, column_name FROM system_schema.columns";
+
+    /// The call the run's cancel is meant for, and the thread's own cancellation point after it.
+    void CallAndTestCancel(Run& io_run, SQLHANDLE in_stmt)
+    {
+        io_run.m_entering.store(true);
+        if (io_run.m_pendingAtEntry)
+        {
+            // A spin, not a wait: no cancellation point before the call.
+            while (!io_run.m_cancelSent.load())
+            {
+                sched_yield();
+            }
+        }
+        SQLRETURN rc = SQL_ERROR;
+        if (Inside::EXEC_DIRECT == io_run.m_inside)
+        {
+            rc = SQLExecDirect(in_stmt, g_query, SQL_NTS);
+        }
+        else
+        {
+            // Six rows: three pages asked for inside the fetches.
+            for (int i = 0; (i < 6) && SQL_SUCCEEDED(rc = SQLFetch(in_stmt)); ++i)
+            {
+            }
+        }
+        io_run.m_calls.fetch_add(1);
+        if (!SQL_SUCCEEDED(rc))
+        {
+            io_run.m_failedCalls.fetch_add(1);
+        }
+        pthread_testcancel();
+    }
+
+    /// The worker's loop: allocate, execute, fetch, free, until its cancel acts (bounded).
+    void* Worker(void* in_run)
+    {
+        Run& run = *static_cast<Run*>(in_run);
+        for (int i = 0; i < 100000; ++i)
+        {
+            SQLHANDLE stmt = SQL_NULL_HANDLE;
+            if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, run.m_dbc, &stmt)))
+            {
+                Fail(20, "the worker's statement was not allocated");
+            }
+            run.m_stmt.store(stmt);
+            if (Inside::FETCH == run.m_inside)
+            {
+                if (!SQL_SUCCEEDED(SQLExecDirect(stmt, g_query, SQL_NTS)))
+                {
+                    Fail(21, "the worker's execution failed");
+                }
+            }
+            CallAndTestCancel(run, stmt);
+            SQLRETURN rc = SQL_SUCCESS;
+            while (SQL_SUCCEEDED(rc))
+            {
+                rc = SQLFetch(stmt);
+            }
+            run.m_stmt.store(SQL_NULL_HANDLE);
+            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        }
+        return nullptr;
+    }
+
+    /// Ends a join that never comes: a minute, far past any run.
+    bool JoinWithin(pthread_t in_thread, void** out_result)
+    {
+        timespec deadline{};
+        ::clock_gettime(CLOCK_REALTIME, &deadline);
+        deadline.tv_sec += 60;
+        return 0 == ::pthread_timedjoin_np(in_thread, out_result, &deadline);
+    }
+
+    /// One scenario in the child: ten workers in turn on one connection, each cancelled in the call.
+    [[noreturn]] void RunChild(Inside in_inside)
+    {
+        SQLHANDLE env = SQL_NULL_HANDLE;
+        SQLHANDLE dbc = SQL_NULL_HANDLE;
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+        SQLCHAR text[] = "DSN=QuarnPlainDSN;RowsPerPage=2";
+        if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, text, SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)))
+        {
+            ::_exit(NO_NODE);
+        }
+        for (int i = 0; i < RUNS; ++i)
+        {
+            Run run;
+            run.m_inside = in_inside;
+            run.m_dbc = dbc;
+            run.m_pendingAtEntry = (0 == i % 2);
+            pthread_t worker;
+            if (0 != ::pthread_create(&worker, nullptr, &Worker, &run))
+            {
+                Fail(10, "no worker thread");
+            }
+            while (!run.m_entering.load())
+            {
+                sched_yield();
+            }
+            ::pthread_cancel(worker);
+            run.m_cancelSent.store(true);
+            void* result = nullptr;
+            if (!JoinWithin(worker, &result))
+            {
+                Fail(11, "the cancelled worker did not end within a minute");
+            }
+            if (PTHREAD_CANCELED != result)
+            {
+                Fail(12, "the worker ended otherwise than by its cancel");
+            }
+            // A cancel sent while the call runs may come after the thread's
+            // cancellation point, on a loaded machine: it then acts after the next call.
+            const bool once = !run.m_pendingAtEntry || (1 == run.m_calls.load());
+            if (!once || (0 != run.m_failedCalls.load()))
+            {
+                std::fprintf(stderr, "run %d: %d calls, %d failed\n", i, run.m_calls.load(),
+                             run.m_failedCalls.load());
+                Fail(13, "the call the cancel met did not answer as it would have");
+            }
+            // The worker's statement, from this thread: rows from its cursor (some
+            // of them on pages still to ask for), then its free.
+            SQLHANDLE stmt = run.m_stmt.load();
+            int rows = 0;
+            while ((rows < 5) && SQL_SUCCEEDED(SQLFetch(stmt)))
+            {
+                ++rows;
+            }
+            if (5 != rows)
+            {
+                Fail(14, "the worker's statement did not give its next rows");
+            }
+            if (SQL_SUCCESS != SQLFreeHandle(SQL_HANDLE_STMT, stmt))
+            {
+                Fail(15, "the worker's statement was not freed");
+            }
+        }
+        if ((SQL_SUCCESS != SQLDisconnect(dbc)) || (SQL_SUCCESS != SQLFreeHandle(SQL_HANDLE_DBC, dbc))
+            || (SQL_SUCCESS != SQLFreeHandle(SQL_HANDLE_ENV, env)))
+        {
+            Fail(16, "the connection was not closed");
+        }
+        ::_exit(0);
+    }
+
+    struct Outcome
+    {
+        bool m_ended = false;
+        int m_status = 0;
+        std::string m_output;
+    };
+
+    /// The scenario in a child whose standard error is read here; two minutes end a hang.
+    Outcome InChild(Inside in_inside)
+    {
+        int ends[2];
+        EXPECT_EQ(0, ::pipe(ends));
+        const pid_t child = ::fork();
+        if (0 == child)
+        {
+            ::dup2(ends[1], STDERR_FILENO);
+            ::close(ends[0]);
+            RunChild(in_inside);
+        }
+        ::close(ends[1]);
+        Outcome outcome;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        char buffer[4096];
+        while (std::chrono::steady_clock::now() < limit)
+        {
+            pollfd reader{ends[0], POLLIN, 0};
+            if (::poll(&reader, 1, 100) > 0)
+            {
+                const ssize_t got = ::read(ends[0], buffer, sizeof(buffer));
+                if (got <= 0)
+                {
+                    break;
+                }
+                outcome.m_output.append(buffer, static_cast<size_t>(got));
+            }
+        }
+        ::close(ends[0]);
+        pid_t ended = ::waitpid(child, &outcome.m_status, WNOHANG);
+        while ((0 == ended) && (std::chrono::steady_clock::now() < limit))
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ended = ::waitpid(child, &outcome.m_status, WNOHANG);
+        }
+        if (0 == ended)
+        {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &outcome.m_status, 0);
+            return outcome;
+        }
+        outcome.m_ended = true;
+        return outcome;
+    }
+
+    void PrintTo(Inside in_inside, std::ostream* out_stream)
+    {
+        *out_stream << ((Inside::EXEC_DIRECT == in_inside) ? "SQLExecDirect" : "SQLFetch");
+    }
+
+    std::string Describe(int in_status)
+    {
+        if (WIFSIGNALED(in_status))
+        {
+            return "killed by signal " + std::to_string(WTERMSIG(in_status));
+        }
+        return "exit code " + std::to_string(WEXITSTATUS(in_status));
+    }
+}
+
+using namespace ThreadCancelTestDetail;
+
+class ThreadCancelTest : public ::testing::TestWithParam<Inside>
+{
+};
+
+TEST_P(ThreadCancelTest, ACancelledThreadEndsAfterTheCallAndItsStatementStaysUsable)
+{
+    const Outcome outcome = InChild(GetParam());
+    ASSERT_TRUE(outcome.m_ended) << "the scenario did not end within two minutes:\n" << outcome.m_output;
+    if (WIFEXITED(outcome.m_status) && (NO_NODE == WEXITSTATUS(outcome.m_status)))
+    {
+        GTEST_SKIP() << "no Cassandra node to connect to (DSN=QuarnPlainDSN)";
+    }
+    EXPECT_TRUE(WIFEXITED(outcome.m_status) && (0 == WEXITSTATUS(outcome.m_status)))
+        << Describe(outcome.m_status) << ":\n"
+        << outcome.m_output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, ThreadCancelTest, ::testing::Values(Inside::EXEC_DIRECT, Inside::FETCH),
+                         [](const ::testing::TestParamInfo<Inside>& in_info) {
+                             return (Inside::EXEC_DIRECT == in_info.param) ? std::string("InsideSQLExecDirect")
+                                                                           : std::string("InsideSQLFetch");
+                         });
