@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "DSI/Core/ConnectionLockOffer.h"
 #include "DSI/Core/DSIConnProperties.h"
 #include "DSI/Core/IDriver.h"
 #include "DSI/Core/DSIStatementTextMasker.h"
@@ -295,6 +296,10 @@ namespace ConnectionStateDetail
         const SQLRETURN rc = in_operation();
         if (in_isExecution && (SQL_ERROR != rc) && !io_connection.IsTransactionInProgress())
         {
+            // The end goes out under the connection lock, which the
+            // execution may have let go for its wait; the statement's lock
+            // is released by now, so it is taken in its order.
+            Quarn::DSI::ConnectionLockOffer::ReclaimOnThisThread();
             io_connection.GetTransactionManager().ApplyPendingTransactionEnd();
         }
         return rc;
