@@ -294,13 +294,17 @@ namespace ConnectionStateDetail
             return SQL_ERROR;
         }
         const SQLRETURN rc = in_operation();
-        if (in_isExecution && (SQL_ERROR != rc) && !io_connection.IsTransactionInProgress())
+        ConnectionTransactionManager& transactions = io_connection.GetTransactionManager();
+        if (in_isExecution && (SQL_ERROR != rc) && !io_connection.IsTransactionInProgress() &&
+            transactions.IsTransactionEndPending())
         {
             // The end goes out under the connection lock, which the
             // execution may have let go for its wait; the statement's lock
-            // is released by now, so it is taken in its order.
+            // is released by now, so it is taken in its order.  Only an end
+            // to deliver takes it: the execution's answer does not wait for
+            // another call of the connection that holds it meanwhile.
             Quarn::DSI::ConnectionLockOffer::ReclaimOnThisThread();
-            io_connection.GetTransactionManager().ApplyPendingTransactionEnd();
+            transactions.ApplyPendingTransactionEnd();
         }
         return rc;
     }
