@@ -172,13 +172,21 @@ def first_value(api, stmt, column=1):
 def statements_beside_wait(node, keyspace, check, modes=(0, 1, 2)):
     """Per query mode: two reads of one connection wait for their first rows
     on the frozen node while other statements of the connection are used;
-    each of those answers before the read still waiting ends.  The table
-    holds (1, 'one')."""
+    each of those answers before the read still waiting ends.  The reads
+    take a row of their own of the table t (k int, v text)."""
     api = Api("libodbc.so.2")
-    read = f"SELECT k, v FROM {keyspace}.t WHERE k = 1".encode()
+    base = f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host=127.0.0.1;Port={node.port}"
+    env, dbc = connection(api, f"{base};QueryMode=1")
+    stmt = ctypes.c_void_p()
+    api.SQLAllocHandle(SQL_HANDLE_STMT, dbc, ctypes.byref(stmt))
+    rc = api.SQLExecDirect(stmt, f"INSERT INTO {keyspace}.t (k, v) VALUES (-1, 'one')".encode(), SQL_NTS)
+    check(rc in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO), f"the row the reads take: INSERT answered {rc}")
+    api.SQLDisconnect(dbc)
+    api.SQLFreeHandle(SQL_HANDLE_DBC, dbc)
+    api.SQLFreeHandle(SQL_HANDLE_ENV, env)
+    read = f"SELECT k, v FROM {keyspace}.t WHERE k = -1".encode()
     for mode in modes:
-        text = f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host=127.0.0.1;Port={node.port};QueryMode={mode}"
-        env, dbc = connection(api, text)
+        env, dbc = connection(api, f"{base};QueryMode={mode}")
         waiting, canceled, other, freed = ([ctypes.c_void_p() for _ in range(4)])
         for stmt in (waiting, canceled, other, freed):
             api.SQLAllocHandle(SQL_HANDLE_STMT, dbc, ctypes.byref(stmt))
