@@ -4,6 +4,8 @@
 // queries.
 #include "Core/Client/CassandraClient.h"
 
+#include <optional>
+
 #include "Core/Client/ClientErrors.h"
 #include "Core/Conversion/CODataConverter.h"
 #include "Core/DSI/COError.h"
@@ -606,8 +608,13 @@ namespace ZizedovirIROZ
     // ---------------------------------------------------------------- statements
 
     void CassandraClient::SubmitStatementInternal(const quarn_string& in_query, StatementContext& io_context,
-                                                  bool in_prepareOnly)
+                                                  bool in_prepareOnly, Support::CriticalSection* in_sendLock)
     {
+        std::optional<Support::CriticalSectionLock> sending;
+        if (nullptr != in_sendLock)
+        {
+            sending.emplace(*in_sendLock);
+        }
         // A page read ahead belongs to the result this execution replaces.
         io_context.m_nextPage.Reset();
         io_context.m_statement.Reset();
@@ -633,6 +640,10 @@ namespace ZizedovirIROZ
             }
             future.Reset(cass_session_execute(m_session.Get(), statement));
         }
+        // The answer is the statement's own: the connection's other
+        // statements send their requests and read the schema meanwhile,
+        // whether the node answers or not.
+        sending.reset();
         WaitForAnswer(future.Get(), io_context.m_canceled, io_context.m_callDeadline);
         if (CASS_OK != cass_future_error_code(future.Get()))
         {
@@ -651,39 +662,41 @@ namespace ZizedovirIROZ
 
     void CassandraClient::ExecuteStatementDirect(const quarn_string& in_query, StatementContext& io_context)
     {
-        Support::CriticalSectionLock lock(m_clientLock);
-        SubmitStatementInternal(in_query, io_context, false);
+        SubmitStatementInternal(in_query, io_context, false, &m_clientLock);
     }
 
     void CassandraClient::PrepareStatement(const quarn_string& in_query, StatementContext& io_context)
     {
-        Support::CriticalSectionLock lock(m_clientLock);
-        SubmitStatementInternal(in_query, io_context, true);
+        SubmitStatementInternal(in_query, io_context, true, &m_clientLock);
     }
 
     void CassandraClient::ExecutePreparedStatement(StatementContext& io_context, bool in_bindNew)
     {
-        Support::CriticalSectionLock lock(m_clientLock);
-        if (in_bindNew)
+        CassFutureHandle future;
         {
-            io_context.m_statement.Reset(
-                io_context.m_prepared ? cass_prepared_bind(io_context.m_prepared.Get()) : nullptr);
+            Support::CriticalSectionLock lock(m_clientLock);
+            if (in_bindNew)
+            {
+                io_context.m_statement.Reset(
+                    io_context.m_prepared ? cass_prepared_bind(io_context.m_prepared.Get()) : nullptr);
+            }
+            CassStatement* statement = io_context.m_statement.Get();
+            if (nullptr == statement)
+            {
+                ThrowClientError("COExecutionFailed", CASS_ERROR_LIB_BAD_PARAMS, u"No statement to execute");
+            }
+            if (m_settings->EnablePaging)
+            {
+                cass_statement_set_paging_size(statement, m_settings->RowsPerPage);
+            }
+            if (io_context.m_callDeadline.IsSet())
+            {
+                cass_statement_set_request_timeout(statement, io_context.m_callDeadline.LeftMs());
+            }
+            io_context.m_nextPage.Reset();
+            future.Reset(cass_session_execute(m_session.Get(), statement));
         }
-        CassStatement* statement = io_context.m_statement.Get();
-        if (nullptr == statement)
-        {
-            ThrowClientError("COExecutionFailed", CASS_ERROR_LIB_BAD_PARAMS, u"No statement to execute");
-        }
-        if (m_settings->EnablePaging)
-        {
-            cass_statement_set_paging_size(statement, m_settings->RowsPerPage);
-        }
-        if (io_context.m_callDeadline.IsSet())
-        {
-            cass_statement_set_request_timeout(statement, io_context.m_callDeadline.LeftMs());
-        }
-        io_context.m_nextPage.Reset();
-        CassFutureHandle future(cass_session_execute(m_session.Get(), statement));
+        // Awaited without the client's lock, as a direct statement's answer is.
         WaitForAnswer(future.Get(), io_context.m_canceled, io_context.m_callDeadline);
         if (CASS_OK != cass_future_error_code(future.Get()))
         {

@@ -84,9 +84,10 @@ namespace ZizedovirIROZ
 
         // ---- statements ----
         // Executes (or only prepares) the text and stores the outcome in the
-        // context; takes no lock.
+        // context; holds in_sendLock (when given) only while the request is
+        // made and sent, not while its answer is awaited.
         void SubmitStatementInternal(const Support::quarn_string& in_query, StatementContext& io_context,
-                                     bool in_prepareOnly);
+                                     bool in_prepareOnly, Support::CriticalSection* in_sendLock = nullptr);
         void ExecuteStatementDirect(const Support::quarn_string& in_query, StatementContext& io_context);
         void PrepareStatement(const Support::quarn_string& in_query, StatementContext& io_context);
         // With in_bindNew, first binds a new statement from the prepared one.

@@ -179,9 +179,11 @@ namespace ODBC
     private:
         /// in_ownRecords false: a statement's call run through the connection,
         /// which leaves the connection's records (another thread's) as they are.
+        /// in_offerLock: an execution, whose wait for its first answer lets
+        /// the connection lock go (DSI::ConnectionLockOffer).
         template <typename TOperation>
         SQLRETURN RunFrame(const char* in_name, bool in_cancelable, bool in_lock, TOperation in_operation,
-                           bool in_ownRecords = true);
+                           bool in_ownRecords = true, bool in_offerLock = false);
         SQLRETURN AfterConnect(SQLRETURN in_result, bool in_isBrowse, bool in_isConnect);
         /// The disconnect once the statements are retired.
         SQLRETURN DisconnectRetired(ConnectionState& in_state);

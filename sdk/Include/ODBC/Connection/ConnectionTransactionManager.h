@@ -35,6 +35,8 @@ namespace ODBC
 
         /// Tells the statements how the last transaction ended, once.
         void ApplyPendingTransactionEnd();
+        /// Whether an end waits for ApplyPendingTransactionEnd.
+        bool IsTransactionEndPending();
 
         bool IsAutoCommit();
         void SetAutoCommit(bool in_autoCommit);

@@ -184,8 +184,11 @@ namespace ODBC
     private:
         friend class StatementSection;
 
+        /// in_offerConnectionLock: an execution, whose wait for its first
+        /// answer lets the connection lock go (DSI::ConnectionLockOffer).
         template <typename TOperation>
-        SQLRETURN RunFrame(const char* in_name, bool in_connectionLock, bool in_cancelable, TOperation&& in_operation);
+        SQLRETURN RunFrame(const char* in_name, bool in_connectionLock, bool in_cancelable, TOperation&& in_operation,
+                           bool in_offerConnectionLock = false);
         SQLRETURN RunStateOperation(const char* in_name, bool in_connectionLock, bool in_cancelable,
                                     StateResult (StatementState::*in_operation)());
 

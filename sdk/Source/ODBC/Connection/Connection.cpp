@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <string>
 #include <stdexcept>
 
+#include "DSI/Core/ConnectionLockOffer.h"
 #include "DSI/Core/DSIConnProperties.h"
 #include "DSI/Core/IDriver.h"
 #include "DSI/Core/IEnvironment.h"
@@ -514,10 +516,24 @@ ConnValue Connection::GetInfoValue(SQLUSMALLINT in_infoType)
 
 template <typename TOperation>
 SQLRETURN Connection::RunFrame(const char* in_name, bool in_cancelable, bool in_lock, TOperation in_operation,
-                               bool in_ownRecords)
+                               bool in_ownRecords, bool in_offerLock)
 {
     AutoPtr<CriticalSectionLock> connectionLock;
-    if (in_lock)
+    std::optional<DSI::ConnectionLockOffer> offer;
+    if (in_lock && in_offerLock)
+    {
+        // What is left once the lock is let go is the statement's own wait,
+        // which the statement's cancel reaches: the connection is no longer
+        // busy, and another frame may take it meanwhile.
+        offer.emplace(m_connectionLock, [this, in_cancelable]() {
+            if (in_cancelable)
+            {
+                CriticalSectionLock lock(m_cancelLock);
+                m_busy = false;
+            }
+        });
+    }
+    else if (in_lock)
     {
         connectionLock = MakeAutoPtr<CriticalSectionLock>(m_connectionLock);
     }
@@ -536,15 +552,18 @@ SQLRETURN Connection::RunFrame(const char* in_name, bool in_cancelable, bool in_
     {
         Connection& m_connection;
         bool m_cancelable;
+        const std::optional<DSI::ConnectionLockOffer>& m_offer;
         ~BusyReset()
         {
-            if (m_cancelable)
+            // A frame that let its lock go marked the connection idle then;
+            // the mark is another frame's now.
+            if (m_cancelable && (!m_offer || m_offer->IsHeld()))
             {
                 CriticalSectionLock lock(m_connection.m_cancelLock);
                 m_connection.m_busy = false;
             }
         }
-    } busyReset{*this, in_cancelable};
+    } busyReset{*this, in_cancelable, offer};
 
     QUARN_LOG_FUNCTION_ENTRANCE(GetLog(), "Quarn::ODBC", "Connection", in_name);
     if (in_ownRecords)
@@ -880,7 +899,7 @@ SQLRETURN Connection::SQLExecute(Statement& io_statement)
 {
     return RunFrame(
         "SQLExecute", true, true,
-        [&](ConnectionState& in_state) { return in_state.SQLExecute(*this, io_statement); }, false);
+        [&](ConnectionState& in_state) { return in_state.SQLExecute(*this, io_statement); }, false, true);
 }
 
 SQLRETURN Connection::SQLExecDirectW(Statement& io_statement, SQLWCHAR* in_text, SQLINTEGER in_textLength)
@@ -890,7 +909,7 @@ SQLRETURN Connection::SQLExecDirectW(Statement& io_statement, SQLWCHAR* in_text,
         [&](ConnectionState& in_state) {
             return in_state.SQLExecDirectW(*this, io_statement, in_text, in_textLength);
         },
-        false);
+        false, true);
 }
 
 SQLRETURN Connection::ExecuteCatalogFunction(Statement& io_statement, quarn_int32 in_catalogFunctionId,

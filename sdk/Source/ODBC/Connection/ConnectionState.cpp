@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "DSI/Core/ConnectionLockOffer.h"
 #include "DSI/Core/DSIConnProperties.h"
 #include "DSI/Core/IDriver.h"
 #include "DSI/Core/DSIStatementTextMasker.h"
@@ -293,9 +294,17 @@ namespace ConnectionStateDetail
             return SQL_ERROR;
         }
         const SQLRETURN rc = in_operation();
-        if (in_isExecution && (SQL_ERROR != rc) && !io_connection.IsTransactionInProgress())
+        ConnectionTransactionManager& transactions = io_connection.GetTransactionManager();
+        if (in_isExecution && (SQL_ERROR != rc) && !io_connection.IsTransactionInProgress() &&
+            transactions.IsTransactionEndPending())
         {
-            io_connection.GetTransactionManager().ApplyPendingTransactionEnd();
+            // The end goes out under the connection lock, which the
+            // execution may have let go for its wait; the statement's lock
+            // is released by now, so it is taken in its order.  Only an end
+            // to deliver takes it: the execution's answer does not wait for
+            // another call of the connection that holds it meanwhile.
+            Quarn::DSI::ConnectionLockOffer::ReclaimOnThisThread();
+            transactions.ApplyPendingTransactionEnd();
         }
         return rc;
     }

@@ -170,6 +170,12 @@ void ConnectionTransactionManager::SetAutoCommit(bool in_autoCommit)
     m_autoCommit = in_autoCommit;
 }
 
+bool ConnectionTransactionManager::IsTransactionEndPending()
+{
+    CriticalSectionLock lock(m_lock);
+    return m_endPending;
+}
+
 bool ConnectionTransactionManager::IsInTransaction()
 {
     CriticalSectionLock lock(m_lock);

@@ -10,6 +10,7 @@
 
 #include <sqlext.h>
 
+#include "DSI/Core/ConnectionLockOffer.h"
 #include "DSI/Core/IConnection.h"
 #include "DSI/Core/IDataEngine.h"
 #include "DSI/Core/IStatement.h"
@@ -490,12 +491,20 @@ void Statement::TransitionState(AutoPtr<StatementState> in_nextState)
 
 template <typename TOperation>
 SQLRETURN Statement::RunFrame(const char* in_name, bool in_connectionLock, bool in_cancelable,
-                              TOperation&& in_operation)
+                              TOperation&& in_operation, bool in_offerConnectionLock)
 {
     std::optional<CriticalSectionLock> connectionLock;
+    std::optional<DSI::ConnectionLockOffer> offer;
     if (in_connectionLock && !Driver::IsConnectionLockOff())
     {
-        connectionLock.emplace(m_connection.GetConnectionLock());
+        if (in_offerConnectionLock)
+        {
+            offer.emplace(m_connection.GetConnectionLock());
+        }
+        else
+        {
+            connectionLock.emplace(m_connection.GetConnectionLock());
+        }
     }
     CriticalSectionLock lock(m_statementLock);
     StatementSection section(*this, in_cancelable);
@@ -896,11 +905,14 @@ SQLRETURN Statement::SQLSetPos(SQLSETPOSIROW in_row, SQLUSMALLINT in_operation, 
 
 SQLRETURN Statement::SQLParamData(SQLPOINTER* out_value)
 {
-    return RunFrame("SQLParamData", true, true, [&]() {
-        StateResult result = m_state->SQLParamData(out_value);
-        TransitionState(std::move(result.m_nextState));
-        return result.m_returnCode;
-    });
+    return RunFrame(
+        "SQLParamData", true, true,
+        [&]() {
+            StateResult result = m_state->SQLParamData(out_value);
+            TransitionState(std::move(result.m_nextState));
+            return result.m_returnCode;
+        },
+        true);
 }
 
 SQLRETURN Statement::SQLPutData(SQLPOINTER in_data, SQLLEN in_length)

@@ -1,12 +1,20 @@
-"""A disconnect and a connection free beside a call that waits on a frozen
-node, through unixODBC's libodbc (Threading=0, so the calls meet in the
-driver) and with the driver library loaded directly: while another thread's
-SQLExecDirect or SQLColumns waits for the node, SQLDisconnect answers HY010
-with its record on the connection at once rather than once that call ends
-(the node stays frozen for longer than the client's request time-out), and
-so does SQLFreeHandle(SQL_HANDLE_DBC) of the connected connection, which only
-a directly loaded driver sees (unixODBC refuses it itself).  Once the node
-is back and the call has ended the same connection disconnects."""
+"""Calls beside a call that waits on a frozen node, through unixODBC's libodbc
+(Threading=0, so the calls meet in the driver):
+
+- a disconnect and a connection free, also with the driver library loaded
+  directly: while another thread's SQLExecDirect or SQLColumns waits for the
+  node, SQLDisconnect answers HY010 with its record on the connection at
+  once rather than once that call ends (the node stays frozen for longer
+  than the client's request time-out), and so does
+  SQLFreeHandle(SQL_HANDLE_DBC) of the connected connection, which only a
+  directly loaded driver sees (unixODBC refuses it itself).  Once the node
+  is back and the call has ended the same connection disconnects;
+- the other statements of the connection, in every query mode: while two
+  statements' reads wait for their first rows, a third statement's call
+  that needs no node (SELECT 1, or SQLGetTypeInfo in the CQL mode), the
+  free of a fourth and a cancel of one of the reads all answer before the
+  other read ends, which once waited behind it, and the read then returns
+  its row once the node is back."""
 import ctypes
 import signal
 import threading
@@ -16,6 +24,7 @@ SQL_HANDLE_ENV, SQL_HANDLE_DBC, SQL_HANDLE_STMT = 1, 2, 3
 SQL_ATTR_ODBC_VERSION, SQL_OV_ODBC3 = 200, 3
 SQL_DRIVER_NOPROMPT, SQL_NTS = 0, -3
 SQL_SUCCESS, SQL_SUCCESS_WITH_INFO, SQL_ERROR = 0, 1, -1
+SQL_ATTR_QUERY_TIMEOUT, SQL_CLOSE, SQL_C_CHAR, SQL_ALL_TYPES = 0, 0, 1, 0
 # What a refusal may take on a loaded machine: far below the wait of the
 # call beside it, which lasts until the node is thawed.
 REFUSAL_BOUND = 5
@@ -39,6 +48,13 @@ class Api:
                 ("SQLExecDirect", [p, ctypes.c_char_p, ctypes.c_int]),
                 ("SQLColumns", [p, ctypes.c_char_p, ctypes.c_short, ctypes.c_char_p, ctypes.c_short,
                                 ctypes.c_char_p, ctypes.c_short, ctypes.c_char_p, ctypes.c_short]),
+                ("SQLGetTypeInfo", [p, ctypes.c_short]),
+                ("SQLSetStmtAttr", [p, ctypes.c_int, p, ctypes.c_int]),
+                ("SQLFetch", [p]),
+                ("SQLGetData", [p, ctypes.c_ushort, ctypes.c_short, p, ctypes.c_ssize_t,
+                                ctypes.POINTER(ctypes.c_ssize_t)]),
+                ("SQLFreeStmt", [p, ctypes.c_ushort]),
+                ("SQLCancel", [p]),
                 ("SQLGetDiagRec", [ctypes.c_short, p, ctypes.c_short, ctypes.c_char_p, ctypes.POINTER(ctypes.c_int),
                                    ctypes.c_char_p, ctypes.c_short, ctypes.POINTER(ctypes.c_short)])):
             function = getattr(self.lib, name)
@@ -133,3 +149,123 @@ def close_beside_waiting_calls(node, driver_library, keyspace, check, make_late_
         for kind in ("SQLExecDirect", "SQLColumns"):
             refused_beside(node, api, text, kind, "SQLDisconnect", keyspace, check, make_late_table)
     refused_beside(node, direct, text, "SQLExecDirect", "SQLFreeHandle", keyspace, check, make_late_table)
+
+
+# How long a read beside the other calls may wait at most: its query
+# time-out, which ends a hang; the calls beside it take a moment.
+READ_BOUND = 10
+
+
+def first_value(api, stmt, column=1):
+    """The first row's column as text, or None; the cursor closed after."""
+    value = None
+    if api.SQLFetch(stmt) in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO):
+        buffer = ctypes.create_string_buffer(256)
+        length = ctypes.c_ssize_t()
+        if api.SQLGetData(stmt, column, SQL_C_CHAR, buffer, 256, ctypes.byref(length)) in (SQL_SUCCESS,
+                                                                                          SQL_SUCCESS_WITH_INFO):
+            value = buffer.value.decode()
+    api.SQLFreeStmt(stmt, SQL_CLOSE)
+    return value
+
+
+def statements_beside_wait(node, keyspace, check, modes=(0, 1, 2)):
+    """Per query mode: two reads of one connection wait for their first rows
+    on the frozen node while other statements of the connection are used;
+    each of those answers before the read still waiting ends.  The reads
+    take a row of their own of the table t (k int, v text)."""
+    api = Api("libodbc.so.2")
+    base = f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host=127.0.0.1;Port={node.port}"
+    env, dbc = connection(api, f"{base};QueryMode=1")
+    stmt = ctypes.c_void_p()
+    api.SQLAllocHandle(SQL_HANDLE_STMT, dbc, ctypes.byref(stmt))
+    rc = api.SQLExecDirect(stmt, f"INSERT INTO {keyspace}.t (k, v) VALUES (-1, 'one')".encode(), SQL_NTS)
+    check(rc in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO), f"the row the reads take: INSERT answered {rc}")
+    api.SQLDisconnect(dbc)
+    api.SQLFreeHandle(SQL_HANDLE_DBC, dbc)
+    api.SQLFreeHandle(SQL_HANDLE_ENV, env)
+    read = f"SELECT k, v FROM {keyspace}.t WHERE k = -1".encode()
+    for mode in modes:
+        env, dbc = connection(api, f"{base};QueryMode={mode}")
+        waiting, canceled, other, freed = ([ctypes.c_void_p() for _ in range(4)])
+        for stmt in (waiting, canceled, other, freed):
+            api.SQLAllocHandle(SQL_HANDLE_STMT, dbc, ctypes.byref(stmt))
+
+        def other_call():
+            # what needs no node: the engine's own SELECT, or the type list in the CQL mode
+            if mode == 1:
+                return api.SQLGetTypeInfo(other, SQL_ALL_TYPES), first_value(api, other), None
+            return api.SQLExecDirect(other, b"SELECT 1", SQL_NTS), first_value(api, other), "1"
+
+        # Everything but the reads' rows is known before the node stops: the
+        # schema, the prepared statement, the other statement's call.
+        for stmt in (waiting, canceled):
+            rc = api.SQLExecDirect(stmt, read, SQL_NTS)
+            check(rc in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO) and first_value(api, stmt, 2) == "one",
+                  f"mode {mode}: the read before the freeze answered {rc}")
+            api.SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, ctypes.c_void_p(READ_BOUND), 0)
+        rc, value, expected = other_call()
+        check(rc in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO) and value is not None,
+              f"mode {mode}: the other call before the freeze answered {rc} ({value})")
+
+        outcomes = {}
+        ended = {"waiting": threading.Event(), "canceled": threading.Event()}
+
+        def wait(name, stmt):
+            rc = api.SQLExecDirect(stmt, read, SQL_NTS)
+            if rc in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO):
+                outcomes[name] = (rc, first_value(api, stmt, 2))
+            else:
+                outcomes[name] = (rc, api.first_record(SQL_HANDLE_STMT, stmt))
+            ended[name].set()
+
+        threads = [threading.Thread(target=wait, args=("waiting", waiting)),
+                   threading.Thread(target=wait, args=("canceled", canceled))]
+        disconnected = False
+        node.signal(signal.SIGSTOP)
+        try:
+            for thread in threads:
+                thread.start()
+            # both reads inside their waits
+            time.sleep(0.5)
+            rc, value, _ = other_call()
+            check(not ended["waiting"].is_set(),
+                  f"mode {mode}: the other statement's call returned ({rc}) only after the read ended: "
+                  f"{outcomes.get('waiting')}")
+            check(rc in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO) and value is not None and expected in (None, value),
+                  f"mode {mode}: the other statement's call beside the reads answered {rc} ({value})")
+            rc = api.SQLFreeHandle(SQL_HANDLE_STMT, freed)
+            check(rc == SQL_SUCCESS and not ended["waiting"].is_set(),
+                  f"mode {mode}: the free of another statement answered {rc} "
+                  f"{'after' if ended['waiting'].is_set() else 'before'} the read ended")
+            rc = api.SQLDisconnect(dbc)
+            record = api.first_record(SQL_HANDLE_DBC, dbc)
+            check(rc == SQL_ERROR and record is not None and record[0] == "HY010" and not ended["waiting"].is_set(),
+                  f"mode {mode}: the disconnect beside the reads answered {rc} {record}")
+            # A disconnect that went through took the statements with it.
+            disconnected = rc in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO)
+            if not disconnected:
+                rc = api.SQLCancel(canceled)
+                ended["canceled"].wait(READ_BOUND + 5)
+                outcome = outcomes.get("canceled")
+                check(rc == SQL_SUCCESS and outcome is not None and outcome[0] == SQL_ERROR and outcome[1] is not None
+                      and outcome[1][0] == "HY008" and not ended["waiting"].is_set(),
+                      f"mode {mode}: the canceled read answered {outcome} (cancel {rc}), "
+                      f"the other read {'ended' if ended['waiting'].is_set() else 'waits'}")
+        finally:
+            node.signal(signal.SIGCONT)
+            for thread in threads:
+                thread.join()
+        if disconnected:
+            api.SQLFreeHandle(SQL_HANDLE_DBC, dbc)
+            api.SQLFreeHandle(SQL_HANDLE_ENV, env)
+            continue
+        outcome = outcomes.get("waiting")
+        check(outcome is not None and outcome[0] in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO) and outcome[1] == "one",
+              f"mode {mode}: the read that waited answered {outcome} once the node was back")
+        rc = api.SQLExecDirect(canceled, read, SQL_NTS)
+        check(rc in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO) and first_value(api, canceled, 2) == "one",
+              f"mode {mode}: the canceled statement's next read answered {rc}")
+        check(api.SQLDisconnect(dbc) == SQL_SUCCESS, f"mode {mode}: no disconnect once the reads ended")
+        api.SQLFreeHandle(SQL_HANDLE_DBC, dbc)
+        api.SQLFreeHandle(SQL_HANDLE_ENV, env)

@@ -15,7 +15,9 @@ by a free offset, its files in the build tree), through pyodbc:
   request time-out (12 s); once the node is back the same connections run
   their next statements;
 - a disconnect and a connection free beside a call that waits on the frozen
-  node are refused with HY010 at once (close_beside_wait_odbc.py).
+  node are refused with HY010 at once, and the other statements of the
+  connection go on beside two reads waiting for their first rows
+  (close_beside_wait_odbc.py).
 
 Arguments: the repository root, a folder for the node's files and the
 driver library (to load it directly)."""
@@ -29,7 +31,7 @@ import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from statement_kinds_common import KINDS, bounds_while_frozen, create_tables  # noqa: E402
-from close_beside_wait_odbc import close_beside_waiting_calls  # noqa: E402
+from close_beside_wait_odbc import close_beside_waiting_calls, statements_beside_wait  # noqa: E402
 from test_cql_faults_pyodbc import OwnNode, check, failures  # noqa: E402
 
 KEYSPACE = "quarn_pause_faults"
@@ -147,6 +149,7 @@ def main(root, folder, driver_library):
             late.close()
 
         close_beside_waiting_calls(node, driver_library, KEYSPACE, check, make_late_table)
+        statements_beside_wait(node, KEYSPACE, check)
     finally:
         node.stop()
     for failure in failures:

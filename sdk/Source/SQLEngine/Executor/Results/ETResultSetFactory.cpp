@@ -3,6 +3,7 @@
 
 #include "SQLEngine/AEOptimizer/AEQuarnOptimizer.h"
 
+#include "DSI/Core/ConnectionLockOffer.h"
 #include "DSI/Core/DSIResultSetColumns.h"
 #include "DSI/Client/DSIResults.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
@@ -143,7 +144,10 @@ namespace SQLEngine
         // first row: a read that fails before it fails here, where an
         // application looks for the failure, not at a fetch that could pass
         // for the end of an empty result.  A later page's failure is a
-        // fetch's.
+        // fetch's.  What follows the build is the statement's own, as a
+        // fetch's work is: the connection's other statements go on while the
+        // node answers, or does not.
+        DSI::ConnectionLockOffer::LetGoBeforeWait();
         result->ReadFirstRow();
         ETQueryResult::MoveInto(std::move(result), io_results);
     }
