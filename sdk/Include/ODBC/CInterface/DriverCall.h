@@ -40,6 +40,9 @@ namespace ODBC
         DriverCall(const DriverCall&) = delete;
         DriverCall& operator=(const DriverCall&) = delete;
 
+        /// The slot the call counts in: its thread's.
+        CallSlots::Slot& GetSlot() const { return m_slot; }
+
     private:
         CallSlots::Slot& m_slot;
     };
