@@ -11,9 +11,11 @@
 // With QUARN_BENCH_BASELINE_CONNECT set to the connection string of another
 // build of the driver (DRIVER=<path of its library>;Host=...;Port=...;
 // AuthMech=0), the full reads run through that build too, named Baseline*,
-// in paired rounds (RoundN/GetData then RoundN/BaselineGetData, ...;
-// QUARN_BENCH_ROUNDS, 3 by default), so that one run gives the figures
-// before and after a change.  FetchRows is SQLFetch alone: its CPU per row
+// in paired rounds (RoundN/PlainReader, RoundN/GetData then
+// RoundN/BaselineGetData, ...; QUARN_BENCH_ROUNDS, 3 by default), so that
+// one run gives the figures before and after a change; x_plain is a read's
+// CPU per row over that of the plain read just before it (its round's in
+// the paired rounds).  FetchRows is SQLFetch alone: its CPU per row
 // is the cost of a fetch call, and GetData's less it, over the ten columns,
 // that of one SQLGetData call.
 #include "AllocationCounter.h"
@@ -58,9 +60,16 @@ struct Meter {
   }
 };
 
+// The CPU per row of the latest plain read of the run: each read through the
+// driver after it gives its own as a multiple of it (x_plain), the figure
+// that stays comparable between runs on a machine whose load changes.
+double s_plainCpuPerRow = 0;
+
 void Report(benchmark::State& state, const Meter& meter, double rows) {
+  const double cpuPerRow = rows > 0 ? 1e6 * meter.cpu / rows : 0;
   state.counters["rows_per_second"] = benchmark::Counter(rows, benchmark::Counter::kIsRate);
-  state.counters["cpu_us_per_row"] = rows > 0 ? 1e6 * meter.cpu / rows : 0;
+  state.counters["cpu_us_per_row"] = cpuPerRow;
+  if (s_plainCpuPerRow > 0) state.counters["x_plain"] = cpuPerRow / s_plainCpuPerRow;
   state.counters["news_per_row"] = rows > 0 ? static_cast<double>(meter.allocations) / rows : 0;
   state.counters["mallocs_per_row"] = rows > 0 ? static_cast<double>(meter.mallocs) / rows : 0;
 }
@@ -85,7 +94,9 @@ void PlainReader(benchmark::State& state) {
     rows += static_cast<double>(read);
     benchmark::DoNotOptimize(sum);
   }
+  s_plainCpuPerRow = 0;
   Report(state, meter, rows);
+  if (rows > 0) s_plainCpuPerRow = 1e6 * meter.cpu / rows;
 }
 
 // One connection per query mode and build (0: this one, 1: the baseline)
@@ -251,6 +262,11 @@ int main(int argc, char** argv) {
         {"BindCol", ODBCFetchBench::BindCol, ODBCFetchBench::BaselineBindCol, true},
     };
     for (int round = 1; round <= rounds; ++round) {
+      // The round's plain read, which the round's reads through either build are measured against.
+      benchmark::RegisterBenchmark(("Round" + std::to_string(round) + "/PlainReader").c_str(), ODBCFetchBench::PlainReader)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->Iterations(1);
       for (const Pair& pair : pairs) {
         for (const bool baseline : {false, true}) {
           const std::string name =

@@ -1,6 +1,7 @@
 // Handle values: the generator's reuse order and exhaustion, the two map
 // forms (generated values validated per kind, addresses of the objects a
-// map holds), and the calls that hold an object against its retirement.
+// map holds), and the calls that hold an object against its retirement,
+// counted on it or named in their thread's slot.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "Latch.h"
 #include "ODBC/Driver/HandleMap.h"
 #include "Support/AutoPtr.h"
 
@@ -290,4 +292,159 @@ TEST(HandleMapTest, IdentityUsesWithoutTheLockFindALiveObjectOrNothingWhileTheTa
         EXPECT_EQ(object.get(), map.Lookup(object.get()));
         EXPECT_TRUE(map.Use(object.get()));
     }
+}
+
+namespace HandleMapTestDetail
+{
+    /// A thread that holds a brief use of a handle until it is told to end it.
+    class BriefHolder
+    {
+    public:
+        BriefHolder(IdentityHandleMap<Worker>& io_map, SQLHANDLE in_handle)
+            : m_thread([this, &io_map, in_handle] {
+                  {
+                      HandleUse<Worker> use = io_map.UseBrief(in_handle, CallSlots::Mine());
+                      m_found = static_cast<bool>(use);
+                      m_held.Open();
+                      m_end.Wait();
+                  }
+                  m_ended.Open();
+                  m_exit.Wait();
+              })
+        {
+            m_held.Wait();
+        }
+
+        ~BriefHolder()
+        {
+            End();
+            m_exit.Open();
+            m_thread.join();
+        }
+
+        void End()
+        {
+            m_end.Open();
+            m_ended.Wait();
+        }
+
+        bool m_found = false;
+
+    private:
+        QuarnTest::Latch m_held, m_end, m_ended, m_exit;
+        std::thread m_thread;
+    };
+}
+
+// A brief use names its object in its thread's slot instead of counting on
+// it, for the one thread whose brief use came first; any other use counts.
+// A free on another thread sees the named object as in use, a free on the
+// brief user's own thread has nobody to look for, and a retired object is
+// found by no brief use either.
+TEST(HandleMapTest, ABriefCallHoldsItsObjectThroughItsThreadsSlot)
+{
+    std::shared_mutex lock;
+    IdentityHandleMap<Worker> map(lock);
+    Worker a;
+    Worker b;
+    const SQLHANDLE handleA = map.GenerateHandle(&a);
+    const SQLHANDLE handleB = map.GenerateHandle(&b);
+    {
+        BriefHolder holder(map, handleA);
+        ASSERT_TRUE(holder.m_found);
+        EXPECT_EQ(0, a.GetCallCount()) << "held through the slot";
+        EXPECT_FALSE(RetireIfIdle(lock, {&a}, nullptr)) << "freed beside the brief call";
+        EXPECT_FALSE(a.IsRetired());
+        EXPECT_FALSE(RetireIfIdle(lock, {&b}, nullptr, {&a})) << "a disconnect beside it";
+        EXPECT_FALSE(b.IsRetired());
+
+        HandleUse<Worker> second = map.UseBrief(handleA, CallSlots::Mine());
+        ASSERT_TRUE(second);
+        EXPECT_EQ(1, a.GetCallCount()) << "a second thread's brief use counts";
+        second.Release();
+        EXPECT_EQ(0, a.GetCallCount());
+
+        holder.End();
+        EXPECT_TRUE(RetireIfIdle(lock, {&a}, nullptr)) << "the brief call ended";
+        Reinstate(lock, {&a});
+    }
+
+    // This thread's first brief use of b makes it b's brief user.
+    {
+        HandleUse<Worker> own = map.UseBrief(handleB, CallSlots::Mine());
+        ASSERT_TRUE(own);
+        EXPECT_EQ(0, b.GetCallCount());
+        HandleUse<Worker> nested = map.UseBrief(handleA, CallSlots::Mine());
+        ASSERT_TRUE(nested);
+        EXPECT_EQ(1, a.GetCallCount()) << "the slot names b already";
+    }
+    EXPECT_EQ(0, a.GetCallCount());
+    EXPECT_EQ(0, b.GetCallCount());
+    {
+        HandleUse<Worker> moved = map.UseBrief(handleB, CallSlots::Mine());
+        ASSERT_TRUE(moved);
+        HandleUse<Worker> taker(std::move(moved));
+        EXPECT_FALSE(moved);
+        HandleUse<ObjectWithHandle> part = taker.HandOver(static_cast<ObjectWithHandle*>(&b));
+        EXPECT_FALSE(taker);
+        EXPECT_EQ(static_cast<const void*>(&b), CallSlots::Mine().m_brief.load()) << "handed on with the part";
+    }
+    EXPECT_EQ(nullptr, CallSlots::Mine().m_brief.load()) << "ended with the part it was handed to";
+    EXPECT_TRUE(RetireIfIdle(lock, {&b}, nullptr)) << "freed on its brief user's thread";
+    EXPECT_FALSE(map.UseBrief(handleB, CallSlots::Mine())) << "a retired object is not found";
+    EXPECT_EQ(nullptr, CallSlots::Mine().m_brief.load());
+    EXPECT_TRUE(RetireIfIdle(lock, {&a}, nullptr));
+    map.Remove(handleA);
+    map.Remove(handleB);
+}
+
+// Brief uses on two threads, each the brief user of its own half of the
+// objects and counted on the other half, while the objects are freed and
+// made again: every use finds a live object or nothing (the address
+// sanitizer watches the freed memory), and a retire never passes over a
+// brief call.
+TEST(HandleMapTest, BriefUsesOnOtherThreadsFindALiveObjectOrNothing)
+{
+    std::shared_mutex lock;
+    IdentityHandleMap<Worker> map(lock);
+    constexpr size_t LIVE = 64;
+    std::vector<std::unique_ptr<Worker>> objects;
+    std::vector<std::atomic<SQLHANDLE>> shared(LIVE);
+    for (size_t i = 0; i < LIVE; ++i)
+    {
+        objects.push_back(std::make_unique<Worker>());
+        shared[i].store(map.GenerateHandle(objects.back().get()));
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<int> found[2] = {0, 0};
+    auto read = [&](size_t in_reader) {
+        CallSlots::Slot& slot = CallSlots::Mine();
+        for (size_t i = in_reader; !stop.load() || (0 == found[in_reader].load()); i = (i + 5) % LIVE)
+        {
+            HandleUse<Worker> use = map.UseBrief(shared[i].load(), slot);
+            if (use)
+            {
+                std::shared_lock<std::shared_mutex> settled(lock);
+                EXPECT_FALSE(use->IsRetired());
+                ++found[in_reader];
+            }
+        }
+    };
+    std::thread first(read, 0);
+    std::thread second(read, 1);
+    for (int round = 0; round < 3000; ++round)
+    {
+        const size_t slot = static_cast<size_t>(round * 37) % LIVE;
+        Worker* old = objects[slot].get();
+        while (!RetireIfIdle(lock, {old}, nullptr))
+        {
+            std::this_thread::yield();
+        }
+        map.Remove(old);
+        objects[slot] = std::make_unique<Worker>();
+        shared[slot].store(map.GenerateHandle(objects[slot].get()));
+    }
+    stop.store(true);
+    first.join();
+    second.join();
 }

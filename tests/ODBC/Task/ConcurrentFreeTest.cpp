@@ -4,13 +4,16 @@
 // done), a free of a statement or connection that a call on another thread
 // uses is refused and leaves the handle working, and statements allocated
 // and used on one thread while another disconnects are either freed with
-// the connection (their handles then invalid) or work, never used freed.
+// the connection (their handles then invalid) or work, never used freed;
+// values read on another thread hold their statement against a free or a
+// disconnect as every other call does.
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "Connection/ConnectionFixture.h"
 #include "DeadlockWatch.h"
+#include "Latch.h"
 #include "ODBC/CInterface/CInterfaceStatement.h"
 
 using namespace QuarnOdbcTest;
@@ -161,6 +164,66 @@ TEST_F(ConcurrentFreeTest, StatementsUsedWhileAnotherThreadDisconnectsAreNeverUs
             }
             user.join();
             ASSERT_EQ(SQL_SUCCESS, Open());
+        }
+    });
+}
+
+// The reading thread is the statement's first reader of values, so its
+// reads hold the statement through its own slot: a free or a disconnect on
+// this thread waits for the read it meets or is refused, never takes the
+// statement from under it, and once it is done the reads answer
+// SQL_INVALID_HANDLE.
+TEST_F(ConcurrentFreeTest, ValueReadsOnAnotherThreadHoldTheirStatementAgainstAFreeOrADisconnect)
+{
+    QuarnTest::RunWithin("value reads against frees", [&] {
+        for (const bool disconnect : {false, true})
+        {
+            SCOPED_TRACE(disconnect ? "disconnect" : "free");
+            for (int round = 0; round < 100; ++round)
+            {
+                SQLHANDLE statement = NewStatement();
+                ASSERT_EQ(SQL_SUCCESS, ExecDirect(statement, "ROWS:2"));
+                ASSERT_EQ(SQL_SUCCESS, CS::SQLFetch(statement));
+                QuarnTest::Latch reading;
+                std::thread reader([&] {
+                    SQLINTEGER value = 0;
+                    SQLLEN indicator = 0;
+                    for (bool first = true;; first = false)
+                    {
+                        const SQLRETURN rc = CS::SQLGetData(statement, 1, SQL_C_SLONG, &value, 0, &indicator);
+                        if (first)
+                        {
+                            reading.Open();
+                        }
+                        if (SQL_INVALID_HANDLE == rc)
+                        {
+                            return;
+                        }
+                        EXPECT_TRUE(SQL_SUCCEEDED(rc) || (SQL_NO_DATA == rc)) << rc;
+                    }
+                });
+                reading.Wait();
+                if (disconnect)
+                {
+                    while (SQL_SUCCESS != Disconnect())
+                    {
+                        std::this_thread::yield();
+                    }
+                }
+                else
+                {
+                    for (SQLRETURN rc; SQL_SUCCESS != (rc = CI::SQLFreeHandle(SQL_HANDLE_STMT, statement));)
+                    {
+                        ASSERT_EQ(SQL_ERROR, rc);
+                        std::this_thread::yield();
+                    }
+                }
+                reader.join();
+                if (disconnect)
+                {
+                    ASSERT_EQ(SQL_SUCCESS, Open());
+                }
+            }
         }
     });
 }

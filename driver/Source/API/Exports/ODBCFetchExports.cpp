@@ -26,6 +26,7 @@ extern "C"
                                  SQLPOINTER TargetValue, SQLLEN BufferLength, SQLLEN* StrLen_or_Ind)
     {
         const Quarn::ODBC::DriverCall call;
-        return CS::SQLGetData(StatementHandle, ColumnNumber, TargetType, TargetValue, BufferLength, StrLen_or_Ind);
+        return CS::SQLGetData(call.GetSlot(), StatementHandle, ColumnNumber, TargetType, TargetValue, BufferLength,
+                              StrLen_or_Ind);
     }
 }

@@ -14,6 +14,11 @@ namespace ODBC
 {
     class Statement;
 
+    namespace CallSlots
+    {
+        struct Slot;
+    }
+
     namespace CInterfaceStatement
     {
         /// A statement with an asynchronous task pending on it refuses to
@@ -49,6 +54,10 @@ namespace ODBC
         SQLRETURN SQLFetchScroll(SQLHSTMT in_statement, SQLSMALLINT in_orientation, SQLLEN in_offset);
         SQLRETURN SQLGetData(SQLHSTMT in_statement, SQLUSMALLINT in_column, SQLSMALLINT in_targetType,
                              SQLPOINTER out_value, SQLLEN in_bufferLength, SQLLEN* out_lengthOrIndicator);
+        /// The same with the calling thread's slot, which the exported call counts in (DriverCall).
+        SQLRETURN SQLGetData(CallSlots::Slot& io_slot, SQLHSTMT in_statement, SQLUSMALLINT in_column,
+                             SQLSMALLINT in_targetType, SQLPOINTER out_value, SQLLEN in_bufferLength,
+                             SQLLEN* out_lengthOrIndicator);
         SQLRETURN SQLMoreResults(SQLHSTMT in_statement);
         SQLRETURN SQLCloseCursor(SQLHSTMT in_statement);
         /// Runs beside a call in progress on another thread.

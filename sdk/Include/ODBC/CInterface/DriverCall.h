@@ -72,6 +72,9 @@ namespace ODBC
         DriverCall(const DriverCall&) = delete;
         DriverCall& operator=(const DriverCall&) = delete;
 
+        /// The slot the call counts in: its thread's.
+        CallSlots::Slot& GetSlot() const { return m_slot; }
+
     private:
         // First in, last out: nothing of the call, the stop of the driver
         // included, runs with the cancellation let through.

@@ -36,6 +36,9 @@ namespace CallSlots
         std::atomic<long> m_calls{0};
         /// Odd while the thread is inside a handle look-up.
         std::atomic<unsigned long> m_lookups{0};
+        /// The handle object of the thread's uncounted short call, null
+        /// outside one (HandleMap::UseBrief).
+        std::atomic<const void*> m_brief{nullptr};
         std::atomic<bool> m_taken{false};
         /// Taken for one call or look-up only; written by its holder.
         bool m_borrowed = false;
@@ -52,17 +55,24 @@ namespace CallSlots
     /// Hands a borrowed slot on, once its counts are at rest.
     void GiveBack(Slot& io_slot);
 
-    inline Slot& Mine()
+    /// The thread's own slot once it has one, else null.
+    inline Slot*& Cached()
     {
         // The default model: an initial-exec one would take room of the
         // loader's static block, which a second copy of the library loaded
         // into the same process (as a test does) no longer finds.
         static thread_local Slot* t_slot = nullptr;
-        if (nullptr == t_slot)
+        return t_slot;
+    }
+
+    inline Slot& Mine()
+    {
+        Slot*& slot = Cached();
+        if (nullptr == slot)
         {
-            return Acquire(t_slot);
+            return Acquire(slot);
         }
-        return *t_slot;
+        return *slot;
     }
 
     /// A full fence where the barrier does not work, else one for the compiler only.
@@ -116,6 +126,12 @@ namespace CallSlots
 
     /// The exported calls running in all threads; after ProcessBarrier.
     long CountCalls();
+
+    /// Ends the uncounted short call of the slot's thread; its last touch of the object.
+    inline void EndBrief(Slot& io_slot) { io_slot.m_brief.store(nullptr, std::memory_order_release); }
+
+    /// True when a thread is inside an uncounted short call on in_object; after ProcessBarrier.
+    bool IsInBriefUse(const void* in_object);
 
     /// Queues memory that a look-up may still read, to be freed with in_free
     /// once no look-up that may have found it runs.  The caller made it

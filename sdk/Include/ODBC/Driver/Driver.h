@@ -75,6 +75,8 @@ namespace ODBC
         HandleUse<Environment> UseEnvironment(SQLHANDLE in_handle);
         HandleUse<Connection> UseConnection(SQLHANDLE in_handle);
         HandleUse<Statement> UseStatement(SQLHANDLE in_handle);
+        /// For a short call on the thread of io_slot (HandleMap::UseBrief).
+        HandleUse<Statement> UseStatementBrief(SQLHANDLE in_handle, CallSlots::Slot& io_slot);
         HandleUse<Descriptor> UseDescriptor(SQLHANDLE in_handle);
 
         /// Retires every object of in_objects, so that no look-up finds them

@@ -15,7 +15,9 @@
 // the order of atomic read-modify-writes), so that one of them sees the
 // other; and a removed object is not deleted before every look-up that may
 // still touch it has ended (CallSlots).  Where the check meets a retired
-// object, the look-up asks again under the lock.
+// object, the look-up asks again under the lock.  A short call of the
+// object's one brief user (UseBrief) names the object in its thread's slot
+// instead of counting, and a free looks for it there (RetireIfIdle).
 #pragma once
 
 #include <functional>
@@ -66,26 +68,13 @@ namespace ODBC
         }
 
         /// The object with a call begun on it, as Lookup finds it.
-        HandleUse<T> Use(SQLHANDLE in_handle)
-        {
-            CallSlots::Slot& slot = CallSlots::Mine();
-            CallSlots::EnterLookup(slot);
-            T* found = ((nullptr != m_lockFree) && m_lockFree->Contains(static_cast<ObjectWithHandle*>(in_handle)))
-                           ? static_cast<T*>(static_cast<ObjectWithHandle*>(in_handle))
-                           : nullptr;
-            if (nullptr != found)
-            {
-                found->BeginCall();
-                if (!found->IsRetired())
-                {
-                    CallSlots::LeaveLookup(slot);
-                    return HandleUse<T>(found, found);
-                }
-                found->EndCall();
-            }
-            CallSlots::LeaveLookup(slot);
-            return UseUnderLock(in_handle);
-        }
+        HandleUse<T> Use(SQLHANDLE in_handle) { return Use(in_handle, CallSlots::Mine(), false); }
+
+        /// The same for a call that ends soon and waits for nothing, on the
+        /// thread of io_slot (SQLGetData, once per value): where that thread
+        /// is the object's brief user, the call is held through the slot
+        /// rather than counted on the object.
+        HandleUse<T> UseBrief(SQLHANDLE in_handle, CallSlots::Slot& io_slot) { return Use(in_handle, io_slot, true); }
 
         /// Registers the object under a new handle and gives it to the object.
         SQLHANDLE GenerateHandle(T* in_object)
@@ -122,6 +111,44 @@ namespace ODBC
         const AddressTable* m_lockFree = nullptr;
 
     private:
+        HandleUse<T> Use(SQLHANDLE in_handle, CallSlots::Slot& io_slot, bool in_brief)
+        {
+            CallSlots::EnterLookup(io_slot);
+            T* found = ((nullptr != m_lockFree) && m_lockFree->Contains(static_cast<ObjectWithHandle*>(in_handle)))
+                           ? static_cast<T*>(static_cast<ObjectWithHandle*>(in_handle))
+                           : nullptr;
+            if (nullptr != found)
+            {
+                // A borrowed slot goes to another thread after the call; a
+                // slot that names an object already is in a brief call.
+                if (in_brief && !io_slot.m_borrowed && (nullptr == io_slot.m_brief.load(std::memory_order_relaxed))
+                    && found->AdmitsBriefUse(&io_slot))
+                {
+                    // Named first, the mark read after, as the count below.
+                    io_slot.m_brief.store(found, std::memory_order_relaxed);
+                    CallSlots::ReaderFence();
+                    if (!found->IsRetired())
+                    {
+                        CallSlots::LeaveLookup(io_slot);
+                        return HandleUse<T>(found, nullptr, &io_slot);
+                    }
+                    CallSlots::EndBrief(io_slot);
+                }
+                else
+                {
+                    found->BeginCall();
+                    if (!found->IsRetired())
+                    {
+                        CallSlots::LeaveLookup(io_slot);
+                        return HandleUse<T>(found, found);
+                    }
+                    found->EndCall();
+                }
+            }
+            CallSlots::LeaveLookup(io_slot);
+            return UseUnderLock(in_handle);
+        }
+
         HandleUse<T> UseUnderLock(SQLHANDLE in_handle)
         {
             std::shared_lock<std::shared_mutex> lock(m_lock);

@@ -12,6 +12,11 @@
 // the driver's handle lock.  A look-up that takes no lock may still read a
 // removed object's counts, so the memory of a deleted object is freed only
 // once no such look-up runs (CallSlots::Retire).
+//
+// The short per-value call (SQLGetData) of the one thread that uses the
+// object so does not count: its thread's slot names the object for the
+// call instead (HandleMap::UseBrief), which costs no atomic read-modify-write
+// on every value, and a free looks for the object in the slots.
 #pragma once
 
 #include <atomic>
@@ -46,8 +51,21 @@ namespace ODBC
         void BeginCall() { m_calls.fetch_add(1); }
         void EndCall() { m_calls.fetch_sub(1); }
 
-        /// The calls running on the object now.
+        /// The calls running on the object now, but the uncounted short ones.
         quarn_int32 GetCallCount() const { return m_calls.load(); }
+
+        /// Whether the thread of in_slot (its call slot) may use the object
+        /// without counting its call: only the one thread whose use came
+        /// first, recorded behind a full fence, so that a free that finds no
+        /// such thread needs no look at the other threads' slots.
+        bool AdmitsBriefUse(const void* in_slot)
+        {
+            const void* user = m_briefUser.load(std::memory_order_relaxed);
+            return (user == in_slot) || ((nullptr == user) && TakeBriefUse(in_slot));
+        }
+
+        /// The slot of the thread that may be inside an uncounted call on the object, null for none.
+        const void* GetBriefUser() const { return m_briefUser.load(); }
 
         /// True while an asynchronous call still runs on the object on a worker.
         virtual bool RunsTask() { return false; }
@@ -66,9 +84,12 @@ namespace ODBC
         virtual void OnHandleSet() {}
 
     private:
+        bool TakeBriefUse(const void* in_slot);
+
         SQLHANDLE m_handle = reinterpret_cast<SQLHANDLE>(static_cast<SQLLEN>(SQL_INVALID_HANDLE));
         std::atomic<quarn_int32> m_calls{0};
         std::atomic<bool> m_retired{false};
+        std::atomic<const void*> m_briefUser{nullptr};
     };
 }
 }

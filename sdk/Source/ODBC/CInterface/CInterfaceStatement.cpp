@@ -162,6 +162,14 @@ SQLRETURN CInterfaceStatement::SQLFetchScroll(SQLHSTMT in_statement, SQLSMALLINT
 SQLRETURN CInterfaceStatement::SQLGetData(SQLHSTMT in_statement, SQLUSMALLINT in_column, SQLSMALLINT in_targetType,
                                           SQLPOINTER out_value, SQLLEN in_bufferLength, SQLLEN* out_lengthOrIndicator)
 {
+    return SQLGetData(CallSlots::Mine(), in_statement, in_column, in_targetType, out_value, in_bufferLength,
+                      out_lengthOrIndicator);
+}
+
+SQLRETURN CInterfaceStatement::SQLGetData(CallSlots::Slot& io_slot, SQLHSTMT in_statement, SQLUSMALLINT in_column,
+                                          SQLSMALLINT in_targetType, SQLPOINTER out_value, SQLLEN in_bufferLength,
+                                          SQLLEN* out_lengthOrIndicator)
+{
     if (SQLRETURN refused = SQL_ERROR; HandleCall::IsRefused("SQLGetData", refused))
     {
         return refused;
@@ -172,9 +180,10 @@ SQLRETURN CInterfaceStatement::SQLGetData(SQLHSTMT in_statement, SQLUSMALLINT in
                                              {in_column, in_targetType, out_value, in_bufferLength,
                                               out_lengthOrIndicator});
     }
-    // The hottest path: no trace and no events, one lock.
+    // The hottest path: no trace and no events, one lock, and the call held
+    // through the thread's slot rather than counted on the statement.
     FPExceptionDisabler masking;
-    const HandleUse<Statement> statement = Driver::GetInstanceUnlocked()->UseStatement(in_statement);
+    const HandleUse<Statement> statement = Driver::GetInstanceUnlocked()->UseStatementBrief(in_statement, io_slot);
     if (!statement)
     {
         return SQL_INVALID_HANDLE;

@@ -47,6 +47,7 @@ namespace CallSlotsDetail
     void SetAtRest(CallSlots::Slot& io_slot)
     {
         io_slot.m_calls.store(0, std::memory_order_relaxed);
+        io_slot.m_brief.store(nullptr, std::memory_order_relaxed);
         const unsigned long lookups = io_slot.m_lookups.load(std::memory_order_relaxed);
         if (0 != (lookups & 1))
         {
@@ -336,6 +337,18 @@ long CallSlots::CountCalls()
         calls += slot->m_calls.load(std::memory_order_acquire);
     }
     return calls;
+}
+
+bool CallSlots::IsInBriefUse(const void* in_object)
+{
+    for (Slot* slot = s_head.load(std::memory_order_acquire); nullptr != slot; slot = slot->m_next)
+    {
+        if (slot->m_brief.load(std::memory_order_acquire) == in_object)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 namespace CallSlotsDetail

@@ -341,6 +341,11 @@ HandleUse<Statement> Driver::UseStatement(SQLHANDLE in_handle)
     return m_statements->Use(in_handle);
 }
 
+HandleUse<Statement> Driver::UseStatementBrief(SQLHANDLE in_handle, CallSlots::Slot& io_slot)
+{
+    return m_statements->UseBrief(in_handle, io_slot);
+}
+
 HandleUse<Descriptor> Driver::UseDescriptor(SQLHANDLE in_handle)
 {
     HandleUse<Descriptor> result = m_implDescriptors->Use(in_handle);

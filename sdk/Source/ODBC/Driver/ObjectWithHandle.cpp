@@ -34,6 +34,19 @@ void Quarn::ODBC::ObjectWithHandle::SetHandle(SQLHANDLE in_handle)
     OnHandleSet();
 }
 
+bool Quarn::ODBC::ObjectWithHandle::TakeBriefUse(const void* in_slot)
+{
+    const void* none = nullptr;
+    if (!m_briefUser.compare_exchange_strong(none, in_slot))
+    {
+        return none == in_slot;
+    }
+    // Ordered before the thread's first use and against a free's read of
+    // the user after its mark: a free that read no user is seen by the use.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    return true;
+}
+
 bool Quarn::ODBC::RetireIfIdle(std::shared_mutex& io_lock, const std::vector<ObjectWithHandle*>& in_objects,
                                const ObjectWithHandle* in_caller, const std::vector<ObjectWithHandle*>& in_idle,
                                bool* out_long)
@@ -81,14 +94,34 @@ bool Quarn::ODBC::RetireIfIdle(std::shared_mutex& io_lock, const std::vector<Obj
     {
         object->SetRetired(true);
     }
+    // An uncounted call writes its slot and then reads the mark, with no
+    // fence of its own: behind the barrier, one of the two sees the other.
+    // Its thread is the object's one brief user, and none to look for when
+    // that is the freeing thread, as when a thread reads and frees its own
+    // statement.
+    const void* own = CallSlots::Cached();
+    bool barrier = false;
+    const auto briefBusy = [&](ObjectWithHandle* in_object) {
+        const void* user = in_object->GetBriefUser();
+        if ((nullptr == user) || (own == user))
+        {
+            return false;
+        }
+        if (!barrier)
+        {
+            CallSlots::ProcessBarrier();
+            barrier = true;
+        }
+        return CallSlots::IsInBriefUse(in_object);
+    };
     bool busyNow = false;
     for (ObjectWithHandle* object : in_objects)
     {
-        busyNow = busyNow || busy(object);
+        busyNow = busyNow || busy(object) || briefBusy(object);
     }
     for (ObjectWithHandle* object : in_idle)
     {
-        busyNow = busyNow || busy(object);
+        busyNow = busyNow || busy(object) || briefBusy(object);
     }
     if (busyNow)
     {

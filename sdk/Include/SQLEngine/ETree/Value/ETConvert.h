@@ -171,6 +171,8 @@ namespace SQLEngine
             FetchScope& operator=(const FetchScope&) = delete;
 
         private:
+            /// The thread's flag, found once: a fetch opens a scope for every value it reads.
+            bool* m_open;
             bool m_wasOpen;
         };
 

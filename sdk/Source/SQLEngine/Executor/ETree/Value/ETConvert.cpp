@@ -399,9 +399,9 @@ namespace SQLEngine
         ETValueUnaryValueExpr::Open();
     }
 
-    ETConvert::FetchScope::FetchScope() : m_wasOpen(t_inFetch) { t_inFetch = true; }
+    ETConvert::FetchScope::FetchScope() : m_open(&t_inFetch), m_wasOpen(*m_open) { *m_open = true; }
 
-    ETConvert::FetchScope::~FetchScope() { t_inFetch = m_wasOpen; }
+    ETConvert::FetchScope::~FetchScope() { *m_open = m_wasOpen; }
 
     void ETConvert::CutToLength(SqlData& io_output)
     {
