@@ -106,6 +106,13 @@ namespace ODBC
 
         size_t GetEnvironmentCount();
 
+        /// The driver's locks and its environments' held through a fork, in
+        /// their ranks (Support/PlatformAbstraction/ForkHold.h); the caller
+        /// holds the lock of environment allocation, so that the driver and
+        /// its list of environments stay as they are meanwhile.
+        void LockForFork(int in_rank);
+        void UnlockAfterFork(int in_rank, bool in_child);
+
     private:
         friend class DriverSingleton;
 

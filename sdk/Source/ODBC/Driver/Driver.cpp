@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <string>
 
 #include "DSI/Startup/DSIDriverSingleton.h"
@@ -23,6 +24,7 @@
 #include "Support/AttributeData.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/ForkHold.h"
 #include "Support/PlatformAbstraction/ICU/ICUUtils.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
@@ -292,6 +294,71 @@ SQLRETURN Driver::FreeEnvironment(SQLHANDLE in_handle)
     UnregisterEnvironment(in_handle);
     owned.Reset();
     return SQL_SUCCESS;
+}
+
+void Driver::LockForFork(int in_rank)
+{
+    switch (in_rank)
+    {
+        case ForkHold::RANK_DRIVER:
+            m_lock.Enter();
+            break;
+        case ForkHold::RANK_ENVIRONMENTS:
+            for (AutoPtr<Environment>& environment : m_environments)
+            {
+                environment->LockForFork();
+            }
+            break;
+        case ForkHold::RANK_HANDLES:
+            m_handleLock.lock();
+            break;
+        case ForkHold::RANK_LEAVES:
+            for (AutoPtr<Environment>& environment : m_environments)
+            {
+                environment->LockDiagnosticsForFork();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void Driver::UnlockAfterFork(int in_rank, bool in_child)
+{
+    switch (in_rank)
+    {
+        case ForkHold::RANK_DRIVER:
+            m_lock.Leave();
+            break;
+        case ForkHold::RANK_ENVIRONMENTS:
+            for (auto environment = m_environments.rbegin(); environment != m_environments.rend(); ++environment)
+            {
+                (*environment)->UnlockAfterFork();
+            }
+            break;
+        case ForkHold::RANK_HANDLES:
+            if (in_child)
+            {
+                // A writer's unlock is matched to the thread id that locked
+                // it, which the child's thread no longer has; the child has
+                // no other thread, and nothing was half done under the lock.
+                m_handleLock.~shared_mutex();
+                new (&m_handleLock) std::shared_mutex();
+            }
+            else
+            {
+                m_handleLock.unlock();
+            }
+            break;
+        case ForkHold::RANK_LEAVES:
+            for (auto environment = m_environments.rbegin(); environment != m_environments.rend(); ++environment)
+            {
+                (*environment)->UnlockDiagnosticsAfterFork();
+            }
+            break;
+        default:
+            break;
+    }
 }
 
 size_t Driver::GetEnvironmentCount()
