@@ -119,6 +119,13 @@ namespace ODBC
         Driver();
 
         void Initialize();
+
+        /// In a forked child: no call of the parent's other threads runs
+        /// on, so the counts are cleared; the connections that one of them
+        /// was inside (or inside one of its statements or descriptors) are
+        /// retired with everything they own, so that their handles answer
+        /// at once rather than wait on a lock that is held for ever.
+        void CutCallsAtFork();
         void ReleaseSingletons() noexcept;
 
         Support::CriticalSection m_lock;

@@ -296,6 +296,82 @@ SQLRETURN Driver::FreeEnvironment(SQLHANDLE in_handle)
     return SQL_SUCCESS;
 }
 
+void Driver::CutCallsAtFork()
+{
+    std::vector<Connection*> connections;
+    std::vector<Statement*> statements;
+    std::vector<Descriptor*> descriptors;
+    std::vector<AppDescriptor*> appDescriptors;
+    std::vector<Environment*> environments;
+    m_connections->Collect(connections);
+    m_statements->Collect(statements);
+    m_implDescriptors->Collect(descriptors);
+    m_appDescriptors->Collect(appDescriptors);
+    m_environmentMap->Collect(environments);
+    descriptors.insert(descriptors.end(), appDescriptors.begin(), appDescriptors.end());
+
+    // A connection whose call, or whose statement's or descriptor's, was cut
+    // may have been left holding any lock of its family: the whole family
+    // goes.
+    const auto cut = [](ObjectWithHandle* in_object) {
+        return (0 != in_object->GetCallCount()) || in_object->RunsTask();
+    };
+    std::vector<Connection*> cutConnections;
+    for (Connection* connection : connections)
+    {
+        if (cut(connection))
+        {
+            cutConnections.push_back(connection);
+        }
+    }
+    for (Statement* statement : statements)
+    {
+        if (cut(statement))
+        {
+            cutConnections.push_back(statement->GetParentConnection());
+        }
+    }
+    for (Descriptor* descriptor : descriptors)
+    {
+        if (cut(descriptor))
+        {
+            cutConnections.push_back(descriptor->GetParentConnection());
+        }
+    }
+    const auto inCut = [&cutConnections](Connection* in_connection) {
+        return cutConnections.end() != std::find(cutConnections.begin(), cutConnections.end(), in_connection);
+    };
+    for (Connection* connection : connections)
+    {
+        if (inCut(connection))
+        {
+            connection->SetRetired(true);
+        }
+        connection->ForgetCalls();
+    }
+    for (Statement* statement : statements)
+    {
+        if (inCut(statement->GetParentConnection()))
+        {
+            statement->SetRetired(true);
+        }
+        statement->ForgetCalls();
+    }
+    for (Descriptor* descriptor : descriptors)
+    {
+        if (inCut(descriptor->GetParentConnection()))
+        {
+            descriptor->SetRetired(true);
+        }
+        descriptor->ForgetCalls();
+    }
+    // An environment's own locks went through the fork whole.
+    for (Environment* environment : environments)
+    {
+        environment->ForgetCalls();
+    }
+}
+
 void Driver::LockForFork(int in_rank)
 {
     switch (in_rank)
@@ -339,6 +415,7 @@ void Driver::UnlockAfterFork(int in_rank, bool in_child)
         case ForkHold::RANK_HANDLES:
             if (in_child)
             {
+                CutCallsAtFork();
                 // A writer's unlock is matched to the thread id that locked
                 // it, which the child's thread no longer has; the child has
                 // no other thread, and nothing was half done under the lock.

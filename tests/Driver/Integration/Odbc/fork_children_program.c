@@ -6,10 +6,10 @@
    the forking thread, so a lock that another thread held at that moment
    stays held in the child for ever unless the driver saw to it.
 
-   Afterwards the parent forks once more, with a statement of its own left
-   inside a call on another thread (an execution that waits on the child's
-   start), and the child checks that the parent's environment still takes
-   a connection and that the busy handle answers at once.
+   Afterwards the parent forks while a thread loops on one statement of its
+   own, until a child meets that thread inside a call on it: the child
+   connects through the parent's environment, and the statement answers
+   SQL_INVALID_HANDLE at once.
 
    Arguments: the driver library, a connection string to the node, the
    number of children.  Every child is bounded by a generous time-out only
@@ -277,9 +277,11 @@ static void reap(struct Child* io_children, int* io_running, int in_block, int* 
     }
 }
 
-/* One more child, forked while a thread of the parent is inside SQLExecDirect
-   on in_busy: the child connects through the parent's environment, and the
-   parent's busy statement answers at once rather than waiting. */
+/* A child forked while a thread of the parent loops on in_busy: the child
+   connects through the parent's environment, and the parent's statement
+   answers at once rather than waiting: SQL_INVALID_HANDLE (exit 0) when the
+   thread was inside a call on it at the fork, an error of the parent's
+   session otherwise (exit 1). */
 static int busy_handle_child(SQLHENV in_env, SQLHSTMT in_busy)
 {
     SQLHDBC dbc = connect_on(in_env);
@@ -295,7 +297,11 @@ static int busy_handle_child(SQLHENV in_env, SQLHSTMT in_busy)
         return 21;
     }
     const SQLRETURN rc = odbc.execDirect(in_busy, (SQLCHAR*)"SELECT sku FROM " TABLE, SQL_NTS);
-    return SQL_SUCCEEDED(rc) ? 22 : 0;
+    if (SQL_INVALID_HANDLE == rc)
+    {
+        return 0;
+    }
+    return SQL_SUCCEEDED(rc) ? 22 : 1;
 }
 
 struct Looper
@@ -420,8 +426,11 @@ int main(int argc, char** argv)
     atomic_store(&g_stop, 0);
     pthread_t looperThread;
     pthread_create(&looperThread, NULL, &statement_looper, &looper);
-    int busyHandleStatus = 0;
-    for (int i = 0; (i < 20) && (0 == busyHandleStatus); ++i)
+    /* The thread is inside a call nearly all the time; forks go on until a
+       child met it there, at most 100. */
+    int busyHandleStatus = 1;
+    int busyForks = 0;
+    while ((1 == busyHandleStatus) && (busyForks < 100))
     {
         usleep(5000);
         fflush(NULL);
@@ -430,6 +439,7 @@ int main(int argc, char** argv)
         {
             _exit(busy_handle_child(env, looping));
         }
+        ++busyForks;
         busyHandleStatus = wait_bounded(child);
     }
     atomic_store(&g_stop, 1);
@@ -438,7 +448,8 @@ int main(int argc, char** argv)
     {
         pthread_join(threads[i], NULL);
     }
-    printf("children beside a statement in a call: %s (status %d)\n", (0 == busyHandleStatus) ? "went on" : "failed",
+    printf("children beside a statement in a call: %s after %d forks (status %d)\n",
+           (0 == busyHandleStatus) ? "the statement answered SQL_INVALID_HANDLE" : "failed", busyForks,
            busyHandleStatus);
     odbc.free(SQL_HANDLE_STMT, looping);
     for (int i = 0; i < 4; ++i)
