@@ -23,6 +23,10 @@ enum Rank : int
     RANK_ENVIRONMENTS = 300,
     /// The platform's own lock, which makes its shared converters.
     RANK_PLATFORM = 350,
+    /// The product's values, read under their lock with the settings.
+    RANK_PRODUCT = 370,
+    /// The library's location, found under the product's lock.
+    RANK_MODULE = 380,
     /// The driver-wide settings.
     RANK_SETTINGS = 400,
     /// The handle maps' lock.
