@@ -3,9 +3,11 @@
 //! A fork copies only the forking thread: a lock another thread holds at
 //! that moment stays held in the child for ever.  The host's fork handler
 //! calls these three in the forking thread, after its own locks (it calls
-//! into the crate under them, so the crate's come last): the registry of
-//! handles, the runtime's slot and the statements shared between sessions
-//! are held through the fork and given back on both sides.  In the child
+//! into the crate under them, so the crate's come last): the runtime's
+//! slot, the statements shared between sessions, the registry of handles
+//! and the schema-change bookkeeping (which the parent's metadata workers
+//! take on threads the child lacks) are held through the fork and given
+//! back on both sides.  In the child
 //! the shared statements start empty: a parent's thread may have been
 //! inside one of them, and the child's sessions prepare for themselves.
 
@@ -19,8 +21,12 @@ thread_local! {
 /// Takes the crate's process-wide locks, in the order the crate nests them.
 #[no_mangle]
 pub extern "C" fn cass_fork_prepare() {
-    let held: Vec<Box<dyn Any>> =
-        vec![Box::new(crate::runtime::lock_for_fork()), Box::new(crate::prepare::lock_for_fork()), Box::new(crate::ffi::lock_for_fork())];
+    let held: Vec<Box<dyn Any>> = vec![
+        Box::new(crate::runtime::lock_for_fork()),
+        Box::new(crate::prepare::lock_for_fork()),
+        Box::new(crate::ffi::lock_for_fork()),
+        Box::new(scylla::cluster::metadata::lock_schema_changes_for_fork()),
+    ];
     HELD.with(|h| *h.borrow_mut() = held);
 }
 
