@@ -70,6 +70,11 @@ TEST(ForkHoldTest, HandlersRunInRankOrderAndBackOnBothSides)
 
 TEST(ForkHoldTest, ChildBesideAThreadInsideTheSettingsReadsThem)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers' allocator has no fork handlers of its own: a child
+    // forked while the other thread allocates waits on the run-time's lock.
+    GTEST_SKIP() << "a fork beside an allocating thread does not survive the sanitizer's run-time";
+#endif
     std::atomic<bool> stop{false};
     std::atomic<long> reads{0};
     std::thread reader([&] {
