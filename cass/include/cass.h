@@ -800,6 +800,16 @@ void cass_log_set_callback(CassLogCallback callback, void* data);
 const char* cass_log_level_string(CassLogLevel log_level);
 const char* cass_error_desc(CassError error);
 
+/* ---- fork -------------------------------------------------------------- */
+
+/* The library's process-wide locks held through a fork by the host's fork
+ * handler, in the forking thread: prepare before the fork, after every lock
+ * of the host under which it calls this library; parent or child after it.
+ * In the child, sessions made before the fork stay refused. */
+void cass_fork_prepare(void);
+void cass_fork_parent(void);
+void cass_fork_child(void);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

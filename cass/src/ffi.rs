@@ -147,6 +147,11 @@ fn live() -> std::sync::MutexGuard<'static, HashMap<usize, (u32, usize)>> {
     LIVE.lock().unwrap_or_else(|p| p.into_inner())
 }
 
+/// The registry, held through a fork (`fork.rs`).
+pub(crate) fn lock_for_fork() -> std::sync::MutexGuard<'static, HashMap<usize, (u32, usize)>> {
+    live()
+}
+
 /// Records one more reference to a handle that C now holds.
 ///
 /// # Safety

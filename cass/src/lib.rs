@@ -23,6 +23,7 @@ mod families;
 pub mod error;
 pub mod ffi;
 pub mod runtime;
+pub mod fork;
 pub mod log;
 pub mod types;
 pub mod cluster;

@@ -156,6 +156,20 @@ fn shared_map() -> std::sync::MutexGuard<'static, Option<HashMap<String, Arc<Sta
     SHARED.lock().unwrap_or_else(|p| p.into_inner())
 }
 
+/// The shared statements, held through a fork (`fork.rs`).
+pub(crate) fn lock_for_fork() -> std::sync::MutexGuard<'static, Option<HashMap<String, Arc<Statements>>>> {
+    shared_map()
+}
+
+/// In a forked child: the parent's shared statements are left as they are
+/// (a thread the child lacks may hold one's lock), and the child shares
+/// afresh.
+pub(crate) fn forget_in_child(held: &mut dyn std::any::Any) {
+    if let Some(guard) = held.downcast_mut::<std::sync::MutexGuard<'static, Option<HashMap<String, Arc<Statements>>>>>() {
+        std::mem::forget(guard.take());
+    }
+}
+
 /// The statements the process's sessions of `cluster` share.
 fn shared(cluster: &str) -> Arc<Statements> {
     let mut guard = shared_map();

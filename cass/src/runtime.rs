@@ -16,6 +16,11 @@ struct Shared {
 
 static RUNTIME: Mutex<Option<Shared>> = Mutex::new(None);
 
+/// The runtime's slot, held through a fork (`fork.rs`).
+pub(crate) fn lock_for_fork() -> std::sync::MutexGuard<'static, impl Sized> {
+    RUNTIME.lock().unwrap_or_else(|p| p.into_inner())
+}
+
 pub fn current_pid() -> u32 {
     std::process::id()
 }

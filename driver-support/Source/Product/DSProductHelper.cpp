@@ -14,6 +14,7 @@
 #include "GeneralUtils/DSTextConversion.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
+#include "Support/PlatformAbstraction/ForkHold.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/PlatformAbstraction/PlatformHelpers.h"
@@ -56,6 +57,39 @@ namespace DriverSupport
         {
             static ModuleState* state = new ModuleState();
             return *state;
+        }
+
+        // Held through a fork.  The product's values are read with the
+        // settings under their lock, and the library is located (location,
+        // then handle) under it too, hence the three ranks.
+        void LockProductForFork()
+        {
+            Product().m_lock.Enter();
+        }
+
+        void UnlockProductAfterFork()
+        {
+            Product().m_lock.Leave();
+        }
+
+        void LockModuleForFork()
+        {
+            Module().m_locationLock.Enter();
+            Module().m_handleLock.Enter();
+        }
+
+        void UnlockModuleAfterFork()
+        {
+            Module().m_handleLock.Leave();
+            Module().m_locationLock.Leave();
+        }
+
+        __attribute__((constructor)) void AddForkHandlers()
+        {
+            Support::ForkHold::Add(Support::ForkHold::RANK_PRODUCT, &LockProductForFork, &UnlockProductAfterFork,
+                                   &UnlockProductAfterFork);
+            Support::ForkHold::Add(Support::ForkHold::RANK_MODULE, &LockModuleForFork, &UnlockModuleAfterFork,
+                                   &UnlockModuleAfterFork);
         }
 
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "Core/Client/ClientErrors.h"
+#include "Support/PlatformAbstraction/ForkHold.h"
 #include "Core/Conversion/CODataConverter.h"
 #include "Core/DSI/COError.h"
 #include "Core/Schema/COTableDescriptionCache.h"
@@ -64,6 +65,23 @@ namespace ZizedovirIROZ
         {
             static ClientCount s_count;
             return s_count;
+        }
+
+        // Held through a fork: every connect and disconnect counts under it.
+        void LockClientCountForFork()
+        {
+            GetClientCount().m_lock.Enter();
+        }
+
+        void UnlockClientCountAfterFork()
+        {
+            GetClientCount().m_lock.Leave();
+        }
+
+        __attribute__((constructor)) void AddForkHandlers()
+        {
+            Support::ForkHold::Add(Support::ForkHold::RANK_LEAVES, &LockClientCountForFork,
+                                   &UnlockClientCountAfterFork, &UnlockClientCountAfterFork);
         }
 
         quarn_string ClientUtf8(const quarn_wstring& in_text)

@@ -25,7 +25,7 @@
 
 #include <sqlext.h>
 
-#include <mutex>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -110,18 +110,11 @@ namespace ZizedovirIROZ
             return in_flag ? "enabled" : "disabled";
         }
 
-        // Process-wide: the number in the next connection log's name.
-        struct ConnectionLogCounter
-        {
-            std::mutex m_lock;
-            quarn_uint64 m_next = 0;
-        };
-
-        ConnectionLogCounter& LogCounter()
-        {
-            static ConnectionLogCounter s_counter;
-            return s_counter;
-        }
+        // Process-wide: the number in the next connection log's name.  A
+        // counter of its own, not a lock held while the name is made: the
+        // name reads the settings and makes a logger, and a fork must find
+        // no lock held by a thread it did not copy.
+        std::atomic<quarn_uint64> s_nextLogNumber{0};
     }
 
     COConnection::COConnection(DSI::IEnvironment* in_environment) :
@@ -172,8 +165,6 @@ namespace ZizedovirIROZ
     {
         if (!m_log)
         {
-            ConnectionLogCounter& counter = LogCounter();
-            std::lock_guard<std::mutex> lock(counter.m_lock);
             // The product's log name without its ".log", then the connection's number.
             quarn_wstring name = DriverSupport::DSProductHelper::GetDriverLogFileName();
             const quarn_wstring suffix(u".log");
@@ -183,7 +174,7 @@ namespace ZizedovirIROZ
                 name = name.Substr(0, name.GetLength() - suffix.GetLength());
             }
             name += quarn_wstring(u"_connection_");
-            name += Support::NumberConverter::ConvertUInt64ToWString(counter.m_next++);
+            name += Support::NumberConverter::ConvertUInt64ToWString(s_nextLogNumber.fetch_add(1));
             name += suffix;
             m_log.Reset(DriverSupport::CreateDSLogger(name));
         }

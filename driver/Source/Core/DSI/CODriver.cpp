@@ -13,6 +13,7 @@
 #include "Product/DSProductHelper.h"
 #include "Support/AttributeData.h"
 #include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/ForkHold.h"
 #include "Support/PlatformAbstraction/ICU/EncodingType.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
 
@@ -33,6 +34,15 @@ namespace ZizedovirIROZ
             static const Support::QuarnGuid s_provider = {
                 0x5a1c3e27, 0x9b4d, 0x4f61, {0x8e, 0x02, 0x7c, 0x3b, 0xa9, 0x14, 0xd6, 0x58}};
             return s_provider;
+        }
+
+        // The client library's process-wide locks go through a fork with the
+        // driver's: the driver calls into it under its own locks, so its
+        // rank is the last.
+        __attribute__((constructor)) void AddClientForkHandlers()
+        {
+            Support::ForkHold::Add(Support::ForkHold::RANK_CLIENT, &cass_fork_prepare, &cass_fork_parent,
+                                   &cass_fork_child);
         }
     }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Quarn
 {
@@ -30,6 +31,9 @@ namespace ODBC
 
         /// Under the lock; false when the object was not in the table.
         bool Erase(ObjectWithHandle* in_object);
+
+        /// Under the lock: every object in the table.
+        void Collect(std::vector<ObjectWithHandle*>& out_objects) const;
 
         /// Without a lock.
         bool Contains(const ObjectWithHandle* in_object) const

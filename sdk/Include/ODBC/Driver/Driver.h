@@ -108,12 +108,26 @@ namespace ODBC
 
         size_t GetEnvironmentCount();
 
+        /// The driver's locks and its environments' held through a fork, in
+        /// their ranks (Support/PlatformAbstraction/ForkHold.h); the caller
+        /// holds the lock of environment allocation, so that the driver and
+        /// its list of environments stay as they are meanwhile.
+        void LockForFork(int in_rank);
+        void UnlockAfterFork(int in_rank, bool in_child);
+
     private:
         friend class DriverSingleton;
 
         Driver();
 
         void Initialize();
+
+        /// In a forked child: no call of the parent's other threads runs
+        /// on, so the counts are cleared; the connections that one of them
+        /// was inside (or inside one of its statements or descriptors) are
+        /// retired with everything they own, so that their handles answer
+        /// at once rather than wait on a lock that is held for ever.
+        void CutCallsAtFork();
         void ReleaseSingletons() noexcept;
 
         Support::CriticalSection m_lock;

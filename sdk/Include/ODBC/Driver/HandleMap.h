@@ -92,6 +92,9 @@ namespace ODBC
             return handle;
         }
 
+        /// Every object the map holds.  The caller holds the lock.
+        virtual void Collect(std::vector<T*>& out_objects) = 0;
+
     protected:
         virtual SQLHANDLE DoGenerateHandle(T* in_object) = 0;
 
@@ -188,6 +191,16 @@ namespace ODBC
     public:
         explicit IdentityHandleMap(std::shared_mutex& in_lock) : HandleMap<T>(in_lock) { this->m_lockFree = &m_objects; }
 
+        void Collect(std::vector<T*>& out_objects) override
+        {
+            std::vector<ObjectWithHandle*> objects;
+            m_objects.Collect(objects);
+            for (ObjectWithHandle* object : objects)
+            {
+                out_objects.push_back(static_cast<T*>(object));
+            }
+        }
+
     protected:
         SQLHANDLE DoGenerateHandle(T* in_object) override
         {
@@ -218,6 +231,17 @@ namespace ODBC
         GeneratedHandleMap(ODBCHandleGenerator& in_generator, std::shared_mutex& in_lock)
             : HandleMap<T>(in_lock), m_generator(in_generator)
         {
+        }
+
+        void Collect(std::vector<T*>& out_objects) override
+        {
+            for (T* object : m_handleMap)
+            {
+                if (nullptr != object)
+                {
+                    out_objects.push_back(object);
+                }
+            }
         }
 
     protected:

@@ -51,6 +51,9 @@ namespace ODBC
         void BeginCall() { m_calls.fetch_add(1); }
         void EndCall() { m_calls.fetch_sub(1); }
 
+        /// In a forked child, where no call of the parent's threads runs on.
+        void ForgetCalls() { m_calls.store(0); }
+
         /// The calls running on the object now, but the uncounted short ones.
         quarn_int32 GetCallCount() const { return m_calls.load(); }
 

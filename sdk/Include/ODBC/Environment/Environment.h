@@ -64,6 +64,13 @@ namespace ODBC
         DSI::IEnvironment* GetDSIEnvironment() { return m_dsiEnvironment.Get(); }
         Support::ILogger* GetLog() { return m_log; }
 
+        /// Held through a fork with the environment's diagnostics, so that a
+        /// child goes on with an environment its parent made.
+        void LockForFork();
+        void UnlockAfterFork();
+        void LockDiagnosticsForFork();
+        void UnlockDiagnosticsAfterFork();
+
     private:
         template <typename TOperation>
         SQLRETURN RunInState(const char* in_name, bool in_isAttributeCall, SQLINTEGER in_attribute,

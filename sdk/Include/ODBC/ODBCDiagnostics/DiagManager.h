@@ -46,6 +46,10 @@ namespace ODBC
     class DiagManager : public Support::IWarningListener
     {
     public:
+        /// The lock of the records, which a fork holds for an environment's.
+        Support::CriticalSection& GetLock() { return m_lock; }
+
+    public:
         /// The ODBC 2 form of an ODBC 3 SQLSTATE (unchanged when it has none).
         static Support::SQLState MapToODBC2(const Support::SQLState& in_state);
 

@@ -77,6 +77,10 @@ namespace Support
         /// The start count (for checks of the counting).
         static quarn_uint32 GetInitCount();
 
+        /// The locks of the shared converters, held through a fork.
+        static void LockConvertersForFork();
+        static void UnlockConvertersAfterFork();
+
         ~Platform();
         Platform(const Platform&) = delete;
         Platform& operator=(const Platform&) = delete;

@@ -20,6 +20,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/ForkHold.h"
 #include "Support/PlatformAbstraction/ICU/ODBCStringConverter.h"
 #include "Support/PlatformAbstraction/ProcessHeap.h"
 #include "Support/PlatformAbstraction/SwapFile.h"
@@ -142,6 +143,33 @@ namespace MemoryManagerDetail
         thread_local ThreadCalls calls;
         t_slot = &calls.m_slot;
         return calls.m_slot;
+    }
+
+    /// The memory lock is held through a fork.  The child has only the
+    /// forking thread: the other threads' slots would show calls that never
+    /// end, so they leave the list (their memory stays, as their threads' did).
+    void LockMemoryForFork()
+    {
+        MemoryLock().Enter();
+    }
+
+    void UnlockMemoryAfterFork()
+    {
+        MemoryLock().Leave();
+    }
+
+    void UnlockMemoryInChild()
+    {
+        std::vector<CallSlot*>& slots = Process().m_callSlots;
+        slots.erase(std::remove_if(slots.begin(), slots.end(), [](const CallSlot* in_slot) { return in_slot != t_slot; }),
+                    slots.end());
+        MemoryLock().Leave();
+    }
+
+    __attribute__((constructor)) void AddForkHandlers()
+    {
+        Support::ForkHold::Add(Support::ForkHold::RANK_LEAVES, &LockMemoryForFork, &UnlockMemoryAfterFork,
+                               &UnlockMemoryInChild);
     }
 
     inline CallSlot& OwnCallSlot()

@@ -17,6 +17,7 @@
 #include "Support/AttributeData.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
+#include "Support/PlatformAbstraction/ForkHold.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -35,6 +36,23 @@ namespace StatementContextDetail
     {
         static ContextMap* map = new ContextMap();
         return *map;
+    }
+
+    // Held through a fork: statements are made and freed on every thread.
+    void LockContextsForFork()
+    {
+        Contexts().m_lock.Enter();
+    }
+
+    void UnlockContextsAfterFork()
+    {
+        Contexts().m_lock.Leave();
+    }
+
+    __attribute__((constructor)) void AddForkHandlers()
+    {
+        Support::ForkHold::Add(Support::ForkHold::RANK_LEAVES, &LockContextsForFork, &UnlockContextsAfterFork,
+                               &UnlockContextsAfterFork);
     }
 }
 

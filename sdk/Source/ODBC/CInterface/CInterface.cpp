@@ -38,6 +38,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
+#include "Support/PlatformAbstraction/ForkHold.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/QuarnAssert.h"
 #include "quarn_trace.h"
@@ -76,6 +77,56 @@ namespace
     {
         static CriticalSection lock;
         return lock;
+    }
+
+    // A child of a fork must find the driver's locks free and what they
+    // guard whole, whatever the parent's other threads were doing: the
+    // forking thread takes them first, in their ranks.  The allocation lock
+    // comes first of all: the driver and its list of environments cannot
+    // come or go while it is held.
+    void LockAllocationForFork()
+    {
+        EnvironmentAllocationLock().Enter();
+    }
+
+    void UnlockAllocationAfterFork()
+    {
+        EnvironmentAllocationLock().Leave();
+    }
+
+    template <int Rank>
+    void LockDriverForFork()
+    {
+        if (Driver::HasInstance())
+        {
+            Driver::GetInstanceUnlocked()->LockForFork(Rank);
+        }
+    }
+
+    template <int Rank, bool Child>
+    void UnlockDriverAfterFork()
+    {
+        if (Driver::HasInstance())
+        {
+            Driver::GetInstanceUnlocked()->UnlockAfterFork(Rank, Child);
+        }
+    }
+
+    template <int Rank>
+    void AddDriverForkHandlers()
+    {
+        ForkHold::Add(Rank, &LockDriverForFork<Rank>, &UnlockDriverAfterFork<Rank, false>,
+                      &UnlockDriverAfterFork<Rank, true>);
+    }
+
+    __attribute__((constructor)) void AddForkHandlers()
+    {
+        ForkHold::Add(ForkHold::RANK_ENVIRONMENT_ALLOCATION, &LockAllocationForFork, &UnlockAllocationAfterFork,
+                      &UnlockAllocationAfterFork);
+        AddDriverForkHandlers<ForkHold::RANK_DRIVER>();
+        AddDriverForkHandlers<ForkHold::RANK_ENVIRONMENTS>();
+        AddDriverForkHandlers<ForkHold::RANK_HANDLES>();
+        AddDriverForkHandlers<ForkHold::RANK_LEAVES>();
     }
 
     ILogger* DriverLog()

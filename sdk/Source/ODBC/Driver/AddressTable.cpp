@@ -53,6 +53,19 @@ void AddressTable::Insert(ObjectWithHandle* in_object)
     }
 }
 
+void AddressTable::Collect(std::vector<ObjectWithHandle*>& out_objects) const
+{
+    const Table* table = m_table.load(std::memory_order_acquire);
+    for (size_t i = 0; i <= table->m_mask; ++i)
+    {
+        ObjectWithHandle* entry = table->m_entries[i].load(std::memory_order_acquire);
+        if (reinterpret_cast<std::uintptr_t>(entry) > ERASED)
+        {
+            out_objects.push_back(entry);
+        }
+    }
+}
+
 bool AddressTable::Erase(ObjectWithHandle* in_object)
 {
     Table* table = m_table.load(std::memory_order_relaxed);

@@ -5,13 +5,14 @@
 // memory, freed in batches behind one barrier each.
 #include "ODBC/Driver/CallSlots.h"
 
+#include "Support/PlatformAbstraction/ForkHold.h"
+
 #include <chrono>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 #include <linux/membarrier.h>
-#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -222,15 +223,40 @@ namespace CallSlotsDetail
         }
     }
 
+    /// The page of the barrier where membarrier is refused, and the lock
+    /// that keeps two such barriers from interleaving their changes.
+    struct ProtectionPage
+    {
+        std::mutex m_lock;
+        size_t m_size = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+        void* m_page = nullptr;
+
+        ProtectionPage()
+        {
+            void* mapped = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            m_page = (MAP_FAILED == mapped) ? nullptr : mapped;
+        }
+    };
+
+    ProtectionPage& ThePage()
+    {
+        static ProtectionPage* page = new ProtectionPage();
+        return *page;
+    }
+
     /// A fork copies only the forking thread: the others' slots are free in
-    /// the child, and the queue's lock is not held by a thread it lacks.
+    /// the child, and neither the queue's lock nor the barrier's is held by
+    /// a thread it lacks (a batch is closed behind the barrier under the
+    /// queue's lock, so the two are taken in that order).
     void BeforeFork()
     {
         TheQueue().m_lock.lock();
+        ThePage().m_lock.lock();
     }
 
     void AfterForkInParent()
     {
+        ThePage().m_lock.unlock();
         TheQueue().m_lock.unlock();
     }
 
@@ -246,6 +272,7 @@ namespace CallSlotsDetail
                 slot->m_taken.store(false, std::memory_order_release);
             }
         }
+        ThePage().m_lock.unlock();
         TheQueue().m_lock.unlock();
     }
 
@@ -255,26 +282,22 @@ namespace CallSlotsDetail
     /// serialises them as the barrier would.
     void ProtectionBarrier()
     {
-        static std::mutex lock;
-        static const size_t size = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-        static void* page = [] {
-            void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            return (MAP_FAILED == mapped) ? nullptr : mapped;
-        }();
-        if (nullptr == page)
+        ProtectionPage& page = ThePage();
+        if (nullptr == page.m_page)
         {
             return;
         }
-        std::lock_guard<std::mutex> guard(lock);
+        std::lock_guard<std::mutex> guard(page.m_lock);
         // Written, so that the page is mapped writable and the downgrade has something to shoot down.
-        ::mprotect(page, size, PROT_READ | PROT_WRITE);
-        *static_cast<volatile char*>(page) = 0;
-        ::mprotect(page, size, PROT_READ);
+        ::mprotect(page.m_page, page.m_size, PROT_READ | PROT_WRITE);
+        *static_cast<volatile char*>(page.m_page) = 0;
+        ::mprotect(page.m_page, page.m_size, PROT_READ);
     }
 
     __attribute__((constructor)) void RegisterForkHandlers()
     {
-        ::pthread_atfork(&BeforeFork, &AfterForkInParent, &AfterForkInChild);
+        Quarn::Support::ForkHold::Add(Quarn::Support::ForkHold::RANK_RECLAMATION, &BeforeFork, &AfterForkInParent,
+                                      &AfterForkInChild);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <string>
 
 #include "DSI/Startup/DSIDriverSingleton.h"
@@ -23,6 +24,7 @@
 #include "Support/AttributeData.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/ForkHold.h"
 #include "Support/PlatformAbstraction/ICU/ICUUtils.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
@@ -292,6 +294,148 @@ SQLRETURN Driver::FreeEnvironment(SQLHANDLE in_handle)
     UnregisterEnvironment(in_handle);
     owned.Reset();
     return SQL_SUCCESS;
+}
+
+void Driver::CutCallsAtFork()
+{
+    std::vector<Connection*> connections;
+    std::vector<Statement*> statements;
+    std::vector<Descriptor*> descriptors;
+    std::vector<AppDescriptor*> appDescriptors;
+    std::vector<Environment*> environments;
+    m_connections->Collect(connections);
+    m_statements->Collect(statements);
+    m_implDescriptors->Collect(descriptors);
+    m_appDescriptors->Collect(appDescriptors);
+    m_environmentMap->Collect(environments);
+    descriptors.insert(descriptors.end(), appDescriptors.begin(), appDescriptors.end());
+
+    // A connection whose call, or whose statement's or descriptor's, was cut
+    // may have been left holding any lock of its family: the whole family
+    // goes.
+    const auto cut = [](ObjectWithHandle* in_object) {
+        return (0 != in_object->GetCallCount()) || in_object->RunsTask();
+    };
+    std::vector<Connection*> cutConnections;
+    for (Connection* connection : connections)
+    {
+        if (cut(connection))
+        {
+            cutConnections.push_back(connection);
+        }
+    }
+    for (Statement* statement : statements)
+    {
+        if (cut(statement))
+        {
+            cutConnections.push_back(statement->GetParentConnection());
+        }
+    }
+    for (Descriptor* descriptor : descriptors)
+    {
+        if (cut(descriptor))
+        {
+            cutConnections.push_back(descriptor->GetParentConnection());
+        }
+    }
+    const auto inCut = [&cutConnections](Connection* in_connection) {
+        return cutConnections.end() != std::find(cutConnections.begin(), cutConnections.end(), in_connection);
+    };
+    for (Connection* connection : connections)
+    {
+        if (inCut(connection))
+        {
+            connection->SetRetired(true);
+        }
+        connection->ForgetCalls();
+    }
+    for (Statement* statement : statements)
+    {
+        if (inCut(statement->GetParentConnection()))
+        {
+            statement->SetRetired(true);
+        }
+        statement->ForgetCalls();
+    }
+    for (Descriptor* descriptor : descriptors)
+    {
+        if (inCut(descriptor->GetParentConnection()))
+        {
+            descriptor->SetRetired(true);
+        }
+        descriptor->ForgetCalls();
+    }
+    // An environment's own locks went through the fork whole.
+    for (Environment* environment : environments)
+    {
+        environment->ForgetCalls();
+    }
+}
+
+void Driver::LockForFork(int in_rank)
+{
+    switch (in_rank)
+    {
+        case ForkHold::RANK_DRIVER:
+            m_lock.Enter();
+            break;
+        case ForkHold::RANK_ENVIRONMENTS:
+            for (AutoPtr<Environment>& environment : m_environments)
+            {
+                environment->LockForFork();
+            }
+            break;
+        case ForkHold::RANK_HANDLES:
+            m_handleLock.lock();
+            break;
+        case ForkHold::RANK_LEAVES:
+            for (AutoPtr<Environment>& environment : m_environments)
+            {
+                environment->LockDiagnosticsForFork();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void Driver::UnlockAfterFork(int in_rank, bool in_child)
+{
+    switch (in_rank)
+    {
+        case ForkHold::RANK_DRIVER:
+            m_lock.Leave();
+            break;
+        case ForkHold::RANK_ENVIRONMENTS:
+            for (auto environment = m_environments.rbegin(); environment != m_environments.rend(); ++environment)
+            {
+                (*environment)->UnlockAfterFork();
+            }
+            break;
+        case ForkHold::RANK_HANDLES:
+            if (in_child)
+            {
+                CutCallsAtFork();
+                // A writer's unlock is matched to the thread id that locked
+                // it, which the child's thread no longer has; the child has
+                // no other thread, and nothing was half done under the lock.
+                m_handleLock.~shared_mutex();
+                new (&m_handleLock) std::shared_mutex();
+            }
+            else
+            {
+                m_handleLock.unlock();
+            }
+            break;
+        case ForkHold::RANK_LEAVES:
+            for (auto environment = m_environments.rbegin(); environment != m_environments.rend(); ++environment)
+            {
+                (*environment)->UnlockDiagnosticsAfterFork();
+            }
+            break;
+        default:
+            break;
+    }
 }
 
 size_t Driver::GetEnvironmentCount()

@@ -47,6 +47,26 @@ Environment::~Environment()
     }
 }
 
+void Environment::LockForFork()
+{
+    m_stateLock.Enter();
+}
+
+void Environment::UnlockAfterFork()
+{
+    m_stateLock.Leave();
+}
+
+void Environment::LockDiagnosticsForFork()
+{
+    m_diagManager.GetLock().Enter();
+}
+
+void Environment::UnlockDiagnosticsAfterFork()
+{
+    m_diagManager.GetLock().Leave();
+}
+
 void Environment::Install(AutoPtr<EnvironmentState> in_newState)
 {
     if (in_newState && in_newState.Get() != m_state.Get())

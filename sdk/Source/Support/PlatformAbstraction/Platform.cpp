@@ -7,6 +7,7 @@
 #include "Support/PlatformAbstraction/Platform.h"
 
 #include "Support/AutoPtr.h"
+#include "Support/PlatformAbstraction/ForkHold.h"
 #include "Support/PlatformAbstraction/ICU/ODBCStringConverter.h"
 #include "Support/PlatformAbstraction/ICU/StreamConverterFactory.h"
 #include "Support/PlatformAbstraction/ICU/WideStringConverter.h"
@@ -62,6 +63,26 @@ namespace platform_detail
     {
         std::cerr << in_text << std::endl;
     }
+
+    // The platform cannot come or go while its lock is held through a fork,
+    // and its converters' locks are leaves, held after every other.
+    void LockPlatformForFork()
+    {
+        PlatformMutex().lock();
+    }
+
+    void UnlockPlatformAfterFork()
+    {
+        PlatformMutex().unlock();
+    }
+
+    __attribute__((constructor)) void AddForkHandlers()
+    {
+        ForkHold::Add(ForkHold::RANK_PLATFORM, &LockPlatformForFork, &UnlockPlatformAfterFork,
+                      &UnlockPlatformAfterFork);
+        ForkHold::Add(ForkHold::RANK_LEAVES, &Platform::LockConvertersForFork, &Platform::UnlockConvertersAfterFork,
+                      &Platform::UnlockConvertersAfterFork);
+    }
 }
 
     namespace pd = platform_detail;
@@ -76,6 +97,42 @@ namespace platform_detail
     }
 
     Platform::~Platform() = default;
+
+    void Platform::LockConvertersForFork()
+    {
+        Platform* platform = pd::s_platform.load(std::memory_order_acquire);
+        if (nullptr == platform)
+        {
+            return;
+        }
+        if (platform->m_odbcStringConverter)
+        {
+            platform->m_odbcStringConverter->GetLock().Enter();
+        }
+        WideStringConverter::ConverterPool* pools = platform->m_wstringConverter->GetPools();
+        for (int i = 0; i <= ENC_MAX; ++i)
+        {
+            pools[i].m_lock.Enter();
+        }
+    }
+
+    void Platform::UnlockConvertersAfterFork()
+    {
+        Platform* platform = pd::s_platform.load(std::memory_order_acquire);
+        if (nullptr == platform)
+        {
+            return;
+        }
+        WideStringConverter::ConverterPool* pools = platform->m_wstringConverter->GetPools();
+        for (int i = ENC_MAX; i >= 0; --i)
+        {
+            pools[i].m_lock.Leave();
+        }
+        if (platform->m_odbcStringConverter)
+        {
+            platform->m_odbcStringConverter->GetLock().Leave();
+        }
+    }
 
     Platform* Platform::GetPlatform()
     {

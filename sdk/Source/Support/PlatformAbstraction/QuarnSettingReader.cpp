@@ -18,6 +18,7 @@
 #include "Support/Exceptions/SupportException.h"
 #include "Support/PlatformAbstraction/ConfigurationReader.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
+#include "Support/PlatformAbstraction/ForkHold.h"
 #include "Support/PlatformAbstraction/ICU/ICUUtils.h"
 #include "Support/PlatformAbstraction/PlatformHelpers.h"
 #include "Support/QuarnAssert.h"
@@ -144,6 +145,22 @@ ReaderState& State()
 {
     static ReaderState s_state;
     return s_state;
+}
+
+// Held through a fork, so that the child finds the table whole and the lock free.
+void LockForFork()
+{
+    State().m_lock.Enter();
+}
+
+void UnlockAfterFork()
+{
+    State().m_lock.Leave();
+}
+
+__attribute__((constructor)) void AddForkHandlers()
+{
+    ForkHold::Add(ForkHold::RANK_SETTINGS, &LockForFork, &UnlockAfterFork, &UnlockAfterFork);
 }
 
 // The encoding notices go to the platform's standard-error log; until the

@@ -60,6 +60,9 @@ namespace Support
 
         EncodingType GetEncoding() const { return m_encoding; }
 
+        /// The lock of the one ICU converter, which a fork holds (Platform.cpp).
+        CriticalSection& GetLock() { return m_lock; }
+
     private:
         // Brings m_converter back to its initial state when a call stopped short.
         void FlushConverter();

@@ -1,0 +1,47 @@
+// ForkHold: the locks of the process that a fork must not copy held.  A fork
+// copies only the forking thread: a lock that another thread holds at that
+// moment stays held in the child for ever, and the state it guards may be
+// half changed.  So every lock the child may still need is taken by the
+// forking thread just before the fork and given back on both sides after it.
+//
+// The parts of the process add their handlers at a rank: before the fork
+// they run lowest rank first, afterwards highest first.  A lock that is ever
+// taken while another is held needs a higher rank than that one, so that the
+// forking thread takes them in the order every other thread does and waits
+// only for sections that end.
+#pragma once
+
+namespace Quarn::Support::ForkHold {
+
+enum Rank : int
+{
+    /// The allocation and freeing of environments, which also starts and stops the driver.
+    RANK_ENVIRONMENT_ALLOCATION = 100,
+    /// The driver's own lock, which its list of environments is read under.
+    RANK_DRIVER = 200,
+    /// Every environment's state lock.
+    RANK_ENVIRONMENTS = 300,
+    /// The platform's own lock, which makes its shared converters.
+    RANK_PLATFORM = 350,
+    /// The product's values, read under their lock with the settings.
+    RANK_PRODUCT = 370,
+    /// The library's location, found under the product's lock.
+    RANK_MODULE = 380,
+    /// The driver-wide settings.
+    RANK_SETTINGS = 400,
+    /// The handle maps' lock.
+    RANK_HANDLES = 500,
+    /// Locks inside which no other is taken: diagnostics, converters, the memory budget.
+    RANK_LEAVES = 600,
+    /// The queue of freed memory and the barrier it closes a batch behind.
+    RANK_RECLAMATION = 700,
+    /// The client crate's process-wide state, which the layers above call into under their locks.
+    RANK_CLIENT = 800,
+};
+
+using Handler = void (*)();
+
+/// Adds the handlers of one part; called while the library loads.
+void Add(int in_rank, Handler in_prepare, Handler in_parent, Handler in_child);
+
+}

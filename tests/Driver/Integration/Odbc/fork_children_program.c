@@ -1,0 +1,462 @@
+/* Children forked beside busy threads, the driver loaded directly: four
+   threads of the parent loop on statements, catalog calls, prepares and
+   SQLGetInfo, each on a connection of its own, while the main thread forks
+   every 20 to 50 ms; each child makes an environment of its own, connects,
+   reads a table of a known number of rows and ends.  A fork copies only
+   the forking thread, so a lock that another thread held at that moment
+   stays held in the child for ever unless the driver saw to it.
+
+   Afterwards the parent forks while a thread loops on one statement of its
+   own, until a child meets that thread inside a call on it: the child
+   connects through the parent's environment, and the statement answers
+   SQL_INVALID_HANDLE at once.
+
+   Arguments: the driver library, a connection string to the node, the
+   number of children.  Every child is bounded by a generous time-out only
+   to end a hang; the program answers 0 when none hung and each read its
+   rows, 1 otherwise, 77 when no node answers. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stdatomic.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#define ROWS 6
+#define TABLE "quarn_demo.products"
+#define CHILD_SECONDS 60
+#define IN_FLIGHT 6
+
+typedef SQLRETURN (*AllocHandleFn)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*);
+typedef SQLRETURN (*FreeHandleFn)(SQLSMALLINT, SQLHANDLE);
+typedef SQLRETURN (*SetEnvAttrFn)(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER);
+typedef SQLRETURN (*DriverConnectFn)(SQLHDBC, SQLHWND, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*,
+                                     SQLUSMALLINT);
+typedef SQLRETURN (*DisconnectFn)(SQLHDBC);
+typedef SQLRETURN (*ExecDirectFn)(SQLHSTMT, SQLCHAR*, SQLINTEGER);
+typedef SQLRETURN (*PrepareFn)(SQLHSTMT, SQLCHAR*, SQLINTEGER);
+typedef SQLRETURN (*ExecuteFn)(SQLHSTMT);
+typedef SQLRETURN (*FetchFn)(SQLHSTMT);
+typedef SQLRETURN (*FreeStmtFn)(SQLHSTMT, SQLUSMALLINT);
+typedef SQLRETURN (*TablesFn)(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
+                              SQLSMALLINT);
+typedef SQLRETURN (*GetInfoFn)(SQLHDBC, SQLUSMALLINT, SQLPOINTER, SQLSMALLINT, SQLSMALLINT*);
+typedef SQLRETURN (*GetDiagRecFn)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR*, SQLINTEGER*, SQLCHAR*, SQLSMALLINT,
+                                  SQLSMALLINT*);
+
+static struct
+{
+    AllocHandleFn alloc;
+    FreeHandleFn free;
+    SetEnvAttrFn setEnvAttr;
+    DriverConnectFn connect;
+    DisconnectFn disconnect;
+    ExecDirectFn execDirect;
+    PrepareFn prepare;
+    ExecuteFn execute;
+    FetchFn fetch;
+    FreeStmtFn freeStmt;
+    TablesFn tables;
+    GetInfoFn getInfo;
+    GetDiagRecFn getDiagRec;
+} odbc;
+
+static const char* g_connection;
+static atomic_int g_stop;
+static atomic_long g_calls;
+
+static void* export_of(void* in_library, const char* in_name)
+{
+    void* symbol = dlsym(in_library, in_name);
+    if (NULL == symbol)
+    {
+        fprintf(stderr, "the driver does not export %s\n", in_name);
+        exit(2);
+    }
+    return symbol;
+}
+
+static SQLHENV make_environment(void)
+{
+    SQLHENV env = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(odbc.alloc(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))
+        || !SQL_SUCCEEDED(odbc.setEnvAttr(env, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0)))
+    {
+        return SQL_NULL_HENV;
+    }
+    return env;
+}
+
+static SQLHDBC connect_on(SQLHENV in_env)
+{
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (!SQL_SUCCEEDED(odbc.alloc(SQL_HANDLE_DBC, in_env, &dbc)))
+    {
+        return SQL_NULL_HDBC;
+    }
+    if (!SQL_SUCCEEDED(odbc.connect(dbc, NULL, (SQLCHAR*)g_connection, SQL_NTS, NULL, 0, NULL, SQL_DRIVER_NOPROMPT)))
+    {
+        SQLCHAR state[6] = "";
+        SQLCHAR text[512] = "";
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        odbc.getDiagRec(SQL_HANDLE_DBC, dbc, 1, state, &native, text, sizeof(text), &length);
+        fprintf(stderr, "connect: %s %s\n", state, text);
+        odbc.free(SQL_HANDLE_DBC, dbc);
+        return SQL_NULL_HDBC;
+    }
+    return dbc;
+}
+
+/* The rows of the table read on a statement of in_dbc; -1 when a call failed. */
+static int count_rows(SQLHDBC in_dbc, int in_prepared)
+{
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(odbc.alloc(SQL_HANDLE_STMT, in_dbc, &stmt)))
+    {
+        return -1;
+    }
+    SQLCHAR text[] = "SELECT sku, name FROM " TABLE;
+    SQLRETURN rc = in_prepared ? odbc.prepare(stmt, text, SQL_NTS) : odbc.execDirect(stmt, text, SQL_NTS);
+    if (in_prepared && SQL_SUCCEEDED(rc))
+    {
+        rc = odbc.execute(stmt);
+    }
+    int rows = -1;
+    if (SQL_SUCCEEDED(rc))
+    {
+        rows = 0;
+        while (SQL_SUCCEEDED(rc = odbc.fetch(stmt)))
+        {
+            ++rows;
+        }
+        if (SQL_NO_DATA != rc)
+        {
+            rows = -1;
+        }
+    }
+    odbc.free(SQL_HANDLE_STMT, stmt);
+    return rows;
+}
+
+enum Work
+{
+    WORK_STATEMENTS,
+    WORK_TABLES,
+    WORK_PREPARES,
+    WORK_INFO
+};
+
+struct Busy
+{
+    SQLHDBC dbc;
+    enum Work work;
+};
+
+static void* busy_thread(void* in_argument)
+{
+    const struct Busy* busy = (const struct Busy*)in_argument;
+    while (!atomic_load(&g_stop))
+    {
+        int ok = 1;
+        switch (busy->work)
+        {
+            case WORK_STATEMENTS:
+                ok = ROWS == count_rows(busy->dbc, 0);
+                break;
+            case WORK_PREPARES:
+                ok = ROWS == count_rows(busy->dbc, 1);
+                break;
+            case WORK_TABLES:
+            {
+                SQLHSTMT stmt = SQL_NULL_HSTMT;
+                ok = SQL_SUCCEEDED(odbc.alloc(SQL_HANDLE_STMT, busy->dbc, &stmt))
+                     && SQL_SUCCEEDED(odbc.tables(stmt, NULL, 0, (SQLCHAR*)"quarn_demo", SQL_NTS, NULL, 0, NULL, 0));
+                while (ok && SQL_SUCCEEDED(odbc.fetch(stmt)))
+                {
+                }
+                odbc.free(SQL_HANDLE_STMT, stmt);
+                break;
+            }
+            case WORK_INFO:
+            {
+                char name[64];
+                SQLSMALLINT length = 0;
+                ok = SQL_SUCCEEDED(odbc.getInfo(busy->dbc, SQL_DBMS_NAME, name, sizeof(name), &length));
+                break;
+            }
+        }
+        if (!ok)
+        {
+            fprintf(stderr, "a busy thread's call failed (work %d)\n", (int)busy->work);
+            exit(3);
+        }
+        atomic_fetch_add(&g_calls, 1);
+    }
+    return NULL;
+}
+
+/* A child's whole life: an environment and a connection of its own, the table read. */
+static int child_reads(void)
+{
+    SQLHENV env = make_environment();
+    if (SQL_NULL_HENV == env)
+    {
+        return 10;
+    }
+    SQLHDBC dbc = connect_on(env);
+    if (SQL_NULL_HDBC == dbc)
+    {
+        return 11;
+    }
+    const int rows = count_rows(dbc, 0);
+    odbc.disconnect(dbc);
+    odbc.free(SQL_HANDLE_DBC, dbc);
+    odbc.free(SQL_HANDLE_ENV, env);
+    return (ROWS == rows) ? 0 : 12;
+}
+
+static double now_seconds(void)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
+}
+
+struct Child
+{
+    pid_t pid;
+    double started;
+};
+
+/* Reaps what ended of in_children; kills those past the bound.  Counts into the totals. */
+static void reap(struct Child* io_children, int* io_running, int in_block, int* io_hung, int* io_failed)
+{
+    for (;;)
+    {
+        for (int i = 0; i < *io_running;)
+        {
+            int status = 0;
+            const pid_t done = waitpid(io_children[i].pid, &status, WNOHANG);
+            int ended = done == io_children[i].pid;
+            if (!ended && (now_seconds() - io_children[i].started > CHILD_SECONDS))
+            {
+                kill(io_children[i].pid, SIGKILL);
+                waitpid(io_children[i].pid, NULL, 0);
+                fprintf(stderr, "child %d hung\n", (int)io_children[i].pid);
+                ++*io_hung;
+                ended = 1;
+            }
+            else if (ended && !(WIFEXITED(status) && (0 == WEXITSTATUS(status))))
+            {
+                fprintf(stderr, "child %d ended with status %d\n", (int)io_children[i].pid, status);
+                ++*io_failed;
+            }
+            if (ended)
+            {
+                io_children[i] = io_children[--*io_running];
+            }
+            else
+            {
+                ++i;
+            }
+        }
+        if (!in_block || (*io_running < IN_FLIGHT))
+        {
+            return;
+        }
+        usleep(2000);
+    }
+}
+
+/* A child forked while a thread of the parent loops on in_busy: the child
+   connects through the parent's environment, and the parent's statement
+   answers at once rather than waiting: SQL_INVALID_HANDLE (exit 0) when the
+   thread was inside a call on it at the fork, an error of the parent's
+   session otherwise (exit 1). */
+static int busy_handle_child(SQLHENV in_env, SQLHSTMT in_busy)
+{
+    SQLHDBC dbc = connect_on(in_env);
+    if (SQL_NULL_HDBC == dbc)
+    {
+        return 20;
+    }
+    const int rows = count_rows(dbc, 0);
+    odbc.disconnect(dbc);
+    odbc.free(SQL_HANDLE_DBC, dbc);
+    if (ROWS != rows)
+    {
+        return 21;
+    }
+    const SQLRETURN rc = odbc.execDirect(in_busy, (SQLCHAR*)"SELECT sku FROM " TABLE, SQL_NTS);
+    if (SQL_INVALID_HANDLE == rc)
+    {
+        return 0;
+    }
+    return SQL_SUCCEEDED(rc) ? 22 : 1;
+}
+
+struct Looper
+{
+    SQLHSTMT stmt;
+};
+
+static void* statement_looper(void* in_argument)
+{
+    const struct Looper* looper = (const struct Looper*)in_argument;
+    while (!atomic_load(&g_stop))
+    {
+        if (SQL_SUCCEEDED(odbc.execDirect(looper->stmt, (SQLCHAR*)"SELECT sku, name FROM " TABLE, SQL_NTS)))
+        {
+            while (SQL_SUCCEEDED(odbc.fetch(looper->stmt)))
+            {
+            }
+        }
+        odbc.freeStmt(looper->stmt, SQL_CLOSE);
+    }
+    return NULL;
+}
+
+static int wait_bounded(pid_t in_child)
+{
+    const double started = now_seconds();
+    for (;;)
+    {
+        int status = 0;
+        if (in_child == waitpid(in_child, &status, WNOHANG))
+        {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (now_seconds() - started > CHILD_SECONDS)
+        {
+            kill(in_child, SIGKILL);
+            waitpid(in_child, NULL, 0);
+            return -1;
+        }
+        usleep(2000);
+    }
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 4)
+    {
+        fprintf(stderr, "usage: %s <driver library> <connection string> <children>\n", argv[0]);
+        return 2;
+    }
+    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    if (NULL == library)
+    {
+        fprintf(stderr, "%s\n", dlerror());
+        return 2;
+    }
+    g_connection = argv[2];
+    const int children = atoi(argv[3]);
+    odbc.alloc = (AllocHandleFn)export_of(library, "SQLAllocHandle");
+    odbc.free = (FreeHandleFn)export_of(library, "SQLFreeHandle");
+    odbc.setEnvAttr = (SetEnvAttrFn)export_of(library, "SQLSetEnvAttr");
+    odbc.connect = (DriverConnectFn)export_of(library, "SQLDriverConnect");
+    odbc.disconnect = (DisconnectFn)export_of(library, "SQLDisconnect");
+    odbc.execDirect = (ExecDirectFn)export_of(library, "SQLExecDirect");
+    odbc.prepare = (PrepareFn)export_of(library, "SQLPrepare");
+    odbc.execute = (ExecuteFn)export_of(library, "SQLExecute");
+    odbc.fetch = (FetchFn)export_of(library, "SQLFetch");
+    odbc.freeStmt = (FreeStmtFn)export_of(library, "SQLFreeStmt");
+    odbc.tables = (TablesFn)export_of(library, "SQLTables");
+    odbc.getInfo = (GetInfoFn)export_of(library, "SQLGetInfo");
+    odbc.getDiagRec = (GetDiagRecFn)export_of(library, "SQLGetDiagRec");
+
+    SQLHENV env = make_environment();
+    struct Busy busy[4];
+    pthread_t threads[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        busy[i].work = (enum Work)i;
+        busy[i].dbc = connect_on(env);
+        if (SQL_NULL_HDBC == busy[i].dbc)
+        {
+            printf("SKIP: no node answers\n");
+            return 77;
+        }
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        pthread_create(&threads[i], NULL, &busy_thread, &busy[i]);
+    }
+
+    struct Child running[IN_FLIGHT];
+    int inFlight = 0;
+    int hung = 0;
+    int failed = 0;
+    unsigned seed = (unsigned)getpid();
+    for (int forked = 0; forked < children; ++forked)
+    {
+        reap(running, &inFlight, 1, &hung, &failed);
+        fflush(NULL);
+        const pid_t child = fork();
+        if (0 == child)
+        {
+            _exit(child_reads());
+        }
+        running[inFlight].pid = child;
+        running[inFlight].started = now_seconds();
+        ++inFlight;
+        usleep(20000 + (unsigned)(rand_r(&seed) % 30000));
+    }
+    while (inFlight > 0)
+    {
+        reap(running, &inFlight, 0, &hung, &failed);
+        usleep(2000);
+    }
+    const long calls = atomic_load(&g_calls);
+    printf("%d children: %d hung, %d failed; the busy threads made %ld calls\n", children, hung, failed, calls);
+
+    /* A statement inside a call of another thread at the fork. */
+    SQLHSTMT looping = SQL_NULL_HSTMT;
+    odbc.alloc(SQL_HANDLE_STMT, busy[0].dbc, &looping);
+    struct Looper looper = {looping};
+    atomic_store(&g_stop, 0);
+    pthread_t looperThread;
+    pthread_create(&looperThread, NULL, &statement_looper, &looper);
+    /* The thread is inside a call nearly all the time; forks go on until a
+       child met it there, at most 100. */
+    int busyHandleStatus = 1;
+    int busyForks = 0;
+    while ((1 == busyHandleStatus) && (busyForks < 100))
+    {
+        usleep(5000);
+        fflush(NULL);
+        const pid_t child = fork();
+        if (0 == child)
+        {
+            _exit(busy_handle_child(env, looping));
+        }
+        ++busyForks;
+        busyHandleStatus = wait_bounded(child);
+    }
+    atomic_store(&g_stop, 1);
+    pthread_join(looperThread, NULL);
+    for (int i = 0; i < 4; ++i)
+    {
+        pthread_join(threads[i], NULL);
+    }
+    printf("children beside a statement in a call: %s after %d forks (status %d)\n",
+           (0 == busyHandleStatus) ? "the statement answered SQL_INVALID_HANDLE" : "failed", busyForks,
+           busyHandleStatus);
+    odbc.free(SQL_HANDLE_STMT, looping);
+    for (int i = 0; i < 4; ++i)
+    {
+        odbc.disconnect(busy[i].dbc);
+        odbc.free(SQL_HANDLE_DBC, busy[i].dbc);
+    }
+    odbc.free(SQL_HANDLE_ENV, env);
+    return ((0 == hung) && (0 == failed) && (calls > 0) && (0 == busyHandleStatus)) ? 0 : 1;
+}
