@@ -18,6 +18,7 @@ import decimal
 import os
 import subprocess
 import sys
+import time
 
 import pyodbc
 
@@ -39,6 +40,15 @@ WIDE_LITERAL = "12345678901234567890123456789.123456789"
 # A source row for INSERT ... SELECT and UPDATE SET d = e: d and e hold the
 # value, written through CQL.
 SOURCE_ID = 1
+
+
+def seed(session, text):
+    """Writes through CQL a row that the driver then updates, a second in
+    the past: the node stamps the driver's UPDATE with its own clock, in
+    whole milliseconds, and python3-cassandra its writes with the client's
+    in microseconds, so a row written a moment before in the same
+    millisecond would be newer than the update and outlive it."""
+    session.execute(f"{text} USING TIMESTAMP {int(time.time() * 1_000_000) - 1_000_000}")
 
 
 def execute(cursor, failures, what, text, *params):
@@ -85,16 +95,16 @@ def write_through_pyodbc(mode, session, expected, failures, settings=""):
         execute(cursor, failures, expected.rows[row][1],
                 f"INSERT INTO {T} (id, d) SELECT {row}, d FROM {T} WHERE id = {SOURCE_ID}")
         row = expected.take(value, f"{where}: UPDATE SET d = e")
-        session.execute(f"INSERT INTO {T} (id, d, e) VALUES ({row}, 0, {value})")
+        seed(session, f"INSERT INTO {T} (id, d, e) VALUES ({row}, 0, {value})")
         execute(cursor, failures, expected.rows[row][1], f"UPDATE {T} SET d = e WHERE id = {row}")
         for kind, param in (("Decimal", decimal.Decimal(value)), ("text", value)):
             row = expected.take(value, f"{where}: UPDATE SET d = ? ({kind})")
-            session.execute(f"INSERT INTO {T} (id, d) VALUES ({row}, 0)")
+            seed(session, f"INSERT INTO {T} (id, d) VALUES ({row}, 0)")
             execute(cursor, failures, expected.rows[row][1], f"UPDATE {T} SET d = ? WHERE id = {row}", param)
     row = expected.take(WIDE_LITERAL, f"{where}: 38-digit literal")
     execute(cursor, failures, expected.rows[row][1], f"INSERT INTO {T} (id, d) VALUES ({row}, {WIDE_LITERAL})")
     row = expected.take("1.99999999999", f"{where}: UPDATE SET d = ? (text)")
-    session.execute(f"INSERT INTO {T} (id, d) VALUES ({row}, 0)")
+    seed(session, f"INSERT INTO {T} (id, d) VALUES ({row}, 0)")
     execute(cursor, failures, expected.rows[row][1], f"UPDATE {T} SET d = ? WHERE id = {row}", "1.99999999999")
     cursor.connection.close()
 
