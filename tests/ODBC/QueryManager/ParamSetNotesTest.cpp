@@ -19,7 +19,7 @@ using namespace Quarn::ODBC;
 using namespace Quarn::Support;
 using namespace QuarnOdbcTest;
 
-namespace
+namespace ParamSetNotesTestDetail
 {
     /// Texts "KEY p1|p2|..." with native code 7.
     class NoteMessageSource : public Quarn::DSI::IMessageSource
@@ -100,6 +100,8 @@ namespace
         return texts;
     }
 }
+
+using namespace ParamSetNotesTestDetail;
 
 TEST_F(ParamSetNotesTest, SetsOfUnknownOutcomeAreNeverCountedUnwritten)
 {
