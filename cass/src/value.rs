@@ -98,6 +98,9 @@ impl CassValue {
     }
 
     /// The bytes of a non-null value of one of the given types.
+    // Inlined into each getter, as its constant list of types is: a getter
+    // runs once per value read, and the call would double its cost.
+    #[inline]
     fn checked(&self, accepted: &[CassValueType]) -> Result<&[u8], CassError> {
         if self.is_null() {
             return Err(CASS_ERROR_LIB_NULL_VALUE);
@@ -108,6 +111,7 @@ impl CassValue {
         Ok(self.bytes())
     }
 
+    #[inline]
     fn fixed<const N: usize>(&self, accepted: &[CassValueType]) -> Result<[u8; N], CassError> {
         let b = self.checked(accepted)?;
         if b.len() < N {

@@ -36,23 +36,8 @@ namespace ZizedovirIROZ
         m_client->GetResultSetMetadata(*m_context, Support::quarn_wstring(), Support::quarn_wstring(), m_columns);
     }
 
-    quarn_int64 CQLResultSet::RetrieveData(quarn_uint16 in_column, Support::SqlData* io_data, quarn_uint64 in_offset,
-                                           quarn_unsigned_native in_maxSize)
-    {
-        if (in_offset > 0x7FFFFFFFu)
-        {
-            // Offsets reach the client as 32-bit values: the cast reports the one that does not fit.
-            static_cast<void>(QUARN_NUMERIC_CAST(quarn_int32, in_offset));
-        }
-        if (RetrieveData(in_column, io_data, static_cast<quarn_signed_native>(in_offset), in_maxSize))
-        {
-            return DSI::DSI_RETRIEVE_NO_TOTAL;
-        }
-        return io_data->IsNull() ? 0 : static_cast<quarn_int64>(io_data->GetLength());
-    }
-
-    bool CQLResultSet::RetrieveData(quarn_uint16 in_column, Support::SqlData* io_data, quarn_signed_native in_offset,
-                                    quarn_unsigned_native in_maxSize)
+    inline bool CQLResultSet::ReadCell(quarn_uint16 in_column, Support::SqlData* io_data,
+                                       quarn_signed_native in_offset, quarn_unsigned_native in_maxSize)
     {
         try
         {
@@ -70,6 +55,27 @@ namespace ZizedovirIROZ
             CODataConverter::AddNumberText(e, (nullptr == row) ? nullptr : cass_row_get_column(row, in_column));
             throw;
         }
+    }
+
+    quarn_int64 CQLResultSet::RetrieveData(quarn_uint16 in_column, Support::SqlData* io_data, quarn_uint64 in_offset,
+                                           quarn_unsigned_native in_maxSize)
+    {
+        if (in_offset > 0x7FFFFFFFu)
+        {
+            // Offsets reach the client as 32-bit values: the cast reports the one that does not fit.
+            static_cast<void>(QUARN_NUMERIC_CAST(quarn_int32, in_offset));
+        }
+        if (ReadCell(in_column, io_data, static_cast<quarn_signed_native>(in_offset), in_maxSize))
+        {
+            return DSI::DSI_RETRIEVE_NO_TOTAL;
+        }
+        return io_data->IsNull() ? 0 : static_cast<quarn_int64>(io_data->GetLength());
+    }
+
+    bool CQLResultSet::RetrieveData(quarn_uint16 in_column, Support::SqlData* io_data, quarn_signed_native in_offset,
+                                    quarn_unsigned_native in_maxSize)
+    {
+        return ReadCell(in_column, io_data, in_offset, in_maxSize);
     }
 
     quarn_unsigned_native CQLResultSet::GetRowCount()

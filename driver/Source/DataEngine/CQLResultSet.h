@@ -65,6 +65,11 @@ namespace ZizedovirIROZ
     private:
         struct BlockColumn;
         class StagedBindings;
+        // Both forms of RetrieveData: the client's read, with a number's
+        // exact text added to its failure.  Inlined into each, so that a
+        // value read makes no call of one form through the other.
+        bool ReadCell(quarn_uint16 in_column, Support::SqlData* io_data, quarn_signed_native in_offset,
+                      quarn_unsigned_native in_maxSize);
         // Deletes the block-path parts, which the block source's file
         // defines, so that this header's users need not see them.
         struct BlockPartDeleter

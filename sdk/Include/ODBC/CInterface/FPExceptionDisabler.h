@@ -4,6 +4,10 @@
 // driver-wide setting can switch masking off.
 #pragma once
 
+#include <atomic>
+
+#include <fenv.h>
+
 namespace Quarn
 {
 namespace ODBC
@@ -11,8 +15,23 @@ namespace ODBC
     class FPExceptionDisabler
     {
     public:
-        FPExceptionDisabler();
-        ~FPExceptionDisabler();
+        // In line: every exported call makes one, and in the common case
+        // (the caller's exceptions all masked) it only reads the masks.
+        FPExceptionDisabler() : m_enabled(s_enabled.load())
+        {
+            if (m_enabled && CurrentEnvRequiresDisabling())
+            {
+                DisableFPExceptions();
+            }
+        }
+
+        ~FPExceptionDisabler()
+        {
+            if (m_masked)
+            {
+                RestoreFPExceptions();
+            }
+        }
 
         FPExceptionDisabler(const FPExceptionDisabler&) = delete;
         FPExceptionDisabler& operator=(const FPExceptionDisabler&) = delete;
@@ -24,7 +43,14 @@ namespace ODBC
         bool HasMasked() const { return m_masked; }
 
     private:
-        bool CurrentEnvRequiresDisabling();
+        static std::atomic<bool> s_enabled;
+
+        bool CurrentEnvRequiresDisabling()
+        {
+            m_oldEnv = fegetexcept();
+            return 0 != (m_oldEnv & FE_ALL_EXCEPT);
+        }
+
         void DisableFPExceptions();
         void RestoreFPExceptions();
 

@@ -11,11 +11,12 @@ using namespace Quarn::ODBC;
 
 namespace FPExceptionDisablerDetail
 {
-    std::atomic<bool> s_enabled{true};
     std::atomic<bool> s_enabledTraced{false};
 }
 
 using namespace FPExceptionDisablerDetail;
+
+std::atomic<bool> FPExceptionDisabler::s_enabled{true};
 
 void FPExceptionDisabler::SetEnabled(bool in_enabled)
 {
@@ -27,37 +28,15 @@ bool FPExceptionDisabler::IsEnabled()
     return s_enabled;
 }
 
-FPExceptionDisabler::FPExceptionDisabler() : m_enabled(s_enabled)
-{
-    if (m_enabled && CurrentEnvRequiresDisabling())
-    {
-        DisableFPExceptions();
-        if (!s_enabledTraced.exchange(true))
-        {
-            QUARN_TRACE(1, "%s", "FPExceptionDisabler enabled.");
-        }
-    }
-}
-
-FPExceptionDisabler::~FPExceptionDisabler()
-{
-    if (m_masked)
-    {
-        RestoreFPExceptions();
-    }
-}
-
-bool FPExceptionDisabler::CurrentEnvRequiresDisabling()
-{
-    m_oldEnv = fegetexcept();
-    QUARN_ASSERT(m_oldEnv >= 0);
-    return 0 != (m_oldEnv & FE_ALL_EXCEPT);
-}
-
 void FPExceptionDisabler::DisableFPExceptions()
 {
+    QUARN_ASSERT(m_oldEnv >= 0);
     QUARN_ASSERT(fedisableexcept(FE_ALL_EXCEPT) >= 0);
     m_masked = true;
+    if (!s_enabledTraced.exchange(true))
+    {
+        QUARN_TRACE(1, "%s", "FPExceptionDisabler enabled.");
+    }
 }
 
 void FPExceptionDisabler::RestoreFPExceptions()

@@ -16,7 +16,6 @@ namespace DriverSingletonDetail
     struct Holder
     {
         Quarn::Support::CriticalSection m_lock;
-        std::atomic<Driver*> m_instance{nullptr};
     };
 
     /// A driver that still has environments at exit is left alone.
@@ -29,36 +28,33 @@ namespace DriverSingletonDetail
 
 using namespace DriverSingletonDetail;
 
+std::atomic<Driver*> DriverSingleton::s_instance{nullptr};
+
 Driver* DriverSingleton::GetInstance()
 {
-    Holder& holder = TheHolder();
-    Driver* result = holder.m_instance.load(std::memory_order_acquire);
+    Driver* result = s_instance.load(std::memory_order_acquire);
     if (nullptr != result)
     {
         return result;
     }
+    Holder& holder = TheHolder();
     Quarn::Support::CriticalSectionLock lock(holder.m_lock);
-    result = holder.m_instance.load(std::memory_order_relaxed);
+    result = s_instance.load(std::memory_order_relaxed);
     if (nullptr == result)
     {
         Quarn::Support::AutoPtr<Driver> driver(new Driver());
         driver->Initialize();
         result = driver.Detach();
-        holder.m_instance.store(result, std::memory_order_release);
+        s_instance.store(result, std::memory_order_release);
     }
     return result;
-}
-
-Driver* DriverSingleton::PeekInstance()
-{
-    return TheHolder().m_instance.load(std::memory_order_acquire);
 }
 
 Quarn::Support::AutoPtr<Driver> DriverSingleton::TakeDriver()
 {
     Holder& holder = TheHolder();
     Quarn::Support::CriticalSectionLock lock(holder.m_lock);
-    Driver* result = holder.m_instance.exchange(nullptr);
+    Driver* result = s_instance.exchange(nullptr);
     QUARN_ASSERT(nullptr != result);
     return Quarn::Support::AutoPtr<Driver>(result);
 }

@@ -765,8 +765,11 @@ SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT in_orientation, SQLLEN in_offset
     });
 }
 
-SQLRETURN Statement::SQLGetData(SQLUSMALLINT in_column, SQLSMALLINT in_targetType, SQLPOINTER out_value,
-                                SQLLEN in_bufferLength, SQLLEN* out_lengthOrIndicator)
+// A call per value read: its frame is made in place (flatten) rather than
+// called, which the compiler does not choose for a frame this size.
+__attribute__((flatten)) SQLRETURN Statement::SQLGetData(SQLUSMALLINT in_column, SQLSMALLINT in_targetType,
+                                                         SQLPOINTER out_value, SQLLEN in_bufferLength,
+                                                         SQLLEN* out_lengthOrIndicator)
 {
     return RunFrame("SQLGetData", false, true, [&]() {
         return m_state->SQLGetData(in_column, in_targetType, out_value, in_bufferLength, out_lengthOrIndicator);
