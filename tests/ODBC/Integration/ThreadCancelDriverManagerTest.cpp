@@ -26,6 +26,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "ChildWithErrors.h"
+
 namespace ThreadCancelTestDetail
 {
     constexpr int NO_NODE = 77;
@@ -207,57 +209,10 @@ namespace ThreadCancelTestDetail
         ::_exit(0);
     }
 
-    struct Outcome
-    {
-        bool m_ended = false;
-        int m_status = 0;
-        std::string m_output;
-    };
-
     /// The scenario in a child whose standard error is read here; two minutes end a hang.
-    Outcome InChild(Inside in_inside)
+    QuarnTest::ChildOutcome InChild(Inside in_inside)
     {
-        int ends[2];
-        EXPECT_EQ(0, ::pipe(ends));
-        const pid_t child = ::fork();
-        if (0 == child)
-        {
-            ::dup2(ends[1], STDERR_FILENO);
-            ::close(ends[0]);
-            RunChild(in_inside);
-        }
-        ::close(ends[1]);
-        Outcome outcome;
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        char buffer[4096];
-        while (std::chrono::steady_clock::now() < limit)
-        {
-            pollfd reader{ends[0], POLLIN, 0};
-            if (::poll(&reader, 1, 100) > 0)
-            {
-                const ssize_t got = ::read(ends[0], buffer, sizeof(buffer));
-                if (got <= 0)
-                {
-                    break;
-                }
-                outcome.m_output.append(buffer, static_cast<size_t>(got));
-            }
-        }
-        ::close(ends[0]);
-        pid_t ended = ::waitpid(child, &outcome.m_status, WNOHANG);
-        while ((0 == ended) && (std::chrono::steady_clock::now() < limit))
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            ended = ::waitpid(child, &outcome.m_status, WNOHANG);
-        }
-        if (0 == ended)
-        {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &outcome.m_status, 0);
-            return outcome;
-        }
-        outcome.m_ended = true;
-        return outcome;
+        return QuarnTest::RunInChildReadingErrors([in_inside] { RunChild(in_inside); }, std::chrono::minutes(2));
     }
 
     void PrintTo(Inside in_inside, std::ostream* out_stream)
@@ -283,15 +238,15 @@ class ThreadCancelTest : public ::testing::TestWithParam<Inside>
 
 TEST_P(ThreadCancelTest, ACancelledThreadEndsAfterTheCallAndItsStatementStaysUsable)
 {
-    const Outcome outcome = InChild(GetParam());
-    ASSERT_TRUE(outcome.m_ended) << "the scenario did not end within two minutes:\n" << outcome.m_output;
+    const QuarnTest::ChildOutcome outcome = InChild(GetParam());
+    ASSERT_TRUE(outcome.m_ended) << "the scenario did not end within two minutes:\n" << outcome.m_errors;
     if (WIFEXITED(outcome.m_status) && (NO_NODE == WEXITSTATUS(outcome.m_status)))
     {
         GTEST_SKIP() << "no Cassandra node to connect to (DSN=QuarnPlainDSN)";
     }
     EXPECT_TRUE(WIFEXITED(outcome.m_status) && (0 == WEXITSTATUS(outcome.m_status)))
         << Describe(outcome.m_status) << ":\n"
-        << outcome.m_output;
+        << outcome.m_errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, ThreadCancelTest, ::testing::Values(Inside::EXEC_DIRECT, Inside::FETCH),

@@ -24,6 +24,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "ChildWithErrors.h"
+
 namespace ThreadExitCloseTestDetail
 {
     constexpr int NO_NODE = 77;
@@ -141,57 +143,10 @@ namespace ThreadExitCloseTestDetail
         std::exit(allClosed ? 0 : 1);
     }
 
-    struct Outcome
+    QuarnTest::ChildOutcome RunInChild(Holder in_holder)
     {
-        int m_status = 0;
-        bool m_hung = false;
-        std::string m_errors;
-    };
-
-    Outcome RunInChild(Holder in_holder)
-    {
-        int pipeEnds[2];
-        EXPECT_EQ(0, ::pipe(pipeEnds));
-        const pid_t child = ::fork();
-        if (0 == child)
-        {
-            ::dup2(pipeEnds[1], STDERR_FILENO);
-            ::close(pipeEnds[0]);
-            ::close(pipeEnds[1]);
-            ChildBody(in_holder);
-        }
-        ::close(pipeEnds[1]);
-        Outcome outcome;
         // Bounded only to end a hang: the child ends within seconds.
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        char buffer[4096];
-        while (std::chrono::steady_clock::now() < limit)
-        {
-            pollfd reader{pipeEnds[0], POLLIN, 0};
-            if (::poll(&reader, 1, 100) > 0)
-            {
-                const ssize_t got = ::read(pipeEnds[0], buffer, sizeof(buffer));
-                if (got <= 0)
-                {
-                    break;
-                }
-                outcome.m_errors.append(buffer, static_cast<size_t>(got));
-            }
-        }
-        ::close(pipeEnds[0]);
-        pid_t ended = ::waitpid(child, &outcome.m_status, WNOHANG);
-        while ((0 == ended) && (std::chrono::steady_clock::now() < limit))
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            ended = ::waitpid(child, &outcome.m_status, WNOHANG);
-        }
-        if (0 == ended)
-        {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &outcome.m_status, 0);
-            outcome.m_hung = true;
-        }
-        return outcome;
+        return QuarnTest::RunInChildReadingErrors([in_holder] { ChildBody(in_holder); }, std::chrono::seconds(120));
     }
 }
 
@@ -202,8 +157,8 @@ TEST(ThreadExitCloseTest, ConnectionsClosedByThreadExitDestructorsCloseQuietly)
     for (Holder holder : {Holder::THREAD_LOCAL, Holder::PTHREAD_KEY})
     {
         const char* name = (Holder::THREAD_LOCAL == holder) ? "thread_local holder" : "pthread key destructor";
-        const Outcome outcome = RunInChild(holder);
-        ASSERT_FALSE(outcome.m_hung) << name << ": the child did not end; standard error:\n" << outcome.m_errors;
+        const QuarnTest::ChildOutcome outcome = RunInChild(holder);
+        ASSERT_TRUE(outcome.m_ended) << name << ": the child did not end; standard error:\n" << outcome.m_errors;
         if (WIFEXITED(outcome.m_status) && (NO_NODE == WEXITSTATUS(outcome.m_status)))
         {
             GTEST_SKIP() << "no Cassandra node to connect to (DSN=QuarnPlainDSN)";
