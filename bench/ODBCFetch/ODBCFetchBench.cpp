@@ -11,9 +11,14 @@
 // With QUARN_BENCH_BASELINE_CONNECT set to the connection string of another
 // build of the driver (DRIVER=<path of its library>;Host=...;Port=...;
 // AuthMech=0), the full reads run through that build too, named Baseline*,
-// in paired rounds (RoundN/PlainReader, RoundN/GetData then
-// RoundN/BaselineGetData, ...; QUARN_BENCH_ROUNDS, 3 by default), so that
-// one run gives the figures before and after a change; x_plain is a read's
+// in paired rounds (RoundN/PlainReader, RoundN/GetData and
+// RoundN/BaselineGetData, ..., the baseline first in the even rounds;
+// QUARN_BENCH_ROUNDS, 3 by default), so that one run gives the figures
+// before and after a change.  QUARN_BENCH_FIRST_CONNECT, the connection
+// string of a third library (a copy of either file), is connected before
+// both and not measured: the first driver library a process loads reads
+// values some 10% cheaper than one loaded after it, whichever build it is,
+// so that without it the build under test is favoured.  x_plain is a read's
 // CPU per row over that of the plain read just before it (its round's in
 // the paired rounds).  FetchRows is SQLFetch alone: its CPU per row
 // is the cost of a fetch call, and GetData's less it, over the ten columns,
@@ -267,8 +272,12 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime()
           ->Iterations(1);
+      // Which build reads first alternates from round to round: the read
+      // just after another one's finds the node's caches and the process's
+      // heap as that one left them.
+      const bool baselineFirst = round % 2 == 0;
       for (const Pair& pair : pairs) {
-        for (const bool baseline : {false, true}) {
+        for (const bool baseline : {baselineFirst, !baselineFirst}) {
           const std::string name =
               "Round" + std::to_string(round) + "/" + (baseline ? "Baseline" : "") + pair.name;
           auto* bench = benchmark::RegisterBenchmark(name.c_str(), baseline ? pair.baseline : pair.now);
@@ -282,11 +291,16 @@ int main(int argc, char** argv) {
       }
     }
   }
+  // The library loaded first, kept connected through the run (see above).
+  ODBCFetchBench::Odbc* first = nullptr;
+  const std::string firstConnect = ODBCFetchBench::Env("QUARN_BENCH_FIRST_CONNECT", "");
+  if (!firstConnect.empty()) first = new ODBCFetchBench::Odbc(1, "", firstConnect);
   benchmark::RunSpecifiedBenchmarks();
   for (auto& build : ODBCFetchBench::s_connections) {
     delete build[0];
     delete build[1];
   }
+  delete first;
   benchmark::Shutdown();
   return 0;
 }

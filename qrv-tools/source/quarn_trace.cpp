@@ -19,6 +19,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <link.h>
+#include <pthread.h>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
@@ -514,7 +515,15 @@ void quarn_trace_va(int in_level, const char* in_func, const char* in_file, int 
         return;
     }
     const int savedErrno = errno;
+    // The line's write is a cancellation point: a cancel of the tracing
+    // thread acts after it, as the driver's own writes let it.
+    int cancelState = PTHREAD_CANCEL_DISABLE;
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &cancelState);
     TraceDetail::TraceLine(TraceDetail::Word(), in_func, in_file, in_line, in_format, in_args, savedErrno, true);
+    if (PTHREAD_CANCEL_DISABLE != cancelState)
+    {
+        pthread_setcancelstate(cancelState, nullptr);
+    }
     errno = savedErrno;
 }
 

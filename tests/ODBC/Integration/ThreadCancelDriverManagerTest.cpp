@@ -1,10 +1,13 @@
 // A thread of the application cancelled (pthread_cancel, deferred) while it
-// is inside SQLExecDirect or SQLFetch, through unixODBC (Threading=0), as a
-// watchdog or a thread pool cancels a stuck worker: the process goes on,
+// is inside SQLExecDirect, SQLFetch or SQLGetData, through unixODBC
+// (Threading=0), as a watchdog or a thread pool cancels a stuck worker: the
+// process goes on,
 // the call the cancel met answers as it would have, the thread ends at its
 // own next cancellation point, and the statement it used is still read and
 // freed from another thread.  The connection's pages are two rows long, so
-// that fetches ask the node for more.  Every scenario runs in a child
+// that fetches ask the node for more.  The value reads write the connection's
+// log at every call and read their text in pieces too short for it, each
+// piece a warning: their cancellation points are the log's writes.  Every scenario runs in a child
 // process of its own, so that an abort shows as a failure with what the
 // child printed.
 #include <gtest/gtest.h>
@@ -19,6 +22,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -36,7 +40,8 @@ namespace ThreadCancelTestDetail
     enum class Inside
     {
         EXEC_DIRECT,
-        FETCH
+        FETCH,
+        GET_DATA
     };
 
     /// What the cancelled thread and the main thread share in one run.
@@ -81,11 +86,33 @@ namespace ThreadCancelTestDetail
         {
             rc = SQLExecDirect(in_stmt, g_query, SQL_NTS);
         }
-        else
+        else if (Inside::FETCH == io_run.m_inside)
         {
             // Six rows: three pages asked for inside the fetches.
             for (int i = 0; (i < 6) && SQL_SUCCEEDED(rc = SQLFetch(in_stmt)); ++i)
             {
+            }
+        }
+        else
+        {
+            // Every column of the current row, four bytes at a time: each
+            // piece but the last answers SQL_SUCCESS_WITH_INFO (01004).
+            for (SQLUSMALLINT column = 1; column <= 3; ++column)
+            {
+                char piece[4];
+                SQLLEN length = 0;
+                while (SQL_SUCCEEDED(rc = SQLGetData(in_stmt, column, SQL_C_CHAR, piece, sizeof(piece), &length))
+                       && (SQL_SUCCESS_WITH_INFO == rc))
+                {
+                }
+                if (SQL_NO_DATA == rc)
+                {
+                    rc = SQL_SUCCESS;
+                }
+                if (!SQL_SUCCEEDED(rc))
+                {
+                    break;
+                }
             }
         }
         io_run.m_calls.fetch_add(1);
@@ -108,12 +135,16 @@ namespace ThreadCancelTestDetail
                 Fail(20, "the worker's statement was not allocated");
             }
             run.m_stmt.store(stmt);
-            if (Inside::FETCH == run.m_inside)
+            if (Inside::EXEC_DIRECT != run.m_inside)
             {
                 if (!SQL_SUCCEEDED(SQLExecDirect(stmt, g_query, SQL_NTS)))
                 {
                     Fail(21, "the worker's execution failed");
                 }
+            }
+            if ((Inside::GET_DATA == run.m_inside) && !SQL_SUCCEEDED(SQLFetch(stmt)))
+            {
+                Fail(22, "the worker's first row was not fetched");
             }
             CallAndTestCancel(run, stmt);
             SQLRETURN rc = SQL_SUCCESS;
@@ -144,8 +175,17 @@ namespace ThreadCancelTestDetail
         SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
         SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-        SQLCHAR text[] = "DSN=QuarnPlainDSN;RowsPerPage=2";
-        if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, text, SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)))
+        std::string text = "DSN=QuarnPlainDSN;RowsPerPage=2";
+        if (Inside::GET_DATA == in_inside)
+        {
+            // The log goes below the tests' own folder.
+            const char* work = std::getenv("QUARN_TEST_WORK_DIR");
+            const std::string logs = std::string((nullptr != work) ? work : ".") + "/thread-cancel-logs";
+            ::mkdir(logs.c_str(), 0700);
+            text += ";LogLevel=6;LogPath=" + logs;
+        }
+        if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr,
+                                            0, nullptr, SQL_DRIVER_NOPROMPT)))
         {
             ::_exit(NO_NODE);
         }
@@ -217,7 +257,9 @@ namespace ThreadCancelTestDetail
 
     void PrintTo(Inside in_inside, std::ostream* out_stream)
     {
-        *out_stream << ((Inside::EXEC_DIRECT == in_inside) ? "SQLExecDirect" : "SQLFetch");
+        *out_stream << ((Inside::EXEC_DIRECT == in_inside) ? "SQLExecDirect"
+                        : (Inside::FETCH == in_inside)    ? "SQLFetch"
+                                                          : "SQLGetData");
     }
 
     std::string Describe(int in_status)
@@ -249,8 +291,9 @@ TEST_P(ThreadCancelTest, ACancelledThreadEndsAfterTheCallAndItsStatementStaysUsa
         << outcome.m_errors;
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, ThreadCancelTest, ::testing::Values(Inside::EXEC_DIRECT, Inside::FETCH),
+INSTANTIATE_TEST_SUITE_P(Calls, ThreadCancelTest, ::testing::Values(Inside::EXEC_DIRECT, Inside::FETCH, Inside::GET_DATA),
                          [](const ::testing::TestParamInfo<Inside>& in_info) {
                              return (Inside::EXEC_DIRECT == in_info.param) ? std::string("InsideSQLExecDirect")
-                                                                           : std::string("InsideSQLFetch");
+                                    : (Inside::FETCH == in_info.param)     ? std::string("InsideSQLFetch")
+                                                                           : std::string("InsideSQLGetData");
                          });

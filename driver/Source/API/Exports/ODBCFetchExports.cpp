@@ -25,7 +25,9 @@ extern "C"
     SQLRETURN SQL_API SQLGetData(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQLSMALLINT TargetType,
                                  SQLPOINTER TargetValue, SQLLEN BufferLength, SQLLEN* StrLen_or_Ind)
     {
-        const Quarn::ODBC::DriverCall call;
+        // Counted, not held: a value read reaches a cancellation point only
+        // through the primitives that hold it themselves.
+        const Quarn::ODBC::DriverCallCount call;
         return CS::SQLGetData(call.GetSlot(), StatementHandle, ColumnNumber, TargetType, TargetValue, BufferLength,
                               StrLen_or_Ind);
     }

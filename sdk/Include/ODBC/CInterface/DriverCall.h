@@ -7,19 +7,15 @@
 // count costs a call next to nothing, and only the stop reads them all.
 //
 // A call also holds off the cancellation of the application's thread
-// (pthread_cancel) until it returns: the unwind of a cancel that acted at a
-// wait or a write inside the driver would pass frames that take any
-// exception for a failure and end it there (the client library's guard
-// against panics, the bodies' catch-all answers), which ends the process,
-// and it would leave the call's handles half way through.  Held off, the
-// cancel acts at the thread's next cancellation point after the call.
+// (pthread_cancel) until it returns (Support::CancellationHold, which says
+// why); SQLGetData, called for every value of every row, counts itself but
+// leaves the hold to the blocking primitives its rare slow paths reach.
 #pragma once
 
 #include <atomic>
 
-#include <pthread.h>
-
 #include "ODBC/Driver/CallSlots.h"
+#include "Support/PlatformAbstraction/CancellationHold.h"
 
 namespace Quarn
 {
@@ -33,53 +29,52 @@ namespace ODBC
         void StopIfIdle() noexcept;
     }
 
-    /// Holds off the cancellation of the calling thread for its scope; the
-    /// state the thread had comes back when it ends.
-    class CancellationHold
+    using Support::CancellationHold;
+
+    /// The count of one call: its thread's slot entered and left.
+    class DriverCallCount
     {
     public:
-        CancellationHold() noexcept { ::pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &m_previous); }
+        DriverCallCount() noexcept : m_slot(CallSlots::Mine()) { CallSlots::EnterCall(m_slot); }
 
-        ~CancellationHold()
-        {
-            if (PTHREAD_CANCEL_DISABLE != m_previous)
-            {
-                ::pthread_setcancelstate(m_previous, nullptr);
-            }
-        }
-
-        CancellationHold(const CancellationHold&) = delete;
-        CancellationHold& operator=(const CancellationHold&) = delete;
-
-    private:
-        int m_previous = PTHREAD_CANCEL_DISABLE;
-    };
-
-    class DriverCall
-    {
-    public:
-        DriverCall() noexcept : m_slot(CallSlots::Mine()) { CallSlots::EnterCall(m_slot); }
-
-        ~DriverCall()
+        ~DriverCallCount()
         {
             CallSlots::LeaveCall(m_slot);
             if (DriverCallDetail::g_stopPending.load())
             {
+                // The stop closes and joins what the driver runs: held as
+                // any wait, in the value reads too.
+                const CancellationHold hold;
                 DriverCallDetail::StopIfIdle();
             }
         }
 
-        DriverCall(const DriverCall&) = delete;
-        DriverCall& operator=(const DriverCall&) = delete;
+        DriverCallCount(const DriverCallCount&) = delete;
+        DriverCallCount& operator=(const DriverCallCount&) = delete;
 
         /// The slot the call counts in: its thread's.
         CallSlots::Slot& GetSlot() const { return m_slot; }
 
     private:
+        CallSlots::Slot& m_slot;
+    };
+
+    class DriverCall
+    {
+    public:
+        DriverCall() noexcept = default;
+
+        DriverCall(const DriverCall&) = delete;
+        DriverCall& operator=(const DriverCall&) = delete;
+
+        /// The slot the call counts in: its thread's.
+        CallSlots::Slot& GetSlot() const { return m_count.GetSlot(); }
+
+    private:
         // First in, last out: nothing of the call, the stop of the driver
         // included, runs with the cancellation let through.
         CancellationHold m_cancellation;
-        CallSlots::Slot& m_slot;
+        DriverCallCount m_count;
     };
 }
 }

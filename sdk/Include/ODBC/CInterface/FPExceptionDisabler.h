@@ -47,8 +47,22 @@ namespace ODBC
 
         bool CurrentEnvRequiresDisabling()
         {
-            m_oldEnv = fegetexcept();
+            m_oldEnv = EnabledExceptions();
             return 0 != (m_oldEnv & FE_ALL_EXCEPT);
+        }
+
+        /// fegetexcept() without its call: on x86-64 the C library reads the
+        /// x87 control word alone, whose masks feenableexcept sets with
+        /// SSE's.
+        static int EnabledExceptions()
+        {
+#if defined(__x86_64__)
+            unsigned short control;
+            __asm__ volatile("fnstcw %0" : "=m"(control));
+            return (~control) & FE_ALL_EXCEPT;
+#else
+            return fegetexcept();
+#endif
         }
 
         void DisableFPExceptions();

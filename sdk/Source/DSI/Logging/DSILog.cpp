@@ -6,6 +6,7 @@
 
 #include "DSI/Logging/ETWLogger.h"
 
+#include "Support/PlatformAbstraction/CancellationHold.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
 #include "Support/QuarnAssert.h"
 
@@ -45,6 +46,8 @@ void DSILog::PrepareStream()
     {
         return;
     }
+    // Opens, writes and closes are cancellation points (CancellationHold.h).
+    const Support::CancellationHold cancellation;
     std::string name;
     m_fileName.GetAsAnsiStringInAppEncoding(name);
     // The dumps hold statement text and literals: a new file is the owner's alone.
@@ -80,6 +83,7 @@ void DSILog::CloseStream()
     {
         return;
     }
+    const Support::CancellationHold cancellation;
     fclose(m_stream);
     m_stream = nullptr;
 }
@@ -130,6 +134,7 @@ void DSILog::LogLine(Support::LogLevel in_level, const char* in_namespace, const
     std::string line;
     line.reserve(256);
     AppendMessagePrefix(in_level, in_namespace, in_className, in_functionName, in_format, line);
+    const Support::CancellationHold cancellation;
     Support::CriticalSectionLock lock(m_streamLock);
     if (nullptr != m_stream)
     {

@@ -2,6 +2,7 @@
 // of <syslog.h> are undefined at the end so that no other file of a unity
 // build sees them.
 #include "Logging/SystemLog.h"
+#include "Support/PlatformAbstraction/CancellationHold.h"
 
 #include <syslog.h>
 
@@ -28,7 +29,12 @@ namespace SystemLog
 
     bool Takes(int in_priority) { return 0 != (LOG_MASK(in_priority) & setlogmask(0)); }
 
-    void Write(int in_priority, const char* in_text) { syslog(in_priority, "%s", in_text); }
+    void Write(int in_priority, const char* in_text)
+    {
+        // A write to the log's socket is a cancellation point (CancellationHold.h).
+        const Quarn::Support::CancellationHold cancellation;
+        syslog(in_priority, "%s", in_text);
+    }
 }
 }
 }

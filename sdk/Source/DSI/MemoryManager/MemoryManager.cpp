@@ -53,8 +53,8 @@ namespace MemoryManagerDetail
 
     /// The coarse monotonic clock, on steady_clock's scale: reading it costs
     /// a few nanoseconds (no counter read), and its tick of a few
-    /// milliseconds is far below CALL_GAP_MS.  Every statement call reads it
-    /// once, when it ends.
+    /// milliseconds is far below CALL_GAP_MS.  The waiters read it; the
+    /// calls leave their ends unstamped (CallSlot::UNSTAMPED).
     Clock::time_point CoarseNow()
     {
         timespec now;
@@ -75,6 +75,14 @@ namespace MemoryManagerDetail
     /// written before the running call is taken back.
     struct CallSlot
     {
+        /// The time of an end no waiter has seen yet: the first that sees it
+        /// stamps it with its own time.  A call's end costs no clock read
+        /// (a cursor read value by value ends a call for every value); an
+        /// end is at most that much older than its stamp says, which only
+        /// keeps a statement that had ended before the look counted as
+        /// running for one more CALL_GAP_MS.
+        static constexpr Clock::rep UNSTAMPED = 0;
+
         struct Ended
         {
             std::atomic<const void*> m_call{nullptr};
@@ -232,7 +240,8 @@ struct MemoryManager::Calls
     /// than CALL_GAP_MS ago, by statement.
     Calls()
     {
-        const Clock::time_point since = CoarseNow() - std::chrono::milliseconds(CALL_GAP_MS);
+        const Clock::time_point now = CoarseNow();
+        const Clock::time_point since = now - std::chrono::milliseconds(CALL_GAP_MS);
         for (CallSlot* slot : Process().m_callSlots)
         {
             // The running call first: once it has gone, the end written
@@ -242,10 +251,19 @@ struct MemoryManager::Calls
             {
                 m_entries.push_back(Entry{running, slot->m_thread, true, Clock::time_point()});
             }
-            for (const CallSlot::Ended& ended : slot->m_ended)
+            for (CallSlot::Ended& ended : slot->m_ended)
             {
                 const void* call = ended.m_call.load(std::memory_order_acquire);
-                const Clock::time_point at(Clock::duration(ended.m_at.load(std::memory_order_acquire)));
+                Clock::rep stamp = ended.m_at.load(std::memory_order_acquire);
+                if (CallSlot::UNSTAMPED == stamp)
+                {
+                    // Stamped once (the waiters look under the memory lock);
+                    // an end its thread writes meanwhile stays unstamped
+                    // for the next look.
+                    const Clock::rep seen = now.time_since_epoch().count();
+                    stamp = ended.m_at.compare_exchange_strong(stamp, seen, std::memory_order_acq_rel) ? seen : stamp;
+                }
+                const Clock::time_point at{Clock::duration(stamp)};
                 if ((nullptr != call) && (at > since))
                 {
                     m_entries.push_back(Entry{call, slot->m_thread, false, at});
@@ -273,18 +291,17 @@ MemoryManager::CallScope::~CallScope()
     const void* ended = slot.m_call.load(std::memory_order_relaxed);
     if (nullptr != ended)
     {
-        const Clock::rep now = CoarseNow().time_since_epoch().count();
         CallSlot::Ended& last = slot.m_ended[slot.m_lastEnded];
         if (last.m_call.load(std::memory_order_relaxed) == ended)
         {
             // The same statement again (a cursor read value by value): its
             // end moves on, nothing else changes.
-            last.m_at.store(now, std::memory_order_release);
+            last.m_at.store(CallSlot::UNSTAMPED, std::memory_order_release);
         }
         else
         {
             CallSlot::Ended& next = slot.m_ended[slot.m_nextEnded];
-            next.m_at.store(now, std::memory_order_release);
+            next.m_at.store(CallSlot::UNSTAMPED, std::memory_order_release);
             next.m_call.store(ended, std::memory_order_release);
             slot.m_lastEnded = slot.m_nextEnded;
             slot.m_nextEnded = (slot.m_nextEnded + 1) % ENDED_CALLS_KEPT;

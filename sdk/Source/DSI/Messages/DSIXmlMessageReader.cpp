@@ -20,6 +20,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/CancellationHold.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
 #include "Support/QuarnAssert.h"
@@ -57,6 +58,8 @@ namespace XmlMessageReaderDetail
             {
                 return 0;
             }
+            // Reads, opens and closes are cancellation points (CancellationHold.h).
+            const Support::CancellationHold cancellation;
             for (;;)
             {
                 const ssize_t got = ::read(m_fd, out_buffer, in_size);
@@ -75,6 +78,7 @@ namespace XmlMessageReaderDetail
         {
             if (m_fd >= 0)
             {
+                const Support::CancellationHold cancellation;
                 ::close(m_fd);
                 m_fd = -1;
             }
@@ -580,6 +584,7 @@ int DSIXmlMessageReader::OpenFile(std::string& out_path)
     {
         return -1;
     }
+    const Support::CancellationHold cancellation;
     int fd = -1;
     std::string path;
     try

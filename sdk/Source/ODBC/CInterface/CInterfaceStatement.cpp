@@ -5,6 +5,7 @@
 #include "ODBC/CInterface/CInterfaceStatement.h"
 
 #include <array>
+#include <cxxabi.h>
 #include <vector>
 
 #include "DSI/Client/DSIMetadataTypes.h"
@@ -205,6 +206,13 @@ SQLRETURN CInterfaceStatement::SQLGetData(CallSlots::Slot& io_slot, SQLHSTMT in_
             return SQL_ERROR;
         }
         return statement->SQLGetData(in_column, in_targetType, out_value, in_bufferLength, out_lengthOrIndicator);
+    }
+    catch (const abi::__forced_unwind&)
+    {
+        // The read holds no cancellation off (its primitives do): should a
+        // cancel act inside it all the same, its thread unwinds out of the
+        // driver, freeing what the call holds, rather than end the process.
+        throw;
     }
     catch (...)
     {

@@ -5,6 +5,7 @@
 #include "ODBC/Statement/Statement.h"
 
 #include <chrono>
+#include <cxxabi.h>
 #include <optional>
 #include <string>
 
@@ -551,6 +552,11 @@ SQLRETURN Statement::RunFrame(const char* in_name, bool in_connectionLock, bool 
     catch (const NoDataException&)
     {
         return SQL_NO_DATA;
+    }
+    catch (const abi::__forced_unwind&)
+    {
+        // A cancel that acted inside a value read (CInterfaceStatement::SQLGetData).
+        throw;
     }
     catch (...)
     {

@@ -8,6 +8,7 @@
 #include "Support/Exceptions/LocalizableDiagnosticBuilder.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/CancellationHold.h"
 #include "Support/PlatformAbstraction/FileSystemUtils.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/PlatformAbstraction/PlatformHelpers.h"
@@ -148,6 +149,8 @@ namespace BinaryFileDetail
 
     bool BinaryFile::OpenFileAsHandle(FileOpenMode in_openMode, bool in_throwOnError, bool in_ownerOnly)
     {
+        // Opens, reads, writes and closes are cancellation points (CancellationHold.h).
+        const CancellationHold cancellation;
         if (m_fileName.IsNull() || 0 == m_fileName.GetLength())
         {
             QUARN_THROW(ProductException(quarn_wstring(u"InvalidFileName")));
@@ -251,6 +254,7 @@ namespace BinaryFileDetail
 
     void BinaryFile::CloseStream()
     {
+        const CancellationHold cancellation;
         if (m_file)
         {
             ::fclose(m_file);
@@ -397,6 +401,7 @@ namespace BinaryFileDetail
 
     quarn_int64 BinaryFile::Read(MutableBytes in_buffer)
     {
+        const CancellationHold cancellation;
         using namespace BinaryFileDetail;
         if (!DoRWParamChecks(in_buffer.data(), static_cast<quarn_int64>(in_buffer.size()), true, NS, CLS))
         {
@@ -440,6 +445,7 @@ namespace BinaryFileDetail
 
     quarn_int64 BinaryFile::Write(ConstBytes in_buffer)
     {
+        const CancellationHold cancellation;
         using namespace BinaryFileDetail;
         if (!DoRWParamChecks(in_buffer.data(), static_cast<quarn_int64>(in_buffer.size()), false, NS, CLS))
         {
@@ -472,6 +478,7 @@ namespace BinaryFileDetail
 
     bool BinaryFile::DoFSeekO(quarn_int64 in_offset, int in_origin, const char* in_operation)
     {
+        const CancellationHold cancellation;
         using namespace BinaryFileDetail;
         if (0 == ::fseeko(m_file, static_cast<off_t>(in_offset), in_origin))
         {
@@ -566,6 +573,7 @@ namespace BinaryFileDetail
 
     void BinaryFile::Flush()
     {
+        const CancellationHold cancellation;
         using namespace BinaryFileDetail;
         if (!IsOpen())
         {
@@ -603,6 +611,7 @@ namespace BinaryFileDetail
 
     quarn_int64 BinaryFile::Extend(quarn_int64 in_size)
     {
+        const CancellationHold cancellation;
         using namespace BinaryFileDetail;
         if (in_size < 0)
         {

@@ -7,6 +7,8 @@
 
 #include <chrono>
 
+#include "Support/PlatformAbstraction/CancellationHold.h"
+
 #include "Support/QuarnAssert.h"
 
 namespace Quarn::Support {
@@ -20,6 +22,9 @@ void ConditionVariable::CheckHeldOnce() const
 void ConditionVariable::Wait()
 {
     CheckHeldOnce();
+    // A wait is a cancellation point the library's wait lets through only
+    // as a forced unwind, which no caller here is made for.
+    const CancellationHold cancellation;
     ++m_waiterCount;
     const quarn_uint64 entered = m_notifyCount;
     std::unique_lock<std::mutex> lock(m_mutex, std::adopt_lock);
@@ -43,6 +48,7 @@ bool ConditionVariable::Wait(quarn_uint32 in_milliseconds)
         return true;
     }
     CheckHeldOnce();
+    const CancellationHold cancellation;
     // One deadline for the whole wait: a spurious wake-up goes back to sleep
     // for what is left of the period, not for a fresh one.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(in_milliseconds);

@@ -18,6 +18,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/LocalizableDiagnostic.h"
 #include "Support/Exceptions/SupportException.h"
+#include "Support/PlatformAbstraction/CancellationHold.h"
 #include "Support/PlatformAbstraction/ConfigurationLocations.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
@@ -69,6 +70,8 @@ std::string Utf8(const quarn_wstring& in_text)
 // opened or read.
 bool ReadWholeFile(const std::string& in_path, std::string& out_content)
 {
+    // Opens, reads and closes are cancellation points (CancellationHold.h).
+    const CancellationHold cancellation;
     const int fd = ::open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
     {

@@ -3,6 +3,7 @@
 
 #include "Support/Exceptions/LocalizableDiagnosticBuilder.h"
 #include "Support/Exceptions/SupportException.h"
+#include "Support/PlatformAbstraction/CancellationHold.h"
 #include "Support/QuarnAssert.h"
 #include "Support/SupportConstants.h"
 
@@ -46,6 +47,8 @@ namespace FileSystemUtilsDetail
     // Copies a file for a rename across file systems.
     bool CopyFileContents(const quarn_string& in_from, const quarn_string& in_to)
     {
+        // Opens, reads, writes and closes are cancellation points (CancellationHold.h).
+        const CancellationHold cancellation;
         const int src = ::open(in_from.c_str(), O_RDONLY | O_CLOEXEC);
         if (src < 0)
         {

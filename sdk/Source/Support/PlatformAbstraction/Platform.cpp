@@ -7,6 +7,7 @@
 #include "Support/PlatformAbstraction/Platform.h"
 
 #include "Support/AutoPtr.h"
+#include "Support/PlatformAbstraction/CancellationHold.h"
 #include "Support/PlatformAbstraction/ForkHold.h"
 #include "Support/PlatformAbstraction/ICU/ODBCStringConverter.h"
 #include "Support/PlatformAbstraction/ICU/StreamConverterFactory.h"
@@ -300,6 +301,8 @@ namespace platform_detail
         QUARN_TRACE(1, "%s", in_message.c_str());
         if (pd::s_logToStdErr.load())
         {
+            // A write is a cancellation point (CancellationHold.h).
+            const CancellationHold cancellation;
             std::fwrite(in_message.data(), 1, in_message.size(), stderr);
             std::fputc('\n', stderr);
             std::fflush(stderr);

@@ -5,6 +5,7 @@
 #include "Support/Exceptions/LocalizableDiagnosticBuilder.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/CancellationHold.h"
 #include "Support/PlatformAbstraction/FileSystemUtils.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/QuarnAssert.h"
@@ -110,6 +111,8 @@ namespace TextFileDetail
             return false;
         }
         char chunk[4096];
+        // Reads and writes are cancellation points (CancellationHold.h).
+        const CancellationHold cancellation;
         for (;;)
         {
             if (!::fgets(chunk, sizeof(chunk), stream))
@@ -196,6 +199,7 @@ namespace TextFileDetail
         using namespace TextFileDetail;
         QUARN_ASSERT(in_format);
         FILE* stream = m_file.GetStream();
+        const CancellationHold cancellation;
         const int result = stream ? quarn_vfprintf(stream, in_format, in_args) : -1;
         if (result < 0)
         {

@@ -164,14 +164,20 @@ namespace SQLEngine
         class FetchScope
         {
         public:
-            FetchScope();
-            ~FetchScope();
+            // In line: a fetch opens one for every value it reads.
+            FetchScope() : m_open(&s_inFetch), m_wasOpen(*m_open) { *m_open = true; }
+            ~FetchScope() { *m_open = m_wasOpen; }
 
             FetchScope(const FetchScope&) = delete;
             FetchScope& operator=(const FetchScope&) = delete;
 
+            /// Whether a scope is open on this thread: a fetch runs on the
+            /// thread of the application's call, and no node is evaluated on
+            /// the data source's own threads.
+            static constinit thread_local bool s_inFetch;
+
         private:
-            /// The thread's flag, found once: a fetch opens a scope for every value it reads.
+            /// The thread's flag, found once.
             bool* m_open;
             bool m_wasOpen;
         };

@@ -45,11 +45,6 @@ namespace SQLEngine
 
     namespace
     {
-        /// Whether a FetchScope is open on this thread: a fetch runs on the
-        /// thread of the application's call, and no node is evaluated on the
-        /// data source's own threads.
-        thread_local bool t_inFetch = false;
-
         /// A literal, or the negation of one: its value never changes.
         bool HasDirectLiteralChild(const ETValueExpr* in_operand)
         {
@@ -399,9 +394,7 @@ namespace SQLEngine
         ETValueUnaryValueExpr::Open();
     }
 
-    ETConvert::FetchScope::FetchScope() : m_open(&t_inFetch), m_wasOpen(*m_open) { *m_open = true; }
-
-    ETConvert::FetchScope::~FetchScope() { *m_open = m_wasOpen; }
+    constinit thread_local bool ETConvert::FetchScope::s_inFetch = false;
 
     void ETConvert::CutToLength(SqlData& io_output)
     {
@@ -446,7 +439,7 @@ namespace SQLEngine
                 QR_THROW(QRSqlErrorException(QR_ERR_RIGHT_DATA_TRUNCATION));
             }
             m_cutBytes.assign(bytes, bytes + end);
-            if (lostText && !t_inFetch && m_tellsCut && !m_hasToldCut)
+            if (lostText && !FetchScope::s_inFetch && m_tellsCut && !m_hasToldCut)
             {
                 m_hasToldCut = true;
                 Post(ConversionResult::MAKE_STRING_RIGHT_TRUNCATION_COPY().Get());
