@@ -141,7 +141,12 @@ namespace ZizedovirIROZ
         // that has read rows before, none of them in the passed-down
         // filter).
         bool MarkDroppedColumns();
-        bool IsDroppedColumn(quarn_uint16 in_column) const;
+        /// In line: every value read asks (nothing is marked dropped but
+        /// after a column was).
+        bool IsDroppedColumn(quarn_uint16 in_column) const
+        {
+            return (in_column < m_droppedColumns.size()) && m_droppedColumns[in_column];
+        }
         // The columns the prepared statement uses for more than their own
         // values in its select list (a condition, ordering, grouping,
         // aggregate, join or written value): such a column another client

@@ -154,11 +154,6 @@ namespace ZizedovirIROZ
         return query;
     }
 
-    bool COTable::IsDroppedColumn(quarn_uint16 in_column) const
-    {
-        return (in_column < m_droppedColumns.size()) && m_droppedColumns[in_column];
-    }
-
     bool COTable::MarkDroppedColumns()
     {
         // A write that reads the rows it changes keeps the refusal: its

@@ -5,9 +5,13 @@
 // notify grants wake-ups only to threads already waiting, never more than
 // there are waiters, so a notify with nobody waiting is lost; callers loop on
 // their own predicate.
+//
+// The sleepers sleep on a futex word that every notify moves on, read under
+// the lock before it is let go: a notify after that finds them asleep or
+// about to find the word changed, so none is missed.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 
 #include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
@@ -38,17 +42,25 @@ public:
 protected:
     // Rouses every sleeper without granting a wake-up: each finds nothing
     // pending and sleeps again (what a spurious wake-up of the system does).
-    void WakeAllWithoutSignal() { m_condition.notify_all(); }
+    void WakeAllWithoutSignal() { WakeSleepers(); }
 
 private:
     void CheckHeldOnce() const;
+
+    /// Moves the word on and wakes every sleeper (under the lock).
+    void WakeSleepers();
+
+    /// Lets the lock go, sleeps until the word moves from in_sequence or
+    /// in_nanoseconds pass (negative: no limit; a signal may end it early),
+    /// and takes the lock back, held once by the caller as before.
+    void SleepUnlocked(int in_sequence, long long in_nanoseconds);
 
     // A wake-up is pending and was granted after the waiter began to wait:
     // a thread that notifies and then waits does not take the wake-up that
     // it gave to those already waiting.
     bool Granted(quarn_uint64 in_entered) const { return (m_pendingSignalCount > 0) && (m_notifyCount != in_entered); }
 
-    std::condition_variable m_condition;
+    std::atomic<int> m_sequence{0};
     quarn_uint32 m_waiterCount = 0;
     quarn_uint32 m_pendingSignalCount = 0;
     // Notifies so far: a waiter takes only wake-ups of the notifies after it

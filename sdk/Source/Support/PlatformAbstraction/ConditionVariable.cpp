@@ -1,11 +1,17 @@
 // The counting condition variable of the Support layer.
 //
-// Waits sleep on the plain mutex under the CriticalSection, so a waiter must
+// Waits let go of the plain lock under the CriticalSection, so a waiter must
 // hold the section exactly once: released once for the sleep, a section
 // entered twice would stay held and every notifier would block on it.
 #include "Support/PlatformAbstraction/ConditionVariable.h"
 
 #include <chrono>
+#include <climits>
+#include <ctime>
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "Support/PlatformAbstraction/CancellationHold.h"
 
@@ -19,23 +25,48 @@ void ConditionVariable::CheckHeldOnce() const
     QUARN_ASSERT(GetEntryCount() == 1);
 }
 
-void ConditionVariable::Wait()
+void ConditionVariable::SleepUnlocked(int in_sequence, long long in_nanoseconds)
 {
-    CheckHeldOnce();
-    // A wait is a cancellation point the library's wait lets through only
-    // as a forced unwind, which no caller here is made for.
-    const CancellationHold cancellation;
-    ++m_waiterCount;
-    const quarn_uint64 entered = m_notifyCount;
-    std::unique_lock<std::mutex> lock(m_mutex, std::adopt_lock);
     const std::thread::id self = m_owner.load(std::memory_order_relaxed);
     m_owner.store(std::thread::id(), std::memory_order_relaxed);
     m_depth = 0;
-    // A spurious wake-up finds no pending signal and sleeps again.
-    m_condition.wait(lock, [this, entered] { return Granted(entered); });
+    m_mutex.unlock();
+    timespec limit{};
+    if (in_nanoseconds >= 0)
+    {
+        limit.tv_sec = static_cast<time_t>(in_nanoseconds / 1000000000LL);
+        limit.tv_nsec = static_cast<long>(in_nanoseconds % 1000000000LL);
+    }
+    // A relative time on the monotonic clock, as steady_clock's.
+    ::syscall(SYS_futex, reinterpret_cast<int*>(&m_sequence), FUTEX_WAIT_PRIVATE, in_sequence,
+              (in_nanoseconds >= 0) ? &limit : nullptr, nullptr, 0);
+    m_mutex.lock();
     m_owner.store(self, std::memory_order_relaxed);
     m_depth = 1;
-    lock.release();
+}
+
+void ConditionVariable::WakeSleepers()
+{
+    m_sequence.fetch_add(1, std::memory_order_release);
+    if (0 != m_waiterCount)
+    {
+        ::syscall(SYS_futex, reinterpret_cast<int*>(&m_sequence), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+    }
+}
+
+void ConditionVariable::Wait()
+{
+    CheckHeldOnce();
+    // A sleep is let go by a cancel in most waits of the C library; held
+    // off here as there, so that a caller's wait never ends in a cancel.
+    const CancellationHold cancellation;
+    ++m_waiterCount;
+    const quarn_uint64 entered = m_notifyCount;
+    // A spurious wake-up finds no pending signal and sleeps again.
+    while (!Granted(entered))
+    {
+        SleepUnlocked(m_sequence.load(std::memory_order_relaxed), -1);
+    }
     --m_waiterCount;
     --m_pendingSignalCount;
 }
@@ -54,17 +85,21 @@ bool ConditionVariable::Wait(quarn_uint32 in_milliseconds)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(in_milliseconds);
     ++m_waiterCount;
     const quarn_uint64 entered = m_notifyCount;
-    std::unique_lock<std::mutex> lock(m_mutex, std::adopt_lock);
-    const std::thread::id self = m_owner.load(std::memory_order_relaxed);
-    m_owner.store(std::thread::id(), std::memory_order_relaxed);
-    m_depth = 0;
     // A wake-up granted at the very moment the time ran out is still
     // consumed: leaving it pending would let the count outgrow the waiters
     // and release some later waiter that nobody notified.
-    const bool signalled = m_condition.wait_until(lock, deadline, [this, entered] { return Granted(entered); });
-    m_owner.store(self, std::memory_order_relaxed);
-    m_depth = 1;
-    lock.release();
+    bool signalled = Granted(entered);
+    while (!signalled)
+    {
+        const long long left =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+        {
+            break;
+        }
+        SleepUnlocked(m_sequence.load(std::memory_order_relaxed), left);
+        signalled = Granted(entered);
+    }
     --m_waiterCount;
     if (signalled)
     {
@@ -84,7 +119,7 @@ void ConditionVariable::NotifyOne()
     ++m_notifyCount;
     // Every sleeper re-tests: only one that waited before this notify may
     // take the wake-up.
-    m_condition.notify_all();
+    WakeSleepers();
 }
 
 void ConditionVariable::NotifyAll()
@@ -92,7 +127,7 @@ void ConditionVariable::NotifyAll()
     QUARN_ASSERT(IsHeldByCurrentThread());
     m_pendingSignalCount = m_waiterCount;
     ++m_notifyCount;
-    m_condition.notify_all();
+    WakeSleepers();
 }
 
 } // namespace Quarn::Support

@@ -330,7 +330,12 @@ def page_waited_in_a_later_call(env, failures):
         connection.close()
 
 
-def main():
+def run_on_paused_cluster(body):
+    """Runs body(hosts, port, pids, sessions, clusters, failures) with a CQL
+    session (and its cluster) on each node of the multi variant, once the
+    nodes agree on the schema; every node is continued and the sessions shut
+    down however it ends (a watcher continues them should this process be
+    killed).  Prints the failures; the exit code."""
     found = multi_cluster()
     if found is None:
         return SKIP
@@ -348,23 +353,8 @@ def main():
             cluster, session = cql_session(host, port)
             clusters.append(cluster)
             sessions[host] = session
-        node3 = sessions[hosts[2]]
         poll("the nodes did not agree on the schema", lambda: agreed(sessions))
-        node3.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
-        node3.execute(f"CREATE KEYSPACE {KEYSPACE} WITH replication = "
-                      "{'class': 'NetworkTopologyStrategy', 'dc1': 1, 'dc2': 1}")
-        node3.execute(f"CREATE TABLE {KEYSPACE}.t (k int PRIMARY KEY, v int)")
-        poll("the nodes did not agree on the keyspace", lambda: agreed(sessions))
-        clusters[2].refresh_schema_metadata()
-        env = (hosts, port, pids, node3, sessions, clusters[2])
-        for case in (lambda: answers_while_paused(env, [hosts[1]], failures),
-                     lambda: answers_while_paused(env, [hosts[0]], failures),
-                     lambda: answers_while_paused(env, [hosts[0], hosts[2]], failures),
-                     lambda: deadline_with_control_node_paused(env, failures),
-                     lambda: page_waited_in_a_later_call(env, failures)):
-            case()
-            poll("the nodes did not agree after the thaw", lambda: agreed(sessions))
-        node3.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
+        body(hosts, port, pids, sessions, clusters, failures)
     finally:
         for pid in pids.values():
             os.kill(pid, signal.SIGCONT)
@@ -376,6 +366,29 @@ def main():
         print(f"FAIL: {failure}")
     print(f"{len(failures)} failure(s)" if failures else "ok")
     return 1 if failures else 0
+
+
+def cases(hosts, port, pids, sessions, clusters, failures):
+    node3 = sessions[hosts[2]]
+    node3.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
+    node3.execute(f"CREATE KEYSPACE {KEYSPACE} WITH replication = "
+                  "{'class': 'NetworkTopologyStrategy', 'dc1': 1, 'dc2': 1}")
+    node3.execute(f"CREATE TABLE {KEYSPACE}.t (k int PRIMARY KEY, v int)")
+    poll("the nodes did not agree on the keyspace", lambda: agreed(sessions))
+    clusters[2].refresh_schema_metadata()
+    env = (hosts, port, pids, node3, sessions, clusters[2])
+    for case in (lambda: answers_while_paused(env, [hosts[1]], failures),
+                 lambda: answers_while_paused(env, [hosts[0]], failures),
+                 lambda: answers_while_paused(env, [hosts[0], hosts[2]], failures),
+                 lambda: deadline_with_control_node_paused(env, failures),
+                 lambda: page_waited_in_a_later_call(env, failures)):
+        case()
+        poll("the nodes did not agree after the thaw", lambda: agreed(sessions))
+    node3.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
+
+
+def main():
+    return run_on_paused_cluster(cases)
 
 
 if __name__ == "__main__":

@@ -21,16 +21,13 @@ drops a keyspace; in modes 0 and 2:
 Every paused node is continued when the block that paused it ends, and by
 a watcher process once the test's process is gone however it ended."""
 import os
-import signal
 import sys
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from test_paused_node_multinode_pyodbc import (  # noqa: E402
-    Paused, agreed, check, connect, continue_when_gone, node_pids, poll, timed)
-from test_schema_remade_multinode_pyodbc import cql_session, multi_cluster  # noqa: E402
+    Paused, agreed, check, connect, poll, run_on_paused_cluster, timed)
 
-SKIP = 77
 KEYSPACE = "quarn_multi_stale"
 GONE = "quarn_multi_stale_gone"
 QUERY_TIMEOUT = 10
@@ -165,42 +162,17 @@ def with_paused(env, other, failures):
         connection.close()
 
 
+def cases(hosts, port, pids, sessions, clusters, failures):
+    env = (hosts, port, pids, sessions)
+    for other in (hosts[2], hosts[1]):
+        with_paused(env, other, failures)
+        poll("the nodes did not agree after the thaw", lambda: agreed(sessions))
+    for keyspace in (KEYSPACE, GONE):
+        sessions[hosts[0]].execute(f"DROP KEYSPACE IF EXISTS {keyspace}")
+
+
 def main():
-    found = multi_cluster()
-    if found is None:
-        return SKIP
-    hosts, port = found
-    pids = node_pids(hosts, port)
-    if pids is None:
-        print("SKIP: the nodes of the multi variant are not known (scripts/cassandra status --variant multi)")
-        return SKIP
-    watcher = continue_when_gone(pids.values())
-    sessions = {}
-    clusters = []
-    failures = []
-    try:
-        for host in hosts:
-            cluster, session = cql_session(host, port)
-            clusters.append(cluster)
-            sessions[host] = session
-        poll("the nodes did not agree on the schema", lambda: agreed(sessions))
-        env = (hosts, port, pids, sessions)
-        for other in (hosts[2], hosts[1]):
-            with_paused(env, other, failures)
-            poll("the nodes did not agree after the thaw", lambda: agreed(sessions))
-        for keyspace in (KEYSPACE, GONE):
-            sessions[hosts[0]].execute(f"DROP KEYSPACE IF EXISTS {keyspace}")
-    finally:
-        for pid in pids.values():
-            os.kill(pid, signal.SIGCONT)
-        for cluster in clusters:
-            cluster.shutdown()
-        watcher.terminate()
-        watcher.wait()
-    for failure in failures[:40]:
-        print(f"FAIL: {failure}")
-    print(f"{len(failures)} failure(s)" if failures else "ok")
-    return 1 if failures else 0
+    return run_on_paused_cluster(cases)
 
 
 if __name__ == "__main__":
