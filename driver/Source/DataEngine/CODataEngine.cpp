@@ -204,13 +204,12 @@ namespace ZizedovirIROZ
         {
             return true;
         }
-        // Another client may have made it: read without waiting for every
-        // node's schema version (a CREATE TABLE asks here first, and a node
-        // that does not answer would hold it).
-        if (!m_client->ReadSchemaForMissingTable(canceled, timeout))
-        {
-            return false;
-        }
+        // Another client may have made it, or the snapshot is one a busy
+        // node gave only in part: read without waiting for every node's
+        // schema version (a CREATE TABLE asks here first, and a node that
+        // does not answer would hold it).  A read that fails is thrown, not
+        // taken for the table's absence.
+        m_client->ReadSchemaForMissingTable(canceled, timeout);
         m_tableCache.clear();
         return m_client->HasTable(in_catalog, in_schema, in_table, m_tableCache, io_columns, out_table,
                                   in_retryLowerCase);

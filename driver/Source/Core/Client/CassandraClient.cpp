@@ -1135,10 +1135,6 @@ namespace ZizedovirIROZ
             return !in_deadline.IsSet() ? MOST_MS
                                         : std::max<quarn_uint64>(1, std::min<quarn_uint64>(MOST_MS, in_deadline.LeftMs() / 2));
         }
-
-        // After a read that failed, how long the statements run from the
-        // snapshot they have before one tries again.
-        constexpr std::chrono::seconds SCHEMA_READ_PAUSE{5};
     }
 
     void CassandraClient::RefreshSchema(bool in_checkVersion, const std::atomic<bool>* in_canceled,
@@ -1175,42 +1171,6 @@ namespace ZizedovirIROZ
         {
             m_schemaEventsRead.store(*in_events);
         }
-    }
-
-    bool CassandraClient::ReadWholeSchema(const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline)
-    {
-        if (!m_session)
-        {
-            ThrowCOError("CONoSessionFound");
-        }
-        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-        if (now < m_schemaReadPausedUntil.load())
-        {
-            return false;
-        }
-        const quarn_uint64 events = cass_schema_change_events();
-        CassFutureHandle future(cass_session_read_schema_meta_within(m_session.Get(), SchemaReadBoundMs(in_deadline)));
-        try
-        {
-            WaitForAnswer(future.Get(), in_canceled, in_deadline);
-        }
-        catch (const DSI::OperationCanceledException&)
-        {
-            throw;
-        }
-        catch (const Support::ErrorException&)
-        {
-            // The library ends the read at its own bound, before this one.
-        }
-        if (!cass_future_ready(future.Get()) || (CASS_OK != cass_future_error_code(future.Get())))
-        {
-            m_schemaReadPausedUntil.store(
-                (std::chrono::steady_clock::now() + SCHEMA_READ_PAUSE).time_since_epoch().count());
-            return false;
-        }
-        m_indexesRead.store(true);
-        m_schemaEventsRead.store(events);
-        return true;
     }
 
     bool CassandraClient::StoredTableNames(const quarn_wstring& in_schemaName, const quarn_wstring& in_tableName,
@@ -1294,9 +1254,28 @@ namespace ZizedovirIROZ
         return true;
     }
 
-    bool CassandraClient::ReadSchemaForMissingTable(const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline)
+    void CassandraClient::ReadSchemaForMissingTable(const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline)
     {
-        return ReadWholeSchema(in_canceled, in_deadline);
+        if (!m_session)
+        {
+            ThrowCOError("CONoSessionFound");
+        }
+        // A snapshot that lacks the table may only be one the node could not
+        // give whole (a connect or a read on a busy node): the table is said
+        // to be missing only after a read that answered, and a read that
+        // failed is the statement's failure.  It has what is left of the
+        // call's time (the client's request timeout without one); a deadline
+        // already past still sends a read, which the wait then ends.
+        const quarn_uint64 events = cass_schema_change_events();
+        const quarn_uint64 bound = in_deadline.IsSet() ? std::max<quarn_uint64>(1, in_deadline.LeftMs()) : 0;
+        CassFutureHandle future(cass_session_read_schema_meta_within(m_session.Get(), bound));
+        WaitForAnswer(future.Get(), in_canceled, in_deadline);
+        if (CASS_OK != cass_future_error_code(future.Get()))
+        {
+            ThrowFutureError(future.Get(), "COSchemaUnreadForTable");
+        }
+        m_indexesRead.store(true);
+        m_schemaEventsRead.store(events);
     }
 
     const CassSchemaMeta* CassandraClient::RetainSchemaSnapshot()

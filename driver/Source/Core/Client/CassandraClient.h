@@ -204,10 +204,11 @@ namespace ZizedovirIROZ
                                       const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline);
         // The snapshot has no such table: reads the schema again as above,
         // whatever the events said (another client may have made it), within
-        // a part of the query timeout (SchemaReadBoundMs); a failure leaves
-        // the snapshot as it is, and no such read is tried again for a
-        // pause.  True when it read it.
-        bool ReadSchemaForMissingTable(const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline);
+        // what is left of the query timeout (the client's request timeout
+        // without one).  A cancel, a time-out or a failure of the read is
+        // thrown (COSchemaUnreadForTable): a table is missing only from a
+        // schema the node gave.
+        void ReadSchemaForMissingTable(const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline);
         // Whether the snapshots hold the secondary indexes: the connect reads
         // every keyspace's tables and columns, the indexes only the first
         // RefreshSchema that succeeds; until then a snapshot lists none.
@@ -276,9 +277,6 @@ namespace ZizedovirIROZ
         // The process's count of schema change events before the last read
         // of the whole schema (or the connect).
         std::atomic<quarn_uint64> m_schemaEventsRead{0};
-        // No read of ReadSchemaForMissingTable before then: the last one
-        // failed.
-        std::atomic<std::chrono::steady_clock::rep> m_schemaReadPausedUntil{0};
 
         // Waits for a schema read (the cancel flag and the query timeout
         // bound the wait) and throws its failure; once it is done, the
@@ -286,9 +284,6 @@ namespace ZizedovirIROZ
         // before the read are read.
         void AwaitSchemaRead(CassFuture* in_future, const quarn_uint64* in_events, const std::atomic<bool>* in_canceled,
                              const RequestDeadline& in_deadline);
-        // Reads the whole schema within SchemaReadBoundMs; see
-        // ReadSchemaForMissingTable.
-        bool ReadWholeSchema(const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline);
         // The keyspace and table (UTF-8, as the schema stores them when the
         // connection is not case sensitive) that HasTable looks up for these
         // names; false when no keyspace is named and the connection has none.

@@ -6,7 +6,10 @@ asynchronously (SQL_ATTR_ASYNC_ENABLE); and the first statements of
 connections made before the freeze, which must read the schema first (an
 engine INSERT, an engine SELECT, SQLTables, SQLColumns), end within their
 query timeout (HYT00) or answer with a warning, never after the client's own
-request timeout.  Once the node is thawed the same connections go on; once
+request timeout.  A statement of a connection that has read the schema, on
+a table its snapshot lacks, ends so too with the node frozen, never with
+42S02 (the driver could not read whether the table exists), and with 42S02
+once the node answers.  Once the node is thawed the same connections go on; once
 it is stopped, a catalog function answers from the connection's snapshot
 with a warning.  Every catalog function, on a connection fresh from its
 connect and on one that has read the schema, with the node frozen (a short
@@ -36,6 +39,8 @@ READ = "SELECT id FROM quarn_paging.items"
 # as CQL, which SQLExecDirect waits for.
 FALLBACK_READ = f"{READ} WHERE token(id) > 0"
 WRITES = "quarn_paging.cancel_writes"
+# A table nobody makes.
+MISSING = "quarn_paging.never_made"
 # The statements that wait for the node in SQLExecDirect itself (an engine
 # read waits in the fetch): (mode, text).
 WAITING_EXECUTIONS = ((0, f"INSERT INTO {WRITES} (id, v) VALUES (5, 'canceled')"), (1, READ), (2, FALLBACK_READ))
@@ -204,6 +209,32 @@ def first_statements_end_in_time(node):
         handle.close()
 
 
+def missing_table_on_frozen_node(node):
+    """A connection that has read the schema (and its indexes) names a table
+    its snapshot lacks while the node is frozen: the read that looks for it
+    cannot answer, so the statement ends within its query timeout with that
+    failure, never with 42S02; once the node is thawed it is 42S02."""
+    timeout = 3
+    connection = faults.connect(node, 0)
+    connection.timeout = timeout
+    connection.cursor().execute(f"SELECT v FROM {WRITES} WHERE id = 0").fetchall()
+    node.signal(signal.SIGSTOP)
+    try:
+        for what, run in (
+                ("INSERT", lambda: connection.cursor().execute(f"INSERT INTO {MISSING} (id, v) VALUES (?, ?)", 1, "x")),
+                ("SELECT", lambda: connection.cursor().execute(f"SELECT v FROM {MISSING} WHERE id = ?", 1).fetchall())):
+            state, seconds, args = faults.state_and_seconds(run)
+            check(state == "HYT00" or (state is not None and state != "42S02" and "101137" in str(args)),
+                  f"{what} of a table the snapshot lacks, on a frozen node: {state} {args}")
+            check(seconds < 2 * timeout, f"{what} of a table the snapshot lacks, on a frozen node took {seconds:.1f} s")
+    finally:
+        node.signal(signal.SIGCONT)
+    state, _, args = faults.state_and_seconds(
+        lambda: connection.cursor().execute(f"INSERT INTO {MISSING} (id, v) VALUES (?, ?)", 2, "x"))
+    check(state == "42S02", f"INSERT of a missing table after the thaw: {state} {args}")
+    connection.close()
+
+
 def catalog_answer(handle, function, arguments):
     """(return code, first SQLSTATE, every row) of one catalog call; no rows
     when it failed."""
@@ -343,6 +374,7 @@ def main(root, folder):
         cancel_ends_execution(node, (0, 1, 2))
         cancel_ends_async_execution(node)
         first_statements_end_in_time(node)
+        missing_table_on_frozen_node(node)
         frozen_node_catalog_answers(node)
         prepared = catalog_references(node, (0, 1))
         tables = Direct(connection_string(node, 0))

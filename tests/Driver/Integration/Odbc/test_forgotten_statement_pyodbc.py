@@ -3,9 +3,18 @@ with asynchronous writes off and on: another client (python3-cassandra)
 prepares and executes large distinct statements until the node's cache of
 prepared statements, shared by every client, has pushed out the driver's
 INSERT (the node's system.prepared_statements, which it keeps as its cache,
-shows when), within the node's default cache size.  Then a single INSERT
-prepared before runs again and a 10-set INSERT array runs: each is written
-whole, read back through CQL, and the node knows the INSERT again.
+shows when), within the node's default cache size.  The other client's
+table is then dropped, which drops its statements from the node's cache:
+the cache has room again, as once another application's statements have
+aged out.  Then a single INSERT prepared before runs again and a 10-set
+INSERT array runs: each is written whole, read back through CQL, and the
+node knows the INSERT again.
+
+A cache still full of the other client's statements leaves the INSERT the
+driver prepares again to the node's choice of what to keep: one that pushes
+it out again before the driver runs it, each of the times the driver tries,
+has the driver rightly give up (101135), which says nothing of whether it
+prepares a forgotten statement again.
 
 The keyspace is the test's own, made and dropped here (dropping it drops the
 other client's statements from the node's cache too)."""
@@ -35,14 +44,25 @@ def insert_texts(session, table):
 
 
 def flood_until_forgotten(session, table, failures):
-    """Fills the node's cache with another client's statements until it
-    no longer holds the driver's INSERT into the table; False when it still
-    does after every round."""
+    """Fills the node's cache with another client's statements, on a table
+    of their own, until it no longer holds the driver's INSERT into the
+    table, then drops their table; False when it still holds the INSERT
+    after every round."""
+    flood = f"flood_{table}"
+    session.execute(f"CREATE TABLE {KEYSPACE}.{flood} (k int PRIMARY KEY, v text)")
+    try:
+        return flood_table_until_forgotten(session, table, flood, failures)
+    finally:
+        # The node drops a dropped table's statements from its cache.
+        session.execute(f"DROP TABLE {KEYSPACE}.{flood}")
+
+
+def flood_table_until_forgotten(session, table, flood, failures):
     from cassandra.concurrent import execute_concurrent
 
     stamp = int(time.time() * 1000)
     for round_ in range(FLOOD_ROUNDS):
-        statements = [session.prepare(f"SELECT v FROM {KEYSPACE}.flood WHERE k = ? AND v = "
+        statements = [session.prepare(f"SELECT v FROM {KEYSPACE}.{flood} WHERE k = ? AND v = "
                                       f"'{table}-{stamp}-{round_}-{i}-{PADDING}' ALLOW FILTERING")
                       for i in range(FLOOD_SIZE)]
         for _ in range(3):
@@ -98,6 +118,5 @@ def body(session, failures):
 
 
 if __name__ == "__main__":
-    sys.exit(run_with_cql_keyspace(KEYSPACE, {"flood": "k int PRIMARY KEY, v text",
-                                              "t_async0": "k int PRIMARY KEY, v text",
+    sys.exit(run_with_cql_keyspace(KEYSPACE, {"t_async0": "k int PRIMARY KEY, v text",
                                               "t_async1": "k int PRIMARY KEY, v text"}, body))
