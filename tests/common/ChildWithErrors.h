@@ -24,6 +24,25 @@ namespace QuarnTest
         std::string m_errors;
     };
 
+    /// Waits for in_child to end until in_limit, and kills it past that
+    /// (reaped either way); true when it ended by itself.
+    inline bool ReapBefore(pid_t in_child, int& out_status, std::chrono::steady_clock::time_point in_limit)
+    {
+        pid_t ended = ::waitpid(in_child, &out_status, WNOHANG);
+        while ((0 == ended) && (std::chrono::steady_clock::now() < in_limit))
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ended = ::waitpid(in_child, &out_status, WNOHANG);
+        }
+        if (0 == ended)
+        {
+            ::kill(in_child, SIGKILL);
+            ::waitpid(in_child, &out_status, 0);
+            return false;
+        }
+        return true;
+    }
+
     /// Runs in_body in a forked child, its standard error a pipe read here,
     /// and waits for it to end.  in_body ends the child itself (exit or
     /// _exit); in_limit only ends a hang.
@@ -63,19 +82,7 @@ namespace QuarnTest
             }
         }
         ::close(ends[0]);
-        pid_t ended = ::waitpid(child, &outcome.m_status, WNOHANG);
-        while ((0 == ended) && (std::chrono::steady_clock::now() < limit))
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            ended = ::waitpid(child, &outcome.m_status, WNOHANG);
-        }
-        if (0 == ended)
-        {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &outcome.m_status, 0);
-            return outcome;
-        }
-        outcome.m_ended = true;
+        outcome.m_ended = ReapBefore(child, outcome.m_status, limit);
         return outcome;
     }
 }

@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildWithErrors.h"
+
 namespace ExitCloseTestDetail
 {
     constexpr int NO_NODE = 77;
@@ -93,19 +95,7 @@ namespace ExitCloseTestDetail
                 ::close(reader.fd);
             }
         }
-        pid_t ended = ::waitpid(child, &outcome.m_status, WNOHANG);
-        while ((0 == ended) && (std::chrono::steady_clock::now() < limit))
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            ended = ::waitpid(child, &outcome.m_status, WNOHANG);
-        }
-        if (0 == ended)
-        {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &outcome.m_status, 0);
-            return outcome;
-        }
-        outcome.m_ended = true;
+        outcome.m_ended = QuarnTest::ReapBefore(child, outcome.m_status, limit);
         return outcome;
     }
 }
