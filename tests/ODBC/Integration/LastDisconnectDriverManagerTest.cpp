@@ -25,6 +25,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "ChildWithErrors.h"
+
 namespace LastDisconnectTestDetail
 {
     enum class Call
@@ -148,47 +150,16 @@ namespace LastDisconnectTestDetail
 
     Outcome RunOnce(Call in_call, int in_delayMs)
     {
-        int pipeEnds[2];
-        EXPECT_EQ(0, ::pipe(pipeEnds));
-        const pid_t child = ::fork();
-        if (0 == child)
-        {
-            ::dup2(pipeEnds[1], STDERR_FILENO);
-            ::close(pipeEnds[0]);
-            RunChild(in_call, in_delayMs);
-        }
-        ::close(pipeEnds[1]);
+        const QuarnTest::ChildOutcome child =
+            QuarnTest::RunInChildReadingErrors([&] { RunChild(in_call, in_delayMs); }, std::chrono::seconds(30));
         Outcome outcome;
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        char buffer[4096];
-        while (std::chrono::steady_clock::now() < limit)
+        outcome.m_output = child.m_errors;
+        if (!child.m_ended)
         {
-            pollfd reader{pipeEnds[0], POLLIN, 0};
-            if (::poll(&reader, 1, 100) > 0)
-            {
-                const ssize_t got = ::read(pipeEnds[0], buffer, sizeof(buffer));
-                if (got <= 0)
-                {
-                    break;
-                }
-                outcome.m_output.append(buffer, static_cast<size_t>(got));
-            }
-        }
-        ::close(pipeEnds[0]);
-        int status = 0;
-        pid_t ended = ::waitpid(child, &status, WNOHANG);
-        while ((0 == ended) && (std::chrono::steady_clock::now() < limit))
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            ended = ::waitpid(child, &status, WNOHANG);
-        }
-        if (0 == ended)
-        {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
             outcome.m_hung = true;
             return outcome;
         }
+        const int status = child.m_status;
         outcome.m_noNode = WIFEXITED(status) && (NO_NODE == WEXITSTATUS(status));
         outcome.m_crashed = WIFSIGNALED(status) || (WIFEXITED(status) && (0 != WEXITSTATUS(status)) && !outcome.m_noNode);
         outcome.m_driverFrame = outcome.m_crashed && (std::string::npos != outcome.m_output.find("libquarncassodbc"));
