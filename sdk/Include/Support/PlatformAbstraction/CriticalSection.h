@@ -55,8 +55,6 @@ public:
     }
 
 private:
-    friend class ConditionVariable;
-
     void LockContended(int in_seen);
     void WakeOne();
 
@@ -85,6 +83,7 @@ public:
         m_depth = 1;
     }
 
+    // Leaving a section the calling thread does not hold ends the process.
     void Leave()
     {
         QUARN_ASSERT(IsHeldByCurrentThread());
@@ -95,17 +94,22 @@ public:
         }
     }
 
+    // Whether the calling thread holds the section (at any depth).
     bool IsHeldByCurrentThread() const
     {
         return m_owner.load(std::memory_order_relaxed) == std::this_thread::get_id();
     }
 
+    // How often the calling thread has entered the section; 0 when another
+    // thread or nobody holds it.
     unsigned GetEntryCount() const { return IsHeldByCurrentThread() ? m_depth : 0; }
 
 private:
     friend class ConditionVariable;
 
     FutexLock m_mutex;
+    // Written only by the thread that holds m_mutex; another thread can never
+    // read its own id here unless it is the holder.
     std::atomic<std::thread::id> m_owner{};
     unsigned m_depth = 0;
 };

@@ -261,7 +261,10 @@ struct MemoryManager::Calls
                     // an end its thread writes meanwhile stays unstamped
                     // for the next look.
                     const Clock::rep seen = now.time_since_epoch().count();
-                    stamp = ended.m_at.compare_exchange_strong(stamp, seen, std::memory_order_acq_rel) ? seen : stamp;
+                    if (ended.m_at.compare_exchange_strong(stamp, seen, std::memory_order_acq_rel))
+                    {
+                        stamp = seen;
+                    }
                 }
                 const Clock::time_point at{Clock::duration(stamp)};
                 if ((nullptr != call) && (at > since))

@@ -9,9 +9,7 @@
 #include <climits>
 #include <ctime>
 
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include "Futex.h"
 
 #include "Support/PlatformAbstraction/CancellationHold.h"
 
@@ -38,8 +36,7 @@ void ConditionVariable::SleepUnlocked(int in_sequence, long long in_nanoseconds)
         limit.tv_nsec = static_cast<long>(in_nanoseconds % 1000000000LL);
     }
     // A relative time on the monotonic clock, as steady_clock's.
-    ::syscall(SYS_futex, reinterpret_cast<int*>(&m_sequence), FUTEX_WAIT_PRIVATE, in_sequence,
-              (in_nanoseconds >= 0) ? &limit : nullptr, nullptr, 0);
+    FutexDetail::Wait(m_sequence, in_sequence, (in_nanoseconds >= 0) ? &limit : nullptr);
     m_mutex.lock();
     m_owner.store(self, std::memory_order_relaxed);
     m_depth = 1;
@@ -50,7 +47,7 @@ void ConditionVariable::WakeSleepers()
     m_sequence.fetch_add(1, std::memory_order_release);
     if (0 != m_waiterCount)
     {
-        ::syscall(SYS_futex, reinterpret_cast<int*>(&m_sequence), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+        FutexDetail::Wake(m_sequence, INT_MAX);
     }
 }
 
