@@ -10,11 +10,19 @@
 // piece a warning: their cancellation points are the log's writes.  Every scenario runs in a child
 // process of its own, so that an abort shows as a failure with what the
 // child printed.
+//
+// With the driver library loaded directly, a thread whose loop is all
+// driver calls (allocate, execute, fetch, free, no cancellation point of its
+// own) ends at the end of the call its cancel met, and what it left is
+// whole: its statement is freed from another thread (or, cancelled at the
+// end of its free, answers SQL_INVALID_HANDLE) and the connection runs a
+// query, disconnects and is freed.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <dlfcn.h>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -249,6 +257,149 @@ namespace ThreadCancelTestDetail
         ::_exit(0);
     }
 
+    /// The driver library's own exports, past unixODBC.
+    struct Direct
+    {
+        decltype(&::SQLAllocHandle) m_alloc = nullptr;
+        decltype(&::SQLFreeHandle) m_free = nullptr;
+        decltype(&::SQLSetEnvAttr) m_setEnvAttr = nullptr;
+        decltype(&::SQLDriverConnect) m_connect = nullptr;
+        decltype(&::SQLDisconnect) m_disconnect = nullptr;
+        decltype(&::SQLExecDirect) m_execDirect = nullptr;
+        decltype(&::SQLFetch) m_fetch = nullptr;
+    };
+
+    template <typename T>
+    void Bind(void* in_library, const char* in_name, T& out_function)
+    {
+        out_function = reinterpret_cast<T>(::dlsym(in_library, in_name));
+        if (nullptr == reinterpret_cast<void*>(out_function))
+        {
+            Fail(40, in_name);
+        }
+    }
+
+    /// What the worker of a direct run and the main thread share.
+    struct DirectRun
+    {
+        const Direct* m_api = nullptr;
+        SQLHANDLE m_dbc = SQL_NULL_HANDLE;
+        /// Written by the driver's SQLAllocHandle itself: a cancel at the end
+        /// of that call leaves the new handle here.
+        SQLHANDLE m_stmt = SQL_NULL_HANDLE;
+        std::atomic<int> m_rounds{0};
+    };
+
+    /// Allocate, execute, fetch three rows, free, for ever: no cancellation
+    /// point but the driver's calls.
+    void* DirectWorker(void* in_run)
+    {
+        DirectRun& run = *static_cast<DirectRun*>(in_run);
+        const Direct& api = *run.m_api;
+        for (;;)
+        {
+            if (!SQL_SUCCEEDED(api.m_alloc(SQL_HANDLE_STMT, run.m_dbc, &run.m_stmt))
+                || !SQL_SUCCEEDED(api.m_execDirect(run.m_stmt, g_query, SQL_NTS)))
+            {
+                Fail(41, "the worker's statement failed");
+            }
+            for (int i = 0; (i < 3) && SQL_SUCCEEDED(api.m_fetch(run.m_stmt)); ++i)
+            {
+            }
+            api.m_free(SQL_HANDLE_STMT, run.m_stmt);
+            run.m_stmt = SQL_NULL_HANDLE;
+            run.m_rounds.fetch_add(1);
+        }
+        return nullptr;
+    }
+
+    [[noreturn]] void RunDirectChild()
+    {
+        void* library = ::dlopen(QUARN_DRIVER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (nullptr == library)
+        {
+            Fail(42, ::dlerror());
+        }
+        Direct api;
+        Bind(library, "SQLAllocHandle", api.m_alloc);
+        Bind(library, "SQLFreeHandle", api.m_free);
+        Bind(library, "SQLSetEnvAttr", api.m_setEnvAttr);
+        Bind(library, "SQLDriverConnect", api.m_connect);
+        Bind(library, "SQLDisconnect", api.m_disconnect);
+        Bind(library, "SQLExecDirect", api.m_execDirect);
+        Bind(library, "SQLFetch", api.m_fetch);
+        SQLHANDLE env = SQL_NULL_HANDLE;
+        SQLHANDLE dbc = SQL_NULL_HANDLE;
+        api.m_alloc(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+        api.m_setEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        api.m_alloc(SQL_HANDLE_DBC, env, &dbc);
+        const char* host = std::getenv("QUARN_TEST_CASSANDRA_HOST");
+        const char* port = std::getenv("QUARN_TEST_CASSANDRA_PORT");
+        std::string text = std::string("DRIVER={Quarn Cassandra ODBC Driver};AuthMech=0;RowsPerPage=2;Host=")
+                           + ((nullptr == host) ? "127.0.0.1" : host) + ";Port=" + ((nullptr == port) ? "9042" : port);
+        if (!SQL_SUCCEEDED(api.m_connect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr, 0,
+                                         nullptr, SQL_DRIVER_NOPROMPT)))
+        {
+            ::_exit(NO_NODE);
+        }
+        for (int i = 0; i < RUNS; ++i)
+        {
+            DirectRun run;
+            run.m_api = &api;
+            run.m_dbc = dbc;
+            pthread_t worker;
+            if (0 != ::pthread_create(&worker, nullptr, &DirectWorker, &run))
+            {
+                Fail(10, "no worker thread");
+            }
+            // Half the runs cancel at once (the cancel meets the first
+            // call), half once the loop has gone round (any call).
+            while ((0 != i % 2) && (run.m_rounds.load() < i))
+            {
+                sched_yield();
+            }
+            ::pthread_cancel(worker);
+            void* result = nullptr;
+            if (!JoinWithin(worker, &result))
+            {
+                Fail(11, "the cancelled worker did not end within a minute");
+            }
+            if (PTHREAD_CANCELED != result)
+            {
+                Fail(12, "the worker ended otherwise than by its cancel");
+            }
+            if (SQL_NULL_HANDLE != run.m_stmt)
+            {
+                const SQLRETURN rc = api.m_free(SQL_HANDLE_STMT, run.m_stmt);
+                if ((SQL_SUCCESS != rc) && (SQL_INVALID_HANDLE != rc))
+                {
+                    std::fprintf(stderr, "run %d: the free answered %d\n", i, rc);
+                    Fail(43, "the worker's statement was not freed");
+                }
+            }
+            SQLHANDLE stmt = SQL_NULL_HANDLE;
+            int rows = 0;
+            if (SQL_SUCCEEDED(api.m_alloc(SQL_HANDLE_STMT, dbc, &stmt))
+                && SQL_SUCCEEDED(api.m_execDirect(stmt, g_query, SQL_NTS)))
+            {
+                while ((rows < 5) && SQL_SUCCEEDED(api.m_fetch(stmt)))
+                {
+                    ++rows;
+                }
+            }
+            if ((5 != rows) || (SQL_SUCCESS != api.m_free(SQL_HANDLE_STMT, stmt)))
+            {
+                Fail(44, "the connection did not run a query after the worker's cancel");
+            }
+        }
+        if ((SQL_SUCCESS != api.m_disconnect(dbc)) || (SQL_SUCCESS != api.m_free(SQL_HANDLE_DBC, dbc))
+            || (SQL_SUCCESS != api.m_free(SQL_HANDLE_ENV, env)))
+        {
+            Fail(16, "the connection was not closed");
+        }
+        ::_exit(0);
+    }
+
     /// The scenario in a child whose standard error is read here; two minutes end a hang.
     QuarnTest::ChildOutcome InChild(Inside in_inside)
     {
@@ -297,3 +448,17 @@ INSTANTIATE_TEST_SUITE_P(Calls, ThreadCancelTest, ::testing::Values(Inside::EXEC
                                     : (Inside::FETCH == in_info.param)     ? std::string("InsideSQLFetch")
                                                                            : std::string("InsideSQLGetData");
                          });
+
+TEST(ThreadCancelDirectTest, AThreadCancelledInALoopOfDriverCallsAloneEndsAtTheCallsEnd)
+{
+    const QuarnTest::ChildOutcome outcome =
+        QuarnTest::RunInChildReadingErrors([] { RunDirectChild(); }, std::chrono::minutes(2));
+    ASSERT_TRUE(outcome.m_ended) << "the scenario did not end within two minutes:\n" << outcome.m_errors;
+    if (WIFEXITED(outcome.m_status) && (NO_NODE == WEXITSTATUS(outcome.m_status)))
+    {
+        GTEST_SKIP() << "no Cassandra node to connect to";
+    }
+    EXPECT_TRUE(WIFEXITED(outcome.m_status) && (0 == WEXITSTATUS(outcome.m_status)))
+        << Describe(outcome.m_status) << ":\n"
+        << outcome.m_errors;
+}

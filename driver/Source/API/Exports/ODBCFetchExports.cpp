@@ -26,7 +26,8 @@ extern "C"
                                  SQLPOINTER TargetValue, SQLLEN BufferLength, SQLLEN* StrLen_or_Ind)
     {
         // Counted, not held: a value read reaches a cancellation point only
-        // through the primitives that hold it themselves.
+        // through the primitives that hold it themselves.  Its end is one.
+        const Quarn::ODBC::CallEnd end(__builtin_return_address(0));
         const Quarn::ODBC::DriverCallCount call;
         return CS::SQLGetData(call.GetSlot(), StatementHandle, ColumnNumber, TargetType, TargetValue, BufferLength,
                               StrLen_or_Ind);

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <link.h>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -255,6 +257,7 @@ namespace
             return rc;
         }
         io_guard.Keep();
+        DriverCallDetail::FindDriverManagers();
         DriverCallDetail::g_stopPending = false;
         if (CInterface::DRIVER_NOT_INITIALIZED != s_driverState)
         {
@@ -427,6 +430,52 @@ namespace
 }
 
 std::atomic<bool> DriverCallDetail::g_stopPending{false};
+
+DriverCallDetail::CodeRange DriverCallDetail::g_managerCode[DriverCallDetail::MAX_MANAGER_RANGES];
+std::atomic<int> DriverCallDetail::g_managerRanges{0};
+
+void DriverCallDetail::FindDriverManagers() noexcept
+{
+    // Ranges are only added, so that a call's end reads them without a lock
+    // (a library stays where it was loaded while it is loaded; a range that
+    // outlives its library only spares a call its cancellation point).
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> guard(lock);
+    dl_iterate_phdr(
+        [](dl_phdr_info* in_object, size_t, void*) -> int {
+            const char* name = (nullptr != in_object->dlpi_name) ? std::strrchr(in_object->dlpi_name, '/') : nullptr;
+            name = (nullptr != name) ? name + 1 : in_object->dlpi_name;
+            if ((nullptr == name)
+                || ((0 != std::strncmp(name, "libodbc.so", 10)) && (0 != std::strncmp(name, "libodbccr.so", 12))
+                    && (0 != std::strncmp(name, "libiodbc.so", 11))))
+            {
+                return 0;
+            }
+            for (int i = 0; i < in_object->dlpi_phnum; ++i)
+            {
+                const ElfW(Phdr)& segment = in_object->dlpi_phdr[i];
+                if ((PT_LOAD != segment.p_type) || (0 == (segment.p_flags & PF_X)))
+                {
+                    continue;
+                }
+                const std::uintptr_t begin = in_object->dlpi_addr + segment.p_vaddr;
+                const int ranges = g_managerRanges.load(std::memory_order_relaxed);
+                bool known = false;
+                for (int j = 0; j < ranges; ++j)
+                {
+                    known = known || (g_managerCode[j].m_begin.load(std::memory_order_relaxed) == begin);
+                }
+                if (!known && (ranges < MAX_MANAGER_RANGES))
+                {
+                    g_managerCode[ranges].m_begin.store(begin, std::memory_order_relaxed);
+                    g_managerCode[ranges].m_end.store(begin + segment.p_memsz, std::memory_order_relaxed);
+                    g_managerRanges.store(ranges + 1, std::memory_order_release);
+                }
+            }
+            return 0;
+        },
+        nullptr);
+}
 
 void DriverCallDetail::StopIfIdle() noexcept
 {
