@@ -151,6 +151,8 @@ namespace
         }
         const char* what =
             (CInterface::DRIVER_DESTROYED == in_state) ? "Driver already destroyed!" : "Driver not yet initialized!";
+        // Writes are cancellation points, and a value read holds none off itself.
+        const CancellationHold cancellation;
         if (0 == in_line)
         {
             std::fprintf(stderr, "%s: %s\n", in_function, what);

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "Support/PlatformAbstraction/CancellationHold.h"
+
 namespace Quarn
 {
 namespace ODBC
@@ -116,6 +118,9 @@ namespace ODBC
             m_state->m_changed.notify_all();
             return;
         }
+        // A wait is a cancellation point, and a value read, whose scope ends
+        // here, holds none off itself (CancellationHold.h).
+        const Support::CancellationHold cancellation;
         m_state->m_changed.wait(lock, [&]() { return m_state->m_firing != in_ticket; });
     }
 }
