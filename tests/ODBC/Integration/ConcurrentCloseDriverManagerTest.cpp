@@ -28,7 +28,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <dlfcn.h>
 #include <mutex>
 #include <set>
 #include <shared_mutex>
@@ -39,52 +38,16 @@
 #include <sqlext.h>
 
 #include "DeadlockWatch.h"
+#include "DriverApi.h"
 
 namespace ConcurrentCloseTestDetail
 {
-    /// The functions the rounds call, from unixODBC or from the driver library.
-    struct Api
-    {
-        decltype(&::SQLAllocHandle) m_alloc = nullptr;
-        decltype(&::SQLFreeHandle) m_free = nullptr;
-        decltype(&::SQLSetEnvAttr) m_setEnvAttr = nullptr;
-        decltype(&::SQLDriverConnect) m_connect = nullptr;
-        decltype(&::SQLDisconnect) m_disconnect = nullptr;
-        decltype(&::SQLPrepare) m_prepare = nullptr;
-        decltype(&::SQLExecute) m_execute = nullptr;
-        decltype(&::SQLFetch) m_fetch = nullptr;
-        decltype(&::SQLGetDiagRec) m_diagRec = nullptr;
-        decltype(&::SQLCancel) m_cancel = nullptr;
-    };
-
-    Api DriverManager()
-    {
-        return {&::SQLAllocHandle, &::SQLFreeHandle, &::SQLSetEnvAttr, &::SQLDriverConnect, &::SQLDisconnect,
-                &::SQLPrepare, &::SQLExecute, &::SQLFetch, &::SQLGetDiagRec, &::SQLCancel};
-    }
-
-    template <typename T>
-    void Bind(void* in_library, const char* in_name, T& out_function)
-    {
-        out_function = reinterpret_cast<T>(::dlsym(in_library, in_name));
-        ASSERT_NE(nullptr, reinterpret_cast<void*>(out_function)) << in_name;
-    }
+    using Api = QuarnTest::DriverApi;
 
     /// The driver library's own exports, without a driver manager in between.
     void DirectlyLoaded(Api& out_api)
     {
-        static void* library = ::dlopen(QUARN_DRIVER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(nullptr, library) << ::dlerror();
-        Bind(library, "SQLAllocHandle", out_api.m_alloc);
-        Bind(library, "SQLFreeHandle", out_api.m_free);
-        Bind(library, "SQLSetEnvAttr", out_api.m_setEnvAttr);
-        Bind(library, "SQLDriverConnect", out_api.m_connect);
-        Bind(library, "SQLDisconnect", out_api.m_disconnect);
-        Bind(library, "SQLPrepare", out_api.m_prepare);
-        Bind(library, "SQLExecute", out_api.m_execute);
-        Bind(library, "SQLFetch", out_api.m_fetch);
-        Bind(library, "SQLGetDiagRec", out_api.m_diagRec);
-        Bind(library, "SQLCancel", out_api.m_cancel);
+        ASSERT_EQ("", QuarnTest::LoadDriverApi(QUARN_DRIVER_LIBRARY, out_api));
     }
 
     enum class Close
@@ -483,20 +446,14 @@ namespace ConcurrentCloseTestDetail
         std::set<std::string> m_seen;
     };
 
-    std::string DirectConnectionString()
-    {
-        const char* host = std::getenv("QUARN_TEST_CASSANDRA_HOST");
-        const char* port = std::getenv("QUARN_TEST_CASSANDRA_PORT");
-        return std::string("DRIVER={Quarn Cassandra ODBC Driver};AuthMech=0;Host=") + ((nullptr == host) ? "127.0.0.1" : host)
-            + ";Port=" + ((nullptr == port) ? "9042" : port);
-    }
+    using QuarnTest::DirectConnectionString;
 }
 
 using namespace ConcurrentCloseTestDetail;
 
 TEST_F(ConcurrentCloseTest, ClosingThroughTheDriverManagerBesideAnotherThreadsWork)
 {
-    Run(DriverManager(), "DSN=QuarnPlainSerialisedDSN", false);
+    Run(QuarnTest::DriverManagerApi(), "DSN=QuarnPlainSerialisedDSN", false);
 }
 
 TEST_F(ConcurrentCloseTest, ClosingTheDriverDirectlyBesideAnotherThreadsWork)

@@ -22,7 +22,6 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <dlfcn.h>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -39,6 +38,7 @@
 #include <sqlext.h>
 
 #include "ChildWithErrors.h"
+#include "DriverApi.h"
 
 namespace ThreadCancelTestDetail
 {
@@ -257,32 +257,10 @@ namespace ThreadCancelTestDetail
         ::_exit(0);
     }
 
-    /// The driver library's own exports, past unixODBC.
-    struct Direct
-    {
-        decltype(&::SQLAllocHandle) m_alloc = nullptr;
-        decltype(&::SQLFreeHandle) m_free = nullptr;
-        decltype(&::SQLSetEnvAttr) m_setEnvAttr = nullptr;
-        decltype(&::SQLDriverConnect) m_connect = nullptr;
-        decltype(&::SQLDisconnect) m_disconnect = nullptr;
-        decltype(&::SQLExecDirect) m_execDirect = nullptr;
-        decltype(&::SQLFetch) m_fetch = nullptr;
-    };
-
-    template <typename T>
-    void Bind(void* in_library, const char* in_name, T& out_function)
-    {
-        out_function = reinterpret_cast<T>(::dlsym(in_library, in_name));
-        if (nullptr == reinterpret_cast<void*>(out_function))
-        {
-            Fail(40, in_name);
-        }
-    }
-
     /// What the worker of a direct run and the main thread share.
     struct DirectRun
     {
-        const Direct* m_api = nullptr;
+        const QuarnTest::DriverApi* m_api = nullptr;
         SQLHANDLE m_dbc = SQL_NULL_HANDLE;
         /// Written by the driver's SQLAllocHandle itself: a cancel at the end
         /// of that call leaves the new handle here.
@@ -295,7 +273,7 @@ namespace ThreadCancelTestDetail
     void* DirectWorker(void* in_run)
     {
         DirectRun& run = *static_cast<DirectRun*>(in_run);
-        const Direct& api = *run.m_api;
+        const QuarnTest::DriverApi& api = *run.m_api;
         for (;;)
         {
             if (!SQL_SUCCEEDED(api.m_alloc(SQL_HANDLE_STMT, run.m_dbc, &run.m_stmt))
@@ -315,28 +293,18 @@ namespace ThreadCancelTestDetail
 
     [[noreturn]] void RunDirectChild()
     {
-        void* library = ::dlopen(QUARN_DRIVER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        if (nullptr == library)
+        QuarnTest::DriverApi api;
+        const std::string missing = QuarnTest::LoadDriverApi(QUARN_DRIVER_LIBRARY, api);
+        if (!missing.empty())
         {
-            Fail(42, ::dlerror());
+            Fail(42, missing.c_str());
         }
-        Direct api;
-        Bind(library, "SQLAllocHandle", api.m_alloc);
-        Bind(library, "SQLFreeHandle", api.m_free);
-        Bind(library, "SQLSetEnvAttr", api.m_setEnvAttr);
-        Bind(library, "SQLDriverConnect", api.m_connect);
-        Bind(library, "SQLDisconnect", api.m_disconnect);
-        Bind(library, "SQLExecDirect", api.m_execDirect);
-        Bind(library, "SQLFetch", api.m_fetch);
         SQLHANDLE env = SQL_NULL_HANDLE;
         SQLHANDLE dbc = SQL_NULL_HANDLE;
         api.m_alloc(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
         api.m_setEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         api.m_alloc(SQL_HANDLE_DBC, env, &dbc);
-        const char* host = std::getenv("QUARN_TEST_CASSANDRA_HOST");
-        const char* port = std::getenv("QUARN_TEST_CASSANDRA_PORT");
-        std::string text = std::string("DRIVER={Quarn Cassandra ODBC Driver};AuthMech=0;RowsPerPage=2;Host=")
-                           + ((nullptr == host) ? "127.0.0.1" : host) + ";Port=" + ((nullptr == port) ? "9042" : port);
+        std::string text = QuarnTest::DirectConnectionString() + ";RowsPerPage=2";
         if (!SQL_SUCCEEDED(api.m_connect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr, 0,
                                          nullptr, SQL_DRIVER_NOPROMPT)))
         {
