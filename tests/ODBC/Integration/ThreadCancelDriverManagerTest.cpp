@@ -397,17 +397,22 @@ class ThreadCancelTest : public ::testing::TestWithParam<Inside>
 {
 };
 
+/// The scenario's child ended by itself, with exit code 0 (or found no node).
+void ExpectScenarioPassed(const QuarnTest::ChildOutcome& in_outcome)
+{
+    ASSERT_TRUE(in_outcome.m_ended) << "the scenario did not end within two minutes:\n" << in_outcome.m_errors;
+    if (WIFEXITED(in_outcome.m_status) && (NO_NODE == WEXITSTATUS(in_outcome.m_status)))
+    {
+        GTEST_SKIP() << "no Cassandra node to connect to";
+    }
+    EXPECT_TRUE(WIFEXITED(in_outcome.m_status) && (0 == WEXITSTATUS(in_outcome.m_status)))
+        << Describe(in_outcome.m_status) << ":\n"
+        << in_outcome.m_errors;
+}
+
 TEST_P(ThreadCancelTest, ACancelledThreadEndsAfterTheCallAndItsStatementStaysUsable)
 {
-    const QuarnTest::ChildOutcome outcome = InChild(GetParam());
-    ASSERT_TRUE(outcome.m_ended) << "the scenario did not end within two minutes:\n" << outcome.m_errors;
-    if (WIFEXITED(outcome.m_status) && (NO_NODE == WEXITSTATUS(outcome.m_status)))
-    {
-        GTEST_SKIP() << "no Cassandra node to connect to (DSN=QuarnPlainDSN)";
-    }
-    EXPECT_TRUE(WIFEXITED(outcome.m_status) && (0 == WEXITSTATUS(outcome.m_status)))
-        << Describe(outcome.m_status) << ":\n"
-        << outcome.m_errors;
+    ExpectScenarioPassed(InChild(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, ThreadCancelTest, ::testing::Values(Inside::EXEC_DIRECT, Inside::FETCH, Inside::GET_DATA),
@@ -419,14 +424,5 @@ INSTANTIATE_TEST_SUITE_P(Calls, ThreadCancelTest, ::testing::Values(Inside::EXEC
 
 TEST(ThreadCancelDirectTest, AThreadCancelledInALoopOfDriverCallsAloneEndsAtTheCallsEnd)
 {
-    const QuarnTest::ChildOutcome outcome =
-        QuarnTest::RunInChildReadingErrors([] { RunDirectChild(); }, std::chrono::minutes(2));
-    ASSERT_TRUE(outcome.m_ended) << "the scenario did not end within two minutes:\n" << outcome.m_errors;
-    if (WIFEXITED(outcome.m_status) && (NO_NODE == WEXITSTATUS(outcome.m_status)))
-    {
-        GTEST_SKIP() << "no Cassandra node to connect to";
-    }
-    EXPECT_TRUE(WIFEXITED(outcome.m_status) && (0 == WEXITSTATUS(outcome.m_status)))
-        << Describe(outcome.m_status) << ":\n"
-        << outcome.m_errors;
+    ExpectScenarioPassed(QuarnTest::RunInChildReadingErrors([] { RunDirectChild(); }, std::chrono::minutes(2)));
 }
