@@ -7,7 +7,6 @@
 #include "Core/DSI/COError.h"
 #include "Core/DSI/COStatement.h"
 #include "DSI/Client/DSISimpleResultSet.h"
-#include "DSI/Core/ConnectionLockOffer.h"
 #include "DSI/Core/IParameterSet.h"
 #include "DSI/Core/DSIStatementTextMasker.h"
 #include "DataEngine/COFallbackRefusal.h"
@@ -100,13 +99,6 @@ namespace ZizedovirIROZ
         m_context.m_callDeadline = StatementDeadline(m_statement);
         if (!in_cql.empty() || !m_context.m_prepared)
         {
-            if (!IsNonQuery(in_cql))
-            {
-                // A read's wait for its rows is the statement's own, as its
-                // fetches' are: an execution lets the connection's lock go
-                // for it, so that the connection's other statements go on.
-                DSI::ConnectionLockOffer::LetGoBeforeWait();
-            }
             RunRequest([&]() { m_client->ExecuteStatementDirect(in_cql, m_context); });
             m_isNonQuery = IsNonQuery(in_cql);
         }

@@ -16,6 +16,7 @@
 #include "Core/DSMessages.h"
 #include "DataEngine/COTypeMapper.h"
 
+#include "DSI/Core/ConnectionLockOffer.h"
 #include "DSI/Core/DSIResultSetColumns.h"
 #include "DSI/Core/IColumns.h"
 #include "DSI/MemoryManager/MemoryManager.h"
@@ -269,6 +270,13 @@ namespace ZizedovirIROZ
 
     void WaitForAnswer(CassFuture* in_future, const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline)
     {
+        // Whatever a call waits for here (a prepare, a write's answer, a
+        // read's rows, a schema or catalog read) is its statement's own: the
+        // call lets the connection's lock go for the rest of it, so that the
+        // connection's other statements go on while the node answers, or
+        // does not.  What the connection shares after the wait (the client,
+        // the schema snapshot, the table descriptions) has locks of its own.
+        DSI::ConnectionLockOffer::LetGoBeforeWait();
         if ((nullptr == in_canceled) && !in_deadline.IsSet())
         {
             cass_future_wait(in_future);

@@ -8,6 +8,7 @@
 #include "Core/Client/TypeAgreement.h"
 #include "Core/Conversion/CODataConverter.h"
 
+#include "DSI/Core/ConnectionLockOffer.h"
 #include "DSI/MemoryManager/MemoryManager.h"
 #include "Support/AutoPtr.h"
 #include "Support/Logging/QuarnLog.h"
@@ -467,7 +468,10 @@ namespace ZizedovirIROZ
             ++started;
         }
         // Every thread that started is waited for, even when a later one could
-        // not start: none may outlive the statements it sends.
+        // not start: none may outlive the statements it sends.  Their answers
+        // are the statement's own, waited for as one request's
+        // (WaitForAnswer): without the connection's lock.
+        DSI::ConnectionLockOffer::LetGoBeforeWait();
         for (quarn_uint32 i = 0; i < started; ++i)
         {
             uv_thread_join(&io_context.m_threads[i]);

@@ -1,12 +1,13 @@
 // ConnectionLockOffer: the connection's lock as an execution holds it.
 //
-// The build of a query reads and writes the connection's state, under the
-// connection's lock; the wait for the query's first answer from the data
-// source touches only the statement's own, and the connection's other
-// statements must not stand behind a node that does not answer.  The frame
-// that takes the lock for an execution offers it on its thread; the data
-// source lets it go (LetGoBeforeWait) just before such a wait, for the rest
-// of the call, as a fetch waits without it.  Nothing takes it back while the
+// The build of a statement reads and writes the connection's state, under
+// the connection's lock; a wait for the data source's answer (a prepare, a
+// write, a query's first rows, a schema read) touches only the statement's
+// own, and the connection's other statements must not stand behind a node
+// that does not answer.  The frame that takes the lock for an execution or
+// a catalog function offers it on its thread; the data source lets it go
+// (LetGoBeforeWait) just before its first such wait, for the rest of the
+// call, as a fetch waits without it.  Nothing takes it back while the
 // statement's lock is held, which ranks below it: a frame that needs it again
 // once the statement's work is over takes it anew (Reclaim).
 #pragma once

@@ -179,8 +179,8 @@ namespace ODBC
     private:
         /// in_ownRecords false: a statement's call run through the connection,
         /// which leaves the connection's records (another thread's) as they are.
-        /// in_offerLock: an execution, whose wait for its first answer lets
-        /// the connection lock go (DSI::ConnectionLockOffer).
+        /// in_offerLock: an execution or a catalog function, whose first
+        /// wait on a node lets the connection lock go (DSI::ConnectionLockOffer).
         template <typename TOperation>
         SQLRETURN RunFrame(const char* in_name, bool in_cancelable, bool in_lock, TOperation in_operation,
                            bool in_ownRecords = true, bool in_offerLock = false);

@@ -938,7 +938,7 @@ SQLRETURN Connection::ExecuteCatalogFunction(Statement& io_statement, quarn_int3
         QUARN_LOG_INFO(GetLog(), "Quarn::ODBC", "Connection", "ExecuteCatalogFunction", "%s(%s)",
                        CatalogFunctionInfo::GetName(in_catalogFunctionId), arguments.c_str());
         return in_state.ExecuteCatalogFunction(*this, io_statement, in_catalogFunctionId, in_arguments);
-    }, false);
+    }, false, true);
 }
 
 SQLRETURN Connection::SQLNativeSqlW(SQLWCHAR* in_input, SQLINTEGER in_inputLength, SQLWCHAR* out_output,

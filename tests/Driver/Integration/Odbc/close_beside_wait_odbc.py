@@ -14,7 +14,13 @@
   that needs no node (SELECT 1, or SQLGetTypeInfo in the CQL mode), the
   free of a fourth and a cancel of one of the reads all answer before the
   other read ends, which once waited behind it, and the read then returns
-  its row once the node is back."""
+  its row once the node is back;
+- the same beside a statement's call that waits on the node for the work
+  of a first execution, in every query mode: a read of a table another
+  client has just made (whose description the read fetches first), a
+  write, and the catalog calls SQLTables (the keyspace list) and
+  SQLColumns: the other statement's call answers while that call still
+  waits, and the call answers once the node is back."""
 import ctypes
 import signal
 import threading
@@ -48,6 +54,8 @@ class Api:
                 ("SQLExecDirect", [p, ctypes.c_char_p, ctypes.c_int]),
                 ("SQLColumns", [p, ctypes.c_char_p, ctypes.c_short, ctypes.c_char_p, ctypes.c_short,
                                 ctypes.c_char_p, ctypes.c_short, ctypes.c_char_p, ctypes.c_short]),
+                ("SQLTables", [p, ctypes.c_char_p, ctypes.c_short, ctypes.c_char_p, ctypes.c_short,
+                               ctypes.c_char_p, ctypes.c_short, ctypes.c_char_p, ctypes.c_short]),
                 ("SQLGetTypeInfo", [p, ctypes.c_short]),
                 ("SQLSetStmtAttr", [p, ctypes.c_int, p, ctypes.c_int]),
                 ("SQLFetch", [p]),
@@ -169,6 +177,15 @@ def first_value(api, stmt, column=1):
     return value
 
 
+def call_needing_no_node(api, stmt, mode):
+    """What needs no node: the engine's own SELECT, or the type list in the
+    CQL mode; its return code, first value and the value it must be (None
+    for any)."""
+    if mode == 1:
+        return api.SQLGetTypeInfo(stmt, SQL_ALL_TYPES), first_value(api, stmt), None
+    return api.SQLExecDirect(stmt, b"SELECT 1", SQL_NTS), first_value(api, stmt), "1"
+
+
 def statements_beside_wait(node, keyspace, check, modes=(0, 1, 2)):
     """Per query mode: two reads of one connection wait for their first rows
     on the frozen node while other statements of the connection are used;
@@ -192,10 +209,7 @@ def statements_beside_wait(node, keyspace, check, modes=(0, 1, 2)):
             api.SQLAllocHandle(SQL_HANDLE_STMT, dbc, ctypes.byref(stmt))
 
         def other_call():
-            # what needs no node: the engine's own SELECT, or the type list in the CQL mode
-            if mode == 1:
-                return api.SQLGetTypeInfo(other, SQL_ALL_TYPES), first_value(api, other), None
-            return api.SQLExecDirect(other, b"SELECT 1", SQL_NTS), first_value(api, other), "1"
+            return call_needing_no_node(api, other, mode)
 
         # Everything but the reads' rows is known before the node stops: the
         # schema, the prepared statement, the other statement's call.
@@ -267,5 +281,103 @@ def statements_beside_wait(node, keyspace, check, modes=(0, 1, 2)):
         check(rc in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO) and first_value(api, canceled, 2) == "one",
               f"mode {mode}: the canceled statement's next read answered {rc}")
         check(api.SQLDisconnect(dbc) == SQL_SUCCESS, f"mode {mode}: no disconnect once the reads ended")
+        api.SQLFreeHandle(SQL_HANDLE_DBC, dbc)
+        api.SQLFreeHandle(SQL_HANDLE_ENV, env)
+
+
+# The query time-out of a call beside which another statement's call must
+# answer: it ends the wait of a call that the node would otherwise hold
+# until the client's request time-out.
+FIRST_BOUND = 20
+
+
+def beside_first_executions(node, keyspace, check, modes=(0, 1, 2)):
+    """Per query mode, on one connection: one statement's call waits on the
+    frozen node for the work of a first execution (a read of a table made
+    since the connection read the schema, a write, the keyspace list of
+    SQLTables, the schema read of SQLColumns), and a second statement's
+    call that needs no node answers while the first still waits; the first
+    answers once the node is back, the read with its row and the write's
+    row stored."""
+    api = Api("libodbc.so.2")
+    base = f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host=127.0.0.1;Port={node.port}"
+    for mode in modes:
+        env, dbc = connection(api, f"{base};QueryMode={mode}")
+        waiting, other = ctypes.c_void_p(), ctypes.c_void_p()
+        for stmt in (waiting, other):
+            api.SQLAllocHandle(SQL_HANDLE_STMT, dbc, ctypes.byref(stmt))
+        api.SQLSetStmtAttr(waiting, SQL_ATTR_QUERY_TIMEOUT, ctypes.c_void_p(FIRST_BOUND), 0)
+
+        def other_call():
+            return call_needing_no_node(api, other, mode)
+
+        rc, value, _ = other_call()
+        check(rc in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO) and value is not None,
+              f"mode {mode}: the other call before the freeze answered {rc} ({value})")
+        # Another client makes the table the read names once this connection
+        # has read the schema: the read's first execution reads the table's
+        # description from the node, whether the change has reached the
+        # connection by then (its note of the change) or not (its snapshot
+        # lacks the table).
+        table = f"{keyspace}.t_first{mode}"
+        changer_env, changer = connection(api, f"{base};QueryMode=1")
+        changer_stmt = ctypes.c_void_p()
+        api.SQLAllocHandle(SQL_HANDLE_STMT, changer, ctypes.byref(changer_stmt))
+        for text in (f"DROP TABLE IF EXISTS {table}", f"CREATE TABLE {table} (k int PRIMARY KEY, v text)",
+                     f"INSERT INTO {table} (k, v) VALUES (1, 'one')"):
+            rc = api.SQLExecDirect(changer_stmt, text.encode(), SQL_NTS)
+            check(rc in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO),
+                  f"mode {mode}: the other client's {text.split()[0]} answered {rc}: "
+                  f"{api.first_record(SQL_HANDLE_STMT, changer_stmt)}")
+        api.SQLDisconnect(changer)
+        api.SQLFreeHandle(SQL_HANDLE_DBC, changer)
+        api.SQLFreeHandle(SQL_HANDLE_ENV, changer_env)
+        # A key of its own per mode: the write's row is the mode's own.
+        key = -100 - 10 * mode
+        calls = {
+            "a read's first execution": lambda: api.SQLExecDirect(
+                waiting, f"SELECT v, k FROM {table} WHERE k = 1".encode(), SQL_NTS),
+            "a write": lambda: api.SQLExecDirect(
+                waiting, f"INSERT INTO {keyspace}.t (k, v) VALUES ({key}, 'first')".encode(), SQL_NTS),
+            "SQLTables of the keyspaces": lambda: api.SQLTables(waiting, b"", 0, b"%", SQL_NTS, b"", 0, None, 0),
+            "SQLColumns": lambda: api.SQLColumns(waiting, None, 0, keyspace.encode(), SQL_NTS, b"t", SQL_NTS,
+                                                 None, 0),
+        }
+        for what, call in calls.items():
+            where = f"mode {mode}, beside {what}"
+            outcome = []
+            ended = threading.Event()
+
+            def wait():
+                outcome.append(call())
+                ended.set()
+
+            worker = threading.Thread(target=wait)
+            node.signal(signal.SIGSTOP)
+            try:
+                worker.start()
+                # the call inside its wait on the node
+                time.sleep(0.5)
+                rc, value, expected = other_call()
+                check(not ended.is_set(),
+                      f"{where}: the other statement's call returned ({rc}) only after that call ended "
+                      f"({outcome})")
+                check(rc in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO) and value is not None
+                      and expected in (None, value),
+                      f"{where}: the other statement's call answered {rc} ({value})")
+            finally:
+                node.signal(signal.SIGCONT)
+                worker.join()
+            check(outcome and outcome[0] in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO),
+                  f"{where}: that call answered {outcome} once the node was back: "
+                  f"{api.first_record(SQL_HANDLE_STMT, waiting)}")
+            if what.startswith("a read") and outcome and outcome[0] in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO):
+                value = first_value(api, waiting)
+                check(value == "one", f"{where}: the read's row came back as {value}")
+            api.SQLFreeStmt(waiting, SQL_CLOSE)
+        rc = api.SQLExecDirect(other, f"SELECT v FROM {keyspace}.t WHERE k = {key}".encode(), SQL_NTS)
+        check(rc in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO) and first_value(api, other) == "first",
+              f"mode {mode}: the write beside the other call left no row ({rc})")
+        check(api.SQLDisconnect(dbc) == SQL_SUCCESS, f"mode {mode}: no disconnect once the calls ended")
         api.SQLFreeHandle(SQL_HANDLE_DBC, dbc)
         api.SQLFreeHandle(SQL_HANDLE_ENV, env)

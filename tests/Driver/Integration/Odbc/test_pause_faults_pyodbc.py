@@ -16,8 +16,9 @@ by a free offset, its files in the build tree), through pyodbc:
   their next statements;
 - a disconnect and a connection free beside a call that waits on the frozen
   node are refused with HY010 at once, and the other statements of the
-  connection go on beside two reads waiting for their first rows
-  (close_beside_wait_odbc.py).
+  connection go on beside two reads waiting for their first rows, and
+  beside a read's first execution, a write and catalog calls waiting on
+  the node (close_beside_wait_odbc.py).
 
 Arguments: the repository root, a folder for the node's files and the
 driver library (to load it directly)."""
@@ -31,7 +32,8 @@ import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from statement_kinds_common import KINDS, bounds_while_frozen, create_tables  # noqa: E402
-from close_beside_wait_odbc import close_beside_waiting_calls, statements_beside_wait  # noqa: E402
+from close_beside_wait_odbc import (beside_first_executions, close_beside_waiting_calls,  # noqa: E402
+                                    statements_beside_wait)
 from test_cql_faults_pyodbc import OwnNode, check, failures  # noqa: E402
 
 KEYSPACE = "quarn_pause_faults"
@@ -150,6 +152,7 @@ def main(root, folder, driver_library):
 
         close_beside_waiting_calls(node, driver_library, KEYSPACE, check, make_late_table)
         statements_beside_wait(node, KEYSPACE, check)
+        beside_first_executions(node, KEYSPACE, check)
     finally:
         node.stop()
     for failure in failures:
