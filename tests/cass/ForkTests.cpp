@@ -13,7 +13,7 @@ namespace CassForkDetail {
 int InChild(CassSession* inherited) {
   Statement st(cass_statement_new("SELECT key FROM system.local", 0));
   Future old(cass_session_execute(inherited, st.get()));
-  if (cass_future_error_code(old.get()) != CASS_ERROR_LIB_INVALID_STATE) return 2;
+  if (cass_future_error_code(old.get()) != CASS_ERROR_LIB_OTHER_PROCESS) return 2;
   if (Message(old.get()).find("another process") == std::string::npos) return 3;
   CassSession* fresh = cass_session_new();
   Cluster c = MakeCluster();
