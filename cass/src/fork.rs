@@ -61,26 +61,35 @@ type OpenSocketsGuard = std::sync::MutexGuard<'static, Option<scylla::fork_socke
 
 /// The inode of a descriptor's socket, from its link in /proc/self/fd
 /// ("socket:[123]"); None for anything else.
-fn socket_inode(link: &std::path::Path) -> Option<u64> {
+pub(crate) fn socket_inode(link: &std::path::Path) -> Option<u64> {
     let text = link.to_str()?;
     text.strip_prefix("socket:[")?.strip_suffix(']')?.parse().ok()
 }
 
-/// In the child: every descriptor of a noted socket is replaced by one of
-/// /dev/null (close-on-exec, as the crate's sockets are); without
-/// /dev/null, closed.
+/// In the child: the noted sockets' descriptors closed, and forgotten.
 fn close_copies(sockets: &mut scylla::fork_sockets::OpenSockets) {
+    // A process without connections forks without a look at its descriptors.
+    if sockets.is_empty() {
+        return;
+    }
+    close_sockets(|inode| sockets.holds(inode));
+    sockets.clear();
+}
+
+/// Every descriptor of a socket whose inode `chosen` holds is replaced by
+/// one of /dev/null (close-on-exec, as the crate's sockets are); without
+/// /dev/null, closed.
+pub(crate) fn close_sockets(chosen: impl Fn(u64) -> bool) {
     let Ok(entries) = std::fs::read_dir("/proc/self/fd") else { return };
     let mut copies = Vec::new();
     for entry in entries.flatten() {
         let Some(fd) = entry.file_name().to_str().and_then(|n| n.parse::<i32>().ok()) else { continue };
         if let Some(inode) = std::fs::read_link(entry.path()).ok().as_deref().and_then(socket_inode) {
-            if sockets.holds(inode) {
+            if chosen(inode) {
                 copies.push(fd);
             }
         }
     }
-    sockets.clear();
     if copies.is_empty() {
         return;
     }
