@@ -70,6 +70,9 @@ pub const CASS_ERROR_LIB_SCHEMA_NOT_AGREED: CassError = lib(37);
 /// The session was made in another process, before a fork: it refuses
 /// every request in this one.
 pub const CASS_ERROR_LIB_OTHER_PROCESS: CassError = lib(38);
+/// Its message.
+pub const OTHER_PROCESS_MESSAGE: &str =
+    "The session was made in another process (before a fork); make a new session in this process";
 pub const CASS_ERROR_SERVER_SERVER_ERROR: CassError = server(0x0000);
 pub const CASS_ERROR_SERVER_PROTOCOL_ERROR: CassError = server(0x000A);
 pub const CASS_ERROR_SERVER_BAD_CREDENTIALS: CassError = server(0x0100);

@@ -254,7 +254,7 @@ pub unsafe extern "C" fn cass_session_free(s: *mut CassSession) {
 }
 
 fn forked() -> *mut CassFuture {
-    CassFuture::failed(CASS_ERROR_LIB_OTHER_PROCESS, "The session was made in another process (before a fork); make a new session in this process")
+    CassFuture::failed(CASS_ERROR_LIB_OTHER_PROCESS, OTHER_PROCESS_MESSAGE)
 }
 
 /// Runs `work` on the runtime and completes the returned future with it.

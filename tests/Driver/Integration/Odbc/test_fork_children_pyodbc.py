@@ -164,10 +164,11 @@ def refusal_of(call):
     return f"answered {outcome!r:.100}"
 
 
-def inherited_child(connection, cursor, report):
+def inherited_child(connection, cursor, paged, report):
     """In the child: the parent's connection and its cursor, which executed
-    QUERY before the fork.  Writes one line of what went wrong (empty: all
-    held) to report, then waits for the parent to close its end."""
+    KEYED_QUERY before the fork, and a cursor of another connection of the
+    parent's whose next page was being read ahead at the fork.  Writes one
+    line of what went wrong (empty: all held) to report."""
     problems = []
     fresh = connection.cursor()
     calls = [
@@ -180,6 +181,8 @@ def inherited_child(connection, cursor, report):
         ("SQLPrepare", lambda: fresh.execute(KEYED_QUERY, SKU).fetchall()),
         # The text the cursor ran last: pyodbc executes its prepared statement again.
         ("SQLExecute of the parent's statement", lambda: cursor.execute(KEYED_QUERY, SKU).fetchall()),
+        # A future the parent's runtime would have ended, never set in the child.
+        ("SQLFetch of a page read ahead before the fork", paged.fetchall),
     ]
     for name, call in calls:
         refusal = refusal_of(call)
@@ -191,6 +194,7 @@ def inherited_child(connection, cursor, report):
         fresh.close()
         cursor.close()
         connection.close()
+        paged.connection.close()
     except pyodbc.Error as error:
         problems.append(f"SQLGetInfo or a free failed: {error.args}")
     os.write(report, ("; ".join(problems) + "\n").encode())
@@ -206,6 +210,11 @@ def inherited_connection():
     cursor = connection.cursor()
     if len(cursor.execute(QUERY).fetchall()) != ROWS or len(cursor.execute(KEYED_QUERY, SKU).fetchall()) != 1:
         return ["the parent does not read its rows"]
+    # CQL read two rows a page: the first page is read, the next asked for.
+    paged_connection = pyodbc.connect(CONNECTION + ";QueryMode=1;RowsPerPage=2", autocommit=True)
+    paged = paged_connection.cursor().execute(QUERY)
+    if paged.fetchone() is None:
+        return ["the parent does not read its first page"]
     before_fork = client_ports(os.getpid())
     report_read, report_write = os.pipe()
     hold_read, hold_write = os.pipe()
@@ -215,7 +224,7 @@ def inherited_connection():
         os.close(report_read)
         os.close(hold_write)
         try:
-            inherited_child(connection, cursor, report_write)
+            inherited_child(connection, cursor, paged, report_write)
         finally:
             # Lives until the parent has looked at its sockets.
             os.read(hold_read, 1)
@@ -238,6 +247,7 @@ def inherited_connection():
             failures.append(f"the child holds {len(kept)} of its parent's sockets to the node")
         cursor.close()
         connection.close()
+        paged_connection.close()
         # The node's side of each of the parent's connections closes once
         # the parent's close reached it (a copy in the child would keep it).
         ended = False
