@@ -2,6 +2,7 @@
 // with a clear error, and a new session made in the child works; a future
 // the parent left unfinished ends in the child at once with that error.
 #include "CassTestSupport.h"
+#include "ChildWithErrors.h"
 
 #include <chrono>
 
@@ -33,17 +34,20 @@ int InChild(CassSession* inherited) {
   return 0;
 }
 
+// The child's exit status; a child that hangs is killed and fails the test.
+void ExpectChildSucceeds(int (*in_work)(void*), void* in_argument) {
+  fflush(nullptr);
+  const QuarnTest::ChildOutcome child =
+      QuarnTest::RunInChildReadingErrors([&]() { _exit(in_work(in_argument)); }, std::chrono::seconds(120));
+  ASSERT_TRUE(child.m_ended) << "the child hung: " << child.m_errors;
+  ASSERT_TRUE(WIFEXITED(child.m_status)) << "the child crashed: " << child.m_errors;
+  EXPECT_EQ(WEXITSTATUS(child.m_status), 0) << child.m_errors;
+}
+
 TEST(CassFork, AChildRefusesInheritedSessionsAndMakesItsOwn) {
   CassSession* parent = Shared();
   ASSERT_TRUE(Exec("SELECT key FROM system.local"));
-  fflush(nullptr);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) _exit(InChild(parent));
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status)) << "the child crashed";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectChildSucceeds([](void* in_parent) { return InChild(static_cast<CassSession*>(in_parent)); }, parent);
   // The parent's session is untouched.
   EXPECT_TRUE(Exec("SELECT key FROM system.local"));
 }
@@ -76,14 +80,7 @@ TEST(CassFork, AFutureUnfinishedAtTheForkEndsInTheChild) {
   CassSession* session = cass_session_new();
   CassFuture* connect = cass_session_connect(session, c.get());
   ASSERT_FALSE(cass_future_ready(connect)) << "the connect to a silent node ended at once";
-  fflush(nullptr);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) _exit(AwaitInherited(connect));
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status)) << "the child crashed";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectChildSucceeds([](void* in_future) { return AwaitInherited(static_cast<CassFuture*>(in_future)); }, connect);
   // The parent's connect is still its own: unfinished, and given up on.
   EXPECT_FALSE(cass_future_ready(connect));
   cass_future_free(connect);
