@@ -238,6 +238,9 @@ typedef enum CassError_ {
    * seen to agree on the schema afterwards: not within the session's wait
    * for agreement (60 s), or the check itself failed.  The change stands. */
   CASS_ERROR_LIB_SCHEMA_NOT_AGREED = CASS_ERROR(CASS_ERROR_SOURCE_LIB, 37),
+  /* The session was made in another process, before a fork: it refuses
+   * every request in this one.  Make a new session in this process. */
+  CASS_ERROR_LIB_OTHER_PROCESS = CASS_ERROR(CASS_ERROR_SOURCE_LIB, 38),
   CASS_ERROR_SERVER_SERVER_ERROR = CASS_ERROR(CASS_ERROR_SOURCE_SERVER, 0x0000),
   CASS_ERROR_SERVER_PROTOCOL_ERROR = CASS_ERROR(CASS_ERROR_SOURCE_SERVER, 0x000A),
   CASS_ERROR_SERVER_BAD_CREDENTIALS = CASS_ERROR(CASS_ERROR_SOURCE_SERVER, 0x0100),
@@ -371,6 +374,9 @@ CassFuture* cass_session_prepare_from_existing(CassSession* session, CassStateme
 /* How many texts the session keeps prepared, with the process's other
  * sessions of its cluster (they share what they prepared). */
 size_t cass_session_prepared_count(const CassSession* session);
+/* Whether the session was made in another process (before a fork), where
+ * every request of it fails with CASS_ERROR_LIB_OTHER_PROCESS. */
+cass_bool_t cass_session_of_other_process(const CassSession* session);
 /* How many schema changes the process's sessions, of every cluster it
  * reaches, have been told of so far, counted as the first event of each
  * arrives (one change is told to every session of its cluster), before the

@@ -67,6 +67,12 @@ pub const CASS_ERROR_LIB_TABLE_CHANGED: CassError = lib(36);
 /// seen to agree on the schema afterwards: not within the session's wait for
 /// agreement, or the check itself failed.  The change is not undone.
 pub const CASS_ERROR_LIB_SCHEMA_NOT_AGREED: CassError = lib(37);
+/// The session was made in another process, before a fork: it refuses
+/// every request in this one.
+pub const CASS_ERROR_LIB_OTHER_PROCESS: CassError = lib(38);
+/// Its message.
+pub const OTHER_PROCESS_MESSAGE: &str =
+    "The session was made in another process (before a fork); make a new session in this process";
 pub const CASS_ERROR_SERVER_SERVER_ERROR: CassError = server(0x0000);
 pub const CASS_ERROR_SERVER_PROTOCOL_ERROR: CassError = server(0x000A);
 pub const CASS_ERROR_SERVER_BAD_CREDENTIALS: CassError = server(0x0100);
@@ -377,6 +383,7 @@ fn desc(code: CassError) -> &'static str {
         CASS_ERROR_LIB_NO_TRACING_ID => "No tracing ID\0",
         CASS_ERROR_LIB_TABLE_CHANGED => "Table changed since the statement was prepared\0",
         CASS_ERROR_LIB_SCHEMA_NOT_AGREED => "Schema change made, not yet agreed by every node\0",
+        CASS_ERROR_LIB_OTHER_PROCESS => "Session made in another process\0",
         CASS_ERROR_SERVER_SERVER_ERROR => "Server error\0",
         CASS_ERROR_SERVER_PROTOCOL_ERROR => "Protocol error\0",
         CASS_ERROR_SERVER_BAD_CREDENTIALS => "Bad credentials\0",

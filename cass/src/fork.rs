@@ -10,6 +10,15 @@
 //! back on both sides.  In the child
 //! the shared statements start empty: a parent's thread may have been
 //! inside one of them, and the child's sessions prepare for themselves.
+//!
+//! The child also closes its copies of the sockets the parent's sessions
+//! had open to nodes (the crate notes them, `scylla::fork_sockets`): it
+//! cannot use them, and while a copy is open the connection stays
+//! established on the node, after the parent closed it, until the child
+//! ends.  Only the child's copy goes (a shutdown would end the parent's
+//! connection too): another descriptor takes its number, so that nothing
+//! of the child is given that number by a later open while the leaked
+//! sessions of the parent still name it.
 
 use std::any::Any;
 use std::cell::RefCell;
@@ -26,6 +35,7 @@ pub extern "C" fn cass_fork_prepare() {
         Box::new(crate::prepare::lock_for_fork()),
         Box::new(crate::ffi::lock_for_fork()),
         Box::new(scylla::cluster::metadata::lock_schema_changes_for_fork()),
+        Box::new(scylla::fork_sockets::lock_open_sockets_for_fork()),
     ];
     HELD.with(|h| *h.borrow_mut() = held);
 }
@@ -36,9 +46,64 @@ fn release(in_child: bool) {
         if let Some(shared) = held.get_mut(1) {
             crate::prepare::forget_in_child(shared.as_mut());
         }
+        if let Some(sockets) = held.get_mut(4).and_then(|g| g.downcast_mut::<OpenSocketsGuard>()) {
+            if let Some(sockets) = sockets.as_mut() {
+                close_copies(sockets);
+            }
+        }
     }
     while let Some(guard) = held.pop() {
         drop(guard);
+    }
+}
+
+type OpenSocketsGuard = std::sync::MutexGuard<'static, Option<scylla::fork_sockets::OpenSockets>>;
+
+/// The inode of a descriptor's socket, from its link in /proc/self/fd
+/// ("socket:[123]"); None for anything else.
+pub(crate) fn socket_inode(link: &std::path::Path) -> Option<u64> {
+    let text = link.to_str()?;
+    text.strip_prefix("socket:[")?.strip_suffix(']')?.parse().ok()
+}
+
+/// In the child: the noted sockets' descriptors closed, and forgotten.
+fn close_copies(sockets: &mut scylla::fork_sockets::OpenSockets) {
+    // A process without connections forks without a look at its descriptors.
+    if sockets.is_empty() {
+        return;
+    }
+    close_sockets(|inode| sockets.holds(inode));
+    sockets.clear();
+}
+
+/// Every descriptor of a socket whose inode `chosen` holds is replaced by
+/// one of /dev/null (close-on-exec, as the crate's sockets are); without
+/// /dev/null, closed.
+pub(crate) fn close_sockets(chosen: impl Fn(u64) -> bool) {
+    let Ok(entries) = std::fs::read_dir("/proc/self/fd") else { return };
+    let mut copies = Vec::new();
+    for entry in entries.flatten() {
+        let Some(fd) = entry.file_name().to_str().and_then(|n| n.parse::<i32>().ok()) else { continue };
+        if let Some(inode) = std::fs::read_link(entry.path()).ok().as_deref().and_then(socket_inode) {
+            if chosen(inode) {
+                copies.push(fd);
+            }
+        }
+    }
+    if copies.is_empty() {
+        return;
+    }
+    // SAFETY: plain descriptor calls on numbers this process holds.
+    unsafe {
+        let null = libc::open(c"/dev/null".as_ptr(), libc::O_RDWR | libc::O_CLOEXEC);
+        for fd in copies {
+            if null < 0 || libc::dup3(null, fd, libc::O_CLOEXEC) < 0 {
+                libc::close(fd);
+            }
+        }
+        if null >= 0 {
+            libc::close(null);
+        }
     }
 }
 

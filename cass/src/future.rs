@@ -41,6 +41,9 @@ pub struct CassFuture {
     tag: u32,
     state: Mutex<State>,
     cond: Condvar,
+    /// The process it was made in: one unfinished at a fork is never set in
+    /// the child, whose copy of the runtime has no threads.
+    pid: u32,
 }
 
 impl CassFuture {
@@ -56,6 +59,7 @@ impl CassFuture {
                 abort: None,
             }),
             cond: Condvar::new(),
+            pid: crate::runtime::current_pid(),
         })
     }
 
@@ -71,6 +75,23 @@ impl CassFuture {
 
     fn lock(&self) -> MutexGuard<'_, State> {
         self.state.lock().unwrap_or_else(|p| p.into_inner())
+    }
+
+    /// The state, for a caller that waits for or looks at the outcome: in a
+    /// forked child, a future its parent left unfinished (a page read ahead,
+    /// a request in flight) ends now as its session's requests do there,
+    /// instead of never.  What it held goes unreleased: it belongs to the
+    /// parent's runtime.
+    fn lock_outcome(&self) -> MutexGuard<'_, State> {
+        let mut s = self.lock();
+        if !s.done && self.pid != crate::runtime::current_pid() {
+            s.done = true;
+            s.outcome = Err(Failure::new(CASS_ERROR_LIB_OTHER_PROCESS, OTHER_PROCESS_MESSAGE));
+            s.callback = None;
+            std::mem::forget(s.awaited.take());
+            std::mem::forget(s.abort.take());
+        }
+        s
     }
 
     /// Keeps `guard` until the outcome is set or the future is abandoned.
@@ -134,7 +155,7 @@ impl CassFuture {
                 abort: None,
             })
         });
-        let mut s = self.lock();
+        let mut s = self.lock_outcome();
         if Self::wait_refused(&s) {
             drop(s);
             return REFUSED.lock().unwrap_or_else(|p| p.into_inner());
@@ -231,7 +252,7 @@ pub unsafe extern "C" fn cass_future_set_callback(f: *mut CassFuture, callback: 
 
 #[no_mangle]
 pub unsafe extern "C" fn cass_future_ready(f: *mut CassFuture) -> CassBool {
-    ffi::guard(ffi::CASS_FALSE, || future(f).map_or(ffi::CASS_FALSE, |f| f.lock().done as CassBool))
+    ffi::guard(ffi::CASS_FALSE, || future(f).map_or(ffi::CASS_FALSE, |f| f.lock_outcome().done as CassBool))
 }
 
 #[no_mangle]
@@ -248,7 +269,7 @@ pub unsafe extern "C" fn cass_future_wait_timed(f: *mut CassFuture, timeout_us: 
     ffi::guard(ffi::CASS_FALSE, || {
         let Some(f) = future(f) else { return ffi::CASS_FALSE };
         let deadline = Instant::now() + Duration::from_micros(timeout_us);
-        let mut s = f.lock();
+        let mut s = f.lock_outcome();
         if CassFuture::wait_refused(&s) {
             return ffi::CASS_FALSE;
         }

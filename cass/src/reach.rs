@@ -15,6 +15,7 @@
 
 use std::collections::HashSet;
 use std::net::{IpAddr, SocketAddr};
+use std::os::fd::AsRawFd;
 use std::pin::Pin;
 use std::sync::{Arc, Mutex, Weak};
 use std::time::Duration;
@@ -23,7 +24,7 @@ use scylla::client::session::Session;
 use scylla::cluster::metadata::Peer;
 use scylla::policies::host_filter::HostFilter;
 use tokio::io::{AsyncReadExt, AsyncWriteExt};
-use tokio::net::TcpStream;
+use tokio::net::TcpSocket;
 use tokio::time::Instant;
 
 use crate::log;
@@ -79,7 +80,14 @@ const OPTIONS: [u8; 9] = [0x04, 0, 0, 0, 0x05, 0, 0, 0, 0];
 /// Asks the node at `addr` whether it answers; it never returns while the
 /// node is silent: the caller bounds it.
 pub async fn probe(addr: SocketAddr, tls: Option<&openssl::ssl::SslContext>) -> Answer {
-    let Ok(mut tcp) = TcpStream::connect(addr).await else { return Answer::Failed };
+    let socket = match addr {
+        SocketAddr::V4(_) => TcpSocket::new_v4(),
+        SocketAddr::V6(_) => TcpSocket::new_v6(),
+    };
+    let Ok(socket) = socket else { return Answer::Failed };
+    // A child forked meanwhile closes its copy (see `fork.rs`).
+    let _noted = scylla::fork_sockets::Noted::new(socket.as_raw_fd());
+    let Ok(mut tcp) = socket.connect(addr).await else { return Answer::Failed };
     if let Some(ctx) = tls {
         let Ok(ssl) = openssl::ssl::Ssl::new(ctx) else { return Answer::Failed };
         let Ok(mut s) = tokio_openssl::SslStream::new(ssl, tcp) else { return Answer::Failed };

@@ -254,7 +254,7 @@ pub unsafe extern "C" fn cass_session_free(s: *mut CassSession) {
 }
 
 fn forked() -> *mut CassFuture {
-    CassFuture::failed(CASS_ERROR_LIB_INVALID_STATE, "The session was made in another process (before a fork); make a new session in this process")
+    CassFuture::failed(CASS_ERROR_LIB_OTHER_PROCESS, OTHER_PROCESS_MESSAGE)
 }
 
 /// Runs `work` on the runtime and completes the returned future with it.
@@ -920,6 +920,12 @@ pub unsafe extern "C" fn cass_session_prepare_from_existing(s: *mut CassSession,
 #[no_mangle]
 pub unsafe extern "C" fn cass_session_prepared_count(s: *const CassSession) -> usize {
     ffi::guard(0, || session(s).map_or(0, |s| s.shared.prepared.len()))
+}
+
+/// Whether the session was made before a fork, in the parent process.
+#[no_mangle]
+pub unsafe extern "C" fn cass_session_of_other_process(s: *const CassSession) -> ffi::CassBool {
+    ffi::guard(0, || session(s).is_some_and(|s| s.shared.pid != runtime::current_pid()) as ffi::CassBool)
 }
 
 /// How many schema change events the process has received so far, counted

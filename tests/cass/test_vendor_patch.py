@@ -88,7 +88,8 @@ class VendorPatch(unittest.TestCase):
         release = os.path.join(self.cargo_home, "registry", "src", "index.example-0", f"scylla-{VERSION}")
         shutil.copytree(os.path.join(self.vendor, "scylla"), release)
         with open(os.path.join(self.vendor, "scylla.patch"), "rb") as p:
-            subprocess.run(["patch", "-R", "-p1", "-s", "-F0"], cwd=release, stdin=p, check=True)
+            # -E: a file the patch adds is not in the release (the script's own reversal does the same).
+            subprocess.run(["patch", "-R", "-E", "-p1", "-s", "-F0"], cwd=release, stdin=p, check=True)
         if change:
             change(release)
         return release

@@ -4,10 +4,12 @@
 //! data types, the replay of the cell decoder's fuzz corpus, what a
 //! request's attempts say about whether it was sent, what a prepare waits
 //! for (against scripted nodes of the test's own), and how the schema
-//! change events are counted for each cluster.
+//! change events are counted for each cluster, and which sockets a forked
+//! child closes.
 
 mod corpus;
 mod events;
+mod fork;
 mod getters;
 mod handles;
 mod items;

@@ -316,6 +316,7 @@ namespace ZizedovirIROZ
         // A direct execution's mark holds for the text that follows it only: a
         // later SQLPrepare on the statement prepares on the server again.
         const bool prepare = std::exchange(m_prepare, true);
+        m_client->RefuseSessionOfOtherProcess();
         m_catalogSchemaRead = false;
         Support::quarn_string text = std::move(in_text);
         const Support::quarn_string& separator = m_settings->VTTableNameSeparator;
@@ -367,6 +368,10 @@ namespace ZizedovirIROZ
         bool in_filterAsIdentifier)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, ENGINE_NS, ENGINE_CLASS, "MakeNewMetadataTable");
+        // Every catalog function, also those the connection could answer
+        // without the node: a ping of a client library's (SQLTables) must
+        // not find such a connection usable.
+        m_client->RefuseSessionOfOtherProcess();
         m_isMetadataOnly = true;
         m_catalogSchemaRead = false;
         using Source = Support::AutoPtr<DSI::DSIMetadataSource>;

@@ -356,6 +356,14 @@ namespace ZizedovirIROZ
         }
     }
 
+    void CassandraClient::RefuseSessionOfOtherProcess() const
+    {
+        if (m_session && cass_session_of_other_process(m_session.Get()))
+        {
+            ThrowSessionOfOtherProcess();
+        }
+    }
+
     void CassandraClient::Disconnect()
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "Disconnect");

@@ -77,6 +77,12 @@ namespace ZizedovirIROZ
         void Disconnect();
 
         CassSession* GetSession() const { return m_session.Get(); }
+        // Ends the call with the one plain record of a session made in
+        // another process (a forked child's copy of its parent's
+        // connection): every call that needs the session begins here, so
+        // that none answers from what the copy holds (a catalog call from
+        // an empty snapshot) or names another cause first.
+        void RefuseSessionOfOtherProcess() const;
         const COConnectionSettings* GetSettings() const { return m_settings; }
         void GetDefaultKeyspace(Support::quarn_wstring& out_keyspace) const { out_keyspace = m_defaultKeyspace; }
         COSchemaMap& GetSchemaMap() { return m_schemaMap; }

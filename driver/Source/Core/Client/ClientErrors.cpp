@@ -175,8 +175,18 @@ namespace ZizedovirIROZ
         return Support::quarn_wstring(description);
     }
 
+    void ThrowSessionOfOtherProcess()
+    {
+        throw Support::ErrorException(Support::DIAG_COMM_LINK_FAILURE, CO_MESSAGE_COMPONENT,
+                                      Support::quarn_wstring(u"COSessionOfOtherProcess"));
+    }
+
     void ThrowClientError(const char* in_messageKey, CassError in_code, const Support::quarn_wstring& in_text)
     {
+        if (CASS_ERROR_LIB_OTHER_PROCESS == in_code)
+        {
+            ThrowSessionOfOtherProcess();
+        }
         const Support::quarn_wstring cause = ClientErrorCause(in_code);
         const Support::quarn_wstring text = (in_text.IsNull() || (0 == in_text.GetLength())) ? cause : in_text;
         const Support::quarn_string message = text.GetAsAnsiString(Support::ENC_UTF8);

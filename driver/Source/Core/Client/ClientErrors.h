@@ -42,10 +42,17 @@ namespace ZizedovirIROZ
     // text, whatever it echoes of a statement or a value.
     Support::quarn_string WithoutSourceLocations(const Support::quarn_string& in_message);
 
+    // Raises the one plain record of a connection used in a process it was
+    // not made in (a forked child's copy of its parent's): its session
+    // refuses every request there, so the link to Cassandra is not there
+    // (08S01), whatever the call.
+    [[noreturn]] void ThrowSessionOfOtherProcess();
+
     // Raises the failure under the message key ("COExecutionFailed" or
     // "COPrepareFailed"; "COTableMadeAgain" in its place for a failure of
     // IsTableMadeAgain, "COStatementForgotten" for a statement the node
-    // answered UNPREPARED for each time it was prepared again) with the state of ClientErrorState; its parameters
+    // answered UNPREPARED for each time it was prepared again; a session of
+    // another process raises ThrowSessionOfOtherProcess's record) with the state of ClientErrorState; its parameters
     // are the code (for the driver's own use, never shown), the text and
     // the cause in words.
     [[noreturn]] void ThrowClientError(const char* in_messageKey, CassError in_code,

@@ -11,6 +11,11 @@
    connects through the parent's environment, and the statement answers
    SQL_INVALID_HANDLE at once.
 
+   Last, a child uses a connection the parent made and a statement it
+   prepared: SQLExecute, SQLExecDirect, SQLTables and SQLColumns fail with
+   the one record that says the session was made in another process
+   first; SQLGetInfo, SQLGetConnectAttr and the frees answer.
+
    Arguments: the driver library, a connection string to the node, the
    number of children.  Every child is bounded by a generous time-out only
    to end a hang; the program answers 0 when none hung and each read its
@@ -48,6 +53,9 @@ typedef SQLRETURN (*FetchFn)(SQLHSTMT);
 typedef SQLRETURN (*FreeStmtFn)(SQLHSTMT, SQLUSMALLINT);
 typedef SQLRETURN (*TablesFn)(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
                               SQLSMALLINT);
+typedef SQLRETURN (*ColumnsFn)(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
+                               SQLSMALLINT);
+typedef SQLRETURN (*GetConnectAttrFn)(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER, SQLINTEGER*);
 typedef SQLRETURN (*GetInfoFn)(SQLHDBC, SQLUSMALLINT, SQLPOINTER, SQLSMALLINT, SQLSMALLINT*);
 typedef SQLRETURN (*GetDiagRecFn)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR*, SQLINTEGER*, SQLCHAR*, SQLSMALLINT,
                                   SQLSMALLINT*);
@@ -65,6 +73,8 @@ static struct
     FetchFn fetch;
     FreeStmtFn freeStmt;
     TablesFn tables;
+    ColumnsFn columns;
+    GetConnectAttrFn getConnectAttr;
     GetInfoFn getInfo;
     GetDiagRecFn getDiagRec;
 } odbc;
@@ -345,6 +355,65 @@ static int wait_bounded(pid_t in_child)
     }
 }
 
+/* Whether the call failed with the record of a session made in another
+   process first; says what it did otherwise. */
+static int refused_plainly(const char* in_call, SQLRETURN in_rc, SQLSMALLINT in_type, SQLHANDLE in_handle)
+{
+    SQLCHAR state[6] = "";
+    SQLCHAR text[512] = "";
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    if (SQL_ERROR == in_rc)
+    {
+        odbc.getDiagRec(in_type, in_handle, 1, state, &native, text, sizeof(text), &length);
+        if ((0 == strcmp((const char*)state, "08S01")) && (101138 == native)
+            && (NULL != strstr((const char*)text, "made in another process")))
+        {
+            return 1;
+        }
+    }
+    fprintf(stderr, "%s on the parent's connection in a child: %d, record 1 %s (%d) %s\n", in_call, (int)in_rc,
+            (const char*)state, (int)native, (const char*)text);
+    return 0;
+}
+
+/* In a child: the parent's connection and its prepared statement. */
+static int inherited_child(SQLHDBC in_dbc, SQLHSTMT in_prepared)
+{
+    int ok = refused_plainly("SQLExecute", odbc.execute(in_prepared), SQL_HANDLE_STMT, in_prepared);
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(odbc.alloc(SQL_HANDLE_STMT, in_dbc, &stmt)))
+    {
+        return 30;
+    }
+    ok &= refused_plainly("SQLExecDirect", odbc.execDirect(stmt, (SQLCHAR*)"SELECT sku FROM " TABLE, SQL_NTS),
+                          SQL_HANDLE_STMT, stmt);
+    ok &= refused_plainly("SQLTables",
+                          odbc.tables(stmt, NULL, 0, (SQLCHAR*)"quarn_demo", SQL_NTS, (SQLCHAR*)"products", SQL_NTS,
+                                      NULL, 0),
+                          SQL_HANDLE_STMT, stmt);
+    ok &= refused_plainly("SQLColumns",
+                          odbc.columns(stmt, NULL, 0, (SQLCHAR*)"quarn_demo", SQL_NTS, (SQLCHAR*)"products", SQL_NTS,
+                                       NULL, 0),
+                          SQL_HANDLE_STMT, stmt);
+    char name[64] = "";
+    SQLSMALLINT length = 0;
+    SQLUINTEGER autocommit = 0;
+    if (!SQL_SUCCEEDED(odbc.getInfo(in_dbc, SQL_DBMS_NAME, name, sizeof(name), &length))
+        || !SQL_SUCCEEDED(odbc.getConnectAttr(in_dbc, SQL_ATTR_AUTOCOMMIT, &autocommit, 0, NULL)))
+    {
+        fprintf(stderr, "SQLGetInfo or SQLGetConnectAttr failed on the parent's connection in a child\n");
+        ok = 0;
+    }
+    if (!SQL_SUCCEEDED(odbc.free(SQL_HANDLE_STMT, stmt)) || !SQL_SUCCEEDED(odbc.free(SQL_HANDLE_STMT, in_prepared))
+        || !SQL_SUCCEEDED(odbc.disconnect(in_dbc)) || !SQL_SUCCEEDED(odbc.free(SQL_HANDLE_DBC, in_dbc)))
+    {
+        fprintf(stderr, "a free of the parent's handles failed in a child\n");
+        ok = 0;
+    }
+    return ok ? 0 : 31;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 4)
@@ -371,6 +440,8 @@ int main(int argc, char** argv)
     odbc.fetch = (FetchFn)export_of(library, "SQLFetch");
     odbc.freeStmt = (FreeStmtFn)export_of(library, "SQLFreeStmt");
     odbc.tables = (TablesFn)export_of(library, "SQLTables");
+    odbc.columns = (ColumnsFn)export_of(library, "SQLColumns");
+    odbc.getConnectAttr = (GetConnectAttrFn)export_of(library, "SQLGetConnectAttr");
     odbc.getInfo = (GetInfoFn)export_of(library, "SQLGetInfo");
     odbc.getDiagRec = (GetDiagRecFn)export_of(library, "SQLGetDiagRec");
 
@@ -452,11 +523,29 @@ int main(int argc, char** argv)
            (0 == busyHandleStatus) ? "the statement answered SQL_INVALID_HANDLE" : "failed", busyForks,
            busyHandleStatus);
     odbc.free(SQL_HANDLE_STMT, looping);
+
+    /* A connection and a prepared statement of the parent's, used in a child. */
+    SQLHSTMT prepared = SQL_NULL_HSTMT;
+    int inheritedStatus = 32;
+    if (SQL_SUCCEEDED(odbc.alloc(SQL_HANDLE_STMT, busy[1].dbc, &prepared))
+        && SQL_SUCCEEDED(odbc.prepare(prepared, (SQLCHAR*)"SELECT sku, name FROM " TABLE, SQL_NTS)))
+    {
+        fflush(NULL);
+        const pid_t child = fork();
+        if (0 == child)
+        {
+            _exit(inherited_child(busy[1].dbc, prepared));
+        }
+        inheritedStatus = wait_bounded(child);
+    }
+    odbc.free(SQL_HANDLE_STMT, prepared);
+    printf("a child on its parent's connection: %s (status %d)\n",
+           (0 == inheritedStatus) ? "refused plainly, SQLGetInfo and the frees answered" : "failed", inheritedStatus);
     for (int i = 0; i < 4; ++i)
     {
         odbc.disconnect(busy[i].dbc);
         odbc.free(SQL_HANDLE_DBC, busy[i].dbc);
     }
     odbc.free(SQL_HANDLE_ENV, env);
-    return ((0 == hung) && (0 == failed) && (calls > 0) && (0 == busyHandleStatus)) ? 0 : 1;
+    return ((0 == hung) && (0 == failed) && (calls > 0) && (0 == busyHandleStatus) && (0 == inheritedStatus)) ? 0 : 1;
 }
