@@ -356,9 +356,14 @@ namespace ZizedovirIROZ
         }
     }
 
+    bool CassandraClient::IsSessionOfOtherProcess() const
+    {
+        return m_session && cass_session_of_other_process(m_session.Get());
+    }
+
     void CassandraClient::RefuseSessionOfOtherProcess() const
     {
-        if (m_session && cass_session_of_other_process(m_session.Get()))
+        if (IsSessionOfOtherProcess())
         {
             ThrowSessionOfOtherProcess();
         }

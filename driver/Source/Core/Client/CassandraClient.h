@@ -83,6 +83,7 @@ namespace ZizedovirIROZ
         // that none answers from what the copy holds (a catalog call from
         // an empty snapshot) or names another cause first.
         void RefuseSessionOfOtherProcess() const;
+        bool IsSessionOfOtherProcess() const;
         const COConnectionSettings* GetSettings() const { return m_settings; }
         void GetDefaultKeyspace(Support::quarn_wstring& out_keyspace) const { out_keyspace = m_defaultKeyspace; }
         COSchemaMap& GetSchemaMap() { return m_schemaMap; }

@@ -161,6 +161,15 @@ namespace ZizedovirIROZ
         return GetDSLogger();
     }
 
+    DSI::DSIPropertyValue COConnection::GetProperty(quarn_int32 in_key)
+    {
+        if ((DSI::DSI_CONN_CONNECTION_DEAD == in_key) && m_client && m_client->IsSessionOfOtherProcess())
+        {
+            return DSI::DSIPropertyValue(Support::AttributeData::MakeNewUInt32AttributeData(SQL_CD_TRUE));
+        }
+        return DriverSupport::DSCommonConnection::GetProperty(in_key);
+    }
+
     DriverSupport::DSLogger* COConnection::GetDSLogger()
     {
         if (!m_log)

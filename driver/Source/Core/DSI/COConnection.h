@@ -34,6 +34,10 @@ namespace ZizedovirIROZ
         void Disconnect() override;
         Support::ILogger* GetLog() override;
         DriverSupport::DSLogger* GetDSLogger() override;
+        // SQL_ATTR_CONNECTION_DEAD is true in a forked child for a session
+        // its parent made: a pool that asks before it hands the connection
+        // out makes a new one rather than one every call refuses.
+        DSI::DSIPropertyValue GetProperty(quarn_int32 in_key) override;
 
         using DSI::IConnection::PromptDialog;
         bool PromptDialog(DSIConnSettingResponseMap& io_responseMap, DSIConnSettingRequestMap& io_connectionSettings,

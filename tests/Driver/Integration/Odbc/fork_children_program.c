@@ -14,7 +14,8 @@
    Last, a child uses a connection the parent made and a statement it
    prepared: SQLExecute, SQLExecDirect, SQLTables and SQLColumns fail with
    the one record that says the session was made in another process
-   first; SQLGetInfo, SQLGetConnectAttr and the frees answer.
+   first; SQLGetInfo, SQLGetConnectAttr and the frees answer, and
+   SQL_ATTR_CONNECTION_DEAD says the connection is dead there.
 
    Arguments: the driver library, a connection string to the node, the
    number of children.  Every child is bounded by a generous time-out only
@@ -403,6 +404,14 @@ static int inherited_child(SQLHDBC in_dbc, SQLHSTMT in_prepared)
         || !SQL_SUCCEEDED(odbc.getConnectAttr(in_dbc, SQL_ATTR_AUTOCOMMIT, &autocommit, 0, NULL)))
     {
         fprintf(stderr, "SQLGetInfo or SQLGetConnectAttr failed on the parent's connection in a child\n");
+        ok = 0;
+    }
+    /* a pool that asks before it hands a connection out must hear that this one is of no use here */
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    if (!SQL_SUCCEEDED(odbc.getConnectAttr(in_dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, NULL)) || (SQL_CD_TRUE != dead))
+    {
+        fprintf(stderr, "SQL_ATTR_CONNECTION_DEAD of the parent's connection in a child is %u, not SQL_CD_TRUE\n",
+                (unsigned)dead);
         ok = 0;
     }
     if (!SQL_SUCCEEDED(odbc.free(SQL_HANDLE_STMT, stmt)) || !SQL_SUCCEEDED(odbc.free(SQL_HANDLE_STMT, in_prepared))
