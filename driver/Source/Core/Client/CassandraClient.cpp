@@ -333,7 +333,7 @@ namespace ZizedovirIROZ
         m_schemaMap.clear();
         m_session.Reset();
         m_cluster.Reset();
-        m_retainedSnapshots.clear();
+        m_currentSnapshot.reset();
     }
 
     void CassandraClient::LeaveClientCount(bool in_failedConnect)
@@ -1278,7 +1278,7 @@ namespace ZizedovirIROZ
         m_schemaEventsRead.store(events);
     }
 
-    const CassSchemaMeta* CassandraClient::RetainSchemaSnapshot()
+    COSchemaSnapshot CassandraClient::CurrentSchemaSnapshot()
     {
         if (!m_session)
         {
@@ -1290,25 +1290,28 @@ namespace ZizedovirIROZ
             return nullptr;
         }
         Support::CriticalSectionLock lock(m_clientLock);
-        auto found = m_retainedSnapshots.find(snapshot);
-        if (found != m_retainedSnapshots.end())
+        if (snapshot == m_currentSnapshot.get())
         {
             // The library hands out the same snapshot while the schema is
-            // unchanged: one reference of it is enough.
+            // unchanged (and none other at the address of one still held):
+            // one reference of it is enough.
             cass_schema_meta_free(snapshot);
-            return snapshot;
         }
-        m_retainedSnapshots.emplace(snapshot, CassSchemaHandle(snapshot));
-        return snapshot;
+        else
+        {
+            m_currentSnapshot = COSchemaSnapshot(snapshot, cass_schema_meta_free);
+        }
+        return m_currentSnapshot;
     }
 
     bool CassandraClient::HasSchemaColumn(const quarn_string& in_keyspace, const quarn_string& in_table,
                                           const quarn_string& in_column)
     {
-        const CassSchemaMeta* snapshot = RetainSchemaSnapshot();
+        const COSchemaSnapshot snapshot = CurrentSchemaSnapshot();
         const CassKeyspaceMeta* keyspace =
-            (nullptr == snapshot) ? nullptr
-                                  : cass_schema_meta_keyspace_by_name_n(snapshot, in_keyspace.data(), in_keyspace.size());
+            (nullptr == snapshot)
+                ? nullptr
+                : cass_schema_meta_keyspace_by_name_n(snapshot.get(), in_keyspace.data(), in_keyspace.size());
         const CassTableMeta* table =
             (nullptr == keyspace) ? nullptr : cass_keyspace_meta_table_by_name_n(keyspace, in_table.data(), in_table.size());
         return (nullptr != table) && (nullptr != cass_table_meta_column_by_name(table, in_column.c_str()));

@@ -214,10 +214,15 @@ namespace ZizedovirIROZ
         // RefreshSchema that succeeds; until then a snapshot lists none.
         bool HoldsIndexes() const { return m_indexesRead.load(); }
 
-        // A schema snapshot that the client keeps for its own life, so that
-        // the data types that table records and the schema map borrow from it
-        // stay valid.  Null when there is no session.
-        const CassSchemaMeta* RetainSchemaSnapshot();
+        // The session's current schema snapshot, held by the client until
+        // the session has a newer one; a caller that reads it holds its own
+        // reference meanwhile.  The data types that table records and the
+        // schema map borrow from a snapshot outlive it: the session keeps
+        // every data type it handed out for its own life (one copy of each
+        // distinct type), so an old snapshot is freed as soon as nothing
+        // reads it, and another client's schema changes leave nothing behind
+        // in a long-lived connection.  Null when there is no session.
+        COSchemaSnapshot CurrentSchemaSnapshot();
 
         // Whether the table has the column in the session's current schema
         // snapshot (names as the schema spells them); false when there is no
@@ -269,7 +274,7 @@ namespace ZizedovirIROZ
         CassSessionHandle m_session;
         COSchemaMap m_schemaMap;
         Support::ILogger* m_log;
-        std::map<const CassSchemaMeta*, CassSchemaHandle> m_retainedSnapshots;
+        COSchemaSnapshot m_currentSnapshot;
         // The tables the connection's statements opened, for the next ones.
         Support::AutoPtr<COTableDescriptionCache> m_tableDescriptions;
         bool m_countedClient = false;
