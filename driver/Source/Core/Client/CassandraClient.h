@@ -155,7 +155,8 @@ namespace ZizedovirIROZ
         void ExecuteCurrentAsyncBatch(StatementContext& io_context);
 
         // ---- schema and system queries ----
-        void GetVersions(Support::quarn_string& out_cqlVersion, Support::quarn_string& out_releaseVersion);
+        void GetVersions(Support::quarn_string& out_cqlVersion, Support::quarn_string& out_releaseVersion,
+                         const RequestDeadline& in_deadline = RequestDeadline());
         void GetReleaseVersion(Support::quarn_string& out_releaseVersion);
         bool IsServerVersionBelow() const;
         // The keyspaces; the wait for the node bound as a statement's is.
@@ -251,9 +252,11 @@ namespace ZizedovirIROZ
         std::optional<bool> m_isOrderedPartitioner;
         void Connect();
         [[noreturn]] void ThrowConnectFailure(quarn_int64 in_clientCode, const Support::quarn_wstring& in_reason) const;
-        void ConfigureCluster();
+        // in_loginSeconds bounds the connect (the session's, within the
+        // connect's whole bound).
+        void ConfigureCluster(quarn_uint32 in_loginSeconds);
         void ConfigureSsl();
-        void SelectDefaultKeyspace();
+        void SelectDefaultKeyspace(const RequestDeadline& in_deadline);
         void RunSystemQuery(const char* in_query, StatementContext& io_context);
         // For a statement: its cancel flag and query timeout bound the wait.
         void RunSystemQuery(const char* in_query, StatementContext& io_context, const std::atomic<bool>* in_canceled,
