@@ -21,39 +21,16 @@
 
 namespace
 {
-    struct Api
-    {
-        decltype(&::SQLAllocHandle) m_alloc = nullptr;
-        decltype(&::SQLFreeHandle) m_free = nullptr;
-        decltype(&::SQLSetEnvAttr) m_setEnvAttr = nullptr;
-        decltype(&::SQLDriverConnect) m_connect = nullptr;
-        decltype(&::SQLDisconnect) m_disconnect = nullptr;
-
-        bool BindFrom(void* in_library)
-        {
-            using QuarnBench::Bind;
-            return (nullptr != in_library) && Bind(in_library, "SQLAllocHandle", m_alloc)
-                && Bind(in_library, "SQLFreeHandle", m_free) && Bind(in_library, "SQLSetEnvAttr", m_setEnvAttr)
-                && Bind(in_library, "SQLDriverConnect", m_connect) && Bind(in_library, "SQLDisconnect", m_disconnect);
-        }
-    };
-
-    int CountOf(const char* in_name, int in_default)
-    {
-        const char* value = std::getenv(in_name);
-        return (nullptr == value) ? in_default : std::atoi(value);
-    }
-
     void RunConnects(benchmark::State& io_state, void* in_library)
     {
-        Api api;
+        QuarnBench::DriverApi api;
         if (!api.BindFrom(in_library))
         {
             io_state.SkipWithError("the library does not load");
             return;
         }
-        const int warmUp = CountOf("QUARN_BENCH_WARM_UP", 1000);
-        const int connects = CountOf("QUARN_BENCH_CONNECTS", 6000);
+        const int warmUp = QuarnBench::Count("QUARN_BENCH_WARM_UP", 1000);
+        const int connects = QuarnBench::Count("QUARN_BENCH_CONNECTS", 6000);
         std::string text = QuarnBench::Env("QUARN_BENCH_CONNECT", QuarnBench::NodeConnectionString().c_str());
         SQLHANDLE env = SQL_NULL_HANDLE;
         api.m_alloc(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);

@@ -28,24 +28,6 @@
 
 namespace
 {
-    struct Api
-    {
-        decltype(&::SQLAllocHandle) m_alloc = nullptr;
-        decltype(&::SQLFreeHandle) m_free = nullptr;
-        decltype(&::SQLFreeStmt) m_freeStmt = nullptr;
-        decltype(&::SQLSetEnvAttr) m_setEnvAttr = nullptr;
-        decltype(&::SQLDriverConnect) m_connect = nullptr;
-        decltype(&::SQLDisconnect) m_disconnect = nullptr;
-        decltype(&::SQLExecDirect) m_execDirect = nullptr;
-        decltype(&::SQLFetch) m_fetch = nullptr;
-    };
-
-    int CountOf(const char* in_name, int in_default)
-    {
-        const char* value = std::getenv(in_name);
-        return (nullptr == value) ? in_default : std::atoi(value);
-    }
-
     /// The other client, its standard input and output piped to us.
     class OtherClient
     {
@@ -118,20 +100,15 @@ namespace
 
     void BM_SchemaChangesBesideLongLivedConnections(benchmark::State& io_state)
     {
-        void* library = QuarnBench::LoadDriver(QUARN_DRIVER_LIBRARY);
-        Api api;
-        using QuarnBench::Bind;
-        if ((nullptr == library) || !Bind(library, "SQLAllocHandle", api.m_alloc) || !Bind(library, "SQLFreeHandle", api.m_free)
-            || !Bind(library, "SQLFreeStmt", api.m_freeStmt) || !Bind(library, "SQLSetEnvAttr", api.m_setEnvAttr)
-            || !Bind(library, "SQLDriverConnect", api.m_connect) || !Bind(library, "SQLDisconnect", api.m_disconnect)
-            || !Bind(library, "SQLExecDirect", api.m_execDirect) || !Bind(library, "SQLFetch", api.m_fetch))
+        QuarnBench::DriverApi api;
+        if (!api.BindFrom(QuarnBench::LoadDriver(QUARN_DRIVER_LIBRARY)))
         {
             io_state.SkipWithError("the driver library does not load");
             return;
         }
         const int count = static_cast<int>(io_state.range(0));
-        const int warmUp = CountOf("QUARN_BENCH_WARM_UP", 20);
-        const int changes = CountOf("QUARN_BENCH_CHANGES", 300);
+        const int warmUp = QuarnBench::Count("QUARN_BENCH_WARM_UP", 20);
+        const int changes = QuarnBench::Count("QUARN_BENCH_CHANGES", 300);
         std::string query = QuarnBench::Env("QUARN_BENCH_QUERY", "SELECT id, d FROM quarn_fixture.floats");
         SQLHANDLE env = SQL_NULL_HANDLE;
         api.m_alloc(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
