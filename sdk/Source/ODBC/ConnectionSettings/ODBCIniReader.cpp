@@ -31,6 +31,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -181,12 +182,16 @@ namespace ODBCIniReaderDetail
         return std::tie(in_left.tv_sec, in_left.tv_nsec) > std::tie(in_right.tv_sec, in_right.tv_nsec);
     }
 
+    // What StateOfFiles records of a variable that is not set: a value no
+    // variable holds, so that unset and set to empty differ.
+    constexpr std::string_view UNSET("\x01");
+
     FilesState StateOfFiles(const Installer& in_installer)
     {
         FilesState state;
         const auto variable = [](const char* in_name) {
             const char* value = std::getenv(in_name);
-            return (nullptr == value) ? std::string("\x01") : std::string(value);
+            return std::string((nullptr == value) ? UNSET : std::string_view(value));
         };
         std::vector<std::string> files;
         const std::string userFile = variable("ODBCINI");
@@ -204,13 +209,13 @@ namespace ODBCIniReaderDetail
         const std::string instName = variable("ODBCINSTINI");
         state.m_choices = {userFile, home, account, folder, instName, variable("ODBCSEARCH"),
                            std::to_string(ConfigMode(in_installer))};
-        if ("\x01" != userFile)
+        if (UNSET != userFile)
         {
             files.push_back(userFile);
         }
         for (const std::string& base : {home, account})
         {
-            if (("\x01" != base) && !base.empty())
+            if ((UNSET != base) && !base.empty())
             {
                 files.push_back(base + "/.odbc.ini");
                 files.push_back(base + "/.odbcinst.ini");
@@ -218,7 +223,7 @@ namespace ODBCIniReaderDetail
         }
         files.push_back(folder + "/odbc.ini");
         files.push_back(folder + "/odbcinst.ini");
-        if ("\x01" != instName)
+        if (UNSET != instName)
         {
             files.push_back(folder + "/" + instName);
         }
