@@ -54,6 +54,9 @@ namespace ODBCIniReaderDetail
     typedef char* (*IniSystemFilePath)(char*);
     typedef int (*IniGetConfigMode)(unsigned short*);
 
+    // Every call of the driver's into the installer library goes through
+    // one of these, in this file: m_read in IniRead, the other two in
+    // SystemFolder and ConfigMode.
     struct Installer
     {
         IniGetPrivateProfileStringW m_read = nullptr;
