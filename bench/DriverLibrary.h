@@ -8,6 +8,9 @@
 #include <dlfcn.h>
 #include <string>
 
+#include <sql.h>
+#include <sqlext.h>
+
 namespace QuarnBench
 {
     inline const char* Env(const char* in_name, const char* in_default)
@@ -28,6 +31,38 @@ namespace QuarnBench
         out_function = reinterpret_cast<T>(::dlsym(in_library, in_name));
         return nullptr != reinterpret_cast<void*>(out_function);
     }
+
+    /// The number in the variable, else in_default.
+    inline int Count(const char* in_name, int in_default)
+    {
+        const char* value = std::getenv(in_name);
+        return (nullptr == value) ? in_default : std::atoi(value);
+    }
+
+    /// The entry points a benchmark that connects and runs statements
+    /// calls, from the driver library or from a driver manager's.
+    struct DriverApi
+    {
+        decltype(&::SQLAllocHandle) m_alloc = nullptr;
+        decltype(&::SQLFreeHandle) m_free = nullptr;
+        decltype(&::SQLFreeStmt) m_freeStmt = nullptr;
+        decltype(&::SQLSetEnvAttr) m_setEnvAttr = nullptr;
+        decltype(&::SQLDriverConnect) m_connect = nullptr;
+        decltype(&::SQLDisconnect) m_disconnect = nullptr;
+        decltype(&::SQLExecDirect) m_execDirect = nullptr;
+        decltype(&::SQLFetch) m_fetch = nullptr;
+
+        /// False when the library is null or lacks one of them.
+        bool BindFrom(void* in_library)
+        {
+            return (nullptr != in_library) && Bind(in_library, "SQLAllocHandle", m_alloc) &&
+                   Bind(in_library, "SQLFreeHandle", m_free) && Bind(in_library, "SQLFreeStmt", m_freeStmt) &&
+                   Bind(in_library, "SQLSetEnvAttr", m_setEnvAttr) &&
+                   Bind(in_library, "SQLDriverConnect", m_connect) &&
+                   Bind(in_library, "SQLDisconnect", m_disconnect) &&
+                   Bind(in_library, "SQLExecDirect", m_execDirect) && Bind(in_library, "SQLFetch", m_fetch);
+        }
+    };
 
     /// The local node (QUARN_TEST_CASSANDRA_HOST and _PORT, default 127.0.0.1:9042).
     inline std::string NodeConnectionString()

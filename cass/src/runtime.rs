@@ -56,9 +56,3 @@ pub fn on_runtime_thread() -> bool {
     tokio::runtime::Handle::try_current().is_ok()
 }
 
-/// True once the calling thread's storage was destroyed, so that it can no
-/// longer enter a runtime: a call from the process's exit handlers, which
-/// run after the main thread's thread-local destructors.
-pub fn thread_storage_gone() -> bool {
-    matches!(tokio::runtime::Handle::try_current(), Err(e) if e.is_thread_local_destroyed())
-}

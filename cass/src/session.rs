@@ -221,10 +221,12 @@ pub(crate) unsafe fn release(p: *mut CassSession) {
     if runtime::on_runtime_thread() {
         // A callback frees its session: it cannot wait for its own request.
         std::thread::spawn(close);
-    } else if runtime::thread_storage_gone() {
-        // Freed at the process's exit: closed on a thread that can enter the runtime.
-        let _ = std::thread::spawn(close).join();
     } else {
+        // Also from a thread whose storage is gone (a thread-exit destructor,
+        // an exit handler): the close enters no runtime and waits on plain
+        // locks (see `drop_on_runtime`), and no thread is spawned there,
+        // whose start would register a destructor of the exiting thread's
+        // storage that never runs.
         close();
     }
 }

@@ -341,7 +341,7 @@ namespace ZizedovirIROZ
         m_schemaMap.clear();
         m_session.Reset();
         m_cluster.Reset();
-        m_retainedSnapshots.clear();
+        m_currentSnapshot.reset();
     }
 
     void CassandraClient::LeaveClientCount(bool in_failedConnect)
@@ -384,6 +384,20 @@ namespace ZizedovirIROZ
     void CassandraClient::Connect()
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "Connect");
+        // The login time-out bounds the whole connect: the session's (the
+        // nodes' answers, the cluster's and the schema's reads, the pools)
+        // and the requests after it.  Without one the driver's own bound
+        // holds, so that a node that answers the first contact and then
+        // falls silent (overloaded, paused) holds no connect for longer.
+        constexpr quarn_uint32 DEFAULT_LOGIN_TIMEOUT_SECONDS = 15;
+        const quarn_uint32 loginSeconds =
+            (0 == m_settings->LoginTimeout) ? DEFAULT_LOGIN_TIMEOUT_SECONDS : m_settings->LoginTimeout;
+        const RequestDeadline deadline = RequestDeadline::FromNow(loginSeconds);
+        const auto failureReason = [&deadline, loginSeconds](const quarn_wstring& in_reason) {
+            return !deadline.HasPassed() ? in_reason
+                                         : quarn_wstring("No connection within the login time-out of ") +
+                                               ClientDecimalText(loginSeconds) + quarn_wstring(" s: ") + in_reason;
+        };
         try
         {
             {
@@ -394,7 +408,7 @@ namespace ZizedovirIROZ
             }
             m_cluster.Reset(cass_cluster_new());
             m_session.Reset(cass_session_new());
-            ConfigureCluster();
+            ConfigureCluster(loginSeconds);
             // The connect reads the whole schema.
             m_schemaEventsRead.store(cass_schema_change_events());
 
@@ -409,7 +423,7 @@ namespace ZizedovirIROZ
 
             quarn_string cqlVersion;
             quarn_string releaseVersion;
-            GetVersions(cqlVersion, releaseVersion);
+            GetVersions(cqlVersion, releaseVersion, deadline);
             m_releaseVersion = ParseVersion(releaseVersion);
             if (IsServerVersionBelow())
             {
@@ -421,7 +435,7 @@ namespace ZizedovirIROZ
                 m_schemaKeyspace = "system_schema";
                 m_keyspacesTable = "keyspaces";
             }
-            SelectDefaultKeyspace();
+            SelectDefaultKeyspace(deadline);
         }
         catch (const ErrorException& e)
         {
@@ -430,7 +444,9 @@ namespace ZizedovirIROZ
                 m_countedClient = false;
                 LeaveClientCount(false);
             }
-            ThrowConnectFailure(ClientErrorCodeOf(e), ConnectFailureReason(e));
+            ThrowConnectFailure(deadline.HasPassed() ? static_cast<quarn_int64>(CASS_ERROR_LIB_REQUEST_TIMED_OUT)
+                                                     : ClientErrorCodeOf(e),
+                                failureReason(ConnectFailureReason(e)));
         }
         catch (const std::exception& e)
         {
@@ -468,7 +484,7 @@ namespace ZizedovirIROZ
                               ClientDecimalText(port), Support::BoundedText(in_reason, MAX_SHOWN_REASON)});
     }
 
-    void CassandraClient::ConfigureCluster()
+    void CassandraClient::ConfigureCluster(quarn_uint32 in_loginSeconds)
     {
         CassCluster* cluster = m_cluster.Get();
         const COConnectionSettings& settings = *m_settings;
@@ -511,7 +527,7 @@ namespace ZizedovirIROZ
         }
 
         cass_cluster_set_consistency(cluster, static_cast<CassConsistency>(settings.ClusterConsistency));
-        cass_cluster_set_connect_timeout(cluster, SecondsToMilliseconds(settings.LoginTimeout));
+        cass_cluster_set_connect_timeout(cluster, SecondsToMilliseconds(in_loginSeconds));
         // No request timeout given: the library's own default stays, so that a
         // request can never hold the client lock for ever.
         if (0 != settings.RequestTimeout)
@@ -621,7 +637,7 @@ namespace ZizedovirIROZ
         cass_cluster_set_ssl(m_cluster.Get(), ssl.Get());
     }
 
-    void CassandraClient::SelectDefaultKeyspace()
+    void CassandraClient::SelectDefaultKeyspace(const RequestDeadline& in_deadline)
     {
         RefreshSchemas();
         if (m_defaultKeyspace.IsNull() || (0 == m_defaultKeyspace.GetLength()))
@@ -635,6 +651,7 @@ namespace ZizedovirIROZ
             QuoteIdentifier(keyspace, true);
             StatementContext context;
             context.m_session = m_session.Get();
+            context.m_callDeadline = in_deadline;
             SubmitStatementInternal("USE " + keyspace, context, false);
             return;
         }
@@ -850,13 +867,15 @@ namespace ZizedovirIROZ
         RunSystemQuery(in_query, io_context);
     }
 
-    void CassandraClient::GetVersions(quarn_string& out_cqlVersion, quarn_string& out_releaseVersion)
+    void CassandraClient::GetVersions(quarn_string& out_cqlVersion, quarn_string& out_releaseVersion,
+                                      const RequestDeadline& in_deadline)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "GetVersions");
         StatementContext context;
         // The partitioner comes with the versions, at connect: a statement
         // that needs it later sends no request of its own for it.
-        RunSystemQuery("SELECT cql_version, release_version, partitioner FROM system.local", context);
+        RunSystemQuery("SELECT cql_version, release_version, partitioner FROM system.local", context, nullptr,
+                       in_deadline);
         const CassRow* row = cass_result_first_row(context.m_result.Get());
         if (nullptr != row)
         {
@@ -1299,7 +1318,7 @@ namespace ZizedovirIROZ
         m_schemaEventsRead.store(events);
     }
 
-    const CassSchemaMeta* CassandraClient::RetainSchemaSnapshot()
+    COSchemaSnapshot CassandraClient::CurrentSchemaSnapshot()
     {
         if (!m_session)
         {
@@ -1311,25 +1330,28 @@ namespace ZizedovirIROZ
             return nullptr;
         }
         Support::CriticalSectionLock lock(m_clientLock);
-        auto found = m_retainedSnapshots.find(snapshot);
-        if (found != m_retainedSnapshots.end())
+        if (snapshot == m_currentSnapshot.get())
         {
             // The library hands out the same snapshot while the schema is
-            // unchanged: one reference of it is enough.
+            // unchanged (and none other at the address of one still held):
+            // one reference of it is enough.
             cass_schema_meta_free(snapshot);
-            return snapshot;
         }
-        m_retainedSnapshots.emplace(snapshot, CassSchemaHandle(snapshot));
-        return snapshot;
+        else
+        {
+            m_currentSnapshot = COSchemaSnapshot(snapshot, cass_schema_meta_free);
+        }
+        return m_currentSnapshot;
     }
 
     bool CassandraClient::HasSchemaColumn(const quarn_string& in_keyspace, const quarn_string& in_table,
                                           const quarn_string& in_column)
     {
-        const CassSchemaMeta* snapshot = RetainSchemaSnapshot();
+        const COSchemaSnapshot snapshot = CurrentSchemaSnapshot();
         const CassKeyspaceMeta* keyspace =
-            (nullptr == snapshot) ? nullptr
-                                  : cass_schema_meta_keyspace_by_name_n(snapshot, in_keyspace.data(), in_keyspace.size());
+            (nullptr == snapshot)
+                ? nullptr
+                : cass_schema_meta_keyspace_by_name_n(snapshot.get(), in_keyspace.data(), in_keyspace.size());
         const CassTableMeta* table =
             (nullptr == keyspace) ? nullptr : cass_keyspace_meta_table_by_name_n(keyspace, in_table.data(), in_table.size());
         return (nullptr != table) && (nullptr != cass_table_meta_column_by_name(table, in_column.c_str()));

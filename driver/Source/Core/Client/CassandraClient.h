@@ -162,7 +162,8 @@ namespace ZizedovirIROZ
         void ExecuteCurrentAsyncBatch(StatementContext& io_context);
 
         // ---- schema and system queries ----
-        void GetVersions(Support::quarn_string& out_cqlVersion, Support::quarn_string& out_releaseVersion);
+        void GetVersions(Support::quarn_string& out_cqlVersion, Support::quarn_string& out_releaseVersion,
+                         const RequestDeadline& in_deadline = RequestDeadline());
         void GetReleaseVersion(Support::quarn_string& out_releaseVersion);
         bool IsServerVersionBelow() const;
         // The keyspaces; the wait for the node bound as a statement's is.
@@ -221,10 +222,15 @@ namespace ZizedovirIROZ
         // RefreshSchema that succeeds; until then a snapshot lists none.
         bool HoldsIndexes() const { return m_indexesRead.load(); }
 
-        // A schema snapshot that the client keeps for its own life, so that
-        // the data types that table records and the schema map borrow from it
-        // stay valid.  Null when there is no session.
-        const CassSchemaMeta* RetainSchemaSnapshot();
+        // The session's current schema snapshot, held by the client until
+        // the session has a newer one; a caller that reads it holds its own
+        // reference meanwhile.  The data types that table records and the
+        // schema map borrow from a snapshot outlive it: the session keeps
+        // every data type it handed out for its own life (one copy of each
+        // distinct type), so an old snapshot is freed as soon as nothing
+        // reads it, and another client's schema changes leave nothing behind
+        // in a long-lived connection.  Null when there is no session.
+        COSchemaSnapshot CurrentSchemaSnapshot();
 
         // Whether the table has the column in the session's current schema
         // snapshot (names as the schema spells them); false when there is no
@@ -253,9 +259,11 @@ namespace ZizedovirIROZ
         std::optional<bool> m_isOrderedPartitioner;
         void Connect();
         [[noreturn]] void ThrowConnectFailure(quarn_int64 in_clientCode, const Support::quarn_wstring& in_reason) const;
-        void ConfigureCluster();
+        // in_loginSeconds bounds the connect (the session's, within the
+        // connect's whole bound).
+        void ConfigureCluster(quarn_uint32 in_loginSeconds);
         void ConfigureSsl();
-        void SelectDefaultKeyspace();
+        void SelectDefaultKeyspace(const RequestDeadline& in_deadline);
         void RunSystemQuery(const char* in_query, StatementContext& io_context);
         // For a statement: its cancel flag and query timeout bound the wait.
         void RunSystemQuery(const char* in_query, StatementContext& io_context, const std::atomic<bool>* in_canceled,
@@ -276,7 +284,7 @@ namespace ZizedovirIROZ
         CassSessionHandle m_session;
         COSchemaMap m_schemaMap;
         Support::ILogger* m_log;
-        std::map<const CassSchemaMeta*, CassSchemaHandle> m_retainedSnapshots;
+        COSchemaSnapshot m_currentSnapshot;
         // The tables the connection's statements opened, for the next ones.
         Support::AutoPtr<COTableDescriptionCache> m_tableDescriptions;
         bool m_countedClient = false;

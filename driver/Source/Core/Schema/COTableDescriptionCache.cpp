@@ -42,7 +42,7 @@ namespace ZizedovirIROZ
                                            DSI::DSIResultSetColumns& io_columns, COTableMetadata& out_table,
                                            bool& out_usable)
     {
-        const CassSchemaMeta* snapshot = in_client.RetainSchemaSnapshot();
+        COSchemaSnapshot snapshot = in_client.CurrentSchemaSnapshot();
         out_usable = (nullptr != snapshot);
         if (!out_usable)
         {
@@ -54,7 +54,7 @@ namespace ZizedovirIROZ
         {
             m_groups.clear();
             m_described.clear();
-            m_snapshot = snapshot;
+            m_snapshot = std::move(snapshot);
         }
 
         const Support::quarn_string groupKey = in_keyspace + "." + in_baseTable;

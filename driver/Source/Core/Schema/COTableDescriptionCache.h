@@ -8,10 +8,13 @@
 
 #include "Core/Schema/COTableMetadata.h"
 
+#include "cass.h"
+
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace Quarn
@@ -25,6 +28,7 @@ namespace DSI
 namespace ZizedovirIROZ
 {
     class CassandraClient;
+    using COSchemaSnapshot = std::shared_ptr<const CassSchemaMeta>;
 
     class COTableDescriptionCache
     {
@@ -50,9 +54,9 @@ namespace ZizedovirIROZ
     private:
         struct Described;
 
-        // The snapshot the descriptions were made from; the client retains
-        // every snapshot it handed out, so the address names one snapshot.
-        const void* m_snapshot = nullptr;
+        // The snapshot the descriptions were made from, held so that its
+        // address names it alone while the descriptions last.
+        COSchemaSnapshot m_snapshot;
         // Keyed by "keyspace.basetable": the records generated for the group.
         std::map<Support::quarn_string, COTableMap> m_groups;
         // Keyed by "keyspace.table": the result columns of each table described.

@@ -459,9 +459,10 @@ namespace ZizedovirIROZ
         {
             QUARN_LOG_FUNCTION_ENTRANCE(io_run.m_client.GetLog(), GEN_NS, GEN_CLASS,
                                         "GenerateSourceTablesForAtLeastCass2_0");
-            // The client keeps the snapshot, so the data types the records
-            // borrow stay valid after this run.
-            const CassSchemaMeta* snapshot = io_run.m_client.RetainSchemaSnapshot();
+            // Held for the run; the data types the records borrow are the
+            // session's, valid after the snapshot is gone.
+            const COSchemaSnapshot held = io_run.m_client.CurrentSchemaSnapshot();
+            const CassSchemaMeta* snapshot = held.get();
             if (nullptr == snapshot)
             {
                 return;
