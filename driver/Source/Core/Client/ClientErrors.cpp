@@ -177,6 +177,11 @@ namespace ZizedovirIROZ
 
     void ThrowClientError(const char* in_messageKey, CassError in_code, const Support::quarn_wstring& in_text)
     {
+        throw ClientError(in_messageKey, in_code, in_text);
+    }
+
+    Support::ErrorException ClientError(const char* in_messageKey, CassError in_code, const Support::quarn_wstring& in_text)
+    {
         const Support::quarn_wstring cause = ClientErrorCause(in_code);
         const Support::quarn_wstring text = (in_text.IsNull() || (0 == in_text.GetLength())) ? cause : in_text;
         const Support::quarn_string message = text.GetAsAnsiString(Support::ENC_UTF8);
@@ -193,10 +198,10 @@ namespace ZizedovirIROZ
             // every application, is too full for the statement to stay.
             key = "COStatementForgotten";
         }
-        throw Support::ErrorException(ClientErrorState(in_code, message), CO_MESSAGE_COMPONENT,
-                                      Support::quarn_wstring(key),
-                                      {Support::NumberConverter::ConvertInt64ToWString(static_cast<quarn_int64>(in_code)),
-                                       text, cause});
+        return Support::ErrorException(ClientErrorState(in_code, message), CO_MESSAGE_COMPONENT,
+                                       Support::quarn_wstring(key),
+                                       {Support::NumberConverter::ConvertInt64ToWString(static_cast<quarn_int64>(in_code)),
+                                        text, cause});
     }
 }
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Support/Exceptions/DiagState.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/quarn_string.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 
@@ -50,5 +51,10 @@ namespace ZizedovirIROZ
     // the cause in words.
     [[noreturn]] void ThrowClientError(const char* in_messageKey, CassError in_code,
                                        const Support::quarn_wstring& in_text);
+
+    // The failure ThrowClientError raises, for one that is kept rather
+    // than thrown (a write of an asynchronous flush, each its own).
+    Support::ErrorException ClientError(const char* in_messageKey, CassError in_code,
+                                        const Support::quarn_wstring& in_text);
 }
 }
