@@ -589,13 +589,9 @@ namespace ZizedovirIROZ
         {
             // Cut off (a cancel, the deadline, a thread that could not
             // start): the call ends, and each row still says what became
-            // of it.
+            // of it. Any other failure leaves the whole send of unknown
+            // outcome (DropFailedSend).
             KeepRowOutcomes(outcomes, &e);
-            throw;
-        }
-        catch (...)
-        {
-            KeepRowOutcomes(outcomes, nullptr);
             throw;
         }
         const bool anyFailed = std::any_of(outcomes.begin(), outcomes.end(),

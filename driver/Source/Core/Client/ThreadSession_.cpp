@@ -21,13 +21,15 @@ namespace ZizedovirIROZ
 
         ThreadSession_::Stop StopReason(const ThreadSession_& in_session)
         {
-            if ((nullptr != in_session.m_canceled) && in_session.m_canceled->load(std::memory_order_acquire))
-            {
-                return ThreadSession_::Stop::CANCELED;
-            }
+            // The query time-out ends a call by cancelling it at the
+            // deadline: past the deadline the cancel is the time-out's.
             if (in_session.m_deadline && (std::chrono::steady_clock::now() >= *in_session.m_deadline))
             {
                 return ThreadSession_::Stop::TIMED_OUT;
+            }
+            if ((nullptr != in_session.m_canceled) && in_session.m_canceled->load(std::memory_order_acquire))
+            {
+                return ThreadSession_::Stop::CANCELED;
             }
             return ThreadSession_::Stop::NO;
         }

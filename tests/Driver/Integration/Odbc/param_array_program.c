@@ -21,6 +21,9 @@
    error and waits for one more line on standard input before it runs (the
    caller freezes its node meanwhile); with QUARN_PARAM_ARRAY_DIRECT set it
    runs the statement with SQLExecDirect instead of preparing it; with
+   QUARN_PARAM_ARRAY_WARM set as well, it runs the statement once before it
+   writes "READY" (so that what the first run asked of the node is known
+   to the driver) and writes that run's "WARM rc" to standard error; with
    QUARN_PARAM_ARRAY_FIRST_RECORD set, a last line
      FIRST state native text
    gives record 1 as read into a 512-byte buffer alone, as clients that
@@ -171,7 +174,12 @@ int main(int argc, char** argv)
     SQLHDBC dbc = odbc_connect_or_skip(env, argv[1]);
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-    SQLULEN processed = 0;
+    /* Not a count the driver could give: a call that leaves it is seen. */
+    SQLULEN processed = 999999;
+    for (int s = 0; s < sets; ++s)
+    {
+        s_statuses[s] = 99;
+    }
     SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_BIND_TYPE, (SQLPOINTER)SQL_PARAM_BIND_BY_COLUMN, 0);
     SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)(SQLULEN)sets, 0);
     SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_STATUS_PTR, s_statuses, 0);
@@ -202,6 +210,12 @@ int main(int argc, char** argv)
             fprintf(stderr, "SQLBindParameter %d failed\n", m + 1);
             return 2;
         }
+    }
+    if (isHeld && (NULL != getenv("QUARN_PARAM_ARRAY_WARM")))
+    {
+        const SQLRETURN warm = isDirect ? SQLExecDirect(stmt, (SQLCHAR*)argv[3], SQL_NTS) : SQLExecute(stmt);
+        SQLFreeStmt(stmt, SQL_CLOSE);
+        fprintf(stderr, "WARM %d\n", (int)warm);
     }
     if (isHeld)
     {
