@@ -27,12 +27,14 @@
    QUARN_PARAM_ARRAY_FIRST_RECORD set, a last line
      FIRST state native text
    gives record 1 as read into a 512-byte buffer alone, as clients that
-   show one record do. */
+   show one record do.  Standard error ends with the seconds the call took
+   ("EXECUTE_SECONDS s"), for figures taken by hand. */
 #define _POSIX_C_SOURCE 200809L
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -227,7 +229,14 @@ int main(int argc, char** argv)
         }
     }
     free(line);
+    struct timespec started;
+    clock_gettime(CLOCK_MONOTONIC, &started);
     const SQLRETURN rc = isDirect ? SQLExecDirect(stmt, (SQLCHAR*)argv[3], SQL_NTS) : SQLExecute(stmt);
+    struct timespec ended;
+    clock_gettime(CLOCK_MONOTONIC, &ended);
+    /* For figures taken by hand: no test judges a time. */
+    fprintf(stderr, "EXECUTE_SECONDS %.3f\n",
+            (double)(ended.tv_sec - started.tv_sec) + (double)(ended.tv_nsec - started.tv_nsec) / 1e9);
     printf("RC %d PROCESSED %lu\nSTATUS ", (int)rc, (unsigned long)processed);
     for (int s = 0; s < sets; ++s)
     {
