@@ -310,7 +310,9 @@ namespace ZizedovirIROZ
         // The rows the current write has finished (of every parameter set
         // it has taken so far): those a refused row leaves sent.
         quarn_uint64 m_finishedWriteRows = 0;
-        // The rows the current write has finished, deleted ones too.
+        // The rows the table has finished, deleted ones too, over its
+        // life: a write of one parameter set at a time starts a write for
+        // each set, and the numbers go on across them.
         quarn_uint64 m_rowsOfWrite = 0;
         quarn_uint64 m_rowOutcomeReportCount = 0;
         std::vector<SQLEngine::DSIExtRowOutcome> m_lastRowOutcomes;

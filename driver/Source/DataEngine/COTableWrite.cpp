@@ -49,7 +49,8 @@ namespace ZizedovirIROZ
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, WRITE_NS, WRITE_CLASS, "OnStartDMLBatch");
         m_writeKind = in_kind;
         m_finishedWriteRows = 0;
-        m_rowsOfWrite = 0;
+        // What an earlier write's sends answered is no row of this one.
+        m_lastRowOutcomes.clear();
         // The descriptions of the batch before may be gone: so go their copies.
         m_copiedValues.clear();
         m_copiedCount = 0;

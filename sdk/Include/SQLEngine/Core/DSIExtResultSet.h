@@ -29,7 +29,7 @@ namespace SQLEngine
 
     /// What became of one row of a send whose rows were answered each on
     /// its own (a table's asynchronous writes): its number among the rows
-    /// the write has finished since OnStartDMLBatch (from 1), and for a row
+    /// the table has finished (GetFinishedRowCount, from 1), and for a row
     /// not written, or sent and not known to be, its own failure.
     struct DSIExtRowOutcome
     {
@@ -136,7 +136,7 @@ namespace SQLEngine
         /// known.
         virtual bool IsLastDropOutcomeUnknown() const { return false; }
 
-        /// The rows the write has finished since OnStartDMLBatch (every
+        /// The rows the table's writes have finished, over its life (every
         /// row it was given, whether sent yet or not): the numbers of
         /// DSIExtRowOutcome::m_row.
         virtual quarn_uint64 GetFinishedRowCount() const { return 0; }
@@ -144,7 +144,9 @@ namespace SQLEngine
         /// How many sends were answered row by row with a row not written,
         /// over the table's life, and the rows of the last of them: each
         /// row's set has that row's outcome. Such a send that was not cut
-        /// off is not thrown: the write goes on, and the rows tell it.
+        /// off is not thrown: the write goes on, and the rows tell it. A
+        /// table that begins a write (OnStartDMLBatch) holds no rows of an
+        /// earlier one's answer.
         virtual quarn_uint64 GetRowOutcomeReportCount() const { return 0; }
         virtual const std::vector<DSIExtRowOutcome>& GetLastRowOutcomes() const;
 

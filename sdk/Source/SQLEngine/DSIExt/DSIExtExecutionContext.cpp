@@ -504,6 +504,11 @@ namespace
             return false;
         }
         m_rowOutcomeReports = in_table->GetRowOutcomeReportCount();
+        // A table that has begun a write since answers for no earlier one.
+        if (in_table->GetLastRowOutcomes().empty())
+        {
+            return false;
+        }
         struct SetFate
         {
             quarn_uint32 m_set = 0;

@@ -16,7 +16,8 @@ goes in a request of its own: a 40-set INSERT whose set 20 has a key the
 node refuses (an empty one) stores the other 39, and only set 20 fails,
 its record naming the node's refusal; with them off the one batch is
 refused whole and every set says so; sent 7 sets a time, the sets after
-the send that held the refused one do not run.  What the records say was
+the send that held the refused one do not run, and the same statement run
+again with good keys succeeds whole.  What the records say was
 written is what CQL (python3-cassandra) reads back.
 
 The tables live in a keyspace of the test's own, made and dropped here."""
@@ -239,6 +240,27 @@ def refused_row_cases(mode, session, failures):
                 failures.append(f"{what}: no record of row {k} ending '{text}': {[r[1:] for r in records[:3]]}")
         if any(r[1] not in [str(k) for k in failed] + ["-1"] for r in records):
             failures.append(f"{what}: records of sets that did not fail: {[r[1:4] for r in records]}")
+
+    # The same statement again, every key good: what the send before it
+    # answered is no set of this one.
+    what = f"mode {mode}, pyodbc, asynchronous writes, a clean array after the refused one on the same cursor"
+    session.execute(f"TRUNCATE {W}")
+    cursor = pyodbc.connect(connection_string(mode) + ";EnableAsynchronousWrites=1", autocommit=True).cursor()
+    cursor.fast_executemany = True
+    text = f"INSERT INTO {W} (k, v) VALUES (?, ?)"
+    try:
+        cursor.executemany(text, sets)
+        failures.append(f"{what}: the refused key raised nothing")
+    except pyodbc.Error as error:
+        if "Parameter set 20 of 40 failed; every set before it was written." not in str(error):
+            failures.append(f"{what}: {str(error)[:400]}")
+    try:
+        cursor.executemany(text, [(f"again{k}", f"v{k}") for k in range(1, 41)])
+    except pyodbc.Error as error:
+        failures.append(f"{what}: {str(error)[:400]}")
+    stored = {row.k for row in session.execute(f"SELECT k FROM {W}")}
+    if stored != {f"k{k}" for k in range(1, 41) if k != 20} | {f"again{k}" for k in range(1, 41)}:
+        failures.append(f"{what}: stored {sorted(stored)}")
 
 
 def check(session, failures):
