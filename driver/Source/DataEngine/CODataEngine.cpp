@@ -342,7 +342,11 @@ namespace ZizedovirIROZ
         }
         catch (const Support::ErrorException& e)
         {
-            if ((CO_QUERY_MODE_SQL == mode) || KeepsEngineRefusal(e.GetMessageKeyOrText(), text))
+            // A request that ran out of time, was cancelled or lost its node
+            // says nothing of the text: CQL would meet the same node, and
+            // its refusal would only add a cause the statement did not have.
+            if ((CO_QUERY_MODE_SQL == mode) || IsRequestFailure(e) ||
+                KeepsEngineRefusal(e.GetMessageKeyOrText(), text))
             {
                 throw;
             }

@@ -81,6 +81,14 @@ namespace ZizedovirIROZ
         bool HasUnsentChanges() const override;
         quarn_uint64 GetDroppedChangeCount() const override { return m_droppedChangeCount; }
         bool IsLastDropOutcomeUnknown() const override { return m_isLastDropOutcomeUnknown; }
+        // Asynchronous writes are answered each on its own: a send with a
+        // row not written keeps each row's outcome for its set.
+        quarn_uint64 GetFinishedRowCount() const override { return m_rowsOfWrite; }
+        quarn_uint64 GetRowOutcomeReportCount() const override { return m_rowOutcomeReportCount; }
+        const std::vector<SQLEngine::DSIExtRowOutcome>& GetLastRowOutcomes() const override
+        {
+            return m_lastRowOutcomes;
+        }
 
         // ---- metadata for passdown and the catalog sources ----
         bool IsVirtualTable() const { return 0 != m_tableMetadata.m_collectionType; }
@@ -208,8 +216,15 @@ namespace ZizedovirIROZ
         Support::quarn_string Quoted(const Support::quarn_string& in_name) const;
         void BindCurrentRow(const std::vector<quarn_uint8>& in_writtenFlags,
                             const std::vector<quarn_uint8>& in_readBackFlags,
-                            const std::vector<Support::SqlData*>& in_rowValues, bool in_nullsUnset = false);
-        void QueueCurrentStatement();
+                            const std::vector<Support::SqlData*>& in_rowValues, quarn_uint64 in_row,
+                            bool in_nullsUnset = false);
+        // in_row: the row's number in the write (GetFinishedRowCount).
+        void QueueCurrentStatement(quarn_uint64 in_row);
+        // The asynchronous queue sent; a send whose rows were answered each
+        // on its own keeps their outcomes, and is thrown only when cut off.
+        void SendAsyncQueue();
+        void KeepRowOutcomes(const std::vector<AsyncWriteOutcome>& in_outcomes,
+                             const Support::ErrorException* in_cutOff);
         void CountAndFlush();
         // The flush of both kinds; in_atBaseRowBoundary is the flush of a
         // read that has just left a base row's elements.
@@ -246,6 +261,10 @@ namespace ZizedovirIROZ
         bool m_firstRowFinished = false;
         std::vector<Support::SqlData*> m_rowValues;
         std::vector<std::vector<Support::SqlData*>> m_cachedRows;
+        // The numbers of the cached rows, and of the rows of the queued
+        // asynchronous statements, in their order.
+        std::vector<quarn_uint64> m_cachedRowNumbers;
+        std::vector<quarn_uint64> m_queuedRowNumbers;
         COTableColumnNames m_columnNames;
         Support::AutoPtr<DSI::IColumns> m_columns;
         Support::AutoPtr<DSI::IColumns> m_projectionColumns;
@@ -291,6 +310,12 @@ namespace ZizedovirIROZ
         // The rows the current write has finished (of every parameter set
         // it has taken so far): those a refused row leaves sent.
         quarn_uint64 m_finishedWriteRows = 0;
+        // The rows the table has finished, deleted ones too, over its
+        // life: a write of one parameter set at a time starts a write for
+        // each set, and the numbers go on across them.
+        quarn_uint64 m_rowsOfWrite = 0;
+        quarn_uint64 m_rowOutcomeReportCount = 0;
+        std::vector<SQLEngine::DSIExtRowOutcome> m_lastRowOutcomes;
         quarn_int32 m_listIndex = -1;
         quarn_uint16 m_writtenColumnCount = 0;
         std::vector<quarn_uint16> m_projectionMappings;

@@ -4,6 +4,7 @@
 // insertion threads CachedRowsLimit rows at a time.
 #include "DataEngine/COTable.h"
 
+#include "Core/Client/ClientErrors.h"
 #include "Core/DSI/COError.h"
 #include "Core/Collections/PrimaryKeyToCollectionMap.h"
 #include "DataEngine/CODataEngine.h"
@@ -48,6 +49,8 @@ namespace ZizedovirIROZ
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, WRITE_NS, WRITE_CLASS, "OnStartDMLBatch");
         m_writeKind = in_kind;
         m_finishedWriteRows = 0;
+        // What an earlier write's sends answered is no row of this one.
+        m_lastRowOutcomes.clear();
         // The descriptions of the batch before may be gone: so go their copies.
         m_copiedValues.clear();
         m_copiedCount = 0;
@@ -288,18 +291,24 @@ namespace ZizedovirIROZ
 
     void COTable::BindCurrentRow(const std::vector<quarn_uint8>& in_writtenFlags,
                                  const std::vector<quarn_uint8>& in_readBackFlags,
-                                 const std::vector<Support::SqlData*>& in_rowValues, bool in_nullsUnset)
+                                 const std::vector<Support::SqlData*>& in_rowValues, quarn_uint64 in_row,
+                                 bool in_nullsUnset)
     {
         m_client->BindParametersOnNewStatement(in_writtenFlags, in_readBackFlags, in_rowValues, m_writeDescriptors,
                                                m_writeContext, in_nullsUnset);
-        QueueCurrentStatement();
+        QueueCurrentStatement(in_row);
     }
 
-    void COTable::QueueCurrentStatement()
+    void COTable::QueueCurrentStatement(quarn_uint64 in_row)
     {
         if (m_settings->EnableAsynchronousWrites)
         {
+            const size_t before = m_writeContext.m_asyncStatements.size();
             m_client->AddCurrentStatementToAsync(m_writeContext);
+            if (m_writeContext.m_asyncStatements.size() != before)
+            {
+                m_queuedRowNumbers.push_back(in_row);
+            }
         }
         else
         {
@@ -329,6 +338,7 @@ namespace ZizedovirIROZ
         }
         m_firstRowFinished = true;
         ++m_finishedWriteRows;
+        ++m_rowsOfWrite;
         if (IsVirtualTable())
         {
             FinishVirtualRow();
@@ -350,11 +360,12 @@ namespace ZizedovirIROZ
                 m_client->PrepareUpsertOperation(m_schemaName, m_sourceTableName, m_writtenFlags, m_writeDescriptors,
                                                  m_writeContext, m_isAppend);
             }
-            BindCurrentRow(m_writtenFlags, m_readBackFlags, m_rowValues);
+            BindCurrentRow(m_writtenFlags, m_readBackFlags, m_rowValues, m_rowsOfWrite);
         }
         else
         {
             m_cachedRows.push_back(m_rowValues);
+            m_cachedRowNumbers.push_back(m_rowsOfWrite);
             PrepareAndBindCachedRows(false);
         }
         CountAndFlush();
@@ -404,7 +415,7 @@ namespace ZizedovirIROZ
         }
         m_client->BindParametersOnNewStatement(m_writtenFlags, m_readBackFlags, m_rowValues, m_counterRecords,
                                                m_writeContext);
-        QueueCurrentStatement();
+        QueueCurrentStatement(m_rowsOfWrite);
     }
 
     void COTable::PrepareAndBindCachedRows(bool in_force)
@@ -426,9 +437,9 @@ namespace ZizedovirIROZ
                 m_client->PrepareUpsertOperation(m_schemaName, m_sourceTableName, m_writtenFlags, m_writeDescriptors,
                                                  m_writeContext, m_isAppend);
             }
-            for (const std::vector<Support::SqlData*>& row : m_cachedRows)
+            for (size_t row = 0; row < m_cachedRows.size(); ++row)
             {
-                BindCurrentRow(m_writtenFlags, m_readBackFlags, row, true);
+                BindCurrentRow(m_writtenFlags, m_readBackFlags, m_cachedRows[row], m_cachedRowNumbers[row], true);
             }
         }
         catch (...)
@@ -438,8 +449,10 @@ namespace ZizedovirIROZ
             // send are, never kept for the next execution, whose values
             // they point into.
             m_cachedRows.clear();
+            m_cachedRowNumbers.clear();
             m_writeContext.ClearBatch();
             m_writeContext.ClearAsyncQueue();
+            m_queuedRowNumbers.clear();
             ClearHeldValues();
             m_batchedWriteCount = 0;
             m_asyncWriteCount = 0;
@@ -448,6 +461,7 @@ namespace ZizedovirIROZ
             throw;
         }
         m_cachedRows.clear();
+        m_cachedRowNumbers.clear();
     }
 
     void COTable::DeleteRow()
@@ -458,6 +472,7 @@ namespace ZizedovirIROZ
             QR_THROW_INVALID_OPERATION("DeleteRow");
         }
         --m_currentRow;
+        ++m_rowsOfWrite;
         RetrievePrimaryKeyToIdentifyCurrentCassandraRow();
         if (IsVirtualTable())
         {
@@ -475,7 +490,7 @@ namespace ZizedovirIROZ
                 m_client->PrepareDeleteOperation(m_schemaName, m_sourceTableName, m_writtenFlags, m_writeDescriptors,
                                                  m_writeContext);
             }
-            BindCurrentRow(m_writtenFlags, m_readBackFlags, m_rowValues);
+            BindCurrentRow(m_writtenFlags, m_readBackFlags, m_rowValues, m_rowsOfWrite);
         }
         CountAndFlush();
     }
@@ -538,11 +553,7 @@ namespace ZizedovirIROZ
         {
             if (async)
             {
-                if (!m_writeContext.m_asyncStatements.empty())
-                {
-                    m_client->ExecuteCurrentAsyncBatch(m_writeContext);
-                    m_writeContext.ClearAsyncQueue();
-                }
+                SendAsyncQueue();
             }
             else if (m_writeContext.m_batch)
             {
@@ -564,11 +575,82 @@ namespace ZizedovirIROZ
         count = 0;
     }
 
+    void COTable::SendAsyncQueue()
+    {
+        if (m_writeContext.m_asyncStatements.empty())
+        {
+            return;
+        }
+        std::vector<AsyncWriteOutcome> outcomes;
+        try
+        {
+            m_client->ExecuteCurrentAsyncBatch(m_writeContext, &outcomes);
+        }
+        catch (Support::ErrorException& e)
+        {
+            // Cut off (a cancel, the deadline, a thread that could not
+            // start): the call ends, and each row still says what became
+            // of it. Any other failure leaves the whole send of unknown
+            // outcome (DropFailedSend).
+            KeepRowOutcomes(outcomes, &e);
+            throw;
+        }
+        const bool anyFailed = std::any_of(outcomes.begin(), outcomes.end(),
+                                           [](const AsyncWriteOutcome& in_outcome) { return 0 != in_outcome.m_errorCode; });
+        if (anyFailed)
+        {
+            KeepRowOutcomes(outcomes, nullptr);
+        }
+        m_writeContext.ClearAsyncQueue();
+        m_queuedRowNumbers.clear();
+    }
+
+    void COTable::KeepRowOutcomes(const std::vector<AsyncWriteOutcome>& in_outcomes,
+                                  const Support::ErrorException* in_cutOff)
+    {
+        m_lastRowOutcomes.clear();
+        ++m_rowOutcomeReportCount;
+        const size_t count = std::min(in_outcomes.size(), m_queuedRowNumbers.size());
+        m_lastRowOutcomes.reserve(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const AsyncWriteOutcome& outcome = in_outcomes[i];
+            SQLEngine::DSIExtRowOutcome row;
+            row.m_row = m_queuedRowNumbers[i];
+            if (0 != outcome.m_errorCode)
+            {
+                Support::ErrorException error = WithRequestState(ClientError(
+                        "COExecutionFailed", static_cast<CassError>(outcome.m_errorCode),
+                        Support::quarn_wstring(outcome.m_errorMessage.data(),
+                                               static_cast<quarn_int32>(outcome.m_errorMessage.size()), Support::ENC_UTF8)));
+                const bool mayHaveLanded = MayHaveBeenApplied(error);
+                if (mayHaveLanded && m_writeContext.m_isCounterWrite)
+                {
+                    AddCounterOutcomeUnknown(error, Support::quarn_wstring(m_tableName));
+                }
+                row.m_fate = mayHaveLanded ? SQLEngine::DSIExtRowOutcome::OUTCOME_UNKNOWN
+                                           : SQLEngine::DSIExtRowOutcome::NOT_WRITTEN;
+                row.m_error = std::move(error);
+            }
+            else if (!outcome.m_isSent)
+            {
+                // Never sent: the cut that ended the flush is its failure.
+                row.m_fate = SQLEngine::DSIExtRowOutcome::NOT_WRITTEN;
+                if (nullptr != in_cutOff)
+                {
+                    row.m_error = *in_cutOff;
+                }
+            }
+            m_lastRowOutcomes.push_back(std::move(row));
+        }
+    }
+
     void COTable::DropFailedSend(quarn_uint64& io_count, Support::ErrorException* io_error)
     {
         // The rows of the failed send are dropped, not sent again with
         // the next batch: their parameter sets failed with it.
         m_writeContext.ClearAsyncQueue();
+        m_queuedRowNumbers.clear();
         m_writeContext.ClearBatch();
         ClearHeldValues();
         io_count = 0;

@@ -132,3 +132,26 @@ TEST_F(ParamSetNotesTest, SetsOfUnknownOutcomeAreNeverCountedUnwritten)
         EXPECT_EQ(c.m_texts, Notes(diag, c.m_sets)) << c.m_sets;
     }
 }
+
+// A client that reads record 1 alone (turbodbc) learns from the call's own
+// record, posted once the sets' notes are made, which set failed first and
+// what became of it.
+TEST_F(ParamSetNotesTest, TheCallsRecordCarriesTheFirstFailedSetsNote)
+{
+    DiagManager diag(&m_source);
+    std::vector<SQLUSMALLINT> array(3);
+    ExecutionContext context(3, nullptr, true, array.data());
+    context.m_statuses.SetStatus(1, Quarn::DSI::DSI_PARAM_SET_SUCCESS);
+    for (quarn_uint32 set = 2; set <= 3; ++set)
+    {
+        context.m_statuses.SetStatus(set, Quarn::DSI::DSI_PARAM_SET_ERROR);
+        context.m_statuses.MarkOutcomeUnknown(set);
+        diag.PostError(DIAG_TIMEOUT_EXPIRED, 1, u"Failed", {}, set);
+    }
+    context.NoteFailedSets(diag);
+    diag.PostError(DIAG_TIMEOUT_EXPIRED, 1, u"Call", {}, -1);
+    SQLWCHAR text[512] = {};
+    SQLSMALLINT length = 0;
+    ASSERT_EQ(SQL_SUCCESS, diag.SQLGetDiagFieldW(1, SQL_DIAG_MESSAGE_TEXT, text, sizeof(text), &length));
+    EXPECT_EQ("Call ParamSetUnknownAfterWritten 2|3", N16(text, length / 2));
+}

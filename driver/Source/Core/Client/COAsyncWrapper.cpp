@@ -70,7 +70,8 @@ namespace ZizedovirIROZ
 
     void COAsyncWrapper::OnInsert(CassFuture* in_future, void* in_data)
     {
-        ThreadSession_& session = *static_cast<ThreadSession_*>(in_data);
+        const AsyncWriteRequest& request = *static_cast<const AsyncWriteRequest*>(in_data);
+        ThreadSession_& session = *request.m_session;
         const CassError code = cass_future_error_code(in_future);
         Support::quarn_string message;
         bool failed = false;
@@ -92,9 +93,9 @@ namespace ZizedovirIROZ
         uv_mutex_lock(&session.m_mutex);
         if (failed)
         {
-            session.m_failed = true;
-            session.m_errorCode = static_cast<quarn_int32>(code);
-            session.m_errorMessage = std::move(message);
+            AsyncWriteOutcome& outcome = session.m_outcomes[request.m_index];
+            outcome.m_errorCode = static_cast<quarn_int32>(code);
+            outcome.m_errorMessage = std::move(message);
         }
         ++session.m_completed;
         uv_cond_signal(&session.m_condition);

@@ -1,6 +1,6 @@
 // COAsyncWrapper: the completion callback of the writes an insertion thread
 // sends, which counts the answers in the thread's session and records its
-// failures, with the handling of write timeouts the connection asks for.
+// failures (each write's own), with the handling of write timeouts the connection asks for.
 #pragma once
 
 #include "Core/Client/ThreadSession_.h"
@@ -16,7 +16,7 @@ namespace ZizedovirIROZ
     public:
         COAsyncWrapper() = delete;
 
-        // The completion callback of one write; in_data is its ThreadSession_.
+        // The completion callback of one write; in_data is its AsyncWriteRequest.
         static void OnInsert(CassFuture* in_future, void* in_data);
 
         // Whether a write that ended with the code counts as failed, posting

@@ -287,7 +287,17 @@ namespace ZizedovirIROZ
         // wait.
         constexpr cass_duration_t WAIT_SLICE_US = 100000;
         const std::optional<std::chrono::steady_clock::time_point> deadline = in_deadline.GetAt();
-        while (!cass_future_wait_timed(in_future, WAIT_SLICE_US))
+        // The last slice ends at the deadline, not up to a slice past it.
+        const auto slice = [&deadline]() -> cass_duration_t
+        {
+            if (!deadline)
+            {
+                return WAIT_SLICE_US;
+            }
+            const auto left = std::chrono::ceil<std::chrono::microseconds>(*deadline - std::chrono::steady_clock::now());
+            return static_cast<cass_duration_t>(std::clamp<std::chrono::microseconds::rep>(left.count(), 1, WAIT_SLICE_US));
+        };
+        while (!cass_future_wait_timed(in_future, slice()))
         {
             if ((nullptr != in_canceled) && in_canceled->load(std::memory_order_acquire))
             {

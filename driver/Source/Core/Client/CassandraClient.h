@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "Core/Client/AsyncWriteOutcome.h"
 #include "Core/Client/CassHandle.h"
 #include "Core/DSI/COConnectionSettings.h"
 #include "Core/Schema/COSchemaMap.h"
@@ -158,8 +159,14 @@ namespace ZizedovirIROZ
         void StartAsync(StatementContext& io_context);
         void AddCurrentStatementToAsync(StatementContext& io_context);
         // Sends the queue through the insertion threads and returns once every
-        // write has completed; the queue stays for the caller to clear.
-        void ExecuteCurrentAsyncBatch(StatementContext& io_context);
+        // write has completed; the queue stays for the caller to clear.  A
+        // cancel, the deadline or a thread that could not start is thrown,
+        // and so is the first failed write unless out_outcomes is given:
+        // then it receives each write's outcome in the queue's order (on a
+        // throw too), and writes that failed each on their own are not
+        // thrown.
+        void ExecuteCurrentAsyncBatch(StatementContext& io_context,
+                                      std::vector<AsyncWriteOutcome>* out_outcomes = nullptr);
 
         // ---- schema and system queries ----
         void GetVersions(Support::quarn_string& out_cqlVersion, Support::quarn_string& out_releaseVersion,

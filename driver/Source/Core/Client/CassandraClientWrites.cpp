@@ -413,9 +413,14 @@ namespace ZizedovirIROZ
         }
     }
 
-    void CassandraClient::ExecuteCurrentAsyncBatch(StatementContext& io_context)
+    void CassandraClient::ExecuteCurrentAsyncBatch(StatementContext& io_context,
+                                                   std::vector<AsyncWriteOutcome>* out_outcomes)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, WRITES_NS, WRITES_CLASS, "ExecuteCurrentAsyncBatch");
+        if (nullptr != out_outcomes)
+        {
+            out_outcomes->clear();
+        }
         const quarn_uint32 count = static_cast<quarn_uint32>(io_context.m_asyncStatements.size());
         if (0 == count)
         {
@@ -434,7 +439,8 @@ namespace ZizedovirIROZ
         io_context.m_threads.assign(threads, uv_thread_t{});
 
         std::mutex warningLock;
-        // The call's deadline bounds the whole flush, as it does one request.
+        // The call's deadline bounds the whole flush, as it does one request;
+        // each request gets what is left of it as it goes.
         const std::optional<std::chrono::steady_clock::time_point> deadline = io_context.m_callDeadline.GetAt();
         std::vector<Support::AutoPtr<ThreadSession_>> sessions;
         sessions.reserve(threads);
@@ -446,12 +452,7 @@ namespace ZizedovirIROZ
             statements.reserve(range.second - range.first + 1);
             for (quarn_uint32 p = range.first; p <= range.second; ++p)
             {
-                CassStatement* statement = io_context.m_asyncStatements[p].Get();
-                if (io_context.m_callDeadline.IsSet())
-                {
-                    cass_statement_set_request_timeout(statement, RequestTimeoutMs(io_context));
-                }
-                statements.push_back(statement);
+                statements.push_back(io_context.m_asyncStatements[p].Get());
             }
             sessions.push_back(Support::MakeAutoPtr<ThreadSession_>(range.first, range.second,
                                                                 io_context.m_requestsPerThread, m_session.Get(),
@@ -477,6 +478,28 @@ namespace ZizedovirIROZ
             uv_thread_join(&io_context.m_threads[i]);
         }
         io_context.m_threads.clear();
+        // Each write's own outcome, in the queue's order; the writes of a
+        // thread that never started were never sent.
+        const AsyncWriteOutcome* firstFailed = nullptr;
+        if (nullptr != out_outcomes)
+        {
+            out_outcomes->resize(count);
+        }
+        for (quarn_uint32 i = 0; i < started; ++i)
+        {
+            const ThreadSession_& session = *sessions[i];
+            for (quarn_uint32 k = 0; k < session.m_outcomes.size(); ++k)
+            {
+                if ((nullptr == firstFailed) && (0 != session.m_outcomes[k].m_errorCode))
+                {
+                    firstFailed = &session.m_outcomes[k];
+                }
+                if (nullptr != out_outcomes)
+                {
+                    (*out_outcomes)[session.m_first + k] = session.m_outcomes[k];
+                }
+            }
+        }
         if (0 != startFailure)
         {
             ThrowClientError("COExecutionFailed", CASS_ERROR_LIB_NO_AVAILABLE_IO_THREAD,
@@ -498,11 +521,13 @@ namespace ZizedovirIROZ
                                          Support::NumberConverter::ConvertInt64ToWString(io_context.m_callDeadline.GetSeconds()) +
                                          quarn_wstring(" s"));
             }
-            if (session->m_failed)
-            {
-                ThrowClientError("COExecutionFailed", static_cast<CassError>(session->m_errorCode),
-                                 quarn_wstring(session->m_errorMessage));
-            }
+        }
+        // Writes that failed each on their own: the caller that reads the
+        // outcomes tells each one's set; the others hear the first.
+        if ((nullptr != firstFailed) && (nullptr == out_outcomes))
+        {
+            ThrowClientError("COExecutionFailed", static_cast<CassError>(firstFailed->m_errorCode),
+                             quarn_wstring(firstFailed->m_errorMessage));
         }
     }
 }

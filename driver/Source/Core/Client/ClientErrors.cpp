@@ -175,17 +175,27 @@ namespace ZizedovirIROZ
         return Support::quarn_wstring(description);
     }
 
+    Support::ErrorException SessionOfOtherProcessError()
+    {
+        return Support::ErrorException(Support::DIAG_COMM_LINK_FAILURE, CO_MESSAGE_COMPONENT,
+                                       Support::quarn_wstring(u"COSessionOfOtherProcess"));
+    }
+
     void ThrowSessionOfOtherProcess()
     {
-        throw Support::ErrorException(Support::DIAG_COMM_LINK_FAILURE, CO_MESSAGE_COMPONENT,
-                                      Support::quarn_wstring(u"COSessionOfOtherProcess"));
+        throw SessionOfOtherProcessError();
     }
 
     void ThrowClientError(const char* in_messageKey, CassError in_code, const Support::quarn_wstring& in_text)
     {
+        throw ClientError(in_messageKey, in_code, in_text);
+    }
+
+    Support::ErrorException ClientError(const char* in_messageKey, CassError in_code, const Support::quarn_wstring& in_text)
+    {
         if (CASS_ERROR_LIB_OTHER_PROCESS == in_code)
         {
-            ThrowSessionOfOtherProcess();
+            return SessionOfOtherProcessError();
         }
         const Support::quarn_wstring cause = ClientErrorCause(in_code);
         const Support::quarn_wstring text = (in_text.IsNull() || (0 == in_text.GetLength())) ? cause : in_text;
@@ -203,10 +213,10 @@ namespace ZizedovirIROZ
             // every application, is too full for the statement to stay.
             key = "COStatementForgotten";
         }
-        throw Support::ErrorException(ClientErrorState(in_code, message), CO_MESSAGE_COMPONENT,
-                                      Support::quarn_wstring(key),
-                                      {Support::NumberConverter::ConvertInt64ToWString(static_cast<quarn_int64>(in_code)),
-                                       text, cause});
+        return Support::ErrorException(ClientErrorState(in_code, message), CO_MESSAGE_COMPONENT,
+                                       Support::quarn_wstring(key),
+                                       {Support::NumberConverter::ConvertInt64ToWString(static_cast<quarn_int64>(in_code)),
+                                        text, cause});
     }
 }
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Support/Exceptions/DiagState.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/quarn_string.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 
@@ -47,15 +48,21 @@ namespace ZizedovirIROZ
     // refuses every request there, so the link to Cassandra is not there
     // (08S01), whatever the call.
     [[noreturn]] void ThrowSessionOfOtherProcess();
+    Support::ErrorException SessionOfOtherProcessError();
 
     // Raises the failure under the message key ("COExecutionFailed" or
     // "COPrepareFailed"; "COTableMadeAgain" in its place for a failure of
     // IsTableMadeAgain, "COStatementForgotten" for a statement the node
     // answered UNPREPARED for each time it was prepared again; a session of
-    // another process raises ThrowSessionOfOtherProcess's record) with the state of ClientErrorState; its parameters
-    // are the code (for the driver's own use, never shown), the text and
-    // the cause in words.
+    // another process raises ThrowSessionOfOtherProcess's record) with the
+    // state of ClientErrorState; its parameters are the code (for the
+    // driver's own use, never shown), the text and the cause in words.
     [[noreturn]] void ThrowClientError(const char* in_messageKey, CassError in_code,
                                        const Support::quarn_wstring& in_text);
+
+    // The failure ThrowClientError raises, for one that is kept rather
+    // than thrown (a write of an asynchronous flush, each its own).
+    Support::ErrorException ClientError(const char* in_messageKey, CassError in_code,
+                                        const Support::quarn_wstring& in_text);
 }
 }

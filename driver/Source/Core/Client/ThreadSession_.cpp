@@ -21,13 +21,15 @@ namespace ZizedovirIROZ
 
         ThreadSession_::Stop StopReason(const ThreadSession_& in_session)
         {
-            if ((nullptr != in_session.m_canceled) && in_session.m_canceled->load(std::memory_order_acquire))
-            {
-                return ThreadSession_::Stop::CANCELED;
-            }
+            // The query time-out ends a call by cancelling it at the
+            // deadline: past the deadline the cancel is the time-out's.
             if (in_session.m_deadline && (std::chrono::steady_clock::now() >= *in_session.m_deadline))
             {
                 return ThreadSession_::Stop::TIMED_OUT;
+            }
+            if ((nullptr != in_session.m_canceled) && in_session.m_canceled->load(std::memory_order_acquire))
+            {
+                return ThreadSession_::Stop::CANCELED;
             }
             return ThreadSession_::Stop::NO;
         }
@@ -42,11 +44,17 @@ namespace ZizedovirIROZ
         m_window(in_window),
         m_session(in_session),
         m_statements(std::move(in_statements)),
+        m_outcomes(m_statements.size()),
+        m_requests(m_statements.size()),
         m_settings(in_settings),
         m_log(in_log),
         m_warningListener(in_warningListener)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, INSERTION_NS, "ThreadSession_", "ThreadSession_");
+        for (quarn_uint32 i = 0; i < m_requests.size(); ++i)
+        {
+            m_requests[i] = AsyncWriteRequest{this, i};
+        }
     }
 
     ThreadSession_::~ThreadSession_()
@@ -78,11 +86,29 @@ namespace ZizedovirIROZ
             quarn_uint32 sent = 0;
             for (; (sent < window) && (position < count); ++sent, ++position)
             {
-                CassFuture* future = cass_session_execute(session.m_session, session.m_statements[position]);
-                if (CASS_OK != cass_future_set_callback(future, &COAsyncWrapper::OnInsert, &session))
+                CassStatement* statement = session.m_statements[position];
+                if (session.m_deadline)
+                {
+                    // What is left of the call when the request goes, not
+                    // when the flush began: a window sent late must end by
+                    // the call's deadline too.
+                    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                            *session.m_deadline - std::chrono::steady_clock::now());
+                    if (left.count() <= 0)
+                    {
+                        session.m_stopped = Stop::TIMED_OUT;
+                        position = count;
+                        break;
+                    }
+                    cass_statement_set_request_timeout(statement, static_cast<cass_uint64_t>(left.count()));
+                }
+                session.m_outcomes[position].m_isSent = true;
+                AsyncWriteRequest* request = &session.m_requests[position];
+                CassFuture* future = cass_session_execute(session.m_session, statement);
+                if (CASS_OK != cass_future_set_callback(future, &COAsyncWrapper::OnInsert, request))
                 {
                     // The callback never comes: answer for it here.
-                    COAsyncWrapper::OnInsert(future, &session);
+                    COAsyncWrapper::OnInsert(future, request);
                 }
             }
 

@@ -1,8 +1,10 @@
 // One insertion thread of an asynchronous flush: a range of the queued
 // statements, sent in windows of concurrent requests, each window waited for
-// before the next is sent; the answers are counted by COAsyncWrapper.
+// before the next is sent; the answers are counted, and each write's own
+// outcome kept, by COAsyncWrapper.
 #pragma once
 
+#include "Core/Client/AsyncWriteOutcome.h"
 #include "Core/DSI/COConnectionSettings.h"
 
 #include "Support/IWarningListener.h"
@@ -24,6 +26,15 @@ namespace Quarn
 {
 namespace ZizedovirIROZ
 {
+    class ThreadSession_;
+
+    // The completion callback's data: the write's place in its thread's range.
+    struct AsyncWriteRequest
+    {
+        ThreadSession_* m_session = nullptr;
+        quarn_uint32 m_index = 0;
+    };
+
     class ThreadSession_
     {
     public:
@@ -41,7 +52,8 @@ namespace ZizedovirIROZ
         // Why the thread sent no more: it did not stop early, the
         // statement's cancel flag was set, or the flush's deadline passed.
         // The window in flight is always waited for (its callbacks use this
-        // object); its requests end by their own request timeout.
+        // object); each of its requests was sent with what was left of the
+        // deadline as its request timeout, so none outlasts it.
         enum class Stop
         {
             NO,
@@ -51,15 +63,16 @@ namespace ZizedovirIROZ
 
         uv_cond_t m_condition;
         quarn_uint32 m_completed = 0;
-        quarn_int32 m_errorCode = 0;
-        bool m_failed = false;
         quarn_uint32 m_first;
         quarn_uint32 m_last;
         uv_mutex_t m_mutex;
-        Support::quarn_string m_errorMessage;
         quarn_uint32 m_window;
         CassSession* m_session;
         std::vector<CassStatement*> m_statements;
+        // One for each statement of the range, in its order; written by the
+        // completions under m_mutex, read once the thread has ended.
+        std::vector<AsyncWriteOutcome> m_outcomes;
+        std::vector<AsyncWriteRequest> m_requests;
         const COConnectionSettings* m_settings;
         Support::ILogger* m_log;
         Support::IWarningListener* m_warningListener;

@@ -110,6 +110,13 @@ namespace ODBC
         /// client that shows only the texts learns which set failed.
         void NoteRow(quarn_signed_native in_row, const Support::quarn_wstring& in_note);
 
+        /// The call's own error records posted later in the call (the
+        /// failure that ended it) carry the note of in_row, the first set
+        /// that failed, unless a leading copy leads with another: a client
+        /// that reads record 1 alone learns which set failed and what became
+        /// of it.
+        void LeadWithNoteOf(quarn_signed_native in_row);
+
         /// The text of a message of the ODBC component's in the manager's
         /// locale, without the prefix of a record's text (the key without a
         /// message source).

@@ -112,6 +112,10 @@ namespace ODBC
                                                          const Support::quarn_string* in_utf8Text = nullptr);
         /// Drops the current work, prepares for direct execution and executes.
         SQLRETURN DoExecDirect(SQLWCHAR* in_text, SQLINTEGER in_textLength);
+        /// After SQLExecDirect's prepare failed: the first set failed, no
+        /// other ran (the status array, the processed count and the note
+        /// the call's record carries).
+        void MarkSetsOfFailedPrepare();
         /// SQLExecDirectW of a prepared or executed statement: a failure leaves
         /// it allocated (S1) with the failure recorded; otherwise the state
         /// after the execution, or S8 when it needs data.

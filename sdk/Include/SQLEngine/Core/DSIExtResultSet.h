@@ -5,11 +5,13 @@
 // a writable table overrides it.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "DSI/Core/IResult.h"
 #include "SQLEngine/Core/IBookmarkable.h"
 #include "Support/AutoPtr.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/ThreadSafeSharedObject.h"
 
@@ -24,6 +26,24 @@ namespace SQLEngine
     class DSIExtIndexColumn;
     class DSIExtIndexMetadata;
     class DSIExtIndexMetadataList;
+
+    /// What became of one row of a send whose rows were answered each on
+    /// its own (a table's asynchronous writes): its number among the rows
+    /// the table has finished (GetFinishedRowCount, from 1), and for a row
+    /// not written, or sent and not known to be, its own failure.
+    struct DSIExtRowOutcome
+    {
+        enum Fate : quarn_uint8
+        {
+            WRITTEN,
+            NOT_WRITTEN,
+            OUTCOME_UNKNOWN
+        };
+
+        quarn_uint64 m_row = 0;
+        Fate m_fate = WRITTEN;
+        std::optional<Support::ErrorException> m_error;
+    };
 
     /// The kinds of OnStartDMLBatch.
     enum DSIExtDmlKind : quarn_int32
@@ -115,6 +135,20 @@ namespace SQLEngine
         /// cancel, a lost connection), so that their sets' outcome is not
         /// known.
         virtual bool IsLastDropOutcomeUnknown() const { return false; }
+
+        /// The rows the table's writes have finished, over its life (every
+        /// row it was given, whether sent yet or not): the numbers of
+        /// DSIExtRowOutcome::m_row.
+        virtual quarn_uint64 GetFinishedRowCount() const { return 0; }
+
+        /// How many sends were answered row by row with a row not written,
+        /// over the table's life, and the rows of the last of them: each
+        /// row's set has that row's outcome. Such a send that was not cut
+        /// off is not thrown: the write goes on, and the rows tell it. A
+        /// table that begins a write (OnStartDMLBatch) holds no rows of an
+        /// earlier one's answer.
+        virtual quarn_uint64 GetRowOutcomeReportCount() const { return 0; }
+        virtual const std::vector<DSIExtRowOutcome>& GetLastRowOutcomes() const;
 
     protected:
         ~DSIExtResultSet() override = default;

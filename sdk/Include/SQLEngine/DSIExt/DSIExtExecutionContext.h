@@ -98,7 +98,10 @@ namespace SQLEngine
         {
             SET_CURRENT = 0,
             NO_SETS_LEFT = 1,
-            CANCELED = 2
+            CANCELED = 2,
+            // A set failed with its rows sent in a send answered row by
+            // row, and no set runs after a failed one.
+            STOPPED = 3
         };
 
         void MoveParamSetIter(DSI::IParameterSetIter* in_iterator, const char* in_name, bool in_isAfterExecution);
@@ -119,6 +122,21 @@ namespace SQLEngine
         /// up as the call's own record, which a lone set's would repeat).
         void FailDroppedSets(const ETTable* in_table, quarn_uint32 in_lastSet, const Support::ErrorException& in_error,
                              bool in_isCallsRecord = false);
+
+        /// When the table answered a send row by row since it was last
+        /// looked at: each set of its rows gets their outcome (a row not
+        /// written fails its set with the row's own failure, or with
+        /// in_cutOff for a row never sent; a row sent and not answered, or
+        /// a set of rows both written and not, fails it of unknown
+        /// outcome); the records are posted unless in_isCallsRecord. The
+        /// rows past the sets ended belong to in_lastSet. Whether there was
+        /// such an answer; out_anyFailed: whether a set failed by it.
+        bool TakeRowOutcomes(const ETTable* in_table, quarn_uint32 in_lastSet,
+                             const Support::ErrorException* in_cutOff, bool in_isCallsRecord = false,
+                             bool* out_anyFailed = nullptr);
+
+        /// At a set's end: the rows the table has finished by then.
+        void NoteSetRows(const ETTable* in_table, quarn_uint32 in_paramSet);
 
         void PostDiagnostic(quarn_uint32 in_paramSet, const Support::ErrorException& in_diagnostic, bool in_isError);
 
@@ -153,6 +171,11 @@ namespace SQLEngine
         quarn_uint64 m_droppedChanges = 0;
         // The table's count of dropped sends when the current set began.
         quarn_uint64 m_droppedBeforeSet = 0;
+        // The table's count of sends answered row by row, as last taken.
+        quarn_uint64 m_rowOutcomeReports = 0;
+        // For each set ended since the table last held nothing unsent, in
+        // order: the set and the table's finished rows at its end.
+        std::vector<std::pair<quarn_uint32, quarn_uint64>> m_setRowEnds;
     };
 }
 }

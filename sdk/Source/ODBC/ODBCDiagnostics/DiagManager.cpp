@@ -664,6 +664,15 @@ void DiagManager::NoteRow(quarn_signed_native in_row, const quarn_wstring& in_no
     }
 }
 
+void DiagManager::LeadWithNoteOf(quarn_signed_native in_row)
+{
+    CriticalSectionLock lock(m_lock);
+    if ((in_row >= 1) && (m_leadRow < 1))
+    {
+        m_leadRow = in_row;
+    }
+}
+
 quarn_wstring DiagManager::LoadText(const quarn_wstring& in_messageKey, const std::vector<quarn_wstring>& in_parameters)
 {
     CriticalSectionLock lock(m_lock);

@@ -76,6 +76,7 @@ void ExecutionContext::NoteFailedSets(DiagManager& io_diagnostics) const
     // twice unknowingly.
     quarn_uint32 written = 0;
     quarn_uint32 unknown = 0;
+    quarn_uint32 firstFailed = 0;
     for (quarn_uint32 row = 0; row < total; ++row)
     {
         const SQLUSMALLINT status = m_statuses.GetEntry(row);
@@ -117,7 +118,9 @@ void ExecutionContext::NoteFailedSets(DiagManager& io_diagnostics) const
             note += quarn_wstring(u" ") + io_diagnostics.LoadText(u"ParamSetsAfterNotRun", {});
         }
         io_diagnostics.NoteRow(static_cast<quarn_signed_native>(row) + 1, note);
+        firstFailed = (0 == firstFailed) ? row + 1 : firstFailed;
     }
+    io_diagnostics.LeadWithNoteOf(static_cast<quarn_signed_native>(firstFailed));
 }
 
 void ExecutionContext::MakeParameterIterators(IConnection& in_connection, DiagManager& in_diagnostics,

@@ -529,23 +529,32 @@ SQLRETURN Statement::RunFrame(const char* in_name, bool in_connectionLock, bool 
     }
     QUARN_LOG_FUNCTION_ENTRANCE(GetLog(), ST_NS, ST_CLASS, in_name);
     m_diagManager.Clear();
-    try
+    // Whether the call failed by returning or by a throw, its records and
+    // those of its parameter sets say the same of its time-out.
+    const auto tellTimeout = [this]()
     {
-        const SQLRETURN rc = in_operation();
-        if ((SQL_ERROR == rc) && IsQueryTimeoutExpired())
+        if (IsQueryTimeoutExpired())
         {
             // The engine posts a statement's failure itself (per parameter
             // set); a cancel the timeout made is the timeout there too.
             m_diagManager.ReplaceErrors(DIAG_OPER_CANCELED,
                                         ErrorException(DIAG_TIMEOUT_EXPIRED, ODBC_ERROR, u"QueryTimeoutExpired"));
         }
-        if ((SQL_ERROR == rc) && IsEndedByQueryTimeout())
+        if (IsEndedByQueryTimeout())
         {
             // A lower layer's timer at the same deadline (the client's
             // request time-out) came first: the application reads the
             // same words whichever timer fired.
             m_diagManager.ReplaceErrors(DIAG_TIMEOUT_EXPIRED,
                                         ErrorException(DIAG_TIMEOUT_EXPIRED, ODBC_ERROR, u"QueryTimeoutExpired"));
+        }
+    };
+    try
+    {
+        const SQLRETURN rc = in_operation();
+        if (SQL_ERROR == rc)
+        {
+            tellTimeout();
         }
         return ((SQL_SUCCESS == rc) && m_diagManager.HasWarning()) ? SQL_SUCCESS_WITH_INFO : rc;
     }
@@ -565,6 +574,7 @@ SQLRETURN Statement::RunFrame(const char* in_name, bool in_connectionLock, bool 
             const ErrorException error = ReportedError(CurrentExceptionAsODBCError());
             QUARN_LOG_ERROR(GetLog(), ST_NS, ST_CLASS, in_name, "%s", StNarrow(DescribeCurrentException()).c_str());
             m_diagManager.PostError(error);
+            tellTimeout();
         }
         catch (...)
         {

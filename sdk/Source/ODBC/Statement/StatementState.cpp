@@ -439,7 +439,15 @@ SQLRETURN StatementState::DoExecDirect(SQLWCHAR* in_text, SQLINTEGER in_textLeng
     m_statement.SetQueryManager(nullptr);
     try
     {
-        m_statement.SetQueryManager(InternalPrepare(text, true, TaskSupport::Utf8TextOffer::For(in_text)));
+        try
+        {
+            m_statement.SetQueryManager(InternalPrepare(text, true, TaskSupport::Utf8TextOffer::For(in_text)));
+        }
+        catch (...)
+        {
+            MarkSetsOfFailedPrepare();
+            throw;
+        }
         const SQLRETURN returnCode = InternalExecute(*m_statement.GetQueryManager());
         if (SQL_ERROR == returnCode)
         {
@@ -453,6 +461,56 @@ SQLRETURN StatementState::DoExecDirect(SQLWCHAR* in_text, SQLINTEGER in_textLeng
                         SsNarrow(DescribeCurrentException()).c_str());
         m_statement.SetQueryManager(nullptr);
         throw;
+    }
+}
+
+void StatementState::MarkSetsOfFailedPrepare()
+{
+    // The statement failed before any set ran (a time-out of the engine's
+    // preparation, say): the call stopped at the first set, and the
+    // application's status array and processed count say so, as an
+    // execution's would, not what they held before.
+    AppDescriptor& apd = *m_statement.GetAPD();
+    ImplParamDescriptor& ipd = *m_statement.GetIPD();
+    CriticalSectionLock apdLock(apd.GetLock());
+    CriticalSectionLock ipdLock(ipd.GetLock());
+    const SQLULEN size = apd.GetHeader().GetArraySize();
+    const SQLUSMALLINT* operations = apd.GetHeader().GetArrayStatusPtr();
+    SQLUSMALLINT* statuses = ipd.GetHeader().GetArrayStatusPtr();
+    SQLULEN failed = 0;
+    for (SQLULEN row = 0; row < size; ++row)
+    {
+        const bool isIgnored = (nullptr != operations) && (SQL_PARAM_IGNORE == operations[row]);
+        const bool isFirst = !isIgnored && (0 == failed);
+        if (isFirst)
+        {
+            failed = row + 1;
+        }
+        if (nullptr != statuses)
+        {
+            statuses[row] = isFirst ? SQL_PARAM_ERROR : SQL_PARAM_UNUSED;
+        }
+    }
+    if (SQLULEN* processed = ipd.GetHeader().GetRowsProcessedPtr())
+    {
+        *processed = failed;
+    }
+    if ((size >= 2) && (0 != failed))
+    {
+        DiagManager& diagnostics = m_statement.GetDiagManager();
+        const quarn_wstring total(std::to_string(size).c_str());
+        const quarn_wstring number(std::to_string(failed).c_str());
+        // The sets before the first one were ignored: none was written.
+        quarn_wstring note = (1 == failed) ? diagnostics.LoadText(u"ParamSetFailedFirst", {total})
+                                           : diagnostics.LoadText(u"ParamSetFailedAfterSomeWritten",
+                                                                  {number, total, quarn_wstring(u"0"),
+                                                                   quarn_wstring(std::to_string(failed - 1).c_str())});
+        if (failed < size)
+        {
+            note += quarn_wstring(u" ") + diagnostics.LoadText(u"ParamSetsAfterNotRun", {});
+        }
+        diagnostics.NoteRow(static_cast<quarn_signed_native>(failed), note);
+        diagnostics.LeadWithNoteOf(static_cast<quarn_signed_native>(failed));
     }
 }
 

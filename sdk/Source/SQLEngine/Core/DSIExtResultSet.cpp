@@ -24,6 +24,12 @@ namespace SQLEngine
 
     void DSIExtResultSet::MarkCell(const void* /* in_cellMark */) {}
 
+    const std::vector<DSIExtRowOutcome>& DSIExtResultSet::GetLastRowOutcomes() const
+    {
+        static const std::vector<DSIExtRowOutcome> none;
+        return none;
+    }
+
     void DSIExtResultSet::Reset()
     {
         QR_THROW_INVALID_OPERATION("Reset");

@@ -225,11 +225,23 @@ namespace
         {
             ReportFailedSets();
             m_statuses->SetStatus(m_currentParamSet, DSI::DSI_PARAM_SET_SUCCESS);
+            // A send the set's rows filled may have been answered row by
+            // row: the sets of its rows are told now.
+            const ETTable* table = m_execution.IsNull() ? nullptr : m_execution->GetWriteTarget();
+            NoteSetRows(table, m_currentParamSet);
+            bool anyFailed = false;
+            const bool isStopped =
+                TakeRowOutcomes(table, m_currentParamSet, nullptr, false, &anyFailed) && anyFailed && !m_continueAfterError;
+            ReportFailedSets();
             NoteUnsentChanges(m_currentParamSet);
             if (nullptr != m_listener)
             {
                 const Listener::Result result = m_listener->OnParameterSetEnd(m_currentParamSet);
                 QUARN_ASSERT(Listener::OK == result);
+            }
+            if (isStopped)
+            {
+                return STOPPED;
             }
         }
         if (m_currentParamSet >= m_numParamSets)
@@ -339,7 +351,7 @@ namespace
                 if (0 == m_waitingParamSet)
                 {
                     const MoveResult moved = MoveToNextParameterSet();
-                    if (NO_SETS_LEFT == moved)
+                    if ((NO_SETS_LEFT == moved) || (STOPPED == moved))
                     {
                         break;
                     }
@@ -358,8 +370,22 @@ namespace
             }
             catch (const Support::ErrorException& e)
             {
-                PostError(m_currentParamSet, e);
-                FailDroppedSets(m_execution.IsNull() ? nullptr : m_execution->GetWriteTarget(), m_currentParamSet, e);
+                const ETTable* table = m_execution.IsNull() ? nullptr : m_execution->GetWriteTarget();
+                if (TakeRowOutcomes(table, m_currentParamSet, &e))
+                {
+                    // The send was cut off while the set ran: whatever of
+                    // it was answered written, the set did not end.
+                    if (DSI::DSI_PARAM_SET_ERROR != m_statuses->GetStatus(m_currentParamSet))
+                    {
+                        PostError(m_currentParamSet, e);
+                        m_statuses->MarkOutcomeUnknown(m_currentParamSet);
+                    }
+                }
+                else
+                {
+                    PostError(m_currentParamSet, e);
+                    FailDroppedSets(table, m_currentParamSet, e);
+                }
                 const bool isCancel = (Support::DIAG_OPER_CANCELED == e.GetDiagState());
                 if (isCancel || !m_continueAfterError)
                 {
@@ -392,10 +418,17 @@ namespace
             // alone, a record of that set would say the same twice (with
             // the records that follow it, such as a counter update's
             // unknown outcome).
-            FailDroppedSets(target, m_currentParamSet, e, m_statuses->GetStatusSetCount() <= 1);
+            const bool isCallsRecord = m_statuses->GetStatusSetCount() <= 1;
+            if (!TakeRowOutcomes(target, m_currentParamSet, &e, isCallsRecord))
+            {
+                FailDroppedSets(target, m_currentParamSet, e, isCallsRecord);
+            }
             ReportFailedSets();
             throw;
         }
+        // The last send may have been answered row by row.
+        TakeRowOutcomes(target, m_currentParamSet, nullptr);
+        ReportFailedSets();
         m_results->Reset();
         return true;
     }
@@ -406,6 +439,7 @@ namespace
         if ((nullptr == table) || !table->HasUnsentChanges())
         {
             m_firstUnsentSet = 0;
+            m_setRowEnds.clear();
             return;
         }
         if (0 == m_firstUnsentSet)
@@ -451,6 +485,90 @@ namespace
                 m_statuses->MarkOutcomeUnknown(set);
             }
         }
+    }
+
+    void DSIExtExecutionContext::NoteSetRows(const ETTable* in_table, quarn_uint32 in_paramSet)
+    {
+        if ((nullptr != in_table) && (m_setRowEnds.empty() || (m_setRowEnds.back().first != in_paramSet)))
+        {
+            m_setRowEnds.emplace_back(in_paramSet, in_table->GetFinishedRowCount());
+        }
+    }
+
+    bool DSIExtExecutionContext::TakeRowOutcomes(const ETTable* in_table, quarn_uint32 in_lastSet,
+                                                 const Support::ErrorException* in_cutOff, bool in_isCallsRecord,
+                                                 bool* out_anyFailed)
+    {
+        if ((nullptr == in_table) || (in_table->GetRowOutcomeReportCount() == m_rowOutcomeReports))
+        {
+            return false;
+        }
+        m_rowOutcomeReports = in_table->GetRowOutcomeReportCount();
+        // A table that has begun a write since answers for no earlier one.
+        if (in_table->GetLastRowOutcomes().empty())
+        {
+            return false;
+        }
+        struct SetFate
+        {
+            quarn_uint32 m_set = 0;
+            bool m_isAnyWritten = false;
+            bool m_isAnyNotWritten = false;
+            bool m_isAnyUnknown = false;
+            const Support::ErrorException* m_error = nullptr;
+        };
+        std::vector<SetFate> fates;
+        size_t end = 0;
+        for (const DSIExtRowOutcome& row : in_table->GetLastRowOutcomes())
+        {
+            // The rows come in the order they were finished, as the sets do.
+            while ((end < m_setRowEnds.size()) && (m_setRowEnds[end].second < row.m_row))
+            {
+                ++end;
+            }
+            const quarn_uint32 set = (end < m_setRowEnds.size()) ? m_setRowEnds[end].first : in_lastSet;
+            if (fates.empty() || (fates.back().m_set != set))
+            {
+                fates.push_back(SetFate{set});
+            }
+            SetFate& fate = fates.back();
+            fate.m_isAnyWritten = fate.m_isAnyWritten || (DSIExtRowOutcome::WRITTEN == row.m_fate);
+            fate.m_isAnyNotWritten = fate.m_isAnyNotWritten || (DSIExtRowOutcome::NOT_WRITTEN == row.m_fate);
+            fate.m_isAnyUnknown = fate.m_isAnyUnknown || (DSIExtRowOutcome::OUTCOME_UNKNOWN == row.m_fate);
+            if ((nullptr == fate.m_error) && row.m_error)
+            {
+                fate.m_error = &*row.m_error;
+            }
+        }
+        bool anyFailed = false;
+        for (const SetFate& fate : fates)
+        {
+            if (!fate.m_isAnyNotWritten && !fate.m_isAnyUnknown)
+            {
+                continue;
+            }
+            anyFailed = true;
+            const Support::ErrorException* error = (nullptr != fate.m_error) ? fate.m_error : in_cutOff;
+            if (DSI::DSI_PARAM_SET_ERROR != m_statuses->GetStatus(fate.m_set))
+            {
+                if (!in_isCallsRecord && (nullptr != error))
+                {
+                    PostDiagnostic(fate.m_set, *error, true);
+                }
+                MarkParameterSetFailed(fate.m_set);
+            }
+            // Rows of the set written beside rows that were not are no
+            // set left unwritten either.
+            if (fate.m_isAnyUnknown || fate.m_isAnyWritten)
+            {
+                m_statuses->MarkOutcomeUnknown(fate.m_set);
+            }
+        }
+        if (nullptr != out_anyFailed)
+        {
+            *out_anyFailed = anyFailed;
+        }
+        return true;
     }
 
     void DSIExtExecutionContext::ReportFailedSets()

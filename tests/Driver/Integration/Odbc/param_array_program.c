@@ -14,12 +14,27 @@
    rc SQLExecute's return code, n the processed count, each s a set's
    status, each record with its SQL_DIAG_ROW_NUMBER.  Exit 0 when the
    array ran (whatever its answer), 2 on bad input, 77 when no node
-   answers. */
+   answers.
+
+   With QUARN_PARAM_ARRAY_HOLD set, the sets end at a line "." and, once
+   the statement is ready to run, the program writes "READY" to standard
+   error and waits for one more line on standard input before it runs (the
+   caller freezes its node meanwhile); with QUARN_PARAM_ARRAY_DIRECT set it
+   runs the statement with SQLExecDirect instead of preparing it; with
+   QUARN_PARAM_ARRAY_WARM set as well, it runs the statement once before it
+   writes "READY" (so that what the first run asked of the node is known
+   to the driver) and writes that run's "WARM rc" to standard error; with
+   QUARN_PARAM_ARRAY_FIRST_RECORD set, a last line
+     FIRST state native text
+   gives record 1 as read into a 512-byte buffer alone, as clients that
+   show one record do.  Standard error ends with the seconds the call took
+   ("EXECUTE_SECONDS s"), for figures taken by hand. */
 #define _POSIX_C_SOURCE 200809L
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -93,6 +108,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const int isText = (0 == strcmp(argv[2], "char"));
+    const int isHeld = (NULL != getenv("QUARN_PARAM_ARRAY_HOLD"));
+    const int isDirect = (NULL != getenv("QUARN_PARAM_ARRAY_DIRECT"));
     int sets = 0;
     char* line = NULL;
     size_t capacity = 0;
@@ -100,6 +117,10 @@ int main(int argc, char** argv)
     while ((read = getline(&line, &capacity, stdin)) >= 0)
     {
         line[strcspn(line, "\r\n")] = '\0';
+        if (isHeld && (0 == strcmp(line, ".")))
+        {
+            break;
+        }
         if ('\0' == line[0])
         {
             continue;
@@ -115,7 +136,6 @@ int main(int argc, char** argv)
         }
         ++sets;
     }
-    free(line);
     if (0 == sets)
     {
         fprintf(stderr, "no sets\n");
@@ -156,7 +176,12 @@ int main(int argc, char** argv)
     SQLHDBC dbc = odbc_connect_or_skip(env, argv[1]);
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-    SQLULEN processed = 0;
+    /* Not a count the driver could give: a call that leaves it is seen. */
+    SQLULEN processed = 999999;
+    for (int s = 0; s < sets; ++s)
+    {
+        s_statuses[s] = 99;
+    }
     SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_BIND_TYPE, (SQLPOINTER)SQL_PARAM_BIND_BY_COLUMN, 0);
     SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)(SQLULEN)sets, 0);
     SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_STATUS_PTR, s_statuses, 0);
@@ -165,7 +190,7 @@ int main(int argc, char** argv)
     {
         SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, (SQLPOINTER)(SQLULEN)strtoul(argv[4], NULL, 10), 0);
     }
-    if (!SQL_SUCCEEDED(SQLPrepare(stmt, (SQLCHAR*)argv[3], SQL_NTS)))
+    if (!isDirect && !SQL_SUCCEEDED(SQLPrepare(stmt, (SQLCHAR*)argv[3], SQL_NTS)))
     {
         SQLCHAR state[6] = {0};
         SQLINTEGER native = 0;
@@ -188,7 +213,30 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    const SQLRETURN rc = SQLExecute(stmt);
+    if (isHeld && (NULL != getenv("QUARN_PARAM_ARRAY_WARM")))
+    {
+        const SQLRETURN warm = isDirect ? SQLExecDirect(stmt, (SQLCHAR*)argv[3], SQL_NTS) : SQLExecute(stmt);
+        SQLFreeStmt(stmt, SQL_CLOSE);
+        fprintf(stderr, "WARM %d\n", (int)warm);
+    }
+    if (isHeld)
+    {
+        fprintf(stderr, "READY\n");
+        fflush(stderr);
+        if (getline(&line, &capacity, stdin) < 0)
+        {
+            return 2;
+        }
+    }
+    free(line);
+    struct timespec started;
+    clock_gettime(CLOCK_MONOTONIC, &started);
+    const SQLRETURN rc = isDirect ? SQLExecDirect(stmt, (SQLCHAR*)argv[3], SQL_NTS) : SQLExecute(stmt);
+    struct timespec ended;
+    clock_gettime(CLOCK_MONOTONIC, &ended);
+    /* For figures taken by hand: no test judges a time. */
+    fprintf(stderr, "EXECUTE_SECONDS %.3f\n",
+            (double)(ended.tv_sec - started.tv_sec) + (double)(ended.tv_nsec - started.tv_nsec) / 1e9);
     printf("RC %d PROCESSED %lu\nSTATUS ", (int)rc, (unsigned long)processed);
     for (int s = 0; s < sets; ++s)
     {
@@ -208,6 +256,16 @@ int main(int argc, char** argv)
         SQLLEN row = 0;
         SQLGetDiagField(SQL_HANDLE_STMT, stmt, record, SQL_DIAG_ROW_NUMBER, &row, 0, NULL);
         printf("D %ld %s %d %s\n", (long)row, (const char*)state, (int)native, (const char*)text);
+    }
+    if (NULL != getenv("QUARN_PARAM_ARRAY_FIRST_RECORD"))
+    {
+        SQLCHAR state[6] = {0};
+        SQLINTEGER native = 0;
+        SQLCHAR text[512];
+        SQLSMALLINT length = 0;
+        const SQLRETURN got = SQLGetDiagRec(SQL_HANDLE_STMT, stmt, 1, state, &native, text, sizeof(text), &length);
+        printf("FIRST %s %d %s\n", SQL_SUCCEEDED(got) ? (const char*)state : "NONE", (int)native,
+               SQL_SUCCEEDED(got) ? (const char*)text : "");
     }
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     SQLDisconnect(dbc);

@@ -11,8 +11,14 @@ the set's number as SQL_DIAG_ROW_NUMBER, and the statuses agree: the sets
 before it SQL_PARAM_SUCCESS, it SQL_PARAM_ERROR, the rest SQL_PARAM_UNUSED,
 and the processed count reaches it.  A batch of rows lost together
 (CachedRowsLimit 5, a refused key in it) marks each of its sets and says how
-many before each were written.  What the records say was written is what
-CQL (python3-cassandra) reads back.
+many before each were written.  With asynchronous writes each set's row
+goes in a request of its own: a 40-set INSERT whose set 20 has a key the
+node refuses (an empty one) stores the other 39, and only set 20 fails,
+its record naming the node's refusal; with them off the one batch is
+refused whole and every set says so; sent 7 sets a time, the sets after
+the send that held the refused one do not run, and the same statement run
+again with good keys succeeds whole.  What the records say was
+written is what CQL (python3-cassandra) reads back.
 
 The tables live in a keyspace of the test's own, made and dropped here."""
 import os
@@ -27,6 +33,7 @@ from sql_modes import connection_string, run_with_cql_keyspace  # noqa: E402
 KEYSPACE = "quarn_param_array_row"
 T = f"{KEYSPACE}.t"
 TEXT_KEYED = f"{KEYSPACE}.by_name"
+W = f"{KEYSPACE}.w"
 PROGRAM = os.environ.get("QUARN_PARAM_ARRAY_PROGRAM")
 SETS = 1000
 LONG_KEY = "x" * 70000
@@ -197,15 +204,76 @@ def program_cases(mode, session, failures):
         failures.append(f"{what}: stored {sorted(stored.items())}")
 
 
+def refused_row_cases(mode, session, failures):
+    """40 sets, set 20's key empty: each set is told what its own row met."""
+    sets = [(f"k{k}" if k != 20 else "", f"v{k}") for k in range(1, 41)]
+    rest_of_40 = [SQL_PARAM_SUCCESS] * 20
+    for asynchronous, setting, expected in (
+            # One batch, refused whole: every set failed, none written.
+            (0, "", [SQL_PARAM_ERROR] * 40),
+            (1, "", [SQL_PARAM_SUCCESS] * 19 + [SQL_PARAM_ERROR] + rest_of_40),
+            # Sent 7 at a time: set 20 went with sets 15 to 21, and no set
+            # after a failed one runs.
+            (1, ";CachedRowsLimit=7", [SQL_PARAM_SUCCESS] * 19 + [SQL_PARAM_ERROR, SQL_PARAM_SUCCESS] +
+             [SQL_PARAM_UNUSED] * 19)):
+        what = f"mode {mode}, asynchronous writes {asynchronous}{setting}, set 20 of 40 refused by the node"
+        session.execute(f"TRUNCATE {W}")
+        answer = run_program(mode, "char", f"INSERT INTO {W} (k, v) VALUES (?, ?)", sets,
+                             f";EnableAsynchronousWrites={asynchronous}{setting}")
+        if isinstance(answer, str):
+            failures.append(f"{what}: {answer}")
+            continue
+        head, statuses, records = answer
+        stored = {row.k: row.v for row in session.execute(f"SELECT k, v FROM {W}")}
+        written = {f"k{k}": f"v{k}" for k, status in enumerate(statuses, start=1) if status == SQL_PARAM_SUCCESS}
+        if stored != written:
+            failures.append(f"{what}: the statuses say {sorted(written)} written, CQL reads {sorted(stored)}")
+        if not head.startswith(f"RC {SQL_ERROR} ") or statuses != expected:
+            failures.append(f"{what}: {head}, statuses {statuses}")
+        failed = [k for k, status in enumerate(statuses, start=1) if status == SQL_PARAM_ERROR]
+        for k in failed:
+            before = len([j for j in range(1, k) if statuses[j - 1] == SQL_PARAM_SUCCESS])
+            last_ran = max(j for j, status in enumerate(statuses, start=1) if status != SQL_PARAM_UNUSED)
+            text = note(k, 40, before, rest_unused=(k == last_ran))
+            if not any(r[1] == str(k) and r[2] == "42000" and "Key may not be empty" in r[4] and r[4].endswith(text)
+                       for r in records):
+                failures.append(f"{what}: no record of row {k} ending '{text}': {[r[1:] for r in records[:3]]}")
+        if any(r[1] not in [str(k) for k in failed] + ["-1"] for r in records):
+            failures.append(f"{what}: records of sets that did not fail: {[r[1:4] for r in records]}")
+
+    # The same statement again, every key good: what the send before it
+    # answered is no set of this one.
+    what = f"mode {mode}, pyodbc, asynchronous writes, a clean array after the refused one on the same cursor"
+    session.execute(f"TRUNCATE {W}")
+    cursor = pyodbc.connect(connection_string(mode) + ";EnableAsynchronousWrites=1", autocommit=True).cursor()
+    cursor.fast_executemany = True
+    text = f"INSERT INTO {W} (k, v) VALUES (?, ?)"
+    try:
+        cursor.executemany(text, sets)
+        failures.append(f"{what}: the refused key raised nothing")
+    except pyodbc.Error as error:
+        if "Parameter set 20 of 40 failed; every set before it was written." not in str(error):
+            failures.append(f"{what}: {str(error)[:400]}")
+    try:
+        cursor.executemany(text, [(f"again{k}", f"v{k}") for k in range(1, 41)])
+    except pyodbc.Error as error:
+        failures.append(f"{what}: {str(error)[:400]}")
+    stored = {row.k for row in session.execute(f"SELECT k FROM {W}")}
+    if stored != {f"k{k}" for k in range(1, 41) if k != 20} | {f"again{k}" for k in range(1, 41)}:
+        failures.append(f"{what}: stored {sorted(stored)}")
+
+
 def check(session, failures):
     for mode in (0, 2):
         pyodbc_cases(mode, session, failures)
         if PROGRAM:
             program_cases(mode, session, failures)
+            refused_row_cases(mode, session, failures)
     if not PROGRAM:
         failures.append("QUARN_PARAM_ARRAY_PROGRAM is not set")
 
 
 if __name__ == "__main__":
-    sys.exit(run_with_cql_keyspace(KEYSPACE, {"t": "k int PRIMARY KEY, v int", "by_name": "k text PRIMARY KEY, v int"},
+    sys.exit(run_with_cql_keyspace(KEYSPACE, {"t": "k int PRIMARY KEY, v int", "by_name": "k text PRIMARY KEY, v int",
+                                              "w": "k text PRIMARY KEY, v text"},
                                    check))

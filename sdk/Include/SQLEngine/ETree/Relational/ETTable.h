@@ -75,6 +75,11 @@ namespace SQLEngine
         bool HasUnsentChanges() const;
         quarn_uint64 GetDroppedChangeCount() const;
         bool IsLastDropOutcomeUnknown() const;
+        /// The table's answers row by row (DSIExtResultSet::GetFinishedRowCount,
+        /// GetRowOutcomeReportCount and GetLastRowOutcomes).
+        quarn_uint64 GetFinishedRowCount() const;
+        quarn_uint64 GetRowOutcomeReportCount() const;
+        const std::vector<DSIExtRowOutcome>& GetLastRowOutcomes() const;
 
         /// A default write carries no value; any other write carries one.
         virtual bool WriteData(quarn_uint16 in_column,

@@ -232,6 +232,22 @@ namespace SQLEngine
         return !m_deiTable.IsNull() && m_deiTable->IsLastDropOutcomeUnknown();
     }
 
+    quarn_uint64 ETTable::GetFinishedRowCount() const
+    {
+        return m_deiTable.IsNull() ? 0 : m_deiTable->GetFinishedRowCount();
+    }
+
+    quarn_uint64 ETTable::GetRowOutcomeReportCount() const
+    {
+        return m_deiTable.IsNull() ? 0 : m_deiTable->GetRowOutcomeReportCount();
+    }
+
+    const std::vector<DSIExtRowOutcome>& ETTable::GetLastRowOutcomes() const
+    {
+        static const std::vector<DSIExtRowOutcome> none;
+        return m_deiTable.IsNull() ? none : m_deiTable->GetLastRowOutcomes();
+    }
+
     bool ETTable::WriteData(quarn_uint16 in_column,
                             Support::SqlData* in_sqlData,
                             quarn_signed_native in_offset,
