@@ -10,6 +10,7 @@
 
 #include "ODBC/ODBCExceptions.h"
 #include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/ForkHold.h"
 #include "Support/QuarnAssert.h"
 
 using namespace Quarn::ODBC;
@@ -52,7 +53,11 @@ namespace ODBCIniReaderDetail
         while (true)
         {
             out_buffer.assign(size, u'\0');
-            out_length = in_function(in_section, in_key, u"", out_buffer.data(), static_cast<int>(size), in_file);
+            {
+                // libodbcinst's lock, taken inside, must not go into a fork held.
+                const ForkHold::ForeignCall foreign;
+                out_length = in_function(in_section, in_key, u"", out_buffer.data(), static_cast<int>(size), in_file);
+            }
             if (out_length < 0)
             {
                 return false;
