@@ -20,7 +20,9 @@
    at once.  Last, a child runs a statement the node takes minutes over
    under a query time-out of 1 s on an environment and connection of its
    own, after the parent's watch over time-outs has run: HYT00 within 2 s
-   (a generous bound only fails the test).
+   (or as soon as the parent's under the same load).  And a child reads
+   the table with asynchronous execution on a connection of its own, after
+   the parent's worker for asynchronous calls has run and waits for more.
 
    Arguments: the driver library, a connection string to the node, the
    number of children.  Every child is bounded by a generous time-out only
@@ -609,6 +611,67 @@ static int child_query_timeout(void)
     return (0 == status) ? 0 : 1;
 }
 
+/* The table read with asynchronous execution on a connection of in_env:
+   its row count, -1 when a call failed, -2 when it still ran after the bound. */
+static int async_rows(SQLHENV in_env)
+{
+    SQLHDBC dbc = connect_on(in_env);
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if ((SQL_NULL_HDBC == dbc) || !SQL_SUCCEEDED(odbc.alloc(SQL_HANDLE_STMT, dbc, &stmt))
+        || !SQL_SUCCEEDED(odbc.setStmtAttr(stmt, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_ON, 0)))
+    {
+        return -1;
+    }
+    const double started = now_seconds();
+    int rows = 0;
+    SQLRETURN rc = SQL_STILL_EXECUTING;
+    while ((SQL_STILL_EXECUTING == rc) && (now_seconds() - started < CHILD_SECONDS / 2))
+    {
+        rc = odbc.execDirect(stmt, (SQLCHAR*)"SELECT sku, name FROM " TABLE, SQL_NTS);
+    }
+    while (SQL_SUCCEEDED(rc) || ((SQL_STILL_EXECUTING == rc) && (now_seconds() - started < CHILD_SECONDS / 2)))
+    {
+        rc = odbc.fetch(stmt);
+        rows += SQL_SUCCEEDED(rc) ? 1 : 0;
+    }
+    odbc.free(SQL_HANDLE_STMT, stmt);
+    odbc.disconnect(dbc);
+    odbc.free(SQL_HANDLE_DBC, dbc);
+    return (SQL_STILL_EXECUTING == rc) ? -2 : ((SQL_NO_DATA == rc) ? rows : -1);
+}
+
+/* The parent reads the table asynchronously (a worker of its own runs the
+   statement, and waits for more work after it); a child forked then does
+   the same on an environment of its own, on a worker of its own. */
+static int child_async(void)
+{
+    const int parentRows = async_rows(make_environment());
+    if (ROWS != parentRows)
+    {
+        fprintf(stderr, "the parent's asynchronous read answered %d\n", parentRows);
+        return 1;
+    }
+    fflush(NULL);
+    const pid_t child = fork();
+    if (0 == child)
+    {
+        const int rows = async_rows(make_environment());
+        if (ROWS != rows)
+        {
+            fprintf(stderr, "the child's asynchronous read answered %d%s\n", rows,
+                    (-2 == rows) ? " (still executing after the bound)" : "");
+        }
+        _exit((ROWS == rows) ? 0 : 1);
+    }
+    const int status = wait_bounded(child);
+    if (-1 == status)
+    {
+        fprintf(stderr, "the child's asynchronous read still ran after %d s\n", CHILD_SECONDS);
+    }
+    printf("a child's asynchronous read: %s\n", (0 == status) ? "read the table" : "failed");
+    return (0 == status) ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 4)
@@ -732,6 +795,7 @@ int main(int argc, char** argv)
     const int heldValueRead = held_call_children(busy[0].dbc, HELD_VALUE_READ, HELD_FORKS);
     const int heldCountedCall = held_call_children(busy[0].dbc, HELD_COUNTED_CALL, HELD_FORKS);
     const int timeout = child_query_timeout();
+    const int async = child_async();
 
     for (int i = 0; i < WORK_KINDS; ++i)
     {
@@ -740,7 +804,7 @@ int main(int argc, char** argv)
     }
     odbc.free(SQL_HANDLE_ENV, env);
     return ((0 == hung) && (0 == failed) && (calls > 0) && (0 == busyHandleStatus) && (0 == heldValueRead)
-            && (0 == heldCountedCall) && (0 == timeout))
+            && (0 == heldCountedCall) && (0 == timeout) && (0 == async))
                ? 0
                : 1;
 }
