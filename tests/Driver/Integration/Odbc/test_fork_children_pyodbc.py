@@ -66,44 +66,40 @@ def child():
     sys.exit(0 if read == ROWS else 3)
 
 
-def busy(stop, calls, failures, connection_string):
-    """Connects, runs a few queries, closes, and again."""
+def repeat(name, step, stop, calls, failures):
+    """Runs step until stop is set, counting each round; a round that reads
+    the wrong number of rows or fails ends it."""
     try:
         while not stop.is_set():
-            connection = pyodbc.connect(connection_string, autocommit=True)
-            for _ in range(QUERIES_A_CONNECTION):
-                if len(connection.cursor().execute(QUERY).fetchall()) != ROWS:
-                    failures.append("a busy thread read the wrong number of rows")
-                    return
-                calls.append(1)
-            connection.close()
-    except pyodbc.Error as error:
-        failures.append(f"a busy thread failed: {error.args}")
-
-
-def prepares(stop, calls, failures):
-    """Prepares a statement with a parameter on a new cursor each time."""
-    try:
-        connection = pyodbc.connect(CONNECTION, autocommit=True)
-        while not stop.is_set():
-            connection.cursor().execute(PREPARED, "no-such-sku").fetchall()
-            calls.append(1)
-        connection.close()
-    except pyodbc.Error as error:
-        failures.append(f"the preparing thread failed: {error.args}")
-
-
-def reads(stop, calls, failures):
-    """Reads the table on one cursor again and again, value by value."""
-    try:
-        cursor = READER["cursor"]
-        while not stop.is_set():
-            if len(cursor.execute(QUERY).fetchall()) != ROWS:
-                failures.append("the reading thread read the wrong number of rows")
+            if not step():
+                failures.append(f"{name} read the wrong number of rows")
                 return
             calls.append(1)
     except pyodbc.Error as error:
-        failures.append(f"the reading thread failed: {error.args}")
+        failures.append(f"{name} failed: {error.args}")
+
+
+def connects(connection_string):
+    """A round: connects, runs a few queries, closes."""
+    def step():
+        connection = pyodbc.connect(connection_string, autocommit=True)
+        try:
+            return all(len(connection.cursor().execute(QUERY).fetchall()) == ROWS
+                       for _ in range(QUERIES_A_CONNECTION))
+        finally:
+            connection.close()
+    return step
+
+
+def prepares():
+    """A round: prepares a statement with a parameter on a new cursor."""
+    connection = pyodbc.connect(CONNECTION, autocommit=True)
+    return lambda: connection.cursor().execute(PREPARED, "no-such-sku").fetchall() == []
+
+
+def reads():
+    """A round: reads the table on the one cursor every child inherits, value by value."""
+    return lambda: len(READER["cursor"].execute(QUERY).fetchall()) == ROWS
 
 
 def unixodbc_ranges(pid):
@@ -164,10 +160,11 @@ def main():
     failures = []
     READER["connection"] = pyodbc.connect(CONNECTION, autocommit=True)
     READER["cursor"] = READER["connection"].cursor()
-    threads = [threading.Thread(target=busy, args=(stop, calls, failures, CONNECTION)),
-               threading.Thread(target=busy, args=(stop, calls, failures, driver_string())),
-               threading.Thread(target=prepares, args=(stop, calls, failures)),
-               threading.Thread(target=reads, args=(stop, calls, failures))]
+    work = [("a thread connecting with the DSN", connects(CONNECTION)),
+            ("a thread connecting with a DRIVER= string", connects(driver_string())),
+            ("the preparing thread", prepares()),
+            ("the reading thread", reads())]
+    threads = [threading.Thread(target=repeat, args=(name, step, stop, calls, failures)) for name, step in work]
     for thread in threads:
         thread.start()
     hung = 0
@@ -211,7 +208,7 @@ def main():
     for failure in failures:
         print(failure)
     print(f"{CHILDREN} children: {hung} hung, {unixodbc} waited on unixODBC's own locks, {failed} failed; "
-          f"the busy threads made {len(calls)} queries")
+          f"the busy threads made {len(calls)} rounds")
     return 0 if hung == 0 and failed == 0 and not failures and calls else 1
 
 
