@@ -728,7 +728,10 @@ int main(int argc, char** argv)
     int hung = 0;
     int failed = 0;
     unsigned seed = (unsigned)getpid();
-    for (int forked = 0; forked < children; ++forked)
+    /* No more children once one hung: the test has failed, and a driver that
+       hangs them all would outlast any bound of the run. */
+    int forked = 0;
+    for (; (forked < children) && (0 == hung); ++forked)
     {
         reap(running, &inFlight, 1, &hung, &failed);
         fflush(NULL);
@@ -748,7 +751,7 @@ int main(int argc, char** argv)
         usleep(2000);
     }
     const long calls = atomic_load(&g_calls);
-    printf("%d children: %d hung, %d failed; the busy threads made %ld calls\n", children, hung, failed, calls);
+    printf("%d children: %d hung, %d failed; the busy threads made %ld calls\n", forked, hung, failed, calls);
 
     /* A statement inside a call of another thread at the fork. */
     SQLHSTMT looping = SQL_NULL_HSTMT;

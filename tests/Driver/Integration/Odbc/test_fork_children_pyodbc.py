@@ -172,8 +172,10 @@ def main():
     failed = 0
     running = []
     started = 0
-    while started < CHILDREN or running:
-        while started < CHILDREN and len(running) < IN_FLIGHT:
+    while (started < CHILDREN and not hung) or running:
+        # No more children once one hung: the test has failed, and a driver
+        # that hangs them all would outlast the test's bound.
+        while started < CHILDREN and len(running) < IN_FLIGHT and not hung:
             process = context.Process(target=child)
             process.start()
             running.append((process, time.monotonic()))
@@ -207,7 +209,7 @@ def main():
         thread.join()
     for failure in failures:
         print(failure)
-    print(f"{CHILDREN} children: {hung} hung, {unixodbc} waited on unixODBC's own locks, {failed} failed; "
+    print(f"{started} children: {hung} hung, {unixodbc} waited on unixODBC's own locks, {failed} failed; "
           f"the busy threads made {len(calls)} rounds")
     return 0 if hung == 0 and failed == 0 and not failures and calls else 1
 
