@@ -9,10 +9,11 @@ closes the cursor and connection it inherited from the reading thread (as
 a child that collects its parent's objects at its exit does) and ends.  A
 child must not wait on a lock of the driver's that a thread of the parent
 held at the fork, nor on a statement a parent thread was inside; each one
-is bounded by a generous time-out only to end a hang, and counted.  A child that waits on a lock in unixODBC's own memory (unixODBC
-locks around its connects and handle lists, and calls the driver under
-some of them; libodbcinst locks its profile reader) is counted apart: that
-lock is unixODBC's."""
+is bounded by a generous time-out only to end a hang, and counted.  A child
+that waits on a lock in unixODBC's own memory (unixODBC locks around its
+connects and handle lists, and calls the driver under some of them;
+libodbcinst locks its profile reader) is counted apart: that lock is
+unixODBC's."""
 import multiprocessing
 import os
 import sys
