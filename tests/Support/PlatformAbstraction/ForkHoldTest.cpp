@@ -2,9 +2,10 @@
 // fork (lowest first) and in the reverse order after it, on both sides; and
 // a child forked while another thread loops inside a process-wide lock (the
 // settings reader's, the one around calls into other libraries, the
-// encoding name's) finds it free.
+// configuration folders', the encoding name's) finds it free.
 #include "Support/PlatformAbstraction/ForkHold.h"
 
+#include "Support/PlatformAbstraction/ConfigurationLocations.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 
@@ -90,6 +91,7 @@ TEST(ForkHoldTest, ChildBesideAThreadInsideAProcessWideLockTakesItAgain)
         // libodbcinst's profile reads go through it: the child could never
         // take libodbcinst's own lock again were a fork to land inside one.
         {"a call into another library", [] { const ForkHold::ForeignCall foreign; }},
+        {"the configuration folders", [] { (void)ConfigurationLocations::GetMachineDirectory(); }},
         {"the unknown application encoding's name",
          [] {
              std::string source;
