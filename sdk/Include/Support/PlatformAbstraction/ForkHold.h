@@ -31,7 +31,8 @@ enum Rank : int
     RANK_SETTINGS = 400,
     /// The handle maps' lock.
     RANK_HANDLES = 500,
-    /// Locks inside which no other is taken: diagnostics, converters, the memory budget.
+    /// Locks inside which no other is taken: diagnostics, converters, the memory budget, the
+    /// query time-outs' watch, the pool of asynchronous workers, and small values kept for the process.
     RANK_LEAVES = 600,
     /// Calls into another library that takes a lock of its own (libodbcinst's
     /// profile reads): a fork waits until no thread of the driver is inside
