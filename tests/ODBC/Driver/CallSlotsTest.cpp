@@ -1,7 +1,8 @@
 // The threads' call and look-up counts: freed memory that waits for the
 // look-ups that may still read it and for nothing else, the calls a thread
 // makes from its storage's destructors after its slot went back, the slots
-// of the threads a forked child does not have, and the barrier refused by
+// of the threads a forked child does not have (and the objects of their
+// uncounted short calls, kept for the child), and the barrier refused by
 // the kernel.  Each scenario that needs a process of its own runs in a
 // child, so that what it changes (a filter of system calls) stays there.
 #include <gtest/gtest.h>
@@ -243,20 +244,32 @@ TEST(CallSlotsTest, AForkedChildCountsNoCallOfAThreadItDoesNotHave)
 {
     Latch inside;
     Latch leave;
+    // The object of an uncounted short call the thread is inside (a value read).
+    const int named = 0;
+    const int other = 0;
     std::thread caller([&] {
         CallSlots::Slot& slot = CallSlots::Mine();
         CallSlots::EnterCall(slot);
         CallSlots::EnterLookup(slot);
+        slot.m_brief.store(&named);
         inside.Open();
         leave.Wait();
+        CallSlots::EndBrief(slot);
         CallSlots::LeaveLookup(slot);
         CallSlots::LeaveCall(slot);
     });
     inside.Wait();
-    EXPECT_EQ(0, InChild([] {
+    EXPECT_EQ(0, InChild([&] {
         if (!AllAtRest())
         {
             return 1;
+        }
+        // Kept for the handles' cut, which runs after the slots are at rest.
+        CallSlots::ProcessBarrier();
+        if (CallSlots::IsInBriefUse(&named) || !CallSlots::WasInBriefUseAtFork(&named)
+            || CallSlots::WasInBriefUseAtFork(&other))
+        {
+            return 3;
         }
         // The slot of the thread the child lacks is free for the child's threads.
         std::thread other([] { CallAndLookUp(100); });

@@ -1,10 +1,13 @@
 // The fork handlers of the parts of the process run in rank order before the
 // fork (lowest first) and in the reverse order after it, on both sides; and
-// a child forked while another thread loops inside the settings reader
-// finds its lock free.
+// a child forked while another thread loops inside a process-wide lock (the
+// settings reader's, the one around calls into other libraries, the
+// configuration folders', the encoding name's) finds it free.
 #include "Support/PlatformAbstraction/ForkHold.h"
 
+#include "Support/PlatformAbstraction/ConfigurationLocations.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
+#include "Support/PlatformAbstraction/quarn_wstring.h"
 
 #include <gtest/gtest.h>
 
@@ -68,42 +71,66 @@ TEST(ForkHoldTest, HandlersRunInRankOrderAndBackOnBothSides)
     EXPECT_EQ(0, WaitBounded(child)) << "the child's handlers ran out of order, or it hung";
 }
 
-TEST(ForkHoldTest, ChildBesideAThreadInsideTheSettingsReadsThem)
+// Each process-wide lock of these parts that a child may take again: a
+// thread loops inside it while the main thread forks, and each child takes
+// it once.  A lock that went through the fork held would keep the child.
+TEST(ForkHoldTest, ChildBesideAThreadInsideAProcessWideLockTakesItAgain)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     // The sanitizers' allocator has no fork handlers of its own: a child
     // forked while the other thread allocates waits on the run-time's lock.
     GTEST_SKIP() << "a fork beside an allocating thread does not survive the sanitizer's run-time";
 #endif
-    std::atomic<bool> stop{false};
-    std::atomic<long> reads{0};
-    std::thread reader([&] {
-        while (!stop.load())
-        {
-            (void)QuarnSettingReader::GetLogLevel();
-            reads.fetch_add(1);
-        }
-    });
-    while (0 == reads.load())
+    struct Case
     {
-        std::this_thread::yield();
-    }
-    int hung = 0;
-    for (int i = 0; (i < 50) && (0 == hung); ++i)
+        const char* m_name;
+        void (*m_call)();
+    };
+    const Case cases[] = {
+        {"the settings reader", [] { (void)QuarnSettingReader::GetLogLevel(); }},
+        // libodbcinst's profile reads go through it: the child could never
+        // take libodbcinst's own lock again were a fork to land inside one.
+        {"a call into another library", [] { const ForkHold::ForeignCall foreign; }},
+        {"the configuration folders", [] { (void)ConfigurationLocations::GetMachineDirectory(); }},
+        {"the unknown application encoding's name",
+         [] {
+             std::string source;
+             std::string name;
+             (void)quarn_wstring::GetUnknownAppCharEncoding(source, name);
+         }},
+    };
+    for (const Case& test : cases)
     {
-        const pid_t child = ::fork();
-        if (0 == child)
+        std::atomic<bool> stop{false};
+        std::atomic<long> calls{0};
+        std::thread looper([&] {
+            while (!stop.load())
+            {
+                test.m_call();
+                calls.fetch_add(1);
+            }
+        });
+        while (0 == calls.load())
         {
-            (void)QuarnSettingReader::GetLogLevel();
-            ::_exit(0);
+            std::this_thread::yield();
         }
-        ASSERT_LT(0, child);
-        if (0 != WaitBounded(child))
+        int hung = 0;
+        for (int i = 0; (i < 50) && (0 == hung); ++i)
         {
-            ++hung;
+            const pid_t child = ::fork();
+            if (0 == child)
+            {
+                test.m_call();
+                ::_exit(0);
+            }
+            ASSERT_LT(0, child);
+            if (0 != WaitBounded(child))
+            {
+                ++hung;
+            }
         }
+        stop.store(true);
+        looper.join();
+        EXPECT_EQ(0, hung) << "a child waited on " << test.m_name;
     }
-    stop.store(true);
-    reader.join();
-    EXPECT_EQ(0, hung);
 }

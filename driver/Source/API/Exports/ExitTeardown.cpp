@@ -21,6 +21,7 @@
 #include <pthread.h>
 
 #include "ODBC/CInterface/CInterface.h"
+#include "Support/PlatformAbstraction/ForkHold.h"
 
 extern "C" int __real___cxa_atexit(void (*in_function)(void*), void* in_argument, void* in_dso);
 extern "C" int __wrap___cxa_atexit(void (*in_function)(void*), void* in_argument, void* in_dso);
@@ -39,6 +40,24 @@ namespace
     pthread_mutex_t s_lock = PTHREAD_MUTEX_INITIALIZER;
     ExitFunction* s_functions = nullptr;
     bool s_handlerRegistered = false;
+
+    // Held through a fork: a child makes static objects too.  Taken last of
+    // all, as a static may be made under any other lock.
+    void LockExitFunctionsForFork()
+    {
+        ::pthread_mutex_lock(&s_lock);
+    }
+
+    void UnlockExitFunctionsAfterFork()
+    {
+        ::pthread_mutex_unlock(&s_lock);
+    }
+
+    __attribute__((constructor)) void AddExitFunctionsForkHandlers()
+    {
+        Quarn::Support::ForkHold::Add(Quarn::Support::ForkHold::RANK_EXIT_FUNCTIONS, &LockExitFunctionsForFork,
+                                      &UnlockExitFunctionsAfterFork, &UnlockExitFunctionsAfterFork);
+    }
 
     ExitFunction* TakeLast()
     {

@@ -4,6 +4,8 @@
 // calls, names and makes the driver log, and owns the message source.
 #pragma once
 
+#include <atomic>
+
 #include "DSI/Core/DSIMessageSource.h"
 #include "DSI/Core/IDriver.h"
 #include "Support/AttributeData.h"
@@ -66,6 +68,8 @@ namespace DSI
         void* m_moduleHandle;
         std::map<quarn_int32, Support::AutoPtr<Support::AttributeData>> m_properties;
         Support::CriticalSection m_logLock;
+        /// m_log once made, for the reads that take no lock.
+        std::atomic<Support::ILogger*> m_madeLog{nullptr};
         bool m_isShutDown;
         quarn_wstring m_driverDirectory;
         std::string m_pendingWarning;

@@ -133,6 +133,12 @@ namespace CallSlots
     /// True when a thread is inside an uncounted short call on in_object; after ProcessBarrier.
     bool IsInBriefUse(const void* in_object);
 
+    /// In a forked child: whether one of the threads it lacks was inside an
+    /// uncounted short call on in_object at the fork.  Their slots are at
+    /// rest by the time the handles are cut, so what they named is kept
+    /// for this until the next fork.
+    bool WasInBriefUseAtFork(const void* in_object);
+
     /// Queues memory that a look-up may still read, to be freed with in_free
     /// once no look-up that may have found it runs.  The caller made it
     /// unreachable for new look-ups first.

@@ -33,6 +33,10 @@ namespace ODBC
         /// tickets already done are ignored.
         void Disarm(Ticket in_ticket);
 
+        /// Held through a fork (ForkHold); in the child, the watch starts over.
+        void LockForFork();
+        void UnlockAfterFork(bool in_child);
+
         QueryTimeoutWatch(const QueryTimeoutWatch&) = delete;
         QueryTimeoutWatch& operator=(const QueryTimeoutWatch&) = delete;
 

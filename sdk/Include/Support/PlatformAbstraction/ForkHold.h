@@ -31,17 +31,71 @@ enum Rank : int
     RANK_SETTINGS = 400,
     /// The handle maps' lock.
     RANK_HANDLES = 500,
-    /// Locks inside which no other is taken: diagnostics, converters, the memory budget.
+    /// Locks inside which no other is taken: diagnostics, converters, the memory budget, the
+    /// query time-outs' watch, the pool of asynchronous workers, and small values kept for the process.
     RANK_LEAVES = 600,
+    /// Calls into another library that takes a lock of its own (libodbcinst's
+    /// profile reads): a fork waits until no thread of the driver is inside
+    /// one, as the child could never take that library's lock again.
+    RANK_FOREIGN_CALLS = 650,
     /// The queue of freed memory and the barrier it closes a batch behind.
     RANK_RECLAMATION = 700,
     /// The client crate's process-wide state, which the layers above call into under their locks.
     RANK_CLIENT = 800,
+    /// The list of the library's exit functions, added to whenever a static
+    /// object is made, under whatever lock its maker holds.
+    RANK_EXIT_FUNCTIONS = 900,
 };
 
 using Handler = void (*)();
 
+/// Held around a call into another library that takes a lock of its own and
+/// does nothing for a fork (libodbcinst's profile reads): a fork waits until
+/// no thread is inside such a call (RANK_FOREIGN_CALLS).
+class ForeignCall
+{
+public:
+    ForeignCall();
+    ~ForeignCall();
+
+    ForeignCall(const ForeignCall&) = delete;
+    ForeignCall& operator=(const ForeignCall&) = delete;
+};
+
 /// Adds the handlers of one part; called while the library loads.
 void Add(int in_rank, Handler in_prepare, Handler in_parent, Handler in_child);
+
+/// Adds handlers that hold one lock through every fork: taken before it and
+/// left on both sides after it.  LockOf returns the lock (a function-static
+/// one is made on first use); the lock has a lock() and unlock() or an
+/// Enter() and Leave().  For a lock inside which nothing takes a lock of
+/// in_rank or below.
+template <auto LockOf>
+void AddLock(int in_rank)
+{
+    constexpr auto take = [] {
+        auto& lock = LockOf();
+        if constexpr (requires { lock.Enter(); })
+        {
+            lock.Enter();
+        }
+        else
+        {
+            lock.lock();
+        }
+    };
+    constexpr auto leave = [] {
+        auto& lock = LockOf();
+        if constexpr (requires { lock.Leave(); })
+        {
+            lock.Leave();
+        }
+        else
+        {
+            lock.unlock();
+        }
+    };
+    Add(in_rank, take, leave, leave);
+}
 
 }

@@ -64,6 +64,12 @@ namespace Support
         quarn_size_t GetThreadCount();
         quarn_uint32 GetIdleThreadCount();
 
+        /// The pool's lock is held through a fork (ForkHold).  The child has
+        /// none of the workers and none of the calls whose tasks are
+        /// queued: it starts with no worker and an empty queue.
+        void LockForFork();
+        void UnlockAfterFork(bool in_child);
+
     protected:
         class PooledThread : public Thread
         {

@@ -15,10 +15,11 @@ namespace DSI
 {
 namespace ColumnDetail
 {
+    /// No lock of its own: the instance is made once, thread-safely, and its
+    /// count is atomic (a lock here would also be one that a forked child
+    /// could find held by a thread it does not have).
     Support::SharedPtr<ICollation> DefaultCollation()
     {
-        static Support::CriticalSection s_lock;
-        Support::CriticalSectionLock lock(s_lock);
         return DSIBinaryCollation::GetInstance();
     }
 }

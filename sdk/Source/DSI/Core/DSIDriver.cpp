@@ -20,6 +20,7 @@
 #include "Support/TypedDataWrapper/SupportSingletonFactory.h"
 
 #include "DSI/Logging/DSIFileLogger.h"
+#include "Support/PlatformAbstraction/ForkHold.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -35,10 +36,17 @@ namespace DSI
         const char* const s_driverNamespace = "Quarn::DSI";
         const char* const s_driverClassName = "DSIDriver";
 
+        /// Held only to read or set the prefix, and through a fork: a
+        /// child's first connection log reads it.
         Support::CriticalSection& LogPrefixLock()
         {
             static Support::CriticalSection s_lock;
             return s_lock;
+        }
+
+        __attribute__((constructor)) void AddLogPrefixForkHandlers()
+        {
+            Support::ForkHold::AddLock<&LogPrefixLock>(Support::ForkHold::RANK_LEAVES);
         }
 
         quarn_wstring& LogPrefix()
@@ -119,6 +127,7 @@ namespace DSI
     {
         m_properties.clear();
         m_msgSrc.Reset();
+        m_madeLog.store(nullptr);
         m_log.Reset();
     }
 
@@ -293,14 +302,26 @@ namespace DSI
 
     quarn_wstring DSIDriver::GetLogPrefix()
     {
+        // The settings and the platform are read outside the lock, which
+        // they rank below (ForkHold).
+        const bool usePrefix = Support::QuarnSettingReader::GetUseLogPrefix();
+        {
+            Support::CriticalSectionLock lock(LogPrefixLock());
+            quarn_wstring& prefix = LogPrefix();
+            if (!usePrefix || (0 != prefix.GetLength()))
+            {
+                return prefix;
+            }
+        }
+        quarn_wstring made = Support::Platform::GetCurrentUserName();
+        made += quarn_wstring(u"_");
+        made += Support::Platform::GetCurrentProcessIdString();
+        made += quarn_wstring(u"_");
         Support::CriticalSectionLock lock(LogPrefixLock());
         quarn_wstring& prefix = LogPrefix();
-        if (Support::QuarnSettingReader::GetUseLogPrefix() && (0 == prefix.GetLength()))
+        if (0 == prefix.GetLength())
         {
-            prefix = Support::Platform::GetCurrentUserName();
-            prefix += quarn_wstring(u"_");
-            prefix += Support::Platform::GetCurrentProcessIdString();
-            prefix += quarn_wstring(u"_");
+            prefix = made;
         }
         return prefix;
     }
@@ -312,6 +333,13 @@ namespace DSI
 
     Support::ILogger* DSIDriver::GetDriverLog()
     {
+        // Read without the lock once made: the lock is held only while the
+        // log is made, so that neither a call nor a forked child's first
+        // line waits for another thread's line.
+        if (Support::ILogger* made = m_madeLog.load(std::memory_order_acquire))
+        {
+            return made;
+        }
         Support::CriticalSectionLock lock(m_logLock);
         if (!m_log)
         {
@@ -324,6 +352,7 @@ namespace DSI
                                   m_pendingWarning.c_str());
                 m_pendingWarning.clear();
             }
+            m_madeLog.store(m_log.Get(), std::memory_order_release);
         }
         return m_log.Get();
     }

@@ -106,8 +106,9 @@ namespace MemoryManagerDetail
         std::vector<MemoryManager::MemoryToken> m_tokenPool;
         MemoryManager::MemoryToken m_nextToken = 0;
         std::atomic<quarn_uint16> m_strategy{2};
+        /// Held only while the manager is made; read without it after.
         Support::CriticalSection m_instanceLock;
-        MemoryManager* m_instance = nullptr;
+        std::atomic<MemoryManager*> m_instance{nullptr};
     };
 
     ProcessState& Process()
@@ -168,6 +169,14 @@ namespace MemoryManagerDetail
 
     void UnlockMemoryInChild()
     {
+        // A thread the child lacks that was making the manager left its
+        // lock held and no manager: the child makes it afresh (what the
+        // making had set before is set again the same way).
+        Support::CriticalSection& instanceLock = Process().m_instanceLock;
+        if (!instanceLock.IsHeldByCurrentThread())
+        {
+            new (&instanceLock) Support::CriticalSection();
+        }
         std::vector<CallSlot*>& slots = Process().m_callSlots;
         slots.erase(std::remove_if(slots.begin(), slots.end(), [](const CallSlot* in_slot) { return in_slot != t_slot; }),
                     slots.end());
@@ -376,8 +385,12 @@ MemoryManagerSettings MemoryManagerSettings::FromDriver()
 MemoryManager* MemoryManager::GetInstance()
 {
     ProcessState& process = Process();
+    if (MemoryManager* made = process.m_instance.load(std::memory_order_acquire))
+    {
+        return made;
+    }
     Support::CriticalSectionLock lock(process.m_instanceLock);
-    if (nullptr == process.m_instance)
+    if (nullptr == process.m_instance.load(std::memory_order_relaxed))
     {
         // A property the driver lacks throws here and no manager is kept, so
         // the next call tries again.  Without a driver the defaults apply.
@@ -387,9 +400,9 @@ MemoryManager* MemoryManager::GetInstance()
         Support::SwapFile::SetSwapFileLimit(settings.m_swapDiskLimit);
         Support::ProcessHeap::KeepLargeBlocksReturnable();
         process.m_strategy.store(settings.m_strategy, std::memory_order_relaxed);
-        process.m_instance = new MemoryManager(settings);
+        process.m_instance.store(new MemoryManager(settings), std::memory_order_release);
     }
-    return process.m_instance;
+    return process.m_instance.load(std::memory_order_relaxed);
 }
 
 MemoryManager::MemoryManager(const MemoryManagerSettings& in_settings)

@@ -99,7 +99,13 @@ namespace ODBCIniReaderDetail
         {
             // The library's buffers are FILENAME_MAX + 1 long.
             std::vector<char> buffer(FILENAME_MAX + 2, '\0');
-            if (const char* path = in_installer.m_systemPath(buffer.data()))
+            const char* path = nullptr;
+            {
+                // As every call into libodbcinst: none goes into a fork half-way.
+                const ForkHold::ForeignCall foreign;
+                path = in_installer.m_systemPath(buffer.data());
+            }
+            if (nullptr != path)
             {
                 return path;
             }
@@ -111,7 +117,12 @@ namespace ODBCIniReaderDetail
     int ConfigMode(const Installer& in_installer)
     {
         unsigned short mode = 0;
-        return ((nullptr != in_installer.m_configMode) && in_installer.m_configMode(&mode)) ? mode : -1;
+        if (nullptr == in_installer.m_configMode)
+        {
+            return -1;
+        }
+        const ForkHold::ForeignCall foreign;
+        return in_installer.m_configMode(&mode) ? mode : -1;
     }
 
     /// One call, the buffer grown until the answer fits; false when it never does.
@@ -122,7 +133,11 @@ namespace ODBCIniReaderDetail
         while (true)
         {
             out_buffer.assign(size, u'\0');
-            out_length = in_function(in_section, in_key, u"", out_buffer.data(), static_cast<int>(size), in_file);
+            {
+                // libodbcinst's lock, taken inside, must not go into a fork held.
+                const ForkHold::ForeignCall foreign;
+                out_length = in_function(in_section, in_key, u"", out_buffer.data(), static_cast<int>(size), in_file);
+            }
             if (out_length < 0)
             {
                 return false;

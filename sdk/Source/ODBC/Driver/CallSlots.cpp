@@ -7,6 +7,7 @@
 
 #include "Support/PlatformAbstraction/ForkHold.h"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <utility>
@@ -260,13 +261,28 @@ namespace CallSlotsDetail
         TheQueue().m_lock.unlock();
     }
 
+    /// The objects that the threads a child lacks were in short calls on at
+    /// the fork; written by the child's handler alone, before any thread of
+    /// the child's own exists.
+    std::vector<const void*>& BriefAtFork()
+    {
+        static std::vector<const void*>* objects = new std::vector<const void*>();
+        return *objects;
+    }
+
     void AfterForkInChild()
     {
         CallSlots::Slot* mine = t_owner.m_slot;
+        std::vector<const void*>& brief = BriefAtFork();
+        brief.clear();
         for (CallSlots::Slot* slot = s_head.load(std::memory_order_acquire); nullptr != slot; slot = slot->m_next)
         {
             if (slot != mine)
             {
+                if (const void* object = slot->m_brief.load(std::memory_order_relaxed))
+                {
+                    brief.push_back(object);
+                }
                 SetAtRest(*slot);
                 slot->m_borrowed = false;
                 slot->m_taken.store(false, std::memory_order_release);
@@ -372,6 +388,12 @@ bool CallSlots::IsInBriefUse(const void* in_object)
         }
     }
     return false;
+}
+
+bool CallSlots::WasInBriefUseAtFork(const void* in_object)
+{
+    const std::vector<const void*>& brief = BriefAtFork();
+    return brief.end() != std::find(brief.begin(), brief.end(), in_object);
 }
 
 namespace CallSlotsDetail

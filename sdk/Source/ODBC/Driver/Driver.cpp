@@ -312,9 +312,11 @@ void Driver::CutCallsAtFork()
 
     // A connection whose call, or whose statement's or descriptor's, was cut
     // may have been left holding any lock of its family: the whole family
-    // goes.
+    // goes.  A value read is held through its thread's slot rather than
+    // counted, and may hold its statement's lock as much as a counted call.
     const auto cut = [](ObjectWithHandle* in_object) {
-        return (0 != in_object->GetCallCount()) || in_object->RunsTask();
+        return (0 != in_object->GetCallCount()) || in_object->RunsTask()
+               || CallSlots::WasInBriefUseAtFork(in_object);
     };
     std::vector<Connection*> cutConnections;
     for (Connection* connection : connections)

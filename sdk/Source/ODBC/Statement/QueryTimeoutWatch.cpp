@@ -5,9 +5,11 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "Support/PlatformAbstraction/CancellationHold.h"
+#include "Support/PlatformAbstraction/ForkHold.h"
 
 namespace Quarn
 {
@@ -77,7 +79,57 @@ namespace ODBC
         }
     };
 
+    namespace QueryTimeoutWatchDetail
+    {
+        /// The watch's lock is held through a fork.  The child has no watch
+        /// thread, and no thread of the parent's calls whose deadlines the
+        /// map holds: the map is emptied, the next Arm starts a thread, and
+        /// the condition is made afresh, as the parent's waiters on it (the
+        /// watch thread itself, always) never leave it in the child.
+        void LockWatchForFork()
+        {
+            QueryTimeoutWatch::GetInstance().LockForFork();
+        }
+
+        void UnlockWatchInParent()
+        {
+            QueryTimeoutWatch::GetInstance().UnlockAfterFork(false);
+        }
+
+        void UnlockWatchInChild()
+        {
+            QueryTimeoutWatch::GetInstance().UnlockAfterFork(true);
+        }
+
+        __attribute__((constructor)) void AddWatchForkHandlers()
+        {
+            Support::ForkHold::Add(Support::ForkHold::RANK_LEAVES, &LockWatchForFork, &UnlockWatchInParent,
+                                   &UnlockWatchInChild);
+        }
+    }
+
     QueryTimeoutWatch::QueryTimeoutWatch() : m_state(new State()) {}
+
+    void QueryTimeoutWatch::LockForFork()
+    {
+        m_state->m_lock.lock();
+    }
+
+    void QueryTimeoutWatch::UnlockAfterFork(bool in_child)
+    {
+        if (in_child)
+        {
+            // The entries' routines are the parent's threads' cancels: none
+            // of those calls runs on here.  Their closures are let go with
+            // the map.  The old condition is left as it is, never destroyed:
+            // its destruction would wait for waiters that are not here.
+            m_state->m_entries.clear();
+            m_state->m_firing = 0;
+            m_state->m_isThreadStarted = false;
+            new (&m_state->m_changed) std::condition_variable();
+        }
+        m_state->m_lock.unlock();
+    }
 
     QueryTimeoutWatch& QueryTimeoutWatch::GetInstance()
     {

@@ -18,6 +18,7 @@
 #include "SQLEngine/Context/DSIExtDataSource.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
+#include "Support/PlatformAbstraction/ForkHold.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -343,15 +344,30 @@ namespace
         return m_statement->GetParentConnection()->GetSqlTypeMetadataFactory();
     }
 
+    namespace DataEngineContextDetail
+    {
+        /// The generator's lock; held through a fork, so that a child's
+        /// queries do not wait for a thread of the parent's.
+        Support::CriticalSection& IdentifierLock()
+        {
+            static Support::CriticalSection s_lock;
+            return s_lock;
+        }
+
+        __attribute__((constructor)) void AddIdentifierForkHandlers()
+        {
+            Support::ForkHold::AddLock<&IdentifierLock>(Support::ForkHold::RANK_LEAVES);
+        }
+    }
+
     quarn_wstring DSIExtDataEngineContext::GenerateRandomIdentifier()
     {
         static const char s_alphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-        static Support::CriticalSection s_lock;
         static std::mt19937* s_generator = nullptr;
 
         char16_t identifier[30];
         {
-            Support::CriticalSectionLock lock(s_lock);
+            Support::CriticalSectionLock lock(DataEngineContextDetail::IdentifierLock());
             if (nullptr == s_generator)
             {
                 std::random_device source;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Support/PlatformAbstraction/CriticalSection.h"
+#include "Support/PlatformAbstraction/ForkHold.h"
 
 namespace Quarn::Support {
 
@@ -24,6 +25,17 @@ TestRoot& Root()
 {
     static TestRoot s_root;
     return s_root;
+}
+
+// Held through a fork: a child's settings reads take it.
+CriticalSection& RootLock()
+{
+    return Root().m_lock;
+}
+
+__attribute__((constructor)) void AddRootForkHandlers()
+{
+    ForkHold::AddLock<&RootLock>(ForkHold::RANK_LEAVES);
 }
 
 std::string GetTestRoot()

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
+#include <mutex>
 
 #include <pthread.h>
 
@@ -63,7 +64,29 @@ void Child()
     }
 }
 
+/// One lock for every such call: the libraries serialise their own anyway.
+std::mutex& ForeignCallLock()
+{
+    static std::mutex s_lock;
+    return s_lock;
+}
+
+__attribute__((constructor)) void AddForeignCallHandlers()
+{
+    AddLock<&ForeignCallLock>(RANK_FOREIGN_CALLS);
+}
+
 } // namespace
+
+ForeignCall::ForeignCall()
+{
+    ForeignCallLock().lock();
+}
+
+ForeignCall::~ForeignCall()
+{
+    ForeignCallLock().unlock();
+}
 
 void Add(int in_rank, Handler in_prepare, Handler in_parent, Handler in_child)
 {

@@ -9,7 +9,9 @@
 
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/PlatformAbstraction/ForkHold.h"
 #include "Support/QuarnAssert.h"
+#include "Support/SingletonWrapperT.h"
 
 #include <algorithm>
 #include <exception>
@@ -219,6 +221,58 @@ namespace thread_pool_detail
             quarn_string message;
             GetCurrentExceptionMessage().GetAsAnsiString(message);
             quarn_abort(__func__, __FILE__, __LINE__, "Unexpected exception occurred: %s", message.c_str());
+        }
+    }
+
+    void ThreadPool::LockForFork()
+    {
+        m_condition.Enter();
+    }
+
+    void ThreadPool::UnlockAfterFork(bool in_child)
+    {
+        if (in_child)
+        {
+            // Let go without being destroyed: a worker's end would join a
+            // thread the child does not have.
+            for (AutoPtr<PooledThread>& worker : m_threads)
+            {
+                (void)worker.Detach();
+            }
+            m_threads.clear();
+            m_tasks.clear();
+            m_idleThreads = 0;
+            m_wokenThreads = 0;
+        }
+        m_condition.Leave();
+    }
+
+    namespace thread_pool_detail
+    {
+        // The driver's pool is made and deleted only while the driver starts
+        // and stops, under the environment allocation lock, which a fork
+        // holds before this: it is the same pool on both sides of the fork.
+        void LockPoolForFork()
+        {
+            if (SingletonWrapperT<ThreadPool>::HasInstance())
+            {
+                SingletonWrapperT<ThreadPool>::GetInstance()->LockForFork();
+            }
+        }
+
+        template <bool Child>
+        void UnlockPoolAfterFork()
+        {
+            if (SingletonWrapperT<ThreadPool>::HasInstance())
+            {
+                SingletonWrapperT<ThreadPool>::GetInstance()->UnlockAfterFork(Child);
+            }
+        }
+
+        __attribute__((constructor)) void AddPoolForkHandlers()
+        {
+            ForkHold::Add(ForkHold::RANK_LEAVES, &LockPoolForFork, &UnlockPoolAfterFork<false>,
+                          &UnlockPoolAfterFork<true>);
         }
     }
 

@@ -8,6 +8,7 @@
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/PlatformAbstraction/ForkHold.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/ICU/ICUUtils.h"
 #include "Support/PlatformAbstraction/ICU/IWideStringConverter.h"
@@ -53,10 +54,21 @@ namespace quarn_wstring_detail
     EncodingType g_databaseWCharEncoding = ENC_UTF8;
     bool g_isDatabaseWCharEncodingSet = false;
 
-    // The configured application encoding's name when it resolved to none.
+    // The configured application encoding's name when it resolved to none;
+    // the lock is held through a fork (a child's connect reads them).
     std::mutex g_unknownAppCharEncodingLock;
     std::string g_unknownAppCharEncodingSource;
     std::string g_unknownAppCharEncodingName;
+
+    std::mutex& UnknownAppCharEncodingLock()
+    {
+        return g_unknownAppCharEncodingLock;
+    }
+
+    __attribute__((constructor)) void AddEncodingNameForkHandlers()
+    {
+        ForkHold::AddLock<&UnknownAppCharEncodingLock>(ForkHold::RANK_LEAVES);
+    }
 
     // Two threads may fill it at once; both store the same answer.
     std::atomic<int> g_localeLanguage(LOCALE_LANGUAGE_UNKNOWN);

@@ -6,12 +6,25 @@
    the forking thread, so a lock that another thread held at that moment
    stays held in the child for ever unless the driver saw to it.
 
+   A fifth thread connects and disconnects with the DRIVER= string (the
+   driver reads odbcinst.ini through libodbcinst for it).
+
    Afterwards the parent forks while a thread loops on one statement of its
    own, until a child meets that thread inside a call on it: the child
    connects through the parent's environment, and the statement answers
-   SQL_INVALID_HANDLE at once.
+   SQL_INVALID_HANDLE at once.  Then a thread is held inside a value read
+   (SQLGetData) and inside a counted call (SQLNumResultCols) for each of
+   60 forks a shape: the buffer the call writes is a page the thread's
+   fault handler keeps it waiting on until the fork is done.  Each child's
+   SQLGetData and SQLFreeHandle on that statement answer SQL_INVALID_HANDLE
+   at once.  Last, a child runs a statement the node takes minutes over
+   under a query time-out of 1 s on an environment and connection of its
+   own, after the parent's watch over time-outs has run: HYT00 within 2 s
+   (or as soon as the parent's under the same load).  And a child reads
+   the table with asynchronous execution on a connection of its own, after
+   the parent's worker for asynchronous calls has run and waits for more.
 
-   Last, a child uses a connection the parent made and a statement it
+   And a child uses a connection the parent made and a statement it
    prepared: SQLExecute, SQLExecDirect, SQLTables and SQLColumns fail with
    the one record that says the session was made in another process
    first; SQLGetInfo, SQLGetConnectAttr and the frees answer, and
@@ -26,9 +39,12 @@
 #include <pthread.h>
 #include <signal.h>
 #include <stdatomic.h>
+#include <semaphore.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -40,6 +56,8 @@
 #define TABLE "quarn_demo.products"
 #define CHILD_SECONDS 60
 #define IN_FLIGHT 6
+/* Children forked beside a thread held inside each shape of call. */
+#define HELD_FORKS 60
 
 typedef SQLRETURN (*AllocHandleFn)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*);
 typedef SQLRETURN (*FreeHandleFn)(SQLSMALLINT, SQLHANDLE);
@@ -60,6 +78,9 @@ typedef SQLRETURN (*GetConnectAttrFn)(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGE
 typedef SQLRETURN (*GetInfoFn)(SQLHDBC, SQLUSMALLINT, SQLPOINTER, SQLSMALLINT, SQLSMALLINT*);
 typedef SQLRETURN (*GetDiagRecFn)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR*, SQLINTEGER*, SQLCHAR*, SQLSMALLINT,
                                   SQLSMALLINT*);
+typedef SQLRETURN (*GetDataFn)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*);
+typedef SQLRETURN (*NumResultColsFn)(SQLHSTMT, SQLSMALLINT*);
+typedef SQLRETURN (*SetStmtAttrFn)(SQLHSTMT, SQLINTEGER, SQLPOINTER, SQLINTEGER);
 
 static struct
 {
@@ -78,6 +99,9 @@ static struct
     GetConnectAttrFn getConnectAttr;
     GetInfoFn getInfo;
     GetDiagRecFn getDiagRec;
+    GetDataFn getData;
+    NumResultColsFn numResultCols;
+    SetStmtAttrFn setStmtAttr;
 } odbc;
 
 static const char* g_connection;
@@ -106,14 +130,14 @@ static SQLHENV make_environment(void)
     return env;
 }
 
-static SQLHDBC connect_on(SQLHENV in_env)
+static SQLHDBC connect_with(SQLHENV in_env, const char* in_connection)
 {
     SQLHDBC dbc = SQL_NULL_HDBC;
     if (!SQL_SUCCEEDED(odbc.alloc(SQL_HANDLE_DBC, in_env, &dbc)))
     {
         return SQL_NULL_HDBC;
     }
-    if (!SQL_SUCCEEDED(odbc.connect(dbc, NULL, (SQLCHAR*)g_connection, SQL_NTS, NULL, 0, NULL, SQL_DRIVER_NOPROMPT)))
+    if (!SQL_SUCCEEDED(odbc.connect(dbc, NULL, (SQLCHAR*)in_connection, SQL_NTS, NULL, 0, NULL, SQL_DRIVER_NOPROMPT)))
     {
         SQLCHAR state[6] = "";
         SQLCHAR text[512] = "";
@@ -125,6 +149,11 @@ static SQLHDBC connect_on(SQLHENV in_env)
         return SQL_NULL_HDBC;
     }
     return dbc;
+}
+
+static SQLHDBC connect_on(SQLHENV in_env)
+{
+    return connect_with(in_env, g_connection);
 }
 
 /* The rows of the table read on a statement of in_dbc; -1 when a call failed. */
@@ -163,11 +192,14 @@ enum Work
     WORK_STATEMENTS,
     WORK_TABLES,
     WORK_PREPARES,
-    WORK_INFO
+    WORK_INFO,
+    WORK_CONNECTS,
+    WORK_KINDS
 };
 
 struct Busy
 {
+    SQLHENV env;
     SQLHDBC dbc;
     enum Work work;
 };
@@ -204,6 +236,20 @@ static void* busy_thread(void* in_argument)
                 ok = SQL_SUCCEEDED(odbc.getInfo(busy->dbc, SQL_DBMS_NAME, name, sizeof(name), &length));
                 break;
             }
+            case WORK_CONNECTS:
+            {
+                /* On the environment of the thread's own connection. */
+                SQLHDBC dbc = connect_on(busy->env);
+                ok = SQL_NULL_HDBC != dbc;
+                if (ok)
+                {
+                    odbc.disconnect(dbc);
+                    odbc.free(SQL_HANDLE_DBC, dbc);
+                }
+                break;
+            }
+            case WORK_KINDS:
+                break;
         }
         if (!ok)
         {
@@ -423,6 +469,287 @@ static int inherited_child(SQLHDBC in_dbc, SQLHSTMT in_prepared)
     return ok ? 0 : 31;
 }
 
+/* The buffer a held call writes: a page the holder makes read-only before
+   each call, so that the call's first write of it faults; the handler
+   tells the main thread and keeps the holder there, inside the call, until
+   the fork is done. */
+static char* g_page;
+static size_t g_pageSize;
+static sem_t g_inside;
+static sem_t g_go;
+static atomic_int g_holderStop;
+
+static void on_fault(int in_signal, siginfo_t* in_info, void* in_context)
+{
+    (void)in_context;
+    const char* address = (const char*)in_info->si_addr;
+    if ((NULL == g_page) || (address < g_page) || (address >= g_page + g_pageSize))
+    {
+        /* A fault of its own: the default action once the write runs again. */
+        signal(in_signal, SIG_DFL);
+        return;
+    }
+    sem_post(&g_inside);
+    while (0 != sem_wait(&g_go))
+    {
+    }
+    mprotect(g_page, g_pageSize, PROT_READ | PROT_WRITE);
+}
+
+enum Held
+{
+    HELD_VALUE_READ,
+    HELD_COUNTED_CALL
+};
+
+struct Holder
+{
+    SQLHSTMT stmt;
+    enum Held held;
+};
+
+static void* holder_thread(void* in_argument)
+{
+    const struct Holder* holder = (const struct Holder*)in_argument;
+    while (!atomic_load(&g_holderStop))
+    {
+        if (HELD_VALUE_READ == holder->held)
+        {
+            /* A row to read, the statement run again after its last. */
+            SQLRETURN rc = odbc.fetch(holder->stmt);
+            if (SQL_NO_DATA == rc)
+            {
+                odbc.freeStmt(holder->stmt, SQL_CLOSE);
+                rc = odbc.execDirect(holder->stmt, (SQLCHAR*)"SELECT sku, name FROM " TABLE, SQL_NTS);
+                rc = SQL_SUCCEEDED(rc) ? odbc.fetch(holder->stmt) : rc;
+            }
+            if (!SQL_SUCCEEDED(rc))
+            {
+                fprintf(stderr, "the holder's fetch failed (%d)\n", (int)rc);
+                exit(4);
+            }
+            SQLLEN length = 0;
+            mprotect(g_page, g_pageSize, PROT_READ);
+            odbc.getData(holder->stmt, 2, SQL_C_CHAR, g_page, 64, &length);
+        }
+        else
+        {
+            mprotect(g_page, g_pageSize, PROT_READ);
+            odbc.numResultCols(holder->stmt, (SQLSMALLINT*)(void*)g_page);
+        }
+    }
+    return NULL;
+}
+
+/* A child forked while the holder was inside a call on in_stmt: both of its
+   calls on the statement answer SQL_INVALID_HANDLE at once (exit 0). */
+static int held_child(SQLHSTMT in_stmt)
+{
+    char value[64];
+    SQLLEN length = 0;
+    const SQLRETURN read = odbc.getData(in_stmt, 2, SQL_C_CHAR, value, sizeof(value), &length);
+    const SQLRETURN freed = odbc.free(SQL_HANDLE_STMT, in_stmt);
+    if ((SQL_INVALID_HANDLE == read) && (SQL_INVALID_HANDLE == freed))
+    {
+        return 0;
+    }
+    fprintf(stderr, "the statement a parent thread was inside answered %d to SQLGetData, %d to SQLFreeHandle\n",
+            (int)read, (int)freed);
+    return 30;
+}
+
+/* in_forks children, each forked while the holder is inside the shape's call
+   on a statement of in_dbc; 0 when none hung and each answered. */
+static int held_call_children(SQLHDBC in_dbc, enum Held in_held, int in_forks)
+{
+    const char* const name = (HELD_VALUE_READ == in_held) ? "SQLGetData" : "SQLNumResultCols";
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(odbc.alloc(SQL_HANDLE_STMT, in_dbc, &stmt))
+        || !SQL_SUCCEEDED(odbc.execDirect(stmt, (SQLCHAR*)"SELECT sku, name FROM " TABLE, SQL_NTS)))
+    {
+        fprintf(stderr, "%s: the statement could not be run\n", name);
+        return 1;
+    }
+    sem_init(&g_inside, 0, 0);
+    sem_init(&g_go, 0, 0);
+    atomic_store(&g_holderStop, 0);
+    struct Holder holder = {stmt, in_held};
+    pthread_t thread;
+    pthread_create(&thread, NULL, &holder_thread, &holder);
+    int hung = 0;
+    int failed = 0;
+    int forked = 0;
+    while ((forked < in_forks) && (0 == hung))
+    {
+        struct timespec until;
+        clock_gettime(CLOCK_REALTIME, &until);
+        until.tv_sec += CHILD_SECONDS;
+        if (0 != sem_timedwait(&g_inside, &until))
+        {
+            fprintf(stderr, "%s: the holder never wrote its buffer\n", name);
+            ++failed;
+            break;
+        }
+        fflush(NULL);
+        const pid_t child = fork();
+        if (0 == child)
+        {
+            _exit(held_child(stmt));
+        }
+        ++forked;
+        sem_post(&g_go);
+        const int status = wait_bounded(child);
+        if (-1 == status)
+        {
+            fprintf(stderr, "%s: child %d still waited after %d s on the statement a parent thread was inside\n",
+                    name, (int)child, CHILD_SECONDS);
+            ++hung;
+        }
+        else if (0 != status)
+        {
+            ++failed;
+        }
+    }
+    atomic_store(&g_holderStop, 1);
+    /* Frees the holder should it have begun another call meanwhile. */
+    sem_post(&g_go);
+    pthread_join(thread, NULL);
+    odbc.free(SQL_HANDLE_STMT, stmt);
+    printf("%d children forked while a thread was inside %s: %d hung, %d failed\n", forked, name, hung, failed);
+    return ((0 == hung) && (0 == failed) && (in_forks == forked)) ? 0 : 1;
+}
+
+/* Pairs every row of a table of 20,000 with every other and keeps none:
+   the engine (SQL mode) takes minutes over it. */
+#define SLOW_QUERY "SELECT a.id FROM quarn_paging.items a CROSS JOIN quarn_paging.items b WHERE a.bucket + b.bucket = -1"
+
+/* The slow query under a query time-out of 1 s on a connection of in_env:
+   the seconds until it failed, its SQLSTATE in out_state ("" when it did not). */
+static double slow_query_timed(SQLHENV in_env, char* out_state)
+{
+    out_state[0] = '\0';
+    char connection[1024];
+    snprintf(connection, sizeof(connection), "%s;QueryMode=0", g_connection);
+    SQLHDBC dbc = connect_with(in_env, connection);
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if ((SQL_NULL_HDBC == dbc) || !SQL_SUCCEEDED(odbc.alloc(SQL_HANDLE_STMT, dbc, &stmt))
+        || !SQL_SUCCEEDED(odbc.setStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, (SQLPOINTER)1, 0)))
+    {
+        strcpy(out_state, "none");
+        return -1.0;
+    }
+    const double started = now_seconds();
+    SQLRETURN rc = odbc.execDirect(stmt, (SQLCHAR*)SLOW_QUERY, SQL_NTS);
+    while (SQL_SUCCEEDED(rc))
+    {
+        rc = odbc.fetch(stmt);
+    }
+    const double took = now_seconds() - started;
+    if (SQL_ERROR == rc)
+    {
+        SQLINTEGER native = 0;
+        SQLCHAR text[512] = "";
+        SQLSMALLINT length = 0;
+        odbc.getDiagRec(SQL_HANDLE_STMT, stmt, 1, (SQLCHAR*)out_state, &native, text, sizeof(text), &length);
+    }
+    odbc.free(SQL_HANDLE_STMT, stmt);
+    odbc.disconnect(dbc);
+    odbc.free(SQL_HANDLE_DBC, dbc);
+    return took;
+}
+
+/* The parent's slow query times out (its watch thread runs from then on);
+   a child's on an environment of its own does too, as soon. */
+static int child_query_timeout(void)
+{
+    char state[6] = "";
+    const double parentTook = slow_query_timed(make_environment(), state);
+    printf("the parent's query under a time-out of 1 s: %s after %.2f s\n", state, parentTook);
+    if (0 != strcmp("HYT00", state))
+    {
+        return 1;
+    }
+    /* Within 2 s, or as soon as the parent under the same load. */
+    const double bound = (parentTook + 1.0 > 2.0) ? parentTook + 1.0 : 2.0;
+    fflush(NULL);
+    const pid_t child = fork();
+    if (0 == child)
+    {
+        char childState[6] = "";
+        const double took = slow_query_timed(make_environment(), childState);
+        printf("the child's query under a time-out of 1 s: %s after %.2f s (bound %.2f s)\n", childState, took, bound);
+        fflush(NULL);
+        _exit(((0 == strcmp("HYT00", childState)) && (took <= bound)) ? 0 : 1);
+    }
+    const int status = wait_bounded(child);
+    if (-1 == status)
+    {
+        fprintf(stderr, "the child's query under a time-out of 1 s still ran after %d s\n", CHILD_SECONDS);
+    }
+    return (0 == status) ? 0 : 1;
+}
+
+/* The table read with asynchronous execution on a connection of in_env:
+   its row count, -1 when a call failed, -2 when it still ran after the bound. */
+static int async_rows(SQLHENV in_env)
+{
+    SQLHDBC dbc = connect_on(in_env);
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if ((SQL_NULL_HDBC == dbc) || !SQL_SUCCEEDED(odbc.alloc(SQL_HANDLE_STMT, dbc, &stmt))
+        || !SQL_SUCCEEDED(odbc.setStmtAttr(stmt, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_ON, 0)))
+    {
+        return -1;
+    }
+    const double started = now_seconds();
+    int rows = 0;
+    SQLRETURN rc = SQL_STILL_EXECUTING;
+    while ((SQL_STILL_EXECUTING == rc) && (now_seconds() - started < CHILD_SECONDS / 2))
+    {
+        rc = odbc.execDirect(stmt, (SQLCHAR*)"SELECT sku, name FROM " TABLE, SQL_NTS);
+    }
+    while (SQL_SUCCEEDED(rc) || ((SQL_STILL_EXECUTING == rc) && (now_seconds() - started < CHILD_SECONDS / 2)))
+    {
+        rc = odbc.fetch(stmt);
+        rows += SQL_SUCCEEDED(rc) ? 1 : 0;
+    }
+    odbc.free(SQL_HANDLE_STMT, stmt);
+    odbc.disconnect(dbc);
+    odbc.free(SQL_HANDLE_DBC, dbc);
+    return (SQL_STILL_EXECUTING == rc) ? -2 : ((SQL_NO_DATA == rc) ? rows : -1);
+}
+
+/* The parent reads the table asynchronously (a worker of its own runs the
+   statement, and waits for more work after it); a child forked then does
+   the same on an environment of its own, on a worker of its own. */
+static int child_async(void)
+{
+    const int parentRows = async_rows(make_environment());
+    if (ROWS != parentRows)
+    {
+        fprintf(stderr, "the parent's asynchronous read answered %d\n", parentRows);
+        return 1;
+    }
+    fflush(NULL);
+    const pid_t child = fork();
+    if (0 == child)
+    {
+        const int rows = async_rows(make_environment());
+        if (ROWS != rows)
+        {
+            fprintf(stderr, "the child's asynchronous read answered %d%s\n", rows,
+                    (-2 == rows) ? " (still executing after the bound)" : "");
+        }
+        _exit((ROWS == rows) ? 0 : 1);
+    }
+    const int status = wait_bounded(child);
+    if (-1 == status)
+    {
+        fprintf(stderr, "the child's asynchronous read still ran after %d s\n", CHILD_SECONDS);
+    }
+    printf("a child's asynchronous read: %s\n", (0 == status) ? "read the table" : "failed");
+    return (0 == status) ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 4)
@@ -453,13 +780,17 @@ int main(int argc, char** argv)
     odbc.getConnectAttr = (GetConnectAttrFn)export_of(library, "SQLGetConnectAttr");
     odbc.getInfo = (GetInfoFn)export_of(library, "SQLGetInfo");
     odbc.getDiagRec = (GetDiagRecFn)export_of(library, "SQLGetDiagRec");
+    odbc.getData = (GetDataFn)export_of(library, "SQLGetData");
+    odbc.numResultCols = (NumResultColsFn)export_of(library, "SQLNumResultCols");
+    odbc.setStmtAttr = (SetStmtAttrFn)export_of(library, "SQLSetStmtAttr");
 
     SQLHENV env = make_environment();
-    struct Busy busy[4];
-    pthread_t threads[4];
-    for (int i = 0; i < 4; ++i)
+    struct Busy busy[WORK_KINDS];
+    pthread_t threads[WORK_KINDS];
+    for (int i = 0; i < WORK_KINDS; ++i)
     {
         busy[i].work = (enum Work)i;
+        busy[i].env = env;
         busy[i].dbc = connect_on(env);
         if (SQL_NULL_HDBC == busy[i].dbc)
         {
@@ -467,7 +798,7 @@ int main(int argc, char** argv)
             return 77;
         }
     }
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < WORK_KINDS; ++i)
     {
         pthread_create(&threads[i], NULL, &busy_thread, &busy[i]);
     }
@@ -477,7 +808,10 @@ int main(int argc, char** argv)
     int hung = 0;
     int failed = 0;
     unsigned seed = (unsigned)getpid();
-    for (int forked = 0; forked < children; ++forked)
+    /* No more children once one hung: the test has failed, and a driver that
+       hangs them all would outlast any bound of the run. */
+    int forked = 0;
+    for (; (forked < children) && (0 == hung); ++forked)
     {
         reap(running, &inFlight, 1, &hung, &failed);
         fflush(NULL);
@@ -497,7 +831,7 @@ int main(int argc, char** argv)
         usleep(2000);
     }
     const long calls = atomic_load(&g_calls);
-    printf("%d children: %d hung, %d failed; the busy threads made %ld calls\n", children, hung, failed, calls);
+    printf("%d children: %d hung, %d failed; the busy threads made %ld calls\n", forked, hung, failed, calls);
 
     /* A statement inside a call of another thread at the fork. */
     SQLHSTMT looping = SQL_NULL_HSTMT;
@@ -524,7 +858,7 @@ int main(int argc, char** argv)
     }
     atomic_store(&g_stop, 1);
     pthread_join(looperThread, NULL);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < WORK_KINDS; ++i)
     {
         pthread_join(threads[i], NULL);
     }
@@ -550,11 +884,28 @@ int main(int argc, char** argv)
     odbc.free(SQL_HANDLE_STMT, prepared);
     printf("a child on its parent's connection: %s (status %d)\n",
            (0 == inheritedStatus) ? "refused plainly, SQLGetInfo and the frees answered" : "failed", inheritedStatus);
-    for (int i = 0; i < 4; ++i)
+
+    g_pageSize = (size_t)sysconf(_SC_PAGESIZE);
+    g_page = mmap(NULL, g_pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    struct sigaction fault;
+    memset(&fault, 0, sizeof(fault));
+    fault.sa_sigaction = &on_fault;
+    fault.sa_flags = SA_SIGINFO;
+    sigemptyset(&fault.sa_mask);
+    sigaction(SIGSEGV, &fault, NULL);
+    const int heldValueRead = held_call_children(busy[0].dbc, HELD_VALUE_READ, HELD_FORKS);
+    const int heldCountedCall = held_call_children(busy[0].dbc, HELD_COUNTED_CALL, HELD_FORKS);
+    const int timeout = child_query_timeout();
+    const int async = child_async();
+
+    for (int i = 0; i < WORK_KINDS; ++i)
     {
         odbc.disconnect(busy[i].dbc);
         odbc.free(SQL_HANDLE_DBC, busy[i].dbc);
     }
     odbc.free(SQL_HANDLE_ENV, env);
-    return ((0 == hung) && (0 == failed) && (calls > 0) && (0 == busyHandleStatus) && (0 == inheritedStatus)) ? 0 : 1;
+    return ((0 == hung) && (0 == failed) && (calls > 0) && (0 == busyHandleStatus) && (0 == inheritedStatus)
+            && (0 == heldValueRead) && (0 == heldCountedCall) && (0 == timeout) && (0 == async))
+               ? 0
+               : 1;
 }

@@ -1,14 +1,19 @@
 """Children of multiprocessing's fork through pyodbc beside busy threads:
-three threads of the parent connect, query and close in a loop while the
-main thread starts 150 children with the 'fork' start method.  pyodbc keeps
-one environment a process, so each child connects through the environment
-its parent made, reads a table of a known number of rows and ends.  A child
-must not wait on a lock of the driver's that a thread of the parent held at
-the fork; each one is bounded by a generous time-out only to end a hang, and
-counted.  A child that waits on a lock in unixODBC's own memory (unixODBC
-locks around its connects and handle lists, and calls the driver under
-some of them; libodbcinst locks its profile reader) is counted apart: that
-lock is unixODBC's.
+threads of the parent connect (with the DSN and with a DRIVER= string),
+query and close in a loop, prepare statements with parameters, and read a
+result value by value (pyodbc reads each with SQLGetData) on one cursor,
+while the main thread starts 300 children with the 'fork' start method.
+pyodbc keeps one environment a process, so each child connects through the
+environment its parent made, reads a table of a known number of rows,
+closes the cursor and connection it inherited from the reading thread (as
+a child that collects its parent's objects at its exit does) and ends.  A
+child must not wait on a lock of the driver's that a thread of the parent
+held at the fork, nor on a statement a parent thread was inside; each one
+is bounded by a generous time-out only to end a hang, and counted.  A child
+that waits on a lock in unixODBC's own memory (unixODBC locks around its
+connects and handle lists, and calls the driver under some of them;
+libodbcinst locks its profile reader) is counted apart: that lock is
+unixODBC's.
 
 Then a child that uses its parent's connection, as a prefork worker that
 kept the master's handle does: every call on it that needs its session
@@ -30,8 +35,9 @@ import pyodbc
 
 CONNECTION = "DSN=QuarnCassDSN"
 QUERY = "SELECT sku, name FROM quarn_demo.products"
+PREPARED = "SELECT sku, name FROM quarn_demo.products WHERE sku = ?"
 ROWS = 6
-CHILDREN = 150
+CHILDREN = 300
 IN_FLIGHT = 6
 CHILD_SECONDS = 60
 # A child still inside a lock of unixODBC's this long is counted apart at
@@ -48,23 +54,63 @@ def rows_read():
         connection.close()
 
 
+def driver_string():
+    host = os.environ.get("QUARN_TEST_CASSANDRA_HOST", "127.0.0.1")
+    port = os.environ.get("QUARN_TEST_CASSANDRA_PORT", "9042")
+    return f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host={host};Port={port}"
+
+
+# The reading thread's connection and cursor, which every child inherits.
+READER = {}
+
+
 def child():
-    sys.exit(0 if rows_read() == ROWS else 3)
+    read = rows_read()
+    # Freed as a child's exit frees what it inherited: the statement that a
+    # parent thread was reading answers at once, whether it was inside a
+    # value read then or not.
+    for inherited in (READER["cursor"], READER["connection"]):
+        try:
+            inherited.close()
+        except pyodbc.Error:
+            pass
+    sys.exit(0 if read == ROWS else 3)
 
 
-def busy(stop, calls, failures):
-    """Connects, runs a few queries, closes, and again."""
+def repeat(name, step, stop, calls, failures):
+    """Runs step until stop is set, counting each round; a round that reads
+    the wrong number of rows or fails ends it."""
     try:
         while not stop.is_set():
-            connection = pyodbc.connect(CONNECTION, autocommit=True)
-            for _ in range(QUERIES_A_CONNECTION):
-                if len(connection.cursor().execute(QUERY).fetchall()) != ROWS:
-                    failures.append("a busy thread read the wrong number of rows")
-                    return
-                calls.append(1)
-            connection.close()
+            if not step():
+                failures.append(f"{name} read the wrong number of rows")
+                return
+            calls.append(1)
     except pyodbc.Error as error:
-        failures.append(f"a busy thread failed: {error.args}")
+        failures.append(f"{name} failed: {error.args}")
+
+
+def connects(connection_string):
+    """A round: connects, runs a few queries, closes."""
+    def step():
+        connection = pyodbc.connect(connection_string, autocommit=True)
+        try:
+            return all(len(connection.cursor().execute(QUERY).fetchall()) == ROWS
+                       for _ in range(QUERIES_A_CONNECTION))
+        finally:
+            connection.close()
+    return step
+
+
+def prepares():
+    """A round: prepares a statement with a parameter on a new cursor."""
+    connection = pyodbc.connect(CONNECTION, autocommit=True)
+    return lambda: connection.cursor().execute(PREPARED, "no-such-sku").fetchall() == []
+
+
+def reads():
+    """A round: reads the table on the one cursor every child inherits, value by value."""
+    return lambda: len(READER["cursor"].execute(QUERY).fetchall()) == ROWS
 
 
 def unixodbc_ranges(pid):
@@ -72,38 +118,41 @@ def unixodbc_ranges(pid):
     the process: their mappings, and the anonymous one right after each
     (its zeroed static data)."""
     ranges = []
-    previous_was_libodbc = False
+    previous = None
     with open(f"/proc/{pid}/maps") as maps:
         for line in maps:
             fields = line.split()
             start, end = (int(x, 16) for x in fields[0].split("-"))
             path = fields[5] if len(fields) > 5 else ""
-            if "/libodbc.so" in path or "/libodbcinst.so" in path:
-                ranges.append((start, end))
-                previous_was_libodbc = True
-            elif previous_was_libodbc and not path:
-                ranges.append((start, end))
-                previous_was_libodbc = False
+            library = next((name for name in ("libodbcinst", "libodbc") if f"/{name}.so" in path), None)
+            if library:
+                ranges.append((start, end, library))
+                previous = library
+            elif previous and not path:
+                ranges.append((start, end, previous))
+                previous = None
             else:
-                previous_was_libodbc = False
+                previous = None
     return ranges
 
 
 def waits_on_unixodbc(pid):
-    """Whether the process waits in a futex whose word lies in unixODBC's
-    own memory: a lock of unixODBC's that a parent thread held at the fork
-    (also the one of libodbcinst's profile reader, which the driver calls),
-    which the driver cannot free (it is unixODBC's).  Read from
-    /proc/<pid>/syscall (the call's number and arguments)."""
+    """The unixODBC library (libodbc, libodbcinst) in whose own memory lies
+    the futex word the process waits on, else None: a lock of unixODBC's
+    that a parent thread held at the fork, which the driver cannot free.
+    libodbcinst's profile reader is one, which the driver manager takes
+    for its own reads of the files; the driver's reads hold a lock of the
+    driver's that a fork waits for, so that none of them goes into a fork.
+    Read from /proc/<pid>/syscall (the call's number and arguments)."""
     try:
         with open(f"/proc/{pid}/syscall") as call:
             fields = call.read().split()
         if not fields or fields[0] != "202":  # futex
-            return False
+            return None
         word = int(fields[1], 16)
-        return any(start <= word < end for start, end in unixodbc_ranges(pid))
+        return next((library for start, end, library in unixodbc_ranges(pid) if start <= word < end), None)
     except (OSError, ValueError):
-        return False
+        return None
 
 
 PORT = int(os.environ.get("QUARN_TEST_CASSANDRA_PORT", "9042"))
@@ -206,6 +255,9 @@ def inherited_connection():
     connection while the child lives: the child's calls on the connection
     are refused plainly, and the connection's sockets end on the node.
     Returns the failures."""
+    # Connections the parent already holds (the busy threads' reader, kept
+    # open for the children before) are not this connection's.
+    others = client_ports(os.getpid())
     connection = pyodbc.connect(CONNECTION, autocommit=True)
     cursor = connection.cursor()
     if len(cursor.execute(QUERY).fetchall()) != ROWS or len(cursor.execute(KEYED_QUERY, SKU).fetchall()) != 1:
@@ -215,7 +267,7 @@ def inherited_connection():
     paged = paged_connection.cursor().execute(QUERY)
     if paged.fetchone() is None:
         return ["the parent does not read its first page"]
-    before_fork = client_ports(os.getpid())
+    before_fork = client_ports(os.getpid()) - others
     report_read, report_write = os.pipe()
     hold_read, hold_write = os.pipe()
     sys.stdout.flush()
@@ -287,7 +339,13 @@ def main():
     stop = threading.Event()
     calls = []
     failures = []
-    threads = [threading.Thread(target=busy, args=(stop, calls, failures)) for _ in range(3)]
+    READER["connection"] = pyodbc.connect(CONNECTION, autocommit=True)
+    READER["cursor"] = READER["connection"].cursor()
+    work = [("a thread connecting with the DSN", connects(CONNECTION)),
+            ("a thread connecting with a DRIVER= string", connects(driver_string())),
+            ("the preparing thread", prepares()),
+            ("the reading thread", reads())]
+    threads = [threading.Thread(target=repeat, args=(name, step, stop, calls, failures)) for name, step in work]
     for thread in threads:
         thread.start()
     hung = 0
@@ -295,8 +353,10 @@ def main():
     failed = 0
     running = []
     started = 0
-    while started < CHILDREN or running:
-        while started < CHILDREN and len(running) < IN_FLIGHT:
+    while (started < CHILDREN and not hung) or running:
+        # No more children once one hung: the test has failed, and a driver
+        # that hangs them all would outlast the test's bound.
+        while started < CHILDREN and len(running) < IN_FLIGHT and not hung:
             process = context.Process(target=child)
             process.start()
             running.append((process, time.monotonic()))
@@ -305,10 +365,13 @@ def main():
         still = []
         for process, since in running:
             running_for = time.monotonic() - since
-            if process.exitcode is None and running_for > UNIXODBC_SECONDS and waits_on_unixodbc(process.pid):
+            library = None
+            if process.exitcode is None and running_for > UNIXODBC_SECONDS:
+                library = waits_on_unixodbc(process.pid)
+            if library:
                 process.kill()
                 process.join()
-                print(f"child {process.pid} waited on a lock of unixODBC's")
+                print(f"child {process.pid} waited on a lock of unixODBC's ({library})")
                 unixodbc += 1
             elif process.exitcode is None and running_for > CHILD_SECONDS:
                 process.kill()
@@ -327,8 +390,8 @@ def main():
         thread.join()
     for failure in failures:
         print(failure)
-    print(f"{CHILDREN} children: {hung} hung, {unixodbc} waited on unixODBC's own locks, {failed} failed; "
-          f"the busy threads made {len(calls)} queries")
+    print(f"{started} children: {hung} hung, {unixodbc} waited on unixODBC's own locks, {failed} failed; "
+          f"the busy threads made {len(calls)} rounds")
     inherited = inherited_connection()
     for failure in inherited:
         print(failure)
