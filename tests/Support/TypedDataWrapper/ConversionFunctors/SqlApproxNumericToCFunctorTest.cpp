@@ -1,5 +1,5 @@
-// The REAL, FLOAT and DOUBLE sources: text with its exponent kept whole,
-// bits, numeric structures, the exact range tests of the C integers, the
+// The REAL, FLOAT and DOUBLE sources: text cut as a character value is
+// (01004, the whole length) unless its whole digits do not fit (22003), bits, numeric structures, the exact range tests of the C integers, the
 // narrowing into C FLOAT and the single-field intervals; a NaN never yields
 // an integer, bit or interval value.
 #include "SqlToCTestSupport.h"
@@ -66,20 +66,28 @@ TEST_F(ApproxToCTest, DoubleText)
         { 1e-16, 32, "1e-016", 6, NOTHING },
         { 1e100, 32, "1e+100", 6, NOTHING },
         { 123.456, 8, "123.456", 7, NOTHING },
-        { 123.456, 6, "123.4", 7, FractionCut(1) },
-        { -123.456, 7, "-123.4", 8, FractionCut(0) },
+        { 123.456, 6, "123.4", 7, TEXT_CUT },
+        { -123.456, 7, "-123.4", 8, TEXT_CUT },
+        { 123.456, 4, "123", 7, TEXT_CUT },
         { 123.456, 3, nullptr, 7, OutOfRange(2) },
+        { 12345.678901, 7, "12345.", 12, TEXT_CUT },
+        { -12345.678901, 7, "-12345", 13, TEXT_CUT },
+        { 0.000123, 3, "0.", 8, TEXT_CUT },
         { INF, 9, "INFINITY", 8, NOTHING },
         { INF, 8, nullptr, 8, OutOfRange(2) },
         { -INF, 10, "-INFINITY", 9, NOTHING },
         { NaN, 4, "NaN", 3, NOTHING },
-        // The exponent is never cut: the mantissa loses digits, else nothing fits.
+        // An exponent stands for the whole digits it adds: 1.5e+020 has 21,
+        // which no buffer shorter than its text holds.
         { 1e20, 6, nullptr, 6, OutOfRange(2) },
-        { 1e20, 5, nullptr, 6, OutOfRange(2) },
-        { 1.5e20, 7, "1e+020", 8, FractionCut(1) },
-        { 1.25e20, 9, "1.2e+020", 9, FractionCut(1) },
-        { 1.25e20, 8, "1e+020", 9, FractionCut(1) },
-        { -1.5e-20, 8, "-1e-020", 9, FractionCut(0) },
+        { 1.5e20, 7, nullptr, 8, OutOfRange(2) },
+        { 1.25e20, 9, nullptr, 9, OutOfRange(2) },
+        { 123456789012345680.0, 7, nullptr, 21, OutOfRange(2) },
+        { std::numeric_limits<double>::max(), 7, nullptr, 21, OutOfRange(2) },
+        { std::numeric_limits<double>::max(), 22, "1.79769313486232e+308", 21, NOTHING },
+        // Below 1 only the 0 is whole: the rest is cut as text.
+        { -1.5e-20, 8, "-1.5e-0", 9, TEXT_CUT },
+        { 1.5e-20, 2, "1", 8, TEXT_CUT },
     };
     for (const Case& c : cases)
     {
@@ -118,19 +126,26 @@ TEST_F(ApproxToCTest, RealTextHasSevenDigits)
     }
 }
 
-TEST_F(ApproxToCTest, WideTextReportsWhatWasWrittenWhenCut)
+TEST_F(ApproxToCTest, WideTextCutReportsTheWholeLength)
 {
     auto functor = MakeFunctor<TDW_SQL_DOUBLE, TDW_C_WCHAR>(ENC_UTF16_LE);
     char16_t text[20];
     const double value = 123.456;
     Outcome outcome = RunRoutine(functor, &value, 8, text, 12);
-    EXPECT_EQ(10, outcome.length);
-    EXPECT_EQ(FractionCut(1), outcome.posted);
+    EXPECT_EQ(14, outcome.length);
+    EXPECT_EQ(TEXT_CUT, outcome.posted);
     EXPECT_EQ(std::u16string(u"123.4"), std::u16string(text));
 
     outcome = RunRoutine(functor, &value, 8, text, 40);
     EXPECT_EQ(14, outcome.length);
     EXPECT_EQ(std::u16string(u"123.456"), std::u16string(text));
+
+    // 12345.678901 in 14 bytes: six characters and the terminator.
+    const double longer = 12345.678901;
+    outcome = RunRoutine(functor, &longer, 8, text, 14);
+    EXPECT_EQ(24, outcome.length);
+    EXPECT_EQ(TEXT_CUT, outcome.posted);
+    EXPECT_EQ(std::u16string(u"12345."), std::u16string(text));
 
     auto real = MakeFunctor<TDW_SQL_REAL, TDW_C_WCHAR>(ENC_UTF16_LE);
     const float minusInfinity = -std::numeric_limits<float>::infinity();
@@ -144,6 +159,41 @@ TEST_F(ApproxToCTest, WideTextReportsWhatWasWrittenWhenCut)
     const double big = 1e20;
     outcome = RunRoutine(functor, &big, 8, text, 12);
     EXPECT_EQ(OutOfRange(2), outcome.posted);
+}
+
+TEST_F(ApproxToCTest, RealTextCutAsACharacterValue)
+{
+    auto functor = MakeFunctor<TDW_SQL_REAL, TDW_C_CHAR>();
+    struct Case
+    {
+        float value;
+        quarn_int32 capacity;
+        const char* text; // nullptr: nothing written
+        quarn_int32 length;
+        Posted posted;
+    };
+    const Case cases[] = {
+        { 2.75f, 3, "2.", 4, TEXT_CUT },
+        { 16777216.0f, 7, nullptr, 8, OutOfRange(2) },
+        { std::numeric_limits<float>::max(), 7, nullptr, 13, OutOfRange(2) },
+        { std::numeric_limits<float>::max(), 14, "3.402823e+038", 13, NOTHING },
+    };
+    for (const Case& c : cases)
+    {
+        char text[32];
+        std::memset(text, 'x', sizeof(text));
+        const Outcome outcome = RunRoutine(functor, &c.value, 4, text, c.capacity);
+        EXPECT_EQ(c.length, outcome.length) << c.value << " in " << c.capacity;
+        EXPECT_EQ(c.posted, outcome.posted) << c.value << " in " << c.capacity;
+        if (nullptr != c.text)
+        {
+            EXPECT_STREQ(c.text, text) << c.value << " in " << c.capacity;
+        }
+        else
+        {
+            EXPECT_EQ('x', text[0]) << c.value << " in " << c.capacity;
+        }
+    }
 }
 
 template <int C, typename T>
