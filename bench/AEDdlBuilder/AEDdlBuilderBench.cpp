@@ -130,7 +130,9 @@ void BM_CreateTableOneDataEngine(benchmark::State& io_state)
 }
 BENCHMARK(BM_CreateTableOneDataEngine)->Arg(50)->Unit(benchmark::kMicrosecond);
 
-void BM_CreateTableWide(benchmark::State& io_state)
+/// Parse and build of a CREATE TABLE of range(0) columns, timed per column;
+/// in_refused: the text must be refused.
+void RunWide(benchmark::State& io_state, bool in_refused)
 {
     CreateTableWorld world;
     const int columns = static_cast<int>(io_state.range(0));
@@ -140,37 +142,30 @@ void BM_CreateTableWide(benchmark::State& io_state)
     {
         AutoPtr<PSRootParseNode> tree = ParseStatement(&world.m_connection, sql, true);
         AEStatementBuilder builder(engine.Get());
-        AutoPtr<AEStatement> statement = builder.Build(tree->GetRootNode());
-        benchmark::DoNotOptimize(statement.Get());
-    }
-    io_state.counters["per_column"] = benchmark::Counter(
-        static_cast<double>(columns), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_CreateTableWide)->Arg(9189)->Arg(25924)->Unit(benchmark::kMillisecond);
-
-/// Past the limit the text is refused: the time is that of reading it.
-void BM_CreateTableRefusedPastTheLimit(benchmark::State& io_state)
-{
-    CreateTableWorld world;
-    const int columns = static_cast<int>(io_state.range(0));
-    const quarn_wstring sql = CreateTableText(columns);
-    Quarn::Support::AutoPtr<CassandraTypesEngine> engine = world.NewEngine();
-    for (auto _ : io_state)
-    {
-        AutoPtr<PSRootParseNode> tree = ParseStatement(&world.m_connection, sql, true);
-        AEStatementBuilder builder(engine.Get());
+        bool refused = false;
         try
         {
             AutoPtr<AEStatement> statement = builder.Build(tree->GetRootNode());
-            io_state.SkipWithError("the text was not refused");
-            return;
+            benchmark::DoNotOptimize(statement.Get());
         }
         catch (const Quarn::Support::ErrorException&)
         {
+            refused = true;
+        }
+        if (refused != in_refused)
+        {
+            io_state.SkipWithError(in_refused ? "the text was not refused" : "the text was refused");
+            return;
         }
     }
     io_state.counters["per_column"] = benchmark::Counter(
         static_cast<double>(columns), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+void BM_CreateTableWide(benchmark::State& io_state) { RunWide(io_state, false); }
+BENCHMARK(BM_CreateTableWide)->Arg(9189)->Arg(25924)->Unit(benchmark::kMillisecond);
+
+/// Past the limit the text is refused: the time is that of reading it.
+void BM_CreateTableRefusedPastTheLimit(benchmark::State& io_state) { RunWide(io_state, true); }
 BENCHMARK(BM_CreateTableRefusedPastTheLimit)->Arg(65536)->Unit(benchmark::kMillisecond);
 }

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace sql_approx_to_c_test
 {
@@ -45,17 +46,46 @@ protected:
     platform_test::PlatformScope m_platform;
 };
 
+/// A value written as SQL_C_CHAR into a buffer of a capacity.
+template <typename T>
+struct TextCase
+{
+    T value;
+    quarn_int32 capacity;
+    const char* text; // nullptr: nothing written
+    quarn_int32 length;
+    Posted posted;
+};
+
+/// Each case written, and probed for its length, which posts nothing.
+template <int S, typename T>
+void ExpectTextCases(const std::vector<TextCase<T>>& in_cases)
+{
+    for (const TextCase<T>& c : in_cases)
+    {
+        auto functor = MakeFunctor<S, TDW_C_CHAR>();
+        char text[40];
+        std::memset(text, 'x', sizeof(text));
+        const Outcome outcome = RunRoutine(functor, &c.value, static_cast<quarn_int32>(sizeof(T)), text, c.capacity);
+        EXPECT_EQ(c.length, outcome.length) << c.value << " in " << c.capacity;
+        EXPECT_EQ(c.posted, outcome.posted) << c.value << " in " << c.capacity;
+        if (nullptr != c.text)
+        {
+            EXPECT_STREQ(c.text, text) << c.value << " in " << c.capacity;
+        }
+        else
+        {
+            EXPECT_EQ('x', text[0]) << c.value << " in " << c.capacity;
+        }
+        const Outcome probe = RunRoutine(functor, &c.value, static_cast<quarn_int32>(sizeof(T)), nullptr, 0);
+        EXPECT_EQ(c.length, probe.length);
+        EXPECT_EQ(NOTHING, probe.posted);
+    }
+}
+
 TEST_F(ApproxToCTest, DoubleText)
 {
-    struct Case
-    {
-        double value;
-        quarn_int32 capacity;
-        const char* text; // nullptr: nothing written
-        quarn_int32 length;
-        Posted posted;
-    };
-    const Case cases[] = {
+    ExpectTextCases<TDW_SQL_DOUBLE, double>({
         { 0.1, 32, "0.1", 3, NOTHING },
         { 1.0 / 3.0, 32, "0.333333333333333", 17, NOTHING },
         { 2.0, 32, "2", 1, NOTHING },
@@ -88,28 +118,7 @@ TEST_F(ApproxToCTest, DoubleText)
         // Below 1 only the 0 is whole: the rest is cut as text.
         { -1.5e-20, 8, "-1.5e-0", 9, TEXT_CUT },
         { 1.5e-20, 2, "1", 8, TEXT_CUT },
-    };
-    for (const Case& c : cases)
-    {
-        auto functor = MakeFunctor<TDW_SQL_DOUBLE, TDW_C_CHAR>();
-        char text[40];
-        std::memset(text, 'x', sizeof(text));
-        const Outcome outcome = RunRoutine(functor, &c.value, 8, text, c.capacity);
-        EXPECT_EQ(c.length, outcome.length) << c.value << " in " << c.capacity;
-        EXPECT_EQ(c.posted, outcome.posted) << c.value << " in " << c.capacity;
-        if (nullptr != c.text)
-        {
-            EXPECT_STREQ(c.text, text) << c.value << " in " << c.capacity;
-        }
-        else
-        {
-            EXPECT_EQ('x', text[0]) << c.value << " in " << c.capacity;
-        }
-        // A length probe reports the same length and posts nothing.
-        const Outcome probe = RunRoutine(functor, &c.value, 8, nullptr, 0);
-        EXPECT_EQ(c.length, probe.length);
-        EXPECT_EQ(NOTHING, probe.posted);
-    }
+    });
 }
 
 TEST_F(ApproxToCTest, RealTextHasSevenDigits)
@@ -163,37 +172,12 @@ TEST_F(ApproxToCTest, WideTextCutReportsTheWholeLength)
 
 TEST_F(ApproxToCTest, RealTextCutAsACharacterValue)
 {
-    auto functor = MakeFunctor<TDW_SQL_REAL, TDW_C_CHAR>();
-    struct Case
-    {
-        float value;
-        quarn_int32 capacity;
-        const char* text; // nullptr: nothing written
-        quarn_int32 length;
-        Posted posted;
-    };
-    const Case cases[] = {
+    ExpectTextCases<TDW_SQL_REAL, float>({
         { 2.75f, 3, "2.", 4, TEXT_CUT },
         { 16777216.0f, 7, nullptr, 8, OutOfRange(2) },
         { std::numeric_limits<float>::max(), 7, nullptr, 13, OutOfRange(2) },
         { std::numeric_limits<float>::max(), 14, "3.402823e+038", 13, NOTHING },
-    };
-    for (const Case& c : cases)
-    {
-        char text[32];
-        std::memset(text, 'x', sizeof(text));
-        const Outcome outcome = RunRoutine(functor, &c.value, 4, text, c.capacity);
-        EXPECT_EQ(c.length, outcome.length) << c.value << " in " << c.capacity;
-        EXPECT_EQ(c.posted, outcome.posted) << c.value << " in " << c.capacity;
-        if (nullptr != c.text)
-        {
-            EXPECT_STREQ(c.text, text) << c.value << " in " << c.capacity;
-        }
-        else
-        {
-            EXPECT_EQ('x', text[0]) << c.value << " in " << c.capacity;
-        }
-    }
+    });
 }
 
 template <int C, typename T>
