@@ -5,7 +5,9 @@
 // statement, since each statement has a data engine of its own.  The two
 // cases show what that fill costs: a fresh data engine per statement (as
 // the driver runs), and one data engine for every statement (the map
-// already filled).
+// already filled). The wide cases build CREATE TABLE texts of 9,189 and
+// 25,924 definitions, whose time per column should stay flat, and one of
+// 65,536 that is refused at the limit of columns in a table.
 #include <benchmark/benchmark.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include "DataEngine/Metadata/COTypeInfoMetadataSource.h"
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
 #include "Support/AutoPtr.h"
+#include "Support/Exceptions/ErrorException.h"
 
 namespace
 {
@@ -126,4 +129,43 @@ void BM_CreateTableOneDataEngine(benchmark::State& io_state)
     }
 }
 BENCHMARK(BM_CreateTableOneDataEngine)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+/// Parse and build of a CREATE TABLE of range(0) columns, timed per column;
+/// in_refused: the text must be refused.
+void RunWide(benchmark::State& io_state, bool in_refused)
+{
+    CreateTableWorld world;
+    const int columns = static_cast<int>(io_state.range(0));
+    const quarn_wstring sql = CreateTableText(columns);
+    Quarn::Support::AutoPtr<CassandraTypesEngine> engine = world.NewEngine();
+    for (auto _ : io_state)
+    {
+        AutoPtr<PSRootParseNode> tree = ParseStatement(&world.m_connection, sql, true);
+        AEStatementBuilder builder(engine.Get());
+        bool refused = false;
+        try
+        {
+            AutoPtr<AEStatement> statement = builder.Build(tree->GetRootNode());
+            benchmark::DoNotOptimize(statement.Get());
+        }
+        catch (const Quarn::Support::ErrorException&)
+        {
+            refused = true;
+        }
+        if (refused != in_refused)
+        {
+            io_state.SkipWithError(in_refused ? "the text was not refused" : "the text was refused");
+            return;
+        }
+    }
+    io_state.counters["per_column"] = benchmark::Counter(
+        static_cast<double>(columns), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_CreateTableWide(benchmark::State& io_state) { RunWide(io_state, false); }
+BENCHMARK(BM_CreateTableWide)->Arg(9189)->Arg(25924)->Unit(benchmark::kMillisecond);
+
+/// Past the limit the text is refused: the time is that of reading it.
+void BM_CreateTableRefusedPastTheLimit(benchmark::State& io_state) { RunWide(io_state, true); }
+BENCHMARK(BM_CreateTableRefusedPastTheLimit)->Arg(65536)->Unit(benchmark::kMillisecond);
 }

@@ -54,6 +54,7 @@ namespace ZizedovirIROZ
         constexpr const char16_t* ENGINE_READ_ONLY_KEY = u"InvalidOpDriverReadOnly";
         constexpr const char16_t* ENGINE_TABLE_EXISTS_KEY = u"TableOrViewAlreadyExists";
         constexpr const char16_t* ENGINE_TABLE_NOT_FOUND_KEY = u"TableOrViewNotFound";
+        constexpr const char16_t* ENGINE_TABLE_TOO_WIDE_KEY = u"MaxColumnsInTableExceeded";
         // The refusals of counter writes: Cassandra refuses the same text
         // (or, for an UPDATE that sets a counter, runs none of it).
         constexpr const char16_t* COUNTER_CHANGE_KEY = u"COCounterChangeError";
@@ -76,11 +77,13 @@ namespace ZizedovirIROZ
         // sending the text as CQL: a write on a read-only connection, and a
         // CREATE TABLE whose table is there or a DROP TABLE whose table is
         // not, which the node would refuse as well, with a vaguer error; a
-        // write of a counter that is no adding to it.
+        // write of a counter that is no adding to it; a CREATE TABLE wider
+        // than the driver can read (the node would make it).
         bool KeepsEngineRefusal(const Support::quarn_wstring& in_key, const Support::quarn_string& in_text)
         {
             if ((in_key == Support::quarn_wstring(ENGINE_READ_ONLY_KEY)) ||
                 (in_key == Support::quarn_wstring(ENGINE_TABLE_EXISTS_KEY)) ||
+                (in_key == Support::quarn_wstring(ENGINE_TABLE_TOO_WIDE_KEY)) ||
                 (in_key == Support::quarn_wstring(COUNTER_CHANGE_KEY)) ||
                 (in_key == Support::quarn_wstring(COUNTER_INSERT_KEY)))
             {

@@ -50,6 +50,51 @@ namespace QuarnDsiCoreTest
         EXPECT_THROW(columns.GetColumn(quarn_wstring(u"a")), BadColumnException);
     }
 
+    TEST(DSIResultSetColumnsTest, AFullListRefusesTheNextColumnAsAStatementError)
+    {
+        // 65535 columns fit; the next one, owned or not, is refused and the
+        // list stays as it was (an owned column refused is deleted).
+        int deletions = 0;
+        {
+            DSIResultSetColumns owned(true);
+            for (int i = 0; i < 65535; ++i)
+            {
+                owned.AddColumn(AutoPtr<DSIColumn>(new NamedColumn(u"c", &deletions)));
+            }
+            for (int kind = 0; kind < 2; ++kind)
+            {
+                try
+                {
+                    if (0 == kind)
+                    {
+                        owned.AddColumn(AutoPtr<DSIColumn>(new NamedColumn(u"c", &deletions)));
+                    }
+                    else
+                    {
+                        owned.AddColumn(new NamedColumn(u"c", &deletions));
+                    }
+                    FAIL() << kind;
+                }
+                catch (const ErrorException& e)
+                {
+                    EXPECT_EQ(quarn_wstring(u"TooManyColumns"), e.GetMessageKeyOrText());
+                    EXPECT_EQ(quarn_wstring(u"65535"), e.GetParameterTexts().at(0));
+                    EXPECT_EQ(DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, e.GetDiagState());
+                }
+                EXPECT_EQ(65535, owned.GetColumnCount());
+                EXPECT_EQ(kind + 1, deletions);
+            }
+            DSIResultSetColumns borrowed(false);
+            for (quarn_uint16 i = 0; i < 65535; ++i)
+            {
+                borrowed.AddColumn(owned.GetColumn(i));
+            }
+            EXPECT_THROW(borrowed.AddColumn(owned.GetColumn(0)), ErrorException);
+            EXPECT_EQ(65535, borrowed.GetColumnCount());
+        }
+        EXPECT_EQ(65537, deletions);
+    }
+
     TEST(DSIResultSetColumnsTest, LookupsFindTheFirstExactName)
     {
         int deletions = 0;

@@ -385,6 +385,63 @@ TEST_F(DdlBuilderTest, DuplicateColumnsFollowTheCaseRuleOfTheLaterName)
     EXPECT_EQ("NonUniqueColRef", BuildKey(u"CREATE TABLE n (\"a\" INTEGER, \"A\" INTEGER)"));
 }
 
+/// CREATE TABLE n (c0 INTEGER, ..., c<n-1> INTEGER<in_tail>).
+std::u16string WideTable(int in_columns, const std::string& in_tail)
+{
+    std::string sql = "CREATE TABLE n (";
+    for (int i = 0; i < in_columns; ++i)
+    {
+        sql += ((0 == i) ? "c" : ", c") + std::to_string(i) + " INTEGER";
+    }
+    sql += in_tail + ")";
+    return std::u16string(sql.begin(), sql.end());
+}
+
+TEST_F(DdlBuilderTest, ATableHasAtMostTheColumnsAResultCounts)
+{
+    // Refused as a statement error before any column is made, at the limit
+    // of a select list (a wider table could not be read whole), whatever
+    // the connection reports above it.
+    for (const int columns : {32768, 65536, 65537})
+    {
+        Ddl().m_calls.clear();
+        EXPECT_EQ("MaxColumnsInTableExceeded", BuildKey(WideTable(columns, "").c_str())) << columns;
+        EXPECT_EQ(std::vector<std::string>{"32767"}, m_parameters);
+        EXPECT_TRUE(Ddl().m_calls.empty()) << columns;
+    }
+    // At the limit the table builds, its key found among the last columns.
+    AutoPtr<AEStatement> widest = Build(WideTable(32767, ", PRIMARY KEY (c32766, C0)").c_str());
+    ASSERT_EQ(AE_NT_STMT_CREATETABLE, widest->GetNodeType());
+    const auto& constraints = widest->GetAsCreateTable()->GetTableSpecification()->GetConstraints();
+    ASSERT_EQ(1u, constraints.size());
+    EXPECT_EQ((std::vector<quarn_uint16>{32766, 0}), constraints[0]->GetAsPrimaryKeyConstraint()->GetColumns());
+
+    // A smaller limit of the connection holds.
+    m_engine.Reset();
+    SetConnection(DSI::DSI_CONN_MAX_COLUMNS_IN_TABLE, AttributeData::MakeNewUInt16AttributeData(100));
+    EXPECT_EQ("no error", BuildKey(WideTable(100, "").c_str()));
+    EXPECT_EQ("MaxColumnsInTableExceeded", BuildKey(WideTable(101, "").c_str()));
+    EXPECT_EQ(std::vector<std::string>{"100"}, m_parameters);
+}
+
+TEST_F(DdlBuilderTest, NamesOfALongListAreCheckedAgainstEveryEarlierOne)
+{
+    const DdlCase cases[] = {
+        {u"CREATE TABLE n (a INTEGER, b INTEGER, \u00c9t\u00e9 INTEGER, \u00e9T\u00c9 INTEGER)", "NonUniqueColRef",
+         {"\xc3\xa9T\xc3\x89"}},
+        {u"CREATE TABLE n (a INTEGER, b INTEGER, PRIMARY KEY (b, a, B))", "DuplicatedColumnName", {"b"}},
+    };
+    for (const DdlCase& c : cases)
+    {
+        EXPECT_EQ(c.m_key, BuildKey(c.m_sql)) << Narrow(quarn_wstring(c.m_sql));
+        EXPECT_EQ(c.m_parameters, m_parameters);
+    }
+    const std::u16string repeated = WideTable(5000, ", C2500 INTEGER");
+    EXPECT_EQ("NonUniqueColRef", BuildKey(repeated.c_str()));
+    EXPECT_EQ(std::vector<std::string>{"C2500"}, m_parameters);
+    EXPECT_EQ("ColumnNotFound", BuildKey(WideTable(5000, ", PRIMARY KEY (c5000)").c_str()));
+}
+
 TEST_F(DdlBuilderTest, TableConstraintsResolveTheirColumnsInOrder)
 {
     AutoPtr<AEStatement> statement =

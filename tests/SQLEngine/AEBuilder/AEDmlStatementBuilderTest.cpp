@@ -350,8 +350,8 @@ namespace DmlBuilderTests
         const std::vector<Case> cases = {
             {u"INSERT INTO T (A, B) SELECT K FROM S", "InvalidNumberInsertValues", {"1", "2"}},
             {u"INSERT INTO T SELECT K, V FROM S", "InvalidNumberInsertValues", {"2", "4"}},
-            {u"INSERT INTO T VALUES (1, 2)", "InvalidNumberInsertValues", {}},
-            {u"INSERT INTO T (A, B) VALUES (1, 2, 3)", "InvalidNumberInsertValues", {}},
+            {u"INSERT INTO T VALUES (1, 2)", "InvalidNumberInsertValues", {"2", "4"}},
+            {u"INSERT INTO T (A, B) VALUES (1, 2, 3)", "InvalidNumberInsertValues", {"3", "2"}},
             {u"INSERT INTO T (A, A) VALUES (1, 2)", "DuplicateInsertColumn", {"A"}},
             {u"INSERT INTO T (A, B) VALUES (1, 2), (3, 4)", "no error", {}},
         };
@@ -410,9 +410,9 @@ namespace DmlBuilderTests
         const std::vector<Case> cases = {
             {u"INSERT (A, B) VALUES (S.K, T.C)", "ColumnNotFound", {"T.C"}},
             {u"INSERT (A, B) VALUES (S.K, T.C + 1)", "no error", {}},
-            {u"INSERT VALUES (1, 2)", "InvalidNumberInsertValues", {"2", "0"}},
+            {u"INSERT VALUES (1, 2)", "InvalidNumberInsertValues", {"2", "4"}},
             {u"INSERT (A, B) VALUES (1, 2, 3)", "InvalidNumberInsertValues", {"3", "2"}},
-            {u"INSERT (A, B, C, A, B) VALUES (1, 2, 3, 4, 5)", "InvalidNumberInsertValues", {"5", "5"}},
+            {u"INSERT (A, B, C, A, B) VALUES (1, 2, 3, 4, 5)", "DuplicateInsertColumn", {"B"}},
             {u"INSERT (A, B, A) VALUES (1, 2, 3)", "DuplicateInsertColumn", {"A"}},
             {u"INSERT (A, B, A, B) VALUES (1, 2, 3, 4)", "DuplicateInsertColumn", {"B"}},
             {u"INSERT (K) VALUES (1)", "ColumnNotFound", {}},

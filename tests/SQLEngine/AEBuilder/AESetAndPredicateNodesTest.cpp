@@ -148,7 +148,7 @@ TEST_F(SetNodeTest, TableConstructorsReportTheirRowAndInsertionTablesCheckEveryR
     bad.push_back(List({Col(4, u"", u"3")}));
     std::vector<std::string> parameters;
     EXPECT_EQ("InvalidNumberInsertValues", KeyOf([&] { AEInsertionTable table(columns(), bad); }, &parameters));
-    EXPECT_EQ((std::vector<std::string>{"2", "1"}), parameters);
+    EXPECT_EQ((std::vector<std::string>{"1", "2"}), parameters) << "values, then columns";
 
     std::vector<AutoPtr<AEValueList>> rows;
     rows.push_back(List({Col(4, u"", u"1"), Col(4, u"", u"2")}));

@@ -604,6 +604,16 @@ namespace ScalarFnMetadataTests
             {u"CAST(V10 AS INTERVAL HOUR TO SECOND)",
              "INTERVAL_HOUR_TO_SECOND(9,9) <- INTERVAL_HOUR_TO_SECOND(9,9), VARCHAR(256)"},
             {u"CONVERT(V10, SQL_INTERVAL_MINUTE)", "INTERVAL_MINUTE(9,0) <- INTERVAL_MINUTE(9,0), VARCHAR(256)"},
+            // The precisions the type names, not the value's digits; a text
+            // of more fraction digits than any type holds is left to its
+            // conversion.
+            {u"CAST('1.12345678' AS INTERVAL SECOND(2,3))", "INTERVAL_SECOND(2,3) <- INTERVAL_SECOND(2,3), VARCHAR(256)"},
+            {u"CAST(V10 AS INTERVAL DAY(2))", "INTERVAL_DAY(2,0) <- INTERVAL_DAY(2,0), VARCHAR(256)"},
+            {u"CAST(V10 AS INTERVAL YEAR(2) TO MONTH)",
+             "INTERVAL_YEAR_TO_MONTH(2,0) <- INTERVAL_YEAR_TO_MONTH(2,0), VARCHAR(256)"},
+            {u"CAST(V10 AS INTERVAL DAY(4) TO SECOND(3))",
+             "INTERVAL_DAY_TO_SECOND(4,3) <- INTERVAL_DAY_TO_SECOND(4,3), VARCHAR(256)"},
+            {u"CONVERT('1.1234567891', SQL_INTERVAL_SECOND)", "INTERVAL_SECOND(9,9) <- INTERVAL_SECOND(9,9), VARCHAR(256)"},
             {u"CAST(V10 AS NO_SUCH_TYPE)", "InvalidSqlDataTypeSpecified|NO_SUCH_TYPE"},
             {u"CONVERT(V10, VARCHAR)", "InvalidSecondArgForConvertFn"},
             {u"CONVERT(V10, integer)", "InvalidSecondArgForConvertFn"},

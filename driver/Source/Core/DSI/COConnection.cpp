@@ -558,6 +558,9 @@ namespace ZizedovirIROZ
         // too: SQLGetInfo says so rather than "no limit".
         SetProperty(DSI::DSI_CONN_MAX_COLUMNS_IN_SELECT,
                     AttributeData::MakeNewUInt16AttributeData(DSI::DSI_MAX_RESULT_COLUMNS));
+        // And of a table the engine makes, so that each can be read whole.
+        SetProperty(DSI::DSI_CONN_MAX_COLUMNS_IN_TABLE,
+                    AttributeData::MakeNewUInt16AttributeData(DSI::DSI_MAX_RESULT_COLUMNS));
         // The one cursor there is: forward only and read only, bounded by
         // SQL_ATTR_MAX_ROWS for queries and catalog results alike. The other
         // kinds keep no attributes. A driver manager told to add a cursor

@@ -6,7 +6,9 @@
 #include "Core/Client/CassandraClient.h"
 #include "DataEngine/COTypeMapper.h"
 
+#include "Core/DSI/COError.h"
 #include "DSI/Core/DSIResultSetColumns.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/Logging/QuarnLog.h"
 
 #include <sql.h>
@@ -14,6 +16,7 @@
 #include <sqlucode.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -546,6 +549,17 @@ namespace ZizedovirIROZ
                                    static_cast<quarn_int32>(in_table.GetSchemaName().size()), Support::ENC_UTF8);
         const quarn_wstring table(in_table.GetTableName().data(),
                                   static_cast<quarn_int32>(in_table.GetTableName().size()), Support::ENC_UTF8);
+        const size_t visible = static_cast<size_t>(std::count_if(
+            in_table.m_columns.begin(), in_table.m_columns.end(), [](const COColumnMetadata& in_column) { return !in_column.m_hidden; }));
+        if (visible >= std::numeric_limits<quarn_uint16>::max())
+        {
+            // Another client may make a table of any width; a column list
+            // numbers its columns in 16 bits.
+            throw Support::ErrorException(
+                Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, CO_MESSAGE_COMPONENT, quarn_wstring(u"COTooManyTableColumns"),
+                {schema + quarn_wstring(u".") + table, Support::NumberConverter::ConvertUInt64ToWString(visible),
+                 Support::NumberConverter::ConvertUInt32ToWString(std::numeric_limits<quarn_uint16>::max() - 1)});
+        }
         for (const COColumnMetadata& column : in_table.m_columns)
         {
             if (column.m_hidden)

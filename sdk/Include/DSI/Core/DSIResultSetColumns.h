@@ -22,6 +22,8 @@ namespace DSI
         DSIResultSetColumns& operator=(const DSIResultSetColumns&) = delete;
 
         /// Appends a column (owned from now on when the list owns its columns).
+        /// A list holds at most 65535 columns: past that, "TooManyColumns"
+        /// (42000) is raised and the list stays as it was.
         void AddColumn(DSIColumn* in_newColumn);
         /// Only for a list that owns its columns.
         void AddColumn(Support::AutoPtr<DSIColumn> in_newColumn);
@@ -40,6 +42,7 @@ namespace DSI
 
     private:
         quarn_uint16 FindColumn(const quarn_wstring& in_name);
+        void RefuseColumnPastLimit() const;
 
         std::vector<DSIColumn*> m_columns;
         /// The same columns, when the list owns them.

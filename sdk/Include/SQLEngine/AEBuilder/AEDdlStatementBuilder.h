@@ -52,8 +52,14 @@ namespace SQLEngine
             const Support::quarn_wstring& in_catalog, const Support::quarn_wstring& in_schema,
             const Support::quarn_wstring& in_table, PSParseNode* in_definition, DSIExtColumnFactory* in_factory);
 
-        Support::AutoPtr<TableConstraint> CreateTableConstraint(
-            PSParseNode* in_constraint, DSI::DSIResultSetColumns* in_columns, bool in_caseSensitive);
+        /// The positions of a table's column names, by the exact name and by
+        /// its case folding, so that each name of a long list is found or
+        /// refused in constant time.
+        class ColumnNameIndex;
+
+        Support::AutoPtr<TableConstraint> CreateTableConstraint(PSParseNode* in_constraint,
+                                                                DSI::DSIResultSetColumns* in_columns,
+                                                                const ColumnNameIndex& in_names, bool in_caseSensitive);
     };
 }
 }

@@ -57,6 +57,7 @@ namespace SQLEngine
                 m_identityIndex->emplace(detail::NodePtrGet(in_node), position);
             }
             m_nodes.push_back(std::move(in_node));
+            ++m_changes;
             return position;
         }
 
@@ -70,6 +71,7 @@ namespace SQLEngine
             detail::NodePtrGet(in_node)->SetParent(this);
             Ptr old(std::move(m_nodes[in_index]));
             m_nodes[in_index] = std::move(in_node);
+            ++m_changes;
             if (m_identityIndex)
             {
                 auto found = m_identityIndex->find(detail::NodePtrGet(old));
@@ -137,6 +139,10 @@ namespace SQLEngine
             return true;
         }
 
+        /// Grows with every addition and replacement, so that what a caller
+        /// worked out from the elements can be kept while it stays the same.
+        quarn_uint64 GetChangeCount() const { return m_changes; }
+
     protected:
         AENodeListT() = default;
 
@@ -147,6 +153,7 @@ namespace SQLEngine
 
     private:
         mutable Support::AutoPtr<std::unordered_map<const AENode*, quarn_uint32>> m_identityIndex;
+        quarn_uint64 m_changes = 0;
     };
 }
 }

@@ -129,6 +129,10 @@ namespace Support
             const quarn_wstring& in_other,
             CaseInsensitiveMode in_mode = CASE_INSENSITIVE_LOCALE) const;
         bool StartsWith(const quarn_wstring& in_prefix) const;
+        /// The code units of the string's case folding: two strings have the
+        /// same folding exactly when IsEqual(other, false) holds, so the
+        /// folding can key a hashed set of names compared without case.
+        std::u16string GetCaseFoldedKey() const;
 
         // Search and editing; positions are clamped to the string.
         quarn_int32 Find(const quarn_wstring& in_substring, quarn_int32 in_start = 0) const;

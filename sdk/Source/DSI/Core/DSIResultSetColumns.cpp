@@ -25,6 +25,20 @@ namespace DSI
 
     DSIResultSetColumns::~DSIResultSetColumns() = default;
 
+    void DSIResultSetColumns::RefuseColumnPastLimit() const
+    {
+        // The column numbers are 16 bits. A list this long comes from outside
+        // (a statement's text, a table of the data source), so it is refused
+        // as an error of the statement, never as a broken invariant.
+        if (m_columns.size() >= std::numeric_limits<quarn_uint16>::max())
+        {
+            QUARN_RAISE_DSI_ERROR(
+                quarn_wstring(u"TooManyColumns"),
+                {Support::NumberConverter::ConvertUInt32ToWString(std::numeric_limits<quarn_uint16>::max())},
+                Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION);
+        }
+    }
+
     void DSIResultSetColumns::AddColumn(DSIColumn* in_newColumn)
     {
         if (m_ownsColumns)
@@ -33,7 +47,7 @@ namespace DSI
             return;
         }
         QUARN_ASSERT(in_newColumn);
-        QUARN_ASSERT(m_columns.size() < std::numeric_limits<quarn_uint16>::max());
+        RefuseColumnPastLimit();
         m_columns.push_back(in_newColumn);
     }
 
@@ -41,7 +55,7 @@ namespace DSI
     {
         QUARN_ASSERT(m_ownsColumns);
         QUARN_ASSERT(in_newColumn.Get());
-        QUARN_ASSERT(m_columns.size() < std::numeric_limits<quarn_uint16>::max());
+        RefuseColumnPastLimit();
         m_ownedColumns.push_back(std::move(in_newColumn));
         try
         {

@@ -618,6 +618,19 @@ namespace quarn_wstring_detail
         }
     }
 
+    std::u16string quarn_wstring::GetCaseFoldedKey() const
+    {
+        if (!m_string)
+        {
+            return std::u16string();
+        }
+        // The folding caseCompare makes, so that the key agrees with the
+        // locale's comparison without case.
+        icu::UnicodeString folded(*m_string);
+        folded.foldCase(IsTurkishLocale() ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT);
+        return std::u16string(folded.getBuffer(), static_cast<size_t>(folded.length()));
+    }
+
     bool quarn_wstring::StartsWith(const quarn_wstring& in_prefix) const
     {
         return m_string && in_prefix.m_string && m_string->startsWith(*in_prefix.m_string);

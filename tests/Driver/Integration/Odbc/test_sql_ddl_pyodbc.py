@@ -8,7 +8,10 @@ mixed-case name folds unless EnableCaseSensitive is on, where "MixC" and mixc
 are two tables that CREATE and DROP TABLE tell apart, a CREATE TABLE whose
 columns Cassandra keeps in another order warns naming it, a read-only
 connection changes nothing, and a table changed on a connection (ALTER TABLE,
-DROP TABLE, CREATE TABLE) shows changed in that connection's next statement."""
+DROP TABLE, CREATE TABLE) shows changed in that connection's next statement,
+and a CREATE TABLE of more columns than a result counts (32767) is refused
+with 42000 naming the limit, making nothing, the process and connection going
+on, up to 65,536 definitions and past them."""
 import sys
 import time
 
@@ -271,6 +274,29 @@ def check_schema_change_seen(mode, failures):
     expect_runs(failures, where, sql, f"DROP TABLE {KEYSPACE}.{sc}")
 
 
+def check_wide_table(mode, failures):
+    where = f"mode {mode}"
+    cql = cql_cursor()
+    connection = pyodbc.connect(connection_string(mode), autocommit=True)
+    limit = connection.getinfo(pyodbc.SQL_MAX_COLUMNS_IN_TABLE)
+    if limit != 32767:
+        failures.append(f"{where}: SQL_MAX_COLUMNS_IN_TABLE is {limit}, not 32767")
+    sql = connection.cursor()
+    for definitions in (32768, 65536, 65537):
+        wide = f"wide{definitions}_m{mode}"
+        text = (f"CREATE TABLE {KEYSPACE}.{wide} (k int PRIMARY KEY, "
+                + ", ".join(f"c{i} int" for i in range(definitions - 1)) + ")")
+        found = failure_of(sql, text)
+        if found is None or found[0] != "42000" or "more columns than the data source allows (32767)" not in found[1]:
+            failures.append(f"{where}, {definitions} definitions: {str(found)[:300]}")
+        if wide in tables(cql):
+            failures.append(f"{where}, {definitions} definitions: the table was made")
+    # The connection goes on.
+    rows = sql.execute(f"SELECT v FROM {KEYSPACE}.t WHERE k = 1").fetchall()
+    if [tuple(r) for r in rows] != [("one",)]:
+        failures.append(f"{where}: after the refusals the table reads {rows}")
+
+
 def main():
     try:
         set_up()
@@ -280,7 +306,7 @@ def main():
     try:
         return run_in_modes(check_create_and_drop, check_create_table_as_select, check_create_index,
                             check_letter_case, check_names_differing_in_case, check_column_order,
-                            check_read_only, check_schema_change_seen)
+                            check_read_only, check_schema_change_seen, check_wide_table)
     finally:
         cql_cursor().execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
 

@@ -5,8 +5,8 @@
 # (bucket = id % 100) on ids whose buckets repeat within each group.  isql
 # reads the intervals as text, unconverted; each answer is worked out again
 # from the plain rows, read in the same mode.  A CAST to an interval type has
-# leading precision 9 and 9 fractional digits for seconds, and the engine's
-# division of an interval cuts toward zero.  A SUM past the leading precision
+# the precisions it names (SECOND(9,3): 3 fractional digits, as the mean
+# has), and the engine's division of an interval cuts toward zero.  A SUM past the leading precision
 # fails when it is read.  isql -b exits 0 either way, so its output is what is
 # checked.
 set -euo pipefail
@@ -42,8 +42,8 @@ expect() {  # grouped (1/0), distinct (1/0), the plain rows
     END {
       for (g in s) {
         whole = int(s[g] / n[g]); rest = s[g] - whole * n[g]
-        # 9 fractional digits by long division, cut toward zero.
-        fraction = ""; for (i = 0; i < 9; i++) { rest *= 10; d = int(rest / n[g]); fraction = fraction d; rest -= d * n[g] }
+        # The 3 fractional digits of SECOND(9,3) by long division, cut toward zero.
+        fraction = ""; for (i = 0; i < 3; i++) { rest *= 10; d = int(rest / n[g]); fraction = fraction d; rest -= d * n[g] }
         if (grouped) printf "|%s|%d|%d.%s|\n", g, s[g], whole, fraction
         else printf "|%d|%d.%s|\n", s[g], whole, fraction
       }
@@ -60,11 +60,11 @@ for mode in 0 2; do
           "$(expect 1 $distinct "$base")"
     check $mode "SELECT $aggregates FROM quarn_paging.items WHERE id IN ($ids)" "$(expect 0 $distinct "$base")"
   done
-  # Each value fits the CAST's leading precision 9, the sum of 1.8 * 10^9
+  # Each value fits the leading precision 9 the CAST names, the sum of 1.8 * 10^9
   # days does not: SQLGetData fails (22015, which the pyodbc test reads with
   # its text), and isql, which prints no diagnostic of SQLGetData, shows the
   # row without the value.
-  out=$(echo "SELECT SUM(CAST(bucket * 100000000 AS INTERVAL DAY(5))) FROM quarn_paging.items WHERE id IN (3, 4, 5, 6)" |
+  out=$(echo "SELECT SUM(CAST(bucket * 100000000 AS INTERVAL DAY(9))) FROM quarn_paging.items WHERE id IN (3, 4, 5, 6)" |
         isql -v -b -k "DRIVER={Quarn Cassandra ODBC Driver};AuthMech=0;Host=$host;Port=$port;QueryMode=$mode" 2>&1)
   grep -q "1 rows fetched" <<<"$out" && ! grep -q "1800000000" <<<"$out" || fail "mode $mode: the sum was shown" "$out"
 done

@@ -6,8 +6,9 @@ id % 100) on a set of ids whose buckets repeat within each group of
 MOD(id, 3), so that DISTINCT drops values.  Every result is cast to VARCHAR
 (pyodbc fetches no interval type without an output converter) and compared
 with the value computed here from the same rows, read in the same mode.  A
-CAST to an interval type has leading precision 9 and, for seconds, 9
-fractional digits; the engine's division of an interval cuts toward zero.
+CAST to an interval type has the precisions it names (SECOND(9,3): 3
+fractional digits), and so has the mean of its values; the engine's division
+of an interval cuts toward zero.
 
 A SUM whose leading field has more digits than its type allows fails with
 "LeadingPrecisionExceeded" (22015, native error 4214) when it is read, in
@@ -23,11 +24,12 @@ from sql_modes import connection_string, run_in_modes  # noqa: E402
 
 IDS = list(range(0, 12)) + list(range(300, 312)) + list(range(600, 607))
 ID_LIST = ", ".join(str(i) for i in IDS)
-FRACTION_DIGITS = 9
+FRACTION_DIGITS = 3
 
 
 def seconds_text(values):
-    """The mean of whole seconds as the engine writes it: cut to 9 digits."""
+    """The mean of whole seconds as the engine writes it: cut to the 3
+    fraction digits of the CAST's type."""
     mean = (decimal.Decimal(sum(values)) / len(values)).quantize(
         decimal.Decimal(1).scaleb(-FRACTION_DIGITS), rounding=decimal.ROUND_DOWN)
     return f"{mean:.{FRACTION_DIGITS}f}"
@@ -78,9 +80,9 @@ def check_mode(mode, failures):
     if got != [(None, None)]:
         failures.append(f"mode {mode}, no rows: {got}")
     # 300,000,000 days and more: each value fits the leading precision 9
-    # of the CAST, their sum does not.  An interval literal keeps its own
+    # the CAST names, their sum does not.  An interval literal keeps its own
     # leading precision (2): 60 days twice do not fit it.
-    for select in ("CAST(SUM(CAST(bucket * 100000000 AS INTERVAL DAY(5))) AS VARCHAR(40))",
+    for select in ("CAST(SUM(CAST(bucket * 100000000 AS INTERVAL DAY(9))) AS VARCHAR(40))",
                    "CAST(SUM(INTERVAL '60' DAY(2)) AS VARCHAR(40))"):
         try:
             got = cursor.execute(f"SELECT {select} FROM quarn_paging.items WHERE id IN (3, 4, 5, 6)").fetchall()
@@ -89,6 +91,14 @@ def check_mode(mode, failures):
             text = str(error)
             if "22015" not in text or "4214" not in text or "leading field" not in text:
                 failures.append(f"mode {mode}, {select}: {text}")
+    # A value past the leading precision the CAST names fails in the CAST.
+    try:
+        got = cursor.execute("SELECT CAST(CAST(bucket * 1000 AS INTERVAL DAY(2)) AS VARCHAR(40)) "
+                             "FROM quarn_paging.items WHERE id = 3").fetchall()
+        failures.append(f"mode {mode}, a CAST past DAY(2): {got}, not an error")
+    except pyodbc.Error as error:
+        if "22015" not in str(error):
+            failures.append(f"mode {mode}, a CAST past DAY(2): {error}")
     # The connection goes on after the error.
     if [(str(sum(b for i, b in rows if i < 3)),)] != [tuple(r) for r in cursor.execute(
             "SELECT CAST(SUM(CAST(bucket AS INTERVAL DAY(5))) AS VARCHAR(40)) FROM quarn_paging.items "

@@ -19,6 +19,7 @@
 #include "SQLEngine/ETree/ETHashAggrFunctions.h"
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/SQLState.h"
 #include "Support/TypedDataWrapper/TDWDayHourInterval.h"
 #include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
 #include "Support/TypedDataWrapper/TDWSecondInterval.h"
@@ -303,23 +304,24 @@ namespace
         // Groups by MOD(K, 3): 0 -> 3, 3, 3, NULL; 1 -> 4, 10; 2 -> 5, NULL, 40.
         const std::vector<std::pair<const char16_t*, std::vector<std::string>>> cases = {
             {u"SELECT CAST(SUM(CAST(V AS INTERVAL DAY(5))) AS VARCHAR(40)) FROM N", {"68"}},
-            {u"SELECT CAST(AVG(CAST(V AS INTERVAL SECOND(9,3))) AS VARCHAR(40)) FROM N", {"9.714285714"}},
+            {u"SELECT CAST(AVG(CAST(V AS INTERVAL SECOND(9,3))) AS VARCHAR(40)) FROM N", {"9.714"}},
             {u"SELECT CAST(SUM(DISTINCT CAST(V AS INTERVAL DAY(5))) AS VARCHAR(40)) FROM N", {"62"}},
-            {u"SELECT CAST(AVG(DISTINCT CAST(V AS INTERVAL SECOND(9,3))) AS VARCHAR(40)) FROM N", {"12.400000000"}},
+            {u"SELECT CAST(AVG(DISTINCT CAST(V AS INTERVAL SECOND(9,3))) AS VARCHAR(40)) FROM N", {"12.400"}},
             // Grouped by MOD(K, 3): each column in the group order.
             {u"SELECT CAST(SUM(CAST(V AS INTERVAL DAY(5))) AS VARCHAR(40)) FROM N GROUP BY MOD(K, 3) ORDER BY MOD(K, 3)",
              {"9", "14", "45"}},
             {u"SELECT CAST(AVG(CAST(V AS INTERVAL SECOND(9,3))) AS VARCHAR(40)) FROM N GROUP BY MOD(K, 3) ORDER BY MOD(K, 3)",
-             {"3.000000000", "7.000000000", "22.500000000"}},
+             {"3.000", "7.000", "22.500"}},
             {u"SELECT CAST(SUM(DISTINCT CAST(V AS INTERVAL DAY(5))) AS VARCHAR(40)) FROM N GROUP BY MOD(K, 3) ORDER BY MOD(K, 3)",
              {"3", "14", "45"}},
             {u"SELECT CAST(AVG(DISTINCT CAST(V AS INTERVAL SECOND(9,3))) AS VARCHAR(40)) FROM N GROUP BY MOD(K, 3) ORDER BY MOD(K, 3)",
-             {"3.000000000", "7.000000000", "22.500000000"}},
+             {"3.000", "7.000", "22.500"}},
             // A group of NULLs only is NULL.
             {u"SELECT CAST(SUM(CAST(V AS INTERVAL DAY(5))) AS VARCHAR(40)) FROM N WHERE K = 5 OR K = 9", {"NULL"}},
             {u"SELECT CAST(AVG(DISTINCT CAST(V AS INTERVAL SECOND(9,3))) AS VARCHAR(40)) FROM N WHERE V IS NULL", {"NULL"}},
-            // The DISTINCT mean keeps the fraction: (3 + 4) / 2 s.
-            {u"SELECT CAST(AVG(DISTINCT CAST(V AS INTERVAL SECOND(2,2))) AS VARCHAR(40)) FROM N WHERE V < 5", {"3.500000000"}},
+            // The DISTINCT mean keeps the fraction, to the digits of its
+            // argument's type: (3 + 4) / 2 s.
+            {u"SELECT CAST(AVG(DISTINCT CAST(V AS INTERVAL SECOND(2,2))) AS VARCHAR(40)) FROM N WHERE V < 5", {"3.50"}},
             {u"SELECT CAST(MAX(CAST(V AS INTERVAL HOUR(4))) AS VARCHAR(40)) FROM N", {"40"}},
         };
         for (const auto& [sql, rows] : cases)
@@ -328,14 +330,52 @@ namespace
         }
     }
 
+    TEST_F(IntervalAggregateSqlTest, ACastToAnIntervalHoldsThePrecisionsItNames)
+    {
+        const std::vector<std::pair<const char16_t*, std::vector<std::string>>> cases = {
+            {u"SELECT CAST(CAST('1.12345678' AS INTERVAL SECOND(2,3)) AS VARCHAR(40)) FROM N WHERE K = 0", {"1.123"}},
+            {u"SELECT CAST(CAST('-1.9999' AS INTERVAL SECOND(2,2)) AS VARCHAR(40)) FROM N WHERE K = 0", {"-1.99"}},
+            {u"SELECT CAST(CAST('99' AS INTERVAL DAY(2)) AS VARCHAR(40)) FROM N WHERE K = 0", {"99"}},
+            {u"SELECT CAST(CAST(INTERVAL '1.123456' SECOND(2,6) AS INTERVAL SECOND(2,3)) AS VARCHAR(40)) FROM N WHERE K = 0", {"1.123"}},
+            {u"SELECT CAST(CAST('12-1' AS INTERVAL YEAR(2) TO MONTH) AS VARCHAR(40)) FROM N WHERE K = 0", {"12-01"}},
+        };
+        for (const auto& [sql, rows] : cases)
+        {
+            EXPECT_EQ(rows, Run(sql)) << QuarnAETreeTest::Narrow(quarn_wstring(sql));
+        }
+        const std::vector<const char16_t*> overflows = {
+            u"SELECT CAST(CAST('100' AS INTERVAL DAY(2)) AS VARCHAR(40)) FROM N WHERE K = 0",
+            u"SELECT CAST(CAST(INTERVAL '150' DAY(3) AS INTERVAL DAY(2)) AS VARCHAR(40)) FROM N WHERE K = 0",
+            u"SELECT CAST(CAST('123-1' AS INTERVAL YEAR(2) TO MONTH) AS VARCHAR(40)) FROM N WHERE K = 0",
+            u"SELECT CAST(CAST(V AS INTERVAL DAY(1)) AS VARCHAR(40)) FROM N WHERE K = 4",
+            // More fraction digits than any interval holds: a value's error,
+            // not the statement's.
+            u"SELECT CAST(CAST('1.1234567891' AS INTERVAL SECOND) AS VARCHAR(40)) FROM N WHERE K = 0",
+        };
+        for (const char16_t* sql : overflows)
+        {
+            std::string state;
+            try
+            {
+                Run(sql);
+            }
+            catch (const Support::ErrorException& e)
+            {
+                state = QuarnAETreeTest::Narrow(e.GetMessageKeyOrText()) + " " + Support::SQLState(e.GetDiagState()).GetState();
+            }
+            EXPECT_NE(std::string::npos, state.find("22015")) << QuarnAETreeTest::Narrow(quarn_wstring(sql)) << ": " << state;
+        }
+    }
+
     TEST_F(IntervalAggregateSqlTest, ASumBeyondTheDeclaredLeadingPrecisionIsRefusedWhenRead)
     {
         // (query, the precision the error names): a CAST to an interval
-        // always has leading precision 9, an interval literal its own.
+        // has the leading precision it names, an interval literal its own.
         const std::vector<std::pair<const char16_t*, const char16_t*>> cases = {
             {u"SELECT CAST(SUM(INTERVAL '60' DAY(2)) AS VARCHAR(40)) FROM N WHERE K < 2", u"2"},
-            {u"SELECT CAST(SUM(CAST(V * 100000000 AS INTERVAL DAY(5))) AS VARCHAR(40)) FROM N WHERE V < 10", u"9"},
-            {u"SELECT CAST(SUM(DISTINCT CAST(V * 100000000 AS INTERVAL DAY(5))) AS VARCHAR(40)) FROM N WHERE V < 10", u"9"},
+            {u"SELECT CAST(SUM(CAST(V * 100000000 AS INTERVAL DAY(9))) AS VARCHAR(40)) FROM N WHERE V < 10", u"9"},
+            {u"SELECT CAST(SUM(DISTINCT CAST(V * 100000000 AS INTERVAL DAY(9))) AS VARCHAR(40)) FROM N WHERE V < 10", u"9"},
+            {u"SELECT CAST(SUM(CAST(V * 10000 AS INTERVAL DAY(5))) AS VARCHAR(40)) FROM N WHERE V < 10", u"5"},
         };
         for (const auto& [sql, precision] : cases)
         {

@@ -1,5 +1,5 @@
-// The REAL, FLOAT and DOUBLE sources: text with its exponent kept whole,
-// bits, numeric structures, the exact range tests of the C integers, the
+// The REAL, FLOAT and DOUBLE sources: text cut as a character value is
+// (01004, the whole length) unless its whole digits do not fit (22003), bits, numeric structures, the exact range tests of the C integers, the
 // narrowing into C FLOAT and the single-field intervals; a NaN never yields
 // an integer, bit or interval value.
 #include "SqlToCTestSupport.h"
@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace sql_approx_to_c_test
 {
@@ -45,48 +46,27 @@ protected:
     platform_test::PlatformScope m_platform;
 };
 
-TEST_F(ApproxToCTest, DoubleText)
+/// A value written as SQL_C_CHAR into a buffer of a capacity.
+template <typename T>
+struct TextCase
 {
-    struct Case
+    T value;
+    quarn_int32 capacity;
+    const char* text; // nullptr: nothing written
+    quarn_int32 length;
+    Posted posted;
+};
+
+/// Each case written, and probed for its length, which posts nothing.
+template <int S, typename T>
+void ExpectTextCases(const std::vector<TextCase<T>>& in_cases)
+{
+    for (const TextCase<T>& c : in_cases)
     {
-        double value;
-        quarn_int32 capacity;
-        const char* text; // nullptr: nothing written
-        quarn_int32 length;
-        Posted posted;
-    };
-    const Case cases[] = {
-        { 0.1, 32, "0.1", 3, NOTHING },
-        { 1.0 / 3.0, 32, "0.333333333333333", 17, NOTHING },
-        { 2.0, 32, "2", 1, NOTHING },
-        { -0.0, 32, "0", 1, NOTHING },
-        { 2147483648.0, 32, "2147483648", 10, NOTHING },
-        { 1e20, 32, "1e+020", 6, NOTHING },
-        { 1e-5, 32, "0.00001", 7, NOTHING },
-        { 1e-16, 32, "1e-016", 6, NOTHING },
-        { 1e100, 32, "1e+100", 6, NOTHING },
-        { 123.456, 8, "123.456", 7, NOTHING },
-        { 123.456, 6, "123.4", 7, FractionCut(1) },
-        { -123.456, 7, "-123.4", 8, FractionCut(0) },
-        { 123.456, 3, nullptr, 7, OutOfRange(2) },
-        { INF, 9, "INFINITY", 8, NOTHING },
-        { INF, 8, nullptr, 8, OutOfRange(2) },
-        { -INF, 10, "-INFINITY", 9, NOTHING },
-        { NaN, 4, "NaN", 3, NOTHING },
-        // The exponent is never cut: the mantissa loses digits, else nothing fits.
-        { 1e20, 6, nullptr, 6, OutOfRange(2) },
-        { 1e20, 5, nullptr, 6, OutOfRange(2) },
-        { 1.5e20, 7, "1e+020", 8, FractionCut(1) },
-        { 1.25e20, 9, "1.2e+020", 9, FractionCut(1) },
-        { 1.25e20, 8, "1e+020", 9, FractionCut(1) },
-        { -1.5e-20, 8, "-1e-020", 9, FractionCut(0) },
-    };
-    for (const Case& c : cases)
-    {
-        auto functor = MakeFunctor<TDW_SQL_DOUBLE, TDW_C_CHAR>();
+        auto functor = MakeFunctor<S, TDW_C_CHAR>();
         char text[40];
         std::memset(text, 'x', sizeof(text));
-        const Outcome outcome = RunRoutine(functor, &c.value, 8, text, c.capacity);
+        const Outcome outcome = RunRoutine(functor, &c.value, static_cast<quarn_int32>(sizeof(T)), text, c.capacity);
         EXPECT_EQ(c.length, outcome.length) << c.value << " in " << c.capacity;
         EXPECT_EQ(c.posted, outcome.posted) << c.value << " in " << c.capacity;
         if (nullptr != c.text)
@@ -97,11 +77,48 @@ TEST_F(ApproxToCTest, DoubleText)
         {
             EXPECT_EQ('x', text[0]) << c.value << " in " << c.capacity;
         }
-        // A length probe reports the same length and posts nothing.
-        const Outcome probe = RunRoutine(functor, &c.value, 8, nullptr, 0);
+        const Outcome probe = RunRoutine(functor, &c.value, static_cast<quarn_int32>(sizeof(T)), nullptr, 0);
         EXPECT_EQ(c.length, probe.length);
         EXPECT_EQ(NOTHING, probe.posted);
     }
+}
+
+TEST_F(ApproxToCTest, DoubleText)
+{
+    ExpectTextCases<TDW_SQL_DOUBLE, double>({
+        { 0.1, 32, "0.1", 3, NOTHING },
+        { 1.0 / 3.0, 32, "0.333333333333333", 17, NOTHING },
+        { 2.0, 32, "2", 1, NOTHING },
+        { -0.0, 32, "0", 1, NOTHING },
+        { 2147483648.0, 32, "2147483648", 10, NOTHING },
+        { 1e20, 32, "1e+020", 6, NOTHING },
+        { 1e-5, 32, "0.00001", 7, NOTHING },
+        { 1e-16, 32, "1e-016", 6, NOTHING },
+        { 1e100, 32, "1e+100", 6, NOTHING },
+        { 123.456, 8, "123.456", 7, NOTHING },
+        { 123.456, 6, "123.4", 7, TEXT_CUT },
+        { -123.456, 7, "-123.4", 8, TEXT_CUT },
+        { 123.456, 4, "123", 7, TEXT_CUT },
+        { 123.456, 3, nullptr, 7, OutOfRange(2) },
+        { 12345.678901, 7, "12345.", 12, TEXT_CUT },
+        { -12345.678901, 7, "-12345", 13, TEXT_CUT },
+        { 0.000123, 3, "0.", 8, TEXT_CUT },
+        { INF, 9, "INFINITY", 8, NOTHING },
+        { INF, 8, nullptr, 8, OutOfRange(2) },
+        { -INF, 10, "-INFINITY", 9, NOTHING },
+        { NaN, 4, "NaN", 3, NOTHING },
+        // An exponent stands for the whole digits it adds: 1.5e+020 has 21,
+        // which no buffer shorter than its text holds.
+        { 1e20, 6, nullptr, 6, OutOfRange(2) },
+        { 1.5e20, 7, nullptr, 8, OutOfRange(2) },
+        { 1.25e20, 9, nullptr, 9, OutOfRange(2) },
+        { 123456789012345680.0, 7, nullptr, 21, OutOfRange(2) },
+        { std::numeric_limits<double>::max(), 7, nullptr, 21, OutOfRange(2) },
+        { std::numeric_limits<double>::max(), 22, "1.79769313486232e+308", 21, NOTHING },
+        // Below 1 only the 0 is whole: the rest is cut as text.
+        { -1.5e-20, 8, "-1.5e-0", 9, TEXT_CUT },
+        { 1.5e-20, 2, "1", 8, TEXT_CUT },
+    });
 }
 
 TEST_F(ApproxToCTest, RealTextHasSevenDigits)
@@ -118,19 +135,26 @@ TEST_F(ApproxToCTest, RealTextHasSevenDigits)
     }
 }
 
-TEST_F(ApproxToCTest, WideTextReportsWhatWasWrittenWhenCut)
+TEST_F(ApproxToCTest, WideTextCutReportsTheWholeLength)
 {
     auto functor = MakeFunctor<TDW_SQL_DOUBLE, TDW_C_WCHAR>(ENC_UTF16_LE);
     char16_t text[20];
     const double value = 123.456;
     Outcome outcome = RunRoutine(functor, &value, 8, text, 12);
-    EXPECT_EQ(10, outcome.length);
-    EXPECT_EQ(FractionCut(1), outcome.posted);
+    EXPECT_EQ(14, outcome.length);
+    EXPECT_EQ(TEXT_CUT, outcome.posted);
     EXPECT_EQ(std::u16string(u"123.4"), std::u16string(text));
 
     outcome = RunRoutine(functor, &value, 8, text, 40);
     EXPECT_EQ(14, outcome.length);
     EXPECT_EQ(std::u16string(u"123.456"), std::u16string(text));
+
+    // 12345.678901 in 14 bytes: six characters and the terminator.
+    const double longer = 12345.678901;
+    outcome = RunRoutine(functor, &longer, 8, text, 14);
+    EXPECT_EQ(24, outcome.length);
+    EXPECT_EQ(TEXT_CUT, outcome.posted);
+    EXPECT_EQ(std::u16string(u"12345."), std::u16string(text));
 
     auto real = MakeFunctor<TDW_SQL_REAL, TDW_C_WCHAR>(ENC_UTF16_LE);
     const float minusInfinity = -std::numeric_limits<float>::infinity();
@@ -144,6 +168,16 @@ TEST_F(ApproxToCTest, WideTextReportsWhatWasWrittenWhenCut)
     const double big = 1e20;
     outcome = RunRoutine(functor, &big, 8, text, 12);
     EXPECT_EQ(OutOfRange(2), outcome.posted);
+}
+
+TEST_F(ApproxToCTest, RealTextCutAsACharacterValue)
+{
+    ExpectTextCases<TDW_SQL_REAL, float>({
+        { 2.75f, 3, "2.", 4, TEXT_CUT },
+        { 16777216.0f, 7, nullptr, 8, OutOfRange(2) },
+        { std::numeric_limits<float>::max(), 7, nullptr, 13, OutOfRange(2) },
+        { std::numeric_limits<float>::max(), 14, "3.402823e+038", 13, NOTHING },
+    });
 }
 
 template <int C, typename T>

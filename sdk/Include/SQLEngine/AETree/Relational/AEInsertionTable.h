@@ -19,7 +19,7 @@ namespace SQLEngine
     public:
         /// Takes the columns and moves every row out of in_rows; a row whose
         /// value count differs from the column count raises
-        /// "InvalidNumberInsertValues" (column count, value count).
+        /// "InvalidNumberInsertValues" (value count, column count).
         AEInsertionTable(Support::AutoPtr<DSI::IColumns> in_targetColumns,
                          std::vector<Support::AutoPtr<AEValueList>>& in_rows);
 

@@ -30,6 +30,21 @@ namespace SQLEngine
 
         /// True when an element is, or contains, a dynamic parameter.
         bool ContainsFlaggedValue();
+
+        /// The first element other than in_except that is neither a marker
+        /// nor a negated one, or null. The two first such elements are kept
+        /// while the list is unchanged, so that typing every marker of a long
+        /// list by its neighbours costs the list's length once, not once per
+        /// marker.
+        AENode* FirstElementOtherThanParameter(const AENode* in_except);
+
+    private:
+        static constexpr quarn_uint32 NO_ELEMENT = 0xFFFFFFFF;
+
+        quarn_uint64 m_scannedAt = 0;
+        bool m_isScanned = false;
+        quarn_uint32 m_firstOther = NO_ELEMENT;
+        quarn_uint32 m_secondOther = NO_ELEMENT;
     };
 }
 }

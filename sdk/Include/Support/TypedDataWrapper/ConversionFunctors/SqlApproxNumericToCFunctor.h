@@ -38,12 +38,24 @@ namespace Support
         quarn_int32 FormApproxText(T in_value, ApproxTextBuffer& out_text, quarn_int32 in_width,
                                    quarn_int32* io_length, quarn_int32& out_room);
 
+        /// How a text longer than its room is cut.
+        enum ApproxTextCut
+        {
+            /// An application's character buffer: to what fits, with the
+            /// whole length and 01004, or 22003 where the whole digits do not
+            /// fit.
+            APPROX_CUT_AS_TEXT,
+            /// A character value of the engine: fraction digits only, the
+            /// exponent kept, with the length written and 01S07.
+            APPROX_CUT_FRACTION
+        };
+
         /// Writes the text of a double (P significant digits) within the room
         /// of the call: narrow, or as code units of the encoding when wide.
         template <typename T>
         void WriteApproxText(T in_value, void* io_target,
                              quarn_int32* io_targetLength, EncodingType in_encoding, bool in_wide,
-                             IConversionListener* in_listener);
+                             IConversionListener* in_listener, ApproxTextCut in_cut = APPROX_CUT_AS_TEXT);
 
         /// Whether the value may go into an integer of the range [in_min,
         /// in_max] (in_min exact, in_max exact or rounded up to a power of

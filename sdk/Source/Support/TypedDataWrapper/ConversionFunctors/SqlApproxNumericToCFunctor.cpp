@@ -12,6 +12,7 @@
 #include <sqltypes.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -27,9 +28,10 @@ namespace Support
                 ConversionResult::MAKE_FRACTIONAL_TRUNCATION(in_isNegative ? CONV_INFO_ABOVE : CONV_INFO_BELOW));
         }
 
-        /// How much of a number text must survive a cut: the integer digits
-        /// (with the sign) and, in exponent form, the whole exponent too, so
-        /// that a cut never changes the magnitude.
+        /// How much of a number text must survive a cut into a character
+        /// value of the engine: the integer digits (with the sign) and, in
+        /// exponent form, the whole exponent too, so that a cut never changes
+        /// the magnitude.
         quarn_int32 KeptAtLeast(const char* in_text, quarn_int32 in_length, quarn_int32& out_exponentAt)
         {
             const char* exponent = static_cast<const char*>(std::memchr(in_text, 'e', static_cast<size_t>(in_length)));
@@ -37,6 +39,40 @@ namespace Support
             const char* point = static_cast<const char*>(std::memchr(in_text, '.', static_cast<size_t>(out_exponentAt)));
             const quarn_int32 integerPart = (nullptr == point) ? out_exponentAt : static_cast<quarn_int32>(point - in_text);
             return integerPart + (in_length - out_exponentAt);
+        }
+
+        /// The characters of the value's whole part written out, with its
+        /// sign: a text cut before them would read as another number. An
+        /// exponent counts for the digits it stands for (1.5e+020 has 21),
+        /// a value below 1 has the one whole digit 0.
+        quarn_int32 WholePartLength(const char* in_text, quarn_int32 in_length)
+        {
+            const char* exponent = static_cast<const char*>(std::memchr(in_text, 'e', static_cast<size_t>(in_length)));
+            const quarn_int32 mantissaEnd = (nullptr == exponent) ? in_length : static_cast<quarn_int32>(exponent - in_text);
+            const char* point = static_cast<const char*>(std::memchr(in_text, '.', static_cast<size_t>(mantissaEnd)));
+            const quarn_int32 integerPart = (nullptr == point) ? mantissaEnd : static_cast<quarn_int32>(point - in_text);
+            if (nullptr == exponent)
+            {
+                return integerPart;
+            }
+            const quarn_int32 sign = ('-' == in_text[0]) ? 1 : 0;
+            const long power = std::strtol(exponent + 1, nullptr, 10);
+            return sign + ((power >= 0) ? static_cast<quarn_int32>(power) + 1 : 1);
+        }
+
+        /// The first in_count characters of the text and a terminator, in a
+        /// target of in_room bytes that holds them.
+        void WriteApproxCharacters(const char* in_text, quarn_int32 in_count, void* io_target, quarn_int32 in_room,
+                                   EncodingType in_encoding, bool in_wide)
+        {
+            if (in_wide)
+            {
+                quarn_int32 cell = in_room;
+                ConversionUtilities::CopyAsciiToEncoding(in_text, in_count, io_target, &cell, in_encoding, true);
+                return;
+            }
+            std::memcpy(io_target, in_text, static_cast<size_t>(in_count));
+            static_cast<char*>(io_target)[in_count] = '\0';
         }
     }
 
@@ -63,7 +99,8 @@ namespace Support
 
     template <typename T>
     void SqlToCDetail::WriteApproxText(T in_value, void* io_target, quarn_int32* io_targetLength,
-                                       EncodingType in_encoding, bool in_wide, IConversionListener* in_listener)
+                                       EncodingType in_encoding, bool in_wide, IConversionListener* in_listener,
+                                       ApproxTextCut in_cut)
     {
         const quarn_int32 width = in_wide ? EncodingInfo::GetNumBytesInCodeUnit(in_encoding) : 1;
         ApproxTextBuffer text;
@@ -75,6 +112,30 @@ namespace Support
         }
         // The characters that fit before the terminator.
         const quarn_int32 fitting = (room < width) ? -1 : (room - width) / width;
+        if (length <= fitting)
+        {
+            WriteApproxCharacters(text, length, io_target, room, in_encoding, in_wide);
+            return;
+        }
+        if (APPROX_CUT_AS_TEXT == in_cut)
+        {
+            // An application's buffer: a number whose whole digits do not fit
+            // is out of range; one whose fraction (or exponent) does not is
+            // cut as a character value is, to what fits, with the length of
+            // the whole text and a text's warning (01004; the fractional
+            // truncation is for the numeric C types).
+            const quarn_int32 whole = std::isfinite(in_value) ? WholePartLength(text, length) : length;
+            if (whole > fitting)
+            {
+                in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_NOT_APPLICABLE));
+                return;
+            }
+            WriteApproxCharacters(text, fitting, io_target, room, in_encoding, in_wide);
+            in_listener->Post(ConversionResult::MAKE_STRING_RIGHT_TRUNCATION());
+            return;
+        }
+        // An engine's character value: fraction digits go, the exponent
+        // stays whole after them.
         quarn_int32 exponentAt = length;
         const quarn_int32 needed = std::isfinite(in_value) ? KeptAtLeast(text, length, exponentAt) : length;
         if (needed > fitting)
@@ -82,31 +143,21 @@ namespace Support
             in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_NOT_APPLICABLE));
             return;
         }
+        const quarn_int32 exponentLength = length - exponentAt;
+        quarn_int32 mantissa = fitting - exponentLength;
+        if ((exponentLength > 0) && (mantissa > 0) && ('.' == text[mantissa - 1]))
+        {
+            --mantissa;
+        }
         char kept[32];
-        quarn_int32 keptLength = length;
-        const bool cut = length > fitting;
-        if (cut)
-        {
-            // Fraction digits go; the exponent stays whole after them.
-            const quarn_int32 exponentLength = length - exponentAt;
-            quarn_int32 mantissa = fitting - exponentLength;
-            if ((exponentLength > 0) && (mantissa > 0) && ('.' == text[mantissa - 1]))
-            {
-                --mantissa;
-            }
-            std::memcpy(kept, text, static_cast<size_t>(mantissa));
-            std::memcpy(kept + mantissa, text + exponentAt, static_cast<size_t>(exponentLength));
-            keptLength = mantissa + exponentLength;
-        }
-        else
-        {
-            std::memcpy(kept, text, static_cast<size_t>(length));
-        }
+        std::memcpy(kept, text, static_cast<size_t>(mantissa));
+        std::memcpy(kept + mantissa, text + exponentAt, static_cast<size_t>(exponentLength));
+        const quarn_int32 keptLength = mantissa + exponentLength;
         if (in_wide)
         {
             quarn_int32 cell = room;
             ConversionUtilities::CopyAsciiToEncoding(kept, keptLength, io_target, &cell, in_encoding, true);
-            // A cut wide text reports what was written.
+            // A cut wide value reports what was written.
             *io_targetLength = cell;
         }
         else
@@ -114,16 +165,13 @@ namespace Support
             std::memcpy(io_target, kept, static_cast<size_t>(keptLength));
             static_cast<char*>(io_target)[keptLength] = '\0';
         }
-        if (cut)
-        {
-            PostApproxFractionCut(in_value < 0, in_listener);
-        }
+        PostApproxFractionCut(in_value < 0, in_listener);
     }
 
     template void SqlToCDetail::WriteApproxText<quarn_double32>(quarn_double32, void*, quarn_int32*, EncodingType,
-                                                                 bool, IConversionListener*);
+                                                                 bool, IConversionListener*, ApproxTextCut);
     template void SqlToCDetail::WriteApproxText<quarn_double64>(quarn_double64, void*, quarn_int32*, EncodingType,
-                                                                 bool, IConversionListener*);
+                                                                 bool, IConversionListener*, ApproxTextCut);
 
     bool SqlToCDetail::CheckApproxForInteger(quarn_double64 in_value, quarn_double64 in_min, quarn_double64 in_max,
                                              IConversionListener* in_listener)

@@ -33,7 +33,8 @@ namespace Support
         quarn_int32 length = static_cast<quarn_int32>(io_target.GetLength());
         const quarn_int32 room = length;
         ConversionResultHolder holder;
-        SqlToCDetail::WriteApproxText(in_value, io_target.GetBuffer(), &length, encoding, in_wide, &holder);
+        SqlToCDetail::WriteApproxText(in_value, io_target.GetBuffer(), &length, encoding, in_wide, &holder,
+                                     SqlToCDetail::APPROX_CUT_FRACTION);
         const ConversionResult* posted = holder.GetResult();
         if ((nullptr != posted) && (CONV_NUMERIC_OUT_OF_RANGE == posted->GetConversionState()))
         {

@@ -9,6 +9,7 @@
 
 #include "DSI/Client/DSIColumnMetadata.h"
 #include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/AERelationalExprBuilder.h"
 #include "SQLEngine/AETree/Statement/AECreateIndex.h"
@@ -33,6 +34,8 @@
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 
+#include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace Quarn
@@ -65,10 +68,26 @@ namespace SQLEngine
             return (nullptr == value) ? 0 : value->GetUInt32Value();
         }
 
-        quarn_uint16 DdlIdentifierCase(DSIExtDataEngineContext* in_context, quarn_int32 in_key)
+        /// A missing number is 0.
+        quarn_uint16 DdlUInt16(DSIExtDataEngineContext* in_context, quarn_int32 in_key)
         {
             const Support::AttributeData* value = in_context->GetConnectionProperty(in_key);
             return (nullptr == value) ? 0 : value->GetUInt16Value();
+        }
+
+        quarn_uint16 DdlIdentifierCase(DSIExtDataEngineContext* in_context, quarn_int32 in_key)
+        {
+            return DdlUInt16(in_context, in_key);
+        }
+
+        /// The most columns a CREATE TABLE may define: what the connection
+        /// reports, and never more than a result can count, so that every
+        /// table made here can be read whole (the column list itself would
+        /// hold 65535, and past that the text would end the host).
+        quarn_uint32 DdlMaxColumnsInTable(DSIExtDataEngineContext* in_context)
+        {
+            const quarn_uint16 reported = DdlUInt16(in_context, DSI::DSI_CONN_MAX_COLUMNS_IN_TABLE);
+            return ((0 != reported) && (reported < DSI::DSI_MAX_RESULT_COLUMNS)) ? reported : DSI::DSI_MAX_RESULT_COLUMNS;
         }
 
         bool DdlCaseSensitive(DSIExtDataEngineContext* in_context, bool in_quoted)
@@ -169,6 +188,39 @@ namespace SQLEngine
         }
     }
 
+    class AEDdlStatementBuilder::ColumnNameIndex
+    {
+    public:
+        /// False, and nothing added, when an earlier name equals it by the
+        /// new name's own rule of case.
+        bool Add(const quarn_wstring& in_name, bool in_caseSensitive, quarn_uint16 in_position)
+        {
+            std::u16string exact = in_name.GetAsPlatformWString();
+            std::u16string folded = in_name.GetCaseFoldedKey();
+            if ((in_caseSensitive ? m_exact.count(exact) : m_folded.count(folded)) != 0)
+            {
+                return false;
+            }
+            // The first of two names that fold alike keeps its place: a
+            // lookup without case finds the earliest column, as a scan would.
+            m_exact.emplace(std::move(exact), in_position);
+            m_folded.emplace(std::move(folded), in_position);
+            return true;
+        }
+
+        /// The position of the earliest column of that name, or in_missing.
+        quarn_uint16 Find(const quarn_wstring& in_name, bool in_caseSensitive, quarn_uint16 in_missing) const
+        {
+            const auto& names = in_caseSensitive ? m_exact : m_folded;
+            const auto found = names.find(in_caseSensitive ? in_name.GetAsPlatformWString() : in_name.GetCaseFoldedKey());
+            return (names.end() == found) ? in_missing : found->second;
+        }
+
+    private:
+        std::unordered_map<std::u16string, quarn_uint16> m_exact;
+        std::unordered_map<std::u16string, quarn_uint16> m_folded;
+    };
+
     void AEDdlStatementBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode& in_node)
     {
         switch (in_node.GetNonTerminalType())
@@ -241,6 +293,14 @@ namespace SQLEngine
         const bool quotedCase = DdlCaseSensitive(context, true);
 
         PSParseNode* definitions = in_node.GetChild(1);
+        const quarn_uint32 maxColumns = DdlMaxColumnsInTable(context);
+        if (definitions->GetChildCount() > maxColumns)
+        {
+            // Refused before a column is made: the refusal costs no more
+            // than reading the text did.
+            DdlThrow(QR_ERR_MAX_COLUMNS_IN_TABLE_EXCEEDED, Support::NumberConverter::ConvertUInt32ToWString(maxColumns));
+        }
+        ColumnNameIndex names;
         for (quarn_uint32 i = 0; i < definitions->GetChildCount(); ++i)
         {
             PSParseNode* definition = definitions->GetChild(i);
@@ -248,12 +308,9 @@ namespace SQLEngine
                 CreateColumnDefinition(table.m_catalog, table.m_schema, table.m_table, definition, factory);
             const bool caseSensitive = definition->GetChild(0)->IsQuoted() ? quotedCase : regularCase;
             const quarn_wstring name = ColumnNameOf(column.Get());
-            for (quarn_uint16 j = 0; j < columns->GetColumnCount(); ++j)
+            if (!names.Add(name, caseSensitive, static_cast<quarn_uint16>(i)))
             {
-                if (name.IsEqual(ColumnNameOf(columns->GetColumn(j)), caseSensitive))
-                {
-                    DdlThrow(QR_ERR_NON_UNIQUE_COL_REF, name);
-                }
+                DdlThrow(QR_ERR_NON_UNIQUE_COL_REF, name);
             }
             columns->AddColumn(std::move(column));
         }
@@ -271,7 +328,7 @@ namespace SQLEngine
             {
                 PSParseNode* constraint = constraintList->GetChild(i);
                 constraints.push_back(
-                    CreateTableConstraint(constraint, columns.Get(), constraint->IsQuoted() ? quotedCase : regularCase));
+                    CreateTableConstraint(constraint, columns.Get(), names, constraint->IsQuoted() ? quotedCase : regularCase));
                 if (TC_PRIMARY_KEY != constraints.back()->GetConstraintKind())
                 {
                     continue;
@@ -365,7 +422,8 @@ namespace SQLEngine
     }
 
     Support::AutoPtr<TableConstraint> AEDdlStatementBuilder::CreateTableConstraint(
-        PSParseNode* in_constraint, DSI::DSIResultSetColumns* in_columns, bool in_caseSensitive)
+        PSParseNode* in_constraint, DSI::DSIResultSetColumns* in_columns, const ColumnNameIndex& in_names,
+        bool in_caseSensitive)
     {
         QUARN_ASSERT(in_constraint && in_columns);
         if (!IsNonTerminalOf(in_constraint, PS_NT_TABLE_CONSTRAINT_DEFINITION) || (2 != in_constraint->GetChildCount()))
@@ -378,32 +436,23 @@ namespace SQLEngine
         const quarn_uint16 count = in_columns->GetColumnCount();
 
         std::vector<quarn_uint16> indexes;
-        indexes.reserve(count);
+        indexes.reserve(std::min<quarn_uint32>(count, list->GetChildCount()));
+        std::vector<bool> listedAlready(count, false);
         for (quarn_uint32 i = 0; i < list->GetChildCount(); ++i)
         {
             PSParseNode* listed = list->GetChild(i);
             const quarn_wstring& name = listed->ToString();
             const bool caseSensitive = listed->IsQuoted() ? quotedCase : in_caseSensitive;
-            quarn_uint16 position = count;
-            for (quarn_uint16 j = 0; j < count; ++j)
-            {
-                if (name.IsEqual(ColumnNameOf(in_columns->GetColumn(j)), caseSensitive))
-                {
-                    position = j;
-                    break;
-                }
-            }
+            const quarn_uint16 position = in_names.Find(name, caseSensitive, count);
             if (count == position)
             {
                 DdlThrow(QR_ERR_COLUMN_NOT_FOUND, name);
             }
-            for (quarn_uint16 collected : indexes)
+            if (listedAlready[position])
             {
-                if (collected == position)
-                {
-                    DdlThrow(QR_ERR_DUPLICATED_COL_NAME, ColumnNameOf(in_columns->GetColumn(position)));
-                }
+                DdlThrow(QR_ERR_DUPLICATED_COL_NAME, ColumnNameOf(in_columns->GetColumn(position)));
             }
+            listedAlready[position] = true;
             indexes.push_back(position);
         }
         if (indexes.empty() || (PS_DT_FLAG != kind->GetDataType()))

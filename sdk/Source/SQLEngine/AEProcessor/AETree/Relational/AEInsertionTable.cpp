@@ -32,8 +32,8 @@ namespace SQLEngine
                 QR_THROW(QRSqlErrorException(
                     QR_ERR_INVALID_NUM_INSERT_VALUES,
                     Support::LocalizableStringVecBuilder(2)
-                        .AddParameter(Support::NumberConverter::ConvertUInt32ToWString(columns))
                         .AddParameter(Support::NumberConverter::ConvertUInt32ToWString(row->GetChildCount()))
+                        .AddParameter(Support::NumberConverter::ConvertUInt32ToWString(columns))
                         .GetParameters()));
             }
             row->SetParent(this);

@@ -93,9 +93,13 @@ namespace SQLEngine
         }
         if (AE_NT_RX_UNION == node->GetNodeType())
         {
+            // The right side first: a chain of UNIONs leans left, so its
+            // right sides are single select lists and the first that fails
+            // ends the walk before it goes down the whole chain, which done
+            // for each UNION of the chain would cost the square of its length.
             AESetOperationExpr* setOperation = node->GetAsRelationalExpr()->GetAsUnion();
-            if (!EveryColumnItem(setOperation->GetLeftOperand(), in_column, in_test, in_afterUnion) ||
-                !EveryColumnItem(setOperation->GetRightOperand(), in_column, in_test, in_afterUnion))
+            if (!EveryColumnItem(setOperation->GetRightOperand(), in_column, in_test, in_afterUnion) ||
+                !EveryColumnItem(setOperation->GetLeftOperand(), in_column, in_test, in_afterUnion))
             {
                 return false;
             }

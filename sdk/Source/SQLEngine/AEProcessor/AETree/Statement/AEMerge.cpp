@@ -108,14 +108,15 @@ namespace SQLEngine
         }
         const quarn_uint32 numInsertValues = values->GetChildCount();
         const quarn_uint32 numInsertList = m_insertColumns->GetChildCount();
-        const quarn_uint32 tableCount = GetTarget()->GetColumnCount();
-        const quarn_uint32 expected = (0 != numInsertList) ? numInsertList : tableCount;
-        if ((numInsertValues > tableCount) || (numInsertValues != expected))
+        // A list that names more columns than the table has names one twice,
+        // which the check of the names below reports.
+        const quarn_uint32 expected = (0 != numInsertList) ? numInsertList : GetTarget()->GetColumnCount();
+        if (numInsertValues != expected)
         {
             QR_THROW(QRSqlErrorException(QR_ERR_INVALID_NUM_INSERT_VALUES,
                                          Support::LocalizableStringVecBuilder(2)
                                              .AddParameter(Support::NumberConverter::ConvertUInt32ToWString(numInsertValues))
-                                             .AddParameter(Support::NumberConverter::ConvertUInt32ToWString(numInsertList))
+                                             .AddParameter(Support::NumberConverter::ConvertUInt32ToWString(expected))
                                              .GetParameters()));
         }
         // From the last column to the first: the later of two equal names is

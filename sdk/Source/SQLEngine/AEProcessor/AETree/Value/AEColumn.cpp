@@ -14,15 +14,24 @@ namespace SQLEngine
 namespace
 {
     /// Whether an outer join above the relation pads its rows with NULLs:
-    /// the relation lies, at any depth, in the right input of a left outer
-    /// join, the left input of a right outer join, or either input of a full
-    /// outer join.
+    /// the relation lies, at any depth of its own query, in the right input
+    /// of a left outer join, the left input of a right outer join, or either
+    /// input of a full outer join. The walk ends where the query does: a
+    /// join around a derived table pads the derived table's columns (whose
+    /// own walk finds it), not the values its query reads, and a walk to the
+    /// root from every level of nested queries would cost the square of the
+    /// depth.
     bool IsNullPadded(const AENode* in_relation)
     {
         const AENode* child = in_relation;
         for (const AENode* parent = child->GetParent(); nullptr != parent; child = parent, parent = parent->GetParent())
         {
-            if (AE_NT_RX_JOIN != parent->GetNodeType())
+            const AENodeType type = parent->GetNodeType();
+            if ((AE_NT_RX_SUBQUERY == type) || (AE_NT_VX_SUBQUERY == type))
+            {
+                return false;
+            }
+            if (AE_NT_RX_JOIN != type)
             {
                 continue;
             }

@@ -839,14 +839,10 @@ namespace
                                                                    (AE_NT_RX_SELECT == ownerType));
         if (!isSelectOrGroupingList)
         {
-            const quarn_uint32 count = in_list->GetChildCount();
-            for (quarn_uint32 i = 0; i < count; ++i)
+            AENode* element = in_list->GetAsValueList()->FirstElementOtherThanParameter(in_previousNode);
+            if (nullptr != element)
             {
-                AENode* element = in_list->GetChild(i);
-                if ((element != in_previousNode) && !AEUtils::IsParameterOrNegatedParameter(element))
-                {
-                    return NeighbourType(element);
-                }
+                return NeighbourType(element);
             }
         }
         if ((nullptr == owner) || (owner == in_previousNode))

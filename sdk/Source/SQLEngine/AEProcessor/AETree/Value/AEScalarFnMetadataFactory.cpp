@@ -227,6 +227,10 @@ namespace
         return static_cast<quarn_int16>(std::min<quarn_int32>(digits, std::numeric_limits<quarn_int16>::max()));
     }
 
+    /// The most digits an interval's leading field, or any fraction of a
+    /// second, has.
+    constexpr quarn_int16 QR_MAX_DATETIME_PRECISION = 9;
+
     bool HasSecondsField(quarn_int16 in_sqlType)
     {
         return (SQL_INTERVAL_SECOND == in_sqlType) || (SQL_INTERVAL_DAY_TO_SECOND == in_sqlType) ||
@@ -1110,7 +1114,10 @@ namespace
             const quarn_int16 digits = DigitsAfterFirstDot(literal->GetLiteralValue(), true);
             if (target->IsDatetimeType() || hasSeconds)
             {
-                target->SetPrecision(digits);
+                // A text of more fraction digits than any type holds is a
+                // value its conversion refuses (as the same text bound to a
+                // marker is), not a type the statement asked for.
+                target->SetPrecision(std::min<quarn_int16>(digits, QR_MAX_DATETIME_PRECISION));
             }
             else if (hasScale)
             {
@@ -1166,6 +1173,22 @@ namespace
                 out_column.Reset(source->IsAnyCharacterType() ? CopyColumnSized(GetOperandColumnMetadata(value),
                                                                                  target->GetLengthOrIntervalPrecision())
                                                               : NewOwnColumn(target->GetLengthOrIntervalPrecision()));
+            }
+        }
+        else if (target->IsIntervalType())
+        {
+            // The precisions the type names: its conversion refuses a value
+            // of more leading digits (22015) and keeps at most the fraction
+            // digits named.
+            if (count >= 3)
+            {
+                target->SetLengthOrIntervalPrecision(
+                    TypeParameterOf(ArgumentOf(in_args, 2), QR_MAX_DATETIME_PRECISION, caller));
+            }
+            if ((count >= 4) && hasSeconds)
+            {
+                target->SetPrecision(static_cast<quarn_int16>(
+                    TypeParameterOf(ArgumentOf(in_args, 3), QR_MAX_DATETIME_PRECISION, caller)));
             }
         }
         else if (target->IsExactNumericType())

@@ -2,6 +2,7 @@
 #include "SQLEngine/AETree/Value/AEValueList.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/AEUtils.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -42,6 +43,32 @@ namespace SQLEngine
             }
         }
         return false;
+    }
+
+    AENode* AEValueList::FirstElementOtherThanParameter(const AENode* in_except)
+    {
+        if (!m_isScanned || (m_scannedAt != GetChangeCount()))
+        {
+            m_firstOther = NO_ELEMENT;
+            m_secondOther = NO_ELEMENT;
+            for (quarn_uint32 i = 0; (i < GetChildCount()) && (NO_ELEMENT == m_secondOther); ++i)
+            {
+                if (!AEUtils::IsParameterOrNegatedParameter(GetChild(i)))
+                {
+                    ((NO_ELEMENT == m_firstOther) ? m_firstOther : m_secondOther) = i;
+                }
+            }
+            m_scannedAt = GetChangeCount();
+            m_isScanned = true;
+        }
+        for (const quarn_uint32 index : {m_firstOther, m_secondOther})
+        {
+            if ((NO_ELEMENT != index) && (GetChild(index) != in_except))
+            {
+                return GetChild(index);
+            }
+        }
+        return nullptr;
     }
 }
 }
