@@ -40,6 +40,7 @@ import time
 import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import frozen_nodes  # noqa: E402
 from test_schema_remade_multinode_pyodbc import cql_session, multi_cluster  # noqa: E402
 
 SKIP = 77
@@ -53,6 +54,9 @@ SLACK = 2.0
 # applied, agreement after a thaw).
 STATE_WAIT = 60
 ROUNDS = 2
+# Where each node's pid (node_pids) listens: a pause first checks that the
+# process it stops is the node the connections reach.
+ADDRESSES = {}
 
 
 def check(failures, condition, text):
@@ -80,29 +84,24 @@ def node_pids(hosts, port):
                     return None
         except (KeyError, OSError):
             return None
+        ADDRESSES[pids[host]] = (port, host)
     return pids
 
 
-def stopped(pid):
-    with open(f"/proc/{pid}/stat") as stat:
-        return stat.read().rsplit(")", 1)[1].split()[0] in ("T", "t")
-
-
 class Paused:
-    """The nodes stopped while the block runs, continued after it whatever
-    happens in it."""
+    """The nodes stopped while the block runs (each checked to be the node
+    at its address first, every thread of each stopped), continued after it
+    whatever happens in it."""
 
     def __init__(self, pids):
         self.pids = pids
 
     def __enter__(self):
-        for pid in self.pids:
-            os.kill(pid, signal.SIGSTOP)
-        until = time.monotonic() + STATE_WAIT
-        while not all(stopped(pid) for pid in self.pids):
-            if time.monotonic() > until:
-                raise RuntimeError(f"the nodes {self.pids} did not stop")
-            time.sleep(0.01)
+        try:
+            frozen_nodes.freeze([(pid, *ADDRESSES[pid]) for pid in self.pids])
+        except BaseException:
+            self.__exit__()
+            raise
         return self
 
     def __exit__(self, *_):
