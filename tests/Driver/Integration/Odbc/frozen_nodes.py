@@ -43,7 +43,9 @@ def _listening_inodes(port, address):
     return inodes
 
 
-def _socket_inodes(pid):
+def socket_inodes(pid="self"):
+    """The inodes of the process's open sockets (this process's without a
+    pid)."""
     inodes = set()
     try:
         names = os.listdir(f"/proc/{pid}/fd")
@@ -65,7 +67,7 @@ def listeners(port, address=None):
     inodes = _listening_inodes(port, address)
     found = []
     for name in os.listdir("/proc"):
-        if name.isdigit() and _socket_inodes(int(name)) & inodes:
+        if name.isdigit() and socket_inodes(int(name)) & inodes:
             found.append(int(name))
     return found
 
@@ -74,7 +76,7 @@ def check_reaches(pid, port, address="127.0.0.1", what="the node"):
     """Raises NotTheNode unless the process listens on address:port, where
     the test's connections go."""
     inodes = _listening_inodes(port, address)
-    if inodes and _socket_inodes(pid) & inodes:
+    if inodes and socket_inodes(pid) & inodes:
         return
     others = listeners(port, address)
     raise NotTheNode(f"{what} to be frozen, pid {pid}, does not listen on {address}:{port}, where the test's "

@@ -259,6 +259,17 @@ def answers_while_paused(env, paused_hosts, failures):
         connection.close()
 
 
+def reading_connections(hosts, port, text, what, failures):
+    """A connection on node 1 in each of modes 0 and 2, with the deadline's
+    time-out, that has run the read once: its control node is node 1 and
+    its snapshot of the schema is read."""
+    connections = {mode: connect(hosts[0], port, mode, DEADLINE_TIMEOUT) for mode in (0, 2)}
+    for mode, connection in connections.items():
+        outcome, _ = timed(lambda c=connection: c.cursor().execute(text).fetchall())
+        check(failures, outcome[0] == "ok", f"mode {mode}: {what} ended {outcome}")
+    return connections
+
+
 def deadline_with_control_node_paused(env, failures):
     """A new INSERT and SELECT on a table just made again with another type
     for v, the control node paused, a 2 s time-out: rows, 42S02 before the
@@ -267,11 +278,8 @@ def deadline_with_control_node_paused(env, failures):
     key = key_on(cluster, hosts[1])
     remake(node3, "d", "k int PRIMARY KEY, v int")
     poll("the nodes did not agree on d", lambda: agreed(sessions))
-    connections = {mode: connect(hosts[0], port, mode, DEADLINE_TIMEOUT) for mode in (0, 2)}
-    for mode, connection in connections.items():
-        outcome, _ = timed(lambda c=connection: c.cursor().execute(f"SELECT v FROM {KEYSPACE}.d WHERE k = {key}")
-                           .fetchall())
-        check(failures, outcome[0] == "ok", f"mode {mode}: the first SELECT of d ended {outcome}")
+    connections = reading_connections(hosts, port, f"SELECT v FROM {KEYSPACE}.d WHERE k = {key}",
+                                      "the first SELECT of d", failures)
     outcomes = {mode: [] for mode in connections}
     with Paused([pids[hosts[0]]]):
         remake(node3, "d", "k int PRIMARY KEY, v text")
@@ -344,11 +352,8 @@ def missing_table_with_control_node_behind(env, failures):
     others is no sign that it does not."""
     hosts, port, pids, node3, sessions, cluster = env
     key = key_on(cluster, hosts[1])
-    connections = {mode: connect(hosts[0], port, mode, DEADLINE_TIMEOUT) for mode in (0, 2)}
-    for mode, connection in connections.items():
-        outcome, _ = timed(lambda c=connection: c.cursor().execute(f"SELECT v FROM {KEYSPACE}.t WHERE k = 1")
-                           .fetchall())
-        check(failures, outcome[0] == "ok", f"mode {mode}: the SELECT of t before the pause ended {outcome}")
+    connections = reading_connections(hosts, port, f"SELECT v FROM {KEYSPACE}.t WHERE k = 1",
+                                      "the SELECT of t before the pause", failures)
     outcomes = []
     behind = 0
     for round_ in range(ROUNDS):
@@ -397,11 +402,8 @@ def missing_table_with_control_node_behind(env, failures):
     table = "nheld"
     node3.execute(f"DROP TABLE IF EXISTS {KEYSPACE}.{table}")
     poll("the nodes did not agree after the drop", lambda: agreed(sessions))
-    connections = {mode: connect(hosts[0], port, mode, DEADLINE_TIMEOUT) for mode in (0, 2)}
-    for mode, connection in connections.items():
-        outcome, _ = timed(lambda c=connection: c.cursor().execute(f"SELECT v FROM {KEYSPACE}.t WHERE k = 1")
-                           .fetchall())
-        check(failures, outcome[0] == "ok", f"mode {mode}: the SELECT of t before the hold ended {outcome}")
+    connections = reading_connections(hosts, port, f"SELECT v FROM {KEYSPACE}.t WHERE k = 1",
+                                      "the SELECT of t before the hold", failures)
     with SchemaHeld(pids[hosts[0]]) as hold:
         if hold.held:
             node3.execute(f"CREATE TABLE {KEYSPACE}.{table} (k int PRIMARY KEY, v int)")

@@ -193,14 +193,7 @@ def one_run(cluster, run):
 def sockets_to_port(port):
     """This process's open TCP sockets whose remote end is at `port` on a
     loopback address."""
-    inodes = set()
-    for fd in os.listdir("/proc/self/fd"):
-        try:
-            target = os.readlink(f"/proc/self/fd/{fd}")
-        except OSError:
-            continue
-        if target.startswith("socket:["):
-            inodes.add(target[8:-1])
+    inodes = frozen_nodes.socket_inodes()
     count = 0
     with open("/proc/net/tcp", encoding="ascii") as f:
         for line in f.readlines()[1:]:
