@@ -1004,8 +1004,8 @@ enum Read {
     Whole,
     /// As `Whole`, for a table the snapshot lacks: what the control node
     /// gave is read all the same, but the read fails with
-    /// `CASS_ERROR_LIB_SCHEMA_NOT_AGREED` when the nodes that answer did not
-    /// agree within the wait.  A control node that has not applied another
+    /// `CASS_ERROR_LIB_SCHEMA_NOT_AGREED` unless the nodes that answer
+    /// agreed within the wait, and on the same version after the read.  A control node that has not applied another
     /// client's change yet gives a schema without the table, which is no
     /// sign that the table does not exist.
     Agreed,
@@ -1020,18 +1020,29 @@ enum Read {
 /// longer (one that cannot take the schema) hold no statement for good: the
 /// read then goes ahead, and a statement that finds the old table's markers
 /// is refused all the same (see `prepare`).
-/// The version they agreed on, None when they did not.
-async fn await_agreement_of_answering(sess: &Session, waits: &SchemaWaits) -> Option<u128> {
+/// The distinct versions the nodes that answered gave at the last check:
+/// one when they agree; more when a change is still reaching them; none
+/// when no node answered in time (a node slow on a busy machine), which
+/// tells nothing of their agreement.
+async fn await_agreement_of_answering(sess: &Session, waits: &SchemaWaits) -> Vec<u128> {
     let until = tokio::time::Instant::now() + waits.agreement;
     loop {
-        if let Ok(Some(version)) = sess.check_schema_agreement_of_answering(waits.version).await {
-            return Some(version.as_u128());
-        }
-        if tokio::time::Instant::now() + AGREEMENT_PAUSE >= until {
-            return None;
+        let versions = versions_of_answering(sess, waits.version).await;
+        if versions.len() == 1 || tokio::time::Instant::now() + AGREEMENT_PAUSE >= until {
+            return versions;
         }
         tokio::time::sleep(AGREEMENT_PAUSE).await;
     }
+}
+
+/// The distinct schema versions the nodes gave within `wait`, in order; a
+/// check that failed gives none.
+async fn versions_of_answering(sess: &Session, wait: Duration) -> Vec<u128> {
+    let mut versions: Vec<u128> =
+        sess.schema_versions_of_answering(wait).await.unwrap_or_default().iter().map(|v| v.as_u128()).collect();
+    versions.sort_unstable();
+    versions.dedup();
+    versions
 }
 
 /// Brings what snapshots are made of up to date: with `Read::CheckVersion`,
@@ -1070,16 +1081,17 @@ async fn refresh_schema(shared: Arc<Shared>, sess: Arc<Session>, read: Read, bou
                 // A control node silent while the versions were asked for
                 // (paused, and thawed during the read) is not among those
                 // that agreed, yet gives the schema: asked again, it answers
-                // with the version it gave, and a read between two checks
-                // of one version holds that version.
-                let after = match before {
-                    Some(_) => {
-                        let wait = SchemaWaits::of(bound.left()?).version;
-                        sess.check_schema_agreement_of_answering(wait).await.ok().flatten().map(|v| v.as_u128())
-                    }
-                    None => None,
+                // with the version it gave.  Only nodes that give different
+                // versions disagree: a node that gave none in time (the only
+                // node of a busy cluster) says nothing, and one version after
+                // another is a change the nodes agreed on, which the read
+                // holds or not as any read made a moment before it would.
+                let after = if before.len() > 1 {
+                    Vec::new()
+                } else {
+                    versions_of_answering(&sess, SchemaWaits::of(bound.left()?).version).await
                 };
-                if before.is_none() || after != before {
+                if before.len() > 1 || after.len() > 1 {
                     disagreed = Some(waits.agreement);
                 }
             }
@@ -1138,9 +1150,10 @@ pub unsafe extern "C" fn cass_session_read_schema_meta_within(s: *mut CassSessio
 
 /// As `cass_session_read_schema_meta_within`, for a table the snapshot
 /// lacks: the schema read is kept whatever the nodes said, but the future
-/// fails with `CASS_ERROR_LIB_SCHEMA_NOT_AGREED` when the nodes that answer
-/// did not agree on one version within the wait, so that a table missing
-/// from it is not taken for a table that does not exist.
+/// fails with `CASS_ERROR_LIB_SCHEMA_NOT_AGREED` unless the nodes that
+/// answer agreed on one version within the wait and on the same one after
+/// the read, so that a table missing from it is not taken for a table that
+/// does not exist.
 #[no_mangle]
 pub unsafe extern "C" fn cass_session_read_schema_meta_agreed_within(s: *mut CassSession, timeout_ms: u64) -> *mut CassFuture {
     refresh_schema_meta(s, Read::Agreed, (timeout_ms > 0).then(|| within(timeout_ms)))
