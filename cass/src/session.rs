@@ -1004,10 +1004,11 @@ enum Read {
     Whole,
     /// As `Whole`, for a table the snapshot lacks: what the control node
     /// gave is read all the same, but the read fails with
-    /// `CASS_ERROR_LIB_SCHEMA_NOT_AGREED` unless the nodes that answer
-    /// agreed within the wait, and on the same version after the read.  A control node that has not applied another
-    /// client's change yet gives a schema without the table, which is no
-    /// sign that the table does not exist.
+    /// `CASS_ERROR_LIB_SCHEMA_NOT_AGREED` when nodes that answer gave
+    /// different versions at the end of the wait or just after the read.  A
+    /// control node that has not applied another client's change yet gives
+    /// a schema without the table, which is no sign that the table does not
+    /// exist.
     Agreed,
 }
 
@@ -1150,10 +1151,10 @@ pub unsafe extern "C" fn cass_session_read_schema_meta_within(s: *mut CassSessio
 
 /// As `cass_session_read_schema_meta_within`, for a table the snapshot
 /// lacks: the schema read is kept whatever the nodes said, but the future
-/// fails with `CASS_ERROR_LIB_SCHEMA_NOT_AGREED` unless the nodes that
-/// answer agreed on one version within the wait and on the same one after
-/// the read, so that a table missing from it is not taken for a table that
-/// does not exist.
+/// fails with `CASS_ERROR_LIB_SCHEMA_NOT_AGREED` when nodes that answer
+/// gave different versions at the end of the wait or just after the read,
+/// so that a table missing from it is not taken for a table that does not
+/// exist.
 #[no_mangle]
 pub unsafe extern "C" fn cass_session_read_schema_meta_agreed_within(s: *mut CassSession, timeout_ms: u64) -> *mut CassFuture {
     refresh_schema_meta(s, Read::Agreed, (timeout_ms > 0).then(|| within(timeout_ms)))
