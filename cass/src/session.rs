@@ -1010,6 +1010,14 @@ enum Read {
     /// wait, briefly, until the nodes that answer agree, not to tell
     /// whether to read.
     Whole,
+    /// As `Whole`, for a table the snapshot lacks: what the control node
+    /// gave is read all the same, but the read fails with
+    /// `CASS_ERROR_LIB_SCHEMA_NOT_AGREED` when nodes that answer gave
+    /// different versions at the end of the wait or just after the read.  A
+    /// control node that has not applied another client's change yet gives
+    /// a schema without the table, which is no sign that the table does not
+    /// exist.
+    Agreed,
 }
 
 /// Waits, `AGREEMENT_WAIT` at most (see `SchemaWaits`), until the nodes
@@ -1021,17 +1029,29 @@ enum Read {
 /// longer (one that cannot take the schema) hold no statement for good: the
 /// read then goes ahead, and a statement that finds the old table's markers
 /// is refused all the same (see `prepare`).
-async fn await_agreement_of_answering(sess: &Session, waits: &SchemaWaits) {
+/// The distinct versions the nodes that answered gave at the last check:
+/// one when they agree; more when a change is still reaching them; none
+/// when no node answered in time (a node slow on a busy machine), which
+/// tells nothing of their agreement.
+async fn await_agreement_of_answering(sess: &Session, waits: &SchemaWaits) -> Vec<u128> {
     let until = tokio::time::Instant::now() + waits.agreement;
     loop {
-        if let Ok(Some(_)) = sess.check_schema_agreement_of_answering(waits.version).await {
-            return;
-        }
-        if tokio::time::Instant::now() + AGREEMENT_PAUSE >= until {
-            return;
+        let versions = versions_of_answering(sess, waits.version).await;
+        if versions.len() == 1 || tokio::time::Instant::now() + AGREEMENT_PAUSE >= until {
+            return versions;
         }
         tokio::time::sleep(AGREEMENT_PAUSE).await;
     }
+}
+
+/// The distinct schema versions the nodes gave within `wait`, in order; a
+/// check that failed gives none.
+async fn versions_of_answering(sess: &Session, wait: Duration) -> Vec<u128> {
+    let mut versions: Vec<u128> =
+        sess.schema_versions_of_answering(wait).await.unwrap_or_default().iter().map(|v| v.as_u128()).collect();
+    versions.sort_unstable();
+    versions.dedup();
+    versions
 }
 
 /// Brings what snapshots are made of up to date: with `Read::CheckVersion`,
@@ -1043,6 +1063,7 @@ async fn await_agreement_of_answering(sess: &Session, waits: &SchemaWaits) {
 /// state changed since they were read.
 async fn refresh_schema(shared: Arc<Shared>, sess: Arc<Session>, read: Read, bound: Bound) -> Result<Outcome, Failure> {
     let unreadable = |e: scylla::errors::MetadataError| Failure::new(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, format!("Unable to read the schema: {e}"));
+    let mut disagreed = None;
     match read {
         Read::Indexes => {}
         Read::CheckVersion => {
@@ -1060,10 +1081,29 @@ async fn refresh_schema(shared: Arc<Shared>, sess: Arc<Session>, read: Read, bou
                 shared.lock().schema_version = Some(version);
             }
         }
-        Read::Whole => {
-            await_agreement_of_answering(&sess, &SchemaWaits::of(bound.left()?)).await;
+        Read::Whole | Read::Agreed => {
+            let waits = SchemaWaits::of(bound.left()?);
+            let before = await_agreement_of_answering(&sess, &waits).await;
             let control = SchemaWaits::of(bound.left()?).control;
-            sess.refresh_metadata_within(Some(control)).await.map_err(unreadable)?
+            sess.refresh_metadata_within(Some(control)).await.map_err(unreadable)?;
+            if read == Read::Agreed {
+                // A control node silent while the versions were asked for
+                // (paused, and thawed during the read) is not among those
+                // that agreed, yet gives the schema: asked again, it answers
+                // with the version it gave.  Only nodes that give different
+                // versions disagree: a node that gave none in time (the only
+                // node of a busy cluster) says nothing, and one version after
+                // another is a change the nodes agreed on, which the read
+                // holds or not as any read made a moment before it would.
+                let after = if before.len() > 1 {
+                    Vec::new()
+                } else {
+                    versions_of_answering(&sess, SchemaWaits::of(bound.left()?).version).await
+                };
+                if before.len() > 1 || after.len() > 1 {
+                    disagreed = Some(waits.agreement);
+                }
+            }
         }
     }
     let state = sess.get_cluster_state();
@@ -1075,7 +1115,16 @@ async fn refresh_schema(shared: Arc<Shared>, sess: Arc<Session>, read: Read, bou
         st.indexes = Some((state, Arc::new(indexes)));
         st.index_generation += 1;
     }
-    Ok(Outcome::Empty)
+    match disagreed {
+        Some(wait) => Err(Failure::new(
+            CASS_ERROR_LIB_SCHEMA_NOT_AGREED,
+            format!(
+                "the nodes that answer did not agree on one schema version within {} ms: a change has not reached them all yet",
+                wait.as_millis()
+            ),
+        )),
+        None => Ok(Outcome::Empty),
+    }
 }
 
 /// Reads the schema where it may be out of date (see `refresh_schema`), the
@@ -1106,6 +1155,17 @@ pub unsafe extern "C" fn cass_session_refresh_schema_meta_within(
 #[no_mangle]
 pub unsafe extern "C" fn cass_session_read_schema_meta_within(s: *mut CassSession, timeout_ms: u64) -> *mut CassFuture {
     refresh_schema_meta(s, Read::Whole, (timeout_ms > 0).then(|| within(timeout_ms)))
+}
+
+/// As `cass_session_read_schema_meta_within`, for a table the snapshot
+/// lacks: the schema read is kept whatever the nodes said, but the future
+/// fails with `CASS_ERROR_LIB_SCHEMA_NOT_AGREED` when nodes that answer
+/// gave different versions at the end of the wait or just after the read,
+/// so that a table missing from it is not taken for a table that does not
+/// exist.
+#[no_mangle]
+pub unsafe extern "C" fn cass_session_read_schema_meta_agreed_within(s: *mut CassSession, timeout_ms: u64) -> *mut CassFuture {
+    refresh_schema_meta(s, Read::Agreed, (timeout_ms > 0).then(|| within(timeout_ms)))
 }
 
 /// The number of the last schema change event of the session's cluster

@@ -212,10 +212,20 @@ namespace ZizedovirIROZ
         // schema version (a CREATE TABLE asks here first, and a node that
         // does not answer would hold it).  A read that fails is thrown, not
         // taken for the table's absence.
-        m_client->ReadSchemaForMissingTable(canceled, timeout);
+        Support::quarn_wstring disagreement;
+        const bool agreed = m_client->ReadSchemaForMissingTable(canceled, timeout, disagreement);
         m_tableCache.clear();
-        return m_client->HasTable(in_catalog, in_schema, in_table, m_tableCache, io_columns, out_table,
-                                  in_retryLowerCase);
+        if (m_client->HasTable(in_catalog, in_schema, in_table, m_tableCache, io_columns, out_table,
+                               in_retryLowerCase))
+        {
+            return true;
+        }
+        // A table is said not to exist only by a schema the nodes agree on.
+        if (!agreed)
+        {
+            CassandraClient::ThrowSchemaDisagreesForTable(disagreement);
+        }
+        return false;
     }
 
     Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareWithFreshColumns(

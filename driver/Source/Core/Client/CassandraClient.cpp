@@ -1304,7 +1304,8 @@ namespace ZizedovirIROZ
         return true;
     }
 
-    void CassandraClient::ReadSchemaForMissingTable(const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline)
+    bool CassandraClient::ReadSchemaForMissingTable(const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline,
+                                                    quarn_wstring& out_disagreement)
     {
         if (!m_session)
         {
@@ -1318,14 +1319,36 @@ namespace ZizedovirIROZ
         // already past still sends a read, which the wait then ends.
         const quarn_uint64 events = cass_schema_change_events();
         const quarn_uint64 bound = in_deadline.IsSet() ? std::max<quarn_uint64>(1, in_deadline.LeftMs()) : 0;
-        CassFutureHandle future(cass_session_read_schema_meta_within(m_session.Get(), bound));
+        CassFutureHandle future(cass_session_read_schema_meta_agreed_within(m_session.Get(), bound));
         WaitForAnswer(future.Get(), in_canceled, in_deadline);
-        if (CASS_OK != cass_future_error_code(future.Get()))
+        const CassError code = cass_future_error_code(future.Get());
+        // The nodes that answer still disagree: the control node's schema
+        // was read, and a table in it is there, but one missing from it may
+        // be a change the control node has not applied yet.
+        const bool agreed = (CASS_ERROR_LIB_SCHEMA_NOT_AGREED != code);
+        if (agreed && (CASS_OK != code))
         {
             ThrowFutureError(future.Get(), "COSchemaUnreadForTable");
         }
+        if (!agreed)
+        {
+            const char* message = nullptr;
+            size_t length = 0;
+            cass_future_error_message(future.Get(), &message, &length);
+            out_disagreement = ClientWide(quarn_string((nullptr == message) ? "" : message, length));
+        }
         m_indexesRead.store(true);
         m_schemaEventsRead.store(events);
+        return agreed;
+    }
+
+    void CassandraClient::ThrowSchemaDisagreesForTable(const quarn_wstring& in_disagreement)
+    {
+        throw Support::ErrorException(Support::DIAG_GENERAL_ERROR, CO_MESSAGE_COMPONENT,
+                                      quarn_wstring(u"COSchemaUnreadForTable"),
+                                      {Support::NumberConverter::ConvertInt64ToWString(
+                                           static_cast<quarn_int64>(CASS_ERROR_LIB_SCHEMA_NOT_AGREED)),
+                                       in_disagreement, quarn_wstring(u"the schema was not read in agreement")});
     }
 
     COSchemaSnapshot CassandraClient::CurrentSchemaSnapshot()

@@ -222,8 +222,17 @@ namespace ZizedovirIROZ
         // what is left of the query timeout (the client's request timeout
         // without one).  A cancel, a time-out or a failure of the read is
         // thrown (COSchemaUnreadForTable): a table is missing only from a
-        // schema the node gave.
-        void ReadSchemaForMissingTable(const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline);
+        // schema the node gave.  False, and why in out_disagreement, when the
+        // nodes that answer did not agree on one schema version within the
+        // read's wait: the snapshot is the control node's all the same, but
+        // a table missing from it may be one the control node has not taken
+        // yet (ThrowSchemaDisagreesForTable says so).
+        bool ReadSchemaForMissingTable(const std::atomic<bool>* in_canceled, const RequestDeadline& in_deadline,
+                                       Support::quarn_wstring& out_disagreement);
+        // COSchemaUnreadForTable (HY000) for a table missing from a schema
+        // read without the nodes' agreement: whether it exists is not known,
+        // and the statement may succeed when run again.
+        [[noreturn]] static void ThrowSchemaDisagreesForTable(const Support::quarn_wstring& in_disagreement);
         // Whether the snapshots hold the secondary indexes: the connect reads
         // every keyspace's tables and columns, the indexes only the first
         // RefreshSchema that succeeds; until then a snapshot lists none.

@@ -21,14 +21,30 @@ def connection_string(mode):
             f"QueryMode={mode}")
 
 
+def cql_cluster(hosts, port, profile=None, **settings):
+    """A python3-cassandra cluster of the tests' own clients, whose waits are
+    as long as a loaded node may take for DDL: a request (10 s by default),
+    the wait for the nodes' schema agreement after a change (10 s) and each
+    request of its control connection, which reads the schema after one
+    (2 s).  A profile given keeps its own request time-out when that is
+    longer; settings given (max_schema_agreement_wait=0 for a client that
+    must not wait) take the place of these."""
+    from cassandra.cluster import Cluster, EXEC_PROFILE_DEFAULT, ExecutionProfile
+
+    if profile is None:
+        profile = ExecutionProfile()
+    profile.request_timeout = max(profile.request_timeout or 0, REQUEST_TIMEOUT)
+    settings = {"connect_timeout": 20, "control_connection_timeout": REQUEST_TIMEOUT,
+                "max_schema_agreement_wait": REQUEST_TIMEOUT, **settings}
+    return Cluster(list(hosts), port=int(port), execution_profiles={EXEC_PROFILE_DEFAULT: profile}, **settings)
+
+
 def cql_session():
     """A python3-cassandra cluster and session on the test node, to read back
-    what the driver wrote as CQL holds it."""
-    from cassandra.cluster import Cluster
-
+    what the driver wrote as CQL holds it (see cql_cluster)."""
     host = os.environ.get("QUARN_TEST_CASSANDRA_HOST", "127.0.0.1")
     port = int(os.environ.get("QUARN_TEST_CASSANDRA_PORT", "9042"))
-    cluster = Cluster([host], port=port, connect_timeout=20)
+    cluster = cql_cluster([host], port)
     return cluster, cluster.connect()
 
 

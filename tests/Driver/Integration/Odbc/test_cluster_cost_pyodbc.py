@@ -35,6 +35,7 @@ import uuid
 
 import pyodbc
 
+import frozen_nodes
 from sql_modes import SKIP, connection_string, cql_session
 
 KEYSPACE = "quarn_cluster_cost"
@@ -60,14 +61,7 @@ class Unmeasurable(Exception):
 
 def own_ports(port):
     """The local ports of this process's sockets to the node."""
-    inodes = set()
-    for fd in os.listdir("/proc/self/fd"):
-        try:
-            link = os.readlink(f"/proc/self/fd/{fd}")
-        except OSError:
-            continue
-        if link.startswith("socket:["):
-            inodes.add(link[8:-1])
+    inodes = frozen_nodes.socket_inodes()
     ports = set()
     for line in open("/proc/self/net/tcp").read().splitlines()[1:]:
         fields = line.split()

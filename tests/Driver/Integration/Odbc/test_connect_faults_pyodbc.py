@@ -28,6 +28,7 @@ import time
 import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import frozen_nodes  # noqa: E402
 from test_cql_faults_pyodbc import OwnNode, check, failures, state_of  # noqa: E402
 
 LOGIN_TIMEOUT = 5
@@ -57,8 +58,7 @@ class OwnCluster(OwnNode):
             return int(f.read().split()[0])
 
     def signal(self, number, nodes=(1,)):
-        for node in nodes:
-            os.kill(self.pid(node), number)
+        frozen_nodes.send(number, [(self.pid(node), self.port, f"127.0.0.{node}") for node in nodes])
 
     def stop(self):
         for node in range(1, self.COUNT + 1):

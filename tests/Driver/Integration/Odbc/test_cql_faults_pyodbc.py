@@ -34,6 +34,8 @@ import pyodbc
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..",
                                 "scripts", "cassandra.d"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import frozen_nodes  # noqa: E402
 import ports  # noqa: E402
 
 SQLSTATE = re.compile(r"^[0-9A-Z]{5}$")
@@ -104,7 +106,9 @@ class OwnNode:
             return int(f.read().split()[0])
 
     def signal(self, number):
-        os.kill(self.pid(), number)
+        """A SIGSTOP lands only on the process that listens where the
+        test's connections go, and returns once it has stopped."""
+        frozen_nodes.send(number, [(self.pid(), self.port, "127.0.0.1")])
 
     def stop(self):
         """Stops the node, thawed first when a check left it frozen."""
@@ -422,6 +426,7 @@ def failed_fetches_repeat(node, program):
     """The C program freezes the node under cursors of its own in modes 0,
     1 and 2 and checks that a fetch after a failed fetch fails alike."""
     text = f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host=127.0.0.1;Port={node.port}"
+    frozen_nodes.check_reaches(node.pid(), node.port)
     run = subprocess.run([program, text, str(node.pid())], capture_output=True, text=True, timeout=300)
     check(run.returncode == 0, f"failed fetches (exit {run.returncode}): {run.stderr.strip()}")
 

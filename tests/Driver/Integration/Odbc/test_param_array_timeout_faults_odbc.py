@@ -2,7 +2,8 @@
 libodbc (param_array_program.c, every record and the status array), against
 a node of the test's own (see test_cql_faults_pyodbc.py, whose node helper
 this shares): 20,000 sets of an INSERT, the node frozen once the first rows
-of the array, or those of its first batch and one more, have landed, a
+of the array, or those of its first batch and one more, have landed (the
+row of that set read by its key), a
 query time-out of 2 s, in modes 0 and 2 with asynchronous writes off and on,
 and in batches of one set.  The call ends with SQL_ERROR and every record
 it leaves is HYT00 (never the cancel's HY008, nor a fall-back's refusal);
@@ -59,47 +60,62 @@ NOTE = re.compile(r"Parameter set (\d+) of \d+ failed(?P<unknown> and may or may
 
 
 def freeze(node):
-    """Stops the node and returns once every thread of it has stopped (a
-    thread inside a system call stops only when it leaves it): an answer
-    after this is no frozen node's."""
+    """Stops the node; the node's signal returns once every thread of it
+    has stopped, so an answer after this is no frozen node's."""
     node.signal(signal.SIGSTOP)
-    tasks = f"/proc/{node.pid()}/task"
-    for _ in range(3000):
-        states = []
-        for task in os.listdir(tasks):
-            try:
-                with open(os.path.join(tasks, task, "stat"), encoding="ascii") as f:
-                    states.append(f.read().rsplit(")", 1)[1].split()[0])
-            except FileNotFoundError:
-                pass
-        if all(state in ("T", "t") for state in states):
-            return
-        time.sleep(0.01)
-    raise SystemExit(f"FAIL: the node (pid {node.pid()}) did not stop on SIGSTOP")
 
 
 def stored_keys(session):
     return {row.k for row in session.execute(f"SELECT k FROM {T}")}
 
 
+# Runs of an array that ended whole before the freeze could land, at most:
+# the case is run again rather than judged on an array that met no freeze.
+ATTEMPTS = 3
+
+
 def run_frozen(node, session, mode, asynchronous, frozen_after, setting=""):
-    """The array run with the node frozen once frozen_after rows are in the
-    table; (answer, error text)."""
+    """The array run with the node frozen once the row of set frozen_after
+    is in the table; (answer, error text).  The freeze is tied to that row,
+    read by its key (a point read costs the same however many rows have
+    landed, where a count of the table grew with them and fell behind a
+    fast array); an array that ends whole before the freeze lands is run
+    again, and one that met its time-out before it (a loaded node that did
+    not write the rows in time) is judged as it is, every claim against the
+    rows, and said."""
+    for attempt in range(1, ATTEMPTS + 1):
+        frozen, answer, error = run_once(node, session, mode, asynchronous, frozen_after, setting)
+        if error or frozen:
+            return answer, error
+        if any(r[2] == "HYT00" for r in answer[2]):
+            print(f"note: mode {mode}, asynchronous writes {asynchronous}{setting}: the array met its time-out "
+                  f"before set {frozen_after} landed, the node not frozen: its claims are held all the same")
+            return answer, None
+        print(f"note: mode {mode}, asynchronous writes {asynchronous}{setting}: the array ended whole before "
+              f"the node was frozen (run {attempt} of {ATTEMPTS})")
+    return None, f"the array ended whole before the node was frozen, {ATTEMPTS} times: {answer[0]}"
+
+
+def run_once(node, session, mode, asynchronous, frozen_after, setting):
+    """One run of the array: (frozen, answer, error text)."""
     session.execute(f"TRUNCATE {T}")
     connection = (f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host=127.0.0.1;Port={node.port};"
                   f"QueryMode={mode};EnableAsynchronousWrites={asynchronous}{setting}")
+    landed = session.prepare(f"SELECT k FROM {T} WHERE k = ?")
     program = subprocess.Popen([PROGRAM, connection, "int", f"INSERT INTO {T} (k, i) VALUES (?, ?)", str(TIMEOUT)],
                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     frozen = threading.Event()
+    failed = []
 
     def freeze_when_landed():
-        count = session.prepare(f"SELECT COUNT(*) FROM {T}")
-        while program.poll() is None:
-            if session.execute(count).one()[0] >= frozen_after:
-                freeze(node)
-                frozen.set()
-                return
-            time.sleep(0.005)
+        try:
+            while program.poll() is None:
+                if session.execute(landed, (frozen_after,)).one() is not None:
+                    freeze(node)
+                    frozen.set()
+                    return
+        except Exception as error:  # noqa: BLE001 - said as the run's error
+            failed.append(f"the freeze failed: {error}")
 
     watcher = threading.Thread(target=freeze_when_landed)
     watcher.start()
@@ -108,13 +124,11 @@ def run_frozen(node, session, mode, asynchronous, frozen_after, setting=""):
     finally:
         watcher.join()
         node.signal(signal.SIGCONT)
-    if not frozen.is_set():
-        return None, f"the array ended before the node was frozen: {out[:300]} {err[:300]}"
     lines = out.splitlines()
-    if program.returncode != 0 or len(lines) < 2:
-        return None, f"exit {program.returncode}: {out[:300]} {err[:300]}"
+    if failed or program.returncode != 0 or len(lines) < 2:
+        return frozen.is_set(), None, "; ".join(failed) or f"exit {program.returncode}: {out[:300]} {err[:300]}"
     records = [line.split(" ", 4) for line in lines[2:]]
-    return (lines[0], [int(s) for s in lines[1].split(" ")[1].split(",")], records), None
+    return frozen.is_set(), (lines[0], [int(s) for s in lines[1].split(" ")[1].split(",")], records), None
 
 
 def settled_keys(session):

@@ -15,6 +15,13 @@ connection, and reach node 2 too once they know the cluster:
   time-out: a new INSERT and SELECT in modes 0 and 2 end with their rows,
   with 42S02 before the deadline, or with HYT00 and the time-out's own words
   (1026), never 42S02 at the deadline;
+- node 1 paused, a new table made: a new INSERT and SELECT in modes 0 and
+  2, while node 1 is paused, thawed as they start and at once after its
+  thaw (its schema maybe behind the others'), end with their rows, with
+  HY000 (101137) saying the nodes did not agree, or with HYT00 (1026),
+  never 42S02; and so with node 1 answering but its schema held behind
+  the others' (its thread that applies schema changes stopped through
+  ptrace), the statement running once the nodes agree again;
 - a page read ahead in one SQLFetch and waited for in a later one, its node
   paused (the connection uses node 1 alone): HYT00 with 1026 at the later
   call's deadline, in modes 0 and 1.
@@ -28,6 +35,7 @@ The statements' rows live in a keyspace with one replica in each data
 centre, at keys whose dc1 replica is the node that answers; a SELECT in the
 SQL modes goes to either node of dc1 (it has no routing key), so it is
 checked only under the deadline rule."""
+import ctypes
 import os
 import re
 import signal
@@ -40,6 +48,7 @@ import time
 import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import frozen_nodes  # noqa: E402
 from test_schema_remade_multinode_pyodbc import cql_session, multi_cluster  # noqa: E402
 
 SKIP = 77
@@ -53,6 +62,9 @@ SLACK = 2.0
 # applied, agreement after a thaw).
 STATE_WAIT = 60
 ROUNDS = 2
+# Where each node's pid (node_pids) listens: a pause first checks that the
+# process it stops is the node the connections reach.
+ADDRESSES = {}
 
 
 def check(failures, condition, text):
@@ -80,29 +92,24 @@ def node_pids(hosts, port):
                     return None
         except (KeyError, OSError):
             return None
+        ADDRESSES[pids[host]] = (port, host)
     return pids
 
 
-def stopped(pid):
-    with open(f"/proc/{pid}/stat") as stat:
-        return stat.read().rsplit(")", 1)[1].split()[0] in ("T", "t")
-
-
 class Paused:
-    """The nodes stopped while the block runs, continued after it whatever
-    happens in it."""
+    """The nodes stopped while the block runs (each checked to be the node
+    at its address first, every thread of each stopped), continued after it
+    whatever happens in it."""
 
     def __init__(self, pids):
         self.pids = pids
 
     def __enter__(self):
-        for pid in self.pids:
-            os.kill(pid, signal.SIGSTOP)
-        until = time.monotonic() + STATE_WAIT
-        while not all(stopped(pid) for pid in self.pids):
-            if time.monotonic() > until:
-                raise RuntimeError(f"the nodes {self.pids} did not stop")
-            time.sleep(0.01)
+        try:
+            frozen_nodes.freeze([(pid, *ADDRESSES[pid]) for pid in self.pids])
+        except BaseException:
+            self.__exit__()
+            raise
         return self
 
     def __exit__(self, *_):
@@ -252,6 +259,17 @@ def answers_while_paused(env, paused_hosts, failures):
         connection.close()
 
 
+def reading_connections(hosts, port, text, what, failures):
+    """A connection on node 1 in each of modes 0 and 2, with the deadline's
+    time-out, that has run the read once: its control node is node 1 and
+    its snapshot of the schema is read."""
+    connections = {mode: connect(hosts[0], port, mode, DEADLINE_TIMEOUT) for mode in (0, 2)}
+    for mode, connection in connections.items():
+        outcome, _ = timed(lambda c=connection: c.cursor().execute(text).fetchall())
+        check(failures, outcome[0] == "ok", f"mode {mode}: {what} ended {outcome}")
+    return connections
+
+
 def deadline_with_control_node_paused(env, failures):
     """A new INSERT and SELECT on a table just made again with another type
     for v, the control node paused, a 2 s time-out: rows, 42S02 before the
@@ -260,11 +278,8 @@ def deadline_with_control_node_paused(env, failures):
     key = key_on(cluster, hosts[1])
     remake(node3, "d", "k int PRIMARY KEY, v int")
     poll("the nodes did not agree on d", lambda: agreed(sessions))
-    connections = {mode: connect(hosts[0], port, mode, DEADLINE_TIMEOUT) for mode in (0, 2)}
-    for mode, connection in connections.items():
-        outcome, _ = timed(lambda c=connection: c.cursor().execute(f"SELECT v FROM {KEYSPACE}.d WHERE k = {key}")
-                           .fetchall())
-        check(failures, outcome[0] == "ok", f"mode {mode}: the first SELECT of d ended {outcome}")
+    connections = reading_connections(hosts, port, f"SELECT v FROM {KEYSPACE}.d WHERE k = {key}",
+                                      "the first SELECT of d", failures)
     outcomes = {mode: [] for mode in connections}
     with Paused([pids[hosts[0]]]):
         remake(node3, "d", "k int PRIMARY KEY, v text")
@@ -286,6 +301,152 @@ def deadline_with_control_node_paused(env, failures):
             good = ((state == "ok") or (state == "42S02" and seconds < DEADLINE_TIMEOUT) or
                     (state == "HYT00" and "(1026)" in value))
             check(failures, good, f"{where} ended {state} after {seconds:.2f} s: {value}")
+    for connection in connections.values():
+        connection.close()
+
+
+class SchemaHeld:
+    """The node's schema held where it is while the block runs: the one
+    thread that applies schema changes (MigrationStage) stopped through
+    ptrace, which stops that thread alone, while the node answers every
+    request with the schema it had.  The thread goes on after the block, or
+    when this process ends however it ends (the kernel detaches a tracer's
+    threads).  None of it when the thread or ptrace is not there: held is
+    False then."""
+
+    PTRACE_SEIZE, PTRACE_INTERRUPT, PTRACE_DETACH, WALL = 0x4206, 0x4207, 17, 0x40000000
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.tid = None
+        self.held = False
+        self.libc = ctypes.CDLL(None, use_errno=True)
+        self.libc.ptrace.restype = ctypes.c_long
+        self.libc.ptrace.argtypes = [ctypes.c_long, ctypes.c_long, ctypes.c_void_p, ctypes.c_void_p]
+
+    def __enter__(self):
+        for task in os.listdir(f"/proc/{self.pid}/task"):
+            with open(f"/proc/{self.pid}/task/{task}/comm", encoding="ascii", errors="replace") as comm:
+                if comm.read().startswith("MigrationStage"):
+                    self.tid = int(task)
+        if self.tid is None or self.libc.ptrace(self.PTRACE_SEIZE, self.tid, None, None) != 0:
+            return self
+        self.libc.ptrace(self.PTRACE_INTERRUPT, self.tid, None, None)
+        os.waitpid(self.tid, self.WALL)
+        self.held = True
+        return self
+
+    def __exit__(self, *_):
+        if self.held:
+            self.libc.ptrace(self.PTRACE_DETACH, self.tid, None, None)
+
+
+def missing_table_with_control_node_behind(env, failures):
+    """A table another client makes through node 3 while the control node
+    (node 1) is paused, new to the connections' snapshot: a new INSERT and
+    SELECT on it in modes 0 and 2, with a 2 s time-out, while node 1 is
+    still paused and at once after its thaw, when it may not have taken the
+    table yet (its schema behind the others').  Each ends with its row,
+    with HY000 (101137) saying that the nodes did not agree, or with HYT00
+    (1026); never 42S02: the table exists, and a control node behind the
+    others is no sign that it does not."""
+    hosts, port, pids, node3, sessions, cluster = env
+    key = key_on(cluster, hosts[1])
+    connections = reading_connections(hosts, port, f"SELECT v FROM {KEYSPACE}.t WHERE k = 1",
+                                      "the SELECT of t before the pause", failures)
+    outcomes = []
+    behind = 0
+    for round_ in range(ROUNDS):
+        # While paused; thawed as they start (the thaw lands in their reads
+        # of the schema, node 1 left out of the nodes that agreed but giving
+        # the schema); just after the thaw.
+        for when in ("paused", "thawing", "thawed"):
+            table = f"n{round_}{when[:5]}"
+            node3.execute(f"DROP TABLE IF EXISTS {KEYSPACE}.{table}")
+            poll("the nodes did not agree after the drop", lambda: agreed(sessions))
+
+            def run(mode):
+                connection = connections[mode]
+                outcomes.append((mode, when, "INSERT") + timed(lambda: connection.cursor().execute(
+                    f"INSERT INTO {KEYSPACE}.{table} (k, v) VALUES (?, ?)", key, mode).rowcount))
+                outcomes.append((mode, when, "SELECT") + timed(lambda: connection.cursor().execute(
+                    f"SELECT v FROM {KEYSPACE}.{table} WHERE k = {key}").fetchall()))
+
+            threads = [threading.Thread(target=run, args=(mode,)) for mode in connections]
+            with Paused([pids[hosts[0]]]):
+                node3.execute(f"CREATE TABLE {KEYSPACE}.{table} (k int PRIMARY KEY, v int)")
+                new_id = table_id(node3, table)
+                poll(f"{hosts[1]} did not hold {table}", lambda: table_id(sessions[hosts[1]], table) == new_id)
+                if when == "paused":
+                    in_threads([lambda m=mode: run(m) for mode in connections])
+                if when == "thawing":
+                    for thread in threads:
+                        thread.start()
+            if when == "thawing":
+                for thread in threads:
+                    thread.join()
+            if when == "thawed":
+                in_threads([lambda m=mode: run(m) for mode in connections])
+                try:
+                    behind += table_id(sessions[hosts[0]], table) != new_id
+                except Exception:  # noqa: BLE001 - a node just thawed may not answer yet
+                    behind += 1
+            poll("the nodes did not agree after the thaw", lambda: agreed(sessions))
+    print(f"note: node 1 lacked the new table just after the statements run at its thaw in {behind} of {ROUNDS} rounds")
+    for connection in connections.values():
+        connection.close()
+    # Node 1 answering, its schema held behind the others': the nodes that
+    # answer do not agree, and the table is not in node 1's schema.  New
+    # connections, whose control node is node 1 (a pause may have moved an
+    # older one's to node 2).
+    table = "nheld"
+    node3.execute(f"DROP TABLE IF EXISTS {KEYSPACE}.{table}")
+    poll("the nodes did not agree after the drop", lambda: agreed(sessions))
+    connections = reading_connections(hosts, port, f"SELECT v FROM {KEYSPACE}.t WHERE k = 1",
+                                      "the SELECT of t before the hold", failures)
+    with SchemaHeld(pids[hosts[0]]) as hold:
+        if hold.held:
+            node3.execute(f"CREATE TABLE {KEYSPACE}.{table} (k int PRIMARY KEY, v int)")
+            new_id = table_id(node3, table)
+            poll(f"{hosts[1]} did not hold {table}", lambda: table_id(sessions[hosts[1]], table) == new_id)
+            check(failures, table_id(sessions[hosts[0]], table) is None, f"node 1 took {table} while held")
+
+            def run_held(mode):
+                connection = connections[mode]
+                outcomes.append((mode, "behind", "INSERT") + timed(lambda: connection.cursor().execute(
+                    f"INSERT INTO {KEYSPACE}.{table} (k, v) VALUES (?, ?)", key, mode).rowcount))
+                outcomes.append((mode, "behind", "SELECT") + timed(lambda: connection.cursor().execute(
+                    f"SELECT v FROM {KEYSPACE}.{table} WHERE k = {key}").fetchall()))
+
+            in_threads([lambda m=mode: run_held(m) for mode in connections])
+        else:
+            print("note: node 1's schema could not be held (no ptrace here): the case of a control node behind "
+                  "the others ran only as the thaw gave it")
+    if hold.held:
+        poll("the nodes did not agree once node 1 went on", lambda: agreed(sessions))
+        # Once they agree, the statement that was refused runs.
+        for mode, connection in connections.items():
+            outcome, _ = timed(lambda c=connection: c.cursor().execute(
+                f"SELECT v FROM {KEYSPACE}.{table} WHERE k = {key}").fetchall())
+            check(failures, outcome[0] == "ok", f"mode {mode}: the SELECT of {table} once the nodes agree ended {outcome}")
+    seen, first = {}, {}
+    for _, when, _, (state, value), _ in outcomes:
+        seen[(when, state)] = seen.get((when, state), 0) + 1
+        first.setdefault(state, value)
+    print(f"note: the new tables' statements ended {sorted(seen.items())}")
+    for state, value in sorted(first.items()):
+        print(f"note: the first {state}: {value}")
+    for mode, when, what, (state, value), seconds in outcomes:
+        where = f"mode {mode}, a new table, the control node {when}, {DEADLINE_TIMEOUT} s time-out: {what}"
+        check(failures, seconds <= DEADLINE_TIMEOUT + SLACK, f"{where} took {seconds:.2f} s ({state})")
+        # A node that has not taken the table yet, as coordinator of the
+        # request, refuses it in its own words, which the driver passes on
+        # (101003, "table ... does not exist"); the driver's own lookup
+        # (4276) never says so of a table it could not read in agreement.
+        good = ((state == "ok") or (state == "HY000" and "(101137)" in value and "agree" in value) or
+                (state == "HYT00" and "(1026)" in value) or
+                (state == "42S02" and "(101003)" in value and "does not exist" in value))
+        check(failures, good, f"{where} ended {state} after {seconds:.2f} s: {value}")
     for connection in connections.values():
         connection.close()
 
@@ -381,6 +542,7 @@ def cases(hosts, port, pids, sessions, clusters, failures):
                  lambda: answers_while_paused(env, [hosts[0]], failures),
                  lambda: answers_while_paused(env, [hosts[0], hosts[2]], failures),
                  lambda: deadline_with_control_node_paused(env, failures),
+                 lambda: missing_table_with_control_node_behind(env, failures),
                  lambda: page_waited_in_a_later_call(env, failures)):
         case()
         poll("the nodes did not agree after the thaw", lambda: agreed(sessions))

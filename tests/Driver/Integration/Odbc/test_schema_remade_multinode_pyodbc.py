@@ -22,6 +22,7 @@ import time
 
 import pyodbc
 
+import sql_modes
 import test_schema_remade_pyodbc as remade
 
 SKIP = 77
@@ -38,14 +39,14 @@ def connection_string(mode, hosts, port):
 
 def cql_session(host, port):
     """A session of the other client that uses this node alone, never waits
-    for schema agreement, and reads and writes every replica."""
+    for schema agreement, and reads and writes every replica (its requests'
+    time-out that of sql_modes.cql_cluster)."""
     from cassandra import ConsistencyLevel
-    from cassandra.cluster import Cluster, ExecutionProfile, EXEC_PROFILE_DEFAULT
+    from cassandra.cluster import ExecutionProfile
     from cassandra.policies import WhiteListRoundRobinPolicy
-    profile = ExecutionProfile(load_balancing_policy=WhiteListRoundRobinPolicy([host]), request_timeout=30,
+    profile = ExecutionProfile(load_balancing_policy=WhiteListRoundRobinPolicy([host]),
                                consistency_level=ConsistencyLevel.ALL)
-    cluster = Cluster([host], port=port, connect_timeout=20, max_schema_agreement_wait=0,
-                      execution_profiles={EXEC_PROFILE_DEFAULT: profile})
+    cluster = sql_modes.cql_cluster([host], port, profile, max_schema_agreement_wait=0)
     return cluster, cluster.connect()
 
 

@@ -38,6 +38,7 @@ import time
 import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import frozen_nodes  # noqa: E402
 from test_connect_faults_pyodbc import OwnCluster  # noqa: E402
 from test_cql_faults_pyodbc import check, failures, state_of  # noqa: E402
 
@@ -75,8 +76,7 @@ class RunningCluster:
             return int(f.read().split()[0])
 
     def signal(self, number, nodes):
-        for node in nodes:
-            os.kill(self.pid(node), number)
+        frozen_nodes.send(number, [(self.pid(node), self.port, f"127.0.0.{node}") for node in nodes])
 
     def thaw_all(self):
         for node in (1, 2, 3):
@@ -193,14 +193,7 @@ def one_run(cluster, run):
 def sockets_to_port(port):
     """This process's open TCP sockets whose remote end is at `port` on a
     loopback address."""
-    inodes = set()
-    for fd in os.listdir("/proc/self/fd"):
-        try:
-            target = os.readlink(f"/proc/self/fd/{fd}")
-        except OSError:
-            continue
-        if target.startswith("socket:["):
-            inodes.add(target[8:-1])
+    inodes = frozen_nodes.socket_inodes()
     count = 0
     with open("/proc/net/tcp", encoding="ascii") as f:
         for line in f.readlines()[1:]:
