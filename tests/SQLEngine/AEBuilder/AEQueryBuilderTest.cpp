@@ -21,6 +21,8 @@
 #include "SQLEngine/AETree/Relational/AESetOperationExpr.h"
 #include "SQLEngine/AETree/Relational/AESort.h"
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/AETree/Value/AERename.h"
 #include "SQLEngine/AETree/Relational/AETop.h"
 #include "SQLEngine/AETree/Relational/AETopNSort.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
@@ -401,6 +403,47 @@ TEST_F(QueryBuilderTest, DerivedTableColumnListsNameTheResultColumns)
     EXPECT_EQ("MultiPartColNameNotBound", ErrorOf(u"SELECT D.A FROM (SELECT A FROM T) D(P)"));
     EXPECT_EQ("CorrelationSpecInvalidNumColumns", ErrorOf(u"SELECT * FROM (VALUES (1, 2)) V(X)", &parameters));
     EXPECT_EQ((std::vector<std::string>{"V", "2", "1"}), parameters);
+}
+
+// Each derived table keeps the names its query was built with (they do not
+// change after the build), so that a column of an enclosing level reads one
+// level, not every level below it; a column of its query that is replaced
+// (as the optimizer replaces them) is read again, not answered from what
+// was kept.
+TEST_F(QueryBuilderTest, NestedDerivedTablesNameTheirColumnsFromTheLevelBelowUntilAColumnIsReplaced)
+{
+    const char16_t* sql = u"SELECT * FROM (SELECT * FROM (SELECT * FROM (SELECT A, B, A + 1 FROM T) X0) X1) X2";
+    EXPECT_EQ((std::vector<std::string>{"A", "B", "EXPR_1"}), ColumnNames(sql));
+    AERelationalExpr* query = m_statements.back()->GetChild(0)->GetAsRelationalExpr();
+    for (quarn_uint16 i = 0; i < query->GetColumnCount(); ++i)
+    {
+        EXPECT_FALSE(query->GetColumn(i)->GetColumnMetadata()->m_unnamed);
+    }
+
+    AESubQuery* outermost = nullptr;
+    AETreeWalker walker(query);
+    while (walker.HasMore())
+    {
+        AENode* node = walker.GetNext();
+        if ((nullptr != node) && (AE_NT_RX_SUBQUERY == node->GetNodeType()) &&
+            (u"X2" == node->GetAsRelationalExpr()->GetAsNamedRelationalExpr()->GetCorrelationName()))
+        {
+            outermost = node->GetAsRelationalExpr()->GetAsNamedRelationalExpr()->GetAsSubQuery();
+        }
+    }
+    ASSERT_NE(nullptr, outermost);
+    ASSERT_EQ(AE_NT_RX_PROJECT, outermost->GetOperand()->GetNodeType());
+    AEValueList* list = outermost->GetOperand()->GetAsProject()->GetProjectionList();
+    list->ReplaceNode(1, SharedPtr<AEValueExpr>(new AERename(
+                             SharedPtr<AEValueExpr>(list->GetChild(1)->GetAsValueExpr()), quarn_wstring(u"Z"))));
+    std::vector<std::string> names;
+    for (quarn_uint16 i = 0; i < query->GetColumnCount(); ++i)
+    {
+        quarn_wstring name;
+        query->GetColumn(i)->GetName(name);
+        names.push_back(Narrow(name));
+    }
+    EXPECT_EQ((std::vector<std::string>{"A", "Z", "EXPR_1"}), names);
 }
 
 TEST_F(QueryBuilderTest, AScopeThatMayNotNameExpressionsRefusesTheFirstUnnamedOne)

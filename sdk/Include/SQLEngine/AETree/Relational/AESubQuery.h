@@ -4,6 +4,8 @@
 // clause it stands in and whether the query reads outer columns.
 #pragma once
 
+#include <vector>
+
 #include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
 #include "SQLEngine/AETree/AEUnaryExprT.h"
 #include "Support/AutoPtr.h"
@@ -63,13 +65,33 @@ namespace SQLEngine
         /// relational node, or only the tables.
         static void MarkQueryInputs(AERelationalExpr* in_operand, bool in_isCorrelated);
 
+        /// Keeps the names of the built query's columns, and whether each is
+        /// unnamed, so that a column of an enclosing query asks this level
+        /// only: read through every inner level, nested derived tables would
+        /// cost the square of their depth. A new operand drops them, and a
+        /// kept name counts only while the operand still answers with the
+        /// column it was read from (the optimizer may replace columns).
+        void KeepBuiltColumnNames();
+
+        /// The kept name of a column; false where none is kept or a
+        /// correlation's column list names the columns.
+        bool GetBuiltColumnName(quarn_uint16 in_column, quarn_wstring& out_name) const;
+
+        /// Whether a kept column is unnamed; false where none is kept.
+        bool GetBuiltColumnUnnamed(quarn_uint16 in_column, bool& out_unnamed) const;
+
     private:
+        bool IsKeptColumn(quarn_uint16 in_column) const;
+
         AESubQuery(const AESubQuery& in_other);
 
         AERelationalExpr* GetPresentOperand() const;
 
         bool m_isCorrelated;
         quarn_int32 m_clause;
+        std::vector<const DSI::IColumn*> m_builtColumns;
+        std::vector<quarn_wstring> m_builtNames;
+        std::vector<bool> m_builtUnnamed;
     };
 }
 }

@@ -11,6 +11,8 @@ namespace Quarn
 {
 namespace SQLEngine
 {
+    class AESubQuery;
+
     class AEColumn : public AETerminalExprT<AEValueExpr>
     {
     public:
@@ -83,12 +85,22 @@ namespace SQLEngine
 
         bool HasNamedRelation() const { return m_hasNamedRelation; }
 
+        /// GetColumnMetadata()->m_unnamed, read from a derived table's kept
+        /// names where it has them rather than through every inner level.
+        bool IsDescribedUnnamed();
+
+        /// The same of any value: a column's as above, another's own.
+        static bool IsDescribedUnnamed(AEValueExpr* in_value);
+
     private:
         AEColumn(const AEColumn& in_other);
 
         void Register();
         DSI::IColumn* GetNamingColumn();
         DSI::IColumn* GetSourceColumn();
+
+        /// The derived table the column names, when it keeps its built names.
+        const AESubQuery* GetNamedDerivedTable() const;
 
         /// Whether an outer join above the column's relation pads it with NULLs.
         bool IsOnNullPaddedSide() const;

@@ -4,6 +4,7 @@
 
 #include "SQLEngine/AETree/Value/AEColumnInfo.h"
 #include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
@@ -64,6 +65,10 @@ namespace SQLEngine
                         .AddParameter(name)
                         .GetParameters()));
             }
+        }
+        if (AE_NT_RX_SUBQUERY == in_table->GetNodeType())
+        {
+            in_table->GetAsSubQuery()->KeepBuiltColumnNames();
         }
         m_tables.push_back(in_table);
     }

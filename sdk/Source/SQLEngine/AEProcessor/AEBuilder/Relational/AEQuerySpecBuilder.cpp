@@ -432,7 +432,7 @@ namespace SQLEngine
             AEValueExpr* item = list->GetChild(i)->GetAsValueExpr();
             // A negation answers with its operand's column description, which
             // names the operand, not the expression: it is named here too.
-            if (!item->GetColumnMetadata()->m_unnamed && (AE_NT_VX_NEGATE != item->GetNodeType()))
+            if (!AEColumn::IsDescribedUnnamed(item) && (AE_NT_VX_NEGATE != item->GetNodeType()))
             {
                 continue;
             }

@@ -2,6 +2,9 @@
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
 
 #include "SQLEngine/AETree/AEQueryScope.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
@@ -54,6 +57,9 @@ namespace SQLEngine
         // over; kept past a replaced operand they would read freed columns.
         std::vector<quarn_wstring> names;
         GetColumnNames(names);
+        m_builtColumns.clear();
+        m_builtNames.clear();
+        m_builtUnnamed.clear();
         AEUnaryNamedRelationalExprBase::SetOperand(std::move(in_operand));
         if (!names.empty())
         {
@@ -107,6 +113,56 @@ namespace SQLEngine
     }
 
     DSI::IColumn* AESubQuery::GetBaseColumn(quarn_uint16 in_column) { return GetPresentOperand()->GetColumn(in_column); }
+
+    void AESubQuery::KeepBuiltColumnNames()
+    {
+        m_builtColumns.clear();
+        m_builtNames.clear();
+        m_builtUnnamed.clear();
+        AERelationalExpr* operand = GetPresentOperand();
+        const quarn_uint16 count = operand->GetColumnCount();
+        AEValueList* list = (AE_NT_RX_PROJECT == operand->GetNodeType()) ? operand->GetAsProject()->GetProjectionList() : nullptr;
+        std::vector<const DSI::IColumn*> columns(count);
+        std::vector<quarn_wstring> names(count);
+        std::vector<bool> unnamed(count);
+        for (quarn_uint16 i = 0; i < count; ++i)
+        {
+            columns[i] = operand->GetColumn(i);
+            operand->GetColumn(i)->GetName(names[i]);
+            unnamed[i] = (nullptr != list) ? AEColumn::IsDescribedUnnamed(list->GetChild(i)->GetAsValueExpr())
+                                           : operand->GetColumn(i)->GetColumnMetadata()->m_unnamed;
+        }
+        m_builtColumns = std::move(columns);
+        m_builtNames = std::move(names);
+        m_builtUnnamed = std::move(unnamed);
+    }
+
+    bool AESubQuery::IsKeptColumn(quarn_uint16 in_column) const
+    {
+        return !HasColumnNames() && (in_column < m_builtColumns.size()) &&
+               (in_column < GetPresentOperand()->GetColumnCount()) &&
+               (GetPresentOperand()->GetColumn(in_column) == m_builtColumns[in_column]);
+    }
+
+    bool AESubQuery::GetBuiltColumnName(quarn_uint16 in_column, quarn_wstring& out_name) const
+    {
+        if (!IsKeptColumn(in_column))
+        {
+            return false;
+        }
+        out_name = m_builtNames[in_column];
+        return true;
+    }
+
+    bool AESubQuery::GetBuiltColumnUnnamed(quarn_uint16 in_column, bool& out_unnamed) const
+    {
+        if (!IsKeptColumn(in_column))
+        {
+            return false;
+        }
+        out_unnamed = m_builtUnnamed[in_column];
+        return true;
+    }
 
     bool AESubQuery::IsInFromClause() const { return AE_QS_FROM == m_clause; }
 

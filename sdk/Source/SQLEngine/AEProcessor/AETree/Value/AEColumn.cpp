@@ -3,6 +3,7 @@
 
 #include "SQLEngine/AETree/Relational/AEJoin.h"
 #include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/Value/IMaterializedColumnSource.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
@@ -197,7 +198,45 @@ namespace
     quarn_int32 AEColumn::GetSearchable() { return GetSourceColumn()->GetSearchable(); }
     void AEColumn::GetLabel(quarn_wstring& out_label) { GetNamingColumn()->GetLabel(out_label); }
     quarn_wstring AEColumn::GetBaseColumnName() { return GetSourceColumn()->GetBaseColumnName(); }
-    void AEColumn::GetName(quarn_wstring& out_name) { GetNamingColumn()->GetName(out_name); }
+    void AEColumn::GetName(quarn_wstring& out_name)
+    {
+        const AESubQuery* derived = GetNamedDerivedTable();
+        if ((nullptr != derived) && derived->GetBuiltColumnName(m_colInfo.GetColNum(), out_name))
+        {
+            return;
+        }
+        GetNamingColumn()->GetName(out_name);
+    }
+
+    const AESubQuery* AEColumn::GetNamedDerivedTable() const
+    {
+        if (!m_hasNamedRelation || (AE_NT_RX_SUBQUERY != m_colInfo.GetNamedRelationalExpr()->GetNodeType()))
+        {
+            return nullptr;
+        }
+        return m_colInfo.GetNamedRelationalExpr()->GetAsSubQuery();
+    }
+
+    bool AEColumn::IsDescribedUnnamed()
+    {
+        // The same source as GetSourceColumn: a materialized column first.
+        IMaterializedColumnSource* materialized = m_colInfo.GetMaterializedColumnSource();
+        const bool isMaterialized = (nullptr != materialized) && materialized->DescribesColumns() &&
+                                    (QR_INVALID_COLUMN_NUMBER != m_colInfo.GetMaterializedColNum());
+        const AESubQuery* derived = isMaterialized ? nullptr : GetNamedDerivedTable();
+        bool unnamed = false;
+        if ((nullptr != derived) && derived->GetBuiltColumnUnnamed(m_colInfo.GetColNum(), unnamed))
+        {
+            return unnamed;
+        }
+        return GetColumnMetadata()->m_unnamed;
+    }
+
+    bool AEColumn::IsDescribedUnnamed(AEValueExpr* in_value)
+    {
+        return (AE_NT_VX_COLUMN == in_value->GetNodeType()) ? in_value->GetAsColumn()->IsDescribedUnnamed()
+                                                            : in_value->GetColumnMetadata()->m_unnamed;
+    }
     quarn_wstring AEColumn::GetBaseTableName() { return GetSourceColumn()->GetBaseTableName(); }
     void AEColumn::GetTableName(quarn_wstring& out_name) { GetNamingColumn()->GetTableName(out_name); }
     void AEColumn::GetCatalogName(quarn_wstring& out_name) { GetNamingColumn()->GetCatalogName(out_name); }
