@@ -101,6 +101,11 @@ namespace
 
 TEST(QueryTimeoutCancelTest, ACancelPendingAsTheScopeWaitsForItsExpiryActsAfterTheScope)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The cancel's forced unwind leaves the frames it passed poisoned, and the
+    // sanitizer's own end of the thread then writes there and reports it.
+    GTEST_SKIP() << "a thread ended by pthread_cancel does not survive the address sanitizer's run-time";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(RunChild(), ::testing::ExitedWithCode(0), "");
 }
