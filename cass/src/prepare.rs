@@ -50,16 +50,23 @@
 //! hears of the change at all (the other client's DROP, CREATE and prepare
 //! finish through another node while this session's control node has not
 //! applied the DROP yet).  So each prepare sends the text with a comment of
-//! its own before it (`tagged`): no other client, and no other prepare of
-//! this process, ever gives the node that id.  As the process prepares a
+//! its own before it (`Tag`): no other client, and no other prepare of
+//! this process, ever gives the node that id.  Each node a prepare asks
+//! gets a comment of its own too: a node asked first that answers late (a
+//! pause) may have a schema other than the node that answered first, and
+//! with the answer's id it would take the values bound for the answer's
+//! markers with its own.  As the process prepares a
 //! text once for all its sessions (and again only when its table changed,
 //! its statement was given up or went past the bounds of what is kept, or
 //! its first prepare was slow enough for a copy), that is one statement of
 //! a text on the nodes per process and version of its table.  The node
-//! forgets the statement once its table changes and answers UNPREPARED; the
-//! crate then prepares the same text again on that connection, and the
-//! copy in `vendor/scylla` refuses to send values bound for markers that
-//! changed.
+//! forgets the statement once its table changes and answers UNPREPARED, as
+//! a node that did not give the answer does; the crate then prepares the
+//! same text again on that connection, and the copy in `vendor/scylla`
+//! first asks the node for its markers under another comment and refuses
+//! to send values bound for markers that differ, without giving the node
+//! the statement's id (a node that held the id with other markers would
+//! take every execution of it that reaches it meanwhile).
 //! For the same reason a statement with markers is not sent to the other
 //! nodes in the background: a node whose schema is not yet (or no longer)
 //! the first node's would take the id with other markers, and the
@@ -70,7 +77,8 @@
 //! changed.  The check prepares the text under a second comment, made once
 //! for the statement: an event that changed nothing of the table (a type or
 //! a function made in the keyspace, its replication altered) leaves no new
-//! statement on the node, only, once, the check's own.
+//! statement on the node, only, once, the check's own (one for each node
+//! the check's prepares asked).
 
 use std::collections::HashMap;
 use std::hash::{BuildHasher, Hasher};
@@ -406,11 +414,52 @@ impl Cache {
     }
 }
 
-/// The comment put before a text the node is asked to prepare: one that no
-/// other prepare anywhere sends (a number drawn at random once per process,
-/// and the count of the process's prepares).  A comment that ends before the
-/// text begins leaves every text as it was, whatever comments it has itself.
-pub(crate) fn tag() -> String {
+/// The comments a prepare puts before the text it sends, one for each of
+/// its attempts (each node it asks): made of a number drawn at random once
+/// per process and the count of the process's prepares, so that no other
+/// prepare anywhere sends them, and the attempt's number, so that a node
+/// asked that did not give the answer holds no statement of the answer's
+/// id (see `Session::prepare_on_coordinator`).  A comment that ends before
+/// the text begins leaves every text as it was, whatever comments it has
+/// itself.
+pub(crate) struct Tag(String);
+
+impl Tag {
+    /// Attempt `k`'s comment; those of the first thousand attempts have
+    /// one length, which a node's count of columns is mended by.
+    pub fn comment(&self, k: usize) -> String {
+        format!("/* {}.{k:03} */", self.0)
+    }
+
+    /// The text attempt `k` sends.
+    pub fn text(&self, k: usize, text: &str) -> String {
+        format!("{} {text}", self.comment(k))
+    }
+
+    /// `message` without any comment of this tag and the space after it.
+    fn strip(&self, message: &str) -> String {
+        let opening = format!("/* {}.", self.0);
+        let mut out = String::with_capacity(message.len());
+        let mut rest = message;
+        while let Some(at) = rest.find(&opening) {
+            out.push_str(&rest[..at]);
+            match rest[at..].find(" */") {
+                Some(end) => {
+                    let after = &rest[at + end + " */".len()..];
+                    rest = after.strip_prefix(' ').unwrap_or(after);
+                }
+                None => {
+                    out.push_str(&rest[at..]);
+                    rest = "";
+                }
+            }
+        }
+        out.push_str(rest);
+        out
+    }
+}
+
+pub(crate) fn tag() -> Tag {
     static PROCESS: OnceLock<u64> = OnceLock::new();
     static PREPARES: AtomicU64 = AtomicU64::new(0);
     let process = *PROCESS.get_or_init(|| {
@@ -420,25 +469,19 @@ pub(crate) fn tag() -> String {
         h.finish()
     });
     let n = PREPARES.fetch_add(1, Ordering::Relaxed);
-    format!("/* q{process:016x}.{n} */")
+    Tag(format!("q{process:016x}.{n}"))
 }
 
-/// The text the node is asked to prepare, and the comment put before it.
-pub fn tagged(text: &str) -> (String, String) {
-    let tag = tag();
-    (format!("{tag} {text}"), tag)
-}
-
-/// The failure of a prepare of `tagged(text)` in the user's words: the
+/// The failure of a prepare of `tag`'s texts in the user's words: the
 /// node's message quotes the text it parsed and counts the position of a
 /// syntax error on the first line from the comment's start; without the
 /// comment, and counted from the user's text.
-fn untagged(mut f: Failure, tag: &str) -> Failure {
-    if !f.message.contains(tag) && !f.message.contains("line 1:") {
+fn untagged(mut f: Failure, tag: &Tag) -> Failure {
+    let mut message = tag.strip(&f.message);
+    if message == f.message && !message.contains("line 1:") {
         return f;
     }
-    let mut message = f.message.replace(&format!("{tag} "), "").replace(tag, "");
-    let shift = tag.len() + 1;
+    let shift = tag.comment(0).len() + 1;
     let mut out = String::with_capacity(message.len());
     while let Some(at) = message.find("line 1:") {
         let digits_from = at + "line 1:".len();
@@ -482,8 +525,8 @@ pub async fn recheck(session: &Session, p: &CassPrepared) -> Result<(), Failure>
     // Only the markers are wanted: the prepares on the other nodes are not
     // sent.
     let tag = p.recheck_tag();
-    let text = format!("{tag} {}", p.text);
-    let fresh = match session.prepare_on_coordinator(Statement::new(text), SPECULATIVE_DELAY).await {
+    let attempt_text = |k| tag.text(k, &p.text);
+    let fresh = match session.prepare_on_coordinator(Statement::new(p.text.clone()), SPECULATIVE_DELAY, &attempt_text).await {
         Ok((fresh, _others)) => fresh,
         Err(_) if !own_keyspace => return Ok(()),
         Err(e) => return Err(untagged(prepare_failure(&e), tag)),
@@ -607,9 +650,10 @@ async fn prepare_now(
     background_limit: Duration,
 ) -> Result<Arc<CassPrepared>, Failure> {
     let events = scylla::cluster::metadata::schema_change_events();
-    let (text, tag) = tagged(&key.1);
+    let tag = tag();
+    let attempt_text = |k| tag.text(k, &key.1);
     let (statement, others) = session
-        .prepare_on_coordinator(Statement::new(text), SPECULATIVE_DELAY)
+        .prepare_on_coordinator(Statement::new(key.1.clone()), SPECULATIVE_DELAY, &attempt_text)
         .await
         .map_err(|e| untagged(prepare_failure(&e), &tag))?;
     // A statement with markers goes to no other node now: one whose schema

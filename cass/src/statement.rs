@@ -47,12 +47,12 @@ pub struct CassPrepared {
     /// unqualified table name of the text is that keyspace's.
     pub keyspace: Option<String>,
     /// The text as the application gave it (the node's statement has a
-    /// comment of the session's before it, see `prepare::tagged`).
+    /// comment of the session's before it, see `prepare::Tag`).
     pub text: String,
     /// The comment the text is checked under after a schema change (see
     /// `prepare::recheck`): one for the statement, however often it is
     /// checked.
-    recheck_tag: OnceLock<String>,
+    recheck_tag: OnceLock<crate::prepare::Tag>,
 }
 
 impl CassPrepared {
@@ -76,7 +76,7 @@ impl CassPrepared {
         })
     }
 
-    pub fn recheck_tag(&self) -> &str {
+    pub(crate) fn recheck_tag(&self) -> &crate::prepare::Tag {
         self.recheck_tag.get_or_init(crate::prepare::tag)
     }
 

@@ -311,20 +311,25 @@ fn a_request_given_up_on_ends_when_its_future_is_freed() {
 }
 
 /// The text a prepare sends is the application's after a comment of its
-/// own, a new one at each prepare (so no other prepare gives the node the
-/// same id), closed before the text begins whatever the text holds.
+/// own, a new one at each prepare and at each attempt of it (so no other
+/// prepare, and no other node asked, gives a node the same id), all of one
+/// length, closed before the text begins whatever the text holds.
 #[test]
-fn each_prepare_sends_its_own_comment_before_the_text() {
+fn each_attempt_of_a_prepare_sends_its_own_comment_before_the_text() {
     let texts = ["INSERT INTO ks.t (k) VALUES (?)", "SELECT * FROM t -- to the line's end", "/* its own */ SELECT 1", "*/ SELECT '/*'"];
     let mut seen = std::collections::HashSet::new();
     for text in texts {
         for _ in 0..2 {
-            let (sent, tag) = prepare::tagged(text);
-            assert_eq!(sent, format!("{tag} {text}"));
-            let (comment, rest) = sent.split_once("*/ ").expect("a comment first");
-            assert!(comment.starts_with("/* ") && !comment[2..].contains("/*") && !comment.contains('\n'), "{sent}");
-            assert_eq!(rest, text);
-            assert!(seen.insert(sent.clone()), "{sent} was sent before");
+            let tag = prepare::tag();
+            for k in [0, 1, 2, 999] {
+                let sent = tag.text(k, text);
+                assert_eq!(sent, format!("{} {text}", tag.comment(k)));
+                assert_eq!(tag.comment(k).len(), tag.comment(0).len(), "{sent}");
+                let (comment, rest) = sent.split_once("*/ ").expect("a comment first");
+                assert!(comment.starts_with("/* ") && !comment[2..].contains("/*") && !comment.contains('\n'), "{sent}");
+                assert_eq!(rest, text);
+                assert!(seen.insert(sent.clone()), "{sent} was sent before");
+            }
         }
     }
 }
@@ -485,4 +490,129 @@ fn a_statement_the_node_keeps_forgetting_is_prepared_again_a_bounded_number_of_t
         cass_prepared_free(prepared);
         free_session(connected);
     }
+}
+
+/// Every node of the cluster, the one at `0` first.
+#[derive(Debug)]
+struct First(std::net::IpAddr);
+
+impl First {
+    fn nodes<'a>(&self, cluster: &'a scylla::cluster::ClusterState) -> Vec<scylla::cluster::NodeRef<'a>> {
+        let mut nodes: Vec<_> = cluster.get_nodes_info().iter().collect();
+        nodes.sort_by_key(|n| n.address.ip() != self.0);
+        nodes
+    }
+}
+
+impl scylla::policies::load_balancing::LoadBalancingPolicy for First {
+    fn pick<'a>(
+        &'a self,
+        _: &'a scylla::policies::load_balancing::RoutingInfo,
+        cluster: &'a scylla::cluster::ClusterState,
+    ) -> Option<(scylla::cluster::NodeRef<'a>, Option<scylla::routing::Shard>)> {
+        self.nodes(cluster).into_iter().next().map(|n| (n, None))
+    }
+    fn fallback<'a>(
+        &'a self,
+        _: &'a scylla::policies::load_balancing::RoutingInfo,
+        cluster: &'a scylla::cluster::ClusterState,
+    ) -> scylla::policies::load_balancing::FallbackPlan<'a> {
+        Box::new(self.nodes(cluster).into_iter().map(|n| (n, None)))
+    }
+    fn name(&self) -> String {
+        format!("First({})", self.0)
+    }
+}
+
+fn first(ip: &str) -> scylla::client::execution_profile::ExecutionProfileHandle {
+    scylla::client::execution_profile::ExecutionProfile::builder()
+        .load_balancing_policy(Arc::new(First(ip.parse().unwrap())))
+        .request_timeout(Some(Duration::from_secs(5)))
+        .build()
+        .into_handle()
+}
+
+/// One prepare, two nodes with different markers for it: node 1 (its table
+/// made again, an int where node 2 still has text) is asked first and is
+/// paused, so node 2 gives the answer after the delay, and node 1 takes its
+/// own attempt, late, once it is back.  An execution of the answer and a
+/// batch of it, sent to node 1 (each twice: what the first did there must
+/// not let the second through), are refused as their markers changed, and
+/// node 1 never takes a value nor holds the answer's id; the cached
+/// statement is refused as outdated from then on.  Node 2 takes the same
+/// execution as the text it was bound for.
+#[tokio::test(flavor = "multi_thread", worker_threads = 2)]
+async fn a_node_whose_markers_differ_from_the_answer_takes_no_value() {
+    let one = scripted::start_node("127.0.0.1:0").await;
+    let two = scripted::start_node(&format!("127.0.0.2:{}", one.port)).await;
+    one.marker_type.store(scripted::INT, Ordering::SeqCst);
+    two.marker_type.store(scripted::TEXT, Ordering::SeqCst);
+    let session = scylla::client::session_builder::SessionBuilder::new()
+        .known_node(format!("127.0.0.1:{}", one.port))
+        .fetch_schema_metadata(false)
+        .connection_timeout(Duration::from_secs(2))
+        .default_execution_profile_handle(first("127.0.0.1"))
+        .build()
+        .await
+        .expect("a session on the scripted nodes");
+    let until = Instant::now() + Duration::from_secs(5);
+    while !connected(&session, "127.0.0.2") {
+        assert!(Instant::now() < until, "the peer had no connection");
+        tokio::time::sleep(Duration::from_millis(50)).await;
+    }
+
+    one.paused.store(true, Ordering::SeqCst);
+    let cache = prepare::Cache::default();
+    let text = "INSERT INTO ks.marked (a) VALUES (?)";
+    let prepared = tokio::time::timeout(Duration::from_secs(3), prepare::prepare(&cache, &session, text, Duration::from_secs(5)))
+        .await
+        .expect("the prepare waited for the paused node")
+        .unwrap_or_else(|f| panic!("{}", f.message));
+    one.paused.store(false, Ordering::SeqCst);
+    let specs = prepared.statement.get_variable_col_specs();
+    assert_eq!(specs.len(), 1);
+    assert_eq!(*specs.get_by_index(0).unwrap().typ(), scylla::frame::response::result::ColumnType::Native(scylla::frame::response::result::NativeType::Text), "node 2 gave the answer");
+    assert_eq!(one.known.lock().unwrap().len(), 1, "node 1 took its own attempt");
+    let id = prepared.statement.get_id().to_vec();
+
+    let value = ("4010",);
+    let mut batch = scylla::statement::batch::Batch::new(scylla::statement::batch::BatchType::Unlogged);
+    batch.append_statement(prepared.statement.clone());
+    for what in ["execution", "batch", "execution", "batch"] {
+        let runs = one.marked_runs.load(Ordering::SeqCst);
+        let outcome = match what {
+            "execution" => session.execute_unpaged(&prepared.statement, value).await.map(drop),
+            _ => session.batch(&batch, (value,)).await.map(drop),
+        };
+        match outcome {
+            Err(scylla::errors::ExecutionError::LastAttemptError(scylla::errors::RequestAttemptError::RepreparedMarkersChanged { .. })) => {}
+            other => panic!("{what} on node 1: {other:?}"),
+        }
+        assert!(one.marked_runs.load(Ordering::SeqCst) > runs, "{what} never reached node 1");
+        assert!(one.stored.lock().unwrap().is_empty(), "{what}: node 1 took {:?}", one.stored.lock().unwrap());
+        assert!(!one.known.lock().unwrap().contains_key(&id), "{what}: node 1 was given the answer's id");
+    }
+    assert!(two.stored.lock().unwrap().is_empty(), "node 2 was sent what went to node 1");
+
+    // Through the library's own execution: refused with the code a changed
+    // table has, and the statement given up.
+    let request = Request {
+        kind: Kind::Prepared(prepared.clone()),
+        values: vec![Some(crate::serialize::Value::Str(b"4010".to_vec()))],
+        page_size: 0,
+        paging_state: Default::default(),
+        options: Default::default(),
+        tracing: false,
+    };
+    match crate::session::run_request(&session, &request).await {
+        Err(f) => assert_eq!(f.code, crate::error::CASS_ERROR_LIB_TABLE_CHANGED, "{}", f.message),
+        Ok(_) => panic!("node 1 took the library's execution"),
+    }
+    assert!(prepared.is_outdated(), "the statement is still handed out");
+    assert!(one.stored.lock().unwrap().is_empty(), "node 1 took {:?}", one.stored.lock().unwrap());
+
+    let mut on_two = prepared.statement.clone();
+    on_two.set_execution_profile_handle(Some(first("127.0.0.2")));
+    session.execute_unpaged(&on_two, value).await.expect("node 2 took the execution");
+    assert_eq!(*two.stored.lock().unwrap(), vec![(scripted::TEXT, b"4010".to_vec())]);
 }

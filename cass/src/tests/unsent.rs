@@ -80,11 +80,19 @@ fn unsent_only_when_no_attempt_went_out() {
 /// without markers, counting those apart; the system_schema tables are
 /// empty.  A statement whose text says "forgotten" it prepares and then
 /// never knows: each execution of it, alone or in a batch, is answered
-/// UNPREPARED (and counted with the QUERY frames).  While `paused` it holds every answer back, as a node whose
-/// process is stopped.
+/// UNPREPARED (and counted with the QUERY frames).  A text that says
+/// "marked" is a statement of one marker of the type the node's table has
+/// (`marker_type`), whose id is made from the text, as a node's is: the node
+/// knows it from its prepare on, and takes the value of each execution of
+/// it, alone or in a batch, as its table's type (`stored`); an execution of
+/// an id it does not know is answered UNPREPARED.  While `paused` it holds
+/// every answer back, as a node whose process is stopped (what it was sent
+/// meanwhile it has taken already).
 pub(super) mod scripted {
-    use std::sync::atomic::{AtomicBool, AtomicUsize, Ordering};
-    use std::sync::Arc;
+    use std::collections::HashMap;
+    use std::hash::Hasher;
+    use std::sync::atomic::{AtomicBool, AtomicU16, AtomicUsize, Ordering};
+    use std::sync::{Arc, Mutex};
 
     use tokio::io::{AsyncReadExt, AsyncWriteExt};
     use tokio::net::{TcpListener, TcpStream};
@@ -96,7 +104,8 @@ pub(super) mod scripted {
     const LIST: u16 = 0x0020;
     const MAP: u16 = 0x0021;
     const BOOLEAN: u16 = 0x0004;
-    const INT: u16 = 0x0009;
+    pub const INT: u16 = 0x0009;
+    pub const TEXT: u16 = VARCHAR;
 
     fn short(out: &mut Vec<u8>, v: u16) {
         out.extend_from_slice(&v.to_be_bytes());
@@ -202,6 +211,8 @@ pub(super) mod scripted {
             5
         } else if text.contains("forgotten") {
             6
+        } else if text.contains("marked") {
+            7
         } else if let Some(i) = SCHEMA_READS.iter().position(|t| text.contains(&format!("{t} ")) || text.ends_with(t)) {
             10 + i as u8
         } else {
@@ -282,8 +293,55 @@ pub(super) mod scripted {
         }
     }
 
+    /// The id of a "marked" text: eight bytes of a hash of it.
+    fn marked_id(text: &str) -> Vec<u8> {
+        let mut h = std::hash::DefaultHasher::new();
+        h.write(text.as_bytes());
+        h.finish().to_be_bytes().to_vec()
+    }
+
+    /// A "marked" statement prepared: its id and one marker, `a`, of `ty`.
+    fn marked_prepared(id: &[u8], ty: u16) -> Vec<u8> {
+        let mut out = Vec::new();
+        int(&mut out, 4);
+        short(&mut out, id.len() as u16);
+        out.extend_from_slice(id);
+        int(&mut out, 1); // the global table spec
+        int(&mut out, 1);
+        int(&mut out, 0); // no partition key
+        string(&mut out, "ks");
+        string(&mut out, "marked");
+        string(&mut out, "a");
+        short(&mut out, ty);
+        int(&mut out, 4); // result metadata: none
+        int(&mut out, 0);
+        out
+    }
+
+    /// An execution of the "marked" statement `id`, whose values (their
+    /// count, then each) begin at `values`: taken when the node knows the
+    /// id, else UNPREPARED.
+    fn run_marked(id: &[u8], body: &[u8], values: usize, node: &Node) -> (u8, Vec<u8>) {
+        node.marked_runs.fetch_add(1, Ordering::SeqCst);
+        let Some(&ty) = node.known.lock().unwrap().get(id) else {
+            let mut out = Vec::new();
+            int(&mut out, 0x2500);
+            string(&mut out, "Prepared query not found");
+            short(&mut out, id.len() as u16);
+            out.extend_from_slice(id);
+            return (0x00, out);
+        };
+        let len = i32::from_be_bytes(body[values + 2..values + 6].try_into().unwrap()) as usize;
+        node.stored.lock().unwrap().push((ty, body[values + 6..values + 6 + len].to_vec()));
+        let mut out = Vec::new();
+        int(&mut out, 1); // VOID
+        (0x08, out)
+    }
+
     /// The answer to one request frame: (opcode, body).
-    fn answer(opcode: u8, body: &[u8], port: u16, queries: &AtomicUsize, prepares: &AtomicUsize) -> (u8, Vec<u8>) {
+    fn answer(opcode: u8, body: &[u8], node: &Node) -> (u8, Vec<u8>) {
+        let (port, queries, prepares) = (node.port, &*node.queries, &*node.prepares);
+        let id_len = |at: usize| body.get(at..at + 2).map_or(0, |b| u16::from_be_bytes([b[0], b[1]]) as usize);
         match opcode {
             0x05 => {
                 // OPTIONS: SUPPORTED
@@ -300,6 +358,14 @@ pub(super) mod scripted {
             // QUERY, and PREPARE then EXECUTE (the session's reads of the
             // system tables are prepared, with the kind of text as the id).
             0x07 => run(kind(&long_string(body)), port, queries),
+            0x09 if kind(&long_string(body)) == 7 => {
+                let text = long_string(body);
+                let id = marked_id(&text);
+                let ty = node.marker_type.load(Ordering::SeqCst);
+                node.known.lock().unwrap().insert(id.clone(), ty);
+                node.marked_texts.lock().unwrap().push(text);
+                (0x08, marked_prepared(&id, ty))
+            }
             0x09 => {
                 let kind = kind(&long_string(body));
                 if kind == 3 || kind == 6 {
@@ -316,8 +382,13 @@ pub(super) mod scripted {
                 int(&mut out, 0);
                 (0x08, out)
             }
+            // EXECUTE of a "marked" statement: its id, the consistency and
+            // the flags, then the values.
+            0x0A if id_len(0) == 8 => run_marked(&body[2..10], body, 13, node),
             0x0A => run(body[2], port, queries),
-            // BATCH of one prepared statement: type, count, kind 1, its id.
+            // BATCH of one prepared statement: type, count, kind 1, its id
+            // (and its values).
+            0x0D if body.len() > 14 && body[3] == 1 && id_len(4) == 8 => run_marked(&body[6..14], body, 14, node),
             0x0D if body.len() > 6 && body[3] == 1 => run(body[6], port, queries),
             _ => {
                 let mut out = Vec::new();
@@ -336,7 +407,7 @@ pub(super) mod scripted {
             if socket.read_exact(&mut body).await.is_err() {
                 return;
             }
-            let (opcode, out) = answer(header[4], &body, node.port, &node.queries, &node.prepares);
+            let (opcode, out) = answer(header[4], &body, &node);
             let asked = if header[4] == 0x07 { kind(&long_string(&body)) } else { 0 };
             if asked == 8 {
                 node.versions.fetch_add(1, Ordering::SeqCst);
@@ -372,10 +443,17 @@ pub(super) mod scripted {
         (node.port, node.queries, node.paused)
     }
 
+    /// A value a node took: the type it took it as, and its bytes.
+    pub type Taken = (u16, Vec<u8>);
+
     /// A scripted node: its port, its counts of QUERY and of PREPARE
     /// frames (the session's own reads of system tables left out) and of
     /// the reads of its schema version, the switch that pauses it, and the
-    /// one that closes the next connection to answer a schema change.
+    /// one that closes the next connection to answer a schema change; and
+    /// of "marked" statements the type of its table's marker, the ids it
+    /// knows (with the marker's type when it was prepared), the texts it was
+    /// asked to prepare, how many executions of them it was sent and the
+    /// values it took (with the type it took each as).
     #[derive(Clone)]
     pub struct Node {
         pub port: u16,
@@ -384,6 +462,11 @@ pub(super) mod scripted {
         pub paused: Arc<AtomicBool>,
         pub versions: Arc<AtomicUsize>,
         pub close_after_change: Arc<AtomicBool>,
+        pub marker_type: Arc<AtomicU16>,
+        pub known: Arc<Mutex<HashMap<Vec<u8>, u16>>>,
+        pub marked_texts: Arc<Mutex<Vec<String>>>,
+        pub marked_runs: Arc<AtomicUsize>,
+        pub stored: Arc<Mutex<Vec<Taken>>>,
     }
 
     pub async fn start_node(addr: &str) -> Node {
@@ -395,6 +478,11 @@ pub(super) mod scripted {
             paused: Arc::new(AtomicBool::new(false)),
             versions: Arc::new(AtomicUsize::new(0)),
             close_after_change: Arc::new(AtomicBool::new(false)),
+            marker_type: Arc::new(AtomicU16::new(INT)),
+            known: Arc::default(),
+            marked_texts: Arc::default(),
+            marked_runs: Arc::default(),
+            stored: Arc::default(),
         };
         let served = node.clone();
         tokio::spawn(async move {
