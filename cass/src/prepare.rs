@@ -504,7 +504,7 @@ fn untagged(mut f: Failure, tag: &Tag) -> Failure {
 /// statement is refused (and given up) if they changed.  The text is
 /// prepared under the statement's second comment, the same at every check
 /// (the statement's id on the node is not touched, and the check's is one
-/// statement on the node however many events there are), and resolves
+/// statement on each node asked however many events there are), and resolves
 /// against the session's keyspace: where that is
 /// no longer the statement's and the text then names another table (or none
 /// the node knows), the answer says nothing about the statement's own
