@@ -571,7 +571,8 @@ async fn a_node_whose_markers_differ_from_the_answer_takes_no_value() {
     one.paused.store(false, Ordering::SeqCst);
     let specs = prepared.statement.get_variable_col_specs();
     assert_eq!(specs.len(), 1);
-    assert_eq!(*specs.get_by_index(0).unwrap().typ(), scylla::frame::response::result::ColumnType::Native(scylla::frame::response::result::NativeType::Text), "node 2 gave the answer");
+    use scylla::frame::response::result::{ColumnType, NativeType};
+    assert_eq!(*specs.get_by_index(0).unwrap().typ(), ColumnType::Native(NativeType::Text), "node 2 gave the answer");
     assert_eq!(one.known.lock().unwrap().len(), 1, "node 1 took its own attempt");
     let id = prepared.statement.get_id().to_vec();
 
