@@ -6,7 +6,8 @@
 // makes has a name of its own, dropped at the next change.  The figures are the memory the
 // process keeps per change and connection over CHANGES changes, after
 // WARM_UP of them: "resident_KB_per_change" (/proc/self/statm) and
-// "heap_KB_per_change" (the C library's heap).  The driver library is loaded
+// "heap_KB_per_change" (the C library's heap), each the least of a few
+// readings a moment apart at both ends.  The driver library is loaded
 // directly; QUARN_BENCH_LIBRARY names another build's.
 #include <benchmark/benchmark.h>
 
@@ -172,7 +173,7 @@ namespace
                     break;
                 }
             }
-            const QuarnBench::ProcessMemory before = QuarnBench::ProcessMemory::Now();
+            const QuarnBench::ProcessMemory before = QuarnBench::ProcessMemory::Settled();
             for (int i = 0; i < changes; ++i)
             {
                 if (!change(client))
@@ -181,7 +182,7 @@ namespace
                     break;
                 }
             }
-            const QuarnBench::ProcessMemory after = QuarnBench::ProcessMemory::Now();
+            const QuarnBench::ProcessMemory after = QuarnBench::ProcessMemory::Settled();
             const double per = static_cast<double>(changes) * count * 1024.0;
             io_state.counters["resident_KB_per_change"] = (after.m_residentBytes - before.m_residentBytes) / per;
             io_state.counters["heap_KB_per_change"] = (after.m_heapBytes - before.m_heapBytes) / per;
