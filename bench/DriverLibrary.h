@@ -70,4 +70,18 @@ namespace QuarnBench
         return std::string("DRIVER={Quarn Cassandra ODBC Driver};AuthMech=0;Host=")
              + Env("QUARN_TEST_CASSANDRA_HOST", "127.0.0.1") + ";Port=" + Env("QUARN_TEST_CASSANDRA_PORT", "9042");
     }
+
+    /// An ODBC 3 environment and a connection of it to the local node, made
+    /// with the functions of in_api (any struct with m_alloc, m_setEnvAttr
+    /// and m_connect); false when the connect fails.
+    template <typename Api>
+    bool ConnectToNode(const Api& in_api, SQLHANDLE& out_env, SQLHANDLE& out_dbc)
+    {
+        in_api.m_alloc(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &out_env);
+        in_api.m_setEnvAttr(out_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        in_api.m_alloc(SQL_HANDLE_DBC, out_env, &out_dbc);
+        std::string text = NodeConnectionString();
+        return SQL_SUCCEEDED(in_api.m_connect(out_dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
+                                              nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
+    }
 }

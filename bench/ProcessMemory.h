@@ -3,8 +3,11 @@
 // included), for the figures of memory kept per operation.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <malloc.h>
+#include <thread>
 #include <unistd.h>
 
 namespace QuarnBench
@@ -31,6 +34,24 @@ namespace QuarnBench
             const struct mallinfo2 info = ::mallinfo2();
             memory.m_heapBytes = static_cast<double>(info.uordblks + info.hblkhd);
             return memory;
+        }
+
+        /// The least of in_samples readings in_apart from each other: what
+        /// the process keeps, without what its background threads (a
+        /// schema read, a node's answer) hold for a moment as one reading
+        /// is taken.
+        static ProcessMemory Settled(int in_samples = 5,
+                                     std::chrono::milliseconds in_apart = std::chrono::milliseconds(200))
+        {
+            ProcessMemory least = Now();
+            for (int i = 1; i < in_samples; ++i)
+            {
+                std::this_thread::sleep_for(in_apart);
+                const ProcessMemory now = Now();
+                least.m_residentBytes = std::min(least.m_residentBytes, now.m_residentBytes);
+                least.m_heapBytes = std::min(least.m_heapBytes, now.m_heapBytes);
+            }
+            return least;
         }
     };
 }

@@ -51,12 +51,7 @@ namespace
         SQLHANDLE env = SQL_NULL_HANDLE;
         SQLHANDLE dbc = SQL_NULL_HANDLE;
         SQLHANDLE stmt = SQL_NULL_HANDLE;
-        api.m_alloc(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-        api.m_setEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        api.m_alloc(SQL_HANDLE_DBC, env, &dbc);
-        std::string text = QuarnBench::NodeConnectionString();
-        if (!SQL_SUCCEEDED(api.m_connect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr, 0,
-                                         nullptr, SQL_DRIVER_NOPROMPT)))
+        if (!QuarnBench::ConnectToNode(api, env, dbc))
         {
             io_state.SkipWithError("no node to connect to");
             return;

@@ -2,10 +2,12 @@
 // and 4 connections, each running a statement on a table after every change
 // (a SELECT of the fixture's quarn_fixture.floats, read to its end), while
 // python3-cassandra (schema_churn_client.py) makes and drops a table of its
-// own keyspace, one change at a time.  The figures are the memory the
+// own keyspace, one change at a time; in the "distinct" runs each table it
+// makes has a name of its own, dropped at the next change.  The figures are the memory the
 // process keeps per change and connection over CHANGES changes, after
 // WARM_UP of them: "resident_KB_per_change" (/proc/self/statm) and
-// "heap_KB_per_change" (the C library's heap).  The driver library is loaded
+// "heap_KB_per_change" (the C library's heap), each the least of a few
+// readings a moment apart at both ends.  The driver library is loaded
 // directly; QUARN_BENCH_LIBRARY names another build's.
 #include <benchmark/benchmark.h>
 
@@ -32,7 +34,7 @@ namespace
     class OtherClient
     {
     public:
-        bool Start()
+        bool Start(bool in_distinctNames)
         {
             int toChild[2];
             int fromChild[2];
@@ -51,7 +53,7 @@ namespace
                 ::close(toChild[1]);
                 ::close(fromChild[0]);
                 ::execl("/usr/bin/python3", "python3", script.c_str(), host.c_str(), port.c_str(),
-                        static_cast<char*>(nullptr));
+                        in_distinctNames ? "distinct" : "same", static_cast<char*>(nullptr));
                 ::_exit(127);
             }
             ::close(toChild[0]);
@@ -98,7 +100,7 @@ namespace
         FILE* m_out = nullptr;
     };
 
-    void BM_SchemaChangesBesideLongLivedConnections(benchmark::State& io_state)
+    void SchemaChangesBesideLongLivedConnections(benchmark::State& io_state, bool in_distinctNames)
     {
         QuarnBench::DriverApi api;
         if (!api.BindFrom(QuarnBench::LoadDriver(QUARN_DRIVER_LIBRARY)))
@@ -157,7 +159,7 @@ namespace
         for (auto _ : io_state)
         {
             OtherClient client;
-            if (!client.Start())
+            if (!client.Start(in_distinctNames))
             {
                 io_state.SkipWithError("the other client (python3-cassandra) did not start");
                 break;
@@ -171,7 +173,7 @@ namespace
                     break;
                 }
             }
-            const QuarnBench::ProcessMemory before = QuarnBench::ProcessMemory::Now();
+            const QuarnBench::ProcessMemory before = QuarnBench::ProcessMemory::Settled();
             for (int i = 0; i < changes; ++i)
             {
                 if (!change(client))
@@ -180,11 +182,12 @@ namespace
                     break;
                 }
             }
-            const QuarnBench::ProcessMemory after = QuarnBench::ProcessMemory::Now();
+            const QuarnBench::ProcessMemory after = QuarnBench::ProcessMemory::Settled();
             const double per = static_cast<double>(changes) * count * 1024.0;
             io_state.counters["resident_KB_per_change"] = (after.m_residentBytes - before.m_residentBytes) / per;
             io_state.counters["heap_KB_per_change"] = (after.m_heapBytes - before.m_heapBytes) / per;
             io_state.counters["changes"] = changes;
+            io_state.counters["distinct_names"] = in_distinctNames ? changes / 2 : 0;
         }
         if (failed)
         {
@@ -198,6 +201,19 @@ namespace
         }
         api.m_free(SQL_HANDLE_ENV, env);
     }
+
+    void BM_SchemaChangesBesideLongLivedConnections(benchmark::State& io_state)
+    {
+        SchemaChangesBesideLongLivedConnections(io_state, false);
+    }
+
+    /// Each change makes or drops a table of a name not seen before: what
+    /// the process keeps per name is the figure (half the changes are
+    /// names).
+    void BM_DistinctTableNamesBesideLongLivedConnections(benchmark::State& io_state)
+    {
+        SchemaChangesBesideLongLivedConnections(io_state, true);
+    }
 }
 
 // One run each: the figure is the growth over the run, not a time.
@@ -205,6 +221,13 @@ BENCHMARK(BM_SchemaChangesBesideLongLivedConnections)
     ->ArgName("connections")
     ->Arg(1)
     ->Arg(4)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+BENCHMARK(BM_DistinctTableNamesBesideLongLivedConnections)
+    ->ArgName("connections")
+    ->Arg(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(1);

@@ -8,8 +8,8 @@
 use std::time::Duration;
 
 use scylla::cluster::metadata::{
-    cluster_changes_kept, event_source_kept, forget_event_source, last_schema_change_in, last_schema_change_of, name_event_source,
-    note_schema_change_event, note_schema_fetch,
+    cluster_changes_kept, cluster_names_kept, event_source_kept, forget_event_source, last_schema_change_in, last_schema_change_of,
+    name_event_source, note_schema_change_event, note_schema_fetch,
 };
 use scylla_cql::frame::response::event::{SchemaChangeEvent, SchemaChangeType};
 
@@ -78,6 +78,43 @@ fn schema_changes_are_counted_for_each_cluster() {
         assert_eq!(event_source_kept(source), (false, vec![]));
     }
     assert!(!cluster_changes_kept("events test: cluster a") && !cluster_changes_kept("events test: cluster b"));
+}
+
+/// Another client that makes and drops a table of a new name, over and
+/// over, beside a long-lived session: the names held stay bounded, and a
+/// name let go is never said to have changed before it did (a statement of
+/// it is checked again rather than trusted).
+#[test]
+fn the_names_held_stay_bounded() {
+    let source = u64::MAX - 10;
+    let cluster = "events test: many names";
+    name_event_source(source, cluster);
+    let change = |table: String, change_type| SchemaChangeEvent::TableChange {
+        change_type,
+        keyspace_name: "quarn_events_names".into(),
+        object_name: table,
+    };
+    let mut numbers = Vec::new();
+    let mut most = 0;
+    for i in 0..5000 {
+        let table = format!("t{i}");
+        note_schema_change_event(&change(table.clone(), SchemaChangeType::Created), source);
+        note_schema_change_event(&change(table.clone(), SchemaChangeType::Dropped), source);
+        let number = last_schema_change_in(source, "quarn_events_names", &table);
+        numbers.push((table, number));
+        most = most.max(cluster_names_kept(cluster));
+    }
+    assert!(most > 0 && most <= 1025, "the cluster held {most} names");
+    let last = numbers.last().map(|(_, n)| *n).unwrap_or(0);
+    for (table, dropped) in &numbers {
+        let now = last_schema_change_in(source, "quarn_events_names", table);
+        assert!(now >= *dropped && now <= last, "{table}: dropped at {dropped}, said to have changed at {now}");
+    }
+    // the latest names are still held as they were
+    let (table, dropped) = numbers.last().unwrap();
+    assert_eq!(last_schema_change_in(source, "quarn_events_names", table), *dropped);
+    forget_event_source(source);
+    assert!(!cluster_changes_kept(cluster));
 }
 
 /// A session's initial schema read, counted while the session connects
