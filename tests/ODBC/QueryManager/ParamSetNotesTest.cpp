@@ -100,18 +100,29 @@ namespace ParamSetNotesTestDetail
         io_diag.Clear();
         return texts;
     }
+
+    /// The sets of an array, as Notes takes them, and the texts of their records.
+    struct NotesCase
+    {
+        const char* m_sets;
+        std::vector<std::string> m_texts;
+    };
+
+    void ExpectNotes(NoteMessageSource& io_source, const std::vector<NotesCase>& in_cases)
+    {
+        DiagManager diag(&io_source);
+        for (const NotesCase& c : in_cases)
+        {
+            EXPECT_EQ(c.m_texts, Notes(diag, c.m_sets)) << c.m_sets;
+        }
+    }
 }
 
 using namespace ParamSetNotesTestDetail;
 
 TEST_F(ParamSetNotesTest, SetsOfUnknownOutcomeAreNeverCountedUnwritten)
 {
-    struct Case
-    {
-        const char* m_sets;
-        std::vector<std::string> m_texts;
-    };
-    const Case cases[] = {
+    const std::vector<NotesCase> cases = {
         // Known failures keep their counts.
         {"SSEUU", {"Failed ParamSetFailedAfterWritten 3|5 ParamSetsAfterNotRun"}},
         {"SEEU",
@@ -134,11 +145,7 @@ TEST_F(ParamSetNotesTest, SetsOfUnknownOutcomeAreNeverCountedUnwritten)
          {"Failed ParamSetFailedAfterWritten 2|4 ParamSetsAfterSomeUnknown 2|0|1|0|1",
           "Failed ParamSetUnknownAfterSomeWritten 3|4|1|2 ParamSetsAfterNotRun"}},
     };
-    DiagManager diag(&m_source);
-    for (const Case& c : cases)
-    {
-        EXPECT_EQ(c.m_texts, Notes(diag, c.m_sets)) << c.m_sets;
-    }
+    ExpectNotes(m_source, cases);
 }
 
 // Sets that ran on after the first failed one (rows answered each on their
@@ -148,12 +155,7 @@ TEST_F(ParamSetNotesTest, SetsOfUnknownOutcomeAreNeverCountedUnwritten)
 // failed set's note says it.
 TEST_F(ParamSetNotesTest, TheFirstFailedSetsNoteTellsTheSetsAfterIt)
 {
-    struct Case
-    {
-        const char* m_sets;
-        std::vector<std::string> m_texts;
-    };
-    const Case cases[] = {
+    const std::vector<NotesCase> cases = {
         {"SESS", {"Failed ParamSetFailedAfterWritten 2|4 ParamSetsAfterAllWritten"}},
         {"ESSS", {"Failed ParamSetFailedFirst 4 ParamSetsAfterAllWritten"}},
         {"?S", {"Failed ParamSetUnknownFirst 2 ParamSetsAfterAllWritten"}},
@@ -168,11 +170,7 @@ TEST_F(ParamSetNotesTest, TheFirstFailedSetsNoteTellsTheSetsAfterIt)
         {"SSE", {"Failed ParamSetFailedAfterWritten 3|3"}},
         {"SEUU", {"Failed ParamSetFailedAfterWritten 2|4 ParamSetsAfterNotRun"}},
     };
-    DiagManager diag(&m_source);
-    for (const Case& c : cases)
-    {
-        EXPECT_EQ(c.m_texts, Notes(diag, c.m_sets)) << c.m_sets;
-    }
+    ExpectNotes(m_source, cases);
 }
 
 // A client that reads record 1 alone (turbodbc) learns from the call's own
