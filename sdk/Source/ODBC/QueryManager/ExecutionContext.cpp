@@ -82,6 +82,7 @@ namespace
         quarn_uint32 written = 0;
         quarn_uint32 unknown = 0;
         quarn_uint32 failed = 0;
+        quarn_uint32 notRun = 0;
         for (quarn_uint32 after = row + 1; after < in_total; ++after)
         {
             const SQLUSMALLINT status = in_statuses.GetEntry(after);
@@ -89,9 +90,17 @@ namespace
             {
                 ++written;
             }
-            else if (SQL_PARAM_ERROR == status)
+            else if (SQL_PARAM_UNUSED == status)
             {
-                ++(in_statuses.IsOutcomeUnknown(after) ? unknown : failed);
+                ++notRun;
+            }
+            else if ((SQL_PARAM_ERROR == status) && !in_statuses.IsOutcomeUnknown(after))
+            {
+                ++failed;
+            }
+            else
+            {
+                ++unknown;
             }
         }
         const quarn_uint32 count = in_total - row - 1;
@@ -99,7 +108,6 @@ namespace
         {
             return io_diagnostics.LoadText(u"ParamSetsAfterAllWritten", {});
         }
-        const quarn_uint32 notRun = count - written - unknown - failed;
         if (0 == unknown)
         {
             return io_diagnostics.LoadText(u"ParamSetsAfterSomeWritten",
