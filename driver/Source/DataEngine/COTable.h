@@ -84,6 +84,8 @@ namespace ZizedovirIROZ
         // Asynchronous writes are answered each on its own: a send with a
         // row not written keeps each row's outcome for its set.
         quarn_uint64 GetFinishedRowCount() const override { return m_rowsOfWrite; }
+        quarn_uint64 GetWriteFirstRow() const override { return m_writeFirstRow; }
+        quarn_uint64 GetLastDropFirstRow() const override { return m_lastDropFirstRow; }
         quarn_uint64 GetRowOutcomeReportCount() const override { return m_rowOutcomeReportCount; }
         const std::vector<SQLEngine::DSIExtRowOutcome>& GetLastRowOutcomes() const override
         {
@@ -234,6 +236,8 @@ namespace ZizedovirIROZ
         // The failed send's rows go; a counter update that may have reached
         // a node says that its outcome is not known.
         void DropFailedSend(quarn_uint64& io_count, Support::ErrorException* io_error);
+        // Counts a drop of the rows held since the last send.
+        void NoteDroppedRows();
         void FreeReadState(StatementContext& io_context);
         void ClearHeldValues();
         bool IsKeyColumn(quarn_uint16 in_column) const { return in_column < GetKeyColumnCount(); }
@@ -314,6 +318,12 @@ namespace ZizedovirIROZ
         // life: a write of one parameter set at a time starts a write for
         // each set, and the numbers go on across them.
         quarn_uint64 m_rowsOfWrite = 0;
+        // Rows go out in order: the first row of the current write, the
+        // last row of a send that was answered (whatever it answered) or
+        // dropped, and the first row of the last dropped send.
+        quarn_uint64 m_writeFirstRow = 0;
+        quarn_uint64 m_sentThroughRow = 0;
+        quarn_uint64 m_lastDropFirstRow = 0;
         quarn_uint64 m_rowOutcomeReportCount = 0;
         std::vector<SQLEngine::DSIExtRowOutcome> m_lastRowOutcomes;
         quarn_int32 m_listIndex = -1;

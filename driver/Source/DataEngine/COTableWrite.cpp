@@ -49,6 +49,8 @@ namespace ZizedovirIROZ
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, WRITE_NS, WRITE_CLASS, "OnStartDMLBatch");
         m_writeKind = in_kind;
         m_finishedWriteRows = 0;
+        m_writeFirstRow = m_rowsOfWrite + 1;
+        m_sentThroughRow = m_rowsOfWrite;
         // What an earlier write's sends answered is no row of this one.
         m_lastRowOutcomes.clear();
         // The descriptions of the batch before may be gone: so go their copies.
@@ -456,7 +458,7 @@ namespace ZizedovirIROZ
             ClearHeldValues();
             m_batchedWriteCount = 0;
             m_asyncWriteCount = 0;
-            ++m_droppedChangeCount;
+            NoteDroppedRows();
             m_isLastDropOutcomeUnknown = false;
             throw;
         }
@@ -540,13 +542,14 @@ namespace ZizedovirIROZ
                     // of which may have been applied before one failed.
                     m_collectionMap->Clear();
                     count = 0;
-                    ++m_droppedChangeCount;
+                    NoteDroppedRows();
                     m_isLastDropOutcomeUnknown = true;
                     throw;
                 }
                 m_collectionMap->Clear();
             }
             count = 0;
+            m_sentThroughRow = m_rowsOfWrite;
             return;
         }
         try
@@ -573,6 +576,14 @@ namespace ZizedovirIROZ
         }
         ClearHeldValues();
         count = 0;
+        m_sentThroughRow = m_rowsOfWrite;
+    }
+
+    void COTable::NoteDroppedRows()
+    {
+        ++m_droppedChangeCount;
+        m_lastDropFirstRow = m_sentThroughRow + 1;
+        m_sentThroughRow = m_rowsOfWrite;
     }
 
     void COTable::SendAsyncQueue()
@@ -654,7 +665,7 @@ namespace ZizedovirIROZ
         m_writeContext.ClearBatch();
         ClearHeldValues();
         io_count = 0;
-        ++m_droppedChangeCount;
+        NoteDroppedRows();
         // Not knowing what failed, the rows are taken for possibly written.
         m_isLastDropOutcomeUnknown = (nullptr == io_error) || MayHaveBeenApplied(*io_error);
         if ((nullptr == io_error) || !m_writeContext.m_isCounterWrite)

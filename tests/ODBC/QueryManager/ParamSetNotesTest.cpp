@@ -1,9 +1,10 @@
 // The notes a failed parameter array's records get: which set of how many
-// failed and what is known of the sets before it, over a message source that
-// shows each note's key and parameters.  A set whose writes were sent and cut
-// off (a time-out, a lost connection) is never counted among the sets not
-// written: the notes say it may or may not have been, and give a count of
-// written sets only where every set before it is known.
+// failed, what is known of the sets before it and, on the first failed set's
+// note, of the sets after it, over a message source that shows each note's
+// key and parameters.  A set whose writes were sent and cut off (a time-out,
+// a lost connection) is never counted among the sets not written: the notes
+// say it may or may not have been, and give a count of written sets only
+// where every set before it is known.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -99,38 +100,77 @@ namespace ParamSetNotesTestDetail
         io_diag.Clear();
         return texts;
     }
+
+    /// The sets of an array, as Notes takes them, and the texts of their records.
+    struct NotesCase
+    {
+        const char* m_sets;
+        std::vector<std::string> m_texts;
+    };
+
+    void ExpectNotes(NoteMessageSource& io_source, const std::vector<NotesCase>& in_cases)
+    {
+        DiagManager diag(&io_source);
+        for (const NotesCase& c : in_cases)
+        {
+            EXPECT_EQ(c.m_texts, Notes(diag, c.m_sets)) << c.m_sets;
+        }
+    }
 }
 
 using namespace ParamSetNotesTestDetail;
 
 TEST_F(ParamSetNotesTest, SetsOfUnknownOutcomeAreNeverCountedUnwritten)
 {
-    struct Case
-    {
-        const char* m_sets;
-        std::vector<std::string> m_texts;
-    };
-    const Case cases[] = {
+    const std::vector<NotesCase> cases = {
         // Known failures keep their counts.
         {"SSEUU", {"Failed ParamSetFailedAfterWritten 3|5 ParamSetsAfterNotRun"}},
         {"SEEU",
-         {"Failed ParamSetFailedAfterWritten 2|4", "Failed ParamSetFailedAfterSomeWritten 3|4|1|2 ParamSetsAfterNotRun"}},
+         {"Failed ParamSetFailedAfterWritten 2|4 ParamSetsAfterSomeWritten 2|0|1|1",
+          "Failed ParamSetFailedAfterSomeWritten 3|4|1|2 ParamSetsAfterNotRun"}},
         // A batch cut off after the sets before it were answered.
         {"SS???U",
-         {"Failed ParamSetUnknownAfterWritten 3|6", "Failed ParamSetUnknownAfterSomeUnknown 4|6|3|2|1",
+         {"Failed ParamSetUnknownAfterWritten 3|6 ParamSetsAfterSomeUnknown 3|0|2|0|1",
+          "Failed ParamSetUnknownAfterSomeUnknown 4|6|3|2|1",
           "Failed ParamSetUnknownAfterSomeUnknown 5|6|4|2|2 ParamSetsAfterNotRun"}},
-        {"??UU", {"Failed ParamSetUnknownFirst 4", "Failed ParamSetUnknownAfterSomeUnknown 2|4|1|0|1 ParamSetsAfterNotRun"}},
+        {"??UU",
+         {"Failed ParamSetUnknownFirst 4 ParamSetsAfterSomeUnknown 3|0|1|0|2",
+          "Failed ParamSetUnknownAfterSomeUnknown 2|4|1|0|1 ParamSetsAfterNotRun"}},
         // A known failure after sets of unknown outcome, and a batch of
         // unknown outcome after a known failure.
-        {"S?E", {"Failed ParamSetUnknownAfterWritten 2|3", "Failed ParamSetFailedAfterSomeUnknown 3|3|2|1|1"}},
+        {"S?E",
+         {"Failed ParamSetUnknownAfterWritten 2|3 ParamSetsAfterSomeWritten 1|0|1|0",
+          "Failed ParamSetFailedAfterSomeUnknown 3|3|2|1|1"}},
         {"SE?U",
-         {"Failed ParamSetFailedAfterWritten 2|4", "Failed ParamSetUnknownAfterSomeWritten 3|4|1|2 ParamSetsAfterNotRun"}},
+         {"Failed ParamSetFailedAfterWritten 2|4 ParamSetsAfterSomeUnknown 2|0|1|0|1",
+          "Failed ParamSetUnknownAfterSomeWritten 3|4|1|2 ParamSetsAfterNotRun"}},
     };
-    DiagManager diag(&m_source);
-    for (const Case& c : cases)
-    {
-        EXPECT_EQ(c.m_texts, Notes(diag, c.m_sets)) << c.m_sets;
-    }
+    ExpectNotes(m_source, cases);
+}
+
+// Sets that ran on after the first failed one (rows answered each on their
+// own) are told on its note, the one record 1 carries: how many were written,
+// how many failed and how many did not run, so that a client that resends
+// from the failed set on writes nothing twice unknowingly.  Only the first
+// failed set's note says it.
+TEST_F(ParamSetNotesTest, TheFirstFailedSetsNoteTellsTheSetsAfterIt)
+{
+    const std::vector<NotesCase> cases = {
+        {"SESS", {"Failed ParamSetFailedAfterWritten 2|4 ParamSetsAfterAllWritten"}},
+        {"ESSS", {"Failed ParamSetFailedFirst 4 ParamSetsAfterAllWritten"}},
+        {"?S", {"Failed ParamSetUnknownFirst 2 ParamSetsAfterAllWritten"}},
+        // Sent a flush at a time: the rest of the failed set's flush was
+        // written, the flushes after it never went.
+        {"SESSUU", {"Failed ParamSetFailedAfterWritten 2|6 ParamSetsAfterSomeWritten 4|2|0|2"}},
+        {"SESE?SU",
+         {"Failed ParamSetFailedAfterWritten 2|7 ParamSetsAfterSomeUnknown 5|2|1|1|1",
+          "Failed ParamSetFailedAfterSomeWritten 4|7|2|3", "Failed ParamSetUnknownAfterSomeWritten 5|7|2|4"}},
+        // The last set failing, or the first failed set the last that ran,
+        // has nothing more to tell than before.
+        {"SSE", {"Failed ParamSetFailedAfterWritten 3|3"}},
+        {"SEUU", {"Failed ParamSetFailedAfterWritten 2|4 ParamSetsAfterNotRun"}},
+    };
+    ExpectNotes(m_source, cases);
 }
 
 // A client that reads record 1 alone (turbodbc) learns from the call's own
@@ -153,5 +193,5 @@ TEST_F(ParamSetNotesTest, TheCallsRecordCarriesTheFirstFailedSetsNote)
     SQLWCHAR text[512] = {};
     SQLSMALLINT length = 0;
     ASSERT_EQ(SQL_SUCCESS, diag.SQLGetDiagFieldW(1, SQL_DIAG_MESSAGE_TEXT, text, sizeof(text), &length));
-    EXPECT_EQ("Call ParamSetUnknownAfterWritten 2|3", N16(text, length / 2));
+    EXPECT_EQ("Call ParamSetUnknownAfterWritten 2|3 ParamSetsAfterSomeUnknown 1|0|1|0|0", N16(text, length / 2));
 }

@@ -141,6 +141,14 @@ namespace SQLEngine
         /// DSIExtRowOutcome::m_row.
         virtual quarn_uint64 GetFinishedRowCount() const { return 0; }
 
+        /// The first row (in the numbers of GetFinishedRowCount) of the
+        /// current write, from its OnStartDMLBatch, and of the send the
+        /// table last dropped (GetDroppedChangeCount); 0 where the table
+        /// does not tell. A set whose rows begin before the dropped ones had
+        /// rows in a send that went before, and is partly written.
+        virtual quarn_uint64 GetWriteFirstRow() const { return 0; }
+        virtual quarn_uint64 GetLastDropFirstRow() const { return 0; }
+
         /// How many sends were answered row by row with a row not written,
         /// over the table's life, and the rows of the last of them: each
         /// row's set has that row's outcome. Such a send that was not cut

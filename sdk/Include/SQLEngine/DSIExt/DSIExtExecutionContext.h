@@ -138,6 +138,15 @@ namespace SQLEngine
         /// At a set's end: the rows the table has finished by then.
         void NoteSetRows(const ETTable* in_table, quarn_uint32 in_paramSet);
 
+        /// The first row of the set now running, in the table's numbers:
+        /// where the sets share the table's write, the one after the rows of
+        /// the sets before it.
+        quarn_uint64 FirstRowOfCurrentSet(const ETTable& in_table) const;
+
+        /// A failed set with rows in a send that went before the failed one
+        /// (in_failedFirstRow its first row) may have been partly written.
+        void MarkIfPartlySent(quarn_uint32 in_paramSet, quarn_uint64 in_setFirstRow, quarn_uint64 in_failedFirstRow);
+
         void PostDiagnostic(quarn_uint32 in_paramSet, const Support::ErrorException& in_diagnostic, bool in_isError);
 
         bool m_continueAfterError;
@@ -171,11 +180,24 @@ namespace SQLEngine
         quarn_uint64 m_droppedChanges = 0;
         // The table's count of dropped sends when the current set began.
         quarn_uint64 m_droppedBeforeSet = 0;
+        // Whether each set runs as a write of its own (Execution::RunsSetsAlone).
+        bool m_areSetsAlone = false;
         // The table's count of sends answered row by row, as last taken.
         quarn_uint64 m_rowOutcomeReports = 0;
         // For each set ended since the table last held nothing unsent, in
-        // order: the set and the table's finished rows at its end.
-        std::vector<std::pair<quarn_uint32, quarn_uint64>> m_setRowEnds;
+        // order: the set, its first row and the table's finished rows at
+        // its end (no rows of its own where the end is before the first).
+        struct SetRows
+        {
+            quarn_uint32 m_set = 0;
+            quarn_uint64 m_first = 0;
+            quarn_uint64 m_end = 0;
+        };
+        std::vector<SetRows> m_setRowEnds;
+        // The table's finished rows at the end of the last set, once a set
+        // has ended.
+        quarn_uint64 m_rowsAtSetEnd = 0;
+        bool m_isRowsAtSetEndKnown = false;
     };
 }
 }

@@ -75,6 +75,8 @@ namespace SQLEngine
                 return m_parent->m_materializedStmt.IsNull() ? nullptr : m_parent->m_materializedStmt->GetWriteTarget();
             }
 
+            bool RunsSetsAlone() const override { return m_parent->m_setsRunAlone; }
+
             void ExecuteCurrentParameterSet(quarn_uint32 in_paramSet, const std::vector<DSI::IParameterSource*>& in_inputs,
                                             const std::vector<DSI::IParameterSource*>& in_outputs,
                                             const DSIExtPushedParamMap* in_pushedData) final

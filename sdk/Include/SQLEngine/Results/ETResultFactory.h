@@ -63,6 +63,11 @@ namespace SQLEngine
             /// for a statement that writes none.
             virtual const ETTable* GetWriteTarget() const { return nullptr; }
 
+            /// Whether each set runs as a write of its own (its rows are
+            /// those of the table's current write), rather than the sets
+            /// sharing one write of one table.
+            virtual bool RunsSetsAlone() const { return false; }
+
         private:
             ETResultFactory* m_factory;
             quarn_uint32 m_numParamSets;

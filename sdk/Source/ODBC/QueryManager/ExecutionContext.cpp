@@ -51,6 +51,73 @@ ExecutionContext::ExecutionContext(SQLULEN in_arraySize, const SQLUSMALLINT* in_
 
 ExecutionContext::~ExecutionContext() = default;
 
+namespace
+{
+    Quarn::Support::quarn_wstring Number(quarn_uint32 in_value)
+    {
+        return Quarn::Support::quarn_wstring(std::to_string(in_value).c_str());
+    }
+
+    /// What became of the sets after the first failed one, for its note;
+    /// empty where none after it ran (in_lastRun: the 0-based row of the
+    /// last set that ran).
+    Quarn::Support::quarn_wstring SetsAfterFirstFailed(const ParameterSetStatusSet& in_statuses,
+                                                       DiagManager& io_diagnostics, quarn_uint32 in_total,
+                                                       quarn_uint32 in_lastRun)
+    {
+        using Quarn::Support::quarn_wstring;
+        quarn_uint32 row = 0;
+        while ((row < in_total) && (SQL_PARAM_ERROR != in_statuses.GetEntry(row)))
+        {
+            ++row;
+        }
+        if (row >= in_lastRun)
+        {
+            // None after it ran: the note says so as the last run set's does.
+            return quarn_wstring();
+        }
+        // Sets after a failed one may have run on and been written (a send of
+        // rows answered each on its own): an application that resends from the
+        // failed set on must learn it from the record a client shows alone.
+        quarn_uint32 written = 0;
+        quarn_uint32 unknown = 0;
+        quarn_uint32 failed = 0;
+        quarn_uint32 notRun = 0;
+        for (quarn_uint32 after = row + 1; after < in_total; ++after)
+        {
+            const SQLUSMALLINT status = in_statuses.GetEntry(after);
+            if ((SQL_PARAM_SUCCESS == status) || (SQL_PARAM_SUCCESS_WITH_INFO == status))
+            {
+                ++written;
+            }
+            else if (SQL_PARAM_UNUSED == status)
+            {
+                ++notRun;
+            }
+            else if ((SQL_PARAM_ERROR == status) && !in_statuses.IsOutcomeUnknown(after))
+            {
+                ++failed;
+            }
+            else
+            {
+                ++unknown;
+            }
+        }
+        const quarn_uint32 count = in_total - row - 1;
+        if (written == count)
+        {
+            return io_diagnostics.LoadText(u"ParamSetsAfterAllWritten", {});
+        }
+        if (0 == unknown)
+        {
+            return io_diagnostics.LoadText(u"ParamSetsAfterSomeWritten",
+                                           {Number(count), Number(written), Number(failed), Number(notRun)});
+        }
+        return io_diagnostics.LoadText(u"ParamSetsAfterSomeUnknown",
+                                       {Number(count), Number(written), Number(unknown), Number(failed), Number(notRun)});
+    }
+}
+
 void ExecutionContext::NoteFailedSets(DiagManager& io_diagnostics) const
 {
     using Quarn::Support::quarn_wstring;
@@ -59,7 +126,6 @@ void ExecutionContext::NoteFailedSets(DiagManager& io_diagnostics) const
     {
         return;
     }
-    const auto number = [](quarn_uint32 in_value) { return quarn_wstring(std::to_string(in_value).c_str()); };
     // The sets after the last one that ran did not run.
     quarn_uint32 lastRun = 0;
     for (quarn_uint32 row = total; row > 0; --row)
@@ -74,6 +140,7 @@ void ExecutionContext::NoteFailedSets(DiagManager& io_diagnostics) const
     // written: it is never counted among the sets not written, so that a
     // client that resumes after the sets it is told were written writes none
     // twice unknowingly.
+    const quarn_wstring afterFirst = SetsAfterFirstFailed(m_statuses, io_diagnostics, total, lastRun);
     quarn_uint32 written = 0;
     quarn_uint32 unknown = 0;
     quarn_uint32 firstFailed = 0;
@@ -93,29 +160,33 @@ void ExecutionContext::NoteFailedSets(DiagManager& io_diagnostics) const
         quarn_wstring note;
         if (0 == row)
         {
-            note = io_diagnostics.LoadText(isUnknown ? u"ParamSetUnknownFirst" : u"ParamSetFailedFirst", {number(total)});
+            note = io_diagnostics.LoadText(isUnknown ? u"ParamSetUnknownFirst" : u"ParamSetFailedFirst", {Number(total)});
         }
         else if (0 != unknown)
         {
             note = io_diagnostics.LoadText(
                 isUnknown ? u"ParamSetUnknownAfterSomeUnknown" : u"ParamSetFailedAfterSomeUnknown",
-                {number(row + 1), number(total), number(row), number(written), number(unknown)});
+                {Number(row + 1), Number(total), Number(row), Number(written), Number(unknown)});
         }
         else if (written == row)
         {
             note = io_diagnostics.LoadText(isUnknown ? u"ParamSetUnknownAfterWritten" : u"ParamSetFailedAfterWritten",
-                                           {number(row + 1), number(total)});
+                                           {Number(row + 1), Number(total)});
         }
         else
         {
             note = io_diagnostics.LoadText(
                 isUnknown ? u"ParamSetUnknownAfterSomeWritten" : u"ParamSetFailedAfterSomeWritten",
-                {number(row + 1), number(total), number(written), number(row)});
+                {Number(row + 1), Number(total), Number(written), Number(row)});
         }
         unknown += isUnknown ? 1 : 0;
         if ((row == lastRun) && (row + 1 < total))
         {
             note += quarn_wstring(u" ") + io_diagnostics.LoadText(u"ParamSetsAfterNotRun", {});
+        }
+        else if ((0 == firstFailed) && (0 != afterFirst.GetLength()))
+        {
+            note += quarn_wstring(u" ") + afterFirst;
         }
         io_diagnostics.NoteRow(static_cast<quarn_signed_native>(row) + 1, note);
         firstFailed = (0 == firstFailed) ? row + 1 : firstFailed;

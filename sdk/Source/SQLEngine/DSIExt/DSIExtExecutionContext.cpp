@@ -330,6 +330,7 @@ namespace
         {
             const ETTable* target = m_execution->GetWriteTarget();
             m_droppedBeforeSet = (nullptr == target) ? 0 : target->GetDroppedChangeCount();
+            m_areSetsAlone = m_execution->RunsSetsAlone();
             const RunningSet running(*m_executorContext, this);
             m_execution->ExecuteCurrentParameterSet(m_currentParamSet, m_inputSources, m_outputSources, data);
         }
@@ -455,11 +456,18 @@ namespace
         const quarn_uint32 first = m_firstUnsentSet;
         m_firstUnsentSet = 0;
         if ((0 == first) && (nullptr != in_table) && (in_table->GetDroppedChangeCount() != m_droppedBeforeSet) &&
-            in_table->IsLastDropOutcomeUnknown() && (DSI::DSI_PARAM_SET_ERROR == m_statuses->GetStatus(in_lastSet)))
+            (DSI::DSI_PARAM_SET_ERROR == m_statuses->GetStatus(in_lastSet)))
         {
             // Nothing was held before the set: its own rows went alone, in
-            // the send that was cut off.
-            m_statuses->MarkOutcomeUnknown(in_lastSet);
+            // the send that failed, or some of them in a send before it.
+            if (in_table->IsLastDropOutcomeUnknown())
+            {
+                m_statuses->MarkOutcomeUnknown(in_lastSet);
+            }
+            else
+            {
+                MarkIfPartlySent(in_lastSet, FirstRowOfCurrentSet(*in_table), in_table->GetLastDropFirstRow());
+            }
             return;
         }
         if ((0 == first) || (nullptr == in_table) || (in_table->GetDroppedChangeCount() == m_droppedChanges))
@@ -470,8 +478,23 @@ namespace
         // A send cut off once it had gone may have been applied: its sets
         // fail, and what is told of them must not count them unwritten.
         const bool isOutcomeUnknown = in_table->IsLastDropOutcomeUnknown();
+        // Where the table tells which rows the send held, a set held since
+        // that sent all its rows before them (in a send that went through),
+        // or had none, lost nothing.
+        const quarn_uint64 dropFirst = in_table->GetLastDropFirstRow();
+        auto ended = m_setRowEnds.begin();
         for (quarn_uint32 set = first; set <= in_lastSet; ++set)
         {
+            while ((m_setRowEnds.end() != ended) && (ended->m_set < set))
+            {
+                ++ended;
+            }
+            const bool isEnded = (m_setRowEnds.end() != ended) && (ended->m_set == set);
+            const quarn_uint64 setFirst = isEnded ? ended->m_first : FirstRowOfCurrentSet(*in_table);
+            if ((0 != dropFirst) && isEnded && ((ended->m_end < dropFirst) || (ended->m_end < ended->m_first)))
+            {
+                continue;
+            }
             if (DSI::DSI_PARAM_SET_ERROR != m_statuses->GetStatus(set))
             {
                 if (!in_isCallsRecord)
@@ -484,14 +507,46 @@ namespace
             {
                 m_statuses->MarkOutcomeUnknown(set);
             }
+            else
+            {
+                MarkIfPartlySent(set, setFirst, dropFirst);
+            }
+        }
+    }
+
+    quarn_uint64 DSIExtExecutionContext::FirstRowOfCurrentSet(const ETTable& in_table) const
+    {
+        // A set run alone is the table's write; sets that share one write
+        // follow each other in it. A set of a kept tree's first execution
+        // begins where the write does.
+        const quarn_uint64 writeFirst = in_table.GetWriteFirstRow();
+        if (m_areSetsAlone || !m_isRowsAtSetEndKnown)
+        {
+            return writeFirst;
+        }
+        return std::max(writeFirst, m_rowsAtSetEnd + 1);
+    }
+
+    void DSIExtExecutionContext::MarkIfPartlySent(quarn_uint32 in_paramSet, quarn_uint64 in_setFirstRow,
+                                                  quarn_uint64 in_failedFirstRow)
+    {
+        // The rows before the failed send's went in a send that went
+        // through: the set is neither written nor left unwritten.
+        if ((0 != in_setFirstRow) && (in_setFirstRow < in_failedFirstRow) &&
+            (DSI::DSI_PARAM_SET_ERROR == m_statuses->GetStatus(in_paramSet)))
+        {
+            m_statuses->MarkOutcomeUnknown(in_paramSet);
         }
     }
 
     void DSIExtExecutionContext::NoteSetRows(const ETTable* in_table, quarn_uint32 in_paramSet)
     {
-        if ((nullptr != in_table) && (m_setRowEnds.empty() || (m_setRowEnds.back().first != in_paramSet)))
+        if ((nullptr != in_table) && (m_setRowEnds.empty() || (m_setRowEnds.back().m_set != in_paramSet)))
         {
-            m_setRowEnds.emplace_back(in_paramSet, in_table->GetFinishedRowCount());
+            const quarn_uint64 end = in_table->GetFinishedRowCount();
+            m_setRowEnds.push_back(SetRows{in_paramSet, FirstRowOfCurrentSet(*in_table), end});
+            m_rowsAtSetEnd = end;
+            m_isRowsAtSetEndKnown = true;
         }
     }
 
@@ -512,6 +567,7 @@ namespace
         struct SetFate
         {
             quarn_uint32 m_set = 0;
+            quarn_uint64 m_firstRow = 0;
             bool m_isAnyWritten = false;
             bool m_isAnyNotWritten = false;
             bool m_isAnyUnknown = false;
@@ -522,14 +578,15 @@ namespace
         for (const DSIExtRowOutcome& row : in_table->GetLastRowOutcomes())
         {
             // The rows come in the order they were finished, as the sets do.
-            while ((end < m_setRowEnds.size()) && (m_setRowEnds[end].second < row.m_row))
+            while ((end < m_setRowEnds.size()) && (m_setRowEnds[end].m_end < row.m_row))
             {
                 ++end;
             }
-            const quarn_uint32 set = (end < m_setRowEnds.size()) ? m_setRowEnds[end].first : in_lastSet;
+            const bool isEnded = end < m_setRowEnds.size();
+            const quarn_uint32 set = isEnded ? m_setRowEnds[end].m_set : in_lastSet;
             if (fates.empty() || (fates.back().m_set != set))
             {
-                fates.push_back(SetFate{set});
+                fates.push_back(SetFate{set, isEnded ? m_setRowEnds[end].m_first : FirstRowOfCurrentSet(*in_table)});
             }
             SetFate& fate = fates.back();
             fate.m_isAnyWritten = fate.m_isAnyWritten || (DSIExtRowOutcome::WRITTEN == row.m_fate);
@@ -540,6 +597,7 @@ namespace
                 fate.m_error = &*row.m_error;
             }
         }
+        const quarn_uint64 sendFirst = in_table->GetLastRowOutcomes().front().m_row;
         bool anyFailed = false;
         for (const SetFate& fate : fates)
         {
@@ -557,12 +615,13 @@ namespace
                 }
                 MarkParameterSetFailed(fate.m_set);
             }
-            // Rows of the set written beside rows that were not are no
-            // set left unwritten either.
+            // Rows of the set written beside rows that were not, in this
+            // send or one before it, are no set left unwritten either.
             if (fate.m_isAnyUnknown || fate.m_isAnyWritten)
             {
                 m_statuses->MarkOutcomeUnknown(fate.m_set);
             }
+            MarkIfPartlySent(fate.m_set, fate.m_firstRow, sendFirst);
         }
         if (nullptr != out_anyFailed)
         {

@@ -17,11 +17,19 @@ node refuses (an empty one) stores the other 39, and only set 20 fails,
 its record naming the node's refusal; with them off the one batch is
 refused whole and every set says so; sent 7 sets a time, the sets after
 the send that held the refused one do not run, and the same statement run
-again with good keys succeeds whole.  What the records say was
-written is what CQL (python3-cassandra) reads back.
+again with good keys succeeds whole.  The first failed set's record, the one
+pyodbc shows (1,000 sets, set 407's key refused), says how many of the sets
+after it were written, failed or did not run, in each write mode.  A set
+whose rows go in two sends (CachedRowsLimit 2 or 3: an INSERT ... SELECT of
+three rows a set, an INSERT of two rows a set), the second refused, is told
+that it may or may not have been written, its first rows being stored; a
+set whose rows all went in a send before the refused one stays written.
+What the records say was written is what CQL (python3-cassandra) reads
+back.
 
 The tables live in a keyspace of the test's own, made and dropped here."""
 import os
+import re
 import subprocess
 import sys
 
@@ -34,6 +42,7 @@ KEYSPACE = "quarn_param_array_row"
 T = f"{KEYSPACE}.t"
 TEXT_KEYED = f"{KEYSPACE}.by_name"
 W = f"{KEYSPACE}.w"
+SOURCE = f"{KEYSPACE}.src"
 PROGRAM = os.environ.get("QUARN_PARAM_ARRAY_PROGRAM")
 SETS = 1000
 LONG_KEY = "x" * 70000
@@ -197,6 +206,8 @@ def program_cases(mode, session, failures):
         failures.append(f"{what}: statuses {statuses}")
     for failed in range(6, 11):
         expected = note(failed, 12, 5, rest_unused=(failed == 10))
+        if failed == 6:
+            expected += " Of the 6 sets after it, 0 were written, 4 failed and 2 were not executed."
         if not any(r[1] == str(failed) and r[4].endswith(expected) for r in records):
             failures.append(f"{what}: no record of row {failed} ending '{expected}': {[r[1:4] for r in records]}")
     stored = {row.k: row.v for row in session.execute(f"SELECT k, v FROM {TEXT_KEYED}")}
@@ -208,14 +219,15 @@ def refused_row_cases(mode, session, failures):
     """40 sets, set 20's key empty: each set is told what its own row met."""
     sets = [(f"k{k}" if k != 20 else "", f"v{k}") for k in range(1, 41)]
     rest_of_40 = [SQL_PARAM_SUCCESS] * 20
-    for asynchronous, setting, expected in (
+    # The first failed set's note ends with what became of the sets after it.
+    for asynchronous, setting, expected, after in (
             # One batch, refused whole: every set failed, none written.
-            (0, "", [SQL_PARAM_ERROR] * 40),
-            (1, "", [SQL_PARAM_SUCCESS] * 19 + [SQL_PARAM_ERROR] + rest_of_40),
+            (0, "", [SQL_PARAM_ERROR] * 40, " Of the 39 sets after it, 0 were written, 39 failed and 0 were not executed."),
+            (1, "", [SQL_PARAM_SUCCESS] * 19 + [SQL_PARAM_ERROR] + rest_of_40, " Every set after it was written."),
             # Sent 7 at a time: set 20 went with sets 15 to 21, and no set
             # after a failed one runs.
             (1, ";CachedRowsLimit=7", [SQL_PARAM_SUCCESS] * 19 + [SQL_PARAM_ERROR, SQL_PARAM_SUCCESS] +
-             [SQL_PARAM_UNUSED] * 19)):
+             [SQL_PARAM_UNUSED] * 19, " Of the 20 sets after it, 1 were written, 0 failed and 19 were not executed.")):
         what = f"mode {mode}, asynchronous writes {asynchronous}{setting}, set 20 of 40 refused by the node"
         session.execute(f"TRUNCATE {W}")
         answer = run_program(mode, "char", f"INSERT INTO {W} (k, v) VALUES (?, ?)", sets,
@@ -234,7 +246,7 @@ def refused_row_cases(mode, session, failures):
         for k in failed:
             before = len([j for j in range(1, k) if statuses[j - 1] == SQL_PARAM_SUCCESS])
             last_ran = max(j for j, status in enumerate(statuses, start=1) if status != SQL_PARAM_UNUSED)
-            text = note(k, 40, before, rest_unused=(k == last_ran))
+            text = note(k, 40, before, rest_unused=(k == last_ran)) + (after if k == failed[0] else "")
             if not any(r[1] == str(k) and r[2] == "42000" and "Key may not be empty" in r[4] and r[4].endswith(text)
                        for r in records):
                 failures.append(f"{what}: no record of row {k} ending '{text}': {[r[1:] for r in records[:3]]}")
@@ -252,7 +264,8 @@ def refused_row_cases(mode, session, failures):
         cursor.executemany(text, sets)
         failures.append(f"{what}: the refused key raised nothing")
     except pyodbc.Error as error:
-        if "Parameter set 20 of 40 failed; every set before it was written." not in str(error):
+        if "Parameter set 20 of 40 failed; every set before it was written. Every set after it was written." \
+                not in str(error):
             failures.append(f"{what}: {str(error)[:400]}")
     try:
         cursor.executemany(text, [(f"again{k}", f"v{k}") for k in range(1, 41)])
@@ -263,17 +276,136 @@ def refused_row_cases(mode, session, failures):
         failures.append(f"{what}: stored {sorted(stored)}")
 
 
+def judge_sets(what, set_keys, answer, stored, expected, failures):
+    """Each set's status and record against the keys CQL reads back.
+    expected gives a letter a set: 'S' written, 'E' failed and told so
+    plainly, '?' failed and told that it may or may not have been written,
+    '-' not run.  Whatever the letters, a set told written holds all its
+    rows, one told plainly failed or not run none of them."""
+    head, statuses, records = answer
+    total = len(set_keys)
+    told = ""
+    for number, keys in enumerate(set_keys, start=1):
+        status = statuses[number - 1]
+        texts = [r[4] for r in records if r[1] == str(number)]
+        landed = [k for k in keys if k in stored]
+        if status == SQL_PARAM_SUCCESS:
+            told += "S"
+            wrong = len(landed) != len(keys) or texts
+        elif status == SQL_PARAM_UNUSED:
+            told += "-"
+            wrong = landed or texts
+        elif status == SQL_PARAM_ERROR and len(texts) == 1:
+            unknown = f"Parameter set {number} of {total} failed and may or may not have been written" in texts[0]
+            told += "?" if unknown else "E"
+            wrong = not unknown and (landed or not re.search(rf"Parameter set {number} of {total} failed[.;]", texts[0]))
+        else:
+            told += "x"
+            wrong = True
+        if wrong:
+            failures.append(f"{what}: set {number} (status {status}, records {texts}) holds {landed} of {keys}")
+    if told != expected:
+        failures.append(f"{what}: the sets were told {told}, not {expected} ({head}; stored {sorted(stored)})")
+
+
+def spanning_set_cases(mode, session, failures):
+    """A set whose rows go in two sends, the second refused: the rows of the
+    first are stored, and the set is told it may or may not have been
+    written, with asynchronous writes off and on."""
+    # Group 1's third row has the empty key the node refuses; each set
+    # runs alone, as one execution, its rows read from the source.
+    session.execute(f"TRUNCATE {SOURCE}")
+    for g, n, k in ((1, 1, "a"), (1, 2, "b"), (1, 3, ""), (2, 1, "c")):
+        session.execute(f"INSERT INTO {SOURCE} (g, n, k2, v) VALUES (%s, %s, %s, %s)", (g, n, k, f"v{n}"))
+    select = (f"INSERT INTO {W} (k, v) SELECT k2, v FROM {SOURCE} WHERE g = ?", "int", [(1,), (2,)],
+              [["a", "b", ""], ["c"]])
+    # Two rows a set, the sets sharing one write: sent three rows at a
+    # time, set 2's rows go in two sends, and set 1's held rows went with
+    # the first (which no later failure makes unwritten).
+    values = (f"INSERT INTO {W} (k, v) VALUES (?, 'x'), (?, 'y')", "char",
+              [("1a", "1b"), ("2a", "2b"), ("3a", ""), ("4a", "4b")], [["1a", "1b"], ["2a", "2b"], ["3a", ""], ["4a", "4b"]])
+    for (text, binding, sets, set_keys), asynchronous, limit, expected in (
+            (select, 0, 2, "?-"),
+            (select, 1, 2, "?-"),
+            # One send: a batch refused whole stores nothing.
+            (select, 0, 1000, "E-"),
+            (select, 1, 1000, "?-"),
+            (values, 0, 3, "S?E-"),
+            (values, 1, 3, "SS?-"),
+            (values, 0, 2, "SSE-"),
+            (values, 0, 1000, "EEEE"),
+            (values, 1, 1000, "SS?S")):
+        what = f"mode {mode}, asynchronous writes {asynchronous}, CachedRowsLimit={limit}, {text}"
+        session.execute(f"TRUNCATE {W}")
+        answer = run_program(mode, binding, text, sets, f";EnableAsynchronousWrites={asynchronous};CachedRowsLimit={limit}")
+        if isinstance(answer, str):
+            failures.append(f"{what}: {answer}")
+            continue
+        stored = {row.k for row in session.execute(f"SELECT k FROM {W}")}
+        judge_sets(what, set_keys, answer, stored, expected, failures)
+
+
+FIRST_RECORD = re.compile(r"Parameter set (?P<failed>\d+) of 1000 failed(?P<unknown> and may or may not have been written)?"
+                          r"(?:\.|; every set before it was written\.)"
+                          r"(?: Every set after it was (?P<all>written)\.| Of the \d+ sets after it, (?P<written>\d+) were "
+                          r"written, (?P<refused>\d+) failed and (?P<unsent>\d+) were not executed\.)")
+
+
+def first_record_cases(mode, session, failures):
+    """1,000 sets, set 407's key refused by the node, through pyodbc, which
+    shows record 1 alone: it says what became of the sets after the failed
+    one, in each write mode, and CQL reads back what it says."""
+    sets = [(f"k{k}" if k != 407 else "", f"v{k}") for k in range(1, 1001)]
+    for asynchronous, setting, expected in (
+            (1, "", "Parameter set 407 of 1000 failed; every set before it was written. Every set after it was written."),
+            (1, ";CachedRowsLimit=100", "Parameter set 407 of 1000 failed; every set before it was written. "
+             "Of the 593 sets after it, 93 were written, 0 failed and 500 were not executed."),
+            (0, "", "Parameter set 1 of 1000 failed. Of the 999 sets after it, 0 were written, 999 failed and 0 were "
+             "not executed."),
+            (0, ";CachedRowsLimit=100", "Parameter set 401 of 1000 failed; every set before it was written. "
+             "Of the 599 sets after it, 0 were written, 99 failed and 500 were not executed.")):
+        what = f"mode {mode}, pyodbc, asynchronous writes {asynchronous}{setting}, set 407 of 1000 refused"
+        session.execute(f"TRUNCATE {W}")
+        cursor = pyodbc.connect(connection_string(mode) + f";EnableAsynchronousWrites={asynchronous}{setting}",
+                                autocommit=True).cursor()
+        cursor.fast_executemany = True
+        try:
+            cursor.executemany(f"INSERT INTO {W} (k, v) VALUES (?, ?)", sets)
+            failures.append(f"{what}: no error")
+            continue
+        except pyodbc.Error as error:
+            message = str(error)
+        stored = {int(row.k[1:]) for row in session.execute(f"SELECT k FROM {W}")}
+        found = FIRST_RECORD.search(message)
+        if expected not in message or found is None:
+            failures.append(f"{what}: {message[:500]}")
+            continue
+        failed = int(found["failed"])
+        after = {k for k in stored if k > failed}
+        unsent = 0 if found["all"] else int(found["unsent"])
+        written = 1000 - failed if found["all"] else int(found["written"])
+        # What the record says of the sets around the failed one is what
+        # was stored: the count written after it, none of the last ones.
+        if ((failed in stored) or (len(after) != written) or any(k > 1000 - unsent for k in stored)
+                or ("every set before" in message and len(stored) - len(after) != failed - 1)):
+            failures.append(f"{what}: the record says '{found[0]}', CQL reads {len(stored)} rows, "
+                            f"{len(after)} after set {failed}")
+
+
 def check(session, failures):
     for mode in (0, 2):
         pyodbc_cases(mode, session, failures)
+        first_record_cases(mode, session, failures)
         if PROGRAM:
             program_cases(mode, session, failures)
             refused_row_cases(mode, session, failures)
+            spanning_set_cases(mode, session, failures)
     if not PROGRAM:
         failures.append("QUARN_PARAM_ARRAY_PROGRAM is not set")
 
 
 if __name__ == "__main__":
     sys.exit(run_with_cql_keyspace(KEYSPACE, {"t": "k int PRIMARY KEY, v int", "by_name": "k text PRIMARY KEY, v int",
-                                              "w": "k text PRIMARY KEY, v text"},
+                                              "w": "k text PRIMARY KEY, v text",
+                                              "src": "g int, n int, k2 text, v text, PRIMARY KEY (g, n)"},
                                    check))

@@ -76,8 +76,11 @@ namespace SQLEngine
         quarn_uint64 GetDroppedChangeCount() const;
         bool IsLastDropOutcomeUnknown() const;
         /// The table's answers row by row (DSIExtResultSet::GetFinishedRowCount,
-        /// GetRowOutcomeReportCount and GetLastRowOutcomes).
+        /// GetWriteFirstRow, GetLastDropFirstRow, GetRowOutcomeReportCount and
+        /// GetLastRowOutcomes).
         quarn_uint64 GetFinishedRowCount() const;
+        quarn_uint64 GetWriteFirstRow() const;
+        quarn_uint64 GetLastDropFirstRow() const;
         quarn_uint64 GetRowOutcomeReportCount() const;
         const std::vector<DSIExtRowOutcome>& GetLastRowOutcomes() const;
 

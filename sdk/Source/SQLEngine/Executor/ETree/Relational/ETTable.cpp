@@ -237,6 +237,16 @@ namespace SQLEngine
         return m_deiTable.IsNull() ? 0 : m_deiTable->GetFinishedRowCount();
     }
 
+    quarn_uint64 ETTable::GetWriteFirstRow() const
+    {
+        return m_deiTable.IsNull() ? 0 : m_deiTable->GetWriteFirstRow();
+    }
+
+    quarn_uint64 ETTable::GetLastDropFirstRow() const
+    {
+        return m_deiTable.IsNull() ? 0 : m_deiTable->GetLastDropFirstRow();
+    }
+
     quarn_uint64 ETTable::GetRowOutcomeReportCount() const
     {
         return m_deiTable.IsNull() ? 0 : m_deiTable->GetRowOutcomeReportCount();
