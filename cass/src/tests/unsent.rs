@@ -83,7 +83,7 @@ fn unsent_only_when_no_attempt_went_out() {
 /// UNPREPARED (and counted with the QUERY frames).  While `paused` it holds every answer back, as a node whose
 /// process is stopped.
 pub(super) mod scripted {
-    use std::sync::atomic::{AtomicBool, AtomicUsize, Ordering};
+    use std::sync::atomic::{AtomicBool, AtomicU8, AtomicUsize, Ordering};
     use std::sync::Arc;
 
     use tokio::io::{AsyncReadExt, AsyncWriteExt};
@@ -185,6 +185,7 @@ pub(super) mod scripted {
         "system_schema.tables",
         "system_schema.views",
         "system_schema.columns",
+        "system_schema.indexes",
     ];
 
     fn kind(text: &str) -> u8 {
@@ -216,6 +217,7 @@ pub(super) mod scripted {
             1 => &[("keyspace_name", VARCHAR), ("type_name", VARCHAR), ("field_names", LIST), ("field_types", LIST)],
             2 => &[("keyspace_name", VARCHAR), ("table_name", VARCHAR)],
             3 => &[("keyspace_name", VARCHAR), ("view_name", VARCHAR), ("base_table_name", VARCHAR)],
+            5 => &[("keyspace_name", VARCHAR), ("table_name", VARCHAR), ("index_name", VARCHAR), ("options", MAP)],
             _ => &[
                 ("keyspace_name", VARCHAR),
                 ("table_name", VARCHAR),
@@ -229,7 +231,7 @@ pub(super) mod scripted {
         rows("system_schema", table, columns, &[])
     }
 
-    fn run(kind: u8, port: u16, queries: &AtomicUsize) -> (u8, Vec<u8>) {
+    fn run(kind: u8, port: u16, queries: &AtomicUsize, version: u8) -> (u8, Vec<u8>) {
         match kind {
             4 => {
                 let mut out = Vec::new();
@@ -260,8 +262,8 @@ pub(super) mod scripted {
                 (0x00, out)
             }
             1 => (0x08, rows("system", "local", &node_columns(true), &[node_row(1, port, [127, 0, 0, 1], "0", true)])),
-            // One schema version, always.
-            8 => (0x08, rows("system", "local", &[("schema_version", UUID)], &[vec![vec![0x5A; 16]]])),
+            // The node's one schema version.
+            8 => (0x08, rows("system", "local", &[("schema_version", UUID)], &[vec![vec![version; 16]]])),
             // A table made: the schema change result.
             9 => {
                 let mut out = Vec::new();
@@ -283,7 +285,9 @@ pub(super) mod scripted {
     }
 
     /// The answer to one request frame: (opcode, body).
-    fn answer(opcode: u8, body: &[u8], port: u16, queries: &AtomicUsize, prepares: &AtomicUsize) -> (u8, Vec<u8>) {
+    fn answer(opcode: u8, body: &[u8], node: &Node) -> (u8, Vec<u8>) {
+        let (port, queries, prepares) = (node.port, &*node.queries, &*node.prepares);
+        let version = node.version.load(Ordering::SeqCst);
         match opcode {
             0x05 => {
                 // OPTIONS: SUPPORTED
@@ -299,7 +303,7 @@ pub(super) mod scripted {
             0x01 | 0x0B => (0x02, Vec::new()), // STARTUP, REGISTER: READY
             // QUERY, and PREPARE then EXECUTE (the session's reads of the
             // system tables are prepared, with the kind of text as the id).
-            0x07 => run(kind(&long_string(body)), port, queries),
+            0x07 => run(kind(&long_string(body)), port, queries, version),
             0x09 => {
                 let kind = kind(&long_string(body));
                 if kind == 3 || kind == 6 {
@@ -316,9 +320,9 @@ pub(super) mod scripted {
                 int(&mut out, 0);
                 (0x08, out)
             }
-            0x0A => run(body[2], port, queries),
+            0x0A => run(body[2], port, queries, version),
             // BATCH of one prepared statement: type, count, kind 1, its id.
-            0x0D if body.len() > 6 && body[3] == 1 => run(body[6], port, queries),
+            0x0D if body.len() > 6 && body[3] == 1 => run(body[6], port, queries, version),
             _ => {
                 let mut out = Vec::new();
                 int(&mut out, 0x000A);
@@ -336,12 +340,15 @@ pub(super) mod scripted {
             if socket.read_exact(&mut body).await.is_err() {
                 return;
             }
-            let (opcode, out) = answer(header[4], &body, node.port, &node.queries, &node.prepares);
+            let (opcode, out) = answer(header[4], &body, &node);
             let asked = if header[4] == 0x07 { kind(&long_string(&body)) } else { 0 };
             if asked == 8 {
                 node.versions.fetch_add(1, Ordering::SeqCst);
             }
-            while node.paused.load(Ordering::SeqCst) {
+            // The checks of the nodes' versions come as QUERY frames; the
+            // control connection's read of the version, with the schema,
+            // is prepared and executed.
+            while node.paused.load(Ordering::SeqCst) || (asked == 8 && node.versions_silent.load(Ordering::SeqCst)) {
                 tokio::time::sleep(std::time::Duration::from_millis(20)).await;
             }
             let mut frame = vec![0x80 | (header[0] & 0x7F), 0, header[2], header[3], opcode];
@@ -374,8 +381,11 @@ pub(super) mod scripted {
 
     /// A scripted node: its port, its counts of QUERY and of PREPARE
     /// frames (the session's own reads of system tables left out) and of
-    /// the reads of its schema version, the switch that pauses it, and the
-    /// one that closes the next connection to answer a schema change.
+    /// the checks of its schema version, the switch that pauses it, the
+    /// one that closes the next connection to answer a schema change, the
+    /// byte its schema version is made of, and the switch that holds its
+    /// answers to the checks of its version (those of the control
+    /// connection's schema read go out).
     #[derive(Clone)]
     pub struct Node {
         pub port: u16,
@@ -384,6 +394,8 @@ pub(super) mod scripted {
         pub paused: Arc<AtomicBool>,
         pub versions: Arc<AtomicUsize>,
         pub close_after_change: Arc<AtomicBool>,
+        pub version: Arc<AtomicU8>,
+        pub versions_silent: Arc<AtomicBool>,
     }
 
     pub async fn start_node(addr: &str) -> Node {
@@ -395,6 +407,8 @@ pub(super) mod scripted {
             paused: Arc::new(AtomicBool::new(false)),
             versions: Arc::new(AtomicUsize::new(0)),
             close_after_change: Arc::new(AtomicBool::new(false)),
+            version: Arc::new(AtomicU8::new(0x5A)),
+            versions_silent: Arc::new(AtomicBool::new(false)),
         };
         let served = node.clone();
         tokio::spawn(async move {
