@@ -33,6 +33,14 @@ def literal_insert(key):
     return f"INSERT INTO {TABLE} (k, a, b) VALUES ({key}, '{key}', {key}.0)"
 
 
+def connect(hosts, port):
+    """A mode 1 connection through nodes 2 and 1 (dc1)."""
+    connection = pyodbc.connect(f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host={hosts[1]},{hosts[0]};"
+                                f"Port={port};QueryMode=1", autocommit=True, timeout=20)
+    connection.timeout = 10
+    return connection
+
+
 def main():
     found = multi_cluster()
     if found is None:
@@ -45,9 +53,7 @@ def main():
     lock = threading.Lock()
 
     def write(index):
-        connection = pyodbc.connect(f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host={hosts[1]},{hosts[0]};"
-                                    f"Port={port};QueryMode=1", autocommit=True, timeout=20)
-        connection.timeout = 10
+        connection = connect(hosts, port)
         cursor = connection.cursor()
         key = 1000000 * (index + 1)
         while not stop.is_set():
@@ -97,9 +103,7 @@ def main():
         if "ok" not in outcomes:
             failures.append("no write succeeded between the changes")
         # Once the changes are over: the write goes through and reads back.
-        connection = pyodbc.connect(f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host={hosts[1]},{hosts[0]};"
-                                    f"Port={port};QueryMode=1", autocommit=True, timeout=20)
-        connection.timeout = 10
+        connection = connect(hosts, port)
         ended = None
         for _ in range(100):
             try:
