@@ -20,6 +20,7 @@
 #include "cass.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 
@@ -167,6 +168,7 @@ namespace ZizedovirIROZ
         // the same, and is sent once.
         constexpr int SENDS_AGAIN = 5;
         const bool again = CounterUpdateTable(m_cql).empty();
+        const std::optional<std::chrono::steady_clock::time_point> deadline = m_context.m_callDeadline.GetAt();
         for (int sent = 0;; ++sent)
         {
             try
@@ -177,15 +179,22 @@ namespace ZizedovirIROZ
             catch (const Support::ErrorException& e)
             {
                 if (!again || (sent >= SENDS_AGAIN) || !IsCOError(e, "COTableMadeAgain") ||
-                    m_context.m_callDeadline.HasPassed() || m_canceled->load(std::memory_order_acquire))
+                    m_canceled->load(std::memory_order_acquire))
+                {
+                    throw;
+                }
+                // The node applies the change within moments of refusing;
+                // a pause that would reach the deadline ends with the
+                // refusal instead, which says what the statement met.
+                const auto pause = std::chrono::milliseconds(20 << sent);
+                if (deadline && (std::chrono::steady_clock::now() + pause >= *deadline))
                 {
                     throw;
                 }
                 QUARN_LOG_INFO(m_log, EXECUTOR_NS, EXECUTOR_CLASS, "RunRequest",
                                "The node met a change of the table; sending the text again");
+                std::this_thread::sleep_for(pause);
             }
-            // The node applies the change within moments of refusing.
-            std::this_thread::sleep_for(std::chrono::milliseconds(20 << sent));
         }
     }
 

@@ -17,7 +17,7 @@ import time
 import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_schema_remade_multinode_pyodbc import SKIP, cql_session, multi_cluster  # noqa: E402
+from test_schema_remade_multinode_pyodbc import SKIP, cql_session, multi_cluster, settled  # noqa: E402
 
 KEYSPACE = "quarn_multi_literal"
 TABLE = f"{KEYSPACE}.t"
@@ -116,8 +116,10 @@ def main():
         connection.close()
         from cassandra import ConsistencyLevel
         from cassandra.query import SimpleStatement
-        row = node3.execute(SimpleStatement(f"SELECT a, b FROM {TABLE} WHERE k = 7",
-                                            consistency_level=ConsistencyLevel.ALL)).one()
+        # A replica that has not applied the last change yet fails a read
+        # at ALL for a moment.
+        row = settled(lambda: node3.execute(SimpleStatement(f"SELECT a, b FROM {TABLE} WHERE k = 7",
+                                                            consistency_level=ConsistencyLevel.ALL)).one())
         if ended != "ok" or row is None or (row.a, row.b) != ("7", 7.0):
             failures.append(f"the write once the changes were over ended {ended}, read back {row}")
         node3.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
