@@ -426,8 +426,10 @@ CassFuture* cass_session_read_schema_meta_within(CassSession* session, cass_uint
 /* As cass_session_read_schema_meta_within, for a table the snapshot lacks:
  * the schema read is kept whatever the nodes said, but the future fails with
  * CASS_ERROR_LIB_SCHEMA_NOT_AGREED when nodes that answer gave different
- * versions at the end of the wait or just after the read (the control node
- * may not have applied another client's change yet, and one silent while the
+ * versions at the end of the wait or just after the read, or when the
+ * control node's own version, which it gives on the control connection just
+ * before the schema, is not the one they agreed on (the control node may not
+ * have applied another client's change yet, and one silent while the
  * versions were asked for still gives the schema); nodes that gave none in
  * time say nothing of it. */
 CassFuture* cass_session_read_schema_meta_agreed_within(CassSession* session, cass_uint64_t timeout_ms);

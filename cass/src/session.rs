@@ -1013,7 +1013,9 @@ enum Read {
     /// As `Whole`, for a table the snapshot lacks: what the control node
     /// gave is read all the same, but the read fails with
     /// `CASS_ERROR_LIB_SCHEMA_NOT_AGREED` when nodes that answer gave
-    /// different versions at the end of the wait or just after the read.  A
+    /// different versions at the end of the wait or just after the read, or
+    /// the control node's own version, read with the schema, is not the
+    /// one they agreed on.  A
     /// control node that has not applied another client's change yet gives
     /// a schema without the table, which is no sign that the table does not
     /// exist.
@@ -1054,6 +1056,18 @@ async fn versions_of_answering(sess: &Session, wait: Duration) -> Vec<u128> {
     versions
 }
 
+/// Whether a schema read at the control node's version `read_at` holds the
+/// one the nodes that answered agreed on before or after it (`before`,
+/// `after`, each one version or none): it does when that is the version, or
+/// when no node answered either check, or the control node gave none, so
+/// that nothing is known to compare.
+fn read_at_agreed(read_at: Option<u128>, before: &[u128], after: &[u128]) -> bool {
+    match read_at {
+        Some(v) if !(before.is_empty() && after.is_empty()) => before.contains(&v) || after.contains(&v),
+        _ => true,
+    }
+}
+
 /// Brings what snapshots are made of up to date: with `Read::CheckVersion`,
 /// asks the nodes for their schema version and reads the schema again when
 /// it is not the one last read (another client changed it; the crate follows
@@ -1090,7 +1104,10 @@ async fn refresh_schema(shared: Arc<Shared>, sess: Arc<Session>, read: Read, bou
                 // A control node silent while the versions were asked for
                 // (paused, and thawed during the read) is not among those
                 // that agreed, yet gives the schema: asked again, it answers
-                // with the version it gave.  Only nodes that give different
+                // with the version it gave, and the version it gave on the
+                // control connection just before the schema, which it gives
+                // however busy it was through both checks, is held to the
+                // one the others agreed on.  Only nodes that give different
                 // versions disagree: a node that gave none in time (the only
                 // node of a busy cluster) says nothing, and one version after
                 // another is a change the nodes agreed on, which the read
@@ -1100,7 +1117,8 @@ async fn refresh_schema(shared: Arc<Shared>, sess: Arc<Session>, read: Read, bou
                 } else {
                     versions_of_answering(&sess, SchemaWaits::of(bound.left()?).version).await
                 };
-                if before.len() > 1 || after.len() > 1 {
+                let read_at = sess.get_cluster_state().schema_version_read().map(|v| v.as_u128());
+                if before.len() > 1 || after.len() > 1 || !read_at_agreed(read_at, &before, &after) {
                     disagreed = Some(waits.agreement);
                 }
             }
@@ -1161,7 +1179,7 @@ pub unsafe extern "C" fn cass_session_read_schema_meta_within(s: *mut CassSessio
 /// lacks: the schema read is kept whatever the nodes said, but the future
 /// fails with `CASS_ERROR_LIB_SCHEMA_NOT_AGREED` when nodes that answer
 /// gave different versions at the end of the wait or just after the read,
-/// so that a table missing from it is not taken for a table that does not
+/// or the control node gave another with the schema, so that a table missing from it is not taken for a table that does not
 /// exist.
 #[no_mangle]
 pub unsafe extern "C" fn cass_session_read_schema_meta_agreed_within(s: *mut CassSession, timeout_ms: u64) -> *mut CassFuture {

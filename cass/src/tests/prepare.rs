@@ -8,7 +8,7 @@ use std::time::{Duration, Instant};
 
 use super::unsent::scripted;
 use crate::cluster::*;
-use crate::error::{CASS_ERROR_LIB_REQUEST_QUEUE_FULL, CASS_ERROR_LIB_REQUEST_TIMED_OUT, CASS_OK};
+use crate::error::{CASS_ERROR_LIB_REQUEST_QUEUE_FULL, CASS_ERROR_LIB_REQUEST_TIMED_OUT, CASS_ERROR_LIB_SCHEMA_NOT_AGREED, CASS_OK};
 use crate::future::*;
 use crate::prepare;
 use crate::session::*;
@@ -100,6 +100,56 @@ async fn a_prepare_waits_for_one_node_and_is_kept() {
     }
     tokio::time::sleep(Duration::from_millis(100)).await;
     assert_eq!(two.prepares.load(Ordering::SeqCst), texts.len() + 1, "prepares the paused node got");
+}
+
+/// The read of the schema for a table the snapshot lacks, its control node
+/// (127.0.0.1) silent through both checks of the nodes' versions while its
+/// control connection gives the schema: the version it gave with the schema
+/// is held to the one its peer gave.  A control node behind the peer fails
+/// the read as not agreed, also where the peer's version is the only one
+/// either check saw; one at the peer's version does not; and one that
+/// answers the checks behind the peer fails as before.
+#[test]
+fn a_control_node_silent_through_the_checks_is_held_to_its_own_version() {
+    let _shared = super::PROCESS_RUNTIME.lock().unwrap_or_else(|p| p.into_inner());
+    let rt = tokio::runtime::Builder::new_multi_thread().worker_threads(2).enable_all().build().unwrap();
+    let (one, two) = rt.block_on(async {
+        let one = scripted::start_node("127.0.0.1:0").await;
+        let two = scripted::start_node(&format!("127.0.0.2:{}", one.port)).await;
+        (one, two)
+    });
+    const AGREED: u8 = 0x22;
+    two.version.store(AGREED, Ordering::SeqCst);
+    unsafe {
+        let connected = c_session(one.port, 4000, |_| {});
+        let session = connected.1;
+        // The peer's pool answers the checks once it is made.
+        one.version.store(AGREED, Ordering::SeqCst);
+        let until = Instant::now() + Duration::from_secs(10);
+        while two.versions.load(Ordering::SeqCst) == 0 {
+            assert!(Instant::now() < until, "the peer was never asked for its version");
+            let (code, _) = outcome(cass_session_read_schema_meta_agreed_within(session, 4000));
+            assert_eq!(code, CASS_OK, "a read with both nodes at one version");
+        }
+        // (what, the control node's version, silent through the checks, the code)
+        let cases = [
+            ("silent, behind the peer", 0x11, true, CASS_ERROR_LIB_SCHEMA_NOT_AGREED),
+            ("silent, at the peer's version", AGREED, true, CASS_OK),
+            ("answering, behind the peer", 0x11, false, CASS_ERROR_LIB_SCHEMA_NOT_AGREED),
+            ("answering, at the peer's version", AGREED, false, CASS_OK),
+        ];
+        for (what, version, silent, expected) in cases {
+            one.version.store(version, Ordering::SeqCst);
+            one.versions_silent.store(silent, Ordering::SeqCst);
+            let asked = two.versions.load(Ordering::SeqCst);
+            let (code, took) = outcome(cass_session_read_schema_meta_agreed_within(session, 4000));
+            one.versions_silent.store(false, Ordering::SeqCst);
+            assert!(two.versions.load(Ordering::SeqCst) > asked, "{what}: the peer was not asked");
+            assert_eq!(code, expected, "{what} ({took:?})");
+            assert!(took < Duration::from_secs(4), "{what}: {took:?}");
+        }
+        free_session(connected);
+    }
 }
 
 /// Waits for the future on this thread; its code and how long it took.

@@ -91,7 +91,7 @@ fn unsent_only_when_no_attempt_went_out() {
 pub(super) mod scripted {
     use std::collections::HashMap;
     use std::hash::Hasher;
-    use std::sync::atomic::{AtomicBool, AtomicU16, AtomicUsize, Ordering};
+    use std::sync::atomic::{AtomicBool, AtomicU16, AtomicU8, AtomicUsize, Ordering};
     use std::sync::{Arc, Mutex};
 
     use tokio::io::{AsyncReadExt, AsyncWriteExt};
@@ -194,6 +194,7 @@ pub(super) mod scripted {
         "system_schema.tables",
         "system_schema.views",
         "system_schema.columns",
+        "system_schema.indexes",
     ];
 
     fn kind(text: &str) -> u8 {
@@ -227,6 +228,7 @@ pub(super) mod scripted {
             1 => &[("keyspace_name", VARCHAR), ("type_name", VARCHAR), ("field_names", LIST), ("field_types", LIST)],
             2 => &[("keyspace_name", VARCHAR), ("table_name", VARCHAR)],
             3 => &[("keyspace_name", VARCHAR), ("view_name", VARCHAR), ("base_table_name", VARCHAR)],
+            5 => &[("keyspace_name", VARCHAR), ("table_name", VARCHAR), ("index_name", VARCHAR), ("options", MAP)],
             _ => &[
                 ("keyspace_name", VARCHAR),
                 ("table_name", VARCHAR),
@@ -240,7 +242,7 @@ pub(super) mod scripted {
         rows("system_schema", table, columns, &[])
     }
 
-    fn run(kind: u8, port: u16, queries: &AtomicUsize) -> (u8, Vec<u8>) {
+    fn run(kind: u8, port: u16, queries: &AtomicUsize, version: u8) -> (u8, Vec<u8>) {
         match kind {
             4 => {
                 let mut out = Vec::new();
@@ -271,8 +273,8 @@ pub(super) mod scripted {
                 (0x00, out)
             }
             1 => (0x08, rows("system", "local", &node_columns(true), &[node_row(1, port, [127, 0, 0, 1], "0", true)])),
-            // One schema version, always.
-            8 => (0x08, rows("system", "local", &[("schema_version", UUID)], &[vec![vec![0x5A; 16]]])),
+            // The node's one schema version.
+            8 => (0x08, rows("system", "local", &[("schema_version", UUID)], &[vec![vec![version; 16]]])),
             // A table made: the schema change result.
             9 => {
                 let mut out = Vec::new();
@@ -342,6 +344,7 @@ pub(super) mod scripted {
     fn answer(opcode: u8, body: &[u8], node: &Node) -> (u8, Vec<u8>) {
         let (port, queries, prepares) = (node.port, &*node.queries, &*node.prepares);
         let id_len = |at: usize| body.get(at..at + 2).map_or(0, |b| u16::from_be_bytes([b[0], b[1]]) as usize);
+        let version = node.version.load(Ordering::SeqCst);
         match opcode {
             0x05 => {
                 // OPTIONS: SUPPORTED
@@ -357,7 +360,7 @@ pub(super) mod scripted {
             0x01 | 0x0B => (0x02, Vec::new()), // STARTUP, REGISTER: READY
             // QUERY, and PREPARE then EXECUTE (the session's reads of the
             // system tables are prepared, with the kind of text as the id).
-            0x07 => run(kind(&long_string(body)), port, queries),
+            0x07 => run(kind(&long_string(body)), port, queries, version),
             0x09 if kind(&long_string(body)) == 7 => {
                 let text = long_string(body);
                 let id = marked_id(&text);
@@ -385,11 +388,11 @@ pub(super) mod scripted {
             // EXECUTE of a "marked" statement: its id, the consistency and
             // the flags, then the values.
             0x0A if id_len(0) == 8 => run_marked(&body[2..10], body, 13, node),
-            0x0A => run(body[2], port, queries),
+            0x0A => run(body[2], port, queries, version),
             // BATCH of one prepared statement: type, count, kind 1, its id
             // (and its values).
             0x0D if body.len() > 14 && body[3] == 1 && id_len(4) == 8 => run_marked(&body[6..14], body, 14, node),
-            0x0D if body.len() > 6 && body[3] == 1 => run(body[6], port, queries),
+            0x0D if body.len() > 6 && body[3] == 1 => run(body[6], port, queries, version),
             _ => {
                 let mut out = Vec::new();
                 int(&mut out, 0x000A);
@@ -412,7 +415,10 @@ pub(super) mod scripted {
             if asked == 8 {
                 node.versions.fetch_add(1, Ordering::SeqCst);
             }
-            while node.paused.load(Ordering::SeqCst) {
+            // The checks of the nodes' versions come as QUERY frames; the
+            // control connection's read of the version, with the schema,
+            // is prepared and executed.
+            while node.paused.load(Ordering::SeqCst) || (asked == 8 && node.versions_silent.load(Ordering::SeqCst)) {
                 tokio::time::sleep(std::time::Duration::from_millis(20)).await;
             }
             let mut frame = vec![0x80 | (header[0] & 0x7F), 0, header[2], header[3], opcode];
@@ -448,12 +454,15 @@ pub(super) mod scripted {
 
     /// A scripted node: its port, its counts of QUERY and of PREPARE
     /// frames (the session's own reads of system tables left out) and of
-    /// the reads of its schema version, the switch that pauses it, and the
-    /// one that closes the next connection to answer a schema change; and
-    /// of "marked" statements the type of its table's marker, the ids it
-    /// knows (with the marker's type when it was prepared), the texts it was
-    /// asked to prepare, how many executions of them it was sent and the
-    /// values it took (with the type it took each as).
+    /// the checks of its schema version, the switch that pauses it, the
+    /// one that closes the next connection to answer a schema change, the
+    /// byte its schema version is made of, and the switch that holds its
+    /// answers to the checks of its version (those of the control
+    /// connection's schema read go out); and of "marked" statements the
+    /// type of its table's marker, the ids it knows (with the marker's type
+    /// when it was prepared), the texts it was asked to prepare, how many
+    /// executions of them it was sent and the values it took (with the
+    /// type it took each as).
     #[derive(Clone)]
     pub struct Node {
         pub port: u16,
@@ -467,6 +476,8 @@ pub(super) mod scripted {
         pub marked_texts: Arc<Mutex<Vec<String>>>,
         pub marked_runs: Arc<AtomicUsize>,
         pub stored: Arc<Mutex<Vec<Taken>>>,
+        pub version: Arc<AtomicU8>,
+        pub versions_silent: Arc<AtomicBool>,
     }
 
     pub async fn start_node(addr: &str) -> Node {
@@ -483,6 +494,8 @@ pub(super) mod scripted {
             marked_texts: Arc::default(),
             marked_runs: Arc::default(),
             stored: Arc::default(),
+            version: Arc::new(AtomicU8::new(0x5A)),
+            versions_silent: Arc::new(AtomicBool::new(false)),
         };
         let served = node.clone();
         tokio::spawn(async move {

@@ -355,10 +355,10 @@ namespace ZizedovirIROZ
         }
         catch (const Support::ErrorException& e)
         {
-            // A request that ran out of time, was cancelled or lost its node
-            // says nothing of the text: CQL would meet the same node, and
-            // its refusal would only add a cause the statement did not have.
-            if ((CO_QUERY_MODE_SQL == mode) || IsRequestFailure(e) ||
+            // CQL is for a text the engine does not run: a failure of the
+            // node, the connection or the schema read says nothing of the
+            // text, and CQL's refusal would name a cause it did not have.
+            if ((CO_QUERY_MODE_SQL == mode) || IsFailureBesideTheText(e) ||
                 KeepsEngineRefusal(e.GetMessageKeyOrText(), text))
             {
                 throw;

@@ -19,6 +19,10 @@
 
 #include "cass.h"
 
+#include <chrono>
+#include <optional>
+#include <thread>
+
 
 namespace Quarn
 {
@@ -128,7 +132,7 @@ namespace ZizedovirIROZ
     {
         try
         {
-            RunClientRequest(in_request);
+            RunSentAgainPastTableChange(in_request);
         }
         catch (const Support::ErrorException& e)
         {
@@ -149,6 +153,48 @@ namespace ZizedovirIROZ
             AddCounterOutcomeUnknown(noted, Support::quarn_wstring(table.data(), static_cast<quarn_int32>(table.size()),
                                                                    Support::ENC_UTF8));
             throw noted;
+        }
+    }
+
+    void CQLQueryExecutor::RunSentAgainPastTableChange(const std::function<void()>& in_request)
+    {
+        // CQL goes with its values in the text, parsed by the node against
+        // the table it has: a node that met another client's DROP and
+        // CREATE of the table half-way refuses the request for the old
+        // table's id and writes nothing, and the text sent again a moment
+        // later runs on the table there is then (or is refused for its
+        // literals, or for a table that is not there).  A text that adds to
+        // a column (a counter's, a list's) may have reached a replica all
+        // the same, and is sent once.
+        constexpr int SENDS_AGAIN = 5;
+        const bool again = CounterUpdateTable(m_cql).empty();
+        const std::optional<std::chrono::steady_clock::time_point> deadline = m_context.m_callDeadline.GetAt();
+        for (int sent = 0;; ++sent)
+        {
+            try
+            {
+                RunClientRequest(in_request);
+                return;
+            }
+            catch (const Support::ErrorException& e)
+            {
+                if (!again || (sent >= SENDS_AGAIN) || !IsCOError(e, "COTableMadeAgain") ||
+                    m_canceled->load(std::memory_order_acquire))
+                {
+                    throw;
+                }
+                // The node applies the change within moments of refusing;
+                // a pause that would reach the deadline ends with the
+                // refusal instead, which says what the statement met.
+                const auto pause = std::chrono::milliseconds(20 << sent);
+                if (deadline && (std::chrono::steady_clock::now() + pause >= *deadline))
+                {
+                    throw;
+                }
+                QUARN_LOG_INFO(m_log, EXECUTOR_NS, EXECUTOR_CLASS, "RunRequest",
+                               "The node met a change of the table; sending the text again");
+                std::this_thread::sleep_for(pause);
+            }
         }
     }
 

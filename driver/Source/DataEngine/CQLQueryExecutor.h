@@ -66,6 +66,11 @@ namespace ZizedovirIROZ
         // with the warning COSchemaNotAgreed on the statement.
         void RunRequest(const std::function<void()>& in_request);
 
+        // The request, sent again a bounded number of times while the node
+        // refuses it for a table made again by another client, within the
+        // call's deadline.
+        void RunSentAgainPastTableChange(const std::function<void()>& in_request);
+
         StatementContext m_context;
         CassandraClient* m_client;
         DSI::DSIResults m_results;

@@ -736,6 +736,24 @@ namespace ZizedovirIROZ
         SubmitStatementInternal(in_query, io_context, true, &m_clientLock);
     }
 
+    CassStatement* CassandraClient::BindStatement(const CassPrepared* in_prepared) const
+    {
+        if (nullptr == in_prepared)
+        {
+            return nullptr;
+        }
+        // A bound statement otherwise takes the client library's default
+        // (ClusterConsistency): a write at a weaker level than the one the
+        // connection names would be answered before the replicas it asks
+        // for have it.
+        CassStatement* statement = cass_prepared_bind(in_prepared);
+        if (nullptr != statement)
+        {
+            cass_statement_set_consistency(statement, static_cast<CassConsistency>(m_settings->TunableConsistency));
+        }
+        return statement;
+    }
+
     void CassandraClient::ExecutePreparedStatement(StatementContext& io_context, bool in_bindNew)
     {
         CassFutureHandle future;
@@ -743,8 +761,7 @@ namespace ZizedovirIROZ
             Support::CriticalSectionLock lock(m_clientLock);
             if (in_bindNew)
             {
-                io_context.m_statement.Reset(
-                    io_context.m_prepared ? cass_prepared_bind(io_context.m_prepared.Get()) : nullptr);
+                io_context.m_statement.Reset(BindStatement(io_context.m_prepared.Get()));
             }
             CassStatement* statement = io_context.m_statement.Get();
             if (nullptr == statement)

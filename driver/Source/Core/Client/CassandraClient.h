@@ -100,6 +100,11 @@ namespace ZizedovirIROZ
         void PrepareStatement(const Support::quarn_string& in_query, StatementContext& io_context);
         // With in_bindNew, first binds a new statement from the prepared one.
         void ExecutePreparedStatement(StatementContext& io_context, bool in_bindNew);
+        // A statement bound from the prepared one, at the connection's
+        // consistency level (TunableConsistency), as every statement the
+        // driver sends is, whichever road it goes (by itself, in a batch,
+        // among asynchronous writes); null without a prepared statement.
+        CassStatement* BindStatement(const CassPrepared* in_prepared) const;
         // One column description per column of the context's result.
         void GetResultSetMetadata(StatementContext& io_context, const Support::quarn_wstring& in_schemaName,
                                   const Support::quarn_wstring& in_tableName, DSI::DSIResultSetColumns& io_columns);

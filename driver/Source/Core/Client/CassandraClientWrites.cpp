@@ -149,7 +149,7 @@ namespace ZizedovirIROZ
                                                        StatementContext& io_context, bool in_nullsUnset)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, WRITES_NS, WRITES_CLASS, "BindParametersOnNewStatement");
-        io_context.m_statement.Reset(io_context.m_prepared ? cass_prepared_bind(io_context.m_prepared.Get()) : nullptr);
+        io_context.m_statement.Reset(BindStatement(io_context.m_prepared.Get()));
         quarn_uint16 parameter = 0;
         for (SourceColumnRecord& record : io_records)
         {

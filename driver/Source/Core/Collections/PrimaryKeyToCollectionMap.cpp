@@ -241,7 +241,7 @@ namespace ZizedovirIROZ
         if (!m_selectContext.m_statement)
         {
             m_client->PrepareStatement(BuildSelectQuery(), m_selectContext);
-            m_selectContext.m_statement.Reset(cass_prepared_bind(m_selectContext.m_prepared.Get()));
+            m_selectContext.m_statement.Reset(m_client->BindStatement(m_selectContext.m_prepared.Get()));
         }
         BindKey(m_selectContext, entry.first, 0);
         m_client->ExecutePreparedStatement(m_selectContext, false);
@@ -508,7 +508,7 @@ namespace ZizedovirIROZ
                                                    std::vector<CassCollection*>& io_collections)
     {
         PrepareDmlStatement(io_context, in_operation);
-        io_context.m_statement.Reset(cass_prepared_bind(io_context.m_prepared.Get()));
+        io_context.m_statement.Reset(m_client->BindStatement(io_context.m_prepared.Get()));
         const bool rewrite = (REWRITE == in_operation);
         BindKey(io_context, in_key, rewrite ? 0 : 1);
         CassCollection* collection = ConvertSqlDataVectorToCollection(in_key, &in_values);
