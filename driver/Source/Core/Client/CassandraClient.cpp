@@ -1016,6 +1016,9 @@ namespace ZizedovirIROZ
         {
             ThrowCOError("CONoSessionFound");
         }
+        // A session of the parent's has no schema here: the child is told
+        // that, not that the cluster has none.
+        RefuseSessionOfOtherProcess();
         const CassSchemaMeta* raw = cass_session_get_schema_meta(m_session.Get());
         if (nullptr == raw)
         {
@@ -1141,6 +1144,7 @@ namespace ZizedovirIROZ
         {
             ThrowCOError("CONoSessionFound");
         }
+        RefuseSessionOfOtherProcess();
         CassSchemaHandle snapshot(cass_session_get_schema_meta(m_session.Get()));
         if (!snapshot)
         {
@@ -1357,6 +1361,7 @@ namespace ZizedovirIROZ
         {
             return nullptr;
         }
+        RefuseSessionOfOtherProcess();
         const CassSchemaMeta* snapshot = cass_session_get_schema_meta(m_session.Get());
         if (nullptr == snapshot)
         {
