@@ -1,0 +1,81 @@
+/* Preloaded by the slow settings file test: every open of the one file
+   named by QUARN_SLOW_OPEN_FILE takes QUARN_SLOW_OPEN_MS milliseconds (a
+   settings file on a slow network disk), whichever call opens it. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+static void delay_if_slow(const char* in_path)
+{
+    const char* slow = getenv("QUARN_SLOW_OPEN_FILE");
+    if ((NULL == in_path) || (NULL == slow) || (0 != strcmp(in_path, slow)))
+    {
+        return;
+    }
+    const char* ms = getenv("QUARN_SLOW_OPEN_MS");
+    const long wait = (NULL == ms) ? 1000 : atol(ms);
+    struct timespec pause = {wait / 1000, (wait % 1000) * 1000000L};
+    while (0 != nanosleep(&pause, &pause))
+    {
+    }
+}
+
+#define NEXT(name) ((name##_fn)dlsym(RTLD_NEXT, #name))
+
+typedef int (*open_fn)(const char*, int, ...);
+typedef int (*open64_fn)(const char*, int, ...);
+typedef int (*openat_fn)(int, const char*, int, ...);
+typedef FILE* (*fopen_fn)(const char*, const char*);
+typedef FILE* (*fopen64_fn)(const char*, const char*);
+
+static mode_t mode_of(int in_flags, va_list in_args)
+{
+    return ((in_flags & O_CREAT) || ((in_flags & O_TMPFILE) == O_TMPFILE)) ? (mode_t)va_arg(in_args, int) : 0;
+}
+
+int open(const char* in_path, int in_flags, ...)
+{
+    va_list args;
+    va_start(args, in_flags);
+    const mode_t mode = mode_of(in_flags, args);
+    va_end(args);
+    delay_if_slow(in_path);
+    return NEXT(open)(in_path, in_flags, mode);
+}
+
+int open64(const char* in_path, int in_flags, ...)
+{
+    va_list args;
+    va_start(args, in_flags);
+    const mode_t mode = mode_of(in_flags, args);
+    va_end(args);
+    delay_if_slow(in_path);
+    return NEXT(open64)(in_path, in_flags, mode);
+}
+
+int openat(int in_folder, const char* in_path, int in_flags, ...)
+{
+    va_list args;
+    va_start(args, in_flags);
+    const mode_t mode = mode_of(in_flags, args);
+    va_end(args);
+    delay_if_slow(in_path);
+    return NEXT(openat)(in_folder, in_path, in_flags, mode);
+}
+
+FILE* fopen(const char* in_path, const char* in_mode)
+{
+    delay_if_slow(in_path);
+    return NEXT(fopen)(in_path, in_mode);
+}
+
+FILE* fopen64(const char* in_path, const char* in_mode)
+{
+    delay_if_slow(in_path);
+    return NEXT(fopen64)(in_path, in_mode);
+}
