@@ -50,6 +50,9 @@ enum Rank : int
     /// whatever else its writer holds (the crate's locks too); inside it
     /// only the file, the clock and the system log.
     RANK_LOGS = 850,
+    /// The event log's registration (its loggers' count, the folders whose
+    /// failure it announced), taken under a logger's lock.
+    RANK_EVENT_LOG = 860,
     /// The driver's calls into the C library's own locks that the C library
     /// does not free in a child: its time-zone conversions and its system
     /// log.  Each is made under a lock of the driver's (LocalClock,
