@@ -20,6 +20,10 @@
      with the DSN, another forks 1.5 s later, a third calls SQLGetEnvAttr
      at 1.8 s; the fork and the call each end within 1.5 s.
 
+   - "stalled": the driver loaded directly, a host name whose look-up takes
+     20 s (the shim again): a connect under a login time-out of 2 s ends
+     with HYT00 within 4 s, whatever the session's thread still waits on.
+
    A child still running after CHILD_SECONDS is killed and named, with the
    library whose memory holds the lock word it waits on; one that waits on
    a lock inside unixODBC's own libraries (which a parent thread held and
@@ -63,6 +67,7 @@ typedef SQLRETURN (*ExecuteFn)(SQLHSTMT);
 typedef SQLRETURN (*FetchFn)(SQLHSTMT);
 typedef SQLRETURN (*FreeStmtFn)(SQLHSTMT, SQLUSMALLINT);
 typedef SQLRETURN (*GetInfoFn)(SQLHDBC, SQLUSMALLINT, SQLPOINTER, SQLSMALLINT, SQLSMALLINT*);
+typedef SQLRETURN (*SetConnectAttrFn)(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER);
 typedef SQLRETURN (*GetDiagRecFn)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR*, SQLINTEGER*, SQLCHAR*, SQLSMALLINT,
                                   SQLSMALLINT*);
 
@@ -81,6 +86,7 @@ static struct
     FreeStmtFn freeStmt;
     GetInfoFn getInfo;
     GetDiagRecFn getDiagRec;
+    SetConnectAttrFn setConnectAttr;
 } odbc;
 
 static const char* g_connection;
@@ -666,6 +672,31 @@ static int slow_ini(void)
     return ((g_forkTook >= 0) && (g_forkTook <= 1.5) && (g_callTook >= 0) && (g_callTook <= 1.5)) ? 0 : 1;
 }
 
+/* ---- stalled ---------------------------------------------------------------- */
+
+static int stalled_connect(void)
+{
+    SQLHENV env = make_environment();
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if ((SQL_NULL_HENV == env) || !SQL_SUCCEEDED(odbc.alloc(SQL_HANDLE_DBC, env, &dbc))
+        || !SQL_SUCCEEDED(odbc.setConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, (SQLPOINTER)2, 0)))
+    {
+        return 1;
+    }
+    const double started = now_seconds();
+    const SQLRETURN rc =
+        odbc.connect(dbc, NULL, (SQLCHAR*)g_connection, SQL_NTS, NULL, 0, NULL, SQL_DRIVER_NOPROMPT);
+    const double took = now_seconds() - started;
+    SQLCHAR state[6] = "";
+    SQLCHAR text[512] = "";
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    odbc.getDiagRec(SQL_HANDLE_DBC, dbc, 1, state, &native, text, sizeof(text), &length);
+    printf("a connect to a host whose look-up does not answer, under a login time-out of 2 s: %d after %.1f s, %s %s\n",
+           (int)rc, took, (const char*)state, (const char*)text);
+    return ((SQL_ERROR == rc) && (0 == strcmp((const char*)state, "HYT00")) && (took <= 4.0)) ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 4)
@@ -696,6 +727,7 @@ int main(int argc, char** argv)
     odbc.freeStmt = (FreeStmtFn)export_of(library, "SQLFreeStmt");
     odbc.getInfo = (GetInfoFn)export_of(library, "SQLGetInfo");
     odbc.getDiagRec = (GetDiagRecFn)export_of(library, "SQLGetDiagRec");
+    odbc.setConnectAttr = (SetConnectAttrFn)export_of(library, "SQLSetConnectAttr");
     if (0 == strcmp(shape, "busy"))
     {
         return busy_children(0, children);
@@ -711,6 +743,13 @@ int main(int argc, char** argv)
     if (0 == strcmp(shape, "slowini"))
     {
         return slow_ini();
+    }
+    if (0 == strcmp(shape, "stalled"))
+    {
+        /* Not exit: the library's teardown would wait for the look-up. */
+        const int status = stalled_connect();
+        fflush(NULL);
+        _exit(status);
     }
     fprintf(stderr, "unknown shape %s\n", shape);
     return 2;

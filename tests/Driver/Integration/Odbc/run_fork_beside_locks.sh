@@ -2,7 +2,8 @@
 # Runs the fork program of one shape in a folder of the test's own under
 # the build tree (made afresh): busy and connect with the log folder the
 # connection string may name there; slowini with an odbc.ini of its own
-# whose every open the preloaded shim makes take a second.
+# whose every open the preloaded shim makes take a second; stalled with a
+# host name whose look-up the shim holds for 20 s.
 # Arguments: program, library, the connection's own pairs parted by ^
 # (@FOLDER@ for the folder; the node's host and port are the run's unless
 # named), shape, children or the shim, folder.
@@ -17,6 +18,11 @@ pairs=${pairs//^/;}
 host="Host=${QUARN_TEST_CASSANDRA_HOST:-127.0.0.1};"
 case ";$pairs" in *";Host="*) host= ;; esac
 node="${host}Port=${QUARN_TEST_CASSANDRA_PORT:-9042};AuthMech=0"
+if [ "$shape" = stalled ]; then
+  export QUARN_STALLED_NAME=quarn-stalled-resolver.invalid QUARN_STALLED_MS=20000
+  LD_PRELOAD=$extra exec "$program" "$library" \
+    "DRIVER={Quarn Cassandra ODBC Driver};Host=$QUARN_STALLED_NAME;AuthMech=0" stalled
+fi
 if [ "$shape" != slowini ]; then
   exec "$program" "$library" "DRIVER={Quarn Cassandra ODBC Driver};$node;$pairs" "$shape" "$extra"
 fi
