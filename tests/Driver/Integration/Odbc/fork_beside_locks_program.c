@@ -46,6 +46,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "fork_program_support.h"
+
 #define THREADS 8
 #define IN_FLIGHT 6
 #define CHILD_SECONDS 60
@@ -54,73 +56,10 @@
 #define TABLE "quarn_demo.products"
 #define ROWS 6
 
-typedef SQLRETURN (*AllocHandleFn)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*);
-typedef SQLRETURN (*FreeHandleFn)(SQLSMALLINT, SQLHANDLE);
-typedef SQLRETURN (*SetEnvAttrFn)(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER);
-typedef SQLRETURN (*GetEnvAttrFn)(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER, SQLINTEGER*);
-typedef SQLRETURN (*DriverConnectFn)(SQLHDBC, SQLHWND, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*,
-                                     SQLUSMALLINT);
-typedef SQLRETURN (*DisconnectFn)(SQLHDBC);
-typedef SQLRETURN (*ExecDirectFn)(SQLHSTMT, SQLCHAR*, SQLINTEGER);
-typedef SQLRETURN (*PrepareFn)(SQLHSTMT, SQLCHAR*, SQLINTEGER);
-typedef SQLRETURN (*ExecuteFn)(SQLHSTMT);
-typedef SQLRETURN (*FetchFn)(SQLHSTMT);
-typedef SQLRETURN (*FreeStmtFn)(SQLHSTMT, SQLUSMALLINT);
-typedef SQLRETURN (*GetInfoFn)(SQLHDBC, SQLUSMALLINT, SQLPOINTER, SQLSMALLINT, SQLSMALLINT*);
-typedef SQLRETURN (*SetConnectAttrFn)(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER);
-typedef SQLRETURN (*GetDiagRecFn)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR*, SQLINTEGER*, SQLCHAR*, SQLSMALLINT,
-                                  SQLSMALLINT*);
-
-static struct
-{
-    AllocHandleFn alloc;
-    FreeHandleFn free;
-    SetEnvAttrFn setEnvAttr;
-    GetEnvAttrFn getEnvAttr;
-    DriverConnectFn connect;
-    DisconnectFn disconnect;
-    ExecDirectFn execDirect;
-    PrepareFn prepare;
-    ExecuteFn execute;
-    FetchFn fetch;
-    FreeStmtFn freeStmt;
-    GetInfoFn getInfo;
-    GetDiagRecFn getDiagRec;
-    SetConnectAttrFn setConnectAttr;
-} odbc;
 
 static const char* g_connection;
 static atomic_int g_stop;
 static atomic_long g_calls;
-
-static void* export_of(void* in_library, const char* in_name)
-{
-    void* symbol = dlsym(in_library, in_name);
-    if (NULL == symbol)
-    {
-        fprintf(stderr, "the library does not export %s\n", in_name);
-        exit(2);
-    }
-    return symbol;
-}
-
-static double now_seconds(void)
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
-}
-
-static SQLHENV make_environment(void)
-{
-    SQLHENV env = SQL_NULL_HENV;
-    if (!SQL_SUCCEEDED(odbc.alloc(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))
-        || !SQL_SUCCEEDED(odbc.setEnvAttr(env, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0)))
-    {
-        return SQL_NULL_HENV;
-    }
-    return env;
-}
 
 static void print_record(const char* in_what, SQLSMALLINT in_type, SQLHANDLE in_handle)
 {
@@ -291,26 +230,6 @@ static void reap(struct Child* io_children, int* io_running, int in_block, struc
         if (!in_block || (*io_running < IN_FLIGHT))
         {
             return;
-        }
-        usleep(2000);
-    }
-}
-
-static int wait_bounded(pid_t in_child)
-{
-    const double started = now_seconds();
-    for (;;)
-    {
-        int status = 0;
-        if (in_child == waitpid(in_child, &status, WNOHANG))
-        {
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        if (now_seconds() - started > CHILD_SECONDS)
-        {
-            kill(in_child, SIGKILL);
-            waitpid(in_child, NULL, 0);
-            return -1;
         }
         usleep(2000);
     }
@@ -566,7 +485,7 @@ static int prepared_in_child(void)
         }
         _exit(ok ? 0 : 1);
     }
-    const int status = wait_bounded(child);
+    const int status = wait_bounded(child, CHILD_SECONDS);
     if (-1 == status)
     {
         fprintf(stderr, "the child still ran after %d s\n", CHILD_SECONDS);
@@ -625,7 +544,7 @@ static void* slow_fork(void* in_argument)
         _exit(0);
     }
     g_forkTook = now_seconds() - started;
-    wait_bounded(child);
+    wait_bounded(child, CHILD_SECONDS);
     return NULL;
 }
 
@@ -714,20 +633,7 @@ int main(int argc, char** argv)
     g_connection = argv[2];
     const char* shape = argv[3];
     const int children = (argc > 4) ? atoi(argv[4]) : 300;
-    odbc.alloc = (AllocHandleFn)export_of(library, "SQLAllocHandle");
-    odbc.free = (FreeHandleFn)export_of(library, "SQLFreeHandle");
-    odbc.setEnvAttr = (SetEnvAttrFn)export_of(library, "SQLSetEnvAttr");
-    odbc.getEnvAttr = (GetEnvAttrFn)export_of(library, "SQLGetEnvAttr");
-    odbc.connect = (DriverConnectFn)export_of(library, "SQLDriverConnect");
-    odbc.disconnect = (DisconnectFn)export_of(library, "SQLDisconnect");
-    odbc.execDirect = (ExecDirectFn)export_of(library, "SQLExecDirect");
-    odbc.prepare = (PrepareFn)export_of(library, "SQLPrepare");
-    odbc.execute = (ExecuteFn)export_of(library, "SQLExecute");
-    odbc.fetch = (FetchFn)export_of(library, "SQLFetch");
-    odbc.freeStmt = (FreeStmtFn)export_of(library, "SQLFreeStmt");
-    odbc.getInfo = (GetInfoFn)export_of(library, "SQLGetInfo");
-    odbc.getDiagRec = (GetDiagRecFn)export_of(library, "SQLGetDiagRec");
-    odbc.setConnectAttr = (SetConnectAttrFn)export_of(library, "SQLSetConnectAttr");
+    load_odbc(library);
     if (0 == strcmp(shape, "busy"))
     {
         return busy_children(0, children);

@@ -47,24 +47,29 @@ static mode_t mode_of(int in_flags, va_list in_args)
     return ((in_flags & O_CREAT) || ((in_flags & O_TMPFILE) == O_TMPFILE)) ? (mode_t)va_arg(in_args, int) : 0;
 }
 
+static int open_after_delay(open_fn in_next, const char* in_path, int in_flags, va_list in_args)
+{
+    const mode_t mode = mode_of(in_flags, in_args);
+    delay_if_slow(in_path);
+    return in_next(in_path, in_flags, mode);
+}
+
 int open(const char* in_path, int in_flags, ...)
 {
     va_list args;
     va_start(args, in_flags);
-    const mode_t mode = mode_of(in_flags, args);
+    const int fd = open_after_delay(NEXT(open), in_path, in_flags, args);
     va_end(args);
-    delay_if_slow(in_path);
-    return NEXT(open)(in_path, in_flags, mode);
+    return fd;
 }
 
 int open64(const char* in_path, int in_flags, ...)
 {
     va_list args;
     va_start(args, in_flags);
-    const mode_t mode = mode_of(in_flags, args);
+    const int fd = open_after_delay((open_fn)NEXT(open64), in_path, in_flags, args);
     va_end(args);
-    delay_if_slow(in_path);
-    return NEXT(open64)(in_path, in_flags, mode);
+    return fd;
 }
 
 int openat(int in_folder, const char* in_path, int in_flags, ...)
