@@ -27,7 +27,7 @@ struct Entry
     Handler m_child;
 };
 
-constexpr std::size_t CAPACITY = 32;
+constexpr std::size_t CAPACITY = 48;
 
 // Filled while the library loads, before any thread of it runs; kept in
 // rank order as entries arrive.
