@@ -7,7 +7,8 @@
 //! slot, the statements shared between sessions, the registry of handles
 //! and the schema-change bookkeeping (which the parent's metadata workers
 //! take on threads the child lacks) are held through the fork and given
-//! back on both sides.  In the child
+//! back on both sides, and so is the resolver (`routing::resolve`), whose
+//! own locks the C library frees in no child.  In the child
 //! the shared statements start empty: a parent's thread may have been
 //! inside one of them, and the child's sessions prepare for themselves.
 //!
@@ -36,6 +37,7 @@ pub extern "C" fn cass_fork_prepare() {
         Box::new(crate::ffi::lock_for_fork()),
         Box::new(scylla::cluster::metadata::lock_schema_changes_for_fork()),
         Box::new(scylla::fork_sockets::lock_open_sockets_for_fork()),
+        Box::new(crate::routing::lock_resolver_for_fork()),
     ];
     HELD.with(|h| *h.borrow_mut() = held);
 }

@@ -47,6 +47,19 @@ impl Default for Routing {
     }
 }
 
+/// Held for reading by every call of the C library's resolver, and for
+/// writing by the host's fork handler through a fork (`crate::fork`): the
+/// resolver takes locks of its own that it frees in no child, so a child
+/// forked while a thread of the runtime was inside it would wait for ever
+/// at its own first name.  A fork waits for the resolutions under way; one
+/// that would begin meanwhile waits for the fork (the lock lets no reader
+/// in while a writer waits).
+static RESOLVER: std::sync::RwLock<()> = std::sync::RwLock::new(());
+
+pub(crate) fn lock_resolver_for_fork() -> std::sync::RwLockWriteGuard<'static, ()> {
+    RESOLVER.write().unwrap_or_else(|p| p.into_inner())
+}
+
 /// The addresses of a host: an address as it stands, a name through the
 /// resolver.  The resolver runs on the runtime's blocking pool, so a slow
 /// one holds up only the connect that asked, never the I/O threads.  A name
@@ -56,9 +69,15 @@ pub async fn resolve(host: &str) -> Vec<IpAddr> {
     if let Ok(ip) = bare.parse::<IpAddr>() {
         return vec![ip];
     }
-    match tokio::net::lookup_host((bare, 0)).await {
-        Ok(addrs) => addrs.map(|a| a.ip()).collect(),
-        Err(_) => Vec::new(),
+    let name = bare.to_string();
+    let found = tokio::task::spawn_blocking(move || {
+        let _held = RESOLVER.read().unwrap_or_else(|p| p.into_inner());
+        std::net::ToSocketAddrs::to_socket_addrs(&(name.as_str(), 0)).map(|addrs| addrs.map(|a| a.ip()).collect())
+    })
+    .await;
+    match found {
+        Ok(Ok(ips)) => ips,
+        _ => Vec::new(),
     }
 }
 

@@ -8,7 +8,11 @@ use std::sync::{Arc, Mutex};
 
 use openssl::pkey::{PKey, Private};
 use openssl::ssl::{SslContext, SslContextBuilder, SslMethod, SslVerifyMode};
-use openssl::x509::{X509, X509VerifyResult};
+use openssl::asn1::Asn1Time;
+use openssl::x509::verify::X509VerifyFlags;
+use openssl::x509::{X509, X509StoreContextRef, X509VerifyResult};
+use std::cmp::Ordering;
+use std::time::{SystemTime, UNIX_EPOCH};
 
 use crate::error::*;
 use crate::ffi::{self, TAG_SSL};
@@ -64,18 +68,73 @@ impl CassSsl {
                     .map_err(|e| Failure::new(CASS_ERROR_SSL_INVALID_PRIVATE_KEY, format!("The private key does not match the certificate: {e}")))?;
             }
         }
+        // OpenSSL's own check of the certificates' validity asks the C
+        // library's gmtime_r, under its time-zone lock (some 18 times a
+        // connect), which a child forked while a thread of the runtime was
+        // inside it would wait on for ever: the check is the callback's.
+        b.verify_param_mut().set_flags(X509VerifyFlags::NO_CHECK_TIME).map_err(bad)?;
         if c.verify & (CASS_SSL_VERIFY_PEER_CERT | CASS_SSL_VERIFY_PEER_IDENTITY) == 0 {
             b.set_verify(SslVerifyMode::NONE);
         } else if c.verify & CASS_SSL_VERIFY_PEER_IDENTITY == 0 {
             // The chain must verify; a name that does not match is forgiven.
             b.set_verify_callback(SslVerifyMode::PEER, |ok, ctx| {
-                ok || matches!(ctx.error().as_raw(), HOSTNAME_MISMATCH | EMAIL_MISMATCH | IP_ADDRESS_MISMATCH)
+                (ok && within_validity(ctx))
+                    || matches!(ctx.error().as_raw(), HOSTNAME_MISMATCH | EMAIL_MISMATCH | IP_ADDRESS_MISMATCH)
             });
         } else {
-            b.set_verify(SslVerifyMode::PEER);
+            b.set_verify_callback(SslVerifyMode::PEER, |ok, ctx| ok && within_validity(ctx));
         }
         let _ = X509VerifyResult::OK;
         Ok(b.build())
+    }
+}
+
+// X509 ids of a certificate outside its validity, or whose dates do not read.
+const CERT_NOT_YET_VALID: i32 = 9;
+const CERT_HAS_EXPIRED: i32 = 10;
+const ERROR_IN_CERT_NOT_BEFORE_FIELD: i32 = 13;
+const ERROR_IN_CERT_NOT_AFTER_FIELD: i32 = 14;
+
+/// The time now as OpenSSL's, in UTC, worked out by arithmetic alone (no
+/// gmtime_r); None before 1970.
+pub(crate) fn now_utc() -> Option<Asn1Time> {
+    let seconds = i64::try_from(SystemTime::now().duration_since(UNIX_EPOCH).ok()?.as_secs()).ok()?;
+    let (days, second) = (seconds.div_euclid(86400), seconds.rem_euclid(86400));
+    // Days to the proleptic Gregorian calendar's date, by eras of 400 years from March 0000.
+    let shifted = days + 719_468;
+    let era = shifted.div_euclid(146_097);
+    let day_of_era = shifted - era * 146_097;
+    let year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36_524 - day_of_era / 146_096) / 365;
+    let day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    let month_index = (5 * day_of_year + 2) / 153;
+    let day = day_of_year - (153 * month_index + 2) / 5 + 1;
+    let month = if month_index < 10 { month_index + 3 } else { month_index - 9 };
+    let year = year_of_era + era * 400 + i64::from(month <= 2);
+    let text = format!("{year:04}{month:02}{day:02}{:02}{:02}{:02}Z", second / 3600, second % 3600 / 60, second % 60);
+    Asn1Time::from_str(&text).ok()
+}
+
+/// Whether the certificate the verification is at holds now; the error
+/// OpenSSL's own check would set otherwise.
+fn within_validity(ctx: &mut X509StoreContextRef) -> bool {
+    let Some(cert) = ctx.current_cert() else { return true };
+    let refusal = match now_utc() {
+        None => Some(CERT_HAS_EXPIRED),
+        Some(now) => match (cert.not_before().compare(&now), cert.not_after().compare(&now)) {
+            (Err(_), _) => Some(ERROR_IN_CERT_NOT_BEFORE_FIELD),
+            (_, Err(_)) => Some(ERROR_IN_CERT_NOT_AFTER_FIELD),
+            (Ok(Ordering::Greater), _) => Some(CERT_NOT_YET_VALID),
+            (_, Ok(Ordering::Less)) => Some(CERT_HAS_EXPIRED),
+            _ => None,
+        },
+    };
+    match refusal {
+        None => true,
+        Some(id) => {
+            // SAFETY: an id of X509's own list of verification results.
+            ctx.set_error(unsafe { X509VerifyResult::from_raw(id) });
+            false
+        }
     }
 }
 

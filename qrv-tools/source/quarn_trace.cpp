@@ -28,6 +28,7 @@
 
 #include "buf.h"
 #include "quarn_format.h"
+#include "quarn_localtime.h"
 
 namespace Quarn {
 
@@ -226,7 +227,7 @@ void TraceLine(std::uint32_t in_word, const char* in_func, const char* in_file, 
     {
         const std::time_t now = std::time(nullptr);
         struct tm local = {};
-        localtime_r(&now, &local);
+        quarn_localtime(now, &local);
         buf_printf(line, " %02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
     }
     if (0 != (in_word & QUARN_TRACE_SECONDS))

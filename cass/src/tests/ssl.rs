@@ -1,12 +1,20 @@
 //! What the TLS context says of the certificates and keys it refuses: each
 //! refusal in words, the password never through the process's terminal, and
-//! the reason cleared by the next material taken.
+//! the reason cleared by the next material taken; and the server
+//! certificate's validity, checked by the crate's own clock.
 
 use std::ffi::c_char;
+use std::net::{TcpListener, TcpStream};
 
-use openssl::pkey::PKey;
+use openssl::asn1::Asn1Time;
+use openssl::bn::BigNum;
+use openssl::hash::MessageDigest;
+use openssl::pkey::{PKey, Private};
 use openssl::rsa::Rsa;
+use openssl::ssl::{HandshakeError, Ssl, SslAcceptor, SslMethod};
 use openssl::symm::Cipher;
+use openssl::x509::extension::BasicConstraints;
+use openssl::x509::{X509Builder, X509NameBuilder, X509};
 
 use crate::error::CASS_OK;
 use crate::ssl::*;
@@ -69,4 +77,108 @@ fn refused_keys_say_why_and_a_key_taken_clears_the_reason() {
     }
     // No context: no text.
     assert_eq!("", refusal(std::ptr::null_mut()));
+}
+
+/// A certificate authority, and a certificate for 127.0.0.1 it signed that
+/// holds from `from` to `to` days from now, with its key.
+fn server_identity(from: i64, to: i64) -> (X509, X509, PKey<Private>) {
+    let now = std::time::SystemTime::now().duration_since(std::time::UNIX_EPOCH).unwrap().as_secs() as i64;
+    let day = |n: i64| Asn1Time::from_unix((now + n * 86400) as libc::time_t).unwrap();
+    let name = |cn: &str| {
+        let mut n = X509NameBuilder::new().unwrap();
+        n.append_entry_by_text("CN", cn).unwrap();
+        n.build()
+    };
+    let make = |subject: &str, issuer: Option<(&X509, &PKey<Private>)>, key: &PKey<Private>, from: i64, to: i64| {
+        let mut b = X509Builder::new().unwrap();
+        b.set_version(2).unwrap();
+        b.set_serial_number(&BigNum::from_u32(if issuer.is_none() { 1 } else { 2 }).unwrap().to_asn1_integer().unwrap()).unwrap();
+        b.set_subject_name(&name(subject)).unwrap();
+        b.set_pubkey(key).unwrap();
+        b.set_not_before(&day(from)).unwrap();
+        b.set_not_after(&day(to)).unwrap();
+        match issuer {
+            None => {
+                b.set_issuer_name(&name(subject)).unwrap();
+                b.append_extension(BasicConstraints::new().critical().ca().build().unwrap()).unwrap();
+                b.sign(key, MessageDigest::sha256()).unwrap();
+            }
+            Some((ca, ca_key)) => {
+                b.set_issuer_name(ca.subject_name()).unwrap();
+                b.sign(ca_key, MessageDigest::sha256()).unwrap();
+            }
+        }
+        b.build()
+    };
+    let ca_key = PKey::from_rsa(Rsa::generate(2048).unwrap()).unwrap();
+    let ca = make("quarn test authority", None, &ca_key, -30, 30);
+    let key = PKey::from_rsa(Rsa::generate(2048).unwrap()).unwrap();
+    let leaf = make("127.0.0.1", Some((&ca, &ca_key)), &key, from, to);
+    (ca, leaf, key)
+}
+
+/// A handshake with a server of that certificate, the context's verification
+/// the flags': the id of the verification's result.
+fn handshake_result(verify: i32, ca: &X509, leaf: &X509, key: &PKey<Private>) -> i32 {
+    let mut acceptor = SslAcceptor::mozilla_intermediate_v5(SslMethod::tls()).unwrap();
+    acceptor.set_private_key(key).unwrap();
+    acceptor.set_certificate(leaf).unwrap();
+    let acceptor = acceptor.build();
+    let listener = TcpListener::bind("127.0.0.1:0").unwrap();
+    let address = listener.local_addr().unwrap();
+    let server = std::thread::spawn(move || {
+        if let Ok((stream, _)) = listener.accept() {
+            let _ = acceptor.accept(stream);
+        }
+    });
+    let ssl = cass_ssl_new();
+    let pem = ca.to_pem().unwrap();
+    let result = unsafe {
+        assert_eq!(CASS_OK, cass_ssl_add_trusted_cert_n(ssl, pem.as_ptr() as *const c_char, pem.len()));
+        cass_ssl_set_verify_flags(ssl, verify);
+        let context = (*ssl).context().unwrap();
+        let client = Ssl::new(&context).unwrap();
+        let stream = TcpStream::connect(address).unwrap();
+        match client.connect(stream) {
+            Ok(s) => s.ssl().verify_result().as_raw(),
+            Err(HandshakeError::Failure(s)) => s.ssl().verify_result().as_raw(),
+            Err(e) => panic!("the handshake did not end: {e}"),
+        }
+    };
+    unsafe { cass_ssl_free(ssl) };
+    server.join().unwrap();
+    result
+}
+
+// The certificates' validity is checked by the crate's own clock (OpenSSL's
+// asks the C library's gmtime_r, whose lock a forked child never gets
+// back): a server certificate that holds passes, one that expired or is not
+// yet valid is refused with OpenSSL's own reason, and without verification
+// neither is looked at.
+#[test]
+fn a_certificate_outside_its_validity_is_refused_by_the_crates_clock() {
+    const OK: i32 = 0;
+    const NOT_YET_VALID: i32 = 9;
+    const EXPIRED: i32 = 10;
+    let cases = [
+        ((-1, 1), CASS_SSL_VERIFY_PEER_CERT as i32, OK),
+        ((-10, -1), CASS_SSL_VERIFY_PEER_CERT as i32, EXPIRED),
+        ((1, 10), CASS_SSL_VERIFY_PEER_CERT as i32, NOT_YET_VALID),
+        ((-1, 1), CASS_SSL_VERIFY_PEER_IDENTITY as i32, OK),
+        ((-10, -1), (CASS_SSL_VERIFY_PEER_CERT | CASS_SSL_VERIFY_PEER_IDENTITY) as i32, EXPIRED),
+        ((-10, -1), CASS_SSL_VERIFY_NONE as i32, OK),
+    ];
+    for ((from, to), verify, expected) in cases {
+        let (ca, leaf, key) = server_identity(from, to);
+        assert_eq!(expected, handshake_result(verify, &ca, &leaf, &key), "days {from} to {to}, verify flags {verify}");
+    }
+}
+
+#[test]
+fn the_crates_clock_is_openssls() {
+    let ours = now_utc().unwrap();
+    let theirs = Asn1Time::days_from_now(0).unwrap();
+    let apart = ours.diff(&theirs).unwrap();
+    assert_eq!(0, apart.days);
+    assert!(apart.secs.abs() <= 2, "{} s apart", apart.secs);
 }

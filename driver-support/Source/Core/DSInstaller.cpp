@@ -2,11 +2,19 @@
 // strings read and written, a DSN added to or removed from odbc.ini, the
 // config mode and the error posted for ConfigDSN's caller, each converted
 // between the setup's wide strings and the installer's narrow ones.
+//
+// Each call is a ForeignCall, as the connect's reads of the same files
+// are: libodbcinst takes a lock of its own inside and has no fork handler,
+// so a fork waits until no thread of the driver is inside one.  (A fork
+// while the application itself is inside libodbcinst, in the
+// SQLConfigDataSource that called ConfigDSN, is beyond the driver's reach.)
 #include "Core/DSInstaller.h"
 
 #include <odbcinst.h>
 
 #include <string>
+
+#include "Support/PlatformAbstraction/ForkHold.h"
 
 namespace Quarn
 {
@@ -55,6 +63,7 @@ namespace DriverSupport
         const WideArgument key(in_key);
         const WideArgument defaultValue(in_default);
         const WideArgument fileName(in_fileName);
+        const Support::ForkHold::ForeignCall foreign;
         const int written = SQLGetPrivateProfileStringW(section.Get(), key.Get(), defaultValue.Get(),
                                                         reinterpret_cast<LPWSTR>(io_buffer.data()),
                                                         static_cast<int>(io_buffer.size()), fileName.Get());
@@ -68,6 +77,7 @@ namespace DriverSupport
         const WideArgument key(in_key);
         const WideArgument value(in_value);
         const WideArgument fileName(in_fileName);
+        const Support::ForkHold::ForeignCall foreign;
         return 0 != SQLWritePrivateProfileStringW(section.Get(), key.Get(), value.Get(), fileName.Get());
     }
 
@@ -75,31 +85,39 @@ namespace DriverSupport
     {
         const WideArgument dsn(in_dsn);
         const WideArgument driver(in_driver);
+        const Support::ForkHold::ForeignCall foreign;
         return 0 != SQLWriteDSNToIniW(dsn.Get(), driver.Get());
     }
 
     bool DSInstaller::RemoveDSNFromIni(const quarn_wstring& in_dsn)
     {
         const WideArgument dsn(in_dsn);
+        const Support::ForkHold::ForeignCall foreign;
         return 0 != SQLRemoveDSNFromIniW(dsn.Get());
     }
 
     bool DSInstaller::ValidDSN(const quarn_wstring& in_dsn)
     {
         const WideArgument dsn(in_dsn);
+        const Support::ForkHold::ForeignCall foreign;
         return 0 != SQLValidDSNW(dsn.Get());
     }
 
     bool DSInstaller::PostInstallerError(quarn_uint32 in_errorCode, const quarn_wstring& in_message)
     {
         const WideArgument message(in_message);
+        const Support::ForkHold::ForeignCall foreign;
         return SQL_SUCCESS == SQLPostInstallerErrorW(in_errorCode, message.Get());
     }
 
     bool DSInstaller::GetConfigMode(quarn_uint16& out_mode)
     {
         UWORD mode = 0;
-        const bool answered = 0 != SQLGetConfigMode(&mode);
+        bool answered = false;
+        {
+            const Support::ForkHold::ForeignCall foreign;
+            answered = 0 != SQLGetConfigMode(&mode);
+        }
         out_mode = mode;
         return answered;
     }

@@ -2,10 +2,19 @@
 // rotating file or the event log; reconfiguration from a connection's log
 // settings; the file name, size and count it rotates by; the activity tag of
 // each line; and the process-wide event provider.
+//
+// Every logger's lock is held through a fork (ForkHold::RANK_LOGS), so that
+// a child never finds one held by a thread it does not have.  A line is
+// written under it from under any other lock of the driver's, so nothing
+// under it takes one of those: only the file, the clock and the system log,
+// whose locks rank above it.
 #include "Core/DSLogger.h"
 
+#include <algorithm>
 #include <atomic>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "DSI/Core/DSIConnection.h"
 #include "DSI/Core/DSIDriver.h"
@@ -13,6 +22,7 @@
 #include "Product/DSProductHelper.h"
 #include "GeneralUtils/DSTextConversion.h"
 #include "Support/AutoPtr.h"
+#include "Support/PlatformAbstraction/ForkHold.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
 
@@ -42,12 +52,58 @@ namespace DriverSupport
 
         const quarn_uint32 s_defaultFileSize = 20971520;
         const quarn_int32 s_defaultFileCount = 50;
+
+        /// Every logger of the process: a fork holds each one's lock, as a
+        /// thread of the parent may be writing a line to any of them.
+        struct Loggers
+        {
+            Support::CriticalSection m_lock;
+            std::vector<DSLogger*> m_all;
+        };
+
+        // Never destroyed: a logger may go from an exit handler.
+        Loggers& AllLoggers()
+        {
+            static Loggers* s_loggers = new Loggers;
+            return *s_loggers;
+        }
+
+        __attribute__((constructor)) void AddLoggerForkHandlers()
+        {
+            Support::ForkHold::Add(Support::ForkHold::RANK_LOGS, &DSLogger::LockAllForFork,
+                                   &DSLogger::UnlockAllAfterFork, &DSLogger::UnlockAllAfterFork);
+        }
     }
 
     using namespace LoggerDetail;
 
+    void DSLogger::LockAllForFork()
+    {
+        Loggers& loggers = AllLoggers();
+        loggers.m_lock.Enter();
+        for (DSLogger* logger : loggers.m_all)
+        {
+            logger->m_lock.Enter();
+        }
+    }
+
+    void DSLogger::UnlockAllAfterFork()
+    {
+        Loggers& loggers = AllLoggers();
+        for (auto logger = loggers.m_all.rbegin(); logger != loggers.m_all.rend(); ++logger)
+        {
+            (*logger)->m_lock.Leave();
+        }
+        loggers.m_lock.Leave();
+    }
+
     DSLogger::DSLogger(const quarn_wstring& in_name) : DSI::DSILogger(), m_name(in_name), m_useETW(false)
     {
+        {
+            Loggers& loggers = AllLoggers();
+            Support::CriticalSectionLock lock(loggers.m_lock);
+            loggers.m_all.push_back(this);
+        }
         const Support::QuarnGuid* provider = Provider().load();
         if (("ETW" == Support::QuarnSettingReader::GetLogType()) && (nullptr != provider))
         {
@@ -59,7 +115,12 @@ namespace DriverSupport
         m_fileLogger = Support::MakeAutoPtr<DSFileLogger>(m_filePrefix + m_name);
     }
 
-    DSLogger::~DSLogger() = default;
+    DSLogger::~DSLogger()
+    {
+        Loggers& loggers = AllLoggers();
+        Support::CriticalSectionLock lock(loggers.m_lock);
+        loggers.m_all.erase(std::find(loggers.m_all.begin(), loggers.m_all.end(), this));
+    }
 
     void DSLogger::LogLine(Support::LogLevel in_level, const char* in_namespace, const char* in_className,
                            const char* in_functionName, const char* in_format, va_list in_args)
@@ -102,50 +163,66 @@ namespace DriverSupport
             return;
         }
         const Support::LogLevel level = DSI::DSILogger::ParseLogLevel(levelText);
-        Support::CriticalSectionLock lock(m_lock);
-        SetLogLevel(level);
+        // The new destination is made before the logger's lock is taken and
+        // the old one ended after it is left: making and ending them reads
+        // the settings and the product's values and opens or closes the
+        // system log, under locks that a fork takes before the loggers'.
         const Support::QuarnGuid* provider = Provider().load();
+        Support::AutoPtr<DSETWLogger> etwLogger;
+        Support::AutoPtr<DSFileLogger> fileLogger;
+        quarn_wstring filePrefix;
         if ((nullptr != provider) && (Find(in_settings, u"LogType") == quarn_wstring(u"ETW")))
         {
-            m_etwLogger = Support::MakeAutoPtr<DSETWLogger>(*provider);
-            m_etwLogger->SetLogLevel(level);
-            m_useETW = true;
-            m_fileLogger.Reset();
-            SetLinesDropped(false);
-            DSProductHelper::LogProductInfo(this);
-            return;
-        }
-        const quarn_wstring usePrefix = Find(in_settings, u"UseLogPrefix");
-        if (!usePrefix.IsNull() && Support::Variant(usePrefix).GetBoolValue())
-        {
-            if (0 == m_filePrefix.GetLength())
-            {
-                m_filePrefix = Support::Platform::GetCurrentUserName() + quarn_wstring(u"_")
-                               + Support::Platform::GetCurrentProcessIdString() + quarn_wstring(u"_");
-            }
+            etwLogger = Support::MakeAutoPtr<DSETWLogger>(*provider);
+            etwLogger->SetLogLevel(level);
         }
         else
         {
-            m_filePrefix = quarn_wstring(u"");
+            const quarn_wstring usePrefix = Find(in_settings, u"UseLogPrefix");
+            if (!usePrefix.IsNull() && Support::Variant(usePrefix).GetBoolValue())
+            {
+                filePrefix = GetFilePrefix();
+                if (0 == filePrefix.GetLength())
+                {
+                    filePrefix = Support::Platform::GetCurrentUserName() + quarn_wstring(u"_")
+                                 + Support::Platform::GetCurrentProcessIdString() + quarn_wstring(u"_");
+                }
+            }
+            else
+            {
+                filePrefix = quarn_wstring(u"");
+            }
+            quarn_wstring folder = Find(in_settings, u"LogPath");
+            if (0 == folder.GetLength())
+            {
+                folder = quarn_wstring(u".");
+            }
+            if (folder.Substr(folder.GetLength() - 1) != quarn_wstring(u"/"))
+            {
+                folder += quarn_wstring(u"/");
+            }
+            const quarn_int32 count = ParseCount(ToUtf8(Find(in_settings, u"LogFileCount")), s_defaultFileCount);
+            const quarn_uint32 size = ParseSize(ToUtf8(Find(in_settings, u"LogFileSize")), s_defaultFileSize);
+            fileLogger = Support::MakeAutoPtr<DSFileLogger>(folder + filePrefix + m_name, level,
+                                                            Support::QuarnSettingReader::GetLogNamespace(), size,
+                                                            static_cast<quarn_uint32>(count));
         }
-        quarn_wstring folder = Find(in_settings, u"LogPath");
-        if (0 == folder.GetLength())
         {
-            folder = quarn_wstring(u".");
+            Support::CriticalSectionLock lock(m_lock);
+            SetLogLevel(level);
+            m_useETW = etwLogger.Get() != nullptr;
+            if (!m_useETW)
+            {
+                m_filePrefix = filePrefix;
+            }
+            // The locals take the old destinations, ended as they go.
+            std::swap(m_etwLogger, etwLogger);
+            std::swap(m_fileLogger, fileLogger);
+            // A new destination: its lines are built again until it fails in turn.
+            SetLinesDropped(false);
         }
-        if (folder.Substr(folder.GetLength() - 1) != quarn_wstring(u"/"))
-        {
-            folder += quarn_wstring(u"/");
-        }
-        const quarn_int32 count = ParseCount(ToUtf8(Find(in_settings, u"LogFileCount")), s_defaultFileCount);
-        const quarn_uint32 size = ParseSize(ToUtf8(Find(in_settings, u"LogFileSize")), s_defaultFileSize);
-        m_fileLogger = Support::MakeAutoPtr<DSFileLogger>(folder + m_filePrefix + m_name, level,
-                                                      Support::QuarnSettingReader::GetLogNamespace(), size,
-                                                      static_cast<quarn_uint32>(count));
-        m_useETW = false;
-        m_etwLogger.Reset();
-        // A new file: its lines are built again until it fails in turn.
-        SetLinesDropped(false);
+        fileLogger.Reset();
+        etwLogger.Reset();
         DSProductHelper::LogProductInfo(this);
     }
 

@@ -2,7 +2,8 @@
 // size-rotated log file or to the event log, chosen when it is made (from the
 // driver-wide LogType) and again whenever a connection configures it from its
 // settings; every line, reconfiguration and activity id runs under the
-// logger's own lock, so a switch never interleaves with a line.  Once its
+// logger's own lock, so a switch never interleaves with a line; a fork
+// holds every logger's lock.  Once its
 // file fails, the logger drops its lines (and answers LOG_OFF) until a
 // reconfiguration gives it a new destination.
 #pragma once
@@ -47,6 +48,10 @@ namespace DriverSupport
         /// Once after the log file failed (its folder cannot be made, say):
         /// true with the file and the reason, for a connection to report.
         bool TakeWriteFailure(quarn_wstring& out_path, quarn_wstring& out_reason);
+
+        /// The fork handler's: every logger's lock taken, and given back.
+        static void LockAllForFork();
+        static void UnlockAllAfterFork();
 
     protected:
         void LogLine(Support::LogLevel in_level, const char* in_namespace, const char* in_className,

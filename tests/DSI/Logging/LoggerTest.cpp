@@ -314,14 +314,15 @@ TEST_F(LoggerTest, APriorityTheSystemLogMasksOutIsNoEvent)
     UseSettings("LogLevel=6\n");
     g_events.clear();
     ETWLogger::SetEventWriter(&RecordEvent);
+    // Priorities 0 to 3 only (emergency to error): informational lines go to
+    // the trace.  The mask is read as the log opens, with its first logger.
+    const int saved = setlogmask(0x0F);
     {
         ETWLogger logger(PROVIDER);
-        // Priorities 0 to 3 only (emergency to error): informational lines go to the trace.
-        const int saved = setlogmask(0x0F);
         logger.LogInfo("NS", "C", "M", "to the trace");
         logger.LogError("NS", "C", "M", "an event");
-        setlogmask(saved);
     }
+    setlogmask(saved);
     ETWLogger::SetEventWriter(nullptr);
     ASSERT_EQ(1u, g_events.size());
     EXPECT_NE(std::string::npos, g_events[0].second.find("an event"));

@@ -2,9 +2,17 @@
 // connection settings, the namespace filter in both modes, and the activity id.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Core/DSLogger.h"
 #include "DriverSupportTestObjects.h"
@@ -198,5 +206,74 @@ namespace QuarnDriverSupportTest
         Quarn::Support::AutoPtr<DSLogger> logger(CreateDSLogger(W("made.log")));
         ASSERT_TRUE(logger);
         EXPECT_EQ("made.log", N(logger->GetName()));
+    }
+
+    // A thread writes lines to a logger, the file rotating every few lines
+    // or the system log taking them, while the main thread forks: each
+    // child writes a line to the same logger and makes one of its own,
+    // finding every lock of the log (the logger's, the file's, the clock's,
+    // the system log's and its registration) free.
+    TEST_F(DSLoggerTest, AChildForkedBesideAThreadWritingLinesWritesItsOwn)
+    {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        GTEST_SKIP() << "a fork beside an allocating thread does not survive the sanitizer's run-time";
+#endif
+        SetETWProvider(&s_provider);
+        // The system log itself, not the test's collector.
+        Quarn::DSI::ETWLogger::SetEventWriter(nullptr);
+        const std::vector<std::pair<const char*, Quarn::Support::DSIConnSettingRequestMap>> cases = {
+            {"a file", Settings({{"LogLevel", "6"}, {"LogPath", m_dir}, {"LogFileSize", "2 KB"}, {"LogFileCount", "3"}})},
+            {"the system log", Settings({{"LogLevel", "6"}, {"LogType", "ETW"}})},
+        };
+        for (const auto& [name, settings] : cases)
+        {
+            DSLogger logger(W("forked.log"));
+            logger.ConfigureFromSettings(settings);
+            std::atomic<bool> stop{false};
+            std::atomic<long> lines{0};
+            std::thread writer([&] {
+                while (!stop.load())
+                {
+                    logger.LogInfo("Quarn.Test", "C", "F", "a line of the parent's %ld", lines.fetch_add(1));
+                }
+            });
+            while (0 == lines.load())
+            {
+                std::this_thread::yield();
+            }
+            int hung = 0;
+            for (int i = 0; (i < 50) && (0 == hung); ++i)
+            {
+                const pid_t child = ::fork();
+                if (0 == child)
+                {
+                    logger.LogInfo("Quarn.Test", "C", "F", "a line of the child's");
+                    DSLogger own(W("child.log"));
+                    own.ConfigureFromSettings(settings);
+                    own.LogInfo("Quarn.Test", "C", "F", "a line of the child's own logger");
+                    ::_exit(0);
+                }
+                ASSERT_LT(0, child);
+                int status = -1;
+                for (int waited = 0; waited < 6000; ++waited)
+                {
+                    if (child == ::waitpid(child, &status, WNOHANG))
+                    {
+                        break;
+                    }
+                    ::usleep(10000);
+                    status = -1;
+                }
+                if (-1 == status)
+                {
+                    ::kill(child, SIGKILL);
+                    ::waitpid(child, nullptr, 0);
+                    ++hung;
+                }
+            }
+            stop.store(true);
+            writer.join();
+            EXPECT_EQ(0, hung) << "a child forked beside lines to " << name << " waited for ever";
+        }
     }
 }

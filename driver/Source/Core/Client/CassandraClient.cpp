@@ -315,6 +315,24 @@ namespace ZizedovirIROZ
         }
     }
 
+    namespace
+    {
+    /// Whether the session's connect ended within a second past the deadline.
+    bool WaitForConnect(CassFuture* in_future, const RequestDeadline& in_deadline)
+    {
+        constexpr cass_duration_t WAIT_SLICE_US = 100000;
+        const std::optional<std::chrono::steady_clock::time_point> deadline = in_deadline.GetAt();
+        while (!cass_future_wait_timed(in_future, WAIT_SLICE_US))
+        {
+            if (deadline && (std::chrono::steady_clock::now() >= *deadline + std::chrono::seconds(1)))
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+    }
+
     CassFuture* StartPrepare(CassSession* in_session, const quarn_string& in_text, const RequestDeadline& in_deadline)
     {
         // The library keeps what the process's sessions of the cluster
@@ -423,10 +441,22 @@ namespace ZizedovirIROZ
             m_schemaEventsRead.store(cass_schema_change_events());
 
             CassFutureHandle future(cass_session_connect(m_session.Get(), m_cluster.Get()));
-            if (CASS_OK != cass_future_error_code(future.Get()))
+            // The session's connect ends by the login time-out itself; the
+            // wait for it ends a second after (so that the session's own
+            // reason is the one told) whatever the session's threads meet
+            // meanwhile: a name the resolver does not answer, a lock a
+            // forked child's runtime thread never gets.  The future freed
+            // unfinished gives its request up.
+            const bool answered = WaitForConnect(future.Get(), deadline);
+            if (!answered || (CASS_OK != cass_future_error_code(future.Get())))
             {
                 m_countedClient = false;
                 LeaveClientCount(true);
+                if (!answered)
+                {
+                    ThrowClientError("COExecutionFailed", CASS_ERROR_LIB_REQUEST_TIMED_OUT,
+                                     quarn_wstring("the session's connect did not end"));
+                }
                 ThrowFutureError(future.Get(), "COExecutionFailed");
             }
             future.Reset();
@@ -1033,6 +1063,9 @@ namespace ZizedovirIROZ
         {
             ThrowCOError("CONoSessionFound");
         }
+        // A session of the parent's has no schema here: the child is told
+        // that, not that the cluster has none.
+        RefuseSessionOfOtherProcess();
         const CassSchemaMeta* raw = cass_session_get_schema_meta(m_session.Get());
         if (nullptr == raw)
         {
@@ -1158,6 +1191,7 @@ namespace ZizedovirIROZ
         {
             ThrowCOError("CONoSessionFound");
         }
+        RefuseSessionOfOtherProcess();
         CassSchemaHandle snapshot(cass_session_get_schema_meta(m_session.Get()));
         if (!snapshot)
         {
@@ -1374,6 +1408,7 @@ namespace ZizedovirIROZ
         {
             return nullptr;
         }
+        RefuseSessionOfOtherProcess();
         const CassSchemaMeta* snapshot = cass_session_get_schema_meta(m_session.Get());
         if (nullptr == snapshot)
         {

@@ -186,6 +186,14 @@ namespace ZizedovirIROZ
         throw SessionOfOtherProcessError();
     }
 
+    void RefuseSessionOfOtherProcess(const CassSession* in_session)
+    {
+        if (cass_session_of_other_process(in_session))
+        {
+            ThrowSessionOfOtherProcess();
+        }
+    }
+
     void ThrowClientError(const char* in_messageKey, CassError in_code, const Support::quarn_wstring& in_text)
     {
         throw ClientError(in_messageKey, in_code, in_text);

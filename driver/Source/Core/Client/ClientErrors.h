@@ -48,6 +48,8 @@ namespace ZizedovirIROZ
     // refuses every request there, so the link to Cassandra is not there
     // (08S01), whatever the call.
     [[noreturn]] void ThrowSessionOfOtherProcess();
+    /// ThrowSessionOfOtherProcess for a session (not null) made before a fork.
+    void RefuseSessionOfOtherProcess(const CassSession* in_session);
     Support::ErrorException SessionOfOtherProcessError();
 
     // Raises the failure under the message key ("COExecutionFailed" or

@@ -5,6 +5,7 @@
 #include "Core/Conversion/CODataConverter.h"
 
 #include "Core/Client/CassHandle.h"
+#include "Core/Client/ClientErrors.h"
 #include "Core/Calendar/COCalendar.h"
 #include "Core/DSI/COError.h"
 #include "Core/DataParser/CODataParser.h"
@@ -188,6 +189,7 @@ namespace ZizedovirIROZ
             CassSchemaHandle schema;
             if (nullptr != in_target.m_session)
             {
+                RefuseSessionOfOtherProcess(in_target.m_session);
                 schema.Reset(cass_session_get_schema_meta(in_target.m_session));
             }
             if (!in_record.m_isUserDefinedType)
@@ -446,6 +448,7 @@ namespace ZizedovirIROZ
         CassUserTypeHandle userType;
         if (in_record.m_isUserDefinedType)
         {
+            RefuseSessionOfOtherProcess(in_session);
             schema.Reset(cass_session_get_schema_meta(in_session));
             userType.Reset(MakeUserTypeValue(schema.Get(), in_record.m_keyspace, in_record.m_typeName));
         }

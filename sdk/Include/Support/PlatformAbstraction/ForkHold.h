@@ -15,6 +15,14 @@ namespace Quarn::Support::ForkHold {
 
 enum Rank : int
 {
+    /// The gate of calls into another library that takes a lock of its own
+    /// (libodbcinst's profile reads, ForeignCall): a fork waits here, before
+    /// it holds any other lock, for the one such call under way, and the
+    /// calls that would begin meanwhile wait for the fork.  So a slow read
+    /// (a settings file on a slow disk) holds up the fork alone, never the
+    /// driver's other calls, and no ForeignCall is made under a lock of a
+    /// higher rank.
+    RANK_FOREIGN_CALLS = 50,
     /// The allocation and freeing of environments, which also starts and stops the driver.
     RANK_ENVIRONMENT_ALLOCATION = 100,
     /// The driver's own lock, which its list of environments is read under.
@@ -34,14 +42,22 @@ enum Rank : int
     /// Locks inside which no other is taken: diagnostics, converters, the memory budget, the
     /// query time-outs' watch, the pool of asynchronous workers, and small values kept for the process.
     RANK_LEAVES = 600,
-    /// Calls into another library that takes a lock of its own (libodbcinst's
-    /// profile reads): a fork waits until no thread of the driver is inside
-    /// one, as the child could never take that library's lock again.
-    RANK_FOREIGN_CALLS = 650,
     /// The queue of freed memory and the barrier it closes a batch behind.
     RANK_RECLAMATION = 700,
     /// The client crate's process-wide state, which the layers above call into under their locks.
     RANK_CLIENT = 800,
+    /// The driver's loggers, each line written under its logger's lock
+    /// whatever else its writer holds (the crate's locks too); inside it
+    /// only the file, the clock and the system log.
+    RANK_LOGS = 850,
+    /// The event log's registration (its loggers' count, the folders whose
+    /// failure it announced), taken under a logger's lock.
+    RANK_EVENT_LOG = 860,
+    /// The driver's calls into the C library's own locks that the C library
+    /// does not free in a child: its time-zone conversions and its system
+    /// log.  Each is made under a lock of the driver's (LocalClock,
+    /// SystemLog), so that no thread of the driver is inside one at a fork.
+    RANK_C_LIBRARY = 870,
     /// The list of the library's exit functions, added to whenever a static
     /// object is made, under whatever lock its maker holds.
     RANK_EXIT_FUNCTIONS = 900,
@@ -51,7 +67,10 @@ using Handler = void (*)();
 
 /// Held around a call into another library that takes a lock of its own and
 /// does nothing for a fork (libodbcinst's profile reads): a fork waits until
-/// no thread is inside such a call (RANK_FOREIGN_CALLS).
+/// no thread is inside such a call (RANK_FOREIGN_CALLS), and one that would
+/// begin while a fork waits begins after it.  Never made under a lock of
+/// ForkHold's, nor inside another ForeignCall: the fork that waits for the
+/// call may hold that lock already.
 class ForeignCall
 {
 public:

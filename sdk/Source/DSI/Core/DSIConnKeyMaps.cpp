@@ -267,6 +267,19 @@ bool DSIConnProperties::GetKeyForInfoType(quarn_int32 in_infoType, quarn_int32& 
     static const std::map<quarn_int32, quarn_int32> s_infoTypes = ConnKeyMapsDetail::MakeInfoTypeMap();
     return ConnKeyMapsDetail::Find(s_infoTypes, in_infoType, out_key);
 }
+
+namespace ConnKeyMapsDetail
+{
+    // Both maps are made as the library loads, not by the first call: a
+    // child forked while another thread was making one would wait for ever
+    // on the static's guard, held by a thread it does not have.
+    __attribute__((constructor)) void MakeKeyMapsAtLoad()
+    {
+        quarn_int32 key = 0;
+        (void)DSIConnProperties::GetKeyForAttribute(0, key);
+        (void)DSIConnProperties::GetKeyForInfoType(0, key);
+    }
+}
 }
 }
 

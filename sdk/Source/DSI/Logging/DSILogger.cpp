@@ -12,6 +12,7 @@
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
 #include "Support/QuarnAssert.h"
+#include "quarn_localtime.h"
 
 namespace Quarn
 {
@@ -198,9 +199,10 @@ std::string DSILogger::TimeStamp(bool in_withMilliseconds)
 {
     struct timeval now;
     gettimeofday(&now, nullptr);
+    // Not the C library's localtime_r: its lock, held by a thread at a fork,
+    // would keep the child's first line waiting for ever.
     struct tm local;
-    const time_t seconds = now.tv_sec;
-    QUARN_ASSERT(nullptr != localtime_r(&seconds, &local));
+    quarn_localtime(now.tv_sec, &local);
     char text[64];
     const size_t length = strftime(text, sizeof(text), "%b %d %H:%M:%S", &local);
     QUARN_ASSERT(0 != length);

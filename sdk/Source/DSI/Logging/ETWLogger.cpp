@@ -1,6 +1,7 @@
 // The event-log logger over syslog.  The registration state (count,
-// identifier) changes only under one process lock; a logger refused for its
-// identifier leaves the count as it was.  Logging itself takes no lock.
+// identifier) changes only under one process lock, held through a fork; a
+// logger refused for its identifier leaves the count as it was.  Logging
+// itself takes no lock but the system log's (SystemLog.cpp).
 #include "DSI/Logging/ETWLogger.h"
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include "Logging/SystemLog.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
+#include "Support/PlatformAbstraction/ForkHold.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -36,6 +38,18 @@ namespace EventLogDetail
     {
         static Registration* state = new Registration();
         return *state;
+    }
+
+    // A child's first logger registers too: the lock goes through a fork
+    // free of the threads the child does not have.
+    Support::CriticalSection& RegistrationLock()
+    {
+        return EventLogState().m_lock;
+    }
+
+    __attribute__((constructor)) void AddRegistrationForkHandlers()
+    {
+        Support::ForkHold::AddLock<&RegistrationLock>(Support::ForkHold::RANK_EVENT_LOG);
     }
 
     std::string GuidText(const Support::QuarnGuid& in_guid)

@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 
 #include <pthread.h>
+
+#include "quarn_localtime.h"
 
 namespace Quarn::Support::ForkHold {
 
@@ -23,7 +27,7 @@ struct Entry
     Handler m_child;
 };
 
-constexpr std::size_t CAPACITY = 32;
+constexpr std::size_t CAPACITY = 48;
 
 // Filled while the library loads, before any thread of it runs; kept in
 // rank order as entries arrive.
@@ -64,28 +68,81 @@ void Child()
     }
 }
 
-/// One lock for every such call: the libraries serialise their own anyway.
-std::mutex& ForeignCallLock()
+/// The gate of the calls into other libraries: one call at a time (the
+/// libraries serialise their own anyway), and none begun while a fork
+/// waits.  A plain lock would not do: glibc's mutex does not hand off, so a
+/// thread that reads one key after another (IniRead) takes it again at once
+/// and a fork waiting for it would wait for the whole run.
+struct Gate
 {
-    static std::mutex s_lock;
-    return s_lock;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_callUnderWay = false;
+    // Forks that have asked and not yet gone through; a call waits for them.
+    int m_forksWaiting = 0;
+};
+
+// Never destroyed: a call may run from another library's exit handler.
+Gate& TheGate()
+{
+    static Gate* s_gate = new Gate;
+    return *s_gate;
+}
+
+void CloseGateForFork()
+{
+    Gate& gate = TheGate();
+    std::unique_lock<std::mutex> lock(gate.m_lock);
+    ++gate.m_forksWaiting;
+    gate.m_changed.wait(lock, [&gate] { return !gate.m_callUnderWay; });
+    // Held through the fork: the state is whole on both sides.
+    lock.release();
+}
+
+void OpenGateInParent()
+{
+    Gate& gate = TheGate();
+    --gate.m_forksWaiting;
+    gate.m_lock.unlock();
+    gate.m_changed.notify_all();
+}
+
+void OpenGateInChild()
+{
+    Gate& gate = TheGate();
+    gate.m_forksWaiting = 0;
+    gate.m_callUnderWay = false;
+    // The parent's waiters are noted in the condition, and no thread of the
+    // child will ever end their waits: a new one, the old one left as it is
+    // (destroying it would wait for them).
+    new (&gate.m_changed) std::condition_variable();
+    gate.m_lock.unlock();
 }
 
 __attribute__((constructor)) void AddForeignCallHandlers()
 {
-    AddLock<&ForeignCallLock>(RANK_FOREIGN_CALLS);
+    Add(RANK_FOREIGN_CALLS, &CloseGateForFork, &OpenGateInParent, &OpenGateInChild);
+    AddLock<&quarn_localtime_lock>(RANK_C_LIBRARY);
 }
 
 } // namespace
 
 ForeignCall::ForeignCall()
 {
-    ForeignCallLock().lock();
+    Gate& gate = TheGate();
+    std::unique_lock<std::mutex> lock(gate.m_lock);
+    gate.m_changed.wait(lock, [&gate] { return !gate.m_callUnderWay && (0 == gate.m_forksWaiting); });
+    gate.m_callUnderWay = true;
 }
 
 ForeignCall::~ForeignCall()
 {
-    ForeignCallLock().unlock();
+    Gate& gate = TheGate();
+    {
+        const std::lock_guard<std::mutex> lock(gate.m_lock);
+        gate.m_callUnderWay = false;
+    }
+    gate.m_changed.notify_all();
 }
 
 void Add(int in_rank, Handler in_prepare, Handler in_parent, Handler in_child)

@@ -8,6 +8,7 @@
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWTime.h"
 #include "TypedDataWrapper/TDWValueSupport.h"
+#include "quarn_localtime.h"
 
 #include <cstring>
 #include <ctime>
@@ -28,7 +29,7 @@ namespace Support
         {
             const std::time_t now = std::time(nullptr);
             std::tm currentTime {};
-            localtime_r(&now, &currentTime);
+            quarn_localtime(now, &currentTime);
             QUARN_ASSERT((currentTime.tm_year + 1900) <= QUARN_UINT16_MAX);
             QUARN_ASSERT((currentTime.tm_mon >= 0) && (currentTime.tm_mon <= 11));
             QUARN_ASSERT((currentTime.tm_mday >= 1) && (currentTime.tm_mday <= 31));

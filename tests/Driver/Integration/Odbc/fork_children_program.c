@@ -52,6 +52,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "fork_program_support.h"
+
 #define ROWS 6
 #define TABLE "quarn_demo.products"
 #define CHILD_SECONDS 60
@@ -59,76 +61,10 @@
 /* Children forked beside a thread held inside each shape of call. */
 #define HELD_FORKS 60
 
-typedef SQLRETURN (*AllocHandleFn)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*);
-typedef SQLRETURN (*FreeHandleFn)(SQLSMALLINT, SQLHANDLE);
-typedef SQLRETURN (*SetEnvAttrFn)(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER);
-typedef SQLRETURN (*DriverConnectFn)(SQLHDBC, SQLHWND, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*,
-                                     SQLUSMALLINT);
-typedef SQLRETURN (*DisconnectFn)(SQLHDBC);
-typedef SQLRETURN (*ExecDirectFn)(SQLHSTMT, SQLCHAR*, SQLINTEGER);
-typedef SQLRETURN (*PrepareFn)(SQLHSTMT, SQLCHAR*, SQLINTEGER);
-typedef SQLRETURN (*ExecuteFn)(SQLHSTMT);
-typedef SQLRETURN (*FetchFn)(SQLHSTMT);
-typedef SQLRETURN (*FreeStmtFn)(SQLHSTMT, SQLUSMALLINT);
-typedef SQLRETURN (*TablesFn)(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
-                              SQLSMALLINT);
-typedef SQLRETURN (*ColumnsFn)(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
-                               SQLSMALLINT);
-typedef SQLRETURN (*GetConnectAttrFn)(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER, SQLINTEGER*);
-typedef SQLRETURN (*GetInfoFn)(SQLHDBC, SQLUSMALLINT, SQLPOINTER, SQLSMALLINT, SQLSMALLINT*);
-typedef SQLRETURN (*GetDiagRecFn)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR*, SQLINTEGER*, SQLCHAR*, SQLSMALLINT,
-                                  SQLSMALLINT*);
-typedef SQLRETURN (*GetDataFn)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*);
-typedef SQLRETURN (*NumResultColsFn)(SQLHSTMT, SQLSMALLINT*);
-typedef SQLRETURN (*SetStmtAttrFn)(SQLHSTMT, SQLINTEGER, SQLPOINTER, SQLINTEGER);
-
-static struct
-{
-    AllocHandleFn alloc;
-    FreeHandleFn free;
-    SetEnvAttrFn setEnvAttr;
-    DriverConnectFn connect;
-    DisconnectFn disconnect;
-    ExecDirectFn execDirect;
-    PrepareFn prepare;
-    ExecuteFn execute;
-    FetchFn fetch;
-    FreeStmtFn freeStmt;
-    TablesFn tables;
-    ColumnsFn columns;
-    GetConnectAttrFn getConnectAttr;
-    GetInfoFn getInfo;
-    GetDiagRecFn getDiagRec;
-    GetDataFn getData;
-    NumResultColsFn numResultCols;
-    SetStmtAttrFn setStmtAttr;
-} odbc;
 
 static const char* g_connection;
 static atomic_int g_stop;
 static atomic_long g_calls;
-
-static void* export_of(void* in_library, const char* in_name)
-{
-    void* symbol = dlsym(in_library, in_name);
-    if (NULL == symbol)
-    {
-        fprintf(stderr, "the driver does not export %s\n", in_name);
-        exit(2);
-    }
-    return symbol;
-}
-
-static SQLHENV make_environment(void)
-{
-    SQLHENV env = SQL_NULL_HENV;
-    if (!SQL_SUCCEEDED(odbc.alloc(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))
-        || !SQL_SUCCEEDED(odbc.setEnvAttr(env, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0)))
-    {
-        return SQL_NULL_HENV;
-    }
-    return env;
-}
 
 static SQLHDBC connect_with(SQLHENV in_env, const char* in_connection)
 {
@@ -281,13 +217,6 @@ static int child_reads(void)
     return (ROWS == rows) ? 0 : 12;
 }
 
-static double now_seconds(void)
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
-}
-
 struct Child
 {
     pid_t pid;
@@ -380,26 +309,6 @@ static void* statement_looper(void* in_argument)
         odbc.freeStmt(looper->stmt, SQL_CLOSE);
     }
     return NULL;
-}
-
-static int wait_bounded(pid_t in_child)
-{
-    const double started = now_seconds();
-    for (;;)
-    {
-        int status = 0;
-        if (in_child == waitpid(in_child, &status, WNOHANG))
-        {
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        if (now_seconds() - started > CHILD_SECONDS)
-        {
-            kill(in_child, SIGKILL);
-            waitpid(in_child, NULL, 0);
-            return -1;
-        }
-        usleep(2000);
-    }
 }
 
 /* Whether the call failed with the record of a session made in another
@@ -598,7 +507,7 @@ static int held_call_children(SQLHDBC in_dbc, enum Held in_held, int in_forks)
         }
         ++forked;
         sem_post(&g_go);
-        const int status = wait_bounded(child);
+        const int status = wait_bounded(child, CHILD_SECONDS);
         if (-1 == status)
         {
             fprintf(stderr, "%s: child %d still waited after %d s on the statement a parent thread was inside\n",
@@ -681,7 +590,7 @@ static int child_query_timeout(void)
         fflush(NULL);
         _exit(((0 == strcmp("HYT00", childState)) && (took <= bound)) ? 0 : 1);
     }
-    const int status = wait_bounded(child);
+    const int status = wait_bounded(child, CHILD_SECONDS);
     if (-1 == status)
     {
         fprintf(stderr, "the child's query under a time-out of 1 s still ran after %d s\n", CHILD_SECONDS);
@@ -741,7 +650,7 @@ static int child_async(void)
         }
         _exit((ROWS == rows) ? 0 : 1);
     }
-    const int status = wait_bounded(child);
+    const int status = wait_bounded(child, CHILD_SECONDS);
     if (-1 == status)
     {
         fprintf(stderr, "the child's asynchronous read still ran after %d s\n", CHILD_SECONDS);
@@ -765,24 +674,7 @@ int main(int argc, char** argv)
     }
     g_connection = argv[2];
     const int children = atoi(argv[3]);
-    odbc.alloc = (AllocHandleFn)export_of(library, "SQLAllocHandle");
-    odbc.free = (FreeHandleFn)export_of(library, "SQLFreeHandle");
-    odbc.setEnvAttr = (SetEnvAttrFn)export_of(library, "SQLSetEnvAttr");
-    odbc.connect = (DriverConnectFn)export_of(library, "SQLDriverConnect");
-    odbc.disconnect = (DisconnectFn)export_of(library, "SQLDisconnect");
-    odbc.execDirect = (ExecDirectFn)export_of(library, "SQLExecDirect");
-    odbc.prepare = (PrepareFn)export_of(library, "SQLPrepare");
-    odbc.execute = (ExecuteFn)export_of(library, "SQLExecute");
-    odbc.fetch = (FetchFn)export_of(library, "SQLFetch");
-    odbc.freeStmt = (FreeStmtFn)export_of(library, "SQLFreeStmt");
-    odbc.tables = (TablesFn)export_of(library, "SQLTables");
-    odbc.columns = (ColumnsFn)export_of(library, "SQLColumns");
-    odbc.getConnectAttr = (GetConnectAttrFn)export_of(library, "SQLGetConnectAttr");
-    odbc.getInfo = (GetInfoFn)export_of(library, "SQLGetInfo");
-    odbc.getDiagRec = (GetDiagRecFn)export_of(library, "SQLGetDiagRec");
-    odbc.getData = (GetDataFn)export_of(library, "SQLGetData");
-    odbc.numResultCols = (NumResultColsFn)export_of(library, "SQLNumResultCols");
-    odbc.setStmtAttr = (SetStmtAttrFn)export_of(library, "SQLSetStmtAttr");
+    load_odbc(library);
 
     SQLHENV env = make_environment();
     struct Busy busy[WORK_KINDS];
@@ -854,7 +746,7 @@ int main(int argc, char** argv)
             _exit(busy_handle_child(env, looping));
         }
         ++busyForks;
-        busyHandleStatus = wait_bounded(child);
+        busyHandleStatus = wait_bounded(child, CHILD_SECONDS);
     }
     atomic_store(&g_stop, 1);
     pthread_join(looperThread, NULL);
@@ -879,7 +771,7 @@ int main(int argc, char** argv)
         {
             _exit(inherited_child(busy[1].dbc, prepared));
         }
-        inheritedStatus = wait_bounded(child);
+        inheritedStatus = wait_bounded(child, CHILD_SECONDS);
     }
     odbc.free(SQL_HANDLE_STMT, prepared);
     printf("a child on its parent's connection: %s (status %d)\n",

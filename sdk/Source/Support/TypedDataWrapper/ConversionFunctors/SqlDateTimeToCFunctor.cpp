@@ -7,6 +7,7 @@
 #include "Support/TypedDataWrapper/TDWTime.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "Support/quarn_pow.h"
+#include "quarn_localtime.h"
 
 #include <sql.h>
 #include <sqltypes.h>
@@ -86,7 +87,7 @@ namespace Support
         {
             const std::time_t now = std::time(nullptr);
             std::tm local{};
-            localtime_r(&now, &local);
+            quarn_localtime(now, &local);
             io_value.year = static_cast<SQLSMALLINT>(local.tm_year + 1900);
             io_value.month = static_cast<SQLUSMALLINT>(local.tm_mon + 1);
             io_value.day = static_cast<SQLUSMALLINT>(local.tm_mday);

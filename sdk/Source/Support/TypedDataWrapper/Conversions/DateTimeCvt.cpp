@@ -6,6 +6,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
 #include "Support/quarn_pow.h"
+#include "quarn_localtime.h"
 
 #include <ctime>
 
@@ -105,7 +106,7 @@ namespace Support
     {
         const std::time_t now = std::time(nullptr);
         std::tm local{};
-        localtime_r(&now, &local);
+        quarn_localtime(now, &local);
         io_value.Year = static_cast<quarn_int16>(local.tm_year + 1900);
         io_value.Month = static_cast<quarn_uint16>(local.tm_mon + 1);
         io_value.Day = static_cast<quarn_uint16>(local.tm_mday);

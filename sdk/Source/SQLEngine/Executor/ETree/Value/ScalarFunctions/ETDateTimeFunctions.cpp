@@ -31,6 +31,7 @@
 #include "Support/TypedDataWrapper/TDWTime.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
+#include "quarn_localtime.h"
 
 namespace Quarn
 {
@@ -114,7 +115,7 @@ namespace
             timespec now{};
             clock_gettime(CLOCK_REALTIME, &now);
             const std::time_t seconds = now.tv_sec;
-            localtime_r(&seconds, &m_time);
+            quarn_localtime(seconds, &m_time);
             m_fraction = static_cast<quarn_uint32>(now.tv_nsec / 1000000) * 1000000u;
         }
 
