@@ -101,6 +101,14 @@ namespace
             {"SELECT ABS(A - 2), ABS(A - 1), COUNT(*) FROM T GROUP BY ABS(A - 2), ABS(A - 1), ABS(A - 2) ORDER BY 2",
              {"NULL,NULL,1", "1,0,1", "0,1,1", "1,2,1", "2,3,1"}},
             {"SELECT COUNT(*) FROM T GROUP BY A + 1, A + 2, 1 + A, A + 1, B", {"1", "1", "1", "1", "1"}},
+            // Equivalent but not written alike: operands of a commuting
+            // operator crossed, a mirrored comparison, an exponent's case.
+            {"SELECT 2 + ABS(A - 2), COUNT(*) FROM T GROUP BY ABS(A - 2) + 2 ORDER BY 1",
+             {"NULL,1", "2,1", "3,2", "4,1"}},
+            {"SELECT CASE WHEN 2 < A THEN 'hi' ELSE 'lo' END, COUNT(*) FROM T "
+             "GROUP BY CASE WHEN A > 2 THEN 'hi' ELSE 'lo' END ORDER BY 1",
+             {"hi,2", "lo,3"}},
+            {"SELECT A * 1E0, COUNT(*) FROM T GROUP BY A * 1e0 ORDER BY 1", {"NULL,1", "1,1", "2,1", "3,1", "4,1"}},
             // A select item that is one of the repeated groupings.
             {"SELECT ABS(A - 2) AS h, SUM(A) FROM T GROUP BY ABS(A - 2), ABS(A - 2) HAVING SUM(A) > 1 ORDER BY h",
              {"0,2", "1,4", "2,4"}},
@@ -126,6 +134,10 @@ namespace
              {"NULL,Al", "2,Bob", "1,Gina", "3,Gus", "4,NULL"}},
             {"SELECT A AS x, B FROM T ORDER BY x DESC, A, 1, x", {"4,NULL", "3,Gus", "2,Bob", "1,Gina", "NULL,Al"}},
             {"SELECT B FROM T ORDER BY A + 1 DESC, A + 1, 1 + A", {"NULL", "Gus", "Bob", "Gina", "Al"}},
+            // A key that is a select item written otherwise is that item,
+            // as DISTINCT requires.
+            {"SELECT DISTINCT 2 + ABS(A - 2) AS k FROM T ORDER BY ABS(A - 2) + 2 DESC", {"4", "3", "2", "NULL"}},
+            {"SELECT DISTINCT A * 1E0 FROM T ORDER BY A * 1e0 DESC", {"4", "3", "2", "1", "NULL"}},
             // Keys alike but for a constant are keys of their own: A 1 and 3
             // tie on the first and part on the second.
             {"SELECT A FROM T WHERE A IS NOT NULL ORDER BY ABS(A - 2), ABS(A - 1) DESC, ABS(A - 2) DESC",
