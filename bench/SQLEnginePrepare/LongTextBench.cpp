@@ -9,7 +9,8 @@
 //   cursor each), four rows of N + 1 pairs of columns;
 // - SELECT NULL UNION ALL SELECT NULL ..., N branches, and the same of
 //   markers (prepared only: its execution needs N bound values).
-// Each at N and 3N: the counters prepare_us, execute_us and peak_MB (the most
+// Each at N and 3N: the counters prepare_us, execute_us (processor time of
+// the thread) and peak_MB (the most
 // heap held above what was in use before the step) should be about three
 // times their value at N, not nine.
 #include <benchmark/benchmark.h>
@@ -20,13 +21,21 @@
 #include "SQLEngine/Results/ETResultFactoryHelper.h"
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <string>
 
 namespace
 {
     using namespace QuarnSqlRunTest;
-    using Clock = std::chrono::steady_clock;
+
+    /// The seconds of processor time this thread has used: on a machine
+    /// that others share, the steps' own cost, not the wait for a core.
+    double ThreadSeconds()
+    {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + (1e-9 * static_cast<double>(now.tv_nsec));
+    }
 
     struct NeededColumns : ETResultFactory
     {
@@ -40,17 +49,7 @@ namespace
         {
             SetUpTestSuite();
             AddDefaultTables();
-            for (int k = 0; k < in_joinTables; ++k)
-            {
-                const std::string name = "J" + std::to_string(k);
-                const std::u16string wide(name.begin(), name.end());
-                AddTable(wide.c_str(), {{u"A", SQL_INTEGER}, {u"B", SQL_VARCHAR}},
-                         {{quarn_int64(1), std::u16string(u"Gina")},
-                          {quarn_int64(2), std::u16string(u"Bob")},
-                          {quarn_int64(3), std::u16string(u"Gus")},
-                          {quarn_int64(4), std::monostate()},
-                          {std::monostate(), std::u16string(u"Al")}});
-            }
+            AddCopiesOfDefaultTable("J", in_joinTables);
             m_executor = SharedPtr<RunExecutorContext>(new RunExecutorContext(Engine().GetContext()));
             m_executor->SetWarningListener(&m_listener);
         }
@@ -144,17 +143,17 @@ namespace
         {
             const long base = QuarnBench::PeakHeap::InUse();
             QuarnBench::PeakHeap::Reset();
-            const Clock::time_point start = Clock::now();
+            const double start = ThreadSeconds();
             world.Prepare(sql);
-            const Clock::time_point prepared = Clock::now();
+            const double prepared = ThreadSeconds();
             if (in_execute)
             {
                 rows = world.Execute();
             }
-            const Clock::time_point executed = Clock::now();
+            const double executed = ThreadSeconds();
             peakBytes = std::max(peakBytes, QuarnBench::PeakHeap::Since(base));
-            prepareSeconds += std::chrono::duration<double>(prepared - start).count();
-            executeSeconds += std::chrono::duration<double>(executed - prepared).count();
+            prepareSeconds += prepared - start;
+            executeSeconds += executed - prepared;
             world.Drop();
         }
         const double iterations = static_cast<double>(io_state.iterations());

@@ -30,24 +30,6 @@ namespace
         }
         void TearDown() override { TearDownTestSuite(); }
 
-        /// Tables J0 ... J<in_count - 1>, each T's five rows (A 1-4 and NULL;
-        /// B a name, NULL beside 4): each join reads its own table, as the
-        /// in-memory tables have one cursor each.
-        void AddJoinTables(int in_count)
-        {
-            for (int k = 0; k < in_count; ++k)
-            {
-                const std::string name = "J" + std::to_string(k);
-                const std::u16string wide(name.begin(), name.end());
-                AddTable(wide.c_str(), {{u"A", SQL_INTEGER}, {u"B", SQL_VARCHAR}},
-                         {{quarn_int64(1), std::u16string(u"Gina")},
-                          {quarn_int64(2), std::u16string(u"Bob")},
-                          {quarn_int64(3), std::u16string(u"Gus")},
-                          {quarn_int64(4), std::monostate()},
-                          {std::monostate(), std::u16string(u"Al")}});
-            }
-        }
-
         /// Every row, its columns marked needed and its memory reserved as a
         /// result set does (the hash joins lay out their rows from both).
         std::vector<std::string> Rows(const std::string& in_sql)
@@ -155,7 +137,7 @@ namespace
         // Inner joins on A keep the four rows of A 1-4 whole; a LEFT JOIN
         // at the end keeps the NULL row of J0 too.
         const int joins = 40;
-        AddJoinTables(joins + 1);
+        AddCopiesOfDefaultTable("J", joins + 1);
         std::string inner = "SELECT J0.A, J" + std::to_string(joins) + ".B FROM J0";
         std::string left = "SELECT J0.A, J1.B, COUNT(*) FROM J0";
         for (int k = 1; k <= joins; ++k)
