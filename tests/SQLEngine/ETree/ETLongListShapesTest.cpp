@@ -158,6 +158,12 @@ namespace
                   Rows(left + " GROUP BY J0.A, J1.B ORDER BY 1"));
         EXPECT_EQ((std::vector<std::string>{"NULL,NULL", "1,Gina", "2,Bob", "3,Gus", "4,NULL"}),
                   Rows("SELECT J0.A, J2.B FROM J0 LEFT JOIN J1 ON J0.A = J1.A LEFT JOIN J2 ON J1.A = J2.A ORDER BY 1"));
+        // Inputs whose columns are worked out (a derived table's
+        // expressions), on both sides of the joins.
+        EXPECT_EQ((std::vector<std::string>{"2,Gina,3,Gina", "3,Bob,4,Bob", "4,Gus,5,Gus"}),
+                  Rows("SELECT x.k, x.n, y.k, y.n FROM (SELECT A + 1 AS k, J1.B AS n FROM J1) x "
+                       "JOIN (SELECT A + 2 AS k, J3.B AS n FROM J3) y ON x.k + 1 = y.k "
+                       "JOIN J4 ON x.k = J4.A ORDER BY 1"));
     }
 
     TEST_F(LongListShapesTest, UnionAllChainsOfNullsOrMarkersKeepTheirTypesAndRows)
