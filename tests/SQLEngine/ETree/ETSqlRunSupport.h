@@ -70,14 +70,33 @@ namespace QuarnSqlRunTest
             Engine().m_tables[QuarnAETreeTest::Narrow(quarn_wstring(in_name))] = SharedPtr<DSIExtResultSet>(table);
         }
 
+        /// T's five rows: A 1-4 and NULL; B a name, NULL beside 4.
+        static std::vector<Row> DefaultRows()
+        {
+            return {{quarn_int64(1), std::u16string(u"Gina")},
+                    {quarn_int64(2), std::u16string(u"Bob")},
+                    {quarn_int64(3), std::u16string(u"Gus")},
+                    {quarn_int64(4), std::monostate()},
+                    {std::monostate(), std::u16string(u"Al")}};
+        }
+
+        /// Tables <in_prefix>0 ... <in_prefix><in_count - 1>, each a copy of
+        /// T: a query that reads T many times (a chain of joins) reads a
+        /// table of its own each time, as the in-memory tables have one
+        /// cursor each.
+        void AddCopiesOfDefaultTable(const std::string& in_prefix, int in_count)
+        {
+            for (int k = 0; k < in_count; ++k)
+            {
+                const std::string name = in_prefix + std::to_string(k);
+                const std::u16string wide(name.begin(), name.end());
+                AddTable(wide.c_str(), {{u"A", SQL_INTEGER}, {u"B", SQL_VARCHAR}}, DefaultRows());
+            }
+        }
+
         void AddDefaultTables()
         {
-            AddTable(u"T", {{u"A", SQL_INTEGER}, {u"B", SQL_VARCHAR}},
-                     {{quarn_int64(1), std::u16string(u"Gina")},
-                      {quarn_int64(2), std::u16string(u"Bob")},
-                      {quarn_int64(3), std::u16string(u"Gus")},
-                      {quarn_int64(4), std::monostate()},
-                      {std::monostate(), std::u16string(u"Al")}});
+            AddTable(u"T", {{u"A", SQL_INTEGER}, {u"B", SQL_VARCHAR}}, DefaultRows());
             AddTable(u"U", {{u"C", SQL_SMALLINT}}, {{quarn_int64(3)}, {quarn_int64(1)}, {std::monostate()}});
         }
 

@@ -13,6 +13,9 @@
 #include "SQLEngine/AETree/Relational/AESort.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 
+#include <unordered_map>
+#include <vector>
+
 namespace Quarn
 {
 namespace SQLEngine
@@ -31,8 +34,24 @@ namespace SQLEngine
         void ProcessGroupBy(PSParseNode* in_node, PSParseNode* in_selectList);
         void ProcessHaving(PSParseNode* in_node);
         void ProcessSelectList(PSParseNode* in_node);
+        /// The positions of the select list's items (a renamed item as its
+        /// operand) by their equivalence hash, each list in ascending order,
+        /// for the ORDER BY keys that name an expression: a long list of
+        /// keys looks each up among the items of its hash, not among all.
+        struct SelectItemsByHash
+        {
+            std::unordered_map<quarn_uint64, std::vector<quarn_uint32>> m_positions;
+            /// The items indexed, and the list's change count when they were.
+            quarn_uint32 m_count = 0;
+            quarn_uint64 m_changes = 0;
+            bool m_isBuilt = false;
+        };
+
         void ProcessOrderBy(PSParseNode* in_node);
-        void ResolveSortSpec(AESortSpec& io_sortSpec, Support::SharedPtr<AEValueExpr> in_sortExpr);
+        void ResolveSortSpec(AESortSpec& io_sortSpec, Support::SharedPtr<AEValueExpr> in_sortExpr,
+                             SelectItemsByHash& io_items);
+        /// io_items brought up to the select list as it is now.
+        void IndexSelectItems(SelectItemsByHash& io_items) const;
         void ProcessSelectLimit(PSParseNode* in_node);
         void BuildAggregation();
         void NameUnnamedExpressions();

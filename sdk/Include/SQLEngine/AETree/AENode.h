@@ -80,6 +80,13 @@ namespace SQLEngine
         /// trees of any depth compare on a small thread stack.
         bool IsEquivalent(const AENode* in_another) const;
 
+        /// A hash of the tree that IsEquivalent keeps: equivalent trees have
+        /// the same one (the operands of a binary node count in either
+        /// order), so a search of many trees compares in full only those of
+        /// the sought one's hash. It walks with its own stack, as
+        /// IsEquivalent does; a tree that changes may change its hash.
+        quarn_uint64 GetEquivalenceHash() const;
+
         /// The pairings IsEquivalent may try between this node's children
         /// and those of in_another, which IsEqual has accepted: in order,
         /// here; a commutative operator adds its operands crossed.

@@ -11,6 +11,7 @@
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/ThreadSafeSharedObject.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace Quarn
@@ -170,7 +171,10 @@ namespace SQLEngine
         Support::AutoPtr<std::vector<AESortSpec>> m_sortSpec;
         bool m_sortKeysInSelectListOnly = false;
         bool m_rowsTestedForExistenceOnly = false;
+        /// In no order: UpdateProxyColumns binds each alike.
         std::vector<AEProxyColumn*> m_proxyColumns;
+        /// Each proxy's place in m_proxyColumns.
+        std::unordered_map<AEProxyColumn*, size_t> m_proxyPositions;
         std::vector<AEColumn*> m_selListSubQueryColRefs;
         quarn_uint16 m_exprNameCounter = 1;
         bool m_isCorrelated = false;

@@ -8,6 +8,7 @@
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "Support/ThreadSafeSharedObject.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace Quarn
@@ -82,11 +83,16 @@ namespace SQLEngine
         bool FindInAggrList(AEValueExpr* in_valExpr, quarn_uint16 in_startPos, quarn_uint16 in_endPos,
                             quarn_uint16& out_colNum, Support::SharedPtr<AEValueExpr>& out_entry);
 
+        /// The first grouping entry equivalent to in_valExpr.
         bool FindGroupingExpr(AEValueExpr* in_valExpr, quarn_uint16& out_colNum, Support::SharedPtr<AEValueExpr>& out_entry);
 
         /// The aggregation list, once; "InvalidOperation" the second time.
         Support::SharedPtr<AEValueList> TakeAggrList();
-        void DropAggrList() noexcept { m_aggrList = Support::SharedPtr<AEValueList>(); }
+        void DropAggrList() noexcept
+        {
+            m_aggrList = Support::SharedPtr<AEValueList>();
+            m_groupingByHash.clear();
+        }
         bool HasAggregation() const;
         quarn_uint16 GetGroupingCount() const { return m_groupingCount; }
 
@@ -105,6 +111,10 @@ namespace SQLEngine
         quarn_uint16 NextPosition() const;
 
         Support::SharedPtr<AEValueList> m_aggrList;
+        /// The positions of the grouping entries by their equivalence hash,
+        /// each list in ascending order: a long GROUP BY list looks each new
+        /// item up among the few of its hash, not among every item before.
+        std::unordered_map<quarn_uint64, std::vector<quarn_uint16>> m_groupingByHash;
         AEQueryScopeClause m_lastClause;
         quarn_uint16 m_groupingCount = 0;
         quarn_uint16 m_numSelectListColumns = 0;

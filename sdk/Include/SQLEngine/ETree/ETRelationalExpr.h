@@ -151,6 +151,7 @@ namespace SQLEngine
         /// already present is not added again.
         void RegisterCacheInvalidationListener(ETCacheInvalidationListener* in_listener);
         void NotifyCacheInvalidationListeners();
+        bool HasCacheInvalidationListeners() const { return !m_listeners.empty(); }
 
         bool IsMarked() const { return m_isMarked; }
 

@@ -619,6 +619,54 @@ namespace
         EXPECT_FALSE(partly.GetRowCount(count));
     }
 
+    TEST_F(ETSortTest, ChainsOfUnionAllGiveEveryRowInOrderOverEmptyOperandsAndBookmarksOfAnyLevel)
+    {
+        // Left-deep and right-deep chains, empty operands among them: the
+        // top union reads each row at the end of the chain, so it must keep
+        // every level's current operand as moving each level would.
+        const auto chain = [](const std::vector<Rows>& in_operands, bool in_leftDeep) {
+            Support::AutoPtr<ETRelationalExpr> result(new RowsRelation(in_operands[in_leftDeep ? 0 : in_operands.size() - 1]));
+            for (size_t i = 1; i < in_operands.size(); ++i)
+            {
+                Support::AutoPtr<ETRelationalExpr> next(
+                    new RowsRelation(in_operands[in_leftDeep ? i : in_operands.size() - 1 - i]));
+                result = in_leftDeep ? Support::AutoPtr<ETRelationalExpr>(new ETUnionAll(
+                                           std::move(result), std::move(next), AsColumns(BigIntColumns(1))))
+                                     : Support::AutoPtr<ETRelationalExpr>(new ETUnionAll(
+                                           std::move(next), std::move(result), AsColumns(BigIntColumns(1))));
+            }
+            return result;
+        };
+        const std::vector<Rows> operands{Rows{{1}, {2}}, Rows{}, Rows{{3}}, Rows{}, Rows{}, Rows{{4}, {5}}, Rows{}};
+        for (const bool leftDeep : {true, false})
+        {
+            SCOPED_TRACE(leftDeep ? "left-deep" : "right-deep");
+            Support::AutoPtr<ETRelationalExpr> all = chain(operands, leftDeep);
+            all->Open(ETRelationalExpr::Context());
+            ASSERT_TRUE(all->Move(MoveOf(DSI::DSI_DIR_NEXT)));
+            ASSERT_TRUE(all->Move(MoveOf(DSI::DSI_DIR_NEXT)));
+            ASSERT_TRUE(all->Move(MoveOf(DSI::DSI_DIR_NEXT)));
+            std::vector<quarn_uint8> third(all->GetBookmarkSize());
+            all->GetBookmark(third.data());
+            EXPECT_EQ((std::vector<Cell>{4, 5}), FirstColumn(ReadRows(*all)));
+            EXPECT_FALSE(all->Move(MoveOf(DSI::DSI_DIR_NEXT)));
+            // Back to the row of a middle operand, read from there.
+            all->GotoBookmark(third.data());
+            Support::AutoPtr<Support::SqlTypeMetadata> type(TypeFactoryGuard::NewType(SQL_BIGINT));
+            ETDataRequest request(type.Get(), false);
+            all->RetrieveData(0, request);
+            EXPECT_EQ(3, BigIntOf(request.GetSqlData()));
+            all->Reset();
+            EXPECT_EQ((std::vector<Cell>{1, 2, 3, 4, 5}), FirstColumn(ReadRows(*all)));
+            all->Close();
+        }
+        Support::AutoPtr<ETRelationalExpr> empty = chain({Rows{}, Rows{}, Rows{}}, true);
+        empty->Open(ETRelationalExpr::Context());
+        EXPECT_FALSE(empty->Move(MoveOf(DSI::DSI_DIR_NEXT)));
+        EXPECT_FALSE(empty->Move(MoveOf(DSI::DSI_DIR_NEXT)));
+        empty->Close();
+    }
+
     TEST_F(ETSortTest, CachedTablesStopCachingUnderASortAndAUnionWorksOutItsBookmarksAgain)
     {
         CacheFactoryGuard caches{2};

@@ -9,6 +9,7 @@
 #include "SQLEngine/Core/QRSqlErrorType.h"
 
 #include <functional>
+#include <vector>
 
 namespace Quarn
 {
@@ -40,6 +41,11 @@ namespace SQLEngine
                                     const std::function<bool(AENode*)>& in_test,
                                     const std::function<void(AESetOperationExpr*)>& in_afterUnion = nullptr);
 
+        /// Whether a marker alone decides the item's type
+        /// (AEParameter::DecidingMarker finds one), as a test for
+        /// EveryColumnItem.
+        static bool IsDecidingMarker(AENode* in_item);
+
         /// Works out the result columns again, after the type of an input's
         /// column changed (a marker there took the other input's type).
         void RecomputeColumns();
@@ -61,7 +67,25 @@ namespace SQLEngine
         void InitializeMetadata(AELUTCode in_code, QRSqlErrorType in_error);
 
     private:
+        /// What m_columnItems holds of a column: every item is a NULL that
+        /// takes any type (AEParameter::IsTypelessNull), or a marker alone
+        /// (IsDecidingMarker).
+        enum ColumnItems : quarn_uint8
+        {
+            ITEMS_TYPELESS_NULL = 1,
+            ITEMS_DECIDING_MARKER = 2
+        };
+
+        /// The bit of m_columnItems that answers in_test, or 0.
+        static quarn_uint8 KeptAnswerOf(const std::function<bool(AENode*)>& in_test);
+
         Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
+        /// Per column both inputs make, the ColumnItems that hold for every
+        /// select list below, as the last InitializeMetadata found them:
+        /// EveryColumnItem answers those tests of a UNION from here, so a
+        /// chain of n UNIONs, each asking them of the chain below it, costs
+        /// n steps and not the square of n.
+        std::vector<quarn_uint8> m_columnItems;
         ICoercionHandler* m_coercionHandler;
         AELUTCode m_code = AE_LTC_UNION;
         QRSqlErrorType m_error = QRSqlErrorType(0);

@@ -8,6 +8,8 @@
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "Support/AutoPtr.h"
 
+#include <vector>
+
 namespace Quarn
 {
 namespace SQLEngine
@@ -44,7 +46,7 @@ namespace SQLEngine
             return m_leftOperand->IsOffsetSupported() && m_rightOperand->IsOffsetSupported();
         }
         bool RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request) override;
-        bool MarkCell(quarn_uint16 in_column) override { return m_currentOperand->MarkCell(in_column); }
+        bool MarkCell(quarn_uint16 in_column) override { return RowSource()->MarkCell(in_column); }
 
         void TryDisableCaching() override;
         quarn_uint16 GetBookmarkSize() const override { return m_bookmarkSize; }
@@ -59,9 +61,25 @@ namespace SQLEngine
         bool DoMove(const ETMoveRequest& in_request) override;
 
     private:
+        /// The operand as a UNION ALL whose rows pass through it unchanged
+        /// (nothing listens to its moves), or null.
+        static ETUnionAll* ChainedUnion(ETRelationalExpr* in_operand);
+
+        /// m_path made again from this union down, when it is empty.
+        void EnsurePath();
+
+        /// The operand the current row comes from, at the end of the chain
+        /// of unions below this one.
+        ETRelationalExpr* RowSource();
+
         Support::AutoPtr<DSI::IColumns> m_unionColumns;
         ETRelationalExpr* m_currentOperand;
         quarn_uint16 m_bookmarkSize;
+        /// This union and the chained unions below it along their current
+        /// operands: a chain of n UNION ALLs moves and reads each row at the
+        /// last of them, not through every level, and steps along the path
+        /// only when an operand runs out. Empty until it is needed again.
+        std::vector<ETUnionAll*> m_path;
     };
 }
 }

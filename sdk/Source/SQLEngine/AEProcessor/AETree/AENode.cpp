@@ -1,9 +1,12 @@
 // AENode: the defaults shared by every node of the algebraic tree.
 #include "SQLEngine/AETree/AENode.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "SQLEngine/AETree/AENodeIterator.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/QuarnAssert.h"
 
@@ -63,6 +66,67 @@ namespace
         quarn_uint32 m_pairings;
         quarn_uint32 m_child;
     };
+
+    quarn_uint64 MixHash(quarn_uint64 in_hash, quarn_uint64 in_value)
+    {
+        quarn_uint64 x = in_hash ^ (in_value + 0x9e3779b97f4a7c15ULL + (in_hash << 6) + (in_hash >> 2));
+        x ^= x >> 31;
+        x *= 0xbf58476d1ce4e5b9ULL;
+        x ^= x >> 29;
+        return x;
+    }
+
+    /// What IsEqual compares of the node alone, as a hash: its type, and a
+    /// literal's kind and text or a column's binding; the other kinds' own
+    /// details are left to the full comparison.
+    quarn_uint64 OwnEquivalenceHash(const AENode* in_node)
+    {
+        const AENodeType type = in_node->GetNodeType();
+        quarn_uint64 hash = MixHash(0, static_cast<quarn_uint64>(type));
+        if (AE_NT_VX_LITERAL == type)
+        {
+            const AELiteral* literal = in_node->GetAsValueExpr()->GetAsLiteral();
+            const PSLiteralType kind = literal->GetLiteralType();
+            hash = MixHash(hash, static_cast<quarn_uint64>(kind));
+            const quarn_wstring& value = literal->GetLiteralValue();
+            // Numbers, binary and GUID texts are equal whatever the case of
+            // their letters: only their ASCII digits, which no case folding
+            // makes or changes, go into the hash.
+            const bool anyCase = (PS_LITERAL_APPROX_NUM == kind) || (PS_LITERAL_DECNUM == kind) ||
+                                 (PS_LITERAL_HEX == kind) || (PS_LITERAL_GUID == kind);
+            const char16_t* text = value.GetConstBuffer();
+            for (quarn_int32 i = 0; (nullptr != text) && (i < value.GetLength()); ++i)
+            {
+                if (!anyCase || ((u'0' <= text[i]) && (text[i] <= u'9')))
+                {
+                    hash = MixHash(hash, text[i]);
+                }
+            }
+            return hash;
+        }
+        if (AE_NT_VX_COLUMN == type)
+        {
+            const AEColumn* column = in_node->GetAsValueExpr()->GetAsColumn();
+            hash = MixHash(hash, reinterpret_cast<quarn_uint64>(column->GetNamedRelationalExpr()));
+            hash = MixHash(hash, reinterpret_cast<quarn_uint64>(column->GetMaterializedRelationalExpr()));
+            return MixHash(hash, column->GetColumnNum());
+        }
+        return hash;
+    }
+
+    /// A node whose children's hashes are still being gathered.
+    struct HashFrame
+    {
+        const AENode* m_node;
+        quarn_uint32 m_child;
+        quarn_uint64 m_hash;
+        quarn_uint64 m_firstChild;
+    };
+
+    HashFrame OpenHashFrame(const AENode* in_node)
+    {
+        return HashFrame{in_node, 0, MixHash(OwnEquivalenceHash(in_node), in_node->GetChildCount()), 0};
+    }
 
     quarn_uint32 CurrentPairing(quarn_uint32 in_pairings) { return in_pairings & (~in_pairings + 1); }
 
@@ -164,6 +228,58 @@ namespace
             matched = OpenEquivalenceFrame(mine, theirs, stack);
         }
         return matched;
+    }
+
+    quarn_uint64 AENode::GetEquivalenceHash() const
+    {
+        // Taken out operands hash alike, as they match only each other.
+        const quarn_uint64 emptyPlace = 0x5bd1e995ULL;
+        std::vector<HashFrame> stack;
+        stack.push_back(OpenHashFrame(this));
+        quarn_uint64 finished = 0;
+        bool hasFinished = false;
+        for (;;)
+        {
+            HashFrame& top = stack.back();
+            if (hasFinished)
+            {
+                hasFinished = false;
+                if (2 != top.m_node->GetChildCount())
+                {
+                    top.m_hash = MixHash(top.m_hash, finished);
+                }
+                else if (1 == top.m_child)
+                {
+                    top.m_firstChild = finished;
+                }
+                else
+                {
+                    // The two operands may be paired crossed: their hashes
+                    // go in an order of their own.
+                    top.m_hash = MixHash(MixHash(top.m_hash, std::min(top.m_firstChild, finished)),
+                                         std::max(top.m_firstChild, finished));
+                }
+            }
+            if (top.m_child < top.m_node->GetChildCount())
+            {
+                const AENode* child = top.m_node->GetChild(top.m_child++);
+                if (nullptr == child)
+                {
+                    finished = emptyPlace;
+                    hasFinished = true;
+                    continue;
+                }
+                stack.push_back(OpenHashFrame(child));
+                continue;
+            }
+            finished = top.m_hash;
+            stack.pop_back();
+            if (stack.empty())
+            {
+                return finished;
+            }
+            hasFinished = true;
+        }
     }
 
     quarn_uint32 AENode::GetChildPairings(const AENode*) const { return AE_PAIR_IN_ORDER; }

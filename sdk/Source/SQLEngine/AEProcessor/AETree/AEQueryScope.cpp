@@ -320,15 +320,31 @@ namespace SQLEngine
     void AEQueryScope::RegisterProxyColumn(AEProxyColumn* in_proxyColumn)
     {
         QUARN_ASSERT(in_proxyColumn);
-        m_proxyColumns.push_back(in_proxyColumn);
+        const bool added = m_proxyPositions.emplace(in_proxyColumn, m_proxyColumns.size()).second;
+        QUARN_ASSERT(added && "a proxy column registered twice");
+        if (added)
+        {
+            m_proxyColumns.push_back(in_proxyColumn);
+        }
     }
 
     void AEQueryScope::UnregisterProxyColumn(AEProxyColumn* in_proxyColumn)
     {
-        auto found = std::find(m_proxyColumns.begin(), m_proxyColumns.end(), in_proxyColumn);
-        if (m_proxyColumns.end() != found)
+        // Found by its position and replaced by the last: a block of many
+        // grouping items drops its proxies in time in proportion to them.
+        auto found = m_proxyPositions.find(in_proxyColumn);
+        if (m_proxyPositions.end() == found)
         {
-            m_proxyColumns.erase(found);
+            return;
+        }
+        const size_t position = found->second;
+        m_proxyPositions.erase(found);
+        AEProxyColumn* last = m_proxyColumns.back();
+        m_proxyColumns.pop_back();
+        if (last != in_proxyColumn)
+        {
+            m_proxyColumns[position] = last;
+            m_proxyPositions[last] = position;
         }
     }
 

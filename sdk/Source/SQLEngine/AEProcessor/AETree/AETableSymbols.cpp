@@ -166,6 +166,7 @@ namespace SQLEngine
             QR_THROW_LOGIC_ERROR();
         }
         const quarn_uint16 position = NextPosition();
+        m_groupingByHash[in_grpExpr->GetEquivalenceHash()].push_back(position);
         m_aggrList->AddNode(std::move(in_grpExpr));
         ++m_groupingCount;
         return position;
@@ -232,11 +233,30 @@ namespace SQLEngine
     bool AEQuerySpecInfo::FindGroupingExpr(AEValueExpr* in_valExpr, quarn_uint16& out_colNum,
                                            Support::SharedPtr<AEValueExpr>& out_entry)
     {
+        QUARN_ASSERT(nullptr != in_valExpr);
         if ((0 == m_groupingCount) || m_aggrList.IsNull())
         {
             return false;
         }
-        return FindInAggrList(in_valExpr, 0, m_groupingCount, out_colNum, out_entry);
+        // Only an entry of the same hash can be equivalent; the first of
+        // those that is, as a walk of the whole list would find.
+        const auto found = m_groupingByHash.find(in_valExpr->GetEquivalenceHash());
+        if (m_groupingByHash.end() == found)
+        {
+            return false;
+        }
+        for (const quarn_uint16 position : found->second)
+        {
+            AENode* entry = m_aggrList->GetChild(position);
+            if (entry->IsEquivalent(in_valExpr))
+            {
+                out_colNum = position;
+                // The count is inside the node, so a second handle shares the entry.
+                out_entry = Support::SharedPtr<AEValueExpr>(entry->GetAsValueExpr());
+                return true;
+            }
+        }
+        return false;
     }
 
     Support::SharedPtr<AEValueList> AEQuerySpecInfo::TakeAggrList()
@@ -247,6 +267,7 @@ namespace SQLEngine
         }
         Support::SharedPtr<AEValueList> list = std::move(m_aggrList);
         m_aggrList = Support::SharedPtr<AEValueList>();
+        m_groupingByHash.clear();
         return list;
     }
 

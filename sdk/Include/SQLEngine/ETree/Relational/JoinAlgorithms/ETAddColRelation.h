@@ -15,6 +15,7 @@ namespace Quarn
 namespace DSI
 {
     class DSIResultSetColumns;
+    class IColumns;
 }
 namespace SQLEngine
 {
@@ -50,8 +51,10 @@ namespace SQLEngine
 
         DSI::IColumn* GetColumn(quarn_uint16 in_column) override;
 
-        /// Copies of the input's columns and then of the added ones, built
-        /// once and returned on every call.
+        /// The input's columns and then the added ones, as this relation's
+        /// GetColumn gives them: a view, made once, that copies a column only
+        /// where it is not already a DSI column, so that each join of a
+        /// chain does not hold copies of every column below it.
         DSI::IColumns* GetColumns() override;
         quarn_uint16 GetColumnCount() const override { return m_colCount; }
 
@@ -77,7 +80,7 @@ namespace SQLEngine
         Support::AutoPtr<DSI::DSIResultSetColumns> m_addedColumns;
         quarn_uint16 m_colCount;
         void* m_tag;
-        Support::AutoPtr<DSI::DSIResultSetColumns> m_columnCache;
+        Support::AutoPtr<DSI::IColumns> m_columnCache;
     };
 
     class ETJoinedUnitWrapper : public ETRelationalExpr

@@ -314,34 +314,71 @@ namespace SQLEngine
         Support::AutoPtr<AEValueList> keys = builder.Build(in_node);
         Support::AutoPtr<std::vector<AESortSpec>> specs = builder.TakeSortSpecs();
         QUARN_ASSERT(specs->size() == keys->GetChildCount());
+        SelectItemsByHash items;
         for (quarn_uint32 i = 0; i < specs->size(); ++i)
         {
             AESortSpec& spec = (*specs)[i];
             if (QR_INVALID_COLUMN_NUMBER == spec.m_column)
             {
-                ResolveSortSpec(spec, Support::SharedPtr<AEValueExpr>(keys->GetChild(i)->GetAsValueExpr()));
+                ResolveSortSpec(spec, Support::SharedPtr<AEValueExpr>(keys->GetChild(i)->GetAsValueExpr()), items);
             }
             QUARN_ASSERT(QR_INVALID_COLUMN_NUMBER != spec.m_column);
         }
         GetQueryScope()->SetSortSpec(std::move(specs));
     }
 
-    void AEQuerySpecBuilder::ResolveSortSpec(AESortSpec& io_sortSpec, Support::SharedPtr<AEValueExpr> in_sortExpr)
+    void AEQuerySpecBuilder::IndexSelectItems(SelectItemsByHash& io_items) const
     {
-        QUARN_ASSERT(QR_INVALID_COLUMN_NUMBER == io_sortSpec.m_column);
-        AEQueryScope& scope = *GetQueryScope();
         const quarn_uint32 count = m_selectList->GetChildCount();
-        for (quarn_uint32 i = 0; i < count; ++i)
+        const quarn_uint64 changes = m_selectList->GetChangeCount();
+        if (io_items.m_isBuilt && (changes == io_items.m_changes) && (count == io_items.m_count))
+        {
+            return;
+        }
+        // Items appended since are indexed on; any other change, from the start.
+        if (!io_items.m_isBuilt || (count < io_items.m_count) || (changes < io_items.m_changes) ||
+            ((count - io_items.m_count) != (changes - io_items.m_changes)))
+        {
+            io_items.m_positions.clear();
+            io_items.m_count = 0;
+        }
+        for (quarn_uint32 i = io_items.m_count; i < count; ++i)
         {
             AEValueExpr* item = m_selectList->GetChild(i)->GetAsValueExpr();
             if (AE_NT_VX_RENAME == item->GetNodeType())
             {
                 item = static_cast<AERename*>(item)->GetOperand();
             }
-            if (item->IsEquivalent(in_sortExpr.Get()))
+            io_items.m_positions[item->GetEquivalenceHash()].push_back(i);
+        }
+        io_items.m_count = count;
+        io_items.m_changes = changes;
+        io_items.m_isBuilt = true;
+    }
+
+    void AEQuerySpecBuilder::ResolveSortSpec(AESortSpec& io_sortSpec, Support::SharedPtr<AEValueExpr> in_sortExpr,
+                                             SelectItemsByHash& io_items)
+    {
+        QUARN_ASSERT(QR_INVALID_COLUMN_NUMBER == io_sortSpec.m_column);
+        AEQueryScope& scope = *GetQueryScope();
+        const quarn_uint32 count = m_selectList->GetChildCount();
+        // The first item equivalent to the key, among those of its hash.
+        IndexSelectItems(io_items);
+        const auto found = io_items.m_positions.find(in_sortExpr->GetEquivalenceHash());
+        if (io_items.m_positions.end() != found)
+        {
+            for (const quarn_uint32 i : found->second)
             {
-                io_sortSpec.m_column = static_cast<quarn_uint16>(i);
-                return;
+                AEValueExpr* item = m_selectList->GetChild(i)->GetAsValueExpr();
+                if (AE_NT_VX_RENAME == item->GetNodeType())
+                {
+                    item = static_cast<AERename*>(item)->GetOperand();
+                }
+                if (item->IsEquivalent(in_sortExpr.Get()))
+                {
+                    io_sortSpec.m_column = static_cast<quarn_uint16>(i);
+                    return;
+                }
             }
         }
         if (scope.HasDistinct())

@@ -86,26 +86,34 @@ namespace SQLEngine
             const quarn_uint16 count = std::min(in_left->GetColumnCount(), in_right->GetColumnCount());
             for (quarn_uint16 i = 0; i < count; ++i)
             {
-                std::vector<MarkerColumn> leftMarkers;
-                std::vector<AESetOperationExpr*> leftSetOperations;
-                std::vector<MarkerColumn> rightMarkers;
-                std::vector<AESetOperationExpr*> rightSetOperations;
-                const bool leftIsMarker = CollectMarkerColumn(in_left, i, leftMarkers, leftSetOperations);
-                const bool rightIsMarker = CollectMarkerColumn(in_right, i, rightMarkers, rightSetOperations);
+                // Asked first of each side as a whole (a UNION answers from
+                // what it keeps), the markers then gathered from the one
+                // side that is all markers: a chain of markers alone costs
+                // each level a step, not a walk of the chain below it.
+                const bool leftIsMarker = AESetOperationExpr::EveryColumnItem(in_left, i, &AESetOperationExpr::IsDecidingMarker);
+                const bool rightIsMarker =
+                    AESetOperationExpr::EveryColumnItem(in_right, i, &AESetOperationExpr::IsDecidingMarker);
                 if (leftIsMarker == rightIsMarker)
                 {
                     continue;
+                }
+                std::vector<MarkerColumn> markers;
+                std::vector<AESetOperationExpr*> setOperations;
+                AERelationalExpr* markerSide = leftIsMarker ? in_left : in_right;
+                if (!CollectMarkerColumn(markerSide, i, markers, setOperations))
+                {
+                    QR_THROW_LOGIC_ERROR();
                 }
                 AERelationalExpr* counterpart = leftIsMarker ? in_right : in_left;
                 const Support::SqlTypeMetadata* type = counterpart->GetColumn(i)->GetMetadata();
                 // Beside literals only, the marker takes the widest type of
                 // their kind, as beside a literal in an expression.
                 const bool besideLiteral = AESetOperationExpr::EveryColumnItem(counterpart, i, &AEParameter::IsWideningLiteral);
-                for (const MarkerColumn& column : (leftIsMarker ? leftMarkers : rightMarkers))
+                for (const MarkerColumn& column : markers)
                 {
                     column.m_marker->TakeTypeOfCounterpart(type, column.m_between, besideLiteral, true);
                 }
-                for (AESetOperationExpr* setOperation : (leftIsMarker ? leftSetOperations : rightSetOperations))
+                for (AESetOperationExpr* setOperation : setOperations)
                 {
                     setOperation->RecomputeColumns();
                 }

@@ -93,11 +93,18 @@ namespace SQLEngine
         }
         if (AE_NT_RX_UNION == node->GetNodeType())
         {
+            AESetOperationExpr* setOperation = node->GetAsRelationalExpr()->GetAsUnion();
+            // The answers the UNION keeps of its own inputs, where the test
+            // is one of those and nothing is to be shown each UNION.
+            const quarn_uint8 kept = in_afterUnion ? 0 : KeptAnswerOf(in_test);
+            if ((0 != kept) && (in_column < setOperation->m_columnItems.size()))
+            {
+                return 0 != (setOperation->m_columnItems[in_column] & kept);
+            }
             // The right side first: a chain of UNIONs leans left, so its
             // right sides are single select lists and the first that fails
             // ends the walk before it goes down the whole chain, which done
             // for each UNION of the chain would cost the square of its length.
-            AESetOperationExpr* setOperation = node->GetAsRelationalExpr()->GetAsUnion();
             if (!EveryColumnItem(setOperation->GetRightOperand(), in_column, in_test, in_afterUnion) ||
                 !EveryColumnItem(setOperation->GetLeftOperand(), in_column, in_test, in_afterUnion))
             {
@@ -117,6 +124,23 @@ namespace SQLEngine
         return (in_column < list->GetChildCount()) && in_test(list->GetChild(in_column));
     }
 
+    bool AESetOperationExpr::IsDecidingMarker(AENode* in_item) { return nullptr != AEParameter::DecidingMarker(in_item); }
+
+    quarn_uint8 AESetOperationExpr::KeptAnswerOf(const std::function<bool(AENode*)>& in_test)
+    {
+        using Test = bool (*)(AENode*);
+        const Test* test = in_test.target<Test>();
+        if (nullptr == test)
+        {
+            return 0;
+        }
+        if (&AEParameter::IsTypelessNull == *test)
+        {
+            return ITEMS_TYPELESS_NULL;
+        }
+        return (&IsDecidingMarker == *test) ? ITEMS_DECIDING_MARKER : 0;
+    }
+
     void AESetOperationExpr::RecomputeColumns() { InitializeMetadata(m_code, m_error); }
 
     void AESetOperationExpr::UpdateMetadata(DSIExtDataEngineContext*) { RecomputeColumns(); }
@@ -133,18 +157,26 @@ namespace SQLEngine
             // COALESCE or CASE: SELECT 1 UNION ALL SELECT NULL is an integer.
             std::vector<quarn_uint8> nullSides(left->GetColumnCount(), 0);
             bool anyNull = false;
+            // Worked out afresh over the inputs' own answers, which their
+            // own InitializeMetadata (inner set operations first) keeps.
+            m_columnItems.clear();
+            std::vector<quarn_uint8> columnItems;
             for (quarn_uint16 i = 0; (i < left->GetColumnCount()) && (i < right->GetColumnCount()); ++i)
             {
                 // A NULL that takes any type: the keyword, or a marker bound
                 // to NULL, in every select list that makes the column.
                 const bool leftNull = EveryColumnItem(left, i, &AEParameter::IsTypelessNull);
                 const bool rightNull = EveryColumnItem(right, i, &AEParameter::IsTypelessNull);
+                const bool markers = EveryColumnItem(right, i, &IsDecidingMarker) && EveryColumnItem(left, i, &IsDecidingMarker);
+                columnItems.push_back(static_cast<quarn_uint8>(((leftNull && rightNull) ? ITEMS_TYPELESS_NULL : 0) |
+                                                               (markers ? ITEMS_DECIDING_MARKER : 0)));
                 if (leftNull != rightNull)
                 {
                     nullSides[i] = leftNull ? AEMetadataUtils::SET_SIDE_LEFT_NULL : AEMetadataUtils::SET_SIDE_RIGHT_NULL;
                     anyNull = true;
                 }
             }
+            m_columnItems = std::move(columnItems);
             m_columns = AEMetadataUtils::GetMetadataColsForSetOperation(m_coercionHandler, left, right, in_code, in_error,
                                                                         anyNull ? &nullSides : nullptr);
         }

@@ -51,6 +51,7 @@ namespace SQLEngine
 
     void ETUnionAll::Open(const Context& in_context)
     {
+        m_path.clear();
         m_leftOperand->Open(in_context);
         m_rightOperand->Open(in_context);
         m_currentOperand = m_leftOperand.Get();
@@ -58,6 +59,7 @@ namespace SQLEngine
 
     void ETUnionAll::Close()
     {
+        m_path.clear();
         m_leftOperand->Close();
         m_rightOperand->Close();
         m_currentOperand = m_leftOperand.Get();
@@ -65,6 +67,7 @@ namespace SQLEngine
 
     void ETUnionAll::Reset()
     {
+        m_path.clear();
         m_leftOperand->Reset();
         m_rightOperand->Reset();
         m_currentOperand = m_leftOperand.Get();
@@ -104,21 +107,81 @@ namespace SQLEngine
 
     bool ETUnionAll::RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request)
     {
-        return m_currentOperand->RetrieveData(in_column, io_request);
+        return RowSource()->RetrieveData(in_column, io_request);
+    }
+
+    ETUnionAll* ETUnionAll::ChainedUnion(ETRelationalExpr* in_operand)
+    {
+        return ((ET_NT_UNION_ALL == in_operand->GetNodeType()) && !in_operand->HasCacheInvalidationListeners())
+                   ? static_cast<ETUnionAll*>(in_operand)
+                   : nullptr;
+    }
+
+    void ETUnionAll::EnsurePath()
+    {
+        if (!m_path.empty())
+        {
+            return;
+        }
+        m_path.push_back(this);
+        for (ETUnionAll* next = ChainedUnion(m_currentOperand); nullptr != next;
+             next = ChainedUnion(next->m_currentOperand))
+        {
+            m_path.push_back(next);
+        }
+    }
+
+    ETRelationalExpr* ETUnionAll::RowSource()
+    {
+        EnsurePath();
+        return m_path.back()->m_currentOperand;
     }
 
     bool ETUnionAll::DoMove(const ETMoveRequest& in_request)
     {
-        if (m_currentOperand->Move(in_request))
+        if (DSI::DSI_DIR_NEXT != in_request.m_direction)
         {
-            return true;
+            // Level by level, as each union moves its own operand.
+            m_path.clear();
+            if (m_currentOperand->Move(in_request))
+            {
+                return true;
+            }
+            if (m_currentOperand == m_leftOperand.Get())
+            {
+                m_currentOperand = m_rightOperand.Get();
+                return m_currentOperand->Move(in_request);
+            }
+            return false;
         }
-        if (m_currentOperand == m_leftOperand.Get())
+        // Each union of the path does what it would do moved itself: its
+        // current operand gives the next row, or, run out, the union goes
+        // on to its right operand once; a union run out on its right leaves
+        // the turn to the one above it.
+        EnsurePath();
+        for (;;)
         {
-            m_currentOperand = m_rightOperand.Get();
-            return m_currentOperand->Move(in_request);
+            ETUnionAll* last = m_path.back();
+            if (last->m_currentOperand->Move(in_request))
+            {
+                return true;
+            }
+            while (last->m_currentOperand != last->m_leftOperand.Get())
+            {
+                m_path.pop_back();
+                if (m_path.empty())
+                {
+                    return false;
+                }
+                last = m_path.back();
+            }
+            last->m_currentOperand = last->m_rightOperand.Get();
+            for (ETUnionAll* next = ChainedUnion(last->m_currentOperand); nullptr != next;
+                 next = ChainedUnion(next->m_currentOperand))
+            {
+                m_path.push_back(next);
+            }
         }
-        return false;
     }
 
     void ETUnionAll::TryDisableCaching()
@@ -140,6 +203,7 @@ namespace SQLEngine
     {
         QUARN_ASSERT(0 != m_bookmarkSize);
         QUARN_ASSERT(in_bookmark);
+        m_path.clear();
         ETRelationalExpr* target = (0 != in_bookmark[m_bookmarkSize - 1]) ? m_leftOperand.Get() : m_rightOperand.Get();
         target->GotoBookmark(in_bookmark);
         m_currentOperand = target;

@@ -3,13 +3,18 @@
 
 #include "DSI/Client/DSIColumn.h"
 #include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Core/DSIException.h"
 #include "DSI/Core/DSIResultSetColumns.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
 #include "SQLEngine/ETree/JoinUnit.h"
 #include "JoinValues.h"
 #include "Support/AutoPtr.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+#include <map>
 
 namespace Quarn
 {
@@ -23,6 +28,54 @@ namespace JoinValues
         return new DSI::DSIColumn(Support::AutoPtr<Support::SqlTypeMetadata>(in_column->GetMetadata()->Clone()),
                                   Support::AutoPtr<DSI::DSIColumnMetadata>(in_column->GetColumnMetadata()->Clone()));
     }
+}
+
+namespace
+{
+    /// The columns of a relation as IColumns, each the relation's own where
+    /// it is a DSI column (read through the relation on every call, so the
+    /// view holds nothing per column), else a copy made when first asked.
+    class RelationColumnsView : public DSI::IColumns
+    {
+    public:
+        explicit RelationColumnsView(ETRelationalExpr* in_relation) : m_relation(in_relation) {}
+
+        DSI::DSIColumn* GetColumn(quarn_uint16 in_column) override
+        {
+            if (in_column >= m_relation->GetColumnCount())
+            {
+                QUARN_TRACE_THROW("BadColumnException(InvalidColumnNum)");
+                throw DSI::BadColumnException(quarn_wstring(u"InvalidColumnNum"),
+                                              {Support::NumberConverter::ConvertInt32ToWString(in_column)});
+            }
+            DSI::IColumn* column = m_relation->GetColumn(in_column);
+            if (DSI::DSIColumn* own = dynamic_cast<DSI::DSIColumn*>(column))
+            {
+                return own;
+            }
+            Support::AutoPtr<DSI::DSIColumn>& copy = m_copies[in_column];
+            if (copy.IsNull())
+            {
+                copy.Reset(JoinValues::CopyOfJoinColumn(column));
+            }
+            return copy.Get();
+        }
+
+        quarn_uint16 GetColumnCount() override { return m_relation->GetColumnCount(); }
+
+        void LogColumns(Support::ILogger* in_log) override
+        {
+            QUARN_ASSERT(in_log);
+            for (quarn_uint16 column = 0; column < GetColumnCount(); ++column)
+            {
+                GetColumn(column)->LogColumn(in_log);
+            }
+        }
+
+    private:
+        ETRelationalExpr* m_relation;
+        std::map<quarn_uint16, Support::AutoPtr<DSI::DSIColumn>> m_copies;
+    };
 }
 
     ETAddColRelation::ETAddColRelation(ETRelationalExpr* in_input,
@@ -103,12 +156,7 @@ namespace JoinValues
     {
         if (nullptr == m_columnCache)
         {
-            Support::AutoPtr<DSI::DSIResultSetColumns> cache(new DSI::DSIResultSetColumns(true));
-            for (quarn_uint16 column = 0; column < m_colCount; ++column)
-            {
-                cache->AddColumn(JoinValues::CopyOfJoinColumn(GetColumn(column)));
-            }
-            m_columnCache = std::move(cache);
+            m_columnCache.Reset(new RelationColumnsView(this));
         }
         return m_columnCache.Get();
     }

@@ -1,0 +1,199 @@
+// The results of the text shapes that generated SQL makes long: GROUP BY and
+// ORDER BY lists with repeated items, chains of joins and UNION ALL chains of
+// NULLs or markers. Each holds at a size small enough to check by hand, so
+// that a cheaper way of building them answers what the plain way did.
+#include "ETSqlRunSupport.h"
+
+#include "DSI/Core/IColumns.h"
+#include "SQLEngine/Results/ETResultFactory.h"
+#include "SQLEngine/Results/ETResultFactoryHelper.h"
+
+#include <string>
+#include <vector>
+
+namespace QuarnSqlRunTest::LongListShapes
+{
+namespace
+{
+    struct NeededColumns : ETResultFactory
+    {
+        using ETResultFactory::SetDataNeededAll;
+    };
+
+    class LongListShapesTest : public SqlRunFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            SetUpTestSuite();
+            AddDefaultTables();
+        }
+        void TearDown() override { TearDownTestSuite(); }
+
+        /// Every row, its columns marked needed and its memory reserved as a
+        /// result set does (the hash joins lay out their rows from both).
+        std::vector<std::string> Rows(const std::string& in_sql)
+        {
+            const std::u16string wide(in_sql.begin(), in_sql.end());
+            AEStatement* statement = Build(wide.c_str());
+            NeededColumns::SetDataNeededAll(statement);
+            AutoPtr<ETStatement> tree = Materialize(statement);
+            return ReservedRows(tree.Get());
+        }
+
+        /// The SQL type of each column of the prepared text's result.
+        std::vector<quarn_int16> ColumnTypes(const std::string& in_sql)
+        {
+            const std::u16string wide(in_sql.begin(), in_sql.end());
+            AEStatement* statement = Build(wide.c_str());
+            AutoPtr<ETResultFactory> factory = ETResultFactoryHelper::CreateResultFactory(statement, m_executor.Get());
+            AutoPtr<DSI::IColumns> columns = factory->CreatePreparedResultMetadata();
+            std::vector<quarn_int16> types;
+            for (quarn_uint16 i = 0; i < columns->GetColumnCount(); ++i)
+            {
+                types.push_back(columns->GetColumn(i)->GetMetadata()->GetSqlType());
+            }
+            return types;
+        }
+    };
+
+    TEST_F(LongListShapesTest, GroupingListsWithRepeatedItemsMakeTheGroupsOfTheirDistinctItems)
+    {
+        // T: A 1, 2, 3, 4, NULL; B Gina, Bob, Gus, NULL, Al.
+        const struct
+        {
+            const char* m_sql;
+            std::vector<std::string> m_rows;
+        } cases[] = {
+            // A repeated expression groups as it does once, written the
+            // same or spaced and cased otherwise.
+            {"SELECT A + 1, COUNT(*) FROM T GROUP BY A + 1, A + 1 ORDER BY 1",
+             {"NULL,1", "2,1", "3,1", "4,1", "5,1"}},
+            {"SELECT a+1, COUNT(*) FROM T GROUP BY A + 1, a+1, (A + 1) ORDER BY 1",
+             {"NULL,1", "2,1", "3,1", "4,1", "5,1"}},
+            // ABS(A - 2): 1 for A 1 and 3, 0, 2, NULL.
+            {"SELECT ABS(A - 2), COUNT(*) FROM T GROUP BY ABS(A - 2), ABS(A - 2), ABS(A - 2) ORDER BY 1",
+             {"NULL,1", "0,1", "1,2", "2,1"}},
+            {"SELECT ABS(A - 2), CASE WHEN B IS NULL THEN 'n' ELSE 'v' END, COUNT(*) FROM T "
+             "GROUP BY ABS(A - 2), CASE WHEN B IS NULL THEN 'n' ELSE 'v' END, ABS(A - 2), "
+             "CASE WHEN B IS NULL THEN 'n' ELSE 'v' END ORDER BY 1, 2",
+             {"NULL,v,1", "0,v,1", "1,v,2", "2,n,1"}},
+            // Items alike in all but a constant or an operand's order are
+            // groupings of their own.
+            {"SELECT ABS(A - 2), ABS(A - 1), COUNT(*) FROM T GROUP BY ABS(A - 2), ABS(A - 1), ABS(A - 2) ORDER BY 2",
+             {"NULL,NULL,1", "1,0,1", "0,1,1", "1,2,1", "2,3,1"}},
+            {"SELECT COUNT(*) FROM T GROUP BY A + 1, A + 2, 1 + A, A + 1, B", {"1", "1", "1", "1", "1"}},
+            // Equivalent but not written alike: operands of a commuting
+            // operator crossed, a mirrored comparison, an exponent's case.
+            {"SELECT 2 + ABS(A - 2), COUNT(*) FROM T GROUP BY ABS(A - 2) + 2 ORDER BY 1",
+             {"NULL,1", "2,1", "3,2", "4,1"}},
+            {"SELECT CASE WHEN 2 < A THEN 'hi' ELSE 'lo' END, COUNT(*) FROM T "
+             "GROUP BY CASE WHEN A > 2 THEN 'hi' ELSE 'lo' END ORDER BY 1",
+             {"hi,2", "lo,3"}},
+            {"SELECT A * 1E0, COUNT(*) FROM T GROUP BY A * 1e0 ORDER BY 1", {"NULL,1", "1,1", "2,1", "3,1", "4,1"}},
+            // A select item that is one of the repeated groupings.
+            {"SELECT ABS(A - 2) AS h, SUM(A) FROM T GROUP BY ABS(A - 2), ABS(A - 2) HAVING SUM(A) > 1 ORDER BY h",
+             {"0,2", "1,4", "2,4"}},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.m_sql);
+            EXPECT_EQ(c.m_rows, Rows(c.m_sql));
+        }
+    }
+
+    TEST_F(LongListShapesTest, SortListsWithRepeatedItemsSortByTheFirstOfEach)
+    {
+        const struct
+        {
+            const char* m_sql;
+            std::vector<std::string> m_rows;
+        } cases[] = {
+            // A key repeated (by expression, position or alias) adds nothing;
+            // a later key of the other direction does not turn the first.
+            {"SELECT A FROM T ORDER BY A DESC, A ASC, A", {"4", "3", "2", "1", "NULL"}},
+            {"SELECT A, B FROM T ORDER BY ABS(A - 2), B, ABS(A - 2) DESC, 2",
+             {"NULL,Al", "2,Bob", "1,Gina", "3,Gus", "4,NULL"}},
+            {"SELECT A AS x, B FROM T ORDER BY x DESC, A, 1, x", {"4,NULL", "3,Gus", "2,Bob", "1,Gina", "NULL,Al"}},
+            {"SELECT B FROM T ORDER BY A + 1 DESC, A + 1, 1 + A", {"NULL", "Gus", "Bob", "Gina", "Al"}},
+            // A key that is a select item written otherwise is that item,
+            // as DISTINCT requires.
+            {"SELECT DISTINCT 2 + ABS(A - 2) AS k FROM T ORDER BY ABS(A - 2) + 2 DESC", {"4", "3", "2", "NULL"}},
+            {"SELECT DISTINCT A * 1E0 FROM T ORDER BY A * 1e0 DESC", {"4", "3", "2", "1", "NULL"}},
+            // Keys alike but for a constant are keys of their own: A 1 and 3
+            // tie on the first and part on the second.
+            {"SELECT A FROM T WHERE A IS NOT NULL ORDER BY ABS(A - 2), ABS(A - 1) DESC, ABS(A - 2) DESC",
+             {"2", "3", "1", "4"}},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.m_sql);
+            EXPECT_EQ(c.m_rows, Rows(c.m_sql));
+        }
+    }
+
+    TEST_F(LongListShapesTest, AChainOfJoinsGivesTheRowsEveryConditionKeeps)
+    {
+        // Inner joins on A keep the four rows of A 1-4 whole; a LEFT JOIN
+        // at the end keeps the NULL row of J0 too.
+        const int joins = 40;
+        AddCopiesOfDefaultTable("J", joins + 1);
+        std::string inner = "SELECT J0.A, J" + std::to_string(joins) + ".B FROM J0";
+        std::string left = "SELECT J0.A, J1.B, COUNT(*) FROM J0";
+        for (int k = 1; k <= joins; ++k)
+        {
+            const std::string on = " ON J" + std::to_string(k - 1) + ".A = J" + std::to_string(k) + ".A";
+            inner += " JOIN J" + std::to_string(k) + on;
+            if (k < joins)
+            {
+                left += " JOIN J" + std::to_string(k) + on;
+            }
+        }
+        EXPECT_EQ((std::vector<std::string>{"1,Gina", "2,Bob", "3,Gus", "4,NULL"}), Rows(inner + " ORDER BY 1"));
+        // Every column of every table, in order.
+        const std::vector<std::string> all = Rows("SELECT * FROM J0 JOIN J1 ON J0.A = J1.A JOIN J2 ON J1.A = J2.A "
+                                                  "WHERE J2.A > 2 ORDER BY J0.A");
+        EXPECT_EQ((std::vector<std::string>{"3,Gus,3,Gus,3,Gus", "4,NULL,4,NULL,4,NULL"}), all);
+        EXPECT_EQ((std::vector<std::string>{"1,Gina,1", "2,Bob,1", "3,Gus,1", "4,NULL,1"}),
+                  Rows(left + " GROUP BY J0.A, J1.B ORDER BY 1"));
+        EXPECT_EQ((std::vector<std::string>{"NULL,NULL", "1,Gina", "2,Bob", "3,Gus", "4,NULL"}),
+                  Rows("SELECT J0.A, J2.B FROM J0 LEFT JOIN J1 ON J0.A = J1.A LEFT JOIN J2 ON J1.A = J2.A ORDER BY 1"));
+        // Inputs whose columns are worked out (a derived table's
+        // expressions), on both sides of the joins.
+        EXPECT_EQ((std::vector<std::string>{"2,Gina,3,Gina", "3,Bob,4,Bob", "4,Gus,5,Gus"}),
+                  Rows("SELECT x.k, x.n, y.k, y.n FROM (SELECT A + 1 AS k, J1.B AS n FROM J1) x "
+                       "JOIN (SELECT A + 2 AS k, J3.B AS n FROM J3) y ON x.k + 1 = y.k "
+                       "JOIN J4 ON x.k = J4.A ORDER BY 1"));
+    }
+
+    TEST_F(LongListShapesTest, UnionAllChainsOfNullsOrMarkersKeepTheirTypesAndRows)
+    {
+        const auto chain = [](const std::string& in_first, const std::string& in_item, int in_branches) {
+            std::string sql = "SELECT " + in_first;
+            for (int k = 1; k < in_branches; ++k)
+            {
+                sql += " UNION ALL SELECT " + in_item;
+            }
+            return sql;
+        };
+        const std::vector<std::string> nulls(300, "NULL");
+        EXPECT_EQ(nulls, Rows(chain("NULL", "NULL", 300)));
+        EXPECT_EQ((std::vector<std::string>{"NULL,NULL", "NULL,NULL", "NULL,NULL"}), Rows(chain("NULL, NULL", "NULL, NULL", 3)));
+        // A chain all of NULLs has the type a pair of them has; one value
+        // among them gives every NULL its type, wherever it stands.
+        EXPECT_EQ(ColumnTypes(chain("NULL", "NULL", 2)), ColumnTypes(chain("NULL", "NULL", 300)));
+        const std::vector<quarn_int16> one = ColumnTypes("SELECT 1");
+        EXPECT_EQ(one, ColumnTypes(chain("1", "NULL", 300)));
+        EXPECT_EQ(one, ColumnTypes(chain("NULL", "NULL", 299) + " UNION ALL SELECT 1"));
+        std::vector<std::string> lastOne(299, "NULL");
+        lastOne.push_back("1");
+        EXPECT_EQ(lastOne, Rows(chain("NULL", "NULL", 299) + " UNION ALL SELECT 1"));
+        // Markers alone stand as one marker alone does; beside a value they
+        // take its type.
+        EXPECT_EQ(ColumnTypes("SELECT ?"), ColumnTypes(chain("?", "?", 300)));
+        EXPECT_EQ(std::vector<quarn_int16>{SQL_INTEGER}, ColumnTypes(chain("A FROM T", "?", 300)));
+        EXPECT_EQ((std::vector<quarn_int16>{SQL_INTEGER, SQL_INTEGER}),
+                  ColumnTypes(chain("?, NULL", "?, NULL", 300) + " UNION ALL SELECT A, A FROM T"));
+    }
+}
+}
