@@ -51,6 +51,20 @@ SqlToCFunctor<S, C> MakeFunctor(quarn_uint32 in_sourceLeading = 2, quarn_int16 i
     return SqlToCFunctor<S, C>(*source, *target, in_settings);
 }
 
+// A day-to-second value of the fields.
+TDWDaySecondInterval DaySecond(quarn_uint32 in_day, quarn_uint32 in_hour, quarn_uint32 in_minute,
+                               quarn_uint32 in_second, quarn_uint32 in_fraction, bool in_isNegative = false)
+{
+    TDWDaySecondInterval value;
+    value.Day = in_day;
+    value.Hour = in_hour;
+    value.Minute = in_minute;
+    value.Second = in_second;
+    value.Fraction = in_fraction;
+    value.IsNegative = in_isNegative;
+    return value;
+}
+
 class IntervalToCTest : public ::testing::Test
 {
 protected:
@@ -90,15 +104,9 @@ TEST_F(IntervalToCTest, Text)
     EXPECT_EQ(1, RunRoutine(plain, &five, 8, nullptr, 0).length);
 
     auto daySecond = MakeFunctor<TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_CHAR>(2, 2);
-    TDWDaySecondInterval value;
-    value.Day = 3;
-    value.Hour = 4;
-    value.Minute = 5;
-    value.Second = 6;
-    value.Fraction = 7;
+    const TDWDaySecondInterval value = DaySecond(3, 4, 5, 6, 7);
     ExpectText(daySecond, value, 14, "3 04:05:06.07", 13, NOTHING);
     auto noFraction = MakeFunctor<TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_CHAR>(2, 0);
-    value.IsNegative = false;
     ExpectText(noFraction, value, 20, "3 04:05:06", 10, NOTHING);
 
     auto second = MakeFunctor<TDW_SQL_INTERVAL_SECOND, TDW_C_CHAR>(2, 3);
@@ -142,18 +150,10 @@ TEST_F(IntervalToCTest, TextIntoEveryBufferLength)
     ExpectEveryLength<TDW_SQL_INTERVAL_SECOND>(2, 3, nullptr, oneAndAHalf, "-1.500",
                                                { { 0, CUT_REFUSED }, { 2, CUT_PREFIX }, { 6, CUT_WHOLE } });
 
-    TDWDaySecondInterval daySecond;
-    daySecond.Day = 1;
-    daySecond.Hour = 2;
-    daySecond.Minute = 3;
-    daySecond.Second = 4;
-    daySecond.Fraction = 5;
-    ExpectEveryLength<TDW_SQL_INTERVAL_DAY_TO_SECOND>(3, 1, nullptr, daySecond, "1 02:03:04.5",
+    ExpectEveryLength<TDW_SQL_INTERVAL_DAY_TO_SECOND>(3, 1, nullptr, DaySecond(1, 2, 3, 4, 5), "1 02:03:04.5",
                                                       { { 0, CUT_REFUSED }, { 10, CUT_PREFIX }, { 12, CUT_WHOLE } });
     PadSettings pad;
-    daySecond.IsNegative = true;
-    daySecond.Fraction = 7;
-    ExpectEveryLength<TDW_SQL_INTERVAL_DAY_TO_SECOND>(3, 2, &pad, daySecond, "-001 02:03:04.07",
+    ExpectEveryLength<TDW_SQL_INTERVAL_DAY_TO_SECOND>(3, 2, &pad, DaySecond(1, 2, 3, 4, 7, true), "-001 02:03:04.07",
                                                       { { 0, CUT_REFUSED }, { 13, CUT_PREFIX }, { 16, CUT_WHOLE } });
 
     TDWMinuteSecondInterval noFraction;
@@ -292,13 +292,7 @@ TEST_F(IntervalToCTest, UnitChanges)
     EXPECT_EQ(1, target.interval_sign);
 
     auto daySecondToHourMinute = MakeFunctor<TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_INTERVAL_HOUR_TO_MINUTE>();
-    TDWDaySecondInterval ds;
-    ds.Day = 1;
-    ds.Hour = 2;
-    ds.Minute = 3;
-    ds.Second = 4;
-    ds.Fraction = 5;
-    ds.IsNegative = true;
+    const TDWDaySecondInterval ds = DaySecond(1, 2, 3, 4, 5, true);
     EXPECT_EQ(FractionCut(0), RunRoutine(daySecondToHourMinute, &ds, 24, &target, 28).posted);
     EXPECT_EQ(26u, target.intval.day_second.hour);
     EXPECT_EQ(3u, target.intval.day_second.minute);
@@ -378,12 +372,7 @@ TEST_F(IntervalToCTest, FractionInTheTargetsSecondsPrecision)
     // Across units too: 1 02:03:04.250 into minutes and seconds.
     auto daySecond = MakeFunctor<TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_INTERVAL_MINUTE_TO_SECOND>(2, 3, nullptr, 28,
                                                                                                   6, 0, 5);
-    TDWDaySecondInterval ds;
-    ds.Day = 1;
-    ds.Hour = 2;
-    ds.Minute = 3;
-    ds.Second = 4;
-    ds.Fraction = 250;
+    const TDWDaySecondInterval ds = DaySecond(1, 2, 3, 4, 250);
     SQL_INTERVAL_STRUCT target;
     EXPECT_EQ(NOTHING, RunRoutine(daySecond, &ds, 24, &target, 28).posted);
     EXPECT_EQ(1563u, target.intval.day_second.minute);
