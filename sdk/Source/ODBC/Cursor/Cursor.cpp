@@ -595,7 +595,13 @@ namespace ODBC
             if (fromBindings && (nullptr != record))
             {
                 Support::SqlCTypeMetadata* metadata = state.m_target->GetMetadata();
-                metadata->SetLengthOrIntervalPrecision(static_cast<quarn_uint32>(record->GetOctetLength()));
+                // An interval's record holds its leading precision
+                // (SQL_DESC_DATETIME_INTERVAL_PRECISION) where the other
+                // types hold their length.
+                const Support::SqlCTypeMetadata* bound = record->GetTargetValue()->GetMetadata();
+                metadata->SetLengthOrIntervalPrecision(
+                    metadata->IsIntervalType() ? bound->GetLengthOrIntervalPrecision()
+                                               : static_cast<quarn_uint32>(record->GetOctetLength()));
                 metadata->SetPrecision(record->GetPrecision());
                 metadata->SetScale(record->GetScale());
                 state.m_ardStamp = record->GetStamp();

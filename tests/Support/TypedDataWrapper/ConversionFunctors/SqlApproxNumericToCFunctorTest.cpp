@@ -1,5 +1,7 @@
-// The REAL, FLOAT and DOUBLE sources: text cut as a character value is
-// (01004, the whole length) unless its whole digits do not fit (22003), bits, numeric structures, the exact range tests of the C integers, the
+// The REAL, FLOAT and DOUBLE sources: text whose short buffers lose only
+// fraction digits of the mantissa (01004, the whole length) and refuse
+// (22003) where the digits before the point and the exponent do not fit,
+// bits, numeric structures, the exact range tests of the C integers, the
 // narrowing into C FLOAT and the single-field intervals; a NaN never yields
 // an integer, bit or interval value.
 #include "SqlToCTestSupport.h"
@@ -96,28 +98,68 @@ TEST_F(ApproxToCTest, DoubleText)
         { 1e-16, 32, "1e-016", 6, NOTHING },
         { 1e100, 32, "1e+100", 6, NOTHING },
         { 123.456, 8, "123.456", 7, NOTHING },
-        { 123.456, 6, "123.4", 7, TEXT_CUT },
-        { -123.456, 7, "-123.4", 8, TEXT_CUT },
-        { 123.456, 4, "123", 7, TEXT_CUT },
-        { 123.456, 3, nullptr, 7, OutOfRange(2) },
-        { 12345.678901, 7, "12345.", 12, TEXT_CUT },
-        { -12345.678901, 7, "-12345", 13, TEXT_CUT },
-        { 0.000123, 3, "0.", 8, TEXT_CUT },
         { INF, 9, "INFINITY", 8, NOTHING },
-        { INF, 8, nullptr, 8, OutOfRange(2) },
         { -INF, 10, "-INFINITY", 9, NOTHING },
         { NaN, 4, "NaN", 3, NOTHING },
-        // An exponent stands for the whole digits it adds: 1.5e+020 has 21,
-        // which no buffer shorter than its text holds.
-        { 1e20, 6, nullptr, 6, OutOfRange(2) },
-        { 1.5e20, 7, nullptr, 8, OutOfRange(2) },
-        { 1.25e20, 9, nullptr, 9, OutOfRange(2) },
-        { 123456789012345680.0, 7, nullptr, 21, OutOfRange(2) },
-        { std::numeric_limits<double>::max(), 7, nullptr, 21, OutOfRange(2) },
         { std::numeric_limits<double>::max(), 22, "1.79769313486232e+308", 21, NOTHING },
-        // Below 1 only the 0 is whole: the rest is cut as text.
-        { -1.5e-20, 8, "-1.5e-0", 9, TEXT_CUT },
-        { 1.5e-20, 2, "1", 8, TEXT_CUT },
+    });
+}
+
+/// A value of the type, its whole text and how it reads into short buffers.
+template <typename T>
+struct EveryLengthCase
+{
+    T value;
+    const char* whole;
+    std::vector<CutStep> steps;
+};
+
+template <int S, typename T>
+void ExpectEveryLength(const std::vector<EveryLengthCase<T>>& in_cases)
+{
+    auto narrow = MakeFunctor<S, TDW_C_CHAR>();
+    auto wide = MakeFunctor<S, TDW_C_WCHAR>(ENC_UTF16_LE);
+    for (const EveryLengthCase<T>& c : in_cases)
+    {
+        ExpectEveryBufferLength(narrow, wide, &c.value, static_cast<quarn_int32>(sizeof(T)), c.whole, c.steps);
+    }
+}
+
+// The digits before the point (with the sign) and the exponent are never
+// cut: a text that lost any would read as another number (1.5e-02 for
+// 1.5e-20), so such a buffer is refused.
+TEST_F(ApproxToCTest, DoubleTextIntoEveryBufferLength)
+{
+    ExpectEveryLength<TDW_SQL_DOUBLE, double>({
+        { 123.456, "123.456", { { 0, CUT_REFUSED }, { 3, CUT_PREFIX }, { 7, CUT_WHOLE } } },
+        { -123.456, "-123.456", { { 0, CUT_REFUSED }, { 4, CUT_PREFIX }, { 8, CUT_WHOLE } } },
+        { 0.000123, "0.000123", { { 0, CUT_REFUSED }, { 1, CUT_PREFIX }, { 8, CUT_WHOLE } } },
+        { 2147483648.0, "2147483648", { { 0, CUT_REFUSED }, { 10, CUT_WHOLE } } },
+        { 1.5e-20, "1.5e-020", { { 0, CUT_REFUSED }, { 6, CUT_TEXT, "1e-020" }, { 8, CUT_WHOLE } } },
+        { -1.5e-20, "-1.5e-020", { { 0, CUT_REFUSED }, { 7, CUT_TEXT, "-1e-020" }, { 9, CUT_WHOLE } } },
+        { -2.5e-10, "-0.00000000025", { { 0, CUT_REFUSED }, { 2, CUT_PREFIX }, { 14, CUT_WHOLE } } },
+        { 1e-300, "1e-300", { { 0, CUT_REFUSED }, { 6, CUT_WHOLE } } },
+        { 9007199254740992.0,
+          "9.00719925474099e+015",
+          { { 0, CUT_REFUSED },
+            { 6, CUT_TEXT, "9e+015" },
+            { 8, CUT_MANTISSA },
+            { 20, CUT_TEXT, "9.0071992547409e+015" },
+            { 21, CUT_WHOLE } } },
+        { -1.23456789012345e-100,
+          "-1.23456789012345e-100",
+          { { 0, CUT_REFUSED }, { 7, CUT_TEXT, "-1e-100" }, { 9, CUT_MANTISSA }, { 15, CUT_TEXT, "-1.2345678e-100" },
+            { 16, CUT_MANTISSA }, { 22, CUT_WHOLE } } },
+        { 1.5e20, "1.5e+020", { { 0, CUT_REFUSED }, { 6, CUT_TEXT, "1e+020" }, { 8, CUT_WHOLE } } },
+        { std::numeric_limits<double>::max(),
+          "1.79769313486232e+308",
+          { { 0, CUT_REFUSED }, { 6, CUT_TEXT, "1e+308" }, { 8, CUT_MANTISSA }, { 21, CUT_WHOLE } } },
+        { std::numeric_limits<double>::denorm_min(), "4.94065645841247e-324",
+          { { 0, CUT_REFUSED }, { 6, CUT_TEXT, "4e-324" }, { 8, CUT_MANTISSA }, { 21, CUT_WHOLE } } },
+        // No digit of an infinity or a NaN may go.
+        { INF, "INFINITY", { { 0, CUT_REFUSED }, { 8, CUT_WHOLE } } },
+        { -INF, "-INFINITY", { { 0, CUT_REFUSED }, { 9, CUT_WHOLE } } },
+        { NaN, "NaN", { { 0, CUT_REFUSED }, { 3, CUT_WHOLE } } },
     });
 }
 
@@ -135,48 +177,21 @@ TEST_F(ApproxToCTest, RealTextHasSevenDigits)
     }
 }
 
-TEST_F(ApproxToCTest, WideTextCutReportsTheWholeLength)
+TEST_F(ApproxToCTest, RealTextIntoEveryBufferLength)
 {
-    auto functor = MakeFunctor<TDW_SQL_DOUBLE, TDW_C_WCHAR>(ENC_UTF16_LE);
-    char16_t text[20];
-    const double value = 123.456;
-    Outcome outcome = RunRoutine(functor, &value, 8, text, 12);
-    EXPECT_EQ(14, outcome.length);
-    EXPECT_EQ(TEXT_CUT, outcome.posted);
-    EXPECT_EQ(std::u16string(u"123.4"), std::u16string(text));
-
-    outcome = RunRoutine(functor, &value, 8, text, 40);
-    EXPECT_EQ(14, outcome.length);
-    EXPECT_EQ(std::u16string(u"123.456"), std::u16string(text));
-
-    // 12345.678901 in 14 bytes: six characters and the terminator.
-    const double longer = 12345.678901;
-    outcome = RunRoutine(functor, &longer, 8, text, 14);
-    EXPECT_EQ(24, outcome.length);
-    EXPECT_EQ(TEXT_CUT, outcome.posted);
-    EXPECT_EQ(std::u16string(u"12345."), std::u16string(text));
-
-    auto real = MakeFunctor<TDW_SQL_REAL, TDW_C_WCHAR>(ENC_UTF16_LE);
-    const float minusInfinity = -std::numeric_limits<float>::infinity();
-    outcome = RunRoutine(real, &minusInfinity, 4, text, 19);
-    EXPECT_EQ(18, outcome.length);
-    EXPECT_EQ(OutOfRange(2), outcome.posted);
-    outcome = RunRoutine(real, &minusInfinity, 4, text, 20);
-    EXPECT_EQ(NOTHING, outcome.posted);
-    EXPECT_EQ(std::u16string(u"-INFINITY"), std::u16string(text));
-
-    const double big = 1e20;
-    outcome = RunRoutine(functor, &big, 8, text, 12);
-    EXPECT_EQ(OutOfRange(2), outcome.posted);
-}
-
-TEST_F(ApproxToCTest, RealTextCutAsACharacterValue)
-{
-    ExpectTextCases<TDW_SQL_REAL, float>({
-        { 2.75f, 3, "2.", 4, TEXT_CUT },
-        { 16777216.0f, 7, nullptr, 8, OutOfRange(2) },
-        { std::numeric_limits<float>::max(), 7, nullptr, 13, OutOfRange(2) },
-        { std::numeric_limits<float>::max(), 14, "3.402823e+038", 13, NOTHING },
+    ExpectEveryLength<TDW_SQL_REAL, float>({
+        { 2.75f, "2.75", { { 0, CUT_REFUSED }, { 1, CUT_PREFIX }, { 4, CUT_WHOLE } } },
+        { 16777216.0f, "16777216", { { 0, CUT_REFUSED }, { 8, CUT_WHOLE } } },
+        { -2.5e-10f, "-2.5e-010", { { 0, CUT_REFUSED }, { 7, CUT_TEXT, "-2e-010" }, { 9, CUT_WHOLE } } },
+        { 2.5e-30f, "2.5e-030", { { 0, CUT_REFUSED }, { 6, CUT_TEXT, "2e-030" }, { 8, CUT_WHOLE } } },
+        { std::numeric_limits<float>::min(),
+          "1.175494e-038",
+          { { 0, CUT_REFUSED }, { 6, CUT_TEXT, "1e-038" }, { 8, CUT_MANTISSA }, { 12, CUT_TEXT, "1.17549e-038" },
+            { 13, CUT_WHOLE } } },
+        { std::numeric_limits<float>::max(),
+          "3.402823e+038",
+          { { 0, CUT_REFUSED }, { 6, CUT_TEXT, "3e+038" }, { 8, CUT_MANTISSA }, { 13, CUT_WHOLE } } },
+        { -std::numeric_limits<float>::infinity(), "-INFINITY", { { 0, CUT_REFUSED }, { 9, CUT_WHOLE } } },
     });
 }
 

@@ -1,7 +1,8 @@
-// Interval sources: the text with its leading-field padding and the cut of a
-// seconds tail, the bytes in C BINARY, single fields into integers and
-// numeric structures, and the unit changes between C intervals, which never
-// wrap a 32-bit field.
+// Interval sources: the text with its leading-field padding, whose short
+// buffers lose only fraction digits, the bytes in C BINARY, single fields
+// into integers and numeric structures, and the unit changes between C
+// intervals, which never wrap a 32-bit field and write the fraction in the
+// target's seconds precision.
 #include "SqlToCTestSupport.h"
 
 #include "Support/AutoPtr.h"
@@ -50,6 +51,20 @@ SqlToCFunctor<S, C> MakeFunctor(quarn_uint32 in_sourceLeading = 2, quarn_int16 i
     return SqlToCFunctor<S, C>(*source, *target, in_settings);
 }
 
+// A day-to-second value of the fields.
+TDWDaySecondInterval DaySecond(quarn_uint32 in_day, quarn_uint32 in_hour, quarn_uint32 in_minute,
+                               quarn_uint32 in_second, quarn_uint32 in_fraction, bool in_isNegative = false)
+{
+    TDWDaySecondInterval value;
+    value.Day = in_day;
+    value.Hour = in_hour;
+    value.Minute = in_minute;
+    value.Second = in_second;
+    value.Fraction = in_fraction;
+    value.IsNegative = in_isNegative;
+    return value;
+}
+
 class IntervalToCTest : public ::testing::Test
 {
 protected:
@@ -89,19 +104,9 @@ TEST_F(IntervalToCTest, Text)
     EXPECT_EQ(1, RunRoutine(plain, &five, 8, nullptr, 0).length);
 
     auto daySecond = MakeFunctor<TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_CHAR>(2, 2);
-    TDWDaySecondInterval value;
-    value.Day = 3;
-    value.Hour = 4;
-    value.Minute = 5;
-    value.Second = 6;
-    value.Fraction = 7;
+    const TDWDaySecondInterval value = DaySecond(3, 4, 5, 6, 7);
     ExpectText(daySecond, value, 14, "3 04:05:06.07", 13, NOTHING);
-    ExpectText(daySecond, value, 10, "3 04:05:0", 9, FractionCut(1));
-    ExpectText(daySecond, value, 3, nullptr, 13, OutOfRange(2));
-    value.IsNegative = true;
-    ExpectText(daySecond, value, 10, "-3 04:05:", 9, FractionCut(0));
     auto noFraction = MakeFunctor<TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_CHAR>(2, 0);
-    value.IsNegative = false;
     ExpectText(noFraction, value, 20, "3 04:05:06", 10, NOTHING);
 
     auto second = MakeFunctor<TDW_SQL_INTERVAL_SECOND, TDW_C_CHAR>(2, 3);
@@ -110,32 +115,67 @@ TEST_F(IntervalToCTest, Text)
     seven.Fraction = 0;
     ExpectText(second, seven, 20, "7.000", 5, NOTHING);
 
-    auto hourMinute = MakeFunctor<TDW_SQL_INTERVAL_HOUR_TO_MINUTE, TDW_C_CHAR>();
-    TDWHourMinuteInterval hm;
-    hm.Hour = 5;
-    hm.Minute = 7;
-    ExpectText(hourMinute, hm, 4, nullptr, 4, OutOfRange(2));
-
     auto minuteSecond = MakeFunctor<TDW_SQL_INTERVAL_MINUTE_TO_SECOND, TDW_C_CHAR>(2, 0);
     TDWMinuteSecondInterval ms;
     ms.Minute = 90;
     ms.Second = 5;
     ms.IsNegative = true;
     ExpectText(minuteSecond, ms, 20, "-90:05", 6, NOTHING);
+}
 
+/// Each value of one interval type, its whole text and how it reads into
+/// short buffers.
+template <int S, typename V>
+void ExpectEveryLength(quarn_uint32 in_leading, quarn_int16 in_precision, IConversionSettings* in_settings,
+                       const V& in_value, const char* in_whole, const std::vector<CutStep>& in_steps)
+{
     quarn_wstring::SetDriverManagerEncoding(ENC_UTF16_LE);
-    auto wide = MakeFunctor<TDW_SQL_INTERVAL_YEAR_TO_MONTH, TDW_C_WCHAR>();
-    TDWYearMonthInterval ym;
-    ym.Year = 2;
-    ym.Month = 3;
-    char16_t text[10];
-    Outcome outcome = RunRoutine(wide, &ym, 12, text, 10);
-    EXPECT_EQ(8, outcome.length);
-    EXPECT_EQ(NOTHING, outcome.posted);
-    EXPECT_EQ(std::u16string(u"2-03"), std::u16string(text));
-    outcome = RunRoutine(wide, &ym, 12, text, 9);
-    EXPECT_EQ(8, outcome.length);
-    EXPECT_EQ(OutOfRange(2), outcome.posted);
+    auto narrow = MakeFunctor<S, TDW_C_CHAR>(in_leading, in_precision, in_settings, 128);
+    auto wide = MakeFunctor<S, TDW_C_WCHAR>(in_leading, in_precision, in_settings, 128);
+    ExpectEveryBufferLength(narrow, wide, &in_value, static_cast<quarn_int32>(sizeof(V)), in_whole, in_steps);
+}
+
+// A short buffer loses fraction digits only, with 01004 and the whole
+// length; one that does not hold the sign and the whole fields is refused,
+// since a text cut inside them (1 02:03 for 1 02:03:04.5) is another
+// interval.
+TEST_F(IntervalToCTest, TextIntoEveryBufferLength)
+{
+    TDWSecondInterval oneAndAHalf;
+    oneAndAHalf.Second = 1;
+    oneAndAHalf.Fraction = 500;
+    ExpectEveryLength<TDW_SQL_INTERVAL_SECOND>(2, 3, nullptr, oneAndAHalf, "1.500",
+                                               { { 0, CUT_REFUSED }, { 1, CUT_PREFIX }, { 5, CUT_WHOLE } });
+    oneAndAHalf.IsNegative = true;
+    ExpectEveryLength<TDW_SQL_INTERVAL_SECOND>(2, 3, nullptr, oneAndAHalf, "-1.500",
+                                               { { 0, CUT_REFUSED }, { 2, CUT_PREFIX }, { 6, CUT_WHOLE } });
+
+    ExpectEveryLength<TDW_SQL_INTERVAL_DAY_TO_SECOND>(3, 1, nullptr, DaySecond(1, 2, 3, 4, 5), "1 02:03:04.5",
+                                                      { { 0, CUT_REFUSED }, { 10, CUT_PREFIX }, { 12, CUT_WHOLE } });
+    PadSettings pad;
+    ExpectEveryLength<TDW_SQL_INTERVAL_DAY_TO_SECOND>(3, 2, &pad, DaySecond(1, 2, 3, 4, 7, true), "-001 02:03:04.07",
+                                                      { { 0, CUT_REFUSED }, { 13, CUT_PREFIX }, { 16, CUT_WHOLE } });
+
+    TDWMinuteSecondInterval noFraction;
+    noFraction.Minute = 90;
+    noFraction.Second = 5;
+    ExpectEveryLength<TDW_SQL_INTERVAL_MINUTE_TO_SECOND>(2, 0, nullptr, noFraction, "90:05",
+                                                         { { 0, CUT_REFUSED }, { 5, CUT_WHOLE } });
+
+    // Without seconds every character is a whole field's.
+    TDWHourMinuteInterval hourMinute;
+    hourMinute.Hour = 5;
+    hourMinute.Minute = 7;
+    ExpectEveryLength<TDW_SQL_INTERVAL_HOUR_TO_MINUTE>(2, 0, nullptr, hourMinute, "5:07",
+                                                       { { 0, CUT_REFUSED }, { 4, CUT_WHOLE } });
+    TDWYearMonthInterval yearMonth;
+    yearMonth.Year = 2;
+    yearMonth.Month = 3;
+    yearMonth.IsNegative = true;
+    ExpectEveryLength<TDW_SQL_INTERVAL_YEAR_TO_MONTH>(2, 0, nullptr, yearMonth, "-2-03",
+                                                      { { 0, CUT_REFUSED }, { 5, CUT_WHOLE } });
+    const TDWSingleFieldInterval days(123, false);
+    ExpectEveryLength<TDW_SQL_INTERVAL_DAY>(3, 0, nullptr, days, "123", { { 0, CUT_REFUSED }, { 3, CUT_WHOLE } });
 }
 
 TEST_F(IntervalToCTest, BinaryHidesThePaddingAfterTheSign)
@@ -252,13 +292,7 @@ TEST_F(IntervalToCTest, UnitChanges)
     EXPECT_EQ(1, target.interval_sign);
 
     auto daySecondToHourMinute = MakeFunctor<TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_INTERVAL_HOUR_TO_MINUTE>();
-    TDWDaySecondInterval ds;
-    ds.Day = 1;
-    ds.Hour = 2;
-    ds.Minute = 3;
-    ds.Second = 4;
-    ds.Fraction = 5;
-    ds.IsNegative = true;
+    const TDWDaySecondInterval ds = DaySecond(1, 2, 3, 4, 5, true);
     EXPECT_EQ(FractionCut(0), RunRoutine(daySecondToHourMinute, &ds, 24, &target, 28).posted);
     EXPECT_EQ(26u, target.intval.day_second.hour);
     EXPECT_EQ(3u, target.intval.day_second.minute);
@@ -289,6 +323,75 @@ TEST_F(IntervalToCTest, UnitChanges)
     ym.Month = 3;
     EXPECT_EQ(NOTHING, RunRoutine(yearMonthToMonth, &ym, 12, &target, 28).posted);
     EXPECT_EQ(27u, target.intval.year_month.month);
+}
+
+// The structure's fraction counts units of the target's seconds precision
+// (the application descriptor's), whatever the column's: digits beyond it
+// are cut with 01S07.
+TEST_F(IntervalToCTest, FractionInTheTargetsSecondsPrecision)
+{
+    const struct
+    {
+        quarn_int16 sourcePrecision;
+        quarn_uint32 fraction;
+        bool isNegative;
+        quarn_int16 targetPrecision;
+        quarn_uint32 expected;
+        Posted posted;
+    } cases[] = {
+        { 9, 500000000, false, 6, 500000, NOTHING },
+        { 3, 500, false, 6, 500000, NOTHING },
+        { 3, 500, false, 3, 500, NOTHING },
+        { 9, 500000000, false, 3, 500, NOTHING },
+        { 1, 5, false, 9, 500000000, NOTHING },
+        { 0, 0, false, 6, 0, NOTHING },
+        { 9, 123456789, false, 6, 123456, FractionCut(1) },
+        { 9, 123456789, true, 6, 123456, FractionCut(0) },
+        { 6, 999999, false, 0, 0, FractionCut(1) },
+        { 9, 1, true, 6, 0, FractionCut(0) },
+    };
+    for (const auto& c : cases)
+    {
+        auto functor = MakeFunctor<TDW_SQL_INTERVAL_SECOND, TDW_C_INTERVAL_SECOND>(2, c.sourcePrecision, nullptr, 28,
+                                                                                   c.targetPrecision, 0, 2);
+        TDWSecondInterval value;
+        value.Second = 1;
+        value.Fraction = c.fraction;
+        value.IsNegative = c.isNegative;
+        SQL_INTERVAL_STRUCT target;
+        std::memset(&target, 0x11, sizeof(target));
+        const Outcome outcome = RunRoutine(functor, &value, 12, &target, 28);
+        const std::string label = std::to_string(c.fraction) + " at " + std::to_string(c.sourcePrecision) + " into " +
+                                  std::to_string(c.targetPrecision);
+        EXPECT_EQ(c.posted, outcome.posted) << label;
+        EXPECT_EQ(1u, target.intval.day_second.second) << label;
+        EXPECT_EQ(c.expected, target.intval.day_second.fraction) << label;
+        EXPECT_EQ(c.isNegative ? SQL_TRUE : SQL_FALSE, target.interval_sign) << label;
+    }
+
+    // Across units too: 1 02:03:04.250 into minutes and seconds.
+    auto daySecond = MakeFunctor<TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_INTERVAL_MINUTE_TO_SECOND>(2, 3, nullptr, 28,
+                                                                                                  6, 0, 5);
+    const TDWDaySecondInterval ds = DaySecond(1, 2, 3, 4, 250);
+    SQL_INTERVAL_STRUCT target;
+    EXPECT_EQ(NOTHING, RunRoutine(daySecond, &ds, 24, &target, 28).posted);
+    EXPECT_EQ(1563u, target.intval.day_second.minute);
+    EXPECT_EQ(4u, target.intval.day_second.second);
+    EXPECT_EQ(250000u, target.intval.day_second.fraction);
+
+    // The default C type of the column has ODBC's default precision, 6.
+    SqlTypeMetadataFactory sqlFactory(ENC_UTF8, ENC_UTF16_LE);
+    AutoPtr<SqlTypeMetadata> source(sqlFactory.CreateNewSqlTypeMetadata(SqlCodeOf(TDW_SQL_INTERVAL_SECOND)));
+    source->SetLengthOrIntervalPrecision(2);
+    source->SetPrecision(9);
+    SqlCTypeMetadataFactory cFactory;
+    AutoPtr<SqlCTypeMetadata> defaultTarget(cFactory.CreateNewSqlCTypeMetadata(SQL_C_DEFAULT));
+    SqlToCFunctor<TDW_SQL_INTERVAL_SECOND, TDW_C_INTERVAL_SECOND> asDefault(*source, *defaultTarget, nullptr);
+    TDWSecondInterval half;
+    half.Second = 1;
+    half.Fraction = 500000000;
+    EXPECT_EQ(NOTHING, RunRoutine(asDefault, &half, 12, &target, 28).posted);
+    EXPECT_EQ(500000u, target.intval.day_second.fraction);
 }
 
 TEST_F(IntervalToCTest, SecondsMeetTheLeadingPrecisionAndNeverWrap)

@@ -104,6 +104,122 @@ Outcome RunRoutine(F& io_functor, const void* in_source, quarn_int32 in_sourceLe
     return Outcome{ length, listener.Last() };
 }
 
+// How a value's text reads into character buffers too short for it. A step
+// holds from its room (the characters before the terminator) up to the next
+// step's room; the first step starts at room 0.
+enum CutKind
+{
+    CUT_REFUSED,  // 22003, nothing written
+    CUT_PREFIX,   // the first room characters of the whole text, 01004
+    CUT_MANTISSA, // the exponent kept whole after the mantissa's first
+                  // characters (a point left last dropped), 01004
+    CUT_TEXT,     // the step's text, 01004
+    CUT_WHOLE     // the whole text, nothing posted
+};
+
+struct CutStep
+{
+    quarn_int32 room;
+    CutKind kind;
+    const char* text = nullptr; // CUT_TEXT only
+};
+
+// What a room of the steps keeps: nullptr when it is refused.
+inline const char* KeptText(const std::string& in_whole, const std::vector<CutStep>& in_steps, quarn_int32 in_room,
+                            std::string& out_kept, Posted& out_posted)
+{
+    const CutStep* step = &in_steps.front();
+    for (const CutStep& s : in_steps)
+    {
+        if (s.room <= in_room)
+        {
+            step = &s;
+        }
+    }
+    out_posted = TEXT_CUT;
+    switch (step->kind)
+    {
+    case CUT_REFUSED:
+        out_posted = OutOfRange(2);
+        return nullptr;
+    case CUT_PREFIX:
+        out_kept = in_whole.substr(0, static_cast<size_t>(in_room));
+        break;
+    case CUT_MANTISSA:
+    {
+        const std::string exponent = in_whole.substr(in_whole.find('e'));
+        out_kept = in_whole.substr(0, static_cast<size_t>(in_room) - exponent.size());
+        if ('.' == out_kept.back())
+        {
+            out_kept.pop_back();
+        }
+        out_kept += exponent;
+        break;
+    }
+    case CUT_TEXT:
+        out_kept = step->text;
+        break;
+    case CUT_WHOLE:
+        out_kept = in_whole;
+        out_posted = NOTHING;
+        break;
+    }
+    return out_kept.c_str();
+}
+
+// The value read as SQL_C_CHAR and as UTF-16 SQL_C_WCHAR into every buffer
+// from 1 byte to a byte past its whole text and terminator: the state, the
+// length (always the whole text's bytes where something is written), the
+// contents, and that no byte past the buffer (and none at all when refused)
+// was touched; a length probe posts nothing.
+template <typename N, typename W>
+void ExpectEveryBufferLength(N& io_narrow, W& io_wide, const void* in_source, quarn_int32 in_sourceLength,
+                             const std::string& in_whole, const std::vector<CutStep>& in_steps)
+{
+    const quarn_int32 characters = static_cast<quarn_int32>(in_whole.size());
+    for (quarn_int32 width = 1; width <= 2; ++width)
+    {
+        for (quarn_int32 bytes = 1; bytes <= width * (characters + 1) + 1; ++bytes)
+        {
+            const std::string label = in_whole + " in " + std::to_string(bytes) + (1 == width ? " bytes" : " wide bytes");
+            std::string kept;
+            Posted expected;
+            const char* text = KeptText(in_whole, in_steps, bytes / width - 1, kept, expected);
+            unsigned char buffer[128];
+            std::memset(buffer, 'x', sizeof(buffer));
+            const Outcome outcome = (1 == width) ? RunRoutine(io_narrow, in_source, in_sourceLength, buffer, bytes)
+                                                 : RunRoutine(io_wide, in_source, in_sourceLength, buffer, bytes);
+            EXPECT_EQ(expected, outcome.posted) << label;
+            quarn_int32 untouchedFrom = 0;
+            if (nullptr != text)
+            {
+                EXPECT_EQ(width * characters, outcome.length) << label;
+                std::string written;
+                for (quarn_int32 at = 0; (at + width <= bytes) && (0 != buffer[at]); at += width)
+                {
+                    written += static_cast<char>(buffer[at]);
+                    EXPECT_TRUE((1 == width) || (0 == buffer[at + 1])) << label;
+                }
+                EXPECT_EQ(std::string(text), written) << label;
+                untouchedFrom = width * (static_cast<quarn_int32>(written.size()) + 1);
+                EXPECT_LE(untouchedFrom, bytes) << label << ": no terminator";
+            }
+            for (quarn_int32 at = untouchedFrom; at < static_cast<quarn_int32>(sizeof(buffer)); ++at)
+            {
+                if ('x' != buffer[at])
+                {
+                    ADD_FAILURE() << label << ": byte " << at << " written";
+                    break;
+                }
+            }
+        }
+        const Outcome probe = (1 == width) ? RunRoutine(io_narrow, in_source, in_sourceLength, nullptr, 0)
+                                           : RunRoutine(io_wide, in_source, in_sourceLength, nullptr, 0);
+        EXPECT_EQ(width * characters, probe.length) << in_whole;
+        EXPECT_EQ(NOTHING, probe.posted) << in_whole;
+    }
+}
+
 // The ODBC SQL type code of a SQL type id (an interval has the code of the
 // C interval of the same fields).
 inline quarn_int16 SqlCodeOf(int in_tdwSqlType)

@@ -38,15 +38,18 @@ namespace Support
         quarn_int32 FormApproxText(T in_value, ApproxTextBuffer& out_text, quarn_int32 in_width,
                                    quarn_int32* io_length, quarn_int32& out_room);
 
-        /// How a text longer than its room is cut.
+        /// What a text longer than its room answers. Either way only
+        /// fraction digits of the mantissa are cut, the exponent kept whole
+        /// after them (1.5e-020 in 7 characters is 1e-020), and a room that
+        /// does not hold the digits before the point and the exponent is
+        /// out of range (22003).
         enum ApproxTextCut
         {
-            /// An application's character buffer: to what fits, with the
-            /// whole length and 01004, or 22003 where the whole digits do not
-            /// fit.
+            /// An application's character buffer: the whole text's length
+            /// and 01004.
             APPROX_CUT_AS_TEXT,
-            /// A character value of the engine: fraction digits only, the
-            /// exponent kept, with the length written and 01S07.
+            /// A character value of the engine: the length written (of a
+            /// wide value; a narrow one ends at its terminator) and 01S07.
             APPROX_CUT_FRACTION
         };
 

@@ -75,8 +75,17 @@ namespace Support
                                   quarn_uint16 in_precision, quarn_int16 in_scale, void* io_target,
                                   IConversionListener* in_listener);
 
+        /// A fraction of in_sourcePrecision places in in_targetPrecision
+        /// places (each 0 to 9), digits beyond them cut; out_lost tells
+        /// whether any that were not zero went.
+        quarn_uint32 RescaleFraction(quarn_uint32 in_fraction, quarn_int16 in_sourcePrecision,
+                                     quarn_int16 in_targetPrecision, bool& out_lost);
+
+        /// The fields in the target's units, the fraction in the target's
+        /// seconds precision; lost fields or fraction digits post 01S07.
         void WriteIntervalInterval(int in_sourceKind, int in_targetKind, const void* in_source,
-                                   quarn_uint32 in_leadingPrecision, void* io_target, IConversionListener* in_listener);
+                                   quarn_uint32 in_leadingPrecision, quarn_int16 in_sourcePrecision,
+                                   quarn_int16 in_targetPrecision, void* io_target, IConversionListener* in_listener);
     }
 
     /// The text of an interval, with the source column's leading and
@@ -173,15 +182,18 @@ namespace Support
     };
 
     /// Into C INTERVAL SECOND the total seconds meet the target's leading
-    /// precision (2 for a target of the default C type of the same interval).
+    /// precision; the fraction is written in the target's seconds
+    /// precision. A target of the default C type of the same interval has
+    /// ODBC's default precisions, 2 and 6.
     template <int SourceKind, int TargetKind>
     class IntervalToIntervalFunctor
     {
     public:
-        IntervalToIntervalFunctor(const SqlTypeMetadata&, const SqlCTypeMetadata& in_target, IConversionSettings*)
-            : m_leadingPrecision(((SourceKind == TargetKind) && (SQL_C_DEFAULT == in_target.GetCType()))
-                                     ? 2u
-                                     : in_target.GetLengthOrIntervalPrecision())
+        IntervalToIntervalFunctor(const SqlTypeMetadata& in_source, const SqlCTypeMetadata& in_target,
+                                  IConversionSettings*)
+            : m_leadingPrecision(IsDefaultTarget(in_target) ? 2u : in_target.GetLengthOrIntervalPrecision()),
+              m_sourcePrecision(in_source.GetPrecision()),
+              m_targetPrecision(IsDefaultTarget(in_target) ? static_cast<quarn_int16>(6) : in_target.GetPrecision())
         {
         }
 
@@ -189,12 +201,19 @@ namespace Support
                         IConversionListener* in_listener) const
         {
             *io_targetLength = 28;
-            SqlToCDetail::WriteIntervalInterval(SourceKind, TargetKind, in_source, m_leadingPrecision, io_target,
-                                                in_listener);
+            SqlToCDetail::WriteIntervalInterval(SourceKind, TargetKind, in_source, m_leadingPrecision,
+                                                m_sourcePrecision, m_targetPrecision, io_target, in_listener);
         }
 
     private:
+        static bool IsDefaultTarget(const SqlCTypeMetadata& in_target)
+        {
+            return (SourceKind == TargetKind) && (SQL_C_DEFAULT == in_target.GetCType());
+        }
+
         quarn_uint32 m_leadingPrecision;
+        quarn_int16 m_sourcePrecision;
+        quarn_int16 m_targetPrecision;
     };
 
     // ---- the pairs ----

@@ -12,7 +12,6 @@
 #include <sqltypes.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -28,10 +27,11 @@ namespace Support
                 ConversionResult::MAKE_FRACTIONAL_TRUNCATION(in_isNegative ? CONV_INFO_ABOVE : CONV_INFO_BELOW));
         }
 
-        /// How much of a number text must survive a cut into a character
-        /// value of the engine: the integer digits (with the sign) and, in
-        /// exponent form, the whole exponent too, so that a cut never changes
-        /// the magnitude.
+        /// How much of a number text must survive a cut: the digits before
+        /// the point (with the sign) and, in exponent form, the whole
+        /// exponent too, so that a cut loses fraction digits of the mantissa
+        /// only and never changes the magnitude (1.5e-020 keeps 1e-020, not
+        /// 1.5e-02).
         quarn_int32 KeptAtLeast(const char* in_text, quarn_int32 in_length, quarn_int32& out_exponentAt)
         {
             const char* exponent = static_cast<const char*>(std::memchr(in_text, 'e', static_cast<size_t>(in_length)));
@@ -39,25 +39,6 @@ namespace Support
             const char* point = static_cast<const char*>(std::memchr(in_text, '.', static_cast<size_t>(out_exponentAt)));
             const quarn_int32 integerPart = (nullptr == point) ? out_exponentAt : static_cast<quarn_int32>(point - in_text);
             return integerPart + (in_length - out_exponentAt);
-        }
-
-        /// The characters of the value's whole part written out, with its
-        /// sign: a text cut before them would read as another number. An
-        /// exponent counts for the digits it stands for (1.5e+020 has 21),
-        /// a value below 1 has the one whole digit 0.
-        quarn_int32 WholePartLength(const char* in_text, quarn_int32 in_length)
-        {
-            const char* exponent = static_cast<const char*>(std::memchr(in_text, 'e', static_cast<size_t>(in_length)));
-            const quarn_int32 mantissaEnd = (nullptr == exponent) ? in_length : static_cast<quarn_int32>(exponent - in_text);
-            const char* point = static_cast<const char*>(std::memchr(in_text, '.', static_cast<size_t>(mantissaEnd)));
-            const quarn_int32 integerPart = (nullptr == point) ? mantissaEnd : static_cast<quarn_int32>(point - in_text);
-            if (nullptr == exponent)
-            {
-                return integerPart;
-            }
-            const quarn_int32 sign = ('-' == in_text[0]) ? 1 : 0;
-            const long power = std::strtol(exponent + 1, nullptr, 10);
-            return sign + ((power >= 0) ? static_cast<quarn_int32>(power) + 1 : 1);
         }
 
         /// The first in_count characters of the text and a terminator, in a
@@ -117,25 +98,9 @@ namespace Support
             WriteApproxCharacters(text, length, io_target, room, in_encoding, in_wide);
             return;
         }
-        if (APPROX_CUT_AS_TEXT == in_cut)
-        {
-            // An application's buffer: a number whose whole digits do not fit
-            // is out of range; one whose fraction (or exponent) does not is
-            // cut as a character value is, to what fits, with the length of
-            // the whole text and a text's warning (01004; the fractional
-            // truncation is for the numeric C types).
-            const quarn_int32 whole = std::isfinite(in_value) ? WholePartLength(text, length) : length;
-            if (whole > fitting)
-            {
-                in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_NOT_APPLICABLE));
-                return;
-            }
-            WriteApproxCharacters(text, fitting, io_target, room, in_encoding, in_wide);
-            in_listener->Post(ConversionResult::MAKE_STRING_RIGHT_TRUNCATION());
-            return;
-        }
-        // An engine's character value: fraction digits go, the exponent
-        // stays whole after them.
+        // Fraction digits of the mantissa go, the exponent stays whole
+        // after them; where even the digits before the point and the
+        // exponent do not fit, any text would read as another number.
         quarn_int32 exponentAt = length;
         const quarn_int32 needed = std::isfinite(in_value) ? KeptAtLeast(text, length, exponentAt) : length;
         if (needed > fitting)
@@ -153,17 +118,20 @@ namespace Support
         std::memcpy(kept, text, static_cast<size_t>(mantissa));
         std::memcpy(kept + mantissa, text + exponentAt, static_cast<size_t>(exponentLength));
         const quarn_int32 keptLength = mantissa + exponentLength;
+        WriteApproxCharacters(kept, keptLength, io_target, room, in_encoding, in_wide);
+        if (APPROX_CUT_AS_TEXT == in_cut)
+        {
+            // An application's buffer: cut as a character value is, with
+            // the whole text's length and a text's warning (01004; the
+            // fractional truncation is for the numeric C types).
+            in_listener->Post(ConversionResult::MAKE_STRING_RIGHT_TRUNCATION());
+            return;
+        }
+        // An engine's character value: a cut wide value reports what was
+        // written.
         if (in_wide)
         {
-            quarn_int32 cell = room;
-            ConversionUtilities::CopyAsciiToEncoding(kept, keptLength, io_target, &cell, in_encoding, true);
-            // A cut wide value reports what was written.
-            *io_targetLength = cell;
-        }
-        else
-        {
-            std::memcpy(io_target, kept, static_cast<size_t>(keptLength));
-            static_cast<char*>(io_target)[keptLength] = '\0';
+            *io_targetLength = keptLength * width;
         }
         PostApproxFractionCut(in_value < 0, in_listener);
     }

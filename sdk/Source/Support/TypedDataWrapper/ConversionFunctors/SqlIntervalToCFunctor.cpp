@@ -173,7 +173,6 @@ namespace Support
                                          quarn_int32* io_targetLength, quarn_int32 in_capacity, bool in_wide,
                                          EncodingType in_encoding, IConversionListener* in_listener)
     {
-        const Fields fields = ReadFields(in_kind, in_source);
         char text[80];
         const quarn_int32 length = FormatIntervalText(in_kind, in_source, in_leadingPrecision, in_precision, in_pad, text);
         const quarn_int32 width = in_wide ? EncodingInfo::GetNumBytesInCodeUnit(in_encoding) : 1;
@@ -183,17 +182,21 @@ namespace Support
         {
             return;
         }
+        // The characters that fit before the terminator.
+        const quarn_int32 fitting = (in_capacity < width) ? -1 : (in_capacity - width) / width;
         quarn_int32 kept = length;
-        if ((length + 1) * static_cast<quarn_int64>(width) > in_capacity)
+        if (length > fitting)
         {
-            // Only a text with seconds may lose its tail, never leading digits.
-            const quarn_int64 leadingRoom = (static_cast<quarn_int64>(in_leadingPrecision) + 1) * width;
-            if (!HasSecondsKind(in_kind) || (in_capacity <= leadingRoom))
+            // Only fraction digits may be cut: a text cut inside its whole
+            // fields (or its sign) would read as another interval.
+            const char* point = static_cast<const char*>(std::memchr(text, '.', static_cast<size_t>(length)));
+            const quarn_int32 whole = (nullptr == point) ? length : static_cast<quarn_int32>(point - text);
+            if (whole > fitting)
             {
                 in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_NOT_APPLICABLE));
                 return;
             }
-            kept = in_capacity / width - 1;
+            kept = fitting;
         }
         if (in_wide)
         {
@@ -207,9 +210,8 @@ namespace Support
         }
         if (kept < length)
         {
-            // A cut text reports what was written.
-            *io_targetLength = width * kept;
-            PostLostPart(fields.isNegative, in_listener);
+            // Cut as a character value is: the whole text's length stays.
+            in_listener->Post(ConversionResult::MAKE_STRING_RIGHT_TRUNCATION());
         }
     }
 
@@ -291,8 +293,30 @@ namespace Support
             value, static_cast<tagSQL_NUMERIC_STRUCT*>(io_target), in_precision, in_scale, in_listener);
     }
 
+    quarn_uint32 SqlToCDetail::RescaleFraction(quarn_uint32 in_fraction, quarn_int16 in_sourcePrecision,
+                                               quarn_int16 in_targetPrecision, bool& out_lost)
+    {
+        const auto places = [](quarn_int16 in_precision) {
+            return static_cast<quarn_int32>((in_precision < 0) ? 0 : (in_precision > 9) ? 9 : in_precision);
+        };
+        const quarn_int32 from = places(in_sourcePrecision);
+        const quarn_int32 to = places(in_targetPrecision);
+        if (from >= to)
+        {
+            const quarn_uint64 divisor = quarn_pow10(from - to);
+            out_lost = 0 != (in_fraction % divisor);
+            return static_cast<quarn_uint32>(in_fraction / divisor);
+        }
+        // A fraction of the source's places times at most 10^9 fits 64 bits;
+        // one above 10^from (no value of its type) is kept to 32 bits.
+        const quarn_uint64 scaled = static_cast<quarn_uint64>(in_fraction) * quarn_pow10(to - from);
+        out_lost = false;
+        return (scaled > 0xFFFFFFFFull) ? 0xFFFFFFFFu : static_cast<quarn_uint32>(scaled);
+    }
+
     void SqlToCDetail::WriteIntervalInterval(int in_sourceKind, int in_targetKind, const void* in_source,
-                                             quarn_uint32 in_leadingPrecision, void* io_target,
+                                             quarn_uint32 in_leadingPrecision, quarn_int16 in_sourcePrecision,
+                                             quarn_int16 in_targetPrecision, void* io_target,
                                              IConversionListener* in_listener)
     {
         const KindShape& from = SHAPES[in_sourceKind];
@@ -356,7 +380,14 @@ namespace Support
             interval.intval.day_second.hour = static_cast<SQLUINTEGER>(unit[1]);
             interval.intval.day_second.minute = static_cast<SQLUINTEGER>(unit[2]);
             interval.intval.day_second.second = static_cast<SQLUINTEGER>(unit[3]);
-            interval.intval.day_second.fraction = keepsFraction ? source.fraction : 0;
+            if (keepsFraction)
+            {
+                // In the seconds precision the application asked for, not the column's.
+                bool cut = false;
+                interval.intval.day_second.fraction =
+                    RescaleFraction(source.fraction, in_sourcePrecision, in_targetPrecision, cut);
+                lost = lost || cut;
+            }
         }
         if (nullptr != io_target)
         {
