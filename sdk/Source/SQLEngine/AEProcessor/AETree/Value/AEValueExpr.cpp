@@ -58,16 +58,21 @@ namespace SQLEngine
 
     void AEValueExpr::GetLabel(quarn_wstring& out_label) { out_label = m_colMetadata->m_label; }
 
+    // An expression computes its value: it has no base column or table,
+    // whatever name it goes by or description it copied from an operand
+    // (an application writing its own UPDATE from these names would
+    // otherwise name an alias or a generated name as a column). Columns,
+    // proxies and aliases answer for what they stand for.
     quarn_wstring AEValueExpr::GetBaseColumnName()
     {
-        return m_colMetadata->m_baseColumnName.IsNull() ? m_colMetadata->m_name : m_colMetadata->m_baseColumnName;
+        return m_colMetadata->m_baseColumnName.IsNull() ? quarn_wstring(u"") : m_colMetadata->m_baseColumnName;
     }
 
     void AEValueExpr::GetName(quarn_wstring& out_name) { out_name = m_colMetadata->m_name; }
 
     quarn_wstring AEValueExpr::GetBaseTableName()
     {
-        return m_colMetadata->m_baseTableName.IsNull() ? m_colMetadata->m_tableName : m_colMetadata->m_baseTableName;
+        return m_colMetadata->m_baseTableName.IsNull() ? quarn_wstring(u"") : m_colMetadata->m_baseTableName;
     }
 
     void AEValueExpr::GetTableName(quarn_wstring& out_name) { out_name = m_colMetadata->m_tableName; }
