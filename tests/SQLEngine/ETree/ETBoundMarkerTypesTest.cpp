@@ -474,6 +474,15 @@ namespace
             // A date less a date is a number: the marker there is a date.
             {"SELECT K FROM D WHERE ? - SIGNUP > 10", {SQL_TYPE_DATE}, [] { return Set{Date(1, u"2024-03-05")}; },
              {"{d '2024-03-05'}"}},
+            // A NULL in an IN list gives a marker no type: the marker takes
+            // the next value's, or the tested column's when there is none.
+            {"SELECT B FROM T WHERE A IN (?, NULL)", {SQL_INTEGER}, [] { return Set{Int(1, 2)}; }, {"2"}},
+            {"SELECT B FROM T WHERE A IN (NULL, ?)", {SQL_INTEGER}, [] { return Set{Int(1, 2)}; }, {"2"}},
+            {"SELECT B FROM T WHERE A IN (NULL, -?, NULL)", {SQL_INTEGER}, [] { return Set{Int(1, -2)}; }, {"(-2)"}},
+            {"SELECT B FROM T WHERE A IN (NULL, ?, 5)", {SQL_BIGINT}, [] { return Set{Big(1, 2)}; }, {"2"}},
+            {"SELECT B FROM T WHERE A IN (?, 5, NULL)", {SQL_BIGINT}, [] { return Set{Big(1, 2)}; }, {"2"}},
+            {"SELECT A FROM T WHERE B IN (NULL, ?)", {SQL_VARCHAR}, [] { return Set{Text(1, "Gus")}; }, {"'Gus'"}},
+            {"SELECT B FROM T WHERE ? IN (NULL, A)", {SQL_INTEGER}, [] { return Set{Int(1, 3)}; }, {"3"}},
         };
         for (const Case& c : cases)
         {
@@ -495,6 +504,15 @@ namespace
             EXPECT_EQ(c.m_types, MarkerTypes());
             EXPECT_EQ(expected, Rows(*executor, c.m_set()));
         }
+
+        // Every marker of a long list with a NULL among them is the column's.
+        std::string list = "SELECT B FROM T WHERE A IN (";
+        for (int i = 0; i < 3000; ++i)
+        {
+            list += "?, ";
+        }
+        AutoPtr<DSI::IQueryExecutor> executor = Engine().Prepare(quarn_wstring((list + "NULL)").c_str()));
+        EXPECT_EQ(std::vector<quarn_int16>(3000, SQL_INTEGER), MarkerTypes());
     }
 
     TEST_F(ETBoundMarkerTypesTest, AMarkerInAnAggregateThatCoalesceRepeatsIsOneParameter)
