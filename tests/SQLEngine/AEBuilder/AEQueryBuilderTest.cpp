@@ -306,6 +306,9 @@ TEST_F(QueryBuilderTest, StatementErrorsCarryTheirKeysAndParameters)
         // and the name the result gives it.
         {u"SELECT A FROM T UNION SELECT 'x' FROM U", "IncompatibleUnionColumnTypes", {"T.A", "1 (EXPR_1)"}},
         {u"SELECT A, 'x' AS L FROM T UNION SELECT A, 3 FROM T", "IncompatibleUnionColumnTypes", {"2 (L)", "2 (EXPR_1)"}},
+        // A NULL takes the other side's type: the column that clashes is named.
+        {u"SELECT NULL, 'x' UNION ALL SELECT 1, 2", "IncompatibleUnionColumnTypes", {"2 (EXPR_2)", "2 (EXPR_2)"}},
+        {u"SELECT A, 'x' FROM T UNION ALL SELECT NULL, 2", "IncompatibleUnionColumnTypes", {"2 (EXPR_1)", "2 (EXPR_2)"}},
         {u"SELECT A FROM T EXCEPT ALL SELECT 'x' FROM U", "SetOperationNotSupported", {"EXCEPT ALL"}},
         {u"SELECT * FROM T INNER JOIN U ON COUNT(*) > 1", "AggrFunctionInOn", {}},
     };

@@ -461,6 +461,18 @@ namespace
              [] { return Set{Text(1, "x"), Text(2, "Al")}; }, {"'x'", "'Al'"}},
             {"SELECT DISTINCT ?, A FROM T WHERE A = 1 UNION SELECT B, ? FROM T WHERE A = 2",
              {SQL_VARCHAR, SQL_INTEGER}, [] { return Set{Text(1, "x"), Int(2, 7)}; }, {"'x'", "7"}},
+            // The NULL keyword gives a marker no type, whichever arm it is
+            // in: the marker is typed by the arm of a type of its own.
+            {"SELECT ? UNION ALL SELECT NULL UNION ALL SELECT 1.5", {SQL_DECIMAL},
+             [] { return Set{Numeric(1, "2.75", 3, 2)}; }, {"2.75"}},
+            {"SELECT NULL UNION ALL SELECT ? UNION ALL SELECT 1.5", {SQL_DECIMAL},
+             [] { return Set{Numeric(1, "2.75", 3, 2)}; }, {"2.75"}},
+            {"SELECT 1.5 UNION ALL SELECT ? UNION ALL SELECT NULL", {SQL_DECIMAL},
+             [] { return Set{Numeric(1, "2.75", 3, 2)}; }, {"2.75"}},
+            {"SELECT ? UNION ALL SELECT NULL UNION ALL SELECT A FROM T WHERE A = 1", {SQL_INTEGER},
+             [] { return Set{Int(1, 7)}; }, {"7"}},
+            {"SELECT NULL UNION ALL SELECT ? UNION ALL SELECT B FROM T WHERE A = 1", {SQL_VARCHAR},
+             [] { return Set{Text(1, "x")}; }, {"'x'"}},
             {"SELECT K FROM D WHERE SIGNUP + ? > {d '2024-02-15'}", {SQL_INTEGER}, [] { return Set{Int(1, 20)}; },
              {"20"}},
             {"SELECT K FROM D WHERE ? + SIGNUP > {d '2024-02-15'}", {SQL_INTEGER}, [] { return Set{Int(1, 20)}; },

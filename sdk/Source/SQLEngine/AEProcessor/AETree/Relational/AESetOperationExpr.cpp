@@ -127,11 +127,11 @@ namespace SQLEngine
         m_error = in_error;
         AERelationalExpr* left = GetLeftOperand();
         AERelationalExpr* right = GetRightOperand();
+        // A NULL beside a value takes the value's type, as it does in
+        // COALESCE or CASE: SELECT 1 UNION ALL SELECT NULL is an integer.
+        std::vector<quarn_uint8> nullSides(left->GetColumnCount(), 0);
         try
         {
-            // A NULL beside a value takes the value's type, as it does in
-            // COALESCE or CASE: SELECT 1 UNION ALL SELECT NULL is an integer.
-            std::vector<quarn_uint8> nullSides(left->GetColumnCount(), 0);
             bool anyNull = false;
             for (quarn_uint16 i = 0; (i < left->GetColumnCount()) && (i < right->GetColumnCount()); ++i)
             {
@@ -144,6 +144,20 @@ namespace SQLEngine
                     nullSides[i] = leftNull ? AEMetadataUtils::SET_SIDE_LEFT_NULL : AEMetadataUtils::SET_SIDE_RIGHT_NULL;
                     anyNull = true;
                 }
+                else if (leftNull)
+                {
+                    // NULL on both sides: the keyword takes the type of a
+                    // marker bound to NULL, which keeps the type it was
+                    // described with (a marker beside NULL and 1.5 in a
+                    // chain is a decimal).
+                    auto keyword = [](AENode* in_item) { return !AEParameter::IsMarkerBoundToNull(in_item); };
+                    const bool rightKeyword = EveryColumnItem(right, i, keyword);
+                    if (rightKeyword != EveryColumnItem(left, i, keyword))
+                    {
+                        nullSides[i] = rightKeyword ? AEMetadataUtils::SET_SIDE_RIGHT_NULL : AEMetadataUtils::SET_SIDE_LEFT_NULL;
+                        anyNull = true;
+                    }
+                }
             }
             m_columns = AEMetadataUtils::GetMetadataColsForSetOperation(m_coercionHandler, left, right, in_code, in_error,
                                                                         anyNull ? &nullSides : nullptr);
@@ -155,13 +169,14 @@ namespace SQLEngine
                 throw;
             }
             // Report the set operation's own error with the first pair that
-            // neither the handler nor the engine's table can combine.
+            // neither the handler nor the engine's table can combine; a NULL
+            // side takes the other's type, so its pair combines.
             const quarn_uint16 count = left->GetColumnCount();
             for (quarn_uint16 i = 0; i < count; ++i)
             {
                 DSI::IColumn* leftColumn = left->GetColumn(i);
                 DSI::IColumn* rightColumn = right->GetColumn(i);
-                if (!HandlerType(m_coercionHandler, in_code, leftColumn, rightColumn).IsNull())
+                if ((0 != nullSides[i]) || !HandlerType(m_coercionHandler, in_code, leftColumn, rightColumn).IsNull())
                 {
                     continue;
                 }
