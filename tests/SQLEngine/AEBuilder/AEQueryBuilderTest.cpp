@@ -474,6 +474,10 @@ TEST_F(QueryBuilderTest, ResultColumnsNameTheColumnReadAsTheirBaseAndNothingForA
         {u"SELECT CASE WHEN A > 0 THEN A END AS W, COALESCE(A, B) FROM T", {".:W", ".:EXPR_1"}},
         {u"SELECT A AS KK FROM T UNION SELECT E FROM U", {"T.A:KK"}},
         {u"SELECT A + 1 AS KK FROM T UNION ALL SELECT E FROM U", {".:KK"}},
+        // An expression over a column that carries base names stays computed.
+        {u"SELECT CASE WHEN X.C > 0 THEN X.C END, MAX(X.C), X.C FROM (SELECT A AS C FROM T UNION ALL SELECT E FROM U) X "
+         u"GROUP BY X.C",
+         {".:EXPR_1", ".:EXPR_2", "T.A:C"}},
     };
     for (const auto& c : cases)
     {

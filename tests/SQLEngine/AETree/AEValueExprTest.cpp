@@ -39,7 +39,9 @@ namespace
                   ParametersOf<QRInvalidOperationException>([&] { expr.GetMetadata(); }).at(0));
 
         expr.Description().m_baseColumnName = quarn_wstring(u"base");
-        EXPECT_EQ(quarn_wstring(u"base"), expr.GetBaseColumnName()) << "a base name set is kept";
+        expr.Description().m_baseTableName = quarn_wstring(u"t");
+        EXPECT_EQ(quarn_wstring(u""), expr.GetBaseColumnName()) << "a description copied from a column is no base";
+        EXPECT_EQ(quarn_wstring(u""), expr.GetBaseTableName());
         expr.SetName(u"N");
         expr.GetLabel(label);
         EXPECT_EQ(quarn_wstring(u"N"), label);

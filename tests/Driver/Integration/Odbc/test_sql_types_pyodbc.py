@@ -284,6 +284,8 @@ BASE_NAMES = (
     (f'SELECT COUNT(*) AS n FROM {T}', [("", "", "n")]),
     (f'SELECT "Id", MAX(lower) AS m FROM {T} GROUP BY "Id"', [("MixedCase", "Id", "Id"), ("", "", "m")]),
     (f'SELECT lower AS l FROM {T} UNION SELECT lower FROM {T} ORDER BY l', [("MixedCase", "lower", "l")]),
+    (f"SELECT CASE WHEN u.l > 'a' THEN u.l END AS c, u.l FROM (SELECT lower AS l FROM {T} UNION ALL "
+     f"SELECT lower FROM {T}) u", [("", "", "c"), ("MixedCase", "lower", "l")]),
 )
 
 
