@@ -429,7 +429,7 @@ TEST_F(DdlBuilderTest, NamesOfALongListAreCheckedAgainstEveryEarlierOne)
     const DdlCase cases[] = {
         {u"CREATE TABLE n (a INTEGER, b INTEGER, \u00c9t\u00e9 INTEGER, \u00e9T\u00c9 INTEGER)", "NonUniqueColRef",
          {"\xc3\xa9T\xc3\x89"}},
-        {u"CREATE TABLE n (a INTEGER, b INTEGER, PRIMARY KEY (b, a, B))", "DuplicatedColumnName", {"b"}},
+        {u"CREATE TABLE n (a INTEGER, b INTEGER, PRIMARY KEY (b, a, B))", "DuplicatedColumnName", {"b", "the PRIMARY KEY"}},
     };
     for (const DdlCase& c : cases)
     {
@@ -452,7 +452,7 @@ TEST_F(DdlBuilderTest, TableConstraintsResolveTheirColumnsInOrder)
     EXPECT_EQ((std::vector<quarn_uint16>{2}), constraints[1]->GetAsUniqueConstraint()->GetColumns());
 
     const DdlCase cases[] = {
-        {u"CREATE TABLE n (a INTEGER, UNIQUE (a, A))", "DuplicatedColumnName", {"a"}},
+        {u"CREATE TABLE n (a INTEGER, UNIQUE (a, A))", "DuplicatedColumnName", {"a", "the UNIQUE constraint"}},
         {u"CREATE TABLE n (a INTEGER, PRIMARY KEY (z))", "ColumnNotFound", {"z"}},
         // One primary key, in whichever form: a second names itself and the first.
         {u"CREATE TABLE n (k INTEGER PRIMARY KEY, j INTEGER PRIMARY KEY)", "SecondPrimaryKey",

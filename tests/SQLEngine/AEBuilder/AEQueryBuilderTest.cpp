@@ -4,6 +4,7 @@
 // sub-query predicates and values of conditions.
 #include "AEBuilderTestSupport.h"
 
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "SQLEngine/AEBuilder/AEJoinedTableBuilder.h"
 #include "SQLEngine/AEBuilder/AEQuerySpecBuilder.h"
 #include "SQLEngine/AEBuilder/AERelationalExprBuilder.h"
@@ -11,6 +12,7 @@
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
 #include "SQLEngine/AEBuilder/AETableRefListBuilder.h"
 #include "SQLEngine/AETree/Relational/AEAggregate.h"
+#include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Relational/AECommonTableExprScope.h"
 #include "SQLEngine/AETree/Relational/AEJoin.h"
@@ -304,6 +306,9 @@ TEST_F(QueryBuilderTest, StatementErrorsCarryTheirKeysAndParameters)
         // and the name the result gives it.
         {u"SELECT A FROM T UNION SELECT 'x' FROM U", "IncompatibleUnionColumnTypes", {"T.A", "1 (EXPR_1)"}},
         {u"SELECT A, 'x' AS L FROM T UNION SELECT A, 3 FROM T", "IncompatibleUnionColumnTypes", {"2 (L)", "2 (EXPR_1)"}},
+        // A NULL takes the other side's type: the column that clashes is named.
+        {u"SELECT NULL, 'x' UNION ALL SELECT 1, 2", "IncompatibleUnionColumnTypes", {"2 (EXPR_2)", "2 (EXPR_2)"}},
+        {u"SELECT A, 'x' FROM T UNION ALL SELECT NULL, 2", "IncompatibleUnionColumnTypes", {"2 (EXPR_1)", "2 (EXPR_2)"}},
         {u"SELECT A FROM T EXCEPT ALL SELECT 'x' FROM U", "SetOperationNotSupported", {"EXCEPT ALL"}},
         {u"SELECT * FROM T INNER JOIN U ON COUNT(*) > 1", "AggrFunctionInOn", {}},
     };
@@ -444,6 +449,50 @@ TEST_F(QueryBuilderTest, NestedDerivedTablesNameTheirColumnsFromTheLevelBelowUnt
         names.push_back(Narrow(name));
     }
     EXPECT_EQ((std::vector<std::string>{"A", "Z", "EXPR_1"}), names);
+}
+
+// What an application reads as each result column's base table and column
+// (and its name): the table's column through aliases, derived tables and
+// their column lists and set operations; nothing for a computed value, named
+// or not, however many levels hand it on.
+TEST_F(QueryBuilderTest, ResultColumnsNameTheColumnReadAsTheirBaseAndNothingForAComputedValue)
+{
+    const struct
+    {
+        const char16_t* sql;
+        std::vector<std::string> columns;  // base table.base column:name
+    } cases[] = {
+        {u"SELECT A FROM T", {"T.A:A"}},
+        {u"SELECT A AS KK FROM T", {"T.A:KK"}},
+        {u"SELECT X.BK FROM (SELECT B.A AS BK FROM T B) X", {"T.A:BK"}},
+        {u"SELECT * FROM (SELECT A AS P, E FROM T, U) D", {"T.A:P", "U.E:E"}},
+        {u"SELECT D.Q FROM (SELECT A, B FROM T) D(P, Q)", {"T.B:Q"}},
+        {u"SELECT A + 1, A + 1 AS KK, -A, 2 AS C FROM T", {".:EXPR_1", ".:KK", ".:EXPR_2", ".:C"}},
+        {u"SELECT COUNT(*) AS N, MAX(A), MIN(B) AS M FROM T", {".:N", ".:EXPR_1", ".:M"}},
+        {u"SELECT KK FROM (SELECT A + 1 AS KK FROM T) X", {".:KK"}},
+        {u"SELECT A, C FROM T GROUP BY A, C ORDER BY C", {"T.A:A", "T.C:C"}},
+        {u"SELECT CASE WHEN A > 0 THEN A END AS W, COALESCE(A, B) FROM T", {".:W", ".:EXPR_1"}},
+        {u"SELECT A AS KK FROM T UNION SELECT E FROM U", {"T.A:KK"}},
+        {u"SELECT A + 1 AS KK FROM T UNION ALL SELECT E FROM U", {".:KK"}},
+        // An expression over a column that carries base names stays computed.
+        {u"SELECT CASE WHEN X.C > 0 THEN X.C END, MAX(X.C), X.C FROM (SELECT A AS C FROM T UNION ALL SELECT E FROM U) X "
+         u"GROUP BY X.C",
+         {".:EXPR_1", ".:EXPR_2", "T.A:C"}},
+    };
+    for (const auto& c : cases)
+    {
+        AutoPtr<DSI::DSIResultSetColumns> columns =
+            AEMetadataUtils::CreateRelationalColumnMetadata(Build(c.sql)->GetAsQueryOperation());
+        std::vector<std::string> got;
+        for (quarn_uint16 i = 0; i < columns->GetColumnCount(); ++i)
+        {
+            DSI::DSIColumn* column = columns->GetColumn(i);
+            quarn_wstring name;
+            column->GetName(name);
+            got.push_back(Narrow(column->GetBaseTableName()) + "." + Narrow(column->GetBaseColumnName()) + ":" + Narrow(name));
+        }
+        EXPECT_EQ(c.columns, got) << Narrow(quarn_wstring(c.sql));
+    }
 }
 
 TEST_F(QueryBuilderTest, AScopeThatMayNotNameExpressionsRefusesTheFirstUnnamedOne)

@@ -187,11 +187,24 @@ namespace
 
     TEST_F(AEParameterTest, SiblingsAreFoundByThePlaceOfTheMarker)
     {
-        // IN list beside a literal-like value: the value's type.
+        // Values of a type of their own, unlike the NULL keyword.
+        auto column = [](quarn_int16 in_type) {
+            TestValue* node = nullptr;
+            SharedPtr<AEValueExpr> value = Typed(in_type, &node);
+            node->SetNodeType(AE_NT_VX_COLUMN);
+            return value;
+        };
+        // IN list beside a column: the column's type.
         SharedPtr<AEValueExpr> inList = Marker(1);
         TestNode in(AE_NT_BX_IN);
-        in.Add(Arguments({Typed(SQL_INTEGER)})).Add(Arguments({inList, Typed(SQL_SMALLINT)}));
+        in.Add(Arguments({Typed(SQL_INTEGER)})).Add(Arguments({inList, column(SQL_SMALLINT)}));
         EXPECT_EQ(SQL_SMALLINT, inList->GetMetadata()->GetSqlType());
+
+        // The NULL keyword beside it gives it none: the tested value's type.
+        SharedPtr<AEValueExpr> besideNull = Marker(11);
+        TestNode inWithNull(AE_NT_BX_IN);
+        inWithNull.Add(Arguments({column(SQL_BIGINT)})).Add(Arguments({Typed(SQL_WVARCHAR), besideNull}));
+        EXPECT_EQ(SQL_BIGINT, besideNull->GetMetadata()->GetSqlType());
 
         // IN against markers only: nothing to take, INTEGER.
         SharedPtr<AEValueExpr> left = Marker(2);
@@ -205,7 +218,7 @@ namespace
         // through the other list.
         SharedPtr<AEValueExpr> compared = Marker(4);
         TestNode comparison(AE_NT_BX_COMPARISON);
-        comparison.Add(Arguments({compared})).Add(Arguments({Typed(SQL_DOUBLE)}));
+        comparison.Add(Arguments({compared})).Add(Arguments({column(SQL_DOUBLE)}));
         EXPECT_EQ(SQL_DOUBLE, compared->GetMetadata()->GetSqlType());
 
         // Select lists are not scanned.

@@ -176,7 +176,8 @@ namespace QuarnAETreeTest
         return SharedPtr<DSIExtResultSet>(new FakeTable(in_columnNames, in_catalog, in_schema, in_table));
     }
 
-    /// A childless value node with a settable description; its kind is NULL.
+    /// A childless value node with a settable description; its kind is NULL
+    /// unless a test sets another.
     class TestValue : public AETerminalExprT<AEValueExpr>
     {
     public:
@@ -190,7 +191,7 @@ namespace QuarnAETreeTest
 
         void AcceptVisitor(AENodeVisitor& in_visitor) override { in_visitor.DefaultVisit(this); }
         TestValue* Clone() const override { return new TestValue(*this); }
-        AENodeType GetNodeType() const override { return AE_NT_VX_NULL; }
+        AENodeType GetNodeType() const override { return m_nodeType; }
         quarn_wstring GetLogString() const override { return quarn_wstring(u"TestValue"); }
         bool IsEqual(const AENode* in_another) const override
         {
@@ -200,8 +201,10 @@ namespace QuarnAETreeTest
         DSI::DSIColumnMetadata& Description() { return *m_colMetadata; }
         void SetType(Support::SqlTypeMetadata* in_type) { m_typeMetadata.Reset(in_type); }
         void SetContainsParameter(bool in_flag) { m_containsParameter = in_flag; }
+        void SetNodeType(AENodeType in_type) { m_nodeType = in_type; }
 
         int m_tag;
+        AENodeType m_nodeType = AE_NT_VX_NULL;
 
     private:
         TestValue(const TestValue& in_other) = default;

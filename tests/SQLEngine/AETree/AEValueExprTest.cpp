@@ -39,12 +39,16 @@ namespace
                   ParametersOf<QRInvalidOperationException>([&] { expr.GetMetadata(); }).at(0));
 
         expr.Description().m_baseColumnName = quarn_wstring(u"base");
+        expr.Description().m_baseTableName = quarn_wstring(u"t");
+        EXPECT_EQ(quarn_wstring(u""), expr.GetBaseColumnName()) << "a description copied from a column is no base";
+        EXPECT_EQ(quarn_wstring(u""), expr.GetBaseTableName());
         expr.SetName(u"N");
         expr.GetLabel(label);
         EXPECT_EQ(quarn_wstring(u"N"), label);
         EXPECT_EQ(quarn_wstring(u"N"), NameOf(expr));
         EXPECT_FALSE(expr.IsUnnamed());
-        EXPECT_EQ(quarn_wstring(u"N"), expr.GetBaseColumnName()) << "the base column name falls back to the new name";
+        EXPECT_EQ(quarn_wstring(u""), expr.GetBaseColumnName()) << "a name is no base column";
+        EXPECT_EQ(quarn_wstring(u""), expr.GetBaseTableName());
     }
 
     TEST_F(AEValueExprTest, MatchNameComparesTheGivenParts)

@@ -461,6 +461,18 @@ namespace
              [] { return Set{Text(1, "x"), Text(2, "Al")}; }, {"'x'", "'Al'"}},
             {"SELECT DISTINCT ?, A FROM T WHERE A = 1 UNION SELECT B, ? FROM T WHERE A = 2",
              {SQL_VARCHAR, SQL_INTEGER}, [] { return Set{Text(1, "x"), Int(2, 7)}; }, {"'x'", "7"}},
+            // The NULL keyword gives a marker no type, whichever arm it is
+            // in: the marker is typed by the arm of a type of its own.
+            {"SELECT ? UNION ALL SELECT NULL UNION ALL SELECT 1.5", {SQL_DECIMAL},
+             [] { return Set{Numeric(1, "2.75", 3, 2)}; }, {"2.75"}},
+            {"SELECT NULL UNION ALL SELECT ? UNION ALL SELECT 1.5", {SQL_DECIMAL},
+             [] { return Set{Numeric(1, "2.75", 3, 2)}; }, {"2.75"}},
+            {"SELECT 1.5 UNION ALL SELECT ? UNION ALL SELECT NULL", {SQL_DECIMAL},
+             [] { return Set{Numeric(1, "2.75", 3, 2)}; }, {"2.75"}},
+            {"SELECT ? UNION ALL SELECT NULL UNION ALL SELECT A FROM T WHERE A = 1", {SQL_INTEGER},
+             [] { return Set{Int(1, 7)}; }, {"7"}},
+            {"SELECT NULL UNION ALL SELECT ? UNION ALL SELECT B FROM T WHERE A = 1", {SQL_VARCHAR},
+             [] { return Set{Text(1, "x")}; }, {"'x'"}},
             {"SELECT K FROM D WHERE SIGNUP + ? > {d '2024-02-15'}", {SQL_INTEGER}, [] { return Set{Int(1, 20)}; },
              {"20"}},
             {"SELECT K FROM D WHERE ? + SIGNUP > {d '2024-02-15'}", {SQL_INTEGER}, [] { return Set{Int(1, 20)}; },
@@ -474,6 +486,15 @@ namespace
             // A date less a date is a number: the marker there is a date.
             {"SELECT K FROM D WHERE ? - SIGNUP > 10", {SQL_TYPE_DATE}, [] { return Set{Date(1, u"2024-03-05")}; },
              {"{d '2024-03-05'}"}},
+            // A NULL in an IN list gives a marker no type: the marker takes
+            // the next value's, or the tested column's when there is none.
+            {"SELECT B FROM T WHERE A IN (?, NULL)", {SQL_INTEGER}, [] { return Set{Int(1, 2)}; }, {"2"}},
+            {"SELECT B FROM T WHERE A IN (NULL, ?)", {SQL_INTEGER}, [] { return Set{Int(1, 2)}; }, {"2"}},
+            {"SELECT B FROM T WHERE A IN (NULL, -?, NULL)", {SQL_INTEGER}, [] { return Set{Int(1, -2)}; }, {"(-2)"}},
+            {"SELECT B FROM T WHERE A IN (NULL, ?, 5)", {SQL_BIGINT}, [] { return Set{Big(1, 2)}; }, {"2"}},
+            {"SELECT B FROM T WHERE A IN (?, 5, NULL)", {SQL_BIGINT}, [] { return Set{Big(1, 2)}; }, {"2"}},
+            {"SELECT A FROM T WHERE B IN (NULL, ?)", {SQL_VARCHAR}, [] { return Set{Text(1, "Gus")}; }, {"'Gus'"}},
+            {"SELECT B FROM T WHERE ? IN (NULL, A)", {SQL_INTEGER}, [] { return Set{Int(1, 3)}; }, {"3"}},
         };
         for (const Case& c : cases)
         {
@@ -495,6 +516,15 @@ namespace
             EXPECT_EQ(c.m_types, MarkerTypes());
             EXPECT_EQ(expected, Rows(*executor, c.m_set()));
         }
+
+        // Every marker of a long list with a NULL among them is the column's.
+        std::string list = "SELECT B FROM T WHERE A IN (";
+        for (int i = 0; i < 3000; ++i)
+        {
+            list += "?, ";
+        }
+        AutoPtr<DSI::IQueryExecutor> executor = Engine().Prepare(quarn_wstring((list + "NULL)").c_str()));
+        EXPECT_EQ(std::vector<quarn_int16>(3000, SQL_INTEGER), MarkerTypes());
     }
 
     TEST_F(ETBoundMarkerTypesTest, AMarkerInAnAggregateThatCoalesceRepeatsIsOneParameter)

@@ -4,6 +4,8 @@
 
 #include "Core/Client/CassandraClient.h"
 #include "Core/Client/ResultPaging.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "DataEngine/COTable.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
@@ -130,6 +132,17 @@ namespace ZizedovirIROZ
         {
             m_client->GetResultSetMetadata(m_context, schema, name, m_columns);
             SetDataNeeded(static_cast<quarn_uint16>(i), true);
+        }
+        // A count is computed, not read from a column of the table: no table
+        // and no base column, as the engine's own count describes it.
+        for (quarn_uint16 i = 0; i < m_columns.GetColumnCount(); ++i)
+        {
+            DSI::DSIColumnMetadata* description = m_columns.GetColumn(i)->GetColumnMetadata();
+            description->m_baseColumnName = Support::quarn_wstring(u"");
+            description->m_baseTableName = Support::quarn_wstring(u"");
+            description->m_tableName = Support::quarn_wstring(u"");
+            description->m_schemaName = Support::quarn_wstring(u"");
+            description->m_catalogName = Support::quarn_wstring(u"");
         }
     }
 

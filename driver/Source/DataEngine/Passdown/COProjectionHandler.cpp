@@ -39,6 +39,9 @@ namespace ZizedovirIROZ
         Support::AutoPtr<DSI::DSIColumnMetadata> metadata(in_node->GetColumnMetadata()->Clone());
         if (nullptr != in_alias)
         {
+            // The alias names the result; the column read stays its base.
+            metadata->m_baseColumnName = in_node->GetBaseColumnName();
+            metadata->m_baseTableName = in_node->GetBaseTableName();
             metadata->m_name = *in_alias;
             metadata->m_label = *in_alias;
         }

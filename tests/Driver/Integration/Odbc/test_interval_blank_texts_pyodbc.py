@@ -6,7 +6,11 @@ An interval literal gets 22007 and the message of its qualifier's kind
 (single-field, SECOND, or the two fields), whatever its leading precision.
 Text made into an interval at execution, by a CAST of a literal or of a
 marker or as a marker of an interval type, is a conversion of text: 22018,
-as for 'x'."""
+as for 'x'.
+
+The same paths refuse, with 22018, a text whose field after the leading one
+is past its range (hours to 23, minutes and seconds to 59), as a year-month
+text with 12 months is refused: '1 24' is not carried into two days."""
 import os
 import re
 import sys
@@ -86,5 +90,37 @@ def check(mode, failures):
     cursor.connection.close()
 
 
+# (text past a field's range, the same text within it, qualifier, SQL type)
+PAST_RANGE = [
+    ("1 24", "1 23", "DAY(2) TO HOUR", 108),
+    ("1:60", "1:59", "HOUR(2) TO MINUTE", 111),
+    ("1 25:61:61", "1 23:59:59", "DAY TO SECOND", 110),
+    ("1 0:0:60", "1 0:0:59", "DAY TO SECOND", 110),
+    ("1:2:60", "1:2:59", "HOUR TO SECOND", 112),
+    ("0:60", "0:59", "MINUTE TO SECOND", 113),
+    ("1-12", "1-11", "YEAR TO MONTH", 107),
+]
+
+
+def check_fields_past_their_range(mode, failures):
+    cursor = pyodbc.connect(connection_string(mode), autocommit=True).cursor()
+    for beyond, within, qualifier, sql_type in PAST_RANGE:
+        expected = outcome(cursor, f"SELECT CAST(CAST('{within}' AS INTERVAL {qualifier}) AS VARCHAR(40))")
+        for how, text, params, sizes in [
+            ("a CAST of a literal", f"SELECT CAST(CAST('{{}}' AS INTERVAL {qualifier}) AS VARCHAR(40))", (), None),
+            ("a CAST of a marker", f"SELECT CAST(CAST(? AS INTERVAL {qualifier}) AS VARCHAR(40))", True, None),
+            # the seconds' places of the CAST's type
+            ("a marker of the type", "SELECT CAST(? AS VARCHAR(40))", True,
+             [(sql_type, 20, 9 if "SECOND" in qualifier else 0)]),
+        ]:
+            for value, want in ((beyond, ("22018", "3054")), (within, expected)):
+                got = outcome(cursor, text.format(value), *((value,) if params else ()), sizes=sizes)
+                if got != want:
+                    failures.append(f"mode {mode}: {value!r} {qualifier} as {how} answers {got}, expected {want}")
+        if not isinstance(expected, list):
+            failures.append(f"mode {mode}: {within!r} {qualifier} answers {expected}")
+    cursor.connection.close()
+
+
 if __name__ == "__main__":
-    sys.exit(run_in_modes(check))
+    sys.exit(run_in_modes(check, check_fields_past_their_range))

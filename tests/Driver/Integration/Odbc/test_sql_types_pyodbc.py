@@ -269,10 +269,31 @@ def check_catalog(py0):
                   f"{table}.{column.column_name}: SQL mode describes {name} {wrong} (the result, SQLColumns)")
 
 
+# (query over quarn_fixture."MixedCase", then per result column its base
+# table, base column and label).  The base column is the table's column
+# however the result renames it, through a derived table too, and empty, with
+# an empty base table, where the value is computed: an expression, named or
+# not, and an aggregate (a COUNT(*) Cassandra counts as well).
+T = 'quarn_fixture."MixedCase"'
+BASE_NAMES = (
+    (f'SELECT "Id" AS kk FROM {T}', [("MixedCase", "Id", "kk")]),
+    (f'SELECT x.bk FROM (SELECT b."Id" AS bk FROM {T} b) x', [("MixedCase", "Id", "bk")]),
+    (f'SELECT * FROM (SELECT lower AS l, "Id" + 1 AS n FROM {T}) x', [("MixedCase", "lower", "l"), ("", "", "n")]),
+    (f'SELECT "Id" + 1 FROM {T}', [("", "", "EXPR_1")]),
+    (f'SELECT "Id" + 1 AS kk FROM {T}', [("", "", "kk")]),
+    (f'SELECT COUNT(*) AS n FROM {T}', [("", "", "n")]),
+    (f'SELECT "Id", MAX(lower) AS m FROM {T} GROUP BY "Id"', [("MixedCase", "Id", "Id"), ("", "", "m")]),
+    (f'SELECT lower AS l FROM {T} UNION SELECT lower FROM {T} ORDER BY l', [("MixedCase", "lower", "l")]),
+    (f"SELECT CASE WHEN u.l > 'a' THEN u.l END AS c, u.l FROM (SELECT lower AS l FROM {T} UNION ALL "
+     f"SELECT lower FROM {T}) u", [("", "", "c"), ("MixedCase", "lower", "l")]),
+)
+
+
 def check_names():
     """A CQL result's columns have no schema or table (the result set passes
     none); a table's columns name their keyspace and table, and an
-    aggregate's none."""
+    aggregate's none; the base names as SQLColAttribute gives them, prepared
+    and executed."""
     got = {}
     for mode, text in ((1, 'SELECT "Id", lower FROM quarn_fixture."MixedCase"'),
                        (0, 'SELECT "Id", lower FROM quarn_fixture."MixedCase"'),
@@ -288,8 +309,27 @@ def check_names():
     expected = ([("Cassandra", "", "", "", "Id", "Id"), ("Cassandra", "", "", "", "lower", "lower")],
                 [("Cassandra", "quarn_fixture", "MixedCase", "MixedCase", "Id", "Id"),
                  ("Cassandra", "quarn_fixture", "MixedCase", "MixedCase", "lower", "lower")],
-                [("Cassandra", "quarn_fixture", "MixedCase", "MixedCase", "Id", "Id"), ("", "", "", "", "m", "m")])
+                [("Cassandra", "quarn_fixture", "MixedCase", "MixedCase", "Id", "Id"), ("", "", "", "", "", "m")])
     check(list(got.values()) == list(expected), f"the columns' names: {list(got.values())}, expected {expected}")
+
+    for mode in (0, 2):
+        statement = Statement(connection_string(mode))
+        try:
+            for text, columns in BASE_NAMES:
+                try:
+                    statement.close_cursor()
+                    statement.prepare(text)
+                    prepared = [n[3:] for n in statement.names()]
+                    statement.execute(text)
+                    executed = [n[3:] for n in statement.names()]
+                except OdbcError as error:
+                    failures.append(f"mode {mode}, {text}: {error}")
+                    continue
+                check(prepared == columns and executed == columns,
+                      f"mode {mode}, {text}: base table, base column and label {prepared} prepared, "
+                      f"{executed} executed, expected {columns}")
+        finally:
+            statement.close()
 
 
 def check_engine_paths(plain):

@@ -48,6 +48,13 @@ STATEMENTS = [
     "SELECT 'foo' UNION ALL SELECT ?",
     f"SELECT id, ? {ROW} UNION ALL SELECT id, c_text {ROW}",
     "SELECT COALESCE(?, 7)",
+    # A NULL arm gives the marker no type, wherever it stands in the chain.
+    "SELECT ? UNION ALL SELECT NULL UNION ALL SELECT 1.5",
+    "SELECT NULL UNION ALL SELECT ? UNION ALL SELECT 1.5",
+    "SELECT 1.5 UNION ALL SELECT ? UNION ALL SELECT NULL",
+    f"SELECT ? UNION ALL SELECT NULL UNION ALL SELECT c_int {ROW}",
+    f"SELECT NULL UNION ALL SELECT ? UNION ALL SELECT c_decimal {ROW}",
+    f"SELECT ? UNION ALL SELECT NULL UNION ALL SELECT c_double {ROW}",
 ]
 
 # Statements whose markers are bound with values of their own.

@@ -6,6 +6,7 @@
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToIntervalFunctor.h"
 #include "Support/TypedDataWrapper/Conversions/QrvSqlToCConverter.h"
 
+#include <cstring>
 #include <string>
 
 namespace sql_char_to_interval_test
@@ -67,7 +68,14 @@ TEST_F(TextToIntervalTest, DaysHoursAndMinutes)
         { "5", SQL_C_INTERVAL_DAY, 2, 0, NOTHING, 0, { 5, 0, 0, 0, 0 } },
         { "-5", SQL_C_INTERVAL_DAY, 2, 0, NOTHING, 1, { 5, 0, 0, 0, 0 } },
         { "1 12", SQL_C_INTERVAL_DAY, 2, 0, FractionCut(1), 0, { 1, 0, 0, 0, 0 } },
-        { "1 24", SQL_C_INTERVAL_DAY, 2, 0, NOTHING, 0, { 2, 0, 0, 0, 0 } },
+        // A field after the leading one past its range is no interval text,
+        // not carried into the field before; the leading field may be any
+        // size its precision allows.
+        { "1 24", SQL_C_INTERVAL_DAY, 2, 0, INVALID_CHAR, 0, { 0, 0, 0, 0, 0 } },
+        { "1 23", SQL_C_INTERVAL_DAY_TO_HOUR, 2, 0, NOTHING, 0, { 1, 23, 0, 0, 0 } },
+        { "1:60", SQL_C_INTERVAL_HOUR_TO_MINUTE, 2, 0, INVALID_CHAR, 0, { 0, 0, 0, 0, 0 } },
+        { "0:60", SQL_C_INTERVAL_MINUTE_TO_SECOND, 2, 0, INVALID_CHAR, 0, { 0, 0, 0, 0, 0 } },
+        { "26:00", SQL_C_INTERVAL_DAY_TO_HOUR, 2, 0, NOTHING, 0, { 1, 2, 0, 0, 0 } },
         { "1234567890", SQL_C_INTERVAL_DAY, 9, 0, FieldOverflow(0), 0, { 0, 0, 0, 0, 0 } },
         { "0000000005", SQL_C_INTERVAL_DAY, 9, 0, FieldOverflow(0), 0, { 0, 0, 0, 0, 0 } },
         { "INTERVAL '1234567890' DAY", SQL_C_INTERVAL_DAY, 9, 0, INVALID_CHAR, 0, { 0, 0, 0, 0, 0 } },
@@ -82,7 +90,7 @@ TEST_F(TextToIntervalTest, DaysHoursAndMinutes)
         { "INTERVAL '3' HOUR", SQL_C_INTERVAL_DAY, 2, 0, INVALID_CHAR, 0, { 0, 0, 0, 0, 0 } },
         { "{INTERVAL '3' day}", SQL_C_INTERVAL_DAY, 2, 0, NOTHING, 0, { 3, 0, 0, 0, 0 } },
         { "INTERVAL '1 25' DAY TO HOUR", SQL_C_INTERVAL_DAY_TO_HOUR, 2, 0, INVALID_CHAR, 0, { 0, 0, 0, 0, 0 } },
-        { "1 25", SQL_C_INTERVAL_DAY_TO_HOUR, 2, 0, NOTHING, 0, { 2, 1, 0, 0, 0 } },
+        { "1 25", SQL_C_INTERVAL_DAY_TO_HOUR, 2, 0, INVALID_CHAR, 0, { 0, 0, 0, 0, 0 } },
         { "INTERVAL '1' DAY TO HOUR", SQL_C_INTERVAL_DAY_TO_HOUR, 2, 0, INVALID_CHAR, 0, { 0, 0, 0, 0, 0 } },
         { "100", SQL_C_INTERVAL_HOUR, 2, 0, FieldOverflow(0), 0, { 0, 0, 0, 0, 0 } },
         { "1 4", SQL_C_INTERVAL_HOUR, 2, 0, NOTHING, 0, { 0, 28, 0, 0, 0 } },
@@ -171,13 +179,19 @@ TEST(IntervalTextHelpersTest, DaySecondValuesAndPrecisionChecks)
 {
     AutoPtr<IntervalParser> parser;
     TDWDaySecondInterval interval;
-    EXPECT_EQ(INTERVAL_OK, IntervalTextConversion::ConvertCharToDaySecondInterval("1 25:00:61.25", 13, 3, interval,
+    EXPECT_EQ(INTERVAL_OK, IntervalTextConversion::ConvertCharToDaySecondInterval("1 23:00:59.25", 13, 3, interval,
                                                                                   parser));
-    EXPECT_EQ(2u, interval.Day);
-    EXPECT_EQ(1u, interval.Hour);
-    EXPECT_EQ(1u, interval.Minute);
-    EXPECT_EQ(1u, interval.Second);
+    EXPECT_EQ(1u, interval.Day);
+    EXPECT_EQ(23u, interval.Hour);
+    EXPECT_EQ(0u, interval.Minute);
+    EXPECT_EQ(59u, interval.Second);
     EXPECT_EQ(250u, interval.Fraction);
+    for (const char* beyond : { "1 25:00:00", "1 0:61:00", "1 0:0:61.25" })
+    {
+        EXPECT_EQ(INTERVAL_MALFORMED, IntervalTextConversion::ConvertCharToDaySecondInterval(
+                                          beyond, static_cast<quarn_int32>(std::strlen(beyond)), 3, interval, parser))
+            << beyond;
+    }
     EXPECT_TRUE(parser.IsNull());
     const char literal[] = "INTERVAL -'100 1:2:3' DAY(2) TO SECOND";
     EXPECT_EQ(INTERVAL_LEADING_TOO_LONG_NEGATIVE,

@@ -46,6 +46,20 @@ namespace SQLEngine
         /// EveryColumnItem.
         static bool IsDecidingMarker(AENode* in_item);
 
+        /// Whether the item is a marker (IsDecidingMarker) or a NULL that
+        /// takes any type (AEParameter::IsTypelessNull): with a marker among
+        /// them, such items make a column the markers decide, since a NULL
+        /// gives a marker no type.  A test for EveryColumnItem.
+        static bool IsMarkerOrTypelessNull(AENode* in_item);
+
+        /// Whether no marker alone decides the item (the negation of
+        /// IsDecidingMarker), as a test for EveryColumnItem.
+        static bool HasNoDecidingMarker(AENode* in_item);
+
+        /// Whether the item is the NULL keyword (renamed or not, as
+        /// AEParameter::DecidingValue finds it), as a test for EveryColumnItem.
+        static bool IsNullKeyword(AENode* in_item);
+
         /// Works out the result columns again, after the type of an input's
         /// column changed (a marker there took the other input's type).
         void RecomputeColumns();
@@ -69,11 +83,15 @@ namespace SQLEngine
     private:
         /// What m_columnItems holds of a column: every item is a NULL that
         /// takes any type (AEParameter::IsTypelessNull), or a marker alone
-        /// (IsDecidingMarker).
+        /// (IsDecidingMarker), either of those (IsMarkerOrTypelessNull), no
+        /// marker (HasNoDecidingMarker), the NULL keyword (IsNullKeyword).
         enum ColumnItems : quarn_uint8
         {
             ITEMS_TYPELESS_NULL = 1,
-            ITEMS_DECIDING_MARKER = 2
+            ITEMS_DECIDING_MARKER = 2,
+            ITEMS_MARKER_OR_NULL = 4,
+            ITEMS_NO_MARKER = 8,
+            ITEMS_NULL_KEYWORD = 16
         };
 
         /// The bit of m_columnItems that answers in_test, or 0.

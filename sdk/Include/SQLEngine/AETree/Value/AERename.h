@@ -25,6 +25,10 @@ namespace SQLEngine
         /// The operand's description under the alias.
         DSI::DSIColumnMetadata* GetColumnMetadata() override;
 
+        /// The operand's: an alias names the result, not the column read.
+        quarn_wstring GetBaseColumnName() override;
+        quarn_wstring GetBaseTableName() override;
+
         /// Gives the node its alias as name and label; empty is refused.
         void SetName(const quarn_wstring& in_name);
 
@@ -33,6 +37,10 @@ namespace SQLEngine
 
     private:
         AERename(const AERename& in_other) = default;
+
+        /// The operand as it is (signs included); the invalid-operation
+        /// error of in_operation while the place is empty.
+        AEValueExpr* Operand(const char* in_operation) const;
     };
 }
 }

@@ -50,6 +50,8 @@ namespace SQLEngine
         quarn_unsigned_native GetColumnSize() override;
         quarn_int32 GetSearchable() override;
         void GetLabel(quarn_wstring& out_label) override;
+        /// Empty, whatever the description holds: an expression has no base
+        /// column or table; columns, proxies and aliases override these.
         quarn_wstring GetBaseColumnName() override;
         void GetName(quarn_wstring& out_name) override;
         quarn_wstring GetBaseTableName() override;

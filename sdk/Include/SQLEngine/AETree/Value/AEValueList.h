@@ -31,12 +31,13 @@ namespace SQLEngine
         /// True when an element is, or contains, a dynamic parameter.
         bool ContainsFlaggedValue();
 
-        /// The first element other than in_except that is neither a marker
-        /// nor a negated one, or null. The two first such elements are kept
-        /// while the list is unchanged, so that typing every marker of a long
-        /// list by its neighbours costs the list's length once, not once per
-        /// marker.
-        AENode* FirstElementOtherThanParameter(const AENode* in_except);
+        /// The first element other than in_except that has a type of its
+        /// own, or null: neither a marker (negated or not) nor the NULL
+        /// keyword, which take the type of what they meet and give a marker
+        /// none. The two first such elements are kept while the list is
+        /// unchanged, so that typing every marker of a long list by its
+        /// neighbours costs the list's length once, not once per marker.
+        AENode* FirstTypedElement(const AENode* in_except);
 
     private:
         static constexpr quarn_uint32 NO_ELEMENT = 0xFFFFFFFF;

@@ -255,6 +255,17 @@ namespace
         return MetaHookSize(in_metadata->GetColumnSize(in_metadata->GetLengthOrIntervalPrecision()));
     }
 
+    /// Copies a column's base names into a description; set even when
+    /// empty, so that the description does not fall back to its own name
+    /// (an alias or a generated name is no base column).
+    void MetaTakeBaseNames(DSI::IColumn* in_column, DSI::DSIColumnMetadata& io_description)
+    {
+        const quarn_wstring column = in_column->GetBaseColumnName();
+        const quarn_wstring table = in_column->GetBaseTableName();
+        io_description.m_baseColumnName = column.IsNull() ? quarn_wstring(u"") : column;
+        io_description.m_baseTableName = table.IsNull() ? quarn_wstring(u"") : table;
+    }
+
     /// A result column describing a column as the operation presents it:
     /// its type and description copied, under the names it answers to.
     Support::AutoPtr<DSI::DSIColumn> MetaSnapshotColumn(DSI::IColumn* in_column)
@@ -270,6 +281,7 @@ namespace
         in_column->GetTableName(description->m_tableName);
         in_column->GetCatalogName(description->m_catalogName);
         in_column->GetSchemaName(description->m_schemaName);
+        MetaTakeBaseNames(in_column, *description);
         description->m_unnamed = in_column->IsUnnamed();
         return Support::AutoPtr<DSI::DSIColumn>(new DSI::DSIResultSetColumn(std::move(type), std::move(description)));
     }
@@ -927,7 +939,9 @@ namespace
             {
                 type = CoerceTypeMetadataSetOp(leftType, rightType, in_code);
             }
+            // Named and based as its first operand's column.
             Support::AutoPtr<DSI::DSIColumnMetadata> description(left->GetColumnMetadata()->Clone());
+            MetaTakeBaseNames(left, *description);
             description->m_columnLength = MetaOwnColumnSize(type.Get());
             CoerceNullabilityAndSearchability(operatorId, type->GetSqlType(), !type->IsUnsigned(), left->GetColumnMetadata(),
                                               right->GetColumnMetadata(), description.Get());

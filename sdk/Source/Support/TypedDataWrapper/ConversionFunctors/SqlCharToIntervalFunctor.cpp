@@ -393,6 +393,13 @@ namespace Support
             {
                 return INTERVAL_MALFORMED;
             }
+            // A later field within its range: '1 24' is no interval text,
+            // neither carried into two days nor read as a day and 24 hours.
+            static constexpr quarn_uint32 limits[4] = { 0, 24, 60, 60 };
+            if (!isLeading && (value >= limits[field]))
+            {
+                return INTERVAL_MALFORMED;
+            }
             *targets[field] = value;
             io_fields.m_fields |= (1u << field);
             isLeading = false;

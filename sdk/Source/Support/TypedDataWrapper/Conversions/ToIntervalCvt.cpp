@@ -306,6 +306,17 @@ namespace Support
                 }
                 ++count;
             }
+            // A field after the leading one within its range (hours below
+            // 24, minutes and seconds below 60), as '1-12' is no year-month
+            // text: '1 24' is no day and 24 hours, nor carried into 2 days.
+            const quarn_uint64 limits[] = { 0, 24, 60, 60 };
+            for (int later = static_cast<int>(shape) + 1; later < 4; ++later)
+            {
+                if (*order[later] >= limits[later])
+                {
+                    return ConversionResult::MAKE_INVALID_CHAR_VAL_FOR_CAST_COPY();
+                }
+            }
             out_fields.bare = (Shape::DAY == shape) && (1 == count);
             out_fields.hourMinute = (Shape::HOUR == shape) && (2 == count) && !endsOnSeparator;
             return nullptr;

@@ -52,12 +52,15 @@ namespace SQLEngine
             std::vector<AENode*> m_between;
         };
 
-        /// Whether column in_column of the input is decided by a marker alone
-        /// (renamed or not, under MAX or MIN, or as a scalar sub-query) in
-        /// every select list that makes it, which a marker in the select list
-        /// is when the input is itself a set operation: then the markers go
-        /// to io_markers and the set operations, inner ones first, to
-        /// io_setOperations.
+        /// Whether column in_column of the input is decided by markers alone
+        /// (renamed or not, under MAX or MIN, or as a scalar sub-query): a
+        /// marker or the NULL keyword, which gives a marker no type, in every
+        /// select list that makes it, and a marker in one at least, which a
+        /// marker in the select list is when the input is itself a set
+        /// operation: then the markers go to io_markers and the set
+        /// operations, inner ones first, to io_setOperations. So the arms'
+        /// order does not decide: ? UNION ALL NULL UNION ALL 1.5 is typed as
+        /// 1.5 UNION ALL ? UNION ALL NULL is.
         bool CollectMarkerColumn(AERelationalExpr* in_input, quarn_uint16 in_column, std::vector<MarkerColumn>& io_markers,
                                  std::vector<AESetOperationExpr*>& io_setOperations)
         {
@@ -66,14 +69,43 @@ namespace SQLEngine
                 found.m_marker = AEParameter::DecidingMarker(in_item, &found.m_between);
                 if (nullptr == found.m_marker)
                 {
-                    return false;
+                    return AEParameter::IsTypelessNull(in_item);
                 }
                 io_markers.push_back(std::move(found));
                 return true;
             };
+            const size_t before = io_markers.size();
             return AESetOperationExpr::EveryColumnItem(
-                in_input, in_column, collect,
-                [&io_setOperations](AESetOperationExpr* in_union) { io_setOperations.push_back(in_union); });
+                       in_input, in_column, collect,
+                       [&io_setOperations](AESetOperationExpr* in_union) { io_setOperations.push_back(in_union); }) &&
+                   (io_markers.size() > before);
+        }
+
+        /// Whether CollectMarkerColumn finds the column decided by markers,
+        /// asked of what each UNION keeps (AESetOperationExpr::EveryColumnItem)
+        /// instead of a walk of its select lists: markers and typeless NULLs,
+        /// and not one item without a marker.
+        bool IsMarkerColumn(AERelationalExpr* in_input, quarn_uint16 in_column)
+        {
+            return AESetOperationExpr::EveryColumnItem(in_input, in_column, &AESetOperationExpr::IsMarkerOrTypelessNull) &&
+                   !AESetOperationExpr::EveryColumnItem(in_input, in_column, &AESetOperationExpr::HasNoDecidingMarker);
+        }
+
+        /// Whether the column is made of literals that widen a marker beside
+        /// them, the NULL keyword apart, one literal at least.
+        bool IsLiteralColumn(AERelationalExpr* in_input, quarn_uint16 in_column)
+        {
+            bool anyLiteral = false;
+            return AESetOperationExpr::EveryColumnItem(in_input, in_column,
+                                                       [&anyLiteral](AENode* in_item) {
+                                                           if (AEParameter::IsWideningLiteral(in_item))
+                                                           {
+                                                               anyLiteral = true;
+                                                               return true;
+                                                           }
+                                                           return AEParameter::IsTypelessNull(in_item);
+                                                       }) &&
+                   anyLiteral;
         }
 
         /// A marker alone in a select list (or under MAX, MIN or a scalar
@@ -88,11 +120,10 @@ namespace SQLEngine
             {
                 // Asked first of each side as a whole (a UNION answers from
                 // what it keeps), the markers then gathered from the one
-                // side that is all markers: a chain of markers alone costs
-                // each level a step, not a walk of the chain below it.
-                const bool leftIsMarker = AESetOperationExpr::EveryColumnItem(in_left, i, &AESetOperationExpr::IsDecidingMarker);
-                const bool rightIsMarker =
-                    AESetOperationExpr::EveryColumnItem(in_right, i, &AESetOperationExpr::IsDecidingMarker);
+                // side they decide: a chain of markers alone costs each
+                // level a step, not a walk of the chain below it.
+                const bool leftIsMarker = IsMarkerColumn(in_left, i);
+                const bool rightIsMarker = IsMarkerColumn(in_right, i);
                 if (leftIsMarker == rightIsMarker)
                 {
                     continue;
@@ -108,7 +139,7 @@ namespace SQLEngine
                 const Support::SqlTypeMetadata* type = counterpart->GetColumn(i)->GetMetadata();
                 // Beside literals only, the marker takes the widest type of
                 // their kind, as beside a literal in an expression.
-                const bool besideLiteral = AESetOperationExpr::EveryColumnItem(counterpart, i, &AEParameter::IsWideningLiteral);
+                const bool besideLiteral = IsLiteralColumn(counterpart, i);
                 for (const MarkerColumn& column : markers)
                 {
                     column.m_marker->TakeTypeOfCounterpart(type, column.m_between, besideLiteral, true);

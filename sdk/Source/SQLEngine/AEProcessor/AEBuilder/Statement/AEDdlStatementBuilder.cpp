@@ -432,6 +432,12 @@ namespace SQLEngine
         }
         PSParseNode* kind = in_constraint->GetChild(0);
         PSParseNode* list = in_constraint->GetChild(1);
+        if ((PS_DT_FLAG != kind->GetDataType()) ||
+            ((PS_FLAG_PRIMARY_KEY != kind->GetFlagValue()) && (PS_FLAG_UNIQUE != kind->GetFlagValue())))
+        {
+            QR_THROW_INVALID_PARSE_TREE();
+        }
+        const bool isPrimaryKey = (PS_FLAG_PRIMARY_KEY == kind->GetFlagValue());
         const bool quotedCase = DdlCaseSensitive(DdlContext(GetDataEngine()), true);
         const quarn_uint16 count = in_columns->GetColumnCount();
 
@@ -450,21 +456,25 @@ namespace SQLEngine
             }
             if (listedAlready[position])
             {
-                DdlThrow(QR_ERR_DUPLICATED_COL_NAME, ColumnNameOf(in_columns->GetColumn(position)));
+                // The message names the list the column is repeated in.
+                QR_THROW(QRSqlErrorException(QR_ERR_DUPLICATED_COL_NAME,
+                                             Support::LocalizableStringVecBuilder(2)
+                                                 .AddParameter(ColumnNameOf(in_columns->GetColumn(position)))
+                                                 .AddParameter(quarn_wstring(isPrimaryKey ? u"the PRIMARY KEY" : u"the UNIQUE constraint"))
+                                                 .GetParameters()));
             }
             listedAlready[position] = true;
             indexes.push_back(position);
         }
-        if (indexes.empty() || (PS_DT_FLAG != kind->GetDataType()))
+        if (indexes.empty())
         {
             QR_THROW_INVALID_PARSE_TREE();
         }
-        switch (kind->GetFlagValue())
+        if (isPrimaryKey)
         {
-            case PS_FLAG_UNIQUE: return Support::MakeAutoPtr<UniqueConstraint>(std::move(indexes));
-            case PS_FLAG_PRIMARY_KEY: return Support::MakeAutoPtr<PrimaryKeyConstraint>(std::move(indexes));
-            default: QR_THROW_INVALID_PARSE_TREE();
+            return Support::MakeAutoPtr<PrimaryKeyConstraint>(std::move(indexes));
         }
+        return Support::MakeAutoPtr<UniqueConstraint>(std::move(indexes));
     }
 
     void AEDdlStatementBuilder::BuildCreateTableAsSelect(PSNonTerminalParseNode& in_node)

@@ -126,6 +126,19 @@ namespace SQLEngine
 
     bool AESetOperationExpr::IsDecidingMarker(AENode* in_item) { return nullptr != AEParameter::DecidingMarker(in_item); }
 
+    bool AESetOperationExpr::IsMarkerOrTypelessNull(AENode* in_item)
+    {
+        return IsDecidingMarker(in_item) || AEParameter::IsTypelessNull(in_item);
+    }
+
+    bool AESetOperationExpr::HasNoDecidingMarker(AENode* in_item) { return !IsDecidingMarker(in_item); }
+
+    bool AESetOperationExpr::IsNullKeyword(AENode* in_item)
+    {
+        AENode* value = AEParameter::DecidingValue(in_item, nullptr);
+        return (nullptr != value) && (AE_NT_VX_NULL == value->GetNodeType());
+    }
+
     quarn_uint8 AESetOperationExpr::KeptAnswerOf(const std::function<bool(AENode*)>& in_test)
     {
         using Test = bool (*)(AENode*);
@@ -134,11 +147,19 @@ namespace SQLEngine
         {
             return 0;
         }
-        if (&AEParameter::IsTypelessNull == *test)
+        const std::pair<Test, quarn_uint8> kept[] = {{&AEParameter::IsTypelessNull, ITEMS_TYPELESS_NULL},
+                                                     {&IsDecidingMarker, ITEMS_DECIDING_MARKER},
+                                                     {&IsMarkerOrTypelessNull, ITEMS_MARKER_OR_NULL},
+                                                     {&HasNoDecidingMarker, ITEMS_NO_MARKER},
+                                                     {&IsNullKeyword, ITEMS_NULL_KEYWORD}};
+        for (const auto& [keptTest, bit] : kept)
         {
-            return ITEMS_TYPELESS_NULL;
+            if (keptTest == *test)
+            {
+                return bit;
+            }
         }
-        return (&IsDecidingMarker == *test) ? ITEMS_DECIDING_MARKER : 0;
+        return 0;
     }
 
     void AESetOperationExpr::RecomputeColumns() { InitializeMetadata(m_code, m_error); }
@@ -151,11 +172,11 @@ namespace SQLEngine
         m_error = in_error;
         AERelationalExpr* left = GetLeftOperand();
         AERelationalExpr* right = GetRightOperand();
+        // A NULL beside a value takes the value's type, as it does in
+        // COALESCE or CASE: SELECT 1 UNION ALL SELECT NULL is an integer.
+        std::vector<quarn_uint8> nullSides(left->GetColumnCount(), 0);
         try
         {
-            // A NULL beside a value takes the value's type, as it does in
-            // COALESCE or CASE: SELECT 1 UNION ALL SELECT NULL is an integer.
-            std::vector<quarn_uint8> nullSides(left->GetColumnCount(), 0);
             bool anyNull = false;
             // Worked out afresh over the inputs' own answers, which their
             // own InitializeMetadata (inner set operations first) keeps.
@@ -167,13 +188,37 @@ namespace SQLEngine
                 // to NULL, in every select list that makes the column.
                 const bool leftNull = EveryColumnItem(left, i, &AEParameter::IsTypelessNull);
                 const bool rightNull = EveryColumnItem(right, i, &AEParameter::IsTypelessNull);
-                const bool markers = EveryColumnItem(right, i, &IsDecidingMarker) && EveryColumnItem(left, i, &IsDecidingMarker);
-                columnItems.push_back(static_cast<quarn_uint8>(((leftNull && rightNull) ? ITEMS_TYPELESS_NULL : 0) |
-                                                               (markers ? ITEMS_DECIDING_MARKER : 0)));
+                quarn_uint8 items = (leftNull && rightNull) ? ITEMS_TYPELESS_NULL : 0;
+                for (const auto& [test, bit] : {std::pair<bool (*)(AENode*), quarn_uint8>{&IsDecidingMarker, ITEMS_DECIDING_MARKER},
+                                                {&IsMarkerOrTypelessNull, ITEMS_MARKER_OR_NULL},
+                                                {&HasNoDecidingMarker, ITEMS_NO_MARKER},
+                                                {&IsNullKeyword, ITEMS_NULL_KEYWORD}})
+                {
+                    if (EveryColumnItem(right, i, test) && EveryColumnItem(left, i, test))
+                    {
+                        items |= bit;
+                    }
+                }
+                columnItems.push_back(items);
                 if (leftNull != rightNull)
                 {
                     nullSides[i] = leftNull ? AEMetadataUtils::SET_SIDE_LEFT_NULL : AEMetadataUtils::SET_SIDE_RIGHT_NULL;
                     anyNull = true;
+                }
+                else if (leftNull)
+                {
+                    // NULL on both sides: the keyword takes the type of a
+                    // marker bound to NULL, which keeps the type it was
+                    // described with (a marker beside NULL and 1.5 in a
+                    // chain is a decimal).
+                    // (every item here is a typeless NULL: the keyword, or
+                    // a marker bound to NULL)
+                    const bool rightKeyword = EveryColumnItem(right, i, &IsNullKeyword);
+                    if (rightKeyword != EveryColumnItem(left, i, &IsNullKeyword))
+                    {
+                        nullSides[i] = rightKeyword ? AEMetadataUtils::SET_SIDE_RIGHT_NULL : AEMetadataUtils::SET_SIDE_LEFT_NULL;
+                        anyNull = true;
+                    }
                 }
             }
             m_columnItems = std::move(columnItems);
@@ -187,13 +232,14 @@ namespace SQLEngine
                 throw;
             }
             // Report the set operation's own error with the first pair that
-            // neither the handler nor the engine's table can combine.
+            // neither the handler nor the engine's table can combine; a NULL
+            // side takes the other's type, so its pair combines.
             const quarn_uint16 count = left->GetColumnCount();
             for (quarn_uint16 i = 0; i < count; ++i)
             {
                 DSI::IColumn* leftColumn = left->GetColumn(i);
                 DSI::IColumn* rightColumn = right->GetColumn(i);
-                if (!HandlerType(m_coercionHandler, in_code, leftColumn, rightColumn).IsNull())
+                if ((0 != nullSides[i]) || !HandlerType(m_coercionHandler, in_code, leftColumn, rightColumn).IsNull())
                 {
                     continue;
                 }

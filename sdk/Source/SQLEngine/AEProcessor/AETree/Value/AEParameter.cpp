@@ -839,7 +839,7 @@ namespace
                                                                    (AE_NT_RX_SELECT == ownerType));
         if (!isSelectOrGroupingList)
         {
-            AENode* element = in_list->GetAsValueList()->FirstElementOtherThanParameter(in_previousNode);
+            AENode* element = in_list->GetAsValueList()->FirstTypedElement(in_previousNode);
             if (nullptr != element)
             {
                 return NeighbourType(element);

@@ -32,6 +32,22 @@ namespace SQLEngine
         m_colMetadata->m_unnamed = false;
     }
 
+    // The operand itself, not the column below its signs: a negated column
+    // is computed and has no base column.
+    quarn_wstring AERename::GetBaseColumnName() { return Operand("GetBaseColumnName")->GetBaseColumnName(); }
+
+    quarn_wstring AERename::GetBaseTableName() { return Operand("GetBaseTableName")->GetBaseTableName(); }
+
+    AEValueExpr* AERename::Operand(const char* in_operation) const
+    {
+        AEValueExpr* operand = GetOperand();
+        if (nullptr == operand)
+        {
+            QR_THROW_INVALID_OPERATION(in_operation);
+        }
+        return operand;
+    }
+
     DSI::DSIColumnMetadata* AERename::GetColumnMetadata()
     {
         DSI::DSIColumnMetadata* operand = GetPresentOperand("GetColumnMetadata")->GetColumnMetadata();

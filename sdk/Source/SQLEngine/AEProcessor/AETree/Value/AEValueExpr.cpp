@@ -58,17 +58,17 @@ namespace SQLEngine
 
     void AEValueExpr::GetLabel(quarn_wstring& out_label) { out_label = m_colMetadata->m_label; }
 
-    quarn_wstring AEValueExpr::GetBaseColumnName()
-    {
-        return m_colMetadata->m_baseColumnName.IsNull() ? m_colMetadata->m_name : m_colMetadata->m_baseColumnName;
-    }
+    // An expression computes its value: it has no base column or table,
+    // whatever name it goes by or description it copied from an operand
+    // (a CASE or an aggregate copies its operand's, base names included;
+    // an application writing its own UPDATE from these names would name an
+    // alias, a generated name or a column it cannot set). Columns, proxies
+    // and aliases answer for what they stand for.
+    quarn_wstring AEValueExpr::GetBaseColumnName() { return quarn_wstring(u""); }
 
     void AEValueExpr::GetName(quarn_wstring& out_name) { out_name = m_colMetadata->m_name; }
 
-    quarn_wstring AEValueExpr::GetBaseTableName()
-    {
-        return m_colMetadata->m_baseTableName.IsNull() ? m_colMetadata->m_tableName : m_colMetadata->m_baseTableName;
-    }
+    quarn_wstring AEValueExpr::GetBaseTableName() { return quarn_wstring(u""); }
 
     void AEValueExpr::GetTableName(quarn_wstring& out_name) { out_name = m_colMetadata->m_tableName; }
     void AEValueExpr::GetCatalogName(quarn_wstring& out_name) { out_name = m_colMetadata->m_catalogName; }

@@ -45,7 +45,7 @@ namespace SQLEngine
         return false;
     }
 
-    AENode* AEValueList::FirstElementOtherThanParameter(const AENode* in_except)
+    AENode* AEValueList::FirstTypedElement(const AENode* in_except)
     {
         if (!m_isScanned || (m_scannedAt != GetChangeCount()))
         {
@@ -53,7 +53,8 @@ namespace SQLEngine
             m_secondOther = NO_ELEMENT;
             for (quarn_uint32 i = 0; (i < GetChildCount()) && (NO_ELEMENT == m_secondOther); ++i)
             {
-                if (!AEUtils::IsParameterOrNegatedParameter(GetChild(i)))
+                AENode* element = GetChild(i);
+                if (!AEUtils::IsParameterOrNegatedParameter(element) && (AE_NT_VX_NULL != element->GetNodeType()))
                 {
                     ((NO_ELEMENT == m_firstOther) ? m_firstOther : m_secondOther) = i;
                 }
