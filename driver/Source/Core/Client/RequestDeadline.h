@@ -46,7 +46,19 @@ namespace ZizedovirIROZ
             return out;
         }
 
+        /// A connect's one deadline, in_seconds from now (none for 0): its
+        /// time-outs name the login time-out.
+        static RequestDeadline ForLogin(quarn_uint32 in_seconds)
+        {
+            RequestDeadline out = FromNow(in_seconds);
+            out.m_login = true;
+            return out;
+        }
+
         bool IsSet() const { return 0 != m_seconds; }
+
+        /// The bound a time-out at the deadline names.
+        const char* BoundName() const { return m_login ? "login time-out" : "query timeout"; }
 
         /// The moment a request sent now must end by; none without a limit.
         std::optional<Clock::time_point> GetAt() const
@@ -93,6 +105,7 @@ namespace ZizedovirIROZ
         const DSI::IStatement* m_statement = nullptr;
         quarn_uint32 m_seconds = 0;
         std::optional<Clock::time_point> m_fixed;
+        bool m_login = false;
     };
 }
 }
