@@ -79,6 +79,8 @@ namespace ZizedovirIROZ
 
         /// Milliseconds left for a request sent now, 1 at least while there is
         /// a limit (a request sent once it passed ends at once); 0 for none.
+        /// Rounded up: a request's time-out never comes before the deadline,
+        /// so that a time-out at it is the deadline's (HasPassed).
         quarn_uint64 LeftMs() const
         {
             const std::optional<Clock::time_point> at = GetAt();
@@ -86,7 +88,7 @@ namespace ZizedovirIROZ
             {
                 return 0;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*at - Clock::now()).count();
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*at - Clock::now()).count();
             return static_cast<quarn_uint64>(std::max<decltype(left)>(1, left));
         }
 
