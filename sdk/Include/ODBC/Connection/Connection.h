@@ -49,6 +49,11 @@ namespace ODBC
 
         Support::ILogger* GetLog() override;
 
+    protected:
+        DiagManager& GetOwnDiagnostics() override { return m_diagManager; }
+
+    public:
+
         /// The start event of a function on this connection.
         void RaiseStartEvent(EventHandlerHelper& io_events);
 

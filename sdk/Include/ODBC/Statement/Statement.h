@@ -75,6 +75,11 @@ namespace ODBC
         DiagManager& GetDiagManager() { return m_diagManager; }
         StatementAttributes& GetAttributes() { return *m_attributes; }
         Support::ILogger* GetLog() override;
+
+    protected:
+        DiagManager& GetOwnDiagnostics() override { return m_diagManager; }
+
+    public:
         Support::CriticalSection& GetLock() { return m_statementLock; }
         StatementState& GetCurrentState() { return *m_state; }
         /// The columns of the current result (or of the prepared statement).

@@ -827,6 +827,11 @@ SQLRETURN CInterface::DoSQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_ha
                 {
                     // A call still runs on the statement (or its descriptors), perhaps on a worker:
                     // freeing it now would pull the statement from under it.
+                    CriticalSectionLock lock(statement.GetContainerLock());
+                    if (statement.HasInstalledTask())
+                    {
+                        return statement.RefuseUnderTask();
+                    }
                     return RefuseFreeInUse(statement.GetDiagManager());
                 }
                 // The rest of the free runs on the connection: counted there, so that
@@ -935,7 +940,7 @@ SQLRETURN CInterface::SQLFreeStmt(SQLHSTMT in_statement, SQLUSMALLINT in_option)
             CriticalSectionLock lock(statement->GetContainerLock());
             if (nullptr != statement->GetTask())
             {
-                return SQL_ERROR;
+                return statement->RefuseUnderTask();
             }
         }
         events.StartStatementFunction(statement->GetDSIStatement());

@@ -16,7 +16,6 @@
 #include <ctime>
 #include <string>
 
-#include <dlfcn.h>
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
@@ -24,20 +23,11 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "DriverApi.h"
+
 namespace
 {
     constexpr int NO_NODE = 77;
-
-    struct Api
-    {
-        decltype(&::SQLAllocHandle) m_allocHandle = nullptr;
-        decltype(&::SQLSetEnvAttr) m_setEnvAttr = nullptr;
-        decltype(&::SQLDriverConnect) m_driverConnect = nullptr;
-        decltype(&::SQLExecDirect) m_execDirect = nullptr;
-        decltype(&::SQLFetch) m_fetch = nullptr;
-        decltype(&::SQLFreeHandle) m_freeHandle = nullptr;
-        decltype(&::SQLDisconnect) m_disconnect = nullptr;
-    };
 
     [[noreturn]] void Fail(int in_status, const std::string& in_what)
     {
@@ -46,47 +36,27 @@ namespace
         ::_exit(in_status);
     }
 
+    QuarnTest::DriverApi Load(const char* in_path)
+    {
 #ifdef QUARN_MANAGER_LINKED_IN
-    Api Load(const char*)
-    {
-        return Api{&::SQLAllocHandle, &::SQLSetEnvAttr, &::SQLDriverConnect, &::SQLExecDirect,
-                   &::SQLFetch,       &::SQLFreeHandle, &::SQLDisconnect};
-    }
+        static_cast<void>(in_path);
+        return QuarnTest::DriverManagerApi();
 #else
-    template <typename T>
-    void Resolve(void* in_library, const char* in_name, T& out_function)
-    {
-        out_function = reinterpret_cast<T>(::dlsym(in_library, in_name));
-        if (nullptr == out_function)
+        QuarnTest::DriverApi api;
+        const std::string missing = QuarnTest::LoadDriverApi(in_path, api);
+        if (!missing.empty())
         {
-            Fail(11, std::string("the driver manager has no ") + in_name);
+            Fail(10, "the driver manager did not load, or lacks " + missing);
         }
-    }
-
-    Api Load(const char* in_path)
-    {
-        void* library = ::dlopen(in_path, RTLD_NOW | RTLD_LOCAL);
-        if (nullptr == library)
-        {
-            Fail(10, std::string("the driver manager did not load: ") + ::dlerror());
-        }
-        Api api;
-        Resolve(library, "SQLAllocHandle", api.m_allocHandle);
-        Resolve(library, "SQLSetEnvAttr", api.m_setEnvAttr);
-        Resolve(library, "SQLDriverConnect", api.m_driverConnect);
-        Resolve(library, "SQLExecDirect", api.m_execDirect);
-        Resolve(library, "SQLFetch", api.m_fetch);
-        Resolve(library, "SQLFreeHandle", api.m_freeHandle);
-        Resolve(library, "SQLDisconnect", api.m_disconnect);
         return api;
-    }
 #endif
+    }
 
     SQLCHAR g_query[] = "SELECT release_version FROM system.local";
 
     struct Run
     {
-        const Api* m_api = nullptr;
+        const QuarnTest::DriverApi* m_api = nullptr;
         SQLHANDLE m_stmt = SQL_NULL_HANDLE;
         std::atomic<bool> m_cancelSent{false};
         std::atomic<bool> m_returned{false};
@@ -123,14 +93,14 @@ int main(int in_count, char** in_arguments)
     {
         Fail(2, "usage: manager-cancel <driver manager library> <data source>");
     }
-    const Api api = Load(in_arguments[1]);
+    const QuarnTest::DriverApi api = Load(in_arguments[1]);
     SQLHANDLE env = SQL_NULL_HANDLE;
     SQLHANDLE dbc = SQL_NULL_HANDLE;
-    Expect(SQL_SUCCEEDED(api.m_allocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)), 12, "no environment");
+    Expect(SQL_SUCCEEDED(api.m_alloc(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)), 12, "no environment");
     api.m_setEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    Expect(SQL_SUCCEEDED(api.m_allocHandle(SQL_HANDLE_DBC, env, &dbc)), 13, "no connection handle");
+    Expect(SQL_SUCCEEDED(api.m_alloc(SQL_HANDLE_DBC, env, &dbc)), 13, "no connection handle");
     std::string text = std::string("DSN=") + in_arguments[2];
-    if (!SQL_SUCCEEDED(api.m_driverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr,
+    if (!SQL_SUCCEEDED(api.m_connect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr,
                                            0, nullptr, SQL_DRIVER_NOPROMPT)))
     {
         return NO_NODE;
@@ -138,7 +108,7 @@ int main(int in_count, char** in_arguments)
 
     Run run;
     run.m_api = &api;
-    Expect(SQL_SUCCEEDED(api.m_allocHandle(SQL_HANDLE_STMT, dbc, &run.m_stmt)), 14, "no statement");
+    Expect(SQL_SUCCEEDED(api.m_alloc(SQL_HANDLE_STMT, dbc, &run.m_stmt)), 14, "no statement");
     pthread_t thread;
     Expect(0 == pthread_create(&thread, nullptr, &Worker, &run), 15, "no thread");
     pthread_cancel(thread);
@@ -156,14 +126,14 @@ int main(int in_count, char** in_arguments)
     // The connection goes on: at Threading=2 this waits on the manager's
     // lock of the connection, which an unwind through its frame left held
     // (the caller's watchdog ends the wait).
-    api.m_freeHandle(SQL_HANDLE_STMT, run.m_stmt);
+    api.m_free(SQL_HANDLE_STMT, run.m_stmt);
     SQLHANDLE stmt = SQL_NULL_HANDLE;
-    Expect(SQL_SUCCEEDED(api.m_allocHandle(SQL_HANDLE_STMT, dbc, &stmt)), 20, "no statement after the cancel");
+    Expect(SQL_SUCCEEDED(api.m_alloc(SQL_HANDLE_STMT, dbc, &stmt)), 20, "no statement after the cancel");
     Expect(SQL_SUCCEEDED(api.m_execDirect(stmt, g_query, SQL_NTS)), 21, "SQLExecDirect failed after the cancel");
     Expect(SQL_SUCCEEDED(api.m_fetch(stmt)), 22, "SQLFetch failed after the cancel");
-    api.m_freeHandle(SQL_HANDLE_STMT, stmt);
+    api.m_free(SQL_HANDLE_STMT, stmt);
     Expect(SQL_SUCCEEDED(api.m_disconnect(dbc)), 23, "SQLDisconnect failed after the cancel");
-    api.m_freeHandle(SQL_HANDLE_DBC, dbc);
-    api.m_freeHandle(SQL_HANDLE_ENV, env);
+    api.m_free(SQL_HANDLE_DBC, dbc);
+    api.m_free(SQL_HANDLE_ENV, env);
     return 0;
 }
