@@ -42,12 +42,19 @@ namespace ConnectBoundTestDetail
     /// on to the node, and keeps every later one open unanswered.  With
     /// in_heldText, the requests (native protocol v4 frames) whose body holds
     /// that text never reach the node: the node answers everything else on
-    /// the same connections, as one that stalls on a single read does.
+    /// the same connections, as one that stalls on a single read does; with
+    /// in_silentAfterHeld too, no request of any connection reaches it from
+    /// then on, the keepalive's among them, as a node whose process stopped
+    /// there.
     class SilentRelay
     {
     public:
-        SilentRelay(int in_passed, int in_nodePort, std::string in_heldText = std::string()) :
-            m_passed(in_passed), m_nodePort(in_nodePort), m_heldText(std::move(in_heldText))
+        SilentRelay(int in_passed, int in_nodePort, std::string in_heldText = std::string(),
+                    bool in_silentAfterHeld = false) :
+            m_passed(in_passed),
+            m_nodePort(in_nodePort),
+            m_heldText(std::move(in_heldText)),
+            m_silentAfterHeld(in_silentAfterHeld)
         {
             m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
             sockaddr_in address{};
@@ -131,7 +138,7 @@ namespace ConnectBoundTestDetail
                     return;
                 }
                 const std::string_view body(io_pending.data() + HEADER, length);
-                if (std::string_view::npos != body.find(m_heldText))
+                if ((m_silentAfterHeld && (0 != m_held.load())) || (std::string_view::npos != body.find(m_heldText)))
                 {
                     m_held.fetch_add(1);
                 }
@@ -222,6 +229,7 @@ namespace ConnectBoundTestDetail
         const int m_passed;
         const int m_nodePort;
         const std::string m_heldText;
+        const bool m_silentAfterHeld;
         std::atomic<int> m_held{0};
         int m_listener = -1;
         int m_port = 0;
@@ -283,6 +291,9 @@ namespace ConnectBoundTestDetail
                std::string(Env("QUARN_TEST_CASSANDRA_HOST", "127.0.0.1")) + ";Port=" + std::to_string(in_port);
     }
 
+    // The driver's read of the keyspace list at connect.
+    const char* const KEYSPACE_LIST = "SELECT keyspace_name FROM system_schema.keyspaces";
+
     // What a connect may take past its bound on a loaded machine.
     constexpr double MARGIN_SECONDS = 10;
     constexpr double DEFAULT_LOGIN_TIMEOUT_SECONDS = 15;
@@ -323,7 +334,7 @@ TEST(ConnectBoundTest, KeyspaceListHeldBackEndsConnectAtLoginTimeout)
         GTEST_SKIP() << "no Cassandra node to connect to at port " << nodePort;
     }
     constexpr SQLULEN LOGIN_TIMEOUT_SECONDS = 2;
-    SilentRelay relay(1000, nodePort, "SELECT keyspace_name FROM system_schema.keyspaces");
+    SilentRelay relay(1000, nodePort, KEYSPACE_LIST);
     ASSERT_NE(0, relay.Port()) << "the relay has no port";
     const Outcome outcome = Connect(TextFor(relay.Port()), LOGIN_TIMEOUT_SECONDS);
     EXPECT_LT(0, relay.Held()) << "the keyspace list was never asked for";
@@ -333,4 +344,28 @@ TEST(ConnectBoundTest, KeyspaceListHeldBackEndsConnectAtLoginTimeout)
         << outcome.m_message;
     EXPECT_LT(outcome.m_seconds, static_cast<double>(LOGIN_TIMEOUT_SECONDS) + 1)
         << "the connect took " << outcome.m_seconds << " s: " << outcome.m_message;
+}
+
+TEST(ConnectBoundTest, NodeSilentFromTheKeyspaceListOnEndsALongerConnectOnceItCountsAsGone)
+{
+    // The node falls silent on every connection as the connect asks for the
+    // keyspace list, under a login time-out longer than the keepalive's
+    // bound: the connect ends when the keepalive gives the node up, some
+    // 20 s after, with 08001 as the guide says, before the login time-out.
+    const int nodePort = std::atoi(Env("QUARN_TEST_CASSANDRA_PORT", "9042"));
+    if (!Connect(TextFor(nodePort), 0).m_connected)
+    {
+        GTEST_SKIP() << "no Cassandra node to connect to at port " << nodePort;
+    }
+    constexpr SQLULEN LOGIN_TIMEOUT_SECONDS = 40;
+    constexpr double KEEPALIVE_GIVES_UP_SECONDS = 20;
+    SilentRelay relay(1000, nodePort, KEYSPACE_LIST, true);
+    ASSERT_NE(0, relay.Port()) << "the relay has no port";
+    const Outcome outcome = Connect(TextFor(relay.Port()), LOGIN_TIMEOUT_SECONDS);
+    EXPECT_LT(0, relay.Held()) << "the keyspace list was never asked for";
+    EXPECT_FALSE(outcome.m_connected) << "connected through a silent node";
+    EXPECT_EQ("08001", outcome.m_state) << outcome.m_message;
+    EXPECT_NE(std::string::npos, outcome.m_message.find("keepalive")) << outcome.m_message;
+    EXPECT_GT(outcome.m_seconds, KEEPALIVE_GIVES_UP_SECONDS - 6) << outcome.m_message;
+    EXPECT_LT(outcome.m_seconds, KEEPALIVE_GIVES_UP_SECONDS + 6) << outcome.m_message;
 }

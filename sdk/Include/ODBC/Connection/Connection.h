@@ -49,11 +49,6 @@ namespace ODBC
 
         Support::ILogger* GetLog() override;
 
-    protected:
-        DiagManager& GetOwnDiagnostics() override { return m_diagManager; }
-
-    public:
-
         /// The start event of a function on this connection.
         void RaiseStartEvent(EventHandlerHelper& io_events);
 
@@ -182,6 +177,8 @@ namespace ODBC
         void OnChildStatementExitingNeedData();
 
     private:
+        DiagManager& GetOwnDiagnostics() override { return m_diagManager; }
+
         /// in_ownRecords false: a statement's call run through the connection,
         /// which leaves the connection's records (another thread's) as they are.
         /// in_offerLock: an execution or a catalog function, whose first

@@ -75,11 +75,6 @@ namespace ODBC
         DiagManager& GetDiagManager() { return m_diagManager; }
         StatementAttributes& GetAttributes() { return *m_attributes; }
         Support::ILogger* GetLog() override;
-
-    protected:
-        DiagManager& GetOwnDiagnostics() override { return m_diagManager; }
-
-    public:
         Support::CriticalSection& GetLock() { return m_statementLock; }
         StatementState& GetCurrentState() { return *m_state; }
         /// The columns of the current result (or of the prepared statement).
@@ -187,6 +182,8 @@ namespace ODBC
         void OnHandleSet() override;
 
     private:
+        DiagManager& GetOwnDiagnostics() override { return m_diagManager; }
+
         friend class StatementSection;
 
         /// in_offerConnectionLock: an execution, whose wait for its first

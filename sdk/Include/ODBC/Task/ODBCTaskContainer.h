@@ -105,7 +105,7 @@ namespace ODBC
     protected:
         ODBCTaskContainer() = default;
 
-        /// The handle's own diagnostics, which a refusal's answer as.
+        /// The handle's own diagnostics: a refusal's are made like them.
         virtual DiagManager& GetOwnDiagnostics() = 0;
 
     private:
