@@ -26,13 +26,15 @@ namespace QuarnTest
         decltype(&::SQLFetch) m_fetch = nullptr;
         decltype(&::SQLGetDiagRec) m_diagRec = nullptr;
         decltype(&::SQLCancel) m_cancel = nullptr;
+        decltype(&::SQLSetStmtAttr) m_setStmtAttr = nullptr;
+        decltype(&::SQLFreeStmt) m_freeStmt = nullptr;
     };
 
     inline DriverApi DriverManagerApi()
     {
         return {&::SQLAllocHandle, &::SQLFreeHandle, &::SQLSetEnvAttr, &::SQLDriverConnect, &::SQLDisconnect,
                 &::SQLPrepare,     &::SQLExecute,    &::SQLExecDirect, &::SQLFetch,         &::SQLGetDiagRec,
-                &::SQLCancel};
+                &::SQLCancel,      &::SQLSetStmtAttr, &::SQLFreeStmt};
     }
 
     /// The exports of the library at in_path (loaded once a path); what is
@@ -63,7 +65,29 @@ namespace QuarnTest
         bind("SQLFetch", out_api.m_fetch);
         bind("SQLGetDiagRec", out_api.m_diagRec);
         bind("SQLCancel", out_api.m_cancel);
+        bind("SQLSetStmtAttr", out_api.m_setStmtAttr);
+        bind("SQLFreeStmt", out_api.m_freeStmt);
         return missing;
+    }
+
+    /// The SQLSTATE of the handle's first diagnostic record ("(none)"
+    /// without one), and its text in out_text when asked.
+    inline std::string FirstState(const DriverApi& in_api, SQLSMALLINT in_type, SQLHANDLE in_handle,
+                                  std::string* out_text = nullptr)
+    {
+        SQLCHAR state[6] = {};
+        SQLCHAR text[512] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(in_api.m_diagRec(in_type, in_handle, 1, state, &native, text, sizeof(text), &length)))
+        {
+            return "(none)";
+        }
+        if (nullptr != out_text)
+        {
+            *out_text = reinterpret_cast<char*>(text);
+        }
+        return reinterpret_cast<char*>(state);
     }
 
     /// The plain node of the test run (scripts/cassandra env), by the

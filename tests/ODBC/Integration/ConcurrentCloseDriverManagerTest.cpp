@@ -124,19 +124,7 @@ namespace ConcurrentCloseTestDetail
 
         std::string State(SQLSMALLINT in_type, SQLHANDLE in_handle, std::string* out_text = nullptr)
         {
-            SQLCHAR state[6] = {};
-            SQLCHAR text[512] = {};
-            SQLINTEGER native = 0;
-            SQLSMALLINT length = 0;
-            if (!SQL_SUCCEEDED(m_api.m_diagRec(in_type, in_handle, 1, state, &native, text, sizeof(text), &length)))
-            {
-                return "(none)";
-            }
-            if (nullptr != out_text)
-            {
-                *out_text = reinterpret_cast<char*>(text);
-            }
-            return reinterpret_cast<char*>(state);
+            return QuarnTest::FirstState(m_api, in_type, in_handle, out_text);
         }
 
         /// A failure of the other thread's call: what the close may leave it.

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -38,11 +39,22 @@ namespace ConnectBoundTestDetail
     }
 
     /// Listens on a port of its own; passes the first in_passed connections
-    /// on to the node, and keeps every later one open unanswered.
+    /// on to the node, and keeps every later one open unanswered.  With
+    /// in_heldText, the requests (native protocol v4 frames) whose body holds
+    /// that text never reach the node: the node answers everything else on
+    /// the same connections, as one that stalls on a single read does; with
+    /// in_silentAfterHeld too, no request of any connection reaches it from
+    /// then on, the keepalive's among them, as a node whose process stopped
+    /// there.
     class SilentRelay
     {
     public:
-        SilentRelay(int in_passed, int in_nodePort) : m_passed(in_passed), m_nodePort(in_nodePort)
+        SilentRelay(int in_passed, int in_nodePort, std::string in_heldText = std::string(),
+                    bool in_silentAfterHeld = false) :
+            m_passed(in_passed),
+            m_nodePort(in_nodePort),
+            m_heldText(std::move(in_heldText)),
+            m_silentAfterHeld(in_silentAfterHeld)
         {
             m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
             sockaddr_in address{};
@@ -78,6 +90,9 @@ namespace ConnectBoundTestDetail
 
         int Port() const { return m_port; }
 
+        /// The requests held back so far.
+        int Held() const { return m_held.load(); }
+
     private:
         int ConnectToNode() const
         {
@@ -94,10 +109,53 @@ namespace ConnectBoundTestDetail
             return fd;
         }
 
+        static void WriteAll(int in_fd, const char* in_bytes, size_t in_size)
+        {
+            for (size_t sent = 0; sent < in_size;)
+            {
+                const ssize_t n = ::write(in_fd, in_bytes + sent, in_size - sent);
+                if (n <= 0)
+                {
+                    return;
+                }
+                sent += static_cast<size_t>(n);
+            }
+        }
+
+        /// The client's bytes of one pair so far: each whole frame goes on
+        /// to the node unless it holds the held text.
+        void ForwardFrames(std::string& io_pending, int in_node)
+        {
+            constexpr size_t HEADER = 9;
+            while (io_pending.size() >= HEADER)
+            {
+                const auto byte = [&io_pending](size_t in_at) {
+                    return static_cast<size_t>(static_cast<unsigned char>(io_pending[in_at]));
+                };
+                const size_t length = (byte(5) << 24) | (byte(6) << 16) | (byte(7) << 8) | byte(8);
+                if (io_pending.size() < HEADER + length)
+                {
+                    return;
+                }
+                const std::string_view body(io_pending.data() + HEADER, length);
+                if ((m_silentAfterHeld && (0 != m_held.load())) || (std::string_view::npos != body.find(m_heldText)))
+                {
+                    m_held.fetch_add(1);
+                }
+                else
+                {
+                    WriteAll(in_node, io_pending.data(), HEADER + length);
+                }
+                io_pending.erase(0, HEADER + length);
+            }
+        }
+
         /// One thread: accepts, and copies the bytes of each passed pair.
         void Run()
         {
             std::vector<std::pair<int, int>> pairs;
+            // The client's bytes not yet forwarded, per pair (with a held text).
+            std::vector<std::string> pending;
             int accepted = 0;
             while (!m_stop.load())
             {
@@ -124,6 +182,7 @@ namespace ConnectBoundTestDetail
                             {
                                 m_open.push_back(node);
                                 pairs.emplace_back(client, node);
+                                pending.emplace_back();
                             }
                         }
                     }
@@ -147,21 +206,21 @@ namespace ConnectBoundTestDetail
                         ended[(i - 1) / 2] = true;
                         continue;
                     }
-                    for (ssize_t sent = 0; sent < got;)
+                    if (!m_heldText.empty() && (polled[i].fd == pair.first))
                     {
-                        const ssize_t n = ::write(to, buffer + sent, static_cast<size_t>(got - sent));
-                        if (n <= 0)
-                        {
-                            break;
-                        }
-                        sent += n;
+                        std::string& bytes = pending[(i - 1) / 2];
+                        bytes.append(buffer, static_cast<size_t>(got));
+                        ForwardFrames(bytes, to);
+                        continue;
                     }
+                    WriteAll(to, buffer, static_cast<size_t>(got));
                 }
                 for (size_t i = pairs.size(); i > 0; --i)
                 {
                     if (ended[i - 1])
                     {
                         pairs.erase(pairs.begin() + static_cast<std::ptrdiff_t>(i - 1));
+                        pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i - 1));
                     }
                 }
             }
@@ -169,6 +228,9 @@ namespace ConnectBoundTestDetail
 
         const int m_passed;
         const int m_nodePort;
+        const std::string m_heldText;
+        const bool m_silentAfterHeld;
+        std::atomic<int> m_held{0};
         int m_listener = -1;
         int m_port = 0;
         std::atomic<bool> m_stop{false};
@@ -229,6 +291,9 @@ namespace ConnectBoundTestDetail
                std::string(Env("QUARN_TEST_CASSANDRA_HOST", "127.0.0.1")) + ";Port=" + std::to_string(in_port);
     }
 
+    // The driver's read of the keyspace list at connect.
+    const char* const KEYSPACE_LIST = "SELECT keyspace_name FROM system_schema.keyspaces";
+
     // What a connect may take past its bound on a loaded machine.
     constexpr double MARGIN_SECONDS = 10;
     constexpr double DEFAULT_LOGIN_TIMEOUT_SECONDS = 15;
@@ -255,4 +320,52 @@ TEST(ConnectBoundTest, NodeSilentAfterFirstContactEndsConnectAtLoginTimeout)
         EXPECT_LT(outcome.m_seconds, bound + MARGIN_SECONDS)
             << "login time-out " << loginTimeout << ": the connect took " << outcome.m_seconds << " s";
     }
+}
+
+TEST(ConnectBoundTest, KeyspaceListHeldBackEndsConnectAtLoginTimeout)
+{
+    // The node answers the contact, the handshake and the versions, and
+    // never gets the connect's read of the keyspace list: the login time-out
+    // ends that read too, with its own words, not the client's request
+    // time-out (12 s) later.
+    const int nodePort = std::atoi(Env("QUARN_TEST_CASSANDRA_PORT", "9042"));
+    if (!Connect(TextFor(nodePort), 0).m_connected)
+    {
+        GTEST_SKIP() << "no Cassandra node to connect to at port " << nodePort;
+    }
+    constexpr SQLULEN LOGIN_TIMEOUT_SECONDS = 2;
+    SilentRelay relay(1000, nodePort, KEYSPACE_LIST);
+    ASSERT_NE(0, relay.Port()) << "the relay has no port";
+    const Outcome outcome = Connect(TextFor(relay.Port()), LOGIN_TIMEOUT_SECONDS);
+    EXPECT_LT(0, relay.Held()) << "the keyspace list was never asked for";
+    EXPECT_FALSE(outcome.m_connected) << "connected without the keyspace list";
+    EXPECT_EQ("HYT00", outcome.m_state) << outcome.m_message;
+    EXPECT_NE(std::string::npos, outcome.m_message.find("No connection within the login time-out of 2 s"))
+        << outcome.m_message;
+    EXPECT_LT(outcome.m_seconds, static_cast<double>(LOGIN_TIMEOUT_SECONDS) + 1)
+        << "the connect took " << outcome.m_seconds << " s: " << outcome.m_message;
+}
+
+TEST(ConnectBoundTest, NodeSilentFromTheKeyspaceListOnEndsALongerConnectOnceItCountsAsGone)
+{
+    // The node falls silent on every connection as the connect asks for the
+    // keyspace list, under a login time-out longer than the keepalive's
+    // bound: the connect ends when the keepalive gives the node up, some
+    // 20 s after, with 08001 as the guide says, before the login time-out.
+    const int nodePort = std::atoi(Env("QUARN_TEST_CASSANDRA_PORT", "9042"));
+    if (!Connect(TextFor(nodePort), 0).m_connected)
+    {
+        GTEST_SKIP() << "no Cassandra node to connect to at port " << nodePort;
+    }
+    constexpr SQLULEN LOGIN_TIMEOUT_SECONDS = 40;
+    constexpr double KEEPALIVE_GIVES_UP_SECONDS = 20;
+    SilentRelay relay(1000, nodePort, KEYSPACE_LIST, true);
+    ASSERT_NE(0, relay.Port()) << "the relay has no port";
+    const Outcome outcome = Connect(TextFor(relay.Port()), LOGIN_TIMEOUT_SECONDS);
+    EXPECT_LT(0, relay.Held()) << "the keyspace list was never asked for";
+    EXPECT_FALSE(outcome.m_connected) << "connected through a silent node";
+    EXPECT_EQ("08001", outcome.m_state) << outcome.m_message;
+    EXPECT_NE(std::string::npos, outcome.m_message.find("keepalive")) << outcome.m_message;
+    EXPECT_GT(outcome.m_seconds, KEEPALIVE_GIVES_UP_SECONDS - 6) << outcome.m_message;
+    EXPECT_LT(outcome.m_seconds, KEEPALIVE_GIVES_UP_SECONDS + 6) << outcome.m_message;
 }

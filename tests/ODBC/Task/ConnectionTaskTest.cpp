@@ -57,10 +57,12 @@ TEST_F(ConnectionTaskTest, AConnectionStringIsHandedToTheCollectingCall)
         SQLSMALLINT length = 0;
         ASSERT_EQ(SQL_STILL_EXECUTING, CC::SQLDriverConnectW(m_dbc, nullptr, input.Get(), SQL_NTS, posted.data(), 256,
                                                              &length, SQL_DRIVER_NOPROMPT));
-        // Another function meanwhile, the attribute call included, is refused without a record.
+        // Another function meanwhile, the attribute call included, is refused
+        // with HY010, a record of its own that the collecting call does not
+        // answer with.
         EXPECT_EQ(SQL_ERROR, CC::SQLSetConnectAttrW(m_dbc, SQL_ATTR_AUTOCOMMIT,
                                                     reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0));
-        EXPECT_EQ("", States(SQL_HANDLE_DBC, m_dbc));
+        EXPECT_EQ("HY010", States(SQL_HANDLE_DBC, m_dbc));
 
         std::vector<SQLWCHAR> collected(256, 0xFFFF);
         EXPECT_EQ(c.m_result, PollDriverConnect(input, collected, c.m_collectBuffer, length));

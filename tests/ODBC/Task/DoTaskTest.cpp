@@ -203,10 +203,10 @@ TEST_F(DoTaskTest, APostedTaskIsPolledToItsResult)
     EXPECT_EQ(SQL_STILL_EXECUTING, Call<ExecuteTask>(connection, output));
     EXPECT_EQ(0, output);
 
-    // Another function meanwhile is refused without a record; the task goes on.
+    // Another function meanwhile is refused with HY010; the task goes on.
     int other = 0;
     EXPECT_EQ(SQL_ERROR, Call<FetchTask>(connection, other));
-    EXPECT_EQ("", States(SQL_HANDLE_DBC, connection));
+    EXPECT_EQ("HY010", States(SQL_HANDLE_DBC, connection));
 
     TheWork().SetOpen(true);
     EXPECT_EQ(SQL_SUCCESS_WITH_INFO, PollToEnd<ExecuteTask>(connection, output));

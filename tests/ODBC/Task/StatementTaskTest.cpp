@@ -185,16 +185,25 @@ TEST_F(StatementTaskTest, APendingTaskRefusesOtherCallsAndIsEndedByACancel)
     WaitForBlocked();
     EXPECT_EQ(SQL_STILL_EXECUTING, ExecDirect("COUNT:1 BLOCK"));
 
-    // Another task-capable function: refused without a record, the task goes on.
-    EXPECT_EQ(SQL_ERROR, CS::SQLFetch(m_stmt));
-    EXPECT_EQ("", StmtStates());
+    // Another task-capable function, and a direct call that would wait for
+    // the worker or change what it uses: each refused with HY010, the task
+    // goes on.
     SQLLEN value = 0;
-    EXPECT_EQ(SQL_ERROR, CS::SQLGetData(m_stmt, 1, SQL_C_SLONG, &value, 0, nullptr));
-    EXPECT_EQ("", StmtStates());
-    // So is a direct call that would wait for the worker or change what it uses.
-    EXPECT_EQ(SQL_ERROR, CS::SQLCloseCursor(m_stmt));
-    EXPECT_EQ(SQL_ERROR, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
-    EXPECT_EQ(SQL_ERROR, CS::SQLRowCount(m_stmt, &value));
+    const std::vector<std::pair<const char*, std::function<SQLRETURN()>>> refused{
+        {"SQLFetch", [&] { return CS::SQLFetch(m_stmt); }},
+        {"SQLGetData", [&] { return CS::SQLGetData(m_stmt, 1, SQL_C_SLONG, &value, 0, nullptr); }},
+        {"SQLCloseCursor", [&] { return CS::SQLCloseCursor(m_stmt); }},
+        {"SQLFreeStmt(SQL_CLOSE)", [&] { return CI::SQLFreeStmt(m_stmt, SQL_CLOSE); }},
+        {"SQLFreeStmt(SQL_UNBIND)", [&] { return CI::SQLFreeStmt(m_stmt, SQL_UNBIND); }},
+        {"SQLRowCount", [&] { return CS::SQLRowCount(m_stmt, &value); }},
+    };
+    for (const auto& [name, call] : refused)
+    {
+        EXPECT_EQ(SQL_ERROR, call()) << name;
+        EXPECT_EQ("HY010", StmtStates()) << name;
+    }
+    // A poll is the application's latest call: the refusal is no longer read.
+    EXPECT_EQ(SQL_STILL_EXECUTING, ExecDirect("COUNT:1 BLOCK"));
     EXPECT_EQ("", StmtStates());
 
     // The statement refuses to change or to be freed, in either form of the attribute call.
@@ -216,6 +225,40 @@ TEST_F(StatementTaskTest, APendingTaskRefusesOtherCallsAndIsEndedByACancel)
 
     EXPECT_EQ(SQL_SUCCESS, CS::SQLSetStmtAttrW(m_stmt, SQL_ATTR_QUERY_TIMEOUT, timeout, 0));
     EXPECT_EQ(SQL_SUCCESS, CI::SQLFreeHandle(SQL_HANDLE_STMT, m_stmt));
+}
+
+TEST_F(StatementTaskTest, ARefusalLeavesTheTasksOwnRecordsToItsCollection)
+{
+    // The execution fails on the worker and nobody has polled it yet: a
+    // close is refused with HY010, read as its own record, and the poll that
+    // collects the execution answers with the execution's failure, not the
+    // refusal's.
+    ASSERT_EQ(SQL_SUCCESS, SetAsync(m_stmt, true));
+    ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect("EXECFAIL"));
+    WaitUntilDone(m_stmt);
+    EXPECT_EQ(SQL_ERROR, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
+    EXPECT_EQ("HY010", StmtStates());
+    EXPECT_EQ(SQL_ERROR, CS::SQLFetch(m_stmt));
+    EXPECT_EQ("HY010", StmtStates());
+    EXPECT_EQ(SQL_ERROR, Poll([&] { return ExecDirect("EXECFAIL"); }));
+    EXPECT_EQ("HY000", StmtStates());
+    // The statement is usable once the execution has been collected.
+    EXPECT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
+    EXPECT_EQ(SQL_SUCCESS, Poll([&] { return ExecDirect("ROWS:1"); }));
+    EXPECT_EQ(SQL_SUCCESS, Poll([&] { return CS::SQLFetch(m_stmt); }));
+    EXPECT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
+    EXPECT_EQ("", StmtStates());
+
+    // A refusal made while the execution still runs, before the worker has
+    // begun to write the execution's records, stays read until the poll.
+    ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect("COUNT:1 BLOCK"));
+    EXPECT_EQ(SQL_ERROR, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
+    WaitForBlocked();
+    EXPECT_EQ("HY010", StmtStates());
+    EXPECT_EQ(SQL_SUCCESS, CS::SQLCancel(m_stmt));
+    EXPECT_EQ("", StmtStates()) << "the cancel is the latest call";
+    EXPECT_EQ(SQL_ERROR, Poll([&] { return ExecDirect("COUNT:1 BLOCK"); }));
+    EXPECT_EQ("HY008", StmtStates());
 }
 
 TEST_F(StatementTaskTest, TheHandleFormOfCancelEndsATaskToo)

@@ -309,7 +309,8 @@ namespace ZizedovirIROZ
             if (deadline && (std::chrono::steady_clock::now() >= *deadline))
             {
                 ThrowClientError("COExecutionFailed", CASS_ERROR_LIB_REQUEST_TIMED_OUT,
-                                 quarn_wstring("No answer from Cassandra within the query timeout of ") +
+                                 quarn_wstring("No answer from Cassandra within the ") +
+                                     quarn_wstring(in_deadline.BoundName()) + quarn_wstring(" of ") +
                                      ClientDecimalText(in_deadline.GetSeconds()) + quarn_wstring(" s"));
             }
         }
@@ -420,7 +421,7 @@ namespace ZizedovirIROZ
         constexpr quarn_uint32 DEFAULT_LOGIN_TIMEOUT_SECONDS = 15;
         const quarn_uint32 loginSeconds =
             (0 == m_settings->LoginTimeout) ? DEFAULT_LOGIN_TIMEOUT_SECONDS : m_settings->LoginTimeout;
-        const RequestDeadline deadline = RequestDeadline::FromNow(loginSeconds);
+        const RequestDeadline deadline = RequestDeadline::ForLogin(loginSeconds);
         const auto failureReason = [&deadline, loginSeconds](const quarn_wstring& in_reason) {
             return !deadline.HasPassed() ? in_reason
                                          : quarn_wstring("No connection within the login time-out of ") +
@@ -679,7 +680,7 @@ namespace ZizedovirIROZ
 
     void CassandraClient::SelectDefaultKeyspace(const RequestDeadline& in_deadline)
     {
-        RefreshSchemas();
+        RefreshSchemas(in_deadline);
         if (m_defaultKeyspace.IsNull() || (0 == m_defaultKeyspace.GetLength()))
         {
             return;
@@ -1038,17 +1039,33 @@ namespace ZizedovirIROZ
         m_schemaRefreshRequested = true;
     }
 
-    void CassandraClient::RefreshSchemas()
+    void CassandraClient::RefreshSchemas(const RequestDeadline& in_deadline)
     {
-        Support::CriticalSectionLock lock(m_clientLock);
-        if (!m_schemaRefreshRequested)
         {
-            return;
+            Support::CriticalSectionLock lock(m_clientLock);
+            if (!m_schemaRefreshRequested)
+            {
+                return;
+            }
+            // A request made while the list is read asks for another read.
+            m_schemaRefreshRequested = false;
         }
-        m_keyspaceNames.clear();
-        GetSchemas(m_keyspaceNames);
-        std::sort(m_keyspaceNames.begin(), m_keyspaceNames.end());
-        m_schemaRefreshRequested = false;
+        // Read without the client's lock: the connection's other requests
+        // go on while the node answers, or does not.
+        std::vector<quarn_wstring> names;
+        try
+        {
+            GetSchemas(names, nullptr, in_deadline);
+        }
+        catch (...)
+        {
+            Support::CriticalSectionLock lock(m_clientLock);
+            m_schemaRefreshRequested = true;
+            throw;
+        }
+        std::sort(names.begin(), names.end());
+        Support::CriticalSectionLock lock(m_clientLock);
+        m_keyspaceNames = std::move(names);
     }
 
     std::vector<quarn_wstring> CassandraClient::GetKeyspaceNames()

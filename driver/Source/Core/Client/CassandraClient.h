@@ -196,7 +196,10 @@ namespace ZizedovirIROZ
         bool IsOrderedPartitioner() const;
 
         void RequestSchemaRefresh();
-        void RefreshSchemas();
+        // Reads the keyspace list again when a refresh was asked for; the
+        // deadline bounds the wait (the client's request timeout without
+        // one), which holds no lock of the client's.
+        void RefreshSchemas(const RequestDeadline& in_deadline = RequestDeadline());
         // The keyspace names as last refreshed, sorted by code units.
         std::vector<Support::quarn_wstring> GetKeyspaceNames();
 

@@ -46,7 +46,19 @@ namespace ZizedovirIROZ
             return out;
         }
 
+        /// A connect's one deadline, in_seconds from now (none for 0): its
+        /// time-outs name the login time-out.
+        static RequestDeadline ForLogin(quarn_uint32 in_seconds)
+        {
+            RequestDeadline out = FromNow(in_seconds);
+            out.m_login = true;
+            return out;
+        }
+
         bool IsSet() const { return 0 != m_seconds; }
+
+        /// The bound a time-out at the deadline names.
+        const char* BoundName() const { return m_login ? "login time-out" : "query timeout"; }
 
         /// The moment a request sent now must end by; none without a limit.
         std::optional<Clock::time_point> GetAt() const
@@ -67,6 +79,8 @@ namespace ZizedovirIROZ
 
         /// Milliseconds left for a request sent now, 1 at least while there is
         /// a limit (a request sent once it passed ends at once); 0 for none.
+        /// Rounded up: a request's time-out never comes before the deadline,
+        /// so that a time-out at it is the deadline's (HasPassed).
         quarn_uint64 LeftMs() const
         {
             const std::optional<Clock::time_point> at = GetAt();
@@ -74,7 +88,7 @@ namespace ZizedovirIROZ
             {
                 return 0;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*at - Clock::now()).count();
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*at - Clock::now()).count();
             return static_cast<quarn_uint64>(std::max<decltype(left)>(1, left));
         }
 
@@ -93,6 +107,7 @@ namespace ZizedovirIROZ
         const DSI::IStatement* m_statement = nullptr;
         quarn_uint32 m_seconds = 0;
         std::optional<Clock::time_point> m_fixed;
+        bool m_login = false;
     };
 }
 }

@@ -23,8 +23,10 @@ namespace ODBC
     {
         /// A statement with an asynchronous task pending on it refuses to
         /// change: HY011 for the cursor attributes of a prepared statement,
-        /// HY010 otherwise.  Both forms of SQLSetStmtAttr check.
-        void CheckNoPendingTask(Statement& in_statement, SQLINTEGER in_attribute);
+        /// HY010 otherwise, recorded apart from the task's records
+        /// (ODBCTaskContainer::RefuseUnderTask); true when it refused.  Both
+        /// forms of SQLSetStmtAttr check.
+        bool IsRefusedUnderTask(Statement& in_statement, SQLINTEGER in_attribute);
 
         /// The cancel of both SQLCancel and SQLCancelHandle: a task no worker
         /// has started is taken off the queue and ends with HY008 at its poll;

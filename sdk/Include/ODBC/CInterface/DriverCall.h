@@ -34,10 +34,12 @@ namespace ODBC
         /// Stops the driver when it is still marked and no call counts.
         void StopIfIdle() noexcept;
 
-        /// The code of the driver managers loaded in the process (unixODBC's
-        /// libodbc and cursor library, iODBC), found again at every
-        /// environment allocation: a driver manager allocates its
-        /// environment before it makes any other call.
+        /// The code of the driver managers loaded in the process, known by
+        /// the entry points they define whatever their files are called
+        /// (unixODBC's libodbc and cursor library, iODBC, a renamed copy of
+        /// one, one linked into an application or a wrapper library), found
+        /// again at every environment allocation: a driver manager
+        /// allocates its environment before it makes any other call.
         struct CodeRange
         {
             std::atomic<std::uintptr_t> m_begin{0};

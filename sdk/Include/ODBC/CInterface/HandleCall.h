@@ -50,8 +50,9 @@ namespace ODBC
         }
 
         /// A statement with an installed task takes no other call but a cancel
-        /// (and the attribute call, which records its own refusal): nothing is
-        /// recorded, so that the task's own records stay as they are.
+        /// (and the attribute call, which refuses some attributes only): the
+        /// call answers HY010, recorded apart from the task's own records,
+        /// which stay as they are (ODBCTaskContainer::RefuseUnderTask).
         inline bool IsRefusedUnderTask(Connection&, SQLUSMALLINT) { return false; }
         inline bool IsRefusedUnderTask(Statement& in_statement, SQLUSMALLINT in_functionId)
         {
@@ -64,8 +65,7 @@ namespace ODBC
             {
                 return false;
             }
-            QUARN_TRACE(1, "%s",
-                        "Already have an asynchronous task executing on this statement, DM should detect this!");
+            in_statement.RefuseUnderTask();
             return true;
         }
 

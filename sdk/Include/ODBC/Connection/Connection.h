@@ -177,6 +177,8 @@ namespace ODBC
         void OnChildStatementExitingNeedData();
 
     private:
+        DiagManager& GetOwnDiagnostics() override { return m_diagManager; }
+
         /// in_ownRecords false: a statement's call run through the connection,
         /// which leaves the connection's records (another thread's) as they are.
         /// in_offerLock: an execution or a catalog function, whose first

@@ -132,6 +132,10 @@ namespace ODBC
         /// Records back to the pool, both flags reset; the header fields stay.
         void Clear();
 
+        /// Empty diagnostics that answer as these do: the same message
+        /// source, names, locale and ODBC version.
+        Support::AutoPtr<DiagManager> MakeSibling();
+
         /// Replaces every error record of in_diagState by in_replacement,
         /// posted once for each row the records named; nothing when there is
         /// none (a cancel that the query timeout made, reported as it).

@@ -182,6 +182,8 @@ namespace ODBC
         void OnHandleSet() override;
 
     private:
+        DiagManager& GetOwnDiagnostics() override { return m_diagManager; }
+
         friend class StatementSection;
 
         /// in_offerConnectionLock: an execution, whose wait for its first

@@ -82,10 +82,11 @@ namespace ODBC
                     {
                         if (pending->GetFunctionId() != T::FUNCTION_ID)
                         {
-                            return SQL_ERROR;
+                            return container.RefuseUnderTask();
                         }
                         if (!pending->IsDone())
                         {
+                            container.EndRefusal();
                             return SQL_STILL_EXECUTING;
                         }
                         SQLRETURN result = pending->GetResult();

@@ -14,6 +14,8 @@
 
 #include <atomic>
 
+#include <sql.h>
+
 #include "ODBC/Task/ODBCTask.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ConditionVariable.h"
@@ -22,11 +24,14 @@ namespace Quarn
 {
 namespace Support
 {
+    class ErrorException;
     class ILogger;
 }
 
 namespace ODBC
 {
+    class DiagManager;
+
     class ODBCTaskContainer
     {
     public:
@@ -77,8 +82,31 @@ namespace ODBC
         /// ends it as cancelled; false when there is none (or it has started).
         bool CancelQueuedTask();
 
+        /// A call refused because a task is installed: SQL_ERROR, with
+        /// in_error as the one record that the diagnostic functions read
+        /// until the application's next call reaches the task (a poll, the
+        /// collection, a cancel) or the task is removed.  The record is kept
+        /// apart from the handle's own, which the task is still writing on a
+        /// worker: a refusal neither clears the task's records nor is
+        /// cleared by them.  The caller holds the container lock.
+        SQLRETURN RefuseUnderTask(const Support::ErrorException& in_error);
+
+        /// The same with HY010, a function sequence error.
+        SQLRETURN RefuseUnderTask();
+
+        /// The refusal's diagnostics while they are the handle's latest,
+        /// else null.
+        DiagManager* GetShownRefusal();
+
+        /// The application's call reached the task: the refusal is no
+        /// longer its latest call's diagnostics.
+        void EndRefusal() { m_refusalShown.store(false); }
+
     protected:
         ODBCTaskContainer() = default;
+
+        /// The handle's own diagnostics: a refusal's are made like them.
+        virtual DiagManager& GetOwnDiagnostics() = 0;
 
     private:
         Support::ConditionVariable m_lock;
@@ -87,6 +115,9 @@ namespace ODBC
         std::atomic<bool> m_taskUnfinished{false};
         std::atomic<bool> m_hasTask{false};
         std::atomic<bool> m_operationExecutingSynchronously{false};
+        /// Made at the first refusal, kept with the handle.
+        Support::AutoPtr<DiagManager> m_refusal;
+        std::atomic<bool> m_refusalShown{false};
     };
 }
 }

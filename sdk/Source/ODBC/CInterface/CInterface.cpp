@@ -436,6 +436,182 @@ std::atomic<bool> DriverCallDetail::g_stopPending{false};
 DriverCallDetail::CodeRange DriverCallDetail::g_managerCode[DriverCallDetail::MAX_MANAGER_RANGES];
 std::atomic<int> DriverCallDetail::g_managerRanges{0};
 
+namespace
+{
+    /// Where a pointer of an object's dynamic section points: the loader
+    /// relocates most objects' entries in place, not every one (the vDSO's).
+    std::uintptr_t DynamicAddress(const dl_phdr_info& in_object, ElfW(Addr) in_value)
+    {
+        return (in_value < in_object.dlpi_addr) ? in_object.dlpi_addr + in_value : in_value;
+    }
+
+    /// The object's dynamic symbol table, looked up by name through its hash
+    /// tables; read in place, without the loader (whose lock the look-up of
+    /// the loaded objects already holds).
+    class DynamicSymbols
+    {
+    public:
+        explicit DynamicSymbols(const dl_phdr_info& in_object)
+        {
+            const ElfW(Dyn)* dynamic = nullptr;
+            for (int i = 0; i < in_object.dlpi_phnum; ++i)
+            {
+                if (PT_DYNAMIC == in_object.dlpi_phdr[i].p_type)
+                {
+                    dynamic = reinterpret_cast<const ElfW(Dyn)*>(in_object.dlpi_addr + in_object.dlpi_phdr[i].p_vaddr);
+                }
+            }
+            for (; (nullptr != dynamic) && (DT_NULL != dynamic->d_tag); ++dynamic)
+            {
+                const std::uintptr_t at = DynamicAddress(in_object, dynamic->d_un.d_ptr);
+                switch (dynamic->d_tag)
+                {
+                    case DT_SYMTAB:
+                        m_symbols = reinterpret_cast<const ElfW(Sym)*>(at);
+                        break;
+                    case DT_STRTAB:
+                        m_names = reinterpret_cast<const char*>(at);
+                        break;
+                    case DT_GNU_HASH:
+                        m_gnuHash = reinterpret_cast<const std::uint32_t*>(at);
+                        break;
+                    case DT_HASH:
+                        m_hash = reinterpret_cast<const std::uint32_t*>(at);
+                        break;
+                    default:
+                        break;
+                }
+            }
+        }
+
+        /// Whether the object defines and exports a function of that name
+        /// (an undefined entry, which only refers to another object's, does
+        /// not count).
+        bool DefinesFunction(const char* in_name) const
+        {
+            const ElfW(Sym)* symbol = Find(in_name);
+            if (nullptr == symbol)
+            {
+                return false;
+            }
+            const unsigned type = ELF64_ST_TYPE(symbol->st_info);
+            const unsigned binding = ELF64_ST_BIND(symbol->st_info);
+            return (SHN_UNDEF != symbol->st_shndx) && (0 != symbol->st_value)
+                   && ((STT_FUNC == type) || (STT_GNU_IFUNC == type))
+                   && ((STB_GLOBAL == binding) || (STB_WEAK == binding))
+                   && (STV_HIDDEN != ELF64_ST_VISIBILITY(symbol->st_other))
+                   && (STV_INTERNAL != ELF64_ST_VISIBILITY(symbol->st_other));
+        }
+
+    private:
+        const ElfW(Sym)* Find(const char* in_name) const
+        {
+            if ((nullptr == m_symbols) || (nullptr == m_names))
+            {
+                return nullptr;
+            }
+            if (nullptr != m_gnuHash)
+            {
+                std::uint32_t hash = 5381;
+                for (const char* c = in_name; 0 != *c; ++c)
+                {
+                    hash = (hash << 5) + hash + static_cast<unsigned char>(*c);
+                }
+                const std::uint32_t buckets = m_gnuHash[0];
+                const std::uint32_t first = m_gnuHash[1];
+                const std::uint32_t bloomWords = m_gnuHash[2];
+                if (0 == buckets)
+                {
+                    return nullptr;
+                }
+                const std::uint32_t* bucket =
+                    reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const ElfW(Addr)*>(m_gnuHash + 4) + bloomWords);
+                const std::uint32_t* chain = bucket + buckets;
+                std::uint32_t index = bucket[hash % buckets];
+                if (index < first)
+                {
+                    return nullptr;
+                }
+                for (;; ++index)
+                {
+                    const std::uint32_t entry = chain[index - first];
+                    if (((entry | 1) == (hash | 1)) && (0 == std::strcmp(in_name, m_names + m_symbols[index].st_name)))
+                    {
+                        return &m_symbols[index];
+                    }
+                    if (0 != (entry & 1))
+                    {
+                        return nullptr;
+                    }
+                }
+            }
+            if (nullptr != m_hash)
+            {
+                std::uint32_t hash = 0;
+                for (const char* c = in_name; 0 != *c; ++c)
+                {
+                    hash = (hash << 4) + static_cast<unsigned char>(*c);
+                    const std::uint32_t high = hash & 0xf0000000U;
+                    hash ^= high >> 24;
+                    hash &= ~high;
+                }
+                const std::uint32_t buckets = m_hash[0];
+                if (0 == buckets)
+                {
+                    return nullptr;
+                }
+                const std::uint32_t* bucket = m_hash + 2;
+                const std::uint32_t* chain = bucket + buckets;
+                for (std::uint32_t index = bucket[hash % buckets]; 0 != index; index = chain[index])
+                {
+                    if (0 == std::strcmp(in_name, m_names + m_symbols[index].st_name))
+                    {
+                        return &m_symbols[index];
+                    }
+                }
+            }
+            return nullptr;
+        }
+
+        const ElfW(Sym)* m_symbols = nullptr;
+        const char* m_names = nullptr;
+        const std::uint32_t* m_gnuHash = nullptr;
+        const std::uint32_t* m_hash = nullptr;
+    };
+
+    /// Whether the object holds the code at in_address.
+    bool HoldsCode(const dl_phdr_info& in_object, std::uintptr_t in_address)
+    {
+        for (int i = 0; i < in_object.dlpi_phnum; ++i)
+        {
+            const ElfW(Phdr)& segment = in_object.dlpi_phdr[i];
+            const std::uintptr_t begin = in_object.dlpi_addr + segment.p_vaddr;
+            if ((PT_LOAD == segment.p_type) && (in_address >= begin) && (in_address < begin + segment.p_memsz))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /// A driver manager is known by what it is, not by its file's name (a
+    /// copy renamed by a packaging tool, one linked into an application or
+    /// a wrapper library): an object other than this driver that defines the
+    /// entry points an application calls (unixODBC's libodbc, iODBC), or
+    /// the one unixODBC's cursor library gives its driver manager, which
+    /// then calls the driver from the cursor library's own code.
+    bool IsDriverManager(const dl_phdr_info& in_object)
+    {
+        if (HoldsCode(in_object, reinterpret_cast<std::uintptr_t>(&DriverCallDetail::FindDriverManagers)))
+        {
+            return false;
+        }
+        const DynamicSymbols symbols(in_object);
+        return (symbols.DefinesFunction("SQLAllocHandle") && symbols.DefinesFunction("SQLDriverConnect"))
+               || symbols.DefinesFunction("CLConnect");
+    }
+}
+
 void DriverCallDetail::FindDriverManagers() noexcept
 {
     // Ranges are only added, so that a call's end reads them without a lock
@@ -445,11 +621,7 @@ void DriverCallDetail::FindDriverManagers() noexcept
     const std::lock_guard<std::mutex> guard(lock);
     dl_iterate_phdr(
         [](dl_phdr_info* in_object, size_t, void*) -> int {
-            const char* name = (nullptr != in_object->dlpi_name) ? std::strrchr(in_object->dlpi_name, '/') : nullptr;
-            name = (nullptr != name) ? name + 1 : in_object->dlpi_name;
-            if ((nullptr == name)
-                || ((0 != std::strncmp(name, "libodbc.so", 10)) && (0 != std::strncmp(name, "libodbccr.so", 12))
-                    && (0 != std::strncmp(name, "libiodbc.so", 11))))
+            if (!IsDriverManager(*in_object))
             {
                 return 0;
             }
@@ -655,6 +827,11 @@ SQLRETURN CInterface::DoSQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_ha
                 {
                     // A call still runs on the statement (or its descriptors), perhaps on a worker:
                     // freeing it now would pull the statement from under it.
+                    CriticalSectionLock lock(statement.GetContainerLock());
+                    if (statement.HasInstalledTask())
+                    {
+                        return statement.RefuseUnderTask();
+                    }
                     return RefuseFreeInUse(statement.GetDiagManager());
                 }
                 // The rest of the free runs on the connection: counted there, so that
@@ -763,7 +940,7 @@ SQLRETURN CInterface::SQLFreeStmt(SQLHSTMT in_statement, SQLUSMALLINT in_option)
             CriticalSectionLock lock(statement->GetContainerLock());
             if (nullptr != statement->GetTask())
             {
-                return SQL_ERROR;
+                return statement->RefuseUnderTask();
             }
         }
         events.StartStatementFunction(statement->GetDSIStatement());

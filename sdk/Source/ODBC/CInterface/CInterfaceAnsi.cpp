@@ -241,7 +241,10 @@ SQLRETURN CInterfaceAnsi::SQLSetStmtAttr(SQLHSTMT in_statement, SQLINTEGER in_at
     return HandleCall::Run<Statement>("SQLSetStmtAttr", SQL_API_SQLSETSTMTATTR, in_statement,
                                       [&](Statement& io_statement) -> SQLRETURN {
         // The ANSI form checks as the wide one does: a worker may be running a task on the statement.
-        CInterfaceStatement::CheckNoPendingTask(io_statement, in_attribute);
+        if (CInterfaceStatement::IsRefusedUnderTask(io_statement, in_attribute))
+        {
+            return SQL_ERROR;
+        }
         if ((nullptr == in_value) || !CaIsTextStatementAttribute(io_statement, in_attribute))
         {
             return io_statement.SQLSetStmtAttrW(in_attribute, in_value, in_stringLength);

@@ -26,13 +26,13 @@ using namespace Quarn::ODBC;
 using namespace Quarn::Support;
 namespace DSI = Quarn::DSI;
 
-void CInterfaceStatement::CheckNoPendingTask(Statement& in_statement, SQLINTEGER in_attribute)
+bool CInterfaceStatement::IsRefusedUnderTask(Statement& in_statement, SQLINTEGER in_attribute)
 {
     // The lock is taken in every mode: a statement must not change under a task a worker runs.
     CriticalSectionLock lock(in_statement.GetContainerLock());
     if ((nullptr == in_statement.GetTask()) || !in_statement.IsAsyncEnabled())
     {
-        return;
+        return false;
     }
     switch (in_attribute)
     {
@@ -44,13 +44,15 @@ void CInterfaceStatement::CheckNoPendingTask(Statement& in_statement, SQLINTEGER
         case SQL_ATTR_USE_BOOKMARKS:
             if (in_statement.IsPrepared())
             {
-                QUARN_THROW(ErrorException(DIAG_ATTR_CANT_BE_SET_NOW, ODBC_ERROR, u"AttrCantBeSetNow"));
+                in_statement.RefuseUnderTask(ErrorException(DIAG_ATTR_CANT_BE_SET_NOW, ODBC_ERROR, u"AttrCantBeSetNow"));
+                return true;
             }
             break;
         default:
             break;
     }
-    QUARN_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, u"FuncSeqErr"));
+    in_statement.RefuseUnderTask();
+    return true;
 }
 
 SQLRETURN CInterfaceStatement::SQLGetStmtAttrW(SQLHSTMT in_statement, SQLINTEGER in_attribute, SQLPOINTER out_value,
@@ -66,8 +68,11 @@ SQLRETURN CInterfaceStatement::SQLSetStmtAttrW(SQLHSTMT in_statement, SQLINTEGER
                                                SQLINTEGER in_stringLength)
 {
     return HandleCall::Run<Statement>("SQLSetStmtAttrW", SQL_API_SQLSETSTMTATTR, in_statement,
-                                      [&](Statement& io_statement) {
-        CheckNoPendingTask(io_statement, in_attribute);
+                                      [&](Statement& io_statement) -> SQLRETURN {
+        if (IsRefusedUnderTask(io_statement, in_attribute))
+        {
+            return SQL_ERROR;
+        }
         return io_statement.SQLSetStmtAttrW(in_attribute, in_value, in_stringLength);
     });
 }
@@ -195,9 +200,7 @@ SQLRETURN CInterfaceStatement::SQLGetData(CallSlots::Slot& io_slot, SQLHSTMT in_
         CriticalSectionLock lock(statement->GetContainerLock());
         if (nullptr != statement->GetTask())
         {
-            QUARN_TRACE(1, "%s",
-                        "Already have an asynchronous task executing on this statement, DM should detect this!");
-            return SQL_ERROR;
+            return statement->RefuseUnderTask();
         }
         if (statement->IsOperationExecutingSynchronously())
         {
@@ -241,6 +244,8 @@ SQLRETURN CInterfaceStatement::SQLCancel(SQLHSTMT in_statement)
 
 SQLRETURN CInterfaceStatement::CancelStatement(Statement& io_statement)
 {
+    // The cancel is the call that reaches the task now, not an earlier refusal.
+    io_statement.EndRefusal();
     // A task still queued would start later and forget the cancel: it ends here instead.
     if (io_statement.CancelQueuedTask())
     {

@@ -213,6 +213,40 @@ namespace
     }
 }
 
+namespace
+{
+    /// The diagnostics the diagnostic functions read: those of a call
+    /// refused under the handle's task while it is the latest, else the
+    /// handle's own.
+    template <typename T>
+    HandleUse<DiagManager> DiagnosticsToReadOf(HandleUse<T> in_use)
+    {
+        DiagManager* diagnostics = nullptr;
+        if (in_use)
+        {
+            diagnostics = in_use->GetShownRefusal();
+            if (nullptr == diagnostics)
+            {
+                diagnostics = &in_use->GetDiagManager();
+            }
+        }
+        return in_use.HandOver(diagnostics);
+    }
+
+    HandleUse<DiagManager> GetDiagnosticsToRead(Driver* in_driver, SQLSMALLINT in_handleType, SQLHANDLE in_handle)
+    {
+        switch (in_handleType)
+        {
+            case SQL_HANDLE_DBC:
+                return DiagnosticsToReadOf(in_driver->UseConnection(in_handle));
+            case SQL_HANDLE_STMT:
+                return DiagnosticsToReadOf(in_driver->UseStatement(in_handle));
+            default:
+                return CInterfaceUtilities::GetDiagManager(in_driver, in_handleType, in_handle);
+        }
+    }
+}
+
 HandleUse<DiagManager> CInterfaceUtilities::GetDiagManager(Driver* in_driver, SQLSMALLINT in_handleType,
                                                            SQLHANDLE in_handle)
 {
@@ -242,7 +276,8 @@ SQLRETURN CInterfaceUtilities::DoGetDiagFieldW(SQLSMALLINT in_handleType, SQLHAN
         QUARN_TRACE(3, "HandleType: %d, DiagIdentifier: %d", in_handleType, in_diagIdentifier);
         return SQL_ERROR;
     }
-    const HandleUse<DiagManager> diagnostics = GetDiagManager(Driver::GetInstanceUnlocked(), in_handleType, in_handle);
+    const HandleUse<DiagManager> diagnostics =
+        GetDiagnosticsToRead(Driver::GetInstanceUnlocked(), in_handleType, in_handle);
     if (!diagnostics)
     {
         return SQL_INVALID_HANDLE;
@@ -256,7 +291,8 @@ SQLRETURN CInterfaceUtilities::DoGetDiagRecW(SQLSMALLINT in_handleType, SQLHANDL
                                              SQLWCHAR* out_messageText, SQLSMALLINT in_bufferLength,
                                              SQLSMALLINT* out_textLength)
 {
-    const HandleUse<DiagManager> diagnostics = GetDiagManager(Driver::GetInstanceUnlocked(), in_handleType, in_handle);
+    const HandleUse<DiagManager> diagnostics =
+        GetDiagnosticsToRead(Driver::GetInstanceUnlocked(), in_handleType, in_handle);
     if (!diagnostics)
     {
         return SQL_INVALID_HANDLE;

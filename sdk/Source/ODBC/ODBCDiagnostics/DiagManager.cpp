@@ -194,6 +194,14 @@ DiagManager::DiagManager(DSI::IMessageSource* in_messageSource, const quarn_wstr
 
 DiagManager::~DiagManager() = default;
 
+AutoPtr<DiagManager> DiagManager::MakeSibling()
+{
+    AutoPtr<DiagManager> sibling = MakeAutoPtr<DiagManager>(m_messageSource, m_serverName, m_connectionName);
+    sibling->SetLocale(GetLocale());
+    sibling->SetODBCVersion(GetODBCVersion());
+    return sibling;
+}
+
 quarn_string DiagManager::GetLocale()
 {
     CriticalSectionLock lock(m_lock);

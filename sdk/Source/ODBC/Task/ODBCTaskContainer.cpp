@@ -1,7 +1,10 @@
 // The per-handle state of task-capable calls.
 #include "ODBC/Task/ODBCTaskContainer.h"
 
+#include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "ODBC/ODBCExceptions.h"
 #include "Support/AutoPtr.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/ThreadPool.h"
 #include "Support/QuarnAssert.h"
 #include "Support/SingletonWrapperT.h"
@@ -27,6 +30,7 @@ ODBCTask* ODBCTaskContainer::SetTask(AutoPtr<ODBCTask> in_task)
         OnFinishAsync();
     }
     m_task = std::move(in_task);
+    m_refusalShown.store(false);
     m_taskUnfinished.store(m_task && !m_task->IsDone());
     m_hasTask.store(static_cast<bool>(m_task));
     return m_task.Get();
@@ -88,4 +92,27 @@ bool ODBCTaskContainer::CancelQueuedTask()
     // Not done, so no call collects or drops it before it is ended here.
     queued->FinishCanceled();
     return true;
+}
+
+SQLRETURN ODBCTaskContainer::RefuseUnderTask(const ErrorException& in_error)
+{
+    if (!m_refusal)
+    {
+        m_refusal = GetOwnDiagnostics().MakeSibling();
+    }
+    m_refusal->Clear();
+    m_refusal->PostError(in_error);
+    m_refusalShown.store(true);
+    return SQL_ERROR;
+}
+
+SQLRETURN ODBCTaskContainer::RefuseUnderTask()
+{
+    return RefuseUnderTask(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, u"FuncSeqErr"));
+}
+
+DiagManager* ODBCTaskContainer::GetShownRefusal()
+{
+    CriticalSectionLock lock(m_lock);
+    return (m_refusalShown.load() && m_task) ? m_refusal.Get() : nullptr;
 }
