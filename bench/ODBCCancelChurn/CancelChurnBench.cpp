@@ -6,7 +6,8 @@
 // ending normally after the call.  The figures are what the process keeps
 // per thread over CALLS threads after WARM_UP of them:
 // "heap_KB_per_thread" (the C library's heap) and "resident_KB_per_thread"
-// (/proc/self/statm).  The driver library is loaded directly;
+// (/proc/self/statm), each the least of a few readings a moment apart at
+// both ends.  The driver library is loaded directly;
 // QUARN_BENCH_LIBRARY names another build's.
 #include <benchmark/benchmark.h>
 
@@ -154,12 +155,12 @@ namespace
             {
                 made = OneThread(work, dbc, uncancelled, random);
             }
-            const QuarnBench::ProcessMemory before = QuarnBench::ProcessMemory::Now();
+            const QuarnBench::ProcessMemory before = QuarnBench::ProcessMemory::Settled();
             for (int i = 0; made && (i < calls); ++i)
             {
                 made = OneThread(work, dbc, uncancelled, random);
             }
-            const QuarnBench::ProcessMemory after = QuarnBench::ProcessMemory::Now();
+            const QuarnBench::ProcessMemory after = QuarnBench::ProcessMemory::Settled();
             if (!made)
             {
                 io_state.SkipWithError("a thread could not be made");
