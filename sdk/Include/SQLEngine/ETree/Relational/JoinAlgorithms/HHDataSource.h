@@ -76,7 +76,8 @@ namespace SQLEngine
         const std::vector<bool>& GetLongDataColumns() const { return m_longDataBits; }
         const InlineLimits* GetInlineLimits() const { return m_inlineLimits; }
         JoinLongDataCache* GetLongDataCache() const { return m_longDataCache; }
-        std::vector<ETDataRequest>& GetDataRequests() { return m_dataRequests; }
+        /// The request of a block column, made when first asked.
+        ETDataRequest& GetDataRequest(size_t in_blockColumn);
         const Support::SharedPtr<PartitionFile>& GetPartitionFile() const { return m_partitionFile; }
 
         /// Gives the source its block (not owned); a second block throws "SetCache".
@@ -145,7 +146,11 @@ namespace SQLEngine
         Support::AutoPtr<Support::SqlTypeMetadata> m_markedCellType;
         /// A locator read from behind a mark.
         Support::AutoPtr<ETDataRequest> m_locatorRequest;
-        std::vector<ETDataRequest> m_dataRequests;
+        /// Per block column: the type and most bytes of its request, and the
+        /// request once made.
+        std::vector<Support::SqlTypeMetadata*> m_requestTypes;
+        std::vector<quarn_int64> m_requestMaxSizes;
+        std::vector<Support::AutoPtr<ETDataRequest>> m_dataRequests;
         bool m_isOpen;
         Support::SharedPtr<PartitionFile> m_partitionFile;
         MemBlock* m_memblock;
@@ -216,6 +221,11 @@ namespace SQLEngine
 
         /// The row in the block must fit a record of the partition file alone.
         void CheckRowFitsRecord();
+
+        /// The request of the map for the input column, made (asking for at
+        /// most in_maxSize bytes) when a row first needs it.
+        ETDataRequest& GetInputRequest(std::map<quarn_uint16, ETDataRequest>& io_requests, quarn_uint16 in_input,
+                                       quarn_int64 in_maxSize);
 
         ETRelationalExpr* m_relational;
         std::map<quarn_uint16, ETDataRequest> m_longDataRequests;

@@ -116,6 +116,8 @@ namespace SQLEngine
         /// exactly when it was the last record written.
         void CheckLink(const PartitionInfo& in_info, quarn_uint64 in_link, quarn_uint64 in_recordsRead) const;
         void ReleasePartition(quarn_uint64 in_partitionNum, PartitionInfo& io_info);
+        /// The buffer of one record, of the record size in force.
+        quarn_uint8* RecordBuffer();
 
         Support::AutoPtr<Support::IFile> m_file;
         std::map<quarn_uint64, PartitionInfo> m_partitionLookupMap;
@@ -123,7 +125,8 @@ namespace SQLEngine
         std::deque<quarn_uint64> m_freeRecords;
         quarn_uint64 m_nextPartitionNum;
         quarn_int64 m_partitionToRemove;
-        std::vector<quarn_uint8> m_tempMemoryCache;
+        quarn_uint32 m_recordSize;
+        std::vector<quarn_uint8> m_recordBuffer;
     };
 }
 }

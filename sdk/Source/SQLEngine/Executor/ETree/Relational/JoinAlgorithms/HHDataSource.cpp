@@ -89,13 +89,11 @@ namespace
         {
             m_locatorRequest = Support::MakeAutoPtr<ETDataRequest>(m_referenceType.Get(), false);
         }
-        // Requests of the copy's own, typed alike (the reference and hash
-        // types being the copy's clones).
-        m_dataRequests.reserve(in_other.m_dataRequests.size());
-        for (size_t c = 0; c < in_other.m_dataRequests.size(); ++c)
+        // Requests of the copy's own, made as it first reads a column,
+        // typed alike (the reference and hash types being the copy's clones).
+        m_requestTypes.reserve(in_other.m_requestTypes.size());
+        for (Support::SqlTypeMetadata* type : in_other.m_requestTypes)
         {
-            const ETDataRequest& theirs = in_other.m_dataRequests[c];
-            Support::SqlTypeMetadata* type = theirs.GetSqlData()->GetMetadata();
             if (type == in_other.m_referenceType.Get())
             {
                 type = m_referenceType.Get();
@@ -108,9 +106,10 @@ namespace
             {
                 type = m_markedCellType.Get();
             }
-            m_dataRequests.emplace_back(type, false);
-            m_dataRequests.back().SetMaxSize(theirs.GetMaxSize());
+            m_requestTypes.push_back(type);
         }
+        m_requestMaxSizes = in_other.m_requestMaxSizes;
+        m_dataRequests.resize(m_requestTypes.size());
     }
 
     HHDataSource::~HHDataSource()
@@ -123,6 +122,8 @@ namespace
     void HHDataSource::PrepareRequests(DSI::IColumns* in_columns, quarn_int64 in_locatorMaxSize)
     {
         QUARN_ASSERT(in_columns);
+        // The requests refer to the types replaced below.
+        m_dataRequests.clear();
         std::vector<Support::SqlTypeMetadata*> types(m_columnCount, nullptr);
         std::vector<quarn_int64> maxSizes(m_columnCount, -1);
         m_longDataBits.assign(m_columnCount, false);
@@ -175,15 +176,28 @@ namespace
         const quarn_int16 infoColumn = m_dataNeeded->back();
         QUARN_ASSERT((infoColumn >= 0) && (infoColumn < m_columnCount));
         types[static_cast<size_t>(infoColumn)] = m_hashType.Get();
-        m_dataRequests.clear();
-        m_dataRequests.reserve(m_columnCount);
         for (size_t c = 0; c < types.size(); ++c)
         {
             // A block column that no input column maps to is a broken map.
             QUARN_ASSERT(nullptr != types[c]);
-            m_dataRequests.emplace_back(types[c], false);
-            m_dataRequests.back().SetMaxSize(maxSizes[c]);
         }
+        // Only the types are kept here: a streamed row that is never copied
+        // reads its keys alone, and a chain of joins has a source at every
+        // level as wide as all the rows below it.
+        m_requestTypes = std::move(types);
+        m_requestMaxSizes = std::move(maxSizes);
+        m_dataRequests.resize(m_requestTypes.size());
+    }
+
+    ETDataRequest& HHDataSource::GetDataRequest(size_t in_blockColumn)
+    {
+        Support::AutoPtr<ETDataRequest>& request = m_dataRequests.at(in_blockColumn);
+        if (request.IsNull())
+        {
+            request = Support::MakeAutoPtr<ETDataRequest>(m_requestTypes[in_blockColumn], false);
+            request->SetMaxSize(m_requestMaxSizes[in_blockColumn]);
+        }
+        return *request;
     }
 
     quarn_uint64 HHDataSource::ReadInfoColumn()
@@ -204,7 +218,7 @@ namespace
     {
         QUARN_ASSERT((in_column < m_dataNeeded->size()) && ((*m_dataNeeded)[in_column] >= 0) && m_memblock);
         const quarn_uint16 blockColumn = static_cast<quarn_uint16>((*m_dataNeeded)[in_column]);
-        ETDataRequest& request = m_dataRequests.at(blockColumn);
+        ETDataRequest& request = GetDataRequest(blockColumn);
         Support::SqlData* value = request.GetSqlData();
         JoinValues::ResetSqlData(value);
         m_memblock->RetrieveData(blockColumn, in_row, value, static_cast<quarn_uint32>(request.GetOffset()),
@@ -226,7 +240,7 @@ namespace
         const quarn_uint16 blockColumn = static_cast<quarn_uint16>((*m_dataNeeded)[in_column]);
         if (0 != GetInlineLimit(blockColumn))
         {
-            Support::SqlData* mark = m_dataRequests.at(blockColumn).GetSqlData();
+            Support::SqlData* mark = GetDataRequest(blockColumn).GetSqlData();
             JoinValues::ResetSqlData(mark);
             in_block.RetrieveData(blockColumn, in_row, mark, 0, 1);
             if (mark->IsNull())
@@ -254,7 +268,7 @@ namespace
                                             static_cast<quarn_uint32>(io_request.GetOffset()),
                                             JoinValues::JoinPieceSize(io_request));
         }
-        Support::SqlData* reference = m_dataRequests.at(blockColumn).GetSqlData();
+        Support::SqlData* reference = GetDataRequest(blockColumn).GetSqlData();
         JoinValues::ResetSqlData(reference);
         const bool hasMoreData = in_block.RetrieveData(blockColumn, in_row, reference, 0, -1);
         QUARN_ASSERT(!hasMoreData);
@@ -306,26 +320,19 @@ namespace
     {
         QUARN_ASSERT(m_relational);
         PrepareRequests(m_relational->GetColumns(), -1);
-        const size_t inputColumns = m_dataNeeded->size() - 1;
-        for (size_t column = 0; column < inputColumns; ++column)
+    }
+
+    ETDataRequest& HHRelationalDataSource::GetInputRequest(std::map<quarn_uint16, ETDataRequest>& io_requests,
+                                                           quarn_uint16 in_input, quarn_int64 in_maxSize)
+    {
+        auto found = io_requests.find(in_input);
+        if (io_requests.end() == found)
         {
-            const quarn_int16 blockColumn = (*m_dataNeeded)[column];
-            if ((blockColumn >= 0) && (0 != GetInlineLimit(static_cast<size_t>(blockColumn))))
-            {
-                // Read whole first; one past the limit is then cached.
-                m_markedValueRequests.emplace(
-                    static_cast<quarn_uint16>(column),
-                    ETDataRequest(m_relational->GetColumn(static_cast<quarn_uint16>(column))->GetMetadata(), false));
-            }
-            else if ((blockColumn >= 0) && m_longDataBits[static_cast<size_t>(blockColumn)])
-            {
-                // The long value is read in pieces of the cache's size.
-                auto added = m_longDataRequests.emplace(
-                    static_cast<quarn_uint16>(column),
-                    ETDataRequest(m_relational->GetColumn(static_cast<quarn_uint16>(column))->GetMetadata(), false));
-                added.first->second.SetMaxSize(m_longDataCache->GetSize());
-            }
+            found = io_requests.emplace(in_input, ETDataRequest(m_relational->GetColumn(in_input)->GetMetadata(), false))
+                        .first;
+            found->second.SetMaxSize(in_maxSize);
         }
+        return found->second;
     }
 
     HHRelationalDataSource::HHRelationalDataSource(const HHRelationalDataSource& in_other) :
@@ -378,7 +385,7 @@ namespace
             if ((blockColumn >= 0) && (0 == GetInlineLimit(static_cast<size_t>(blockColumn))) &&
                 !m_longDataBits[static_cast<size_t>(blockColumn)])
             {
-                ETDataRequest& request = m_dataRequests[static_cast<size_t>(blockColumn)];
+                ETDataRequest& request = GetDataRequest(static_cast<size_t>(blockColumn));
                 JoinValues::RetrieveWhole(m_relational, in_column, request, m_scratch);
                 const Support::SqlData* value = request.GetSqlData();
                 out_length = value->GetLength();
@@ -452,12 +459,14 @@ namespace
             }
             if (!m_longDataBits[static_cast<size_t>(blockColumn)])
             {
-                ETDataRequest& request = m_dataRequests[static_cast<size_t>(blockColumn)];
+                ETDataRequest& request = GetDataRequest(static_cast<size_t>(blockColumn));
                 JoinValues::RetrieveWhole(m_relational, input, request, m_scratch);
                 m_memblock->WriteData(request.GetSqlData());
                 continue;
             }
-            ETDataRequest& request = m_longDataRequests.at(input);
+            // The long value is read in pieces of the cache's size.
+            ETDataRequest& request =
+                GetInputRequest(m_longDataRequests, input, m_longDataCache->GetSize());
             JoinValues::ResetSqlData(request.GetSqlData());
             request.SetOffset(0);
             m_relational->RetrieveData(input, request);
@@ -476,7 +485,8 @@ namespace
 
     void HHRelationalDataSource::WriteMarkedCell(quarn_uint16 in_input, quarn_uint32 in_inlineLimit)
     {
-        ETDataRequest& request = m_markedValueRequests.at(in_input);
+        // Read whole first; one past the limit is then cached.
+        ETDataRequest& request = GetInputRequest(m_markedValueRequests, in_input, -1);
         JoinValues::RetrieveWhole(m_relational, in_input, request, m_scratch);
         const Support::SqlData* value = request.GetSqlData();
         if (value->IsNull())

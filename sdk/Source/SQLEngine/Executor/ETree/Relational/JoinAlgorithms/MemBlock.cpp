@@ -1,6 +1,7 @@
 // MemBlock over the tools library's row store, and the counting DummyMemBlock.
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/MemBlock.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "RowStore.h"
@@ -16,6 +17,10 @@ namespace
 {
     /// What a block costs beside its cells.
     const quarn_uint64 MEM_BLOCK_OVERHEAD = 40;
+
+    /// The rows a block's first reservation makes room for; a block that
+    /// takes more grows its areas as rows come.
+    const quarn_uint64 ROWS_RESERVED_AT_FIRST = 64;
 
     Support::AutoPtr<RowStore> NewRowStore(quarn_uint16 in_columnCount)
     {
@@ -206,11 +211,17 @@ namespace
     {
         RequireRowStore();
         // A block fills up to its allowance: its cells and data areas are
-        // made that large once rather than grown row by row.
+        // made large once rather than grown row by row, but for no more
+        // rows at first than a block commonly takes. The allowance follows
+        // the widest row of both inputs, so a narrow side's block holds
+        // many rows it may never get (a chain of joins of small tables
+        // would make each level's blocks as large as all the rows below).
         const quarn_uint64 cells = static_cast<quarn_uint64>(in_rows) * m_columnCount;
         if ((0 != cells) && (8 * cells <= m_allocatedMemory))
         {
-            m_rowStore->Reserve(static_cast<size_t>(cells), static_cast<size_t>(m_allocatedMemory - 8 * cells));
+            const quarn_uint64 rows = std::min<quarn_uint64>(in_rows, ROWS_RESERVED_AT_FIRST);
+            const quarn_uint64 data = std::min<quarn_uint64>(m_allocatedMemory - (8 * cells), rows * m_rowSize);
+            m_rowStore->Reserve(static_cast<size_t>(rows * m_columnCount), static_cast<size_t>(data));
         }
     }
 

@@ -59,7 +59,7 @@ namespace
         m_fileEnd(0),
         m_nextPartitionNum(0),
         m_partitionToRemove(-1),
-        m_tempMemoryCache(DEFAULT_RECORD_SIZE)
+        m_recordSize(DEFAULT_RECORD_SIZE)
     {
         QUARN_ASSERT(!m_file.IsNull());
         m_file->SetErrorMode(Support::ERRORMODE_THROW);
@@ -69,8 +69,19 @@ namespace
 
     quarn_uint32 PartitionFile::GetBlockSize(bool in_wholeRecord) const
     {
-        const quarn_uint32 size = static_cast<quarn_uint32>(m_tempMemoryCache.size());
-        return in_wholeRecord ? size : size - RECORD_OVERHEAD;
+        return in_wholeRecord ? m_recordSize : m_recordSize - RECORD_OVERHEAD;
+    }
+
+    quarn_uint8* PartitionFile::RecordBuffer()
+    {
+        // Made when a record is first written or read: most joins never
+        // spill, and a chain of joins has a file at every level, each sized
+        // to the widest row of its inputs.
+        if (m_recordBuffer.size() != m_recordSize)
+        {
+            m_recordBuffer.resize(static_cast<size_t>(m_recordSize));
+        }
+        return m_recordBuffer.data();
     }
 
     quarn_uint32 PartitionFile::SetBlockSize(quarn_uint32 in_minimumSize)
@@ -95,7 +106,7 @@ namespace
             {
                 QR_THROW_INVALID_OPERATION("SetBlockSize");
             }
-            m_tempMemoryCache.resize(static_cast<size_t>(newSize));
+            m_recordSize = static_cast<quarn_uint32>(newSize);
         }
         return GetBlockSize(false);
     }
@@ -171,20 +182,20 @@ namespace
             m_partitionLookupMap[in_partitionNum] = PartitionInfo{offset, link, offset, 1, 0};
         }
         m_file->Seek(static_cast<quarn_int64>(offset), Support::DIRECTION_FROM_START);
-        quarn_uint8* buffer = m_tempMemoryCache.data();
+        quarn_uint8* buffer = RecordBuffer();
         const quarn_uint64 saved = in_block.Save(buffer + 4);
         QUARN_ASSERT(saved == size);
         PutU32(buffer, static_cast<quarn_uint32>(saved));
         PutU64(buffer + 4 + saved, link);
-        m_file->Write(buffer, static_cast<quarn_int64>(m_tempMemoryCache.size()));
+        m_file->Write(buffer, static_cast<quarn_int64>(m_recordSize));
     }
 
     void PartitionFile::DeserializeData(quarn_uint64 in_offset, MemBlock* io_block, quarn_uint64& out_link,
                                         bool in_release)
     {
         m_file->Seek(static_cast<quarn_int64>(in_offset), Support::DIRECTION_FROM_START);
-        quarn_uint8* buffer = m_tempMemoryCache.data();
-        m_file->ReadFully(buffer, static_cast<quarn_int64>(m_tempMemoryCache.size()));
+        quarn_uint8* buffer = RecordBuffer();
+        m_file->ReadFully(buffer, static_cast<quarn_int64>(m_recordSize));
         const quarn_uint32 length = GetU32(buffer);
         if (length > GetBlockSize(false))
         {

@@ -34,12 +34,11 @@ namespace
     {
         out_values.clear();
         const HHDataSource::DataNeededMap& map = *in_target.GetDataNeededMap();
-        std::vector<ETDataRequest>& requests = in_target.GetDataRequests();
         for (size_t i = 0; i < in_keyColumns.size(); ++i)
         {
             const quarn_int16 blockColumn = map[in_keyColumns[i]];
             QUARN_ASSERT(blockColumn >= 0);
-            Support::SqlData* value = requests[static_cast<size_t>(blockColumn)].GetSqlData();
+            Support::SqlData* value = in_target.GetDataRequest(static_cast<size_t>(blockColumn)).GetSqlData();
             quarn_uint32 length = 0;
             const void* bytes = in_source.GetColumn(length, static_cast<quarn_uint16>(i));
             if (nullptr == bytes)
