@@ -6,7 +6,8 @@
 // and used on one thread while another disconnects are either freed with
 // the connection (their handles then invalid) or work, never used freed;
 // values read on another thread hold their statement against a free or a
-// disconnect as every other call does.
+// disconnect as every other call does, and a value read beside another
+// thread's execution on the same statement is refused with its record.
 #include <chrono>
 #include <string>
 #include <thread>
@@ -129,6 +130,35 @@ TEST_F(ConcurrentFreeTest, AHandleInACallOnAnotherThreadIsNotFreed)
     EXPECT_EQ(SQL_SUCCESS, CI::SQLDisconnect(m_dbc));
     EXPECT_EQ(SQL_SUCCESS, CI::SQLFreeHandle(SQL_HANDLE_DBC, m_dbc));
     m_dbc = SQL_NULL_HANDLE;
+}
+
+// A value read meets the execution that blocks on another thread (as a
+// driver manager that passes calls straight through lets it): refused at
+// once with HY010 as the statement's record, not waited for, and the
+// statement reads its values once the execution has ended.
+TEST_F(ConcurrentFreeTest, AValueReadBesideABlockedExecutionIsRefusedWithItsRecord)
+{
+    const SQLHANDLE statement = NewStatement();
+    SQLINTEGER value = 0;
+    SQLLEN indicator = 0;
+    QuarnTest::RunWithin("a value read beside a blocked execution", [&] {
+        SQLRETURN blocked = SQL_SUCCESS;
+        std::thread executing([&] { blocked = ExecDirect(statement, "BLOCK"); });
+        WaitForBlocked();
+        for (int read = 0; read < 2; ++read)
+        {
+            EXPECT_EQ(SQL_ERROR, CS::SQLGetData(statement, 1, SQL_C_SLONG, &value, 0, &indicator)) << read;
+            EXPECT_EQ("HY010", States(SQL_HANDLE_STMT, statement)) << "one record, also when refused again";
+        }
+        Release();
+        executing.join();
+        EXPECT_EQ(SQL_ERROR, blocked);
+    });
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect(statement, "ROWS:2"));
+    EXPECT_EQ("", States(SQL_HANDLE_STMT, statement)) << "the refusal's record went with the next call";
+    ASSERT_EQ(SQL_SUCCESS, CS::SQLFetch(statement));
+    EXPECT_EQ(SQL_SUCCESS, CS::SQLGetData(statement, 1, SQL_C_SLONG, &value, 0, &indicator));
+    EXPECT_EQ(SQL_SUCCESS, CI::SQLFreeHandle(SQL_HANDLE_STMT, statement));
 }
 
 // One thread allocates a statement, reads its descriptors (as the driver

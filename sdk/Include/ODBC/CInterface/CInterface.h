@@ -13,6 +13,8 @@ namespace Quarn
 {
 namespace ODBC
 {
+    class DiagManager;
+
     namespace CInterface
     {
         /// 0 not yet initialized, 1 initialized, 2 destroyed.
@@ -73,6 +75,10 @@ namespace ODBC
 
         /// Frees a handle of any kind; the environment allocation lock is the caller's.
         SQLRETURN DoSQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle);
+
+        /// A call refused because another call still runs on the handle (or
+        /// uses it): SQL_ERROR, with HY010 as the handle's one record.
+        SQLRETURN RefuseBesideCall(DiagManager& io_diagnostics);
 
         /// Records the exception in flight on the handle's diagnostics (called in a handler).
         void LogODBCApiException(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const char* in_functionName) noexcept;

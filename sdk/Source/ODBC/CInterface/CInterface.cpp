@@ -753,15 +753,11 @@ void CInterface::LogODBCApiException(SQLSMALLINT in_handleType, SQLHANDLE in_han
     }
 }
 
-namespace
+SQLRETURN CInterface::RefuseBesideCall(DiagManager& io_diagnostics)
 {
-    /// The free of a handle that another call still uses: HY010, and the handle stays.
-    SQLRETURN RefuseFreeInUse(DiagManager& io_diagnostics)
-    {
-        io_diagnostics.Clear();
-        io_diagnostics.PostError(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, u"FuncSeqErr"));
-        return SQL_ERROR;
-    }
+    io_diagnostics.Clear();
+    io_diagnostics.PostError(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, u"FuncSeqErr"));
+    return SQL_ERROR;
 }
 
 SQLRETURN CInterface::DoSQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
@@ -799,7 +795,7 @@ SQLRETURN CInterface::DoSQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_ha
                 if (!RetireWithinBound([&](bool& out_long) { return connection.RetireHandles(true, &out_long); }))
                 {
                     // On the handle the free was given, where the application reads it.
-                    return RefuseFreeInUse(connection.GetDiagManager());
+                    return RefuseBesideCall(connection.GetDiagManager());
                 }
                 // Retired: no other call can reach the connection, so this one stops counting before it goes.
                 use.Release();
@@ -832,7 +828,7 @@ SQLRETURN CInterface::DoSQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_ha
                     {
                         return statement.RefuseUnderTask();
                     }
-                    return RefuseFreeInUse(statement.GetDiagManager());
+                    return RefuseBesideCall(statement.GetDiagManager());
                 }
                 // The rest of the free runs on the connection: counted there, so that
                 // freeing the connection on another thread waits for it.
@@ -867,7 +863,7 @@ SQLRETURN CInterface::DoSQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_ha
                                                         : driver->RetireIfIdle(objects, &descriptor, {}, &out_long);
                     }))
                 {
-                    return RefuseFreeInUse(descriptor.GetDiagManager());
+                    return RefuseBesideCall(descriptor.GetDiagManager());
                 }
                 use.Release();
                 const SQLRETURN rc = connection->SQLFreeHandle(in_handleType, in_handle);

@@ -202,11 +202,13 @@ SQLRETURN CInterfaceStatement::SQLGetData(CallSlots::Slot& io_slot, SQLHSTMT in_
         {
             return statement->RefuseUnderTask();
         }
-        if (statement->IsOperationExecutingSynchronously())
+        if (statement->IsOperationExecutingSynchronously()) [[unlikely]]
         {
-            QUARN_TRACE(1, "%s",
-                        "Already have a synchronous task executing on this statement, DM should detect this!");
-            return SQL_ERROR;
+            // Another thread's execution, fetch or catalog call is still
+            // running on the statement (a driver manager that passes calls
+            // straight through lets it reach here): refused, not waited for,
+            // since that call may wait on a node for as long as it likes.
+            return CInterface::RefuseBesideCall(statement->GetDiagManager());
         }
         return statement->SQLGetData(in_column, in_targetType, out_value, in_bufferLength, out_lengthOrIndicator);
     }

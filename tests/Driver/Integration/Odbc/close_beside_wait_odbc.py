@@ -7,8 +7,11 @@
   once rather than once that call ends (the node stays frozen for longer
   than the client's request time-out), and so does
   SQLFreeHandle(SQL_HANDLE_DBC) of the connected connection, which only a
-  directly loaded driver sees (unixODBC refuses it itself).  Once the node
-  is back and the call has ended the same connection disconnects;
+  directly loaded driver sees (unixODBC refuses it itself).  A value read
+  on the waiting call's own statement answers HY010 with its record at
+  once, beside those calls and beside a fetch waiting for its next page,
+  which through unixODBC reaches the driver.  Once the node is back and the
+  call has ended the same connection disconnects;
 - the other statements of the connection, in every query mode: while two
   statements' reads wait for their first rows, a third statement's call
   that needs no node (SELECT 1, or SQLGetTypeInfo in the CQL mode), the
@@ -137,14 +140,90 @@ def refused_beside(node, api, text, kind, close, keyspace, check, setup):
         check(rc == SQL_ERROR, f"{where}: answered {rc} while the call waits")
         check(record is not None and record[0] == "HY010", f"{where}: record {record}, not HY010")
         check(took < REFUSAL_BOUND, f"{where}: the refusal took {took:.1f} s")
+        # A value read on the statement itself: refused at once with its
+        # record (through unixODBC, which knows the statement has no cursor
+        # yet, by unixODBC itself).
+        rc, record, read_took = read_value_beside(api, stmt)
+        check(rc == SQL_ERROR and record is not None and record[0] == "HY010",
+              f"SQLGetData beside {kind} through {api.name}: {rc}, record {record}")
+        check(read_took < REFUSAL_BOUND, f"SQLGetData beside {kind} through {api.name} took {read_took:.1f} s")
         # still frozen: the call waits on
-        time.sleep(max(0.0, FROZEN_FOR - took - 0.5))
+        time.sleep(max(0.0, FROZEN_FOR - took - read_took - 0.5))
         check(not ended.is_set() or kind == "SQLColumns",
               f"{where}: the call ended while the node was frozen")
     finally:
         node.signal(signal.SIGCONT)
         worker.join()
     check(api.SQLDisconnect(dbc) == SQL_SUCCESS, f"{where}: no disconnect once the call ended")
+    api.SQLFreeHandle(SQL_HANDLE_DBC, dbc)
+    api.SQLFreeHandle(SQL_HANDLE_ENV, env)
+
+
+def read_value_beside(api, stmt):
+    """SQLGetData of the first column: its return code, first record and time."""
+    buffer = ctypes.create_string_buffer(256)
+    length = ctypes.c_ssize_t()
+    start = time.monotonic()
+    rc = api.SQLGetData(stmt, 1, SQL_C_CHAR, buffer, 256, ctypes.byref(length))
+    return rc, api.first_record(SQL_HANDLE_STMT, stmt), time.monotonic() - start
+
+
+def read_beside_waiting_fetch(node, api, text, keyspace, check):
+    """A value read while another thread's SQLFetch on the same statement
+    waits for its next page on the frozen node (a page of one row, so that
+    the fetches soon need the node): through unixODBC too the read reaches
+    the driver, the statement having a cursor, and both answer the driver's
+    HY010 with its record at once.  Once the node is back the fetch goes on
+    and the statement reads its values."""
+    where = f"SQLGetData beside a waiting SQLFetch through {api.name}"
+    env, dbc = connection(api, f"{text};RowsPerPage=1")
+    stmt = ctypes.c_void_p()
+    api.SQLAllocHandle(SQL_HANDLE_STMT, dbc, ctypes.byref(stmt))
+    rc = api.SQLExecDirect(stmt, f"SELECT k, v FROM {keyspace}.t".encode(), SQL_NTS)
+    check(rc in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO) and api.SQLFetch(stmt) in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO),
+          f"{where}: no first row ({rc}, {api.first_record(SQL_HANDLE_STMT, stmt)})")
+    stop = threading.Event()
+    since = [None]
+    answers = []
+
+    def fetch():
+        while not stop.is_set():
+            since[0] = time.monotonic()
+            rc = api.SQLFetch(stmt)
+            since[0] = None
+            answers.append(rc)
+            if rc not in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO):
+                return
+
+    node.signal(signal.SIGSTOP)
+    worker = threading.Thread(target=fetch)
+    try:
+        worker.start()
+        # The fetches read the pages already in hand, then one waits for the node.
+        limit = time.monotonic() + REFUSAL_BOUND
+        while time.monotonic() < limit:
+            started = since[0]
+            if started is not None and time.monotonic() - started > 0.5:
+                break
+            time.sleep(0.05)
+        waited = since[0] is not None
+        check(waited, f"{where}: no fetch waited on the frozen node ({len(answers)} fetches, last {answers[-1:]})")
+        if waited:
+            rc, record, took = read_value_beside(api, stmt)
+            check(since[0] is not None, f"{where}: the fetch ended before the read, the node did not hold it")
+            check(rc == SQL_ERROR and record is not None and record[0] == "HY010" and "out of sequence" in record[1],
+                  f"{where}: {rc}, record {record}, not the driver's HY010")
+            check(took < REFUSAL_BOUND, f"{where}: the refusal took {took:.1f} s")
+    finally:
+        stop.set()
+        node.signal(signal.SIGCONT)
+        worker.join()
+    check(answers[-1:] in ([SQL_SUCCESS], [SQL_SUCCESS_WITH_INFO]), f"{where}: the fetch answered {answers[-1:]}")
+    rc, record, _ = read_value_beside(api, stmt)
+    check(rc in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO), f"{where}: the value read after the fetch: {rc}, {record}")
+    api.SQLFreeStmt(stmt, SQL_CLOSE)
+    api.SQLFreeHandle(SQL_HANDLE_STMT, stmt)
+    check(api.SQLDisconnect(dbc) == SQL_SUCCESS, f"{where}: no disconnect once the fetch ended")
     api.SQLFreeHandle(SQL_HANDLE_DBC, dbc)
     api.SQLFreeHandle(SQL_HANDLE_ENV, env)
 
@@ -157,6 +236,8 @@ def close_beside_waiting_calls(node, driver_library, keyspace, check, make_late_
         for kind in ("SQLExecDirect", "SQLColumns"):
             refused_beside(node, api, text, kind, "SQLDisconnect", keyspace, check, make_late_table)
     refused_beside(node, direct, text, "SQLExecDirect", "SQLFreeHandle", keyspace, check, make_late_table)
+    for api in (manager, direct):
+        read_beside_waiting_fetch(node, api, text, keyspace, check)
 
 
 # How long a read beside the other calls may wait at most: its query

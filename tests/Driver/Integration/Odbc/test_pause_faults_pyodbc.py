@@ -15,10 +15,11 @@ by a free offset, its files in the build tree), through pyodbc:
   request time-out (12 s); once the node is back the same connections run
   their next statements;
 - a disconnect and a connection free beside a call that waits on the frozen
-  node are refused with HY010 at once, and the other statements of the
-  connection go on beside two reads waiting for their first rows, and
-  beside a read's first execution, a write and catalog calls waiting on
-  the node (close_beside_wait_odbc.py).
+  node are refused with HY010 at once, and so is a value read on that
+  call's statement (beside a fetch waiting for its next page too), and the
+  other statements of the connection go on beside two reads waiting for
+  their first rows, and beside a read's first execution, a write and
+  catalog calls waiting on the node (close_beside_wait_odbc.py).
 
 Arguments: the repository root, a folder for the node's files and the
 driver library (to load it directly)."""
