@@ -14,6 +14,7 @@
 #include <sql.h>
 #include <sqltypes.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace Quarn
@@ -205,8 +206,10 @@ namespace Support
         }
         else
         {
-            std::memcpy(io_target, text, static_cast<size_t>(kept));
-            static_cast<char*>(io_target)[kept] = '\0';
+            // (never negative here: a text that fits nothing ended above)
+            const size_t bytes = static_cast<size_t>(std::max<quarn_int32>(kept, 0));
+            std::memcpy(io_target, text, bytes);
+            static_cast<char*>(io_target)[bytes] = '\0';
         }
         if (kept < length)
         {
