@@ -29,7 +29,12 @@ SKIP = 77
 KEYSPACE = "quarn_multi_remade"
 TABLE = f"{KEYSPACE}.remade"
 CHANGES = 12
-LEADING_COMMENT = re.compile(r"^\s*/\*.*?\*/\s*", re.S)
+# Every comment before the text: the driver's own, and the one it puts
+# before that when it checks a statement's markers on a node again.  Left
+# in, the other client would prepare the driver's very text, tag and all,
+# and so give a node the driver's id with the new table's markers: a text
+# that only the driver's own process sends.
+LEADING_COMMENT = re.compile(r"^\s*(?:/\*.*?\*/\s*)+", re.S)
 
 
 def connection_string(mode, hosts, port):
