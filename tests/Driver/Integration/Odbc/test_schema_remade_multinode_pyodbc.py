@@ -11,7 +11,10 @@ system.prepared_statements, any comment before them left out) and writes a
 row of its own through node 3.  v text -> int and w double -> bigint keep
 the widths, so a node takes either type's bytes.  Twelve changes later,
 read back through CQL, no row holds the old type's bytes; a statement that
-met a change fails 42S02 (nothing written).  Whether the writers write again
+met a change fails 42S02 (nothing written), or HY000 (101137) where the
+nodes had not agreed on the schema within the driver's wait for them, which
+a run of changes one after another on a loaded machine can outlast (nothing
+written either: the written rows are checked all the same).  Whether the writers write again
 once the changes are over is shown, not required: a connection whose view
 of the schema missed the last change refuses its writes (42S02) until it
 reads the table again."""
@@ -143,7 +146,7 @@ def main():
         settled(lambda: remade.check_stored(node3, TABLE, form, writers, failures))
         for writer in writers:
             outcomes = []
-            remade.check_outcomes(writer, last_change, outcomes)
+            remade.check_outcomes(writer, last_change, outcomes, unagreed=True)
             for outcome in outcomes:
                 if "succeeded after the last change" in outcome:
                     print(f"note: {outcome}")

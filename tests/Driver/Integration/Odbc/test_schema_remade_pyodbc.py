@@ -129,12 +129,25 @@ def check_stored(session, table, form, writers, failures):
             failures.append(f"stored {row}, meant {meant} ({'int' if form == AS_INT else 'text'} table)")
 
 
-def check_outcomes(writer, last_change, failures):
+def unread_schema(state, result):
+    """The driver's answer where a statement names a table its snapshot
+    lacks and the nodes did not agree on the schema within its wait for
+    them: nothing was run, and whether the table exists is not known."""
+    return state == "HY000" and "(101137)" in result
+
+
+def check_outcomes(writer, last_change, failures, unagreed=False):
+    """Every outcome of the writer is right, and each kind succeeded after
+    the last change.  A statement that met a change fails 42S02; with
+    unagreed, also HY000 (101137) where the nodes had not yet agreed on the
+    change (on a cluster whose nodes take a change one after another)."""
     for at, kind, state, result in writer.outcomes:
         if state == "ok":
             fault = writer.read_fault(result) if kind == "read" else None
             if fault:
                 failures.append(f"mode {writer.mode}: {fault}")
+        elif unagreed and unread_schema(state, result):
+            continue
         elif state != "42S02":
             failures.append(f"mode {writer.mode}: {kind}: {state} {result}")
     for kind in ("parameters", "literals", "read"):
