@@ -91,7 +91,7 @@ namespace SQLEngine
         void DropAggrList() noexcept
         {
             m_aggrList = Support::SharedPtr<AEValueList>();
-            m_groupingByHash.clear();
+            m_entriesByHash.clear();
         }
         bool HasAggregation() const;
         quarn_uint16 GetGroupingCount() const { return m_groupingCount; }
@@ -110,11 +110,16 @@ namespace SQLEngine
         /// when the list is full.
         quarn_uint16 NextPosition() const;
 
+        /// Appends the entry and indexes it by its equivalence hash.
+        void AddEntry(Support::SharedPtr<AEValueExpr> in_entry, quarn_uint16 in_position);
+
         Support::SharedPtr<AEValueList> m_aggrList;
-        /// The positions of the grouping entries by their equivalence hash,
-        /// each list in ascending order: a long GROUP BY list looks each new
-        /// item up among the few of its hash, not among every item before.
-        std::unordered_map<quarn_uint64, std::vector<quarn_uint16>> m_groupingByHash;
+        /// The positions of the entries (grouping expressions and aggregate
+        /// functions) by their equivalence hash, each list in ascending
+        /// order: a long GROUP BY list or select list of aggregates looks
+        /// each new item up among the few of its hash, not among every item
+        /// before.
+        std::unordered_map<quarn_uint64, std::vector<quarn_uint16>> m_entriesByHash;
         AEQueryScopeClause m_lastClause;
         quarn_uint16 m_groupingCount = 0;
         quarn_uint16 m_numSelectListColumns = 0;

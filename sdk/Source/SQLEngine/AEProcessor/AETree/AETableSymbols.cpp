@@ -2,6 +2,8 @@
 // grouping and aggregate entries of a SELECT.
 #include "SQLEngine/AETree/AETableSymbols.h"
 
+#include <algorithm>
+
 #include "SQLEngine/AETree/Value/AEColumnInfo.h"
 #include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
@@ -166,10 +168,15 @@ namespace SQLEngine
             QR_THROW_LOGIC_ERROR();
         }
         const quarn_uint16 position = NextPosition();
-        m_groupingByHash[in_grpExpr->GetEquivalenceHash()].push_back(position);
-        m_aggrList->AddNode(std::move(in_grpExpr));
+        AddEntry(std::move(in_grpExpr), position);
         ++m_groupingCount;
         return position;
+    }
+
+    void AEQuerySpecInfo::AddEntry(Support::SharedPtr<AEValueExpr> in_entry, quarn_uint16 in_position)
+    {
+        m_entriesByHash[in_entry->GetEquivalenceHash()].push_back(in_position);
+        m_aggrList->AddNode(std::move(in_entry));
     }
 
     quarn_uint16 AEQuerySpecInfo::AddAggrFunctionIfNotFound(Support::SharedPtr<AEValueExpr> in_aggrFn,
@@ -208,7 +215,7 @@ namespace SQLEngine
         }
         const quarn_uint16 position = NextPosition();
         out_entry = in_aggrFn;
-        m_aggrList->AddNode(std::move(in_aggrFn));
+        AddEntry(std::move(in_aggrFn), position);
         m_lastClause = in_clause;
         return position;
     }
@@ -218,16 +225,27 @@ namespace SQLEngine
     {
         QUARN_ASSERT(nullptr != in_valExpr);
         QUARN_ASSERT(!m_aggrList.IsNull() && in_endPos <= m_aggrList->GetChildCount());
-        quarn_uint32 position = 0;
-        if (!m_aggrList->FindNode(in_valExpr, in_startPos, in_endPos, position))
+        // Only an entry of the same hash can be equivalent; the first of
+        // those in the range that is, as a walk of the range would find.
+        const auto found = m_entriesByHash.find(in_valExpr->GetEquivalenceHash());
+        if (m_entriesByHash.end() == found)
         {
             return false;
         }
-        QUARN_ASSERT(position <= QR_MAX_COLUMN_NUMBER);
-        out_colNum = static_cast<quarn_uint16>(position);
-        // The count is inside the node, so a second handle shares the entry.
-        out_entry = Support::SharedPtr<AEValueExpr>(m_aggrList->GetChild(position)->GetAsValueExpr());
-        return true;
+        const std::vector<quarn_uint16>& positions = found->second;
+        for (auto it = std::lower_bound(positions.begin(), positions.end(), in_startPos);
+             (positions.end() != it) && (*it < in_endPos); ++it)
+        {
+            AENode* entry = m_aggrList->GetChild(*it);
+            if (entry->IsEquivalent(in_valExpr))
+            {
+                out_colNum = *it;
+                // The count is inside the node, so a second handle shares the entry.
+                out_entry = Support::SharedPtr<AEValueExpr>(entry->GetAsValueExpr());
+                return true;
+            }
+        }
+        return false;
     }
 
     bool AEQuerySpecInfo::FindGroupingExpr(AEValueExpr* in_valExpr, quarn_uint16& out_colNum,
@@ -238,25 +256,7 @@ namespace SQLEngine
         {
             return false;
         }
-        // Only an entry of the same hash can be equivalent; the first of
-        // those that is, as a walk of the whole list would find.
-        const auto found = m_groupingByHash.find(in_valExpr->GetEquivalenceHash());
-        if (m_groupingByHash.end() == found)
-        {
-            return false;
-        }
-        for (const quarn_uint16 position : found->second)
-        {
-            AENode* entry = m_aggrList->GetChild(position);
-            if (entry->IsEquivalent(in_valExpr))
-            {
-                out_colNum = position;
-                // The count is inside the node, so a second handle shares the entry.
-                out_entry = Support::SharedPtr<AEValueExpr>(entry->GetAsValueExpr());
-                return true;
-            }
-        }
-        return false;
+        return FindInAggrList(in_valExpr, 0, m_groupingCount, out_colNum, out_entry);
     }
 
     Support::SharedPtr<AEValueList> AEQuerySpecInfo::TakeAggrList()
@@ -267,7 +267,7 @@ namespace SQLEngine
         }
         Support::SharedPtr<AEValueList> list = std::move(m_aggrList);
         m_aggrList = Support::SharedPtr<AEValueList>();
-        m_groupingByHash.clear();
+        m_entriesByHash.clear();
         return list;
     }
 
