@@ -8,6 +8,7 @@
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "Support/ThreadSafeSharedObject.h"
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -42,7 +43,19 @@ namespace SQLEngine
         const TableList& GetTables() const { return m_tables; }
 
     private:
+        /// The columns of a wide table by name, built when the table is added.
+        struct ColumnNameIndex;
+
+        /// The one column of the table with the name, as the table's own
+        /// lookup finds it: false for none, "NonUniqueColRef" for several.
+        static bool FindColumnOf(AENamedRelationalExpr* in_table, const ColumnNameIndex* in_index,
+                                 const quarn_wstring& in_name, bool in_caseSensitive, quarn_uint16& io_index);
+
         TableList m_tables;
+        /// Beside each table its index, or none for a table of few columns:
+        /// the columns of a select list of n references to a table of n
+        /// columns are each found among the few of its name, not among all.
+        std::vector<std::shared_ptr<const ColumnNameIndex>> m_columnIndexes;
         bool m_isIdentifierCaseSensitive;
         bool m_isQuotedIdentifierCaseSensitive;
     };

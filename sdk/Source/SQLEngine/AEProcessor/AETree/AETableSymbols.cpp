@@ -3,6 +3,7 @@
 #include "SQLEngine/AETree/AETableSymbols.h"
 
 #include <algorithm>
+#include <string>
 
 #include "SQLEngine/AETree/Value/AEColumnInfo.h"
 #include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
@@ -32,6 +33,81 @@ namespace SQLEngine
         }
     }
 
+    struct AETableSymbols::ColumnNameIndex
+    {
+        /// The positions of the columns whose names are plain ASCII, by the
+        /// name with its letters in lower case, each list in ascending order.
+        std::unordered_map<std::u16string, std::vector<quarn_uint16>> m_byFoldedName;
+        /// The columns whose names have other characters: full case folding
+        /// can make them equal to an ASCII name of another length.
+        std::vector<quarn_uint16> m_others;
+    };
+
+    namespace
+    {
+        /// Fewer columns than this are found by a walk over them all.
+        constexpr quarn_uint16 MIN_INDEXED_COLUMNS = 32;
+
+        /// The name with its ASCII letters in lower case, false for a name
+        /// with any other character (whose folding only ICU knows).
+        bool FoldAsciiName(const quarn_wstring& in_name, std::u16string& out_folded)
+        {
+            const char16_t* text = in_name.GetConstBuffer();
+            const quarn_int32 length = in_name.GetLength();
+            out_folded.clear();
+            for (quarn_int32 i = 0; i < length; ++i)
+            {
+                const char16_t c = text[i];
+                if (c >= 0x80)
+                {
+                    return false;
+                }
+                out_folded.push_back(((c >= u'A') && (c <= u'Z')) ? static_cast<char16_t>(c + 32) : c);
+            }
+            return true;
+        }
+    }
+
+    bool AETableSymbols::FindColumnOf(AENamedRelationalExpr* in_table, const ColumnNameIndex* in_index,
+                                      const quarn_wstring& in_name, bool in_caseSensitive, quarn_uint16& io_index)
+    {
+        std::u16string folded;
+        if ((nullptr == in_index) || (0 == in_name.GetLength()) || !FoldAsciiName(in_name, folded))
+        {
+            return in_table->FindColumn(in_name, io_index, in_caseSensitive);
+        }
+        // An ASCII name equals, in either case rule, only a column of the
+        // same folded name or one with other characters.
+        bool found = false;
+        quarn_wstring name;
+        auto consider = [&](quarn_uint16 in_column) {
+            in_table->GetColumn(in_column)->GetName(name);
+            if (!AEUtils::NamesEqual(name, in_name, in_caseSensitive))
+            {
+                return;
+            }
+            if (found)
+            {
+                ThrowWithName(QR_ERR_NON_UNIQUE_COL_REF, in_name);
+            }
+            io_index = in_column;
+            found = true;
+        };
+        const auto bucket = in_index->m_byFoldedName.find(folded);
+        if (in_index->m_byFoldedName.end() != bucket)
+        {
+            for (const quarn_uint16 column : bucket->second)
+            {
+                consider(column);
+            }
+        }
+        for (const quarn_uint16 column : in_index->m_others)
+        {
+            consider(column);
+        }
+        return found;
+    }
+
     AETableSymbols::AETableSymbols(bool in_isIdentifierCaseSensitive, bool in_isQuotedIdentifierCaseSensitive)
         : m_isIdentifierCaseSensitive(in_isIdentifierCaseSensitive),
           m_isQuotedIdentifierCaseSensitive(in_isQuotedIdentifierCaseSensitive)
@@ -54,10 +130,24 @@ namespace SQLEngine
             }
         }
         const quarn_uint16 count = in_table->GetColumnCount();
+        std::shared_ptr<ColumnNameIndex> index;
+        if (MIN_INDEXED_COLUMNS <= count)
+        {
+            index = std::make_shared<ColumnNameIndex>();
+        }
+        std::u16string folded;
         for (quarn_uint16 i = 0; i < count; ++i)
         {
             quarn_wstring columnName;
             in_table->GetColumn(i)->GetName(columnName);
+            if (index && FoldAsciiName(columnName, folded))
+            {
+                index->m_byFoldedName[folded].push_back(i);
+            }
+            else if (index)
+            {
+                index->m_others.push_back(i);
+            }
             if (0 == columnName.GetLength())
             {
                 QR_THROW(QRSqlErrorException(
@@ -72,7 +162,9 @@ namespace SQLEngine
         {
             in_table->GetAsSubQuery()->KeepBuiltColumnNames();
         }
+        m_columnIndexes.reserve(m_tables.size() + 1);
         m_tables.push_back(in_table);
+        m_columnIndexes.push_back(std::move(index));
     }
 
     bool AETableSymbols::FindUniqueColumn(const AEQColumnName& in_name, AEColumnInfo& io_columnInfo)
@@ -84,15 +176,16 @@ namespace SQLEngine
         }
         const bool caseSensitive = in_name.m_isColumnQuoted ? m_isQuotedIdentifierCaseSensitive : m_isIdentifierCaseSensitive;
         quarn_uint32 matches = 0;
-        for (AENamedRelationalExpr* table : m_tables)
+        for (size_t t = 0; t < m_tables.size(); ++t)
         {
+            AENamedRelationalExpr* table = m_tables[t];
             QUARN_ASSERT(nullptr != table && "namedRelExpr");
             if (qualified && !table->MatchName(in_name, m_isIdentifierCaseSensitive, m_isQuotedIdentifierCaseSensitive))
             {
                 continue;
             }
             quarn_uint16 index = QR_INVALID_COLUMN_NUMBER;
-            if (table->FindColumn(in_name.m_column, index, caseSensitive))
+            if (FindColumnOf(table, m_columnIndexes[t].get(), in_name.m_column, caseSensitive, index))
             {
                 io_columnInfo.SetNamedRelationalExpr(table);
                 io_columnInfo.SetColNum(index);
