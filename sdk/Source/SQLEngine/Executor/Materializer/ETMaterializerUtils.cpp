@@ -23,6 +23,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -113,15 +114,19 @@ namespace SQLEngine
         QUARN_ASSERT(in_root);
         QUARN_ASSERT(in_relation);
         QUARN_ASSERT(in_join);
-        std::set<void*> materialized;
+        // A sorted array, not a set: a chain of joins calls this at every
+        // level over every relation below it, and a node per relation was
+        // most of the cost.
+        std::vector<void*> materialized;
         for (AETreeWalker walker(in_relation); walker.HasMore();)
         {
             AENode* node = walker.GetNext();
             if (node->IsRelationalExpr() && (nullptr != node->GetAsRelationalExpr()->GetMaterializedRelationalExpr()))
             {
-                materialized.insert(node->GetAsRelationalExpr()->GetMaterializedRelationalExpr());
+                materialized.push_back(node->GetAsRelationalExpr()->GetMaterializedRelationalExpr());
             }
         }
+        std::sort(materialized.begin(), materialized.end());
         for (AETreeWalker walker(in_root); walker.HasMore();)
         {
             AENode* node = walker.GetNext();
@@ -141,7 +146,7 @@ namespace SQLEngine
             {
                 source = column->GetNamedRelationalExpr()->GetMaterializedRelationalExpr();
             }
-            if ((nullptr == source) || (0 == materialized.count(source)))
+            if ((nullptr == source) || !std::binary_search(materialized.begin(), materialized.end(), source))
             {
                 continue;
             }
