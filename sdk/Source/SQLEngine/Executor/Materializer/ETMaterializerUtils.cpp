@@ -116,12 +116,18 @@ namespace SQLEngine
         QUARN_ASSERT(in_join);
         // A sorted array, not a set: a chain of joins calls this at every
         // level over every relation below it, and a node per relation was
-        // most of the cost.
+        // most of the cost. Conditions and values are passed over: a
+        // relation of a sub-query in them is not visible outside it.
         std::vector<void*> materialized;
         for (AETreeWalker walker(in_relation); walker.HasMore();)
         {
             AENode* node = walker.GetNext();
-            if (node->IsRelationalExpr() && (nullptr != node->GetAsRelationalExpr()->GetMaterializedRelationalExpr()))
+            if (!node->IsRelationalExpr())
+            {
+                walker.SkipCurSubTree();
+                continue;
+            }
+            if (nullptr != node->GetAsRelationalExpr()->GetMaterializedRelationalExpr())
             {
                 materialized.push_back(node->GetAsRelationalExpr()->GetMaterializedRelationalExpr());
             }
