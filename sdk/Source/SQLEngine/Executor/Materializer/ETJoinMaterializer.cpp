@@ -155,13 +155,9 @@ namespace
     {
         in_node->SetMaterializedRelationalExpr(static_cast<void*>(in_join));
         AEStatement* statement = in_materializer->GetExecutorContext()->GetCurrentlyMaterializingStatement();
-        if (nullptr != statement)
+        if ((nullptr != statement) || (nullptr != in_condition))
         {
-            ETMaterializerUtils::UpdateColRefs(statement, in_node, in_node, in_join);
-        }
-        if (nullptr != in_condition)
-        {
-            ETMaterializerUtils::UpdateColRefs(in_condition, nullptr, in_node, in_join);
+            ETMaterializerUtils::UpdateColRefs(statement, in_node, in_condition, in_node, in_join);
         }
     }
 

@@ -112,6 +112,12 @@ namespace SQLEngine
                                             ETRelationalExpr* in_join)
     {
         QUARN_ASSERT(in_root);
+        UpdateColRefs(in_root, in_skip, nullptr, in_relation, in_join);
+    }
+
+    void ETMaterializerUtils::UpdateColRefs(AENode* in_root, AENode* in_skip, AENode* in_alsoRoot,
+                                            AERelationalExpr* in_relation, ETRelationalExpr* in_join)
+    {
         QUARN_ASSERT(in_relation);
         QUARN_ASSERT(in_join);
         // A sorted array, not a set: a chain of joins calls this at every
@@ -133,42 +139,52 @@ namespace SQLEngine
             }
         }
         std::sort(materialized.begin(), materialized.end());
-        for (AETreeWalker walker(in_root); walker.HasMore();)
+        auto updateUnder = [&](AENode* in_under, AENode* in_skipped) {
+            for (AETreeWalker walker(in_under); walker.HasMore();)
+            {
+                AENode* node = walker.GetNext();
+                QUARN_ASSERT(node);
+                if (node == in_skipped)
+                {
+                    walker.SkipCurSubTree();
+                    continue;
+                }
+                if (AE_NT_VX_COLUMN != node->GetNodeType())
+                {
+                    continue;
+                }
+                AEColumn* column = node->GetAsValueExpr()->GetAsColumn();
+                void* source = column->GetMaterializedRelationalExpr();
+                if ((nullptr == source) && (nullptr != column->GetNamedRelationalExpr()))
+                {
+                    source = column->GetNamedRelationalExpr()->GetMaterializedRelationalExpr();
+                }
+                if ((nullptr == source) || !std::binary_search(materialized.begin(), materialized.end(), source))
+                {
+                    continue;
+                }
+                const quarn_uint16 columnNum = column->GetColumnNum();
+                column->SetMaterializedRelationalExpr(in_join, in_join);
+                // The number is set even without an offset: once the column reads
+                // through the join, its number is the join's and must not be left
+                // to whatever the join's numbering held before.
+                quarn_uint16 offset = 0;
+                GetRelationColumnOffset(in_relation, static_cast<const ETRelationalExpr*>(source), offset);
+                const quarn_uint32 moved = static_cast<quarn_uint32>(columnNum) + offset;
+                if (moved > 0xFFFF)
+                {
+                    QR_THROW_INVALID_ARGUMENT();
+                }
+                column->SetColumnNum(static_cast<quarn_uint16>(moved));
+            }
+        };
+        if (nullptr != in_root)
         {
-            AENode* node = walker.GetNext();
-            QUARN_ASSERT(node);
-            if (node == in_skip)
-            {
-                walker.SkipCurSubTree();
-                continue;
-            }
-            if (AE_NT_VX_COLUMN != node->GetNodeType())
-            {
-                continue;
-            }
-            AEColumn* column = node->GetAsValueExpr()->GetAsColumn();
-            void* source = column->GetMaterializedRelationalExpr();
-            if ((nullptr == source) && (nullptr != column->GetNamedRelationalExpr()))
-            {
-                source = column->GetNamedRelationalExpr()->GetMaterializedRelationalExpr();
-            }
-            if ((nullptr == source) || !std::binary_search(materialized.begin(), materialized.end(), source))
-            {
-                continue;
-            }
-            const quarn_uint16 columnNum = column->GetColumnNum();
-            column->SetMaterializedRelationalExpr(in_join, in_join);
-            // The number is set even without an offset: once the column reads
-            // through the join, its number is the join's and must not be left
-            // to whatever the join's numbering held before.
-            quarn_uint16 offset = 0;
-            GetRelationColumnOffset(in_relation, static_cast<const ETRelationalExpr*>(source), offset);
-            const quarn_uint32 moved = static_cast<quarn_uint32>(columnNum) + offset;
-            if (moved > 0xFFFF)
-            {
-                QR_THROW_INVALID_ARGUMENT();
-            }
-            column->SetColumnNum(static_cast<quarn_uint16>(moved));
+            updateUnder(in_root, in_skip);
+        }
+        if (nullptr != in_alsoRoot)
+        {
+            updateUnder(in_alsoRoot, nullptr);
         }
     }
 
