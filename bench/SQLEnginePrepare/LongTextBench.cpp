@@ -6,17 +6,18 @@
 //   expressions, and SELECT A FROM T ORDER BY A + 1, A + 2, ..., N sort keys;
 // - SELECT * FROM J0 JOIN J1 ON J0.A = J1.A JOIN J2 ON J1.A = J2.A ...,
 //   N joins of five-row tables (each its own: the in-memory tables have one
-//   cursor each), four rows of N + 1 pairs of columns;
+//   cursor each), four rows of N + 1 pairs of columns, and the same
+//   prepared alone;
 // - SELECT NULL UNION ALL SELECT NULL ..., N branches, and the same of
 //   markers (prepared only: its execution needs N bound values);
 // - SELECT SUM(A + 1), SUM(A + 2), ... FROM T, N distinct aggregates, the
 //   same grouped by B, and grouped and sorted by every one of them again;
 //   SELECT MAX(C1), ..., MAX(CN) FROM W, a table of N columns; and
 //   SELECT A + 1, A + 2, ... FROM T, N plain expressions.
-// Each at N and 3N: the counters prepare_us, execute_us (processor time of
-// the thread) and peak_MB (the most
-// heap held above what was in use before the step) should be about three
-// times their value at N, not nine.
+// Each at N and 3N (the chain of joins at 9N too): the counters prepare_us,
+// execute_us (processor time of the thread) and peak_MB (the most heap held
+// above what was in use before the step) should be about three times their
+// value at N, not nine.
 #include <benchmark/benchmark.h>
 
 #include "ETSqlRunSupport.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <exception>
 #include <string>
 
 namespace
@@ -218,17 +220,33 @@ namespace
             const long base = QuarnBench::PeakHeap::InUse();
             QuarnBench::PeakHeap::Reset();
             const double start = ThreadSeconds();
-            world.Prepare(sql);
-            const double prepared = ThreadSeconds();
-            if (in_execute)
+            double prepared = 0;
+            try
             {
-                rows = world.Execute();
+                world.Prepare(sql);
+                prepared = ThreadSeconds();
+                if (in_execute)
+                {
+                    rows = world.Execute();
+                }
+            }
+            catch (const std::exception& e)
+            {
+                // A size the engine refuses (its memory limit) is a figure
+                // too: the run says so instead of ending the program.
+                io_state.SkipWithError(e.what());
+                world.Drop();
+                break;
             }
             const double executed = ThreadSeconds();
             peakBytes = std::max(peakBytes, QuarnBench::PeakHeap::Since(base));
             prepareSeconds += prepared - start;
             executeSeconds += executed - prepared;
             world.Drop();
+        }
+        if (io_state.error_occurred())
+        {
+            return;
         }
         const double iterations = static_cast<double>(io_state.iterations());
         io_state.counters["bytes"] = static_cast<double>(sql.size());
@@ -245,7 +263,11 @@ namespace
     BENCHMARK(BM_LongOrderByList)->Arg(4000)->Arg(12000)->Unit(benchmark::kMillisecond);
 
     void BM_LongJoinChain(benchmark::State& io_state) { Run(io_state, JoinChain, true, Tables::JOINS); }
-    BENCHMARK(BM_LongJoinChain)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+    BENCHMARK(BM_LongJoinChain)->Arg(100)->Arg(300)->Arg(900)->Unit(benchmark::kMillisecond);
+
+    // The prepare alone: it holds at sizes whose execution the memory limit refuses.
+    void BM_LongJoinChainPrepare(benchmark::State& io_state) { Run(io_state, JoinChain, false, Tables::JOINS); }
+    BENCHMARK(BM_LongJoinChainPrepare)->Arg(100)->Arg(300)->Arg(900)->Unit(benchmark::kMillisecond);
 
     void BM_LongUnionAllOfNulls(benchmark::State& io_state) { Run(io_state, UnionAllOfNulls, true); }
     BENCHMARK(BM_LongUnionAllOfNulls)->Arg(2000)->Arg(6000)->Unit(benchmark::kMillisecond);

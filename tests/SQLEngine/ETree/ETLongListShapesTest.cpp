@@ -292,6 +292,60 @@ namespace
                        "JOIN J4 ON x.k = J4.A ORDER BY 1"));
     }
 
+    TEST_F(LongListShapesTest, EveryColumnOfAChainOfJoinsComesFromItsOwnTable)
+    {
+        // SELECT * over a long chain reads each column through every join
+        // above its table; a join whose right operand is a join, one whose
+        // left operand is a derived table over joins, and outer joins that
+        // pad with NULLs in the middle of the chain each start or break the
+        // chain's run of joins, and their columns must still land in order.
+        const int joins = 300;
+        AddCopiesOfDefaultTable("J", joins + 1);
+        std::string chain = "SELECT * FROM J0";
+        for (int k = 1; k <= joins; ++k)
+        {
+            chain += " JOIN J" + std::to_string(k) + " ON J" + std::to_string(k - 1) + ".A = J" + std::to_string(k) + ".A";
+        }
+        auto repeated = [](const std::string& in_row, int in_times) {
+            std::string row = in_row;
+            for (int i = 1; i < in_times; ++i)
+            {
+                row += "," + in_row;
+            }
+            return row;
+        };
+        std::vector<std::string> expected;
+        for (const char* row : {"1,Gina", "2,Bob", "3,Gus", "4,NULL"})
+        {
+            expected.push_back(repeated(row, joins + 1));
+        }
+        EXPECT_EQ(expected, Rows(chain + " ORDER BY J0.A"));
+
+        struct Case
+        {
+            std::string m_sql;
+            std::vector<std::string> m_rows;
+        };
+        const std::vector<Case> cases = {
+            {"SELECT * FROM J0 JOIN J1 ON J0.A = J1.A JOIN (J2 JOIN J3 ON J2.A = J3.A + 1) ON J1.A = J2.A "
+             "JOIN J4 ON J3.A = J4.A WHERE J0.A > 2 ORDER BY J0.A",
+             {"3,Gus,3,Gus,3,Gus,2,Bob,2,Bob", "4,NULL,4,NULL,4,NULL,3,Gus,3,Gus"}},
+            {"SELECT * FROM (SELECT J1.A, J2.B FROM J1 JOIN J2 ON J1.A = J2.A + 1) x "
+             "JOIN J3 ON x.A = J3.A JOIN J4 ON J3.A = J4.A + 2 ORDER BY x.A",
+             {"3,Bob,3,Gus,1,Gina", "4,Gus,4,NULL,2,Bob"}},
+            {"SELECT * FROM J0 LEFT JOIN J1 ON J0.A = J1.A + 2 LEFT JOIN J2 ON J0.A = J2.A "
+             "JOIN J3 ON J2.A = J3.A - 1 ORDER BY J0.A",
+             {"1,Gina,NULL,NULL,1,Gina,2,Bob", "2,Bob,NULL,NULL,2,Bob,3,Gus", "3,Gus,1,Gina,3,Gus,4,NULL"}},
+            {"SELECT * FROM J0 RIGHT JOIN J1 ON J0.A = J1.A - 3 JOIN J2 ON J1.A = J2.A ORDER BY J1.A",
+             {"NULL,NULL,1,Gina,1,Gina", "NULL,NULL,2,Bob,2,Bob", "NULL,NULL,3,Gus,3,Gus", "1,Gina,4,NULL,4,NULL"}},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.m_sql);
+            EXPECT_EQ(c.m_rows, Rows(c.m_sql));
+        }
+    }
+
     TEST_F(LongListShapesTest, UnionAllChainsOfNullsOrMarkersKeepTheirTypesAndRows)
     {
         const auto chain = [](const std::string& in_first, const std::string& in_item, int in_branches) {
