@@ -6,13 +6,18 @@
 //   expressions, and SELECT A FROM T ORDER BY A + 1, A + 2, ..., N sort keys;
 // - SELECT * FROM J0 JOIN J1 ON J0.A = J1.A JOIN J2 ON J1.A = J2.A ...,
 //   N joins of five-row tables (each its own: the in-memory tables have one
-//   cursor each), four rows of N + 1 pairs of columns;
+//   cursor each), four rows of N + 1 pairs of columns, and the same
+//   prepared alone;
 // - SELECT NULL UNION ALL SELECT NULL ..., N branches, and the same of
-//   markers (prepared only: its execution needs N bound values).
-// Each at N and 3N: the counters prepare_us, execute_us (processor time of
-// the thread) and peak_MB (the most
-// heap held above what was in use before the step) should be about three
-// times their value at N, not nine.
+//   markers (prepared only: its execution needs N bound values);
+// - SELECT SUM(A + 1), SUM(A + 2), ... FROM T, N distinct aggregates, the
+//   same grouped by B, and grouped and sorted by every one of them again;
+//   SELECT MAX(C1), ..., MAX(CN) FROM W, a table of N columns; and
+//   SELECT A + 1, A + 2, ... FROM T, N plain expressions.
+// Each at N and 3N (the chain of joins at 9N too): the counters prepare_us,
+// execute_us (processor time of the thread) and peak_MB (the most heap held
+// above what was in use before the step) should be about three times their
+// value at N, not nine.
 #include <benchmark/benchmark.h>
 
 #include "ETSqlRunSupport.h"
@@ -22,6 +27,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <exception>
 #include <string>
 
 namespace
@@ -45,11 +51,15 @@ namespace
     class LongTextWorld : public SqlRunFixture
     {
     public:
-        explicit LongTextWorld(int in_joinTables)
+        LongTextWorld(int in_joinTables, int in_wideColumns)
         {
             SetUpTestSuite();
             AddDefaultTables();
             AddCopiesOfDefaultTable("J", in_joinTables);
+            if (0 < in_wideColumns)
+            {
+                AddWideTable(in_wideColumns);
+            }
             m_executor = SharedPtr<RunExecutorContext>(new RunExecutorContext(Engine().GetContext()));
             m_executor->SetWarningListener(&m_listener);
         }
@@ -82,6 +92,23 @@ namespace
         void Drop() { m_built.Reset(); }
 
     private:
+        /// W: columns C1 to CN of integers, three rows.
+        void AddWideTable(int in_columns)
+        {
+            std::vector<ColumnSpec> columns;
+            for (int i = 1; i <= in_columns; ++i)
+            {
+                const std::string name = "C" + std::to_string(i);
+                columns.push_back({std::u16string(name.begin(), name.end()), SQL_INTEGER});
+            }
+            std::vector<Row> rows;
+            for (quarn_int64 r = 0; r < 3; ++r)
+            {
+                rows.emplace_back(static_cast<size_t>(in_columns), Cell(r));
+            }
+            AddTable(u"W", columns, std::move(rows));
+        }
+
         AutoPtr<AEStatement> m_built;
     };
 
@@ -130,10 +157,59 @@ namespace
     std::u16string UnionAllOfNulls(int in_terms) { return UnionAllOf(in_terms, "NULL"); }
     std::u16string UnionAllOfMarkers(int in_terms) { return UnionAllOf(in_terms, "?"); }
 
-    void Run(benchmark::State& io_state, std::u16string (*in_text)(int), bool in_execute, bool in_joins = false)
+    /// The terms from 1 to N, each the pattern with its number for the #, joined
+    /// by commas.
+    std::string NumberedList(const char* in_pattern, int in_terms)
+    {
+        const std::string pattern(in_pattern);
+        const size_t mark = pattern.find('#');
+        std::string list;
+        for (int i = 1; i <= in_terms; ++i)
+        {
+            list += (1 == i) ? "" : ", ";
+            list += pattern.substr(0, mark) + std::to_string(i) + pattern.substr(mark + 1);
+        }
+        return list;
+    }
+
+    std::u16string AggregateList(int in_terms)
+    {
+        return Wide("SELECT " + NumberedList("SUM(A + #)", in_terms) + " FROM T");
+    }
+
+    std::u16string GroupedAggregateList(int in_terms)
+    {
+        return Wide("SELECT B, " + NumberedList("SUM(A + #)", in_terms) + " FROM T GROUP BY B");
+    }
+
+    std::u16string SortedAggregateList(int in_terms)
+    {
+        const std::string list = NumberedList("SUM(A + #)", in_terms);
+        return Wide("SELECT B, " + list + " FROM T GROUP BY B ORDER BY " + list);
+    }
+
+    std::u16string MaxOfEveryColumn(int in_terms)
+    {
+        return Wide("SELECT " + NumberedList("MAX(C#)", in_terms) + " FROM W");
+    }
+
+    std::u16string ExpressionList(int in_terms)
+    {
+        return Wide("SELECT " + NumberedList("A + #", in_terms) + " FROM T");
+    }
+
+    enum class Tables
+    {
+        DEFAULT,
+        JOINS,
+        WIDE
+    };
+
+    void Run(benchmark::State& io_state, std::u16string (*in_text)(int), bool in_execute,
+             Tables in_tables = Tables::DEFAULT)
     {
         const int terms = static_cast<int>(io_state.range(0));
-        LongTextWorld world(in_joins ? terms + 1 : 0);
+        LongTextWorld world((Tables::JOINS == in_tables) ? terms + 1 : 0, (Tables::WIDE == in_tables) ? terms : 0);
         const std::u16string sql = in_text(terms);
         double prepareSeconds = 0;
         double executeSeconds = 0;
@@ -144,17 +220,33 @@ namespace
             const long base = QuarnBench::PeakHeap::InUse();
             QuarnBench::PeakHeap::Reset();
             const double start = ThreadSeconds();
-            world.Prepare(sql);
-            const double prepared = ThreadSeconds();
-            if (in_execute)
+            double prepared = 0;
+            try
             {
-                rows = world.Execute();
+                world.Prepare(sql);
+                prepared = ThreadSeconds();
+                if (in_execute)
+                {
+                    rows = world.Execute();
+                }
+            }
+            catch (const std::exception& e)
+            {
+                // A size the engine refuses (its memory limit) is a figure
+                // too: the run says so instead of ending the program.
+                io_state.SkipWithError(e.what());
+                world.Drop();
+                break;
             }
             const double executed = ThreadSeconds();
             peakBytes = std::max(peakBytes, QuarnBench::PeakHeap::Since(base));
             prepareSeconds += prepared - start;
             executeSeconds += executed - prepared;
             world.Drop();
+        }
+        if (io_state.error_occurred())
+        {
+            return;
         }
         const double iterations = static_cast<double>(io_state.iterations());
         io_state.counters["bytes"] = static_cast<double>(sql.size());
@@ -170,12 +262,31 @@ namespace
     void BM_LongOrderByList(benchmark::State& io_state) { Run(io_state, OrderByList, true); }
     BENCHMARK(BM_LongOrderByList)->Arg(4000)->Arg(12000)->Unit(benchmark::kMillisecond);
 
-    void BM_LongJoinChain(benchmark::State& io_state) { Run(io_state, JoinChain, true, true); }
-    BENCHMARK(BM_LongJoinChain)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+    void BM_LongJoinChain(benchmark::State& io_state) { Run(io_state, JoinChain, true, Tables::JOINS); }
+    BENCHMARK(BM_LongJoinChain)->Arg(100)->Arg(300)->Arg(900)->Unit(benchmark::kMillisecond);
+
+    // The prepare alone: it holds at sizes whose execution the memory limit refuses.
+    void BM_LongJoinChainPrepare(benchmark::State& io_state) { Run(io_state, JoinChain, false, Tables::JOINS); }
+    BENCHMARK(BM_LongJoinChainPrepare)->Arg(100)->Arg(300)->Arg(900)->Unit(benchmark::kMillisecond);
 
     void BM_LongUnionAllOfNulls(benchmark::State& io_state) { Run(io_state, UnionAllOfNulls, true); }
     BENCHMARK(BM_LongUnionAllOfNulls)->Arg(2000)->Arg(6000)->Unit(benchmark::kMillisecond);
 
     void BM_LongUnionAllOfMarkers(benchmark::State& io_state) { Run(io_state, UnionAllOfMarkers, false); }
     BENCHMARK(BM_LongUnionAllOfMarkers)->Arg(2000)->Arg(6000)->Unit(benchmark::kMillisecond);
+
+    void BM_LongAggregateList(benchmark::State& io_state) { Run(io_state, AggregateList, true); }
+    BENCHMARK(BM_LongAggregateList)->Arg(4000)->Arg(12000)->Unit(benchmark::kMillisecond);
+
+    void BM_LongGroupedAggregateList(benchmark::State& io_state) { Run(io_state, GroupedAggregateList, true); }
+    BENCHMARK(BM_LongGroupedAggregateList)->Arg(4000)->Arg(12000)->Unit(benchmark::kMillisecond);
+
+    void BM_LongSortedAggregateList(benchmark::State& io_state) { Run(io_state, SortedAggregateList, true); }
+    BENCHMARK(BM_LongSortedAggregateList)->Arg(4000)->Arg(12000)->Unit(benchmark::kMillisecond);
+
+    void BM_LongMaxOfWideTable(benchmark::State& io_state) { Run(io_state, MaxOfEveryColumn, true, Tables::WIDE); }
+    BENCHMARK(BM_LongMaxOfWideTable)->Arg(4000)->Arg(12000)->Unit(benchmark::kMillisecond);
+
+    void BM_LongExpressionList(benchmark::State& io_state) { Run(io_state, ExpressionList, true); }
+    BENCHMARK(BM_LongExpressionList)->Arg(4000)->Arg(12000)->Unit(benchmark::kMillisecond);
 }

@@ -1,12 +1,17 @@
 // The results of the text shapes that generated SQL makes long: GROUP BY and
-// ORDER BY lists with repeated items, chains of joins and UNION ALL chains of
-// NULLs or markers. Each holds at a size small enough to check by hand, so
+// ORDER BY lists with repeated items, select lists of aggregates, alike and
+// not, references to the columns of a wide table, chains of joins and UNION
+// ALL chains of NULLs or markers. Each holds at a size small enough to check by hand, so
 // that a cheaper way of building them answers what the plain way did.
 #include "ETSqlRunSupport.h"
 
 #include "DSI/Core/IColumns.h"
 #include "SQLEngine/Results/ETResultFactory.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/AETree/Relational/AEAggregate.h"
+#include "SQLEngine/Results/ETResultFactory.h"
 #include "SQLEngine/Results/ETResultFactoryHelper.h"
+#include "Support/Exceptions/ErrorException.h"
 
 #include <string>
 #include <vector>
@@ -32,10 +37,11 @@ namespace
 
         /// Every row, its columns marked needed and its memory reserved as a
         /// result set does (the hash joins lay out their rows from both).
-        std::vector<std::string> Rows(const std::string& in_sql)
+        std::vector<std::string> Rows(const std::string& in_sql) { return Rows(std::u16string(in_sql.begin(), in_sql.end())); }
+
+        std::vector<std::string> Rows(const std::u16string& in_sql)
         {
-            const std::u16string wide(in_sql.begin(), in_sql.end());
-            AEStatement* statement = Build(wide.c_str());
+            AEStatement* statement = Build(in_sql.c_str());
             NeededColumns::SetDataNeededAll(statement);
             AutoPtr<ETStatement> tree = Materialize(statement);
             return ReservedRows(tree.Get());
@@ -54,6 +60,44 @@ namespace
                 types.push_back(columns->GetColumn(i)->GetMetadata()->GetSqlType());
             }
             return types;
+        }
+
+        /// The number of entries (groupings and aggregate functions) of the
+        /// built text's one aggregation.
+        quarn_uint32 AggregationEntries(const std::string& in_sql)
+        {
+            const std::u16string wide(in_sql.begin(), in_sql.end());
+            AEStatement* statement = Build(wide.c_str());
+            for (AETreeWalker walker(statement); walker.HasMore();)
+            {
+                AENode* node = walker.GetNext();
+                if (AE_NT_RX_AGGREGATE == node->GetNodeType())
+                {
+                    const AEAggregate* aggregate = static_cast<const AEAggregate*>(node);
+                    return aggregate->GetAggregateList()->GetChildCount();
+                }
+            }
+            ADD_FAILURE() << "no aggregation in " << in_sql;
+            return 0;
+        }
+
+        /// The message key of the error building and running the text, or
+        /// its rows joined when it runs.
+        std::string ErrorKey(const std::u16string& in_sql)
+        {
+            try
+            {
+                std::string rows;
+                for (const std::string& row : Rows(in_sql))
+                {
+                    rows += row + ";";
+                }
+                return "ran: " + rows;
+            }
+            catch (const Support::ErrorException& e)
+            {
+                return e.GetMessageKeyOrText().GetAsAnsiString(Support::ENC_UTF8);
+            }
         }
     };
 
@@ -132,6 +176,88 @@ namespace
         }
     }
 
+    TEST_F(LongListShapesTest, EqualAggregatesShareOneEntryAndAggregatesThatDifferDoNot)
+    {
+        // ABS(A - 2) is 1, 0, 1, 2 and NULL: its DISTINCT values differ from
+        // its values, and its count from the count of rows.
+        struct Case
+        {
+            std::string m_sql;
+            std::vector<std::string> m_rows;
+            quarn_uint32 m_entries;
+        };
+        const std::vector<Case> cases = {
+            // The function, the set quantifier or the argument differ.
+            {"SELECT SUM(ABS(A - 2)), SUM(DISTINCT ABS(A - 2)), AVG(ABS(A - 2)), MAX(ABS(A - 2)), MIN(ABS(A - 2)) "
+             "FROM T",
+             {"4,3,1,2,0"},
+             5},
+            {"SELECT COUNT(*), COUNT(ABS(A - 2)), COUNT(DISTINCT ABS(A - 2)), COUNT(A), COUNT(B) FROM T",
+             {"5,4,3,4,4"},
+             5},
+            {"SELECT SUM(A + 1), SUM(A + 2), SUM(1 + A), SUM(A - 1) FROM T", {"14,18,14,6"}, 3},
+            // The same aggregate twice, also written otherwise, and again in
+            // HAVING and ORDER BY.
+            {"SELECT COUNT(*), COUNT(*), SUM(A), SUM(A), SUM(DISTINCT A), SUM(ALL A) FROM T", {"5,5,10,10,10,10"}, 3},
+            {"SELECT B, SUM(A) FROM T GROUP BY B HAVING SUM(A) > 1 ORDER BY SUM(A)",
+             {"Bob,2", "Gus,3", "NULL,4"},
+             2},
+            // An aggregate only HAVING or ORDER BY names is an entry of its own.
+            {"SELECT B FROM T GROUP BY B HAVING COUNT(A) = 1 ORDER BY MAX(A) DESC", {"NULL", "Gus", "Bob", "Gina"}, 3},
+            {"SELECT B, SUM(A) FROM T GROUP BY B HAVING SUM(DISTINCT A) > 1 ORDER BY COUNT(*), SUM(A) DESC",
+             {"NULL,4", "Gus,3", "Bob,2"},
+             4},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.m_sql);
+            EXPECT_EQ(c.m_rows, Rows(c.m_sql));
+            EXPECT_EQ(c.m_entries, AggregationEntries(c.m_sql));
+        }
+    }
+
+    TEST_F(LongListShapesTest, TheColumnsOfAWideTableAreFoundByNameAsThoseOfANarrowOne)
+    {
+        // W: C1 to C40, and beside them names of another case, with a
+        // character past ASCII, and one two columns share but for case.
+        std::vector<ColumnSpec> columns;
+        Row row;
+        for (int i = 1; i <= 40; ++i)
+        {
+            const std::string name = "C" + std::to_string(i);
+            columns.push_back({std::u16string(name.begin(), name.end()), SQL_INTEGER});
+            row.emplace_back(quarn_int64(i));
+        }
+        for (const std::u16string& name : {std::u16string(u"MiXed"), std::u16string(u"Stra\u00dfe"),
+                                           std::u16string(u"\u00c9t\u00e9"), std::u16string(u"dup"),
+                                           std::u16string(u"DUP")})
+        {
+            columns.push_back({name, SQL_INTEGER});
+            row.emplace_back(static_cast<quarn_int64>(columns.size()));
+        }
+        AddTable(u"W", columns, {row});
+        struct Case
+        {
+            std::u16string m_sql;
+            std::string m_answer;
+        };
+        const std::vector<Case> cases = {
+            {u"SELECT C1, c40, W.C7, MAX(C2) FROM W GROUP BY C1, c40, W.C7", "ran: 1,40,7,2;"},
+            {u"SELECT mixed, MIXED, \"MiXed\" FROM W", "ran: 41,41,41;"},
+            // A name past ASCII folds in full: the sharp s is ss, the accented
+            // capital its small letter.
+            {u"SELECT strasse, STRASSE, \"Stra\u00dfe\", \u00e9t\u00e9, \u00c9T\u00c9 FROM W", "ran: 42,42,42,43,43;"},
+            {u"SELECT dup FROM W", "NonUniqueColRef"},
+            {u"SELECT C41 FROM W", "ColumnNotFound"},
+            {u"SELECT W.C41 FROM W", "MultiPartColNameNotBound"},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(QuarnAETreeTest::Narrow(quarn_wstring(c.m_sql.c_str())));
+            EXPECT_EQ(c.m_answer, ErrorKey(c.m_sql));
+        }
+    }
+
     TEST_F(LongListShapesTest, AChainOfJoinsGivesTheRowsEveryConditionKeeps)
     {
         // Inner joins on A keep the four rows of A 1-4 whole; a LEFT JOIN
@@ -164,6 +290,60 @@ namespace
                   Rows("SELECT x.k, x.n, y.k, y.n FROM (SELECT A + 1 AS k, J1.B AS n FROM J1) x "
                        "JOIN (SELECT A + 2 AS k, J3.B AS n FROM J3) y ON x.k + 1 = y.k "
                        "JOIN J4 ON x.k = J4.A ORDER BY 1"));
+    }
+
+    TEST_F(LongListShapesTest, EveryColumnOfAChainOfJoinsComesFromItsOwnTable)
+    {
+        // SELECT * over a long chain reads each column through every join
+        // above its table; a join whose right operand is a join, one whose
+        // left operand is a derived table over joins, and outer joins that
+        // pad with NULLs in the middle of the chain each start or break the
+        // chain's run of joins, and their columns must still land in order.
+        const int joins = 300;
+        AddCopiesOfDefaultTable("J", joins + 1);
+        std::string chain = "SELECT * FROM J0";
+        for (int k = 1; k <= joins; ++k)
+        {
+            chain += " JOIN J" + std::to_string(k) + " ON J" + std::to_string(k - 1) + ".A = J" + std::to_string(k) + ".A";
+        }
+        auto repeated = [](const std::string& in_row, int in_times) {
+            std::string row = in_row;
+            for (int i = 1; i < in_times; ++i)
+            {
+                row += "," + in_row;
+            }
+            return row;
+        };
+        std::vector<std::string> expected;
+        for (const char* row : {"1,Gina", "2,Bob", "3,Gus", "4,NULL"})
+        {
+            expected.push_back(repeated(row, joins + 1));
+        }
+        EXPECT_EQ(expected, Rows(chain + " ORDER BY J0.A"));
+
+        struct Case
+        {
+            std::string m_sql;
+            std::vector<std::string> m_rows;
+        };
+        const std::vector<Case> cases = {
+            {"SELECT * FROM J0 JOIN J1 ON J0.A = J1.A JOIN (J2 JOIN J3 ON J2.A = J3.A + 1) ON J1.A = J2.A "
+             "JOIN J4 ON J3.A = J4.A WHERE J0.A > 2 ORDER BY J0.A",
+             {"3,Gus,3,Gus,3,Gus,2,Bob,2,Bob", "4,NULL,4,NULL,4,NULL,3,Gus,3,Gus"}},
+            {"SELECT * FROM (SELECT J1.A, J2.B FROM J1 JOIN J2 ON J1.A = J2.A + 1) x "
+             "JOIN J3 ON x.A = J3.A JOIN J4 ON J3.A = J4.A + 2 ORDER BY x.A",
+             {"3,Bob,3,Gus,1,Gina", "4,Gus,4,NULL,2,Bob"}},
+            {"SELECT * FROM J0 LEFT JOIN J1 ON J0.A = J1.A + 2 LEFT JOIN J2 ON J0.A = J2.A "
+             "JOIN J3 ON J2.A = J3.A - 1 ORDER BY J0.A",
+             {"1,Gina,NULL,NULL,1,Gina,2,Bob", "2,Bob,NULL,NULL,2,Bob,3,Gus", "3,Gus,1,Gina,3,Gus,4,NULL"}},
+            {"SELECT * FROM J0 RIGHT JOIN J1 ON J0.A = J1.A - 3 JOIN J2 ON J1.A = J2.A ORDER BY J1.A",
+             {"NULL,NULL,1,Gina,1,Gina", "NULL,NULL,2,Bob,2,Bob", "NULL,NULL,3,Gus,3,Gus", "1,Gina,4,NULL,4,NULL"}},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.m_sql);
+            EXPECT_EQ(c.m_rows, Rows(c.m_sql));
+        }
     }
 
     TEST_F(LongListShapesTest, UnionAllChainsOfNullsOrMarkersKeepTheirTypesAndRows)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <set>
+#include <unordered_map>
 
 #include "SQLEngine/AEOptimizer/AEOptimizer.h"
 #include "SQLEngine/Passdown/IPassdownInfo.h"
@@ -57,6 +58,9 @@ namespace SQLEngine
 
         static void ExtractRelExprsFromExpr(AEBooleanExpr* in_expr, std::set<Support::quarn_wstring>& io_relations);
         static Support::quarn_wstring GetQName(AENamedRelationalExpr* in_relation);
+        /// GetQName, made once a relation for the whole walk: every filter of
+        /// a chain of joins asks it of each relation on its way down.
+        const Support::quarn_wstring& CachedQName(AENamedRelationalExpr* in_relation);
         static void SetFilterOptimized(AEBooleanExpr* in_node);
 
         AENode* m_subRoot = nullptr;
@@ -67,6 +71,9 @@ namespace SQLEngine
         /// Conditions handed to the tree manipulator to be moved, in this
         /// block and its sub-queries: a walk whose tree did not change goes on.
         quarn_uint64 m_moves = 0;
+        /// Filled while the filters move (they move no relation in or out of
+        /// the tree), emptied before the clean-up that may.
+        std::unordered_map<const AENamedRelationalExpr*, Support::quarn_wstring> m_qualifiedNames;
     };
 }
 }

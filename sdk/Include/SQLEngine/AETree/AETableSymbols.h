@@ -8,6 +8,7 @@
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "Support/ThreadSafeSharedObject.h"
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -42,7 +43,19 @@ namespace SQLEngine
         const TableList& GetTables() const { return m_tables; }
 
     private:
+        /// The columns of a wide table by name, built when the table is added.
+        struct ColumnNameIndex;
+
+        /// The one column of the table with the name, as the table's own
+        /// lookup finds it: false for none, "NonUniqueColRef" for several.
+        static bool FindColumnOf(AENamedRelationalExpr* in_table, const ColumnNameIndex* in_index,
+                                 const quarn_wstring& in_name, bool in_caseSensitive, quarn_uint16& io_index);
+
         TableList m_tables;
+        /// Beside each table its index, or none for a table of few columns:
+        /// the columns of a select list of n references to a table of n
+        /// columns are each found among the few of its name, not among all.
+        std::vector<std::shared_ptr<const ColumnNameIndex>> m_columnIndexes;
         bool m_isIdentifierCaseSensitive;
         bool m_isQuotedIdentifierCaseSensitive;
     };
@@ -91,7 +104,7 @@ namespace SQLEngine
         void DropAggrList() noexcept
         {
             m_aggrList = Support::SharedPtr<AEValueList>();
-            m_groupingByHash.clear();
+            m_entriesByHash.clear();
         }
         bool HasAggregation() const;
         quarn_uint16 GetGroupingCount() const { return m_groupingCount; }
@@ -110,11 +123,16 @@ namespace SQLEngine
         /// when the list is full.
         quarn_uint16 NextPosition() const;
 
+        /// Appends the entry and indexes it by its equivalence hash.
+        void AddEntry(Support::SharedPtr<AEValueExpr> in_entry, quarn_uint16 in_position);
+
         Support::SharedPtr<AEValueList> m_aggrList;
-        /// The positions of the grouping entries by their equivalence hash,
-        /// each list in ascending order: a long GROUP BY list looks each new
-        /// item up among the few of its hash, not among every item before.
-        std::unordered_map<quarn_uint64, std::vector<quarn_uint16>> m_groupingByHash;
+        /// The positions of the entries (grouping expressions and aggregate
+        /// functions) by their equivalence hash, each list in ascending
+        /// order: a long GROUP BY list or select list of aggregates looks
+        /// each new item up among the few of its hash, not among every item
+        /// before.
+        std::unordered_map<quarn_uint64, std::vector<quarn_uint16>> m_entriesByHash;
         AEQueryScopeClause m_lastClause;
         quarn_uint16 m_groupingCount = 0;
         quarn_uint16 m_numSelectListColumns = 0;

@@ -23,7 +23,7 @@ namespace SQLEngine
 
         /// Relations of in_subtreeRelations are internal: dependencies on them
         /// stop here.
-        ETPushDownContainer(IPushDownContainer* in_parent, const std::set<AERelationalExpr*>& in_subtreeRelations);
+        ETPushDownContainer(IPushDownContainer* in_parent, std::set<AERelationalExpr*> in_subtreeRelations);
 
         void AddSubtreeDependency(AERelationalExpr* in_relation) override;
         const std::vector<ETPushDownFilter*>& GetFilters() const override { return m_filters; }

@@ -139,6 +139,12 @@ namespace SQLEngine
         static void UpdateColRefs(AENode* in_root, AENode* in_skip, AERelationalExpr* in_relation,
                                   ETRelationalExpr* in_join);
 
+        /// The same under in_root (not under in_skip) and under the whole of
+        /// in_alsoRoot, with one look at in_relation's subtree for both;
+        /// either root may be null.
+        static void UpdateColRefs(AENode* in_root, AENode* in_skip, AENode* in_alsoRoot,
+                                  AERelationalExpr* in_relation, ETRelationalExpr* in_join);
+
         /// Whether the relation materialized as in_target lies under in_node
         /// through joins, cross joins and selections; when found, io_offset
         /// grows by the column count of every left operand passed on the way.

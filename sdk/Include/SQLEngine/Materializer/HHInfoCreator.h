@@ -2,7 +2,6 @@
 // a hash join can partition both inputs by.
 #pragma once
 
-#include <set>
 #include <vector>
 
 #include "Support/PlatformAbstraction/QuarnTypes.h"
@@ -37,11 +36,6 @@ namespace SQLEngine
                            std::vector<AEValueExpr*>& out_rightKeys,
                            std::vector<AEComparison*>& out_comparisons);
 
-        /// Collects the cross joins, joins, sub-queries and tables of an
-        /// operand's subtree, the operand included: the sources a column can
-        /// name.
-        static void LocateTableExpressions(std::set<AERelationalExpr*>& out_tables, AERelationalExpr* in_operand);
-
     private:
         HHInfoCreator(void* in_owner,
                       std::vector<AEValueExpr*>& io_leftKeys,
@@ -55,9 +49,16 @@ namespace SQLEngine
         void ProcessJoinCondition(AEBooleanExpr* in_condition);
         void ProcessComparison(AEComparison* in_comparison);
 
+        /// The operand in_source lies under (a cross join, join, sub-query or
+        /// table: the sources a column can name), as REFERENCES_LEFT or
+        /// REFERENCES_RIGHT, else 0. It goes up from the source rather than
+        /// collecting each operand's relations: a chain of joins would
+        /// collect every relation below it again at every level.
+        quarn_uint32 SideOf(AERelationalExpr* in_source) const;
+
         void* m_owner;
-        std::set<AERelationalExpr*> m_leftTables;
-        std::set<AERelationalExpr*> m_rightTables;
+        AERelationalExpr* m_left = nullptr;
+        AERelationalExpr* m_right = nullptr;
         std::vector<AEValueExpr*>& m_leftKeys;
         std::vector<AEValueExpr*>& m_rightKeys;
         std::vector<AEComparison*>& m_comparisons;

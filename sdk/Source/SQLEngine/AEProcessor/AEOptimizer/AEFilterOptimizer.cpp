@@ -91,8 +91,20 @@ namespace
     {
         QUARN_ASSERT(io_node);
         m_subRoot = io_node;
+        m_qualifiedNames.clear();
         DoOptimize(io_node);
+        m_qualifiedNames.clear();
         CleanUp(io_node);
+    }
+
+    const Support::quarn_wstring& AEFilterOptimizer::CachedQName(AENamedRelationalExpr* in_relation)
+    {
+        auto found = m_qualifiedNames.find(in_relation);
+        if (m_qualifiedNames.end() == found)
+        {
+            found = m_qualifiedNames.emplace(in_relation, GetQName(in_relation)).first;
+        }
+        return found->second;
     }
 
     void AEFilterOptimizer::SetFilterOptimized(AEBooleanExpr* in_node) { in_node->SetIsProcessed(true); }
@@ -373,7 +385,7 @@ namespace
         }
 
         std::set<Support::quarn_wstring>& sought = io_record.m_relations;
-        auto search = [&sought](AERelationalExpr* in_operand) {
+        auto search = [this, &sought](AERelationalExpr* in_operand) {
             bool removed = false;
             AETreeWalker walker(in_operand);
             while (walker.HasMore())
@@ -387,7 +399,7 @@ namespace
                 }
                 if (IsNamedRelationalExpr(node))
                 {
-                    removed = (0 != sought.erase(GetQName(node->GetAsRelationalExpr()->GetAsNamedRelationalExpr()))) ||
+                    removed = (0 != sought.erase(CachedQName(node->GetAsRelationalExpr()->GetAsNamedRelationalExpr()))) ||
                               removed;
                     if (sought.empty())
                     {
@@ -513,10 +525,13 @@ namespace
         in_relation->GetCatalogName(catalog);
         in_relation->GetSchemaName(schema);
         in_relation->GetTableName(table);
+        // Asked of every relation a filter passes on its way down a chain of
+        // joins: the separator is made once, not converted twice a call.
+        static const Support::quarn_wstring separator(u".");
         Support::quarn_wstring name(catalog);
-        name += Support::quarn_wstring(u".");
+        name += separator;
         name += schema;
-        name += Support::quarn_wstring(u".");
+        name += separator;
         name += table;
         return name;
     }

@@ -2,6 +2,9 @@
 // grouping and aggregate entries of a SELECT.
 #include "SQLEngine/AETree/AETableSymbols.h"
 
+#include <algorithm>
+#include <string>
+
 #include "SQLEngine/AETree/Value/AEColumnInfo.h"
 #include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
@@ -30,6 +33,81 @@ namespace SQLEngine
         }
     }
 
+    struct AETableSymbols::ColumnNameIndex
+    {
+        /// The positions of the columns whose names are plain ASCII, by the
+        /// name with its letters in lower case, each list in ascending order.
+        std::unordered_map<std::u16string, std::vector<quarn_uint16>> m_byFoldedName;
+        /// The columns whose names have other characters: full case folding
+        /// can make them equal to an ASCII name of another length.
+        std::vector<quarn_uint16> m_others;
+    };
+
+    namespace
+    {
+        /// Fewer columns than this are found by a walk over them all.
+        constexpr quarn_uint16 MIN_INDEXED_COLUMNS = 32;
+
+        /// The name with its ASCII letters in lower case, false for a name
+        /// with any other character (whose folding only ICU knows).
+        bool FoldAsciiName(const quarn_wstring& in_name, std::u16string& out_folded)
+        {
+            const char16_t* text = in_name.GetConstBuffer();
+            const quarn_int32 length = in_name.GetLength();
+            out_folded.clear();
+            for (quarn_int32 i = 0; i < length; ++i)
+            {
+                const char16_t c = text[i];
+                if (c >= 0x80)
+                {
+                    return false;
+                }
+                out_folded.push_back(((c >= u'A') && (c <= u'Z')) ? static_cast<char16_t>(c + 32) : c);
+            }
+            return true;
+        }
+    }
+
+    bool AETableSymbols::FindColumnOf(AENamedRelationalExpr* in_table, const ColumnNameIndex* in_index,
+                                      const quarn_wstring& in_name, bool in_caseSensitive, quarn_uint16& io_index)
+    {
+        std::u16string folded;
+        if ((nullptr == in_index) || (0 == in_name.GetLength()) || !FoldAsciiName(in_name, folded))
+        {
+            return in_table->FindColumn(in_name, io_index, in_caseSensitive);
+        }
+        // An ASCII name equals, in either case rule, only a column of the
+        // same folded name or one with other characters.
+        bool found = false;
+        quarn_wstring name;
+        auto consider = [&](quarn_uint16 in_column) {
+            in_table->GetColumn(in_column)->GetName(name);
+            if (!AEUtils::NamesEqual(name, in_name, in_caseSensitive))
+            {
+                return;
+            }
+            if (found)
+            {
+                ThrowWithName(QR_ERR_NON_UNIQUE_COL_REF, in_name);
+            }
+            io_index = in_column;
+            found = true;
+        };
+        const auto bucket = in_index->m_byFoldedName.find(folded);
+        if (in_index->m_byFoldedName.end() != bucket)
+        {
+            for (const quarn_uint16 column : bucket->second)
+            {
+                consider(column);
+            }
+        }
+        for (const quarn_uint16 column : in_index->m_others)
+        {
+            consider(column);
+        }
+        return found;
+    }
+
     AETableSymbols::AETableSymbols(bool in_isIdentifierCaseSensitive, bool in_isQuotedIdentifierCaseSensitive)
         : m_isIdentifierCaseSensitive(in_isIdentifierCaseSensitive),
           m_isQuotedIdentifierCaseSensitive(in_isQuotedIdentifierCaseSensitive)
@@ -52,10 +130,24 @@ namespace SQLEngine
             }
         }
         const quarn_uint16 count = in_table->GetColumnCount();
+        std::shared_ptr<ColumnNameIndex> index;
+        if (MIN_INDEXED_COLUMNS <= count)
+        {
+            index = std::make_shared<ColumnNameIndex>();
+        }
+        std::u16string folded;
         for (quarn_uint16 i = 0; i < count; ++i)
         {
             quarn_wstring columnName;
             in_table->GetColumn(i)->GetName(columnName);
+            if (index && FoldAsciiName(columnName, folded))
+            {
+                index->m_byFoldedName[folded].push_back(i);
+            }
+            else if (index)
+            {
+                index->m_others.push_back(i);
+            }
             if (0 == columnName.GetLength())
             {
                 QR_THROW(QRSqlErrorException(
@@ -70,7 +162,9 @@ namespace SQLEngine
         {
             in_table->GetAsSubQuery()->KeepBuiltColumnNames();
         }
+        m_columnIndexes.reserve(m_tables.size() + 1);
         m_tables.push_back(in_table);
+        m_columnIndexes.push_back(std::move(index));
     }
 
     bool AETableSymbols::FindUniqueColumn(const AEQColumnName& in_name, AEColumnInfo& io_columnInfo)
@@ -82,15 +176,16 @@ namespace SQLEngine
         }
         const bool caseSensitive = in_name.m_isColumnQuoted ? m_isQuotedIdentifierCaseSensitive : m_isIdentifierCaseSensitive;
         quarn_uint32 matches = 0;
-        for (AENamedRelationalExpr* table : m_tables)
+        for (size_t t = 0; t < m_tables.size(); ++t)
         {
+            AENamedRelationalExpr* table = m_tables[t];
             QUARN_ASSERT(nullptr != table && "namedRelExpr");
             if (qualified && !table->MatchName(in_name, m_isIdentifierCaseSensitive, m_isQuotedIdentifierCaseSensitive))
             {
                 continue;
             }
             quarn_uint16 index = QR_INVALID_COLUMN_NUMBER;
-            if (table->FindColumn(in_name.m_column, index, caseSensitive))
+            if (FindColumnOf(table, m_columnIndexes[t].get(), in_name.m_column, caseSensitive, index))
             {
                 io_columnInfo.SetNamedRelationalExpr(table);
                 io_columnInfo.SetColNum(index);
@@ -166,10 +261,15 @@ namespace SQLEngine
             QR_THROW_LOGIC_ERROR();
         }
         const quarn_uint16 position = NextPosition();
-        m_groupingByHash[in_grpExpr->GetEquivalenceHash()].push_back(position);
-        m_aggrList->AddNode(std::move(in_grpExpr));
+        AddEntry(std::move(in_grpExpr), position);
         ++m_groupingCount;
         return position;
+    }
+
+    void AEQuerySpecInfo::AddEntry(Support::SharedPtr<AEValueExpr> in_entry, quarn_uint16 in_position)
+    {
+        m_entriesByHash[in_entry->GetEquivalenceHash()].push_back(in_position);
+        m_aggrList->AddNode(std::move(in_entry));
     }
 
     quarn_uint16 AEQuerySpecInfo::AddAggrFunctionIfNotFound(Support::SharedPtr<AEValueExpr> in_aggrFn,
@@ -208,7 +308,7 @@ namespace SQLEngine
         }
         const quarn_uint16 position = NextPosition();
         out_entry = in_aggrFn;
-        m_aggrList->AddNode(std::move(in_aggrFn));
+        AddEntry(std::move(in_aggrFn), position);
         m_lastClause = in_clause;
         return position;
     }
@@ -218,16 +318,27 @@ namespace SQLEngine
     {
         QUARN_ASSERT(nullptr != in_valExpr);
         QUARN_ASSERT(!m_aggrList.IsNull() && in_endPos <= m_aggrList->GetChildCount());
-        quarn_uint32 position = 0;
-        if (!m_aggrList->FindNode(in_valExpr, in_startPos, in_endPos, position))
+        // Only an entry of the same hash can be equivalent; the first of
+        // those in the range that is, as a walk of the range would find.
+        const auto found = m_entriesByHash.find(in_valExpr->GetEquivalenceHash());
+        if (m_entriesByHash.end() == found)
         {
             return false;
         }
-        QUARN_ASSERT(position <= QR_MAX_COLUMN_NUMBER);
-        out_colNum = static_cast<quarn_uint16>(position);
-        // The count is inside the node, so a second handle shares the entry.
-        out_entry = Support::SharedPtr<AEValueExpr>(m_aggrList->GetChild(position)->GetAsValueExpr());
-        return true;
+        const std::vector<quarn_uint16>& positions = found->second;
+        for (auto it = std::lower_bound(positions.begin(), positions.end(), in_startPos);
+             (positions.end() != it) && (*it < in_endPos); ++it)
+        {
+            AENode* entry = m_aggrList->GetChild(*it);
+            if (entry->IsEquivalent(in_valExpr))
+            {
+                out_colNum = *it;
+                // The count is inside the node, so a second handle shares the entry.
+                out_entry = Support::SharedPtr<AEValueExpr>(entry->GetAsValueExpr());
+                return true;
+            }
+        }
+        return false;
     }
 
     bool AEQuerySpecInfo::FindGroupingExpr(AEValueExpr* in_valExpr, quarn_uint16& out_colNum,
@@ -238,25 +349,7 @@ namespace SQLEngine
         {
             return false;
         }
-        // Only an entry of the same hash can be equivalent; the first of
-        // those that is, as a walk of the whole list would find.
-        const auto found = m_groupingByHash.find(in_valExpr->GetEquivalenceHash());
-        if (m_groupingByHash.end() == found)
-        {
-            return false;
-        }
-        for (const quarn_uint16 position : found->second)
-        {
-            AENode* entry = m_aggrList->GetChild(position);
-            if (entry->IsEquivalent(in_valExpr))
-            {
-                out_colNum = position;
-                // The count is inside the node, so a second handle shares the entry.
-                out_entry = Support::SharedPtr<AEValueExpr>(entry->GetAsValueExpr());
-                return true;
-            }
-        }
-        return false;
+        return FindInAggrList(in_valExpr, 0, m_groupingCount, out_colNum, out_entry);
     }
 
     Support::SharedPtr<AEValueList> AEQuerySpecInfo::TakeAggrList()
@@ -267,7 +360,7 @@ namespace SQLEngine
         }
         Support::SharedPtr<AEValueList> list = std::move(m_aggrList);
         m_aggrList = Support::SharedPtr<AEValueList>();
-        m_groupingByHash.clear();
+        m_entriesByHash.clear();
         return list;
     }
 

@@ -2,6 +2,7 @@
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 
@@ -31,8 +32,8 @@ namespace SQLEngine
     ETPushDownContainer::ETPushDownContainer(IPushDownContainer* in_parent) : m_parent(in_parent) {}
 
     ETPushDownContainer::ETPushDownContainer(IPushDownContainer* in_parent,
-                                             const std::set<AERelationalExpr*>& in_subtreeRelations) :
-        m_parent(in_parent), m_subtreeRelations(in_subtreeRelations)
+                                             std::set<AERelationalExpr*> in_subtreeRelations) :
+        m_parent(in_parent), m_subtreeRelations(std::move(in_subtreeRelations))
     {
     }
 

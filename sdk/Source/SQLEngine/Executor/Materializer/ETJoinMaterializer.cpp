@@ -3,6 +3,7 @@
 #include "SQLEngine/Materializer/ETJoinMaterializer.h"
 
 #include <set>
+#include <utility>
 #include <vector>
 
 #include <sql.h>
@@ -79,9 +80,9 @@ namespace
                                  IPushDownContainer* in_container,
                                  AEJoinType in_joinType,
                                  AERelationalExpr* in_outer,
-                                 const JoinRelationSet& in_outerRelations,
+                                 JoinRelationSet in_outerRelations,
                                  AERelationalExpr* in_inner,
-                                 const JoinRelationSet& in_innerRelations,
+                                 JoinRelationSet in_innerRelations,
                                  AEBooleanExpr* in_condition,
                                  JoinOperands& out_operands)
     {
@@ -121,8 +122,10 @@ namespace
         }
         const size_t innerCount = front;
 
-        ETPushDownContainer innerContainer(in_container, in_innerRelations);
-        ETPushDownContainer outerContainer(in_container, in_outerRelations);
+        // The sets are the containers' own from here: a chain of joins makes
+        // them at every level, each of every relation below it.
+        ETPushDownContainer innerContainer(in_container, std::move(in_innerRelations));
+        ETPushDownContainer outerContainer(in_container, std::move(in_outerRelations));
         std::vector<ETPushDownFilter*> filters;
         for (const Support::AutoPtr<ETPushDownFilter>& wrapper : wrappers)
         {
@@ -155,13 +158,9 @@ namespace
     {
         in_node->SetMaterializedRelationalExpr(static_cast<void*>(in_join));
         AEStatement* statement = in_materializer->GetExecutorContext()->GetCurrentlyMaterializingStatement();
-        if (nullptr != statement)
+        if ((nullptr != statement) || (nullptr != in_condition))
         {
-            ETMaterializerUtils::UpdateColRefs(statement, in_node, in_node, in_join);
-        }
-        if (nullptr != in_condition)
-        {
-            ETMaterializerUtils::UpdateColRefs(in_condition, nullptr, in_node, in_join);
+            ETMaterializerUtils::UpdateColRefs(statement, in_node, in_condition, in_node, in_join);
         }
     }
 
@@ -394,14 +393,14 @@ namespace
         const bool rightOuter = (AE_RIGHT_OUTER_JOIN == joinType);
         AERelationalExpr* outer = rightOuter ? in_node->GetRightOperand() : in_node->GetLeftOperand();
         AERelationalExpr* inner = rightOuter ? in_node->GetLeftOperand() : in_node->GetRightOperand();
-        const JoinRelationSet outerRelations = AETreeSearcher::GetAllRelationsInSubtree(outer);
-        const JoinRelationSet innerRelations = AETreeSearcher::GetAllRelationsInSubtree(inner);
+        JoinRelationSet outerRelations = AETreeSearcher::GetAllRelationsInSubtree(outer);
+        JoinRelationSet innerRelations = AETreeSearcher::GetAllRelationsInSubtree(inner);
         ETPushDownContainer joinContainer(in_container, JoinUnion(outerRelations, innerRelations));
 
         AEBooleanExpr* condition = in_node->GetJoinCond();
         JoinOperands operands;
-        MaterializeJoinOperands(m_materializer, &joinContainer, joinType, outer, outerRelations, inner, innerRelations,
-                                condition, operands);
+        MaterializeJoinOperands(m_materializer, &joinContainer, joinType, outer, std::move(outerRelations), inner,
+                                std::move(innerRelations), condition, operands);
         Support::AutoPtr<ETRelationalExpr> left = rightOuter ? std::move(operands.m_inner) : std::move(operands.m_outer);
         Support::AutoPtr<ETRelationalExpr> right = rightOuter ? std::move(operands.m_outer) : std::move(operands.m_inner);
 
@@ -471,13 +470,13 @@ namespace
         QUARN_ASSERT(in_node);
         AERelationalExpr* outer = in_node->GetLeftOperand();
         AERelationalExpr* inner = in_node->GetRightOperand();
-        const JoinRelationSet outerRelations = AETreeSearcher::GetAllRelationsInSubtree(outer);
-        const JoinRelationSet innerRelations = AETreeSearcher::GetAllRelationsInSubtree(inner);
+        JoinRelationSet outerRelations = AETreeSearcher::GetAllRelationsInSubtree(outer);
+        JoinRelationSet innerRelations = AETreeSearcher::GetAllRelationsInSubtree(inner);
         ETPushDownContainer joinContainer(in_container, JoinUnion(outerRelations, innerRelations));
 
         JoinOperands operands;
-        MaterializeJoinOperands(m_materializer, &joinContainer, AE_INNER_JOIN, outer, outerRelations, inner,
-                                innerRelations, nullptr, operands);
+        MaterializeJoinOperands(m_materializer, &joinContainer, AE_INNER_JOIN, outer, std::move(outerRelations), inner,
+                                std::move(innerRelations), nullptr, operands);
         QUARN_ASSERT(operands.m_handled.empty() && operands.m_unhandled.empty());
 
         Support::AutoPtr<ETRelationalExpr> result;

@@ -23,6 +23,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -111,53 +112,79 @@ namespace SQLEngine
                                             ETRelationalExpr* in_join)
     {
         QUARN_ASSERT(in_root);
+        UpdateColRefs(in_root, in_skip, nullptr, in_relation, in_join);
+    }
+
+    void ETMaterializerUtils::UpdateColRefs(AENode* in_root, AENode* in_skip, AENode* in_alsoRoot,
+                                            AERelationalExpr* in_relation, ETRelationalExpr* in_join)
+    {
         QUARN_ASSERT(in_relation);
         QUARN_ASSERT(in_join);
-        std::set<void*> materialized;
+        // A sorted array, not a set: a chain of joins calls this at every
+        // level over every relation below it, and a node per relation was
+        // most of the cost. Conditions and values are passed over: a
+        // relation of a sub-query in them is not visible outside it.
+        std::vector<void*> materialized;
         for (AETreeWalker walker(in_relation); walker.HasMore();)
         {
             AENode* node = walker.GetNext();
-            if (node->IsRelationalExpr() && (nullptr != node->GetAsRelationalExpr()->GetMaterializedRelationalExpr()))
-            {
-                materialized.insert(node->GetAsRelationalExpr()->GetMaterializedRelationalExpr());
-            }
-        }
-        for (AETreeWalker walker(in_root); walker.HasMore();)
-        {
-            AENode* node = walker.GetNext();
-            QUARN_ASSERT(node);
-            if (node == in_skip)
+            if (!node->IsRelationalExpr())
             {
                 walker.SkipCurSubTree();
                 continue;
             }
-            if (AE_NT_VX_COLUMN != node->GetNodeType())
+            if (nullptr != node->GetAsRelationalExpr()->GetMaterializedRelationalExpr())
             {
-                continue;
+                materialized.push_back(node->GetAsRelationalExpr()->GetMaterializedRelationalExpr());
             }
-            AEColumn* column = node->GetAsValueExpr()->GetAsColumn();
-            void* source = column->GetMaterializedRelationalExpr();
-            if ((nullptr == source) && (nullptr != column->GetNamedRelationalExpr()))
+        }
+        std::sort(materialized.begin(), materialized.end());
+        auto updateUnder = [&](AENode* in_under, AENode* in_skipped) {
+            for (AETreeWalker walker(in_under); walker.HasMore();)
             {
-                source = column->GetNamedRelationalExpr()->GetMaterializedRelationalExpr();
+                AENode* node = walker.GetNext();
+                QUARN_ASSERT(node);
+                if (node == in_skipped)
+                {
+                    walker.SkipCurSubTree();
+                    continue;
+                }
+                if (AE_NT_VX_COLUMN != node->GetNodeType())
+                {
+                    continue;
+                }
+                AEColumn* column = node->GetAsValueExpr()->GetAsColumn();
+                void* source = column->GetMaterializedRelationalExpr();
+                if ((nullptr == source) && (nullptr != column->GetNamedRelationalExpr()))
+                {
+                    source = column->GetNamedRelationalExpr()->GetMaterializedRelationalExpr();
+                }
+                if ((nullptr == source) || !std::binary_search(materialized.begin(), materialized.end(), source))
+                {
+                    continue;
+                }
+                const quarn_uint16 columnNum = column->GetColumnNum();
+                column->SetMaterializedRelationalExpr(in_join, in_join);
+                // The number is set even without an offset: once the column reads
+                // through the join, its number is the join's and must not be left
+                // to whatever the join's numbering held before.
+                quarn_uint16 offset = 0;
+                GetRelationColumnOffset(in_relation, static_cast<const ETRelationalExpr*>(source), offset);
+                const quarn_uint32 moved = static_cast<quarn_uint32>(columnNum) + offset;
+                if (moved > 0xFFFF)
+                {
+                    QR_THROW_INVALID_ARGUMENT();
+                }
+                column->SetColumnNum(static_cast<quarn_uint16>(moved));
             }
-            if ((nullptr == source) || (0 == materialized.count(source)))
-            {
-                continue;
-            }
-            const quarn_uint16 columnNum = column->GetColumnNum();
-            column->SetMaterializedRelationalExpr(in_join, in_join);
-            // The number is set even without an offset: once the column reads
-            // through the join, its number is the join's and must not be left
-            // to whatever the join's numbering held before.
-            quarn_uint16 offset = 0;
-            GetRelationColumnOffset(in_relation, static_cast<const ETRelationalExpr*>(source), offset);
-            const quarn_uint32 moved = static_cast<quarn_uint32>(columnNum) + offset;
-            if (moved > 0xFFFF)
-            {
-                QR_THROW_INVALID_ARGUMENT();
-            }
-            column->SetColumnNum(static_cast<quarn_uint16>(moved));
+        };
+        if (nullptr != in_root)
+        {
+            updateUnder(in_root, in_skip);
+        }
+        if (nullptr != in_alsoRoot)
+        {
+            updateUnder(in_alsoRoot, nullptr);
         }
     }
 

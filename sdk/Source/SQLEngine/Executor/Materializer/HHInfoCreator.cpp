@@ -10,6 +10,7 @@
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "DSI/Client/ICollation.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
@@ -33,8 +34,10 @@ namespace SQLEngine
                                std::vector<AEComparison*>& out_comparisons)
     {
         HHInfoCreator creator(in_owner, out_leftKeys, out_rightKeys, out_comparisons);
-        LocateTableExpressions(creator.m_leftTables, in_left);
-        LocateTableExpressions(creator.m_rightTables, in_right);
+        QUARN_ASSERT(in_left);
+        QUARN_ASSERT(in_right);
+        creator.m_left = in_left;
+        creator.m_right = in_right;
         out_leftKeys.clear();
         out_rightKeys.clear();
         out_comparisons.clear();
@@ -44,24 +47,34 @@ namespace SQLEngine
         }
     }
 
-    void HHInfoCreator::LocateTableExpressions(std::set<AERelationalExpr*>& out_tables, AERelationalExpr* in_operand)
+    quarn_uint32 HHInfoCreator::SideOf(AERelationalExpr* in_source) const
     {
-        QUARN_ASSERT(in_operand);
-        for (AETreeWalker walker(in_operand); walker.HasMore();)
+        if (nullptr == in_source)
         {
-            AENode* node = walker.GetNext();
-            switch (node->GetNodeType())
+            return 0;
+        }
+        switch (in_source->GetNodeType())
+        {
+            case AE_NT_RX_CROSSJOIN:
+            case AE_NT_RX_JOIN:
+            case AE_NT_RX_SUBQUERY:
+            case AE_NT_RX_TABLE:
+                break;
+            default:
+                return 0;
+        }
+        for (const AENode* node = in_source; nullptr != node; node = node->GetParent())
+        {
+            if (node == m_left)
             {
-                case AE_NT_RX_CROSSJOIN:
-                case AE_NT_RX_JOIN:
-                case AE_NT_RX_SUBQUERY:
-                case AE_NT_RX_TABLE:
-                    out_tables.insert(node->GetAsRelationalExpr());
-                    break;
-                default:
-                    break;
+                return REFERENCES_LEFT;
+            }
+            if (node == m_right)
+            {
+                return REFERENCES_RIGHT;
             }
         }
+        return 0;
     }
 
 namespace
@@ -109,14 +122,7 @@ namespace
             {
                 continue;
             }
-            if (0 != m_leftTables.count(source))
-            {
-                flags |= REFERENCES_LEFT;
-            }
-            if (0 != m_rightTables.count(source))
-            {
-                flags |= REFERENCES_RIGHT;
-            }
+            flags |= SideOf(source);
         }
         return flags;
     }

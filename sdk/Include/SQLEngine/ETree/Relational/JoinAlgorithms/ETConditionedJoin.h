@@ -6,6 +6,8 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 #include "SQLEngine/ETree/Relational/ETJoin.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETJoinAlgorithm.h"
@@ -83,6 +85,10 @@ namespace SQLEngine
 
         void ReleaseUnits();
 
+        /// The operand that holds in_column of this join, with io_column made
+        /// its number there.
+        ETRelationalExpr* ResolveColumn(quarn_uint16& io_column) const;
+
         Support::AutoPtr<ETBooleanExpr> m_condition;
         Support::AutoPtr<IJoinAlgorithm> m_joinAlgorithm;
         JoinUnit* m_leftUnit;
@@ -96,6 +102,13 @@ namespace SQLEngine
         quarn_uint32 m_pairsSincePoll = 0;
         quarn_uint16 m_leftColumnCount;
         quarn_uint16 m_rightColumnCount;
+        /// The joins of a left-deep chain from its bottom up to this one,
+        /// shared by all of them: a column of the chain is found in one
+        /// search instead of a step down through every join below, which
+        /// made a look at every column of every level cost the cube of the
+        /// chain's length.
+        std::shared_ptr<std::vector<ETConditionedJoin*>> m_chain;
+        size_t m_chainIndex = 0;
     };
 }
 }

@@ -76,25 +76,24 @@ namespace SQLEngine
         {
             QR_THROW_INVALID_ARGUMENT();
         }
-        quarn_wstring catalog;
-        quarn_wstring schema;
-        quarn_wstring table;
-        GetCatalogName(catalog);
-        GetSchemaName(schema);
-        GetTableName(table);
         // A part that was given never equals a name the relation reports as
-        // empty; an empty part of the reference matches any.
-        auto partMatches = [&](const quarn_wstring& in_part, bool in_quoted, const quarn_wstring& in_mine) {
+        // empty; an empty part of the reference matches any. Each name is
+        // fetched only when its part is compared: a qualified column in a
+        // chain of joins is matched against every relation of the chain.
+        using NameGetter = quarn_wstring& (AENamedRelationalExpr::*)(quarn_wstring&);
+        auto partMatches = [&](const quarn_wstring& in_part, bool in_quoted, NameGetter in_get) {
             if (0 == in_part.GetLength())
             {
                 return true;
             }
+            quarn_wstring mine;
+            (this->*in_get)(mine);
             const bool caseSensitive = in_quoted ? in_quotedCaseSensitive : in_unquotedCaseSensitive;
-            return (0 < in_mine.GetLength()) && AEUtils::NamesEqual(in_part, in_mine, caseSensitive);
+            return (0 < mine.GetLength()) && AEUtils::NamesEqual(in_part, mine, caseSensitive);
         };
-        return partMatches(in_qColName.m_table, in_qColName.m_isTableQuoted, table) &&
-               partMatches(in_qColName.m_schema, in_qColName.m_isSchemaQuoted, schema) &&
-               partMatches(in_qColName.m_catalog, in_qColName.m_isCatalogQuoted, catalog);
+        return partMatches(in_qColName.m_table, in_qColName.m_isTableQuoted, &AENamedRelationalExpr::GetTableName) &&
+               partMatches(in_qColName.m_schema, in_qColName.m_isSchemaQuoted, &AENamedRelationalExpr::GetSchemaName) &&
+               partMatches(in_qColName.m_catalog, in_qColName.m_isCatalogQuoted, &AENamedRelationalExpr::GetCatalogName);
     }
 
     bool AENamedRelationalExpr::FindQColumn(

@@ -1,6 +1,8 @@
 // ETConditionedJoin: the state machine over the pairs of units of its algorithm.
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETConditionedJoin.h"
 
+#include <algorithm>
+
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
@@ -39,10 +41,28 @@ namespace
         {
             QR_THROW_INVALID_ARGUMENT();
         }
+        // Only the top of a chain grows it: a join is the left operand of
+        // one join at most, and a chain left by a join destroyed before its
+        // operand would not be the operand's to extend.
+        ETConditionedJoin* left = dynamic_cast<ETConditionedJoin*>(m_leftOperand.Get());
+        if ((nullptr != left) && (left->m_chain->size() == left->m_chainIndex + 1))
+        {
+            m_chain = left->m_chain;
+        }
+        else
+        {
+            m_chain = std::make_shared<std::vector<ETConditionedJoin*>>();
+        }
+        m_chainIndex = m_chain->size();
+        m_chain->push_back(this);
     }
 
     ETConditionedJoin::~ETConditionedJoin()
     {
+        if (m_chain->size() == m_chainIndex + 1)
+        {
+            m_chain->pop_back();
+        }
         m_joinAlgorithm.Reset();
         m_condition.Reset();
     }
@@ -121,13 +141,35 @@ namespace
         m_state = NO_UNITS;
     }
 
+    ETRelationalExpr* ETConditionedJoin::ResolveColumn(quarn_uint16& io_column) const
+    {
+        if (io_column >= m_leftColumnCount)
+        {
+            io_column = static_cast<quarn_uint16>(io_column - m_leftColumnCount);
+            return m_rightOperand.Get();
+        }
+        // Each join below keeps its left operand's numbers, so the counts of
+        // their left operands grow up the chain: the column is in the right
+        // operand of the highest join whose left operand ends at or before
+        // it, or in the left operand of the bottom one.
+        const std::vector<ETConditionedJoin*>& chain = *m_chain;
+        const auto below = chain.begin() + static_cast<std::ptrdiff_t>(m_chainIndex);
+        const auto above = std::upper_bound(chain.begin(), below, io_column,
+                                            [](quarn_uint16 in_column, const ETConditionedJoin* in_join)
+                                            { return in_column < in_join->m_leftColumnCount; });
+        if (chain.begin() == above)
+        {
+            return chain.front()->m_leftOperand.Get();
+        }
+        const ETConditionedJoin* holder = *(above - 1);
+        io_column = static_cast<quarn_uint16>(io_column - holder->m_leftColumnCount);
+        return holder->m_rightOperand.Get();
+    }
+
     DSI::IColumn* ETConditionedJoin::GetColumn(quarn_uint16 in_column)
     {
-        if (in_column < m_leftColumnCount)
-        {
-            return m_leftOperand->GetColumn(in_column);
-        }
-        return m_rightOperand->GetColumn(static_cast<quarn_uint16>(in_column - m_leftColumnCount));
+        ETRelationalExpr* holder = ResolveColumn(in_column);
+        return holder->GetColumn(in_column);
     }
 
     quarn_uint16 ETConditionedJoin::GetColumnCount() const
@@ -137,16 +179,12 @@ namespace
 
     bool ETConditionedJoin::GetDataNeeded(quarn_uint16 in_column)
     {
-        const quarn_uint16 leftCount = m_leftOperand->GetColumnCount();
-        if (in_column < leftCount)
+        if (in_column >= GetColumnCount())
         {
-            return m_leftOperand->GetDataNeeded(in_column);
+            QR_THROW_INVALID_ARGUMENT();
         }
-        if (in_column < GetColumnCount())
-        {
-            return m_rightOperand->GetDataNeeded(static_cast<quarn_uint16>(in_column - leftCount));
-        }
-        QR_THROW_INVALID_ARGUMENT();
+        ETRelationalExpr* holder = ResolveColumn(in_column);
+        return holder->GetDataNeeded(in_column);
     }
 
     bool ETConditionedJoin::IsOffsetSupported() const
