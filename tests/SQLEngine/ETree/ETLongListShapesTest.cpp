@@ -41,6 +41,34 @@ namespace
             return ReservedRows(tree.Get());
         }
 
+        /// SELECT * over J0 and in_joins inner joins on A, each table to the one before.
+        static std::string JoinChain(int in_joins)
+        {
+            std::string chain = "SELECT * FROM J0";
+            for (int k = 1; k <= in_joins; ++k)
+            {
+                chain += " JOIN J" + std::to_string(k) + " ON J" + std::to_string(k - 1) + ".A = J" +
+                         std::to_string(k) + ".A";
+            }
+            return chain;
+        }
+
+        /// The rows of that chain over copies of the default table, by A.
+        static std::vector<std::string> ChainRows(int in_joins)
+        {
+            std::vector<std::string> rows;
+            for (const char* table : {"1,Gina", "2,Bob", "3,Gus", "4,NULL"})
+            {
+                std::string row = table;
+                for (int i = 0; i < in_joins; ++i)
+                {
+                    row += std::string(",") + table;
+                }
+                rows.push_back(row);
+            }
+            return rows;
+        }
+
         /// The SQL type of each column of the prepared text's result.
         std::vector<quarn_int16> ColumnTypes(const std::string& in_sql)
         {
@@ -175,25 +203,7 @@ namespace
         // chain's run of joins, and their columns must still land in order.
         const int joins = 300;
         AddCopiesOfDefaultTable("J", joins + 1);
-        std::string chain = "SELECT * FROM J0";
-        for (int k = 1; k <= joins; ++k)
-        {
-            chain += " JOIN J" + std::to_string(k) + " ON J" + std::to_string(k - 1) + ".A = J" + std::to_string(k) + ".A";
-        }
-        auto repeated = [](const std::string& in_row, int in_times) {
-            std::string row = in_row;
-            for (int i = 1; i < in_times; ++i)
-            {
-                row += "," + in_row;
-            }
-            return row;
-        };
-        std::vector<std::string> expected;
-        for (const char* row : {"1,Gina", "2,Bob", "3,Gus", "4,NULL"})
-        {
-            expected.push_back(repeated(row, joins + 1));
-        }
-        EXPECT_EQ(expected, Rows(chain + " ORDER BY J0.A"));
+        EXPECT_EQ(ChainRows(joins), Rows(JoinChain(joins) + " ORDER BY J0.A"));
 
         struct Case
         {
@@ -218,6 +228,16 @@ namespace
             SCOPED_TRACE(c.m_sql);
             EXPECT_EQ(c.m_rows, Rows(c.m_sql));
         }
+    }
+
+    TEST_F(LongListShapesTest, AChainOfNineHundredJoinsRunsUnderTheDefaultMemoryLimit)
+    {
+        // Each hash join of the chain lays its blocks out for the widest row
+        // below it; what every join holds before it has a row must not add
+        // up past the process's default 1 GiB, which refused this chain.
+        const int joins = 900;
+        AddCopiesOfDefaultTable("J", joins + 1);
+        EXPECT_EQ(ChainRows(joins), Rows(JoinChain(joins) + " ORDER BY J0.A"));
     }
 
     TEST_F(LongListShapesTest, UnionAllChainsOfNullsOrMarkersKeepTheirTypesAndRows)
