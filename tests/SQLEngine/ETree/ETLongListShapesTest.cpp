@@ -220,6 +220,11 @@ namespace
             {"SELECT * FROM J0 LEFT JOIN J1 ON J0.A = J1.A + 2 LEFT JOIN J2 ON J0.A = J2.A "
              "JOIN J3 ON J2.A = J3.A - 1 ORDER BY J0.A",
              {"1,Gina,NULL,NULL,1,Gina,2,Bob", "2,Bob,NULL,NULL,2,Bob,3,Gus", "3,Gus,1,Gina,3,Gus,4,NULL"}},
+            // Conditions of tables apart in the chain, one over the padded
+            // side of an outer join below them.
+            {"SELECT J0.A, J2.A, J3.A FROM J0 JOIN J1 ON J0.A = J1.A LEFT JOIN J2 ON J1.A = J2.A + 1 "
+             "JOIN J3 ON J1.A = J3.A WHERE J0.A + J3.A > 5 OR J2.A IS NULL ORDER BY 1",
+             {"1,NULL,1", "3,2,3", "4,3,4"}},
             {"SELECT * FROM J0 RIGHT JOIN J1 ON J0.A = J1.A - 3 JOIN J2 ON J1.A = J2.A ORDER BY J1.A",
              {"NULL,NULL,1,Gina,1,Gina", "NULL,NULL,2,Bob,2,Bob", "NULL,NULL,3,Gus,3,Gus", "1,Gina,4,NULL,4,NULL"}},
         };

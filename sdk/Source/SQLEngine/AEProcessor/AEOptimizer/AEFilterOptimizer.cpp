@@ -326,13 +326,15 @@ namespace
 
         bool isOuterJoinCondition = in_isOuterJoinCondition;
         AERelationalExpr* target = nullptr;
+        AENode* passOver = nullptr;
         AETreeWalker walker(start);
         while (walker.HasMore())
         {
             AENode* node = walker.GetNext();
             // Joins lie among the relational nodes: conditions and values are
             // passed over, and with them the sub-queries inside them.
-            if ((node != start) && (!node->IsRelationalExpr() || IsSubQuery(node) || IsBarrier(node)))
+            if ((node == passOver) ||
+                ((node != start) && (!node->IsRelationalExpr() || IsSubQuery(node) || IsBarrier(node))))
             {
                 walker.SkipCurSubTree();
                 continue;
@@ -360,9 +362,16 @@ namespace
                 isOuterJoinCondition = false;
                 walker = AETreeWalker(target);
             }
-            else if (!IsOuterJoin(join))
+            else
             {
-                target = join;
+                // The whole left operand was searched and lacks a relation of
+                // the filter, so no join inside it holds them all: a chain of
+                // joins would search it again for every level below.
+                passOver = LeftOf(join);
+                if (!IsOuterJoin(join))
+                {
+                    target = join;
+                }
             }
         }
 
