@@ -69,6 +69,25 @@ namespace
         }
     }
 
+    /// Whether the filter is (a part of) the join's own condition, by its
+    /// ancestors up to that condition.
+    bool IsInJoinCondition(AEBooleanExpr* in_filter, AERelationalExpr* in_target)
+    {
+        if (AE_NT_RX_JOIN != in_target->GetNodeType())
+        {
+            return false;
+        }
+        const AENode* condition = in_target->GetAsJoin()->GetJoinCond();
+        for (AENode* node = in_filter; (nullptr != node) && node->IsBooleanExpr(); node = node->GetParent())
+        {
+            if (node == condition)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
     AERelationalExpr* LeftOf(AERelationalExpr* in_join)
     {
         return (AE_NT_RX_JOIN == in_join->GetNodeType()) ? in_join->GetAsJoin()->GetLeftOperand()
@@ -377,6 +396,14 @@ namespace
 
         if ((nullptr != target) && IsPlaceableTarget(target))
         {
+            if (IsInJoinCondition(in_filter, target))
+            {
+                // Placed where it stands (as the move would leave it): the
+                // tree is unchanged, and the walk need not start again for
+                // each condition of a chain of joins.
+                SetFilterOptimized(in_filter);
+                return;
+            }
             ++m_moves;
             AETreeManipulator::PushDownFilter(m_pdInfo, in_filter, target);
             return;
