@@ -533,6 +533,19 @@ TEST_F(ETJoinStorageTest, ATamperedRecordIsAnInternalErrorNeverACrashOrAnEndless
     }
 }
 
+TEST_F(ETJoinStorageTest, APartitionFileOfItsOwnOpensItsFileAtTheFirstRecord)
+{
+    // Every hash join has one and most never spill: a chain of joins would
+    // open a file at every level before it had a row.
+    Support::SharedPtr<PartitionFile> file(new PartitionFile());
+    file->GetNewPartitionNumber();
+    EXPECT_LT(8180u, file->SetBlockSize(9000));
+    EXPECT_EQ(nullptr, file->GetFile());
+    file->WriteBlock(0, *TextsBlock({"one", "two"}));
+    EXPECT_NE(nullptr, file->GetFile());
+    EXPECT_EQ((Texts{{"one", "two"}}), ReadWholePartition(*file, 0, 1));
+}
+
 TEST_F(ETJoinStorageTest, WithEncryptionOnNoRowBytesReachTheStorageInClear)
 {
     // The storage under the file: what the encrypting layer hands on is
