@@ -47,6 +47,34 @@ namespace
             return ReservedRows(tree.Get());
         }
 
+        /// SELECT * over J0 and in_joins inner joins on A, each table to the one before.
+        static std::string JoinChain(int in_joins)
+        {
+            std::string chain = "SELECT * FROM J0";
+            for (int k = 1; k <= in_joins; ++k)
+            {
+                chain += " JOIN J" + std::to_string(k) + " ON J" + std::to_string(k - 1) + ".A = J" +
+                         std::to_string(k) + ".A";
+            }
+            return chain;
+        }
+
+        /// The rows of that chain over copies of the default table, by A.
+        static std::vector<std::string> ChainRows(int in_joins)
+        {
+            std::vector<std::string> rows;
+            for (const char* table : {"1,Gina", "2,Bob", "3,Gus", "4,NULL"})
+            {
+                std::string row = table;
+                for (int i = 0; i < in_joins; ++i)
+                {
+                    row += std::string(",") + table;
+                }
+                rows.push_back(row);
+            }
+            return rows;
+        }
+
         /// The SQL type of each column of the prepared text's result.
         std::vector<quarn_int16> ColumnTypes(const std::string& in_sql)
         {
@@ -301,25 +329,7 @@ namespace
         // chain's run of joins, and their columns must still land in order.
         const int joins = 300;
         AddCopiesOfDefaultTable("J", joins + 1);
-        std::string chain = "SELECT * FROM J0";
-        for (int k = 1; k <= joins; ++k)
-        {
-            chain += " JOIN J" + std::to_string(k) + " ON J" + std::to_string(k - 1) + ".A = J" + std::to_string(k) + ".A";
-        }
-        auto repeated = [](const std::string& in_row, int in_times) {
-            std::string row = in_row;
-            for (int i = 1; i < in_times; ++i)
-            {
-                row += "," + in_row;
-            }
-            return row;
-        };
-        std::vector<std::string> expected;
-        for (const char* row : {"1,Gina", "2,Bob", "3,Gus", "4,NULL"})
-        {
-            expected.push_back(repeated(row, joins + 1));
-        }
-        EXPECT_EQ(expected, Rows(chain + " ORDER BY J0.A"));
+        EXPECT_EQ(ChainRows(joins), Rows(JoinChain(joins) + " ORDER BY J0.A"));
 
         struct Case
         {
@@ -336,6 +346,11 @@ namespace
             {"SELECT * FROM J0 LEFT JOIN J1 ON J0.A = J1.A + 2 LEFT JOIN J2 ON J0.A = J2.A "
              "JOIN J3 ON J2.A = J3.A - 1 ORDER BY J0.A",
              {"1,Gina,NULL,NULL,1,Gina,2,Bob", "2,Bob,NULL,NULL,2,Bob,3,Gus", "3,Gus,1,Gina,3,Gus,4,NULL"}},
+            // Conditions of tables apart in the chain, one over the padded
+            // side of an outer join below them.
+            {"SELECT J0.A, J2.A, J3.A FROM J0 JOIN J1 ON J0.A = J1.A LEFT JOIN J2 ON J1.A = J2.A + 1 "
+             "JOIN J3 ON J1.A = J3.A WHERE J0.A + J3.A > 5 OR J2.A IS NULL ORDER BY 1",
+             {"1,NULL,1", "3,2,3", "4,3,4"}},
             {"SELECT * FROM J0 RIGHT JOIN J1 ON J0.A = J1.A - 3 JOIN J2 ON J1.A = J2.A ORDER BY J1.A",
              {"NULL,NULL,1,Gina,1,Gina", "NULL,NULL,2,Bob,2,Bob", "NULL,NULL,3,Gus,3,Gus", "1,Gina,4,NULL,4,NULL"}},
         };
@@ -344,6 +359,16 @@ namespace
             SCOPED_TRACE(c.m_sql);
             EXPECT_EQ(c.m_rows, Rows(c.m_sql));
         }
+    }
+
+    TEST_F(LongListShapesTest, AChainOfNineHundredJoinsRunsUnderTheDefaultMemoryLimit)
+    {
+        // Each hash join of the chain lays its blocks out for the widest row
+        // below it; what every join holds before it has a row must not add
+        // up past the process's default 1 GiB, which refused this chain.
+        const int joins = 900;
+        AddCopiesOfDefaultTable("J", joins + 1);
+        EXPECT_EQ(ChainRows(joins), Rows(JoinChain(joins) + " ORDER BY J0.A"));
     }
 
     TEST_F(LongListShapesTest, UnionAllChainsOfNullsOrMarkersKeepTheirTypesAndRows)

@@ -38,7 +38,7 @@ namespace DSI
         static Support::SqlDataFactory* GetDataFactory(IConnection* in_connection);
 
         /// Types and values from the connection's factories, else the
-        /// process's; the file from FileFactory.
+        /// process's; the file from FileFactory, at the first value cached.
         explicit LongDataCache(IConnection* in_connection);
 
         /// Over the file given (tests): values are appended at its end.
@@ -58,6 +58,10 @@ namespace DSI
         bool RetrieveData(Support::SqlData* in_locator, Support::SqlData* io_value, quarn_int32 in_offset,
                           quarn_int32 in_maxSize);
 
+        /// Forgets every value cached (their locators no longer read) and
+        /// closes the file; the next value opens a new one from FileFactory.
+        void Clear();
+
         quarn_int32 GetChunkSize() const { return m_chunkSize; }
         quarn_uint64 GetEndPosition() const { return m_endPosition; }
 
@@ -72,6 +76,8 @@ namespace DSI
         Support::SqlData* GetLocator() { return m_locator.Get(); }
 
     private:
+        LongDataCache(IConnection* in_connection, Support::AutoPtr<Support::IFile> in_file, bool in_fileGiven);
+
         [[noreturn]] void ThrowTooLarge(quarn_uint64 in_start, quarn_uint64 in_length);
 
         Support::AutoPtr<Support::SqlTypeMetadata> m_locatorType;

@@ -76,25 +76,33 @@ using namespace LongDataCacheDetail;
     }
 
 
-    LongDataCache::LongDataCache(IConnection* in_connection) : LongDataCache(in_connection, FileFactory::Create(nullptr))
+    // Most caches never see a long value: the file is opened for the first.
+    LongDataCache::LongDataCache(IConnection* in_connection) : LongDataCache(in_connection, Support::AutoPtr<Support::IFile>(), false) {}
+
+    LongDataCache::LongDataCache(IConnection* in_connection, Support::AutoPtr<Support::IFile> in_file) :
+        LongDataCache(in_connection, std::move(in_file), true)
     {
     }
 
-    LongDataCache::LongDataCache(IConnection* in_connection, Support::AutoPtr<Support::IFile> in_file) :
+    LongDataCache::LongDataCache(IConnection* in_connection, Support::AutoPtr<Support::IFile> in_file,
+                                 bool in_fileGiven) :
         m_chunkSize(DSIDriverSingleton::GetMaxRetrieveDataChunkSize()),
         m_file(std::move(in_file)),
         m_bufferCapacity(0),
         m_endPosition(0)
     {
-        QUARN_ASSERT(!m_file.IsNull());
+        QUARN_ASSERT(!in_fileGiven || !m_file.IsNull());
         if (m_chunkSize < 1)
         {
             m_chunkSize = DEFAULT_CHUNK_SIZE;
         }
-        m_file->SetErrorMode(Support::ERRORMODE_THROW);
-        // A new file is empty; a file handed over may hold bytes already.
-        const quarn_int64 end = m_file->Seek(0, Support::DIRECTION_FROM_END);
-        m_endPosition = (end > 0) ? static_cast<quarn_uint64>(end) : 0;
+        if (!m_file.IsNull())
+        {
+            m_file->SetErrorMode(Support::ERRORMODE_THROW);
+            // A file handed over may hold bytes already.
+            const quarn_int64 end = m_file->Seek(0, Support::DIRECTION_FROM_END);
+            m_endPosition = (end > 0) ? static_cast<quarn_uint64>(end) : 0;
+        }
         m_locatorType.Reset(GetTypeFactory(in_connection)->CreateNewSqlTypeMetadata(SQL_BINARY));
         m_locatorType->SetLengthOrIntervalPrecision(LOCATOR_LENGTH);
         m_locator = GetDataFactory(in_connection)->CreateNewSqlData(m_locatorType.Get());
@@ -109,6 +117,12 @@ using namespace LongDataCacheDetail;
         m_file.Reset();
         m_locator.Reset();
         m_locatorType.Reset();
+    }
+
+    void LongDataCache::Clear()
+    {
+        m_file.Reset();
+        m_endPosition = 0;
     }
 
     void LongDataCache::ThrowTooLarge(quarn_uint64 in_start, quarn_uint64 in_length)
@@ -126,6 +140,11 @@ using namespace LongDataCacheDetail;
     Support::SqlData* LongDataCache::CacheData(quarn_uint16 in_sourceColumn, Support::SqlData* io_scratch)
     {
         QUARN_ASSERT(nullptr != io_scratch);
+        if (m_file.IsNull())
+        {
+            m_file = FileFactory::Create(nullptr);
+            m_file->SetErrorMode(Support::ERRORMODE_THROW);
+        }
         const quarn_uint64 start = m_endPosition;
         m_file->Seek(static_cast<quarn_int64>(start), Support::DIRECTION_FROM_START);
         quarn_uint64 offset = 0;
@@ -166,7 +185,8 @@ using namespace LongDataCacheDetail;
         const quarn_uint8* locator = static_cast<const quarn_uint8*>(in_locator->GetBuffer());
         const quarn_uint32 length = ReadU32(locator);
         const quarn_uint32 position = ReadU32(locator + 4);
-        if ((in_offset < 0) || (static_cast<quarn_uint32>(in_offset) > length) || (in_maxSize < -1))
+        // No value was cached: no locator can be ours.
+        if (m_file.IsNull() || (in_offset < 0) || (static_cast<quarn_uint32>(in_offset) > length) || (in_maxSize < -1))
         {
             QUARN_THROW_INVALID_ARGUMENT();
         }

@@ -655,11 +655,19 @@ namespace
         EXPECT_THROW(join->Move(MoveOf(DSI::DSI_DIR_NEXT, 1)), DSI::DSIException);
         join->Close();
         EXPECT_EQ(m_granted, m_agent.m_recycled);
-        // An offer short of the long-data caches' share is given back as it
-        // was taken, not as the whole share.
-        ASSERT_NE(0u, m_reservation) << "the text payloads have a long-data cache";
+        // Text payloads past their inline limit are read whole before they
+        // are cached: a cache, but no share of memory held for it, so that a
+        // chain of joins of text columns holds no more than its blocks.
+        EXPECT_NE(nullptr, m_algorithm->GetProperty().leftLongDataCache.Get());
+        EXPECT_EQ(0u, m_reservation) << "the text payloads reserve nothing for their long-data cache";
+        // A long-data column's value is read in pieces of the cache's size,
+        // and an offer short of that share is given back as it was taken,
+        // not as the whole share.
+        const std::vector<quarn_int16> longPayload = {SQL_BIGINT, SQL_LONGVARCHAR};
+        const std::vector<ByteRow> longRows = WideRows(KeysOf(10, 1, 10, 1000), "x", 1);
         m_agent = CountingAgent();
-        join = HashJoin(ET_JOIN_INNER, WIDE_TYPES, rows, rows, 0);
+        join = HashJoin(ET_JOIN_INNER, longPayload, longRows, longRows, 0);
+        ASSERT_NE(0u, m_reservation) << "the long-data payload has a long-data cache";
         join->Open(ETRelationalExpr::Context());
         join->Close();
         m_agent = CountingAgent();

@@ -266,6 +266,26 @@ TEST_F(ETJoinStorageTest, AJoinsLongDataCacheCopiesTheSourcesCurrentValueAndNeed
                                            value.GetSqlData()->GetLength()));
     }
     EXPECT_GT(cache.GetSize(), 0u);
+
+    // A cache that has held no value (its file is made at the first), and
+    // one emptied for a new pass, read no locator; the next value starts the
+    // cache again from its beginning.
+    JoinLongDataCache unused(&input);
+    std::memcpy(reference.GetSqlData()->GetBuffer(), locators[1].data(), 8);
+    ETDataRequest value(type.Get(), false);
+    EXPECT_THROW(unused.RetrieveData(reference.GetSqlData(), value.GetSqlData(), 0, -1), Support::ErrorException);
+    cache.Clear();
+    EXPECT_EQ(0u, cache.GetEndPosition());
+    EXPECT_THROW(cache.RetrieveData(reference.GetSqlData(), value.GetSqlData(), 0, -1), Support::ErrorException);
+    input.Close();
+    input.Open(ETRelationalExpr::Context());
+    ASSERT_TRUE(input.Move(MoveOf(DSI::DSI_DIR_NEXT, 1)));
+    ASSERT_TRUE(input.Move(MoveOf(DSI::DSI_DIR_NEXT, 1)));
+    Support::SqlData* locator = cache.CacheData(1, scratch.GetSqlData());
+    EXPECT_EQ(5u, cache.GetEndPosition());
+    EXPECT_FALSE(cache.RetrieveData(locator, value.GetSqlData(), 0, -1));
+    EXPECT_EQ("short", std::string(static_cast<const char*>(value.GetSqlData()->GetBuffer()),
+                                   value.GetSqlData()->GetLength()));
 }
 
 TEST_F(ETJoinStorageTest, APartitionsFirstRecordTakesTwoSlotsAndLinksToTheSecond)
@@ -511,6 +531,19 @@ TEST_F(ETJoinStorageTest, ATamperedRecordIsAnInternalErrorNeverACrashOrAnEndless
             EXPECT_EQ((Texts{{"other"}}), ReadByBlocks(*file, 1));
         }
     }
+}
+
+TEST_F(ETJoinStorageTest, APartitionFileOfItsOwnOpensItsFileAtTheFirstRecord)
+{
+    // Every hash join has one and most never spill: a chain of joins would
+    // open a file at every level before it had a row.
+    Support::SharedPtr<PartitionFile> file(new PartitionFile());
+    file->GetNewPartitionNumber();
+    EXPECT_LT(8180u, file->SetBlockSize(9000));
+    EXPECT_EQ(nullptr, file->GetFile());
+    file->WriteBlock(0, *TextsBlock({"one", "two"}));
+    EXPECT_NE(nullptr, file->GetFile());
+    EXPECT_EQ((Texts{{"one", "two"}}), ReadWholePartition(*file, 0, 1));
 }
 
 TEST_F(ETJoinStorageTest, WithEncryptionOnNoRowBytesReachTheStorageInClear)

@@ -69,6 +69,25 @@ namespace
         }
     }
 
+    /// Whether the filter is (a part of) the join's own condition, by its
+    /// ancestors up to that condition.
+    bool IsInJoinCondition(AEBooleanExpr* in_filter, AERelationalExpr* in_target)
+    {
+        if (AE_NT_RX_JOIN != in_target->GetNodeType())
+        {
+            return false;
+        }
+        const AENode* condition = in_target->GetAsJoin()->GetJoinCond();
+        for (AENode* node = in_filter; (nullptr != node) && node->IsBooleanExpr(); node = node->GetParent())
+        {
+            if (node == condition)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
     AERelationalExpr* LeftOf(AERelationalExpr* in_join)
     {
         return (AE_NT_RX_JOIN == in_join->GetNodeType()) ? in_join->GetAsJoin()->GetLeftOperand()
@@ -326,13 +345,15 @@ namespace
 
         bool isOuterJoinCondition = in_isOuterJoinCondition;
         AERelationalExpr* target = nullptr;
+        AENode* passOver = nullptr;
         AETreeWalker walker(start);
         while (walker.HasMore())
         {
             AENode* node = walker.GetNext();
             // Joins lie among the relational nodes: conditions and values are
             // passed over, and with them the sub-queries inside them.
-            if ((node != start) && (!node->IsRelationalExpr() || IsSubQuery(node) || IsBarrier(node)))
+            if ((node == passOver) ||
+                ((node != start) && (!node->IsRelationalExpr() || IsSubQuery(node) || IsBarrier(node))))
             {
                 walker.SkipCurSubTree();
                 continue;
@@ -360,14 +381,29 @@ namespace
                 isOuterJoinCondition = false;
                 walker = AETreeWalker(target);
             }
-            else if (!IsOuterJoin(join))
+            else
             {
-                target = join;
+                // The whole left operand was searched and lacks a relation of
+                // the filter, so no join inside it holds them all: a chain of
+                // joins would search it again for every level below.
+                passOver = LeftOf(join);
+                if (!IsOuterJoin(join))
+                {
+                    target = join;
+                }
             }
         }
 
         if ((nullptr != target) && IsPlaceableTarget(target))
         {
+            if (IsInJoinCondition(in_filter, target))
+            {
+                // Placed where it stands (as the move would leave it): the
+                // tree is unchanged, and the walk need not start again for
+                // each condition of a chain of joins.
+                SetFilterOptimized(in_filter);
+                return;
+            }
             ++m_moves;
             AETreeManipulator::PushDownFilter(m_pdInfo, in_filter, target);
             return;

@@ -40,7 +40,7 @@ namespace SQLEngine
         /// The largest record size whose next growth step fits 32 bits.
         static constexpr quarn_uint32 MAX_RECORD_SIZE = 2863311530u;
 
-        /// The file from the file factory.
+        /// The file from the file factory, at the first record written.
         PartitionFile();
 
         /// Over the file given (tests).
@@ -87,6 +87,7 @@ namespace SQLEngine
         bool HasPartition(quarn_uint64 in_partitionNum) const;
         quarn_uint64 GetFileEnd() const { return m_fileEnd; }
         const std::deque<quarn_uint64>& GetFreeRecords() const { return m_freeRecords; }
+        /// Null until the first record is written (a file given is there from the start).
         Support::IFile* GetFile() const { return m_file.Get(); }
 
         /// The partition's first record and reserved slot (tests).
@@ -118,6 +119,8 @@ namespace SQLEngine
         void ReleasePartition(quarn_uint64 in_partitionNum, PartitionInfo& io_info);
         /// The buffer of one record, of the record size in force.
         quarn_uint8* RecordBuffer();
+        /// The file, from the file factory at the first call without a file given.
+        Support::IFile& File();
 
         Support::AutoPtr<Support::IFile> m_file;
         std::map<quarn_uint64, PartitionInfo> m_partitionLookupMap;

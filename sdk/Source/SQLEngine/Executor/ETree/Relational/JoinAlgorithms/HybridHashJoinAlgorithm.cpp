@@ -220,10 +220,15 @@ namespace
             if ((nullptr == io_longDataCache) && (type->IsLOBType() || (0 != inlineLimit)))
             {
                 io_longDataCache = Support::MakeAutoPtr<JoinLongDataCache>(&in_input);
-                if (0 == m_longDataReservation)
-                {
-                    m_longDataReservation = -static_cast<quarn_int64>(io_longDataCache->GetSize());
-                }
+            }
+            // A long value is read in pieces of the cache's size: that piece
+            // is what the reservation stands for. A text value past its
+            // inline limit is read whole before it is cached and the cache
+            // reads it again into that same buffer, so it needs none; the
+            // most joins have only such columns and no value that long.
+            if (type->IsLOBType() && (0 == m_longDataReservation))
+            {
+                m_longDataReservation = -static_cast<quarn_int64>(io_longDataCache->GetSize());
             }
             out_rowSize += width;
             out_inlineLimits.push_back(inlineLimit);
@@ -405,13 +410,14 @@ namespace
             m_leftInput->Close();
             throw;
         }
-        if (nullptr != m_property.leftLongDataCache)
+        // A pass before left its values in the caches: a new pass starts
+        // from empty ones, which open their files at their first value.
+        for (JoinLongDataCache* cache : {m_property.leftLongDataCache.Get(), m_property.rightLongDataCache.Get()})
         {
-            m_property.leftLongDataCache = Support::MakeAutoPtr<JoinLongDataCache>(m_leftInput.Get());
-        }
-        if (nullptr != m_property.rightLongDataCache)
-        {
-            m_property.rightLongDataCache = Support::MakeAutoPtr<JoinLongDataCache>(m_rightInput.Get());
+            if (nullptr != cache)
+            {
+                cache->Clear();
+            }
         }
         m_pairLoaded = false;
         // Nothing is left of a pass before (Close emptied the lists); what a

@@ -52,17 +52,31 @@ namespace
     }
 }
 
-    PartitionFile::PartitionFile() : PartitionFile(DSI::FileFactory::Create(nullptr)) {}
-
-    PartitionFile::PartitionFile(Support::AutoPtr<Support::IFile> in_file) :
-        m_file(std::move(in_file)),
+    PartitionFile::PartitionFile() :
         m_fileEnd(0),
         m_nextPartitionNum(0),
         m_partitionToRemove(-1),
         m_recordSize(DEFAULT_RECORD_SIZE)
     {
-        QUARN_ASSERT(!m_file.IsNull());
+    }
+
+    PartitionFile::PartitionFile(Support::AutoPtr<Support::IFile> in_file) : PartitionFile()
+    {
+        QUARN_ASSERT(!in_file.IsNull());
+        m_file = std::move(in_file);
         m_file->SetErrorMode(Support::ERRORMODE_THROW);
+    }
+
+    Support::IFile& PartitionFile::File()
+    {
+        // Opened for the first record: most joins never spill, and a chain
+        // of joins has a partition file at every level.
+        if (m_file.IsNull())
+        {
+            m_file = DSI::FileFactory::Create(nullptr);
+            m_file->SetErrorMode(Support::ERRORMODE_THROW);
+        }
+        return *m_file;
     }
 
     PartitionFile::~PartitionFile() = default;
@@ -126,7 +140,7 @@ namespace
             return offset;
         }
         const quarn_uint64 offset = m_fileEnd;
-        m_file->Extend(static_cast<quarn_int64>(offset + GetBlockSize(true)));
+        File().Extend(static_cast<quarn_int64>(offset + GetBlockSize(true)));
         m_fileEnd = offset + GetBlockSize(true);
         return offset;
     }
@@ -181,21 +195,21 @@ namespace
             link = AllocateRecord();
             m_partitionLookupMap[in_partitionNum] = PartitionInfo{offset, link, offset, 1, 0};
         }
-        m_file->Seek(static_cast<quarn_int64>(offset), Support::DIRECTION_FROM_START);
+        File().Seek(static_cast<quarn_int64>(offset), Support::DIRECTION_FROM_START);
         quarn_uint8* buffer = RecordBuffer();
         const quarn_uint64 saved = in_block.Save(buffer + 4);
         QUARN_ASSERT(saved == size);
         PutU32(buffer, static_cast<quarn_uint32>(saved));
         PutU64(buffer + 4 + saved, link);
-        m_file->Write(buffer, static_cast<quarn_int64>(m_recordSize));
+        File().Write(buffer, static_cast<quarn_int64>(m_recordSize));
     }
 
     void PartitionFile::DeserializeData(quarn_uint64 in_offset, MemBlock* io_block, quarn_uint64& out_link,
                                         bool in_release)
     {
-        m_file->Seek(static_cast<quarn_int64>(in_offset), Support::DIRECTION_FROM_START);
+        File().Seek(static_cast<quarn_int64>(in_offset), Support::DIRECTION_FROM_START);
         quarn_uint8* buffer = RecordBuffer();
-        m_file->ReadFully(buffer, static_cast<quarn_int64>(m_recordSize));
+        File().ReadFully(buffer, static_cast<quarn_int64>(m_recordSize));
         const quarn_uint32 length = GetU32(buffer);
         if (length > GetBlockSize(false))
         {
