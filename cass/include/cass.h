@@ -784,6 +784,13 @@ size_t cass_table_meta_partition_key_count(const CassTableMeta* table_meta);
 const CassColumnMeta* cass_table_meta_partition_key(const CassTableMeta* table_meta, size_t index);
 size_t cass_table_meta_clustering_key_count(const CassTableMeta* table_meta);
 const CassColumnMeta* cass_table_meta_clustering_key(const CassTableMeta* table_meta, size_t index);
+/* Regular and static columns whose type cannot be read (a custom type, a
+   user type that cannot be built): not among the columns above.  Each gives
+   its name, its type as the schema writes it and why it cannot be read. */
+size_t cass_table_meta_left_out_count(const CassTableMeta* table_meta);
+CassError cass_table_meta_left_out(const CassTableMeta* table_meta, size_t index, const char** name,
+                                   size_t* name_length, const char** type_name, size_t* type_name_length,
+                                   const char** reason, size_t* reason_length);
 size_t cass_table_meta_index_count(const CassTableMeta* table_meta);
 const CassIndexMeta* cass_table_meta_index_by_name(const CassTableMeta* table_meta, const char* index);
 void cass_column_meta_name(const CassColumnMeta* column_meta, const char** name, size_t* name_length);

@@ -48,6 +48,8 @@ pub struct CassTableMeta {
     pub partition_key: usize,
     pub clustering_key: usize,
     pub indexes: Vec<CassIndexMeta>,
+    /// The columns whose type cannot be read, by name: (name, type, why).
+    pub left_out: Vec<(String, String, String)>,
 }
 
 pub struct CassKeyspaceMeta {
@@ -105,6 +107,7 @@ fn table_meta(name: &str, t: &Table, indexes: Vec<CassIndexMeta>, types: &mut Ty
         partition_key: t.partition_key.len(),
         clustering_key: t.clustering_key.len(),
         indexes,
+        left_out: t.left_out.iter().map(|c| (c.name.clone(), c.typ.clone(), c.reason.clone())).collect(),
     }
 }
 
@@ -323,6 +326,35 @@ pub unsafe extern "C" fn cass_table_meta_clustering_key(t: *const CassTableMeta,
     ffi::guard(std::ptr::null(), || match t.as_ref() {
         Some(t) if index < t.clustering_key => &t.columns[t.partition_key + index] as *const _,
         _ => std::ptr::null(),
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_table_meta_left_out_count(t: *const CassTableMeta) -> usize {
+    ffi::guard(0, || t.as_ref().map_or(0, |t| t.left_out.len()))
+}
+
+/// The `index`th column the table's metadata leaves out: its name, its type
+/// as the schema writes it, and why it cannot be read.
+#[no_mangle]
+pub unsafe extern "C" fn cass_table_meta_left_out(
+    t: *const CassTableMeta,
+    index: usize,
+    name: *mut *const c_char,
+    name_length: *mut usize,
+    type_name: *mut *const c_char,
+    type_name_length: *mut usize,
+    reason: *mut *const c_char,
+    reason_length: *mut usize,
+) -> CassError {
+    ffi::guard(CASS_ERROR_LIB_INTERNAL_ERROR, || match t.as_ref().and_then(|t| t.left_out.get(index)) {
+        Some((n, ty, why)) => {
+            ffi::out_text(n.as_bytes(), name, name_length);
+            ffi::out_text(ty.as_bytes(), type_name, type_name_length);
+            ffi::out_text(why.as_bytes(), reason, reason_length);
+            CASS_OK
+        }
+        None => CASS_ERROR_LIB_INDEX_OUT_OF_BOUNDS,
     })
 }
 

@@ -1068,6 +1068,17 @@ fn read_at_agreed(read_at: Option<u128>, before: &[u128], after: &[u128]) -> boo
     }
 }
 
+/// A schema read that found no node to answer it is the cluster's absence;
+/// one whose answer made no schema (rows the crate could not take) is the
+/// answer's fault, and a second read gives the same.
+fn schema_failure_code(e: &scylla::errors::MetadataError) -> CassError {
+    use scylla::errors::MetadataError;
+    match e {
+        MetadataError::ConnectionPoolError(_) | MetadataError::FetchError(_) => CASS_ERROR_LIB_NO_HOSTS_AVAILABLE,
+        _ => CASS_ERROR_LIB_UNEXPECTED_RESPONSE,
+    }
+}
+
 /// Brings what snapshots are made of up to date: with `Read::CheckVersion`,
 /// asks the nodes for their schema version and reads the schema again when
 /// it is not the one last read (another client changed it; the crate follows
@@ -1076,7 +1087,7 @@ fn read_at_agreed(read_at: Option<u128>, before: &[u128], after: &[u128]) -> boo
 /// `await_agreement_of_answering`); then the indexes, when the cluster
 /// state changed since they were read.
 async fn refresh_schema(shared: Arc<Shared>, sess: Arc<Session>, read: Read, bound: Bound) -> Result<Outcome, Failure> {
-    let unreadable = |e: scylla::errors::MetadataError| Failure::new(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, format!("Unable to read the schema: {e}"));
+    let unreadable = |e: scylla::errors::MetadataError| Failure::new(schema_failure_code(&e), format!("Unable to read the schema: {e}"));
     let mut disagreed = None;
     match read {
         Read::Indexes => {}

@@ -4,8 +4,8 @@
 //! data types, the replay of the cell decoder's fuzz corpus, what a
 //! request's attempts say about whether it was sent, what a prepare waits
 //! for (against scripted nodes of the test's own), and how the schema
-//! change events are counted for each cluster, and which sockets a forked
-//! child closes.
+//! change events are counted for each cluster, which sockets a forked
+//! child closes, and how the schema's type names are read.
 
 mod corpus;
 mod events;
@@ -16,6 +16,7 @@ mod items;
 mod page;
 mod prepare;
 mod reach;
+mod schema_types;
 mod ssl;
 mod unsent;
 

@@ -78,7 +78,7 @@ fn unsent_only_when_no_attempt_went_out() {
 /// scripted node there too) and answers every other QUERY with
 /// "overloaded", counting them, and every other PREPARE with a statement
 /// without markers, counting those apart; the system_schema tables are
-/// empty.  A statement whose text says "forgotten" it prepares and then
+/// empty but for the rows a test gives a node (`set_schema_rows`).  A statement whose text says "forgotten" it prepares and then
 /// never knows: each execution of it, alone or in a batch, is answered
 /// UNPREPARED (and counted with the QUERY frames).  A text that says
 /// "marked" is a statement of one marker of the type the node's table has
@@ -221,8 +221,49 @@ pub(super) mod scripted {
         }
     }
 
-    /// No rows, with the columns the crate reads from the table.
-    fn empty_schema_table(i: usize) -> Vec<u8> {
+    /// The rows of each system_schema table (by its place in
+    /// `SCHEMA_READS`) of the node at each port, where a test gave some.
+    static SCHEMA_ROWS: Mutex<Vec<(u16, usize, Vec<Row>)>> = Mutex::new(Vec::new());
+
+    /// The cells of a row.
+    pub type Row = Vec<Vec<u8>>;
+
+    /// Has the node at `port` answer the read of `table` (one of
+    /// `SCHEMA_READS`) with these rows of cells, in the columns the crate
+    /// reads from it.
+    pub fn set_schema_rows(port: u16, table: &str, cells: Vec<Row>) {
+        let i = SCHEMA_READS.iter().position(|t| *t == table).expect("a system_schema table the crate reads");
+        let mut all = SCHEMA_ROWS.lock().unwrap();
+        all.retain(|(p, t, _)| !(*p == port && *t == i));
+        all.push((port, i, cells));
+    }
+
+    /// A map<text, text> cell.
+    pub fn text_map(items: &[(&str, &str)]) -> Vec<u8> {
+        let mut out = Vec::new();
+        int(&mut out, items.len() as i32);
+        for (k, v) in items {
+            bytes(&mut out, k.as_bytes());
+            bytes(&mut out, v.as_bytes());
+        }
+        out
+    }
+
+    /// A list<text> cell.
+    pub fn text_list(items: &[&str]) -> Vec<u8> {
+        text_set(items)
+    }
+
+    /// The table's rows at the node at `port`, with the columns the crate
+    /// reads from it.
+    fn schema_table(i: usize, port: u16) -> Vec<u8> {
+        let all = SCHEMA_ROWS.lock().unwrap();
+        let cells = all.iter().find(|(p, t, _)| *p == port && *t == i).map_or(&[][..], |(_, _, c)| &c[..]);
+        schema_table_of(i, cells)
+    }
+
+    /// The rows given, with the columns the crate reads from the table.
+    fn schema_table_of(i: usize, cells: &[Row]) -> Vec<u8> {
         let columns: &[(&str, u16)] = match i {
             0 => &[("keyspace_name", VARCHAR), ("replication", MAP), ("durable_writes", BOOLEAN)],
             1 => &[("keyspace_name", VARCHAR), ("type_name", VARCHAR), ("field_names", LIST), ("field_types", LIST)],
@@ -239,7 +280,7 @@ pub(super) mod scripted {
             ],
         };
         let table = SCHEMA_READS[i].trim_start_matches("system_schema.");
-        rows("system_schema", table, columns, &[])
+        rows("system_schema", table, columns, cells)
     }
 
     fn run(kind: u8, port: u16, queries: &AtomicUsize, version: u8) -> (u8, Vec<u8>) {
@@ -250,7 +291,7 @@ pub(super) mod scripted {
                 string(&mut out, "unconfigured table");
                 (0x00, out)
             }
-            k @ 10.. => (0x08, empty_schema_table((k - 10) as usize)),
+            k @ 10.. => (0x08, schema_table((k - 10) as usize, port)),
             // A text that says "shutting": Cassandra's answer on a
             // connection it is closing.
             5 => {

@@ -202,6 +202,15 @@ namespace ZizedovirIROZ
             }
         }
 
+        // A part of a field's selector as it is, or quoted when it holds a
+        // character that would cut it (a quote, a point or a bracket).
+        quarn_string SelectorPart(const quarn_string& in_name)
+        {
+            return (quarn_string::npos == in_name.find_first_of("\".[]"))
+                       ? in_name
+                       : ("\"" + DoubleEmbeddedQuotes(in_name) + "\"");
+        }
+
         void AddUDTColumns(GenerationRun& io_run, const quarn_string& in_keyspace, const quarn_string& in_parentName,
                            const quarn_string& in_typeName, bool in_isKey, bool in_isVirtual,
                            std::vector<COColumnMetadata>& io_keyColumns, COTableMetadata& io_table)
@@ -218,8 +227,10 @@ namespace ZizedovirIROZ
                 COColumnMetadata column;
                 column.m_name = in_parentName + "_" + fieldName;
                 column.m_selector = caseSensitive ? ("\"" + DoubleEmbeddedQuotes(in_parentName) + "\".\"" +
-                                                     DoubleEmbeddedQuotes(fieldName) + "\"[\"" + in_typeName + "\"]")
-                                                  : (in_parentName + "." + fieldName + "[" + in_typeName + "]");
+                                                     DoubleEmbeddedQuotes(fieldName) + "\"[\"" +
+                                                     DoubleEmbeddedQuotes(in_typeName) + "\"]")
+                                                  : (SelectorPart(in_parentName) + "." + SelectorPart(fieldName) + "[" +
+                                                     SelectorPart(in_typeName) + "]");
                 column.m_valueType = ElementCode(fieldType);
                 column.m_dataType = fieldType;
                 column.m_sourceValueType = CASS_VALUE_TYPE_UDT;
@@ -457,6 +468,32 @@ namespace ZizedovirIROZ
             FinalizeSourceTableMetadata(io_run, in_keyspace, in_table);
         }
 
+        // The columns the client library could give no type (a custom type, a
+        // user type it cannot build) are not among the table's; each is
+        // named in the log, the rest of the table is presented.
+        void WarnOfLeftOutColumns(GenerationRun& io_run, const CassTableMeta* in_table, const quarn_string& in_keyspace,
+                                  const quarn_string& in_tableName)
+        {
+            for (size_t i = 0, n = cass_table_meta_left_out_count(in_table); i < n; ++i)
+            {
+                const char* name = nullptr;
+                const char* type = nullptr;
+                const char* reason = nullptr;
+                size_t nameLength = 0;
+                size_t typeLength = 0;
+                size_t reasonLength = 0;
+                if (CASS_OK != cass_table_meta_left_out(in_table, i, &name, &nameLength, &type, &typeLength, &reason,
+                                                        &reasonLength))
+                {
+                    continue;
+                }
+                QUARN_LOG_WARNING(io_run.m_client.GetLog(), GEN_NS, GEN_CLASS, "WarnOfLeftOutColumns",
+                                  "Column %s of table %s.%s has the type %s, which cannot be read (%s), and is left out.",
+                                  quarn_string(name, nameLength).c_str(), in_keyspace.c_str(), in_tableName.c_str(),
+                                  quarn_string(type, typeLength).c_str(), quarn_string(reason, reasonLength).c_str());
+            }
+        }
+
         void GenerateSourceTablesForAtLeastCass2_0(GenerationRun& io_run, const quarn_wstring& in_keyspaceFilter,
                                                    const quarn_wstring& in_tableFilter, bool in_anyCase)
         {
@@ -518,6 +555,7 @@ namespace ZizedovirIROZ
                     {
                         SetTableMetadata(io_run, columns.Get(), keyspaceName, tableName);
                     }
+                    WarnOfLeftOutColumns(io_run, table, keyspaceName, tableName);
                     if (!in_tableFilter.IsNull() && !in_anyCase)
                     {
                         break;

@@ -19,9 +19,11 @@ namespace ZizedovirIROZ
                 {
                     quoted = true;
                 }
-                else if ((i + 1 < length) && ('"' == in_text[i + 1]))
+                else if (quoted && (i + 1 < length) && ('"' == in_text[i + 1]))
                 {
-                    part += "\"\"";
+                    // A doubled quote inside a quoted part is one quote of
+                    // the name.
+                    part.push_back('"');
                     ++i;
                 }
                 else

@@ -1,6 +1,7 @@
 // Cutting a qualified name (catalog, schema and table joined by points, or a
 // name followed by bracketed parts) into its parts; double quotes protect
-// points and brackets inside a part.
+// points and brackets inside a part, and a quote doubled inside them is one
+// quote of the part.
 #pragma once
 
 #include "Support/PlatformAbstraction/quarn_string.h"
