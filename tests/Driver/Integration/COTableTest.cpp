@@ -519,6 +519,43 @@ namespace cotable_test
         EXPECT_EQ((std::vector<std::string>{"{street: 'Side', zip: 5}"}), Stored(client, "SELECT u FROM " + ks + ".t"));
     }
 
+    // A table opened before another client added a field to its frozen user
+    // type does not write the value from the fields it knows: the field
+    // would be NULL.  The write is refused, nothing is written, and the table
+    // opened again knows the field and keeps it.
+    TEST_F(COTableTest, AFieldAddedElsewhereIsNeverWrittenAsNull)
+    {
+        ConnectedClient client;
+        ScratchKeyspace keyspace(client, "cd5_udtadd");
+        const std::string ks = "\"" + keyspace.m_name + "\"";
+        client.Run("CREATE TYPE " + ks + ".pt (x int)");
+        client.Run("CREATE TABLE " + ks + ".t (id int PRIMARY KEY, p frozen<pt>)");
+        client.Run("INSERT INTO " + ks + ".t (id, p) VALUES (1, {x: 1})");
+        client->RefreshSchemas();
+
+        SharedPtr<COTable> before = OpenTable(client, keyspace.m_name, "t", false);
+        client.Run("ALTER TYPE " + ks + ".pt ADD y int");
+        client.Run("UPDATE " + ks + ".t SET p = {x: 1, y: 2} WHERE id = 1");
+        TypedValue five = IntValue(5);
+        before->OnStartDMLBatch(DSIEXT_DML_UPDATE, -1);
+        ASSERT_TRUE(before->Move(Quarn::DSI::DSI_DIR_NEXT, 0));
+        before->OnStartRowUpdate();
+        before->WriteData(1, five.m_data.Get(), 0, false);
+        EXPECT_EQ("COTableMadeAgain", ErrorKeyOf([&] { before->OnFinishRowUpdate(); }));
+        EXPECT_EQ((std::vector<std::string>{"{x: 1, y: 2}"}), Stored(client, "SELECT p FROM " + ks + ".t"));
+
+        client->RefreshSchemas();
+        SharedPtr<COTable> after = OpenTable(client, keyspace.m_name, "t", false);
+        EXPECT_EQ((std::vector<Quarn::Support::quarn_string>{"x", "y"}), after->GetDMLColumns()[1].m_fieldNames);
+        after->OnStartDMLBatch(DSIEXT_DML_UPDATE, -1);
+        ASSERT_TRUE(after->Move(Quarn::DSI::DSI_DIR_NEXT, 0));
+        after->OnStartRowUpdate();
+        after->WriteData(1, five.m_data.Get(), 0, false);
+        after->OnFinishRowUpdate();
+        after->OnFinishDMLBatch();
+        EXPECT_EQ((std::vector<std::string>{"{x: 5, y: 2}"}), Stored(client, "SELECT p FROM " + ks + ".t"));
+    }
+
     TEST_F(COTableTest, CompositeLiteralsAreBuiltFromTheirTextInAnyFieldOrder)
     {
         COConnectionSettings settings = PlainSettings();

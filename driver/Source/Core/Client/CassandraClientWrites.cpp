@@ -190,7 +190,11 @@ namespace ZizedovirIROZ
         {
             const CassDataType* marker = cass_prepared_parameter_data_type(prepared, i);
             const SourceColumnRecord& record = *in_markers[i];
-            if (MarkerTakesRecord(marker, record))
+            // A frozen user type is written whole: a field the connection
+            // does not know (another client added it) would be written NULL.
+            const quarn_string unknownField =
+                    record.m_isUserDefinedType ? FieldNotKnown(marker, record.m_fieldNames) : quarn_string();
+            if (MarkerTakesRecord(marker, record) && unknownField.empty())
             {
                 continue;
             }
@@ -200,6 +204,11 @@ namespace ZizedovirIROZ
             cass_prepared_mark_outdated(prepared);
             io_context.m_prepared.Reset();
             FollowSchemaChange(io_context);
+            if (!unknownField.empty() && (CASS_VALUE_TYPE_UDT == cass_data_type_type(marker)))
+            {
+                ThrowUserTypeFieldNotKnown(WriteUtf8(in_keyspace) + "." + WriteUtf8(in_table), record.m_columnName,
+                                           unknownField);
+            }
             ThrowColumnTypeChanged(WriteUtf8(in_keyspace) + "." + WriteUtf8(in_table), record.m_columnName,
                                    cass_data_type_type(marker), record.m_isUserDefinedType ? CASS_VALUE_TYPE_UDT
                                                                                            : record.m_valueType);

@@ -7,6 +7,8 @@
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 
+#include <algorithm>
+
 namespace Quarn
 {
 namespace ZizedovirIROZ
@@ -78,6 +80,40 @@ namespace ZizedovirIROZ
             }
         }
         return true;
+    }
+
+    Support::quarn_string FieldNotKnown(const CassDataType* in_node,
+                                        const std::vector<Support::quarn_string>& in_knownFields)
+    {
+        if ((nullptr == in_node) || (CASS_VALUE_TYPE_UDT != cass_data_type_type(in_node)))
+        {
+            return Support::quarn_string();
+        }
+        for (size_t i = 0, n = cass_data_type_sub_type_count(in_node); i < n; ++i)
+        {
+            const char* name = nullptr;
+            size_t length = 0;
+            if ((CASS_OK != cass_data_type_sub_type_name(in_node, i, &name, &length)) || (nullptr == name))
+            {
+                continue;
+            }
+            const Support::quarn_string field(name, length);
+            if (std::find(in_knownFields.begin(), in_knownFields.end(), field) == in_knownFields.end())
+            {
+                return field;
+            }
+        }
+        return Support::quarn_string();
+    }
+
+    void ThrowUserTypeFieldNotKnown(const Support::quarn_string& in_table, const Support::quarn_string& in_column,
+                                    const Support::quarn_string& in_field)
+    {
+        const Support::quarn_string text = "the user type of the column " + in_column + " of " + in_table +
+                                           " has the field " + in_field +
+                                           " on the node, which the statement does not know and would write as NULL";
+        ThrowClientError("COExecutionFailed", CASS_ERROR_LIB_TABLE_CHANGED,
+                         Support::quarn_wstring(text.data(), static_cast<quarn_int32>(text.size()), Support::ENC_UTF8));
     }
 
     void ThrowColumnTypeChanged(const Support::quarn_string& in_table, const Support::quarn_string& in_column,

@@ -13,6 +13,8 @@
 
 #include "cass.h"
 
+#include <vector>
+
 namespace Quarn
 {
 namespace ZizedovirIROZ
@@ -25,6 +27,19 @@ namespace ZizedovirIROZ
     // a user-defined type's name; a missing type agrees with anything (the
     // description had none to compare with).
     bool SameDataType(const CassDataType* in_node, const CassDataType* in_described);
+
+    // The first field of the node's user type (a marker's) that is not among
+    // the fields the connection knows, or an empty text when there is none.
+    // A value of the type made from the known fields alone would be written
+    // with that field NULL, whatever another client had stored in it.
+    Support::quarn_string FieldNotKnown(const CassDataType* in_node,
+                                        const std::vector<Support::quarn_string>& in_knownFields);
+
+    // Raises "COTableMadeAgain" (42S02) naming the table, the column and the
+    // field of its user type that the statement does not know.
+    [[noreturn]] void ThrowUserTypeFieldNotKnown(const Support::quarn_string& in_table,
+                                                 const Support::quarn_string& in_column,
+                                                 const Support::quarn_string& in_field);
 
     // Raises "COTableMadeAgain" (42S02) naming the table, the column and the
     // two types.

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace Quarn
@@ -61,6 +62,8 @@ namespace ZizedovirIROZ
             ColumnMap m_clusteringKeys;
             ColumnMap m_otherColumns;
             UserTypeMap m_userTypes;
+            // The user types whose fields this run has put in the map.
+            std::set<quarn_string> m_registeredTypes;
         };
 
         quarn_string DataTypeName(const CassDataType* in_type)
@@ -141,7 +144,9 @@ namespace ZizedovirIROZ
             }
             out_name = DataTypeName(in_userType);
             const quarn_string key = in_keyspace + "." + out_name;
-            if (io_run.m_schemaMap.count(key) > 0)
+            // Each run takes the fields from the snapshot it reads: another
+            // client may have added or renamed one since the last run.
+            if (!io_run.m_registeredTypes.insert(key).second)
             {
                 return;
             }
@@ -160,7 +165,7 @@ namespace ZizedovirIROZ
                     fields[quarn_string(name, length)] = field;
                 }
             }
-            io_run.m_schemaMap.emplace(key, std::move(fields));
+            io_run.m_schemaMap.insert_or_assign(key, std::move(fields));
         }
 
         void RecordCollectionTypes(GenerationRun& io_run, const quarn_string& in_keyspace, const CassDataType* in_type,
@@ -575,7 +580,7 @@ namespace ZizedovirIROZ
                                          bool in_anyCase)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(in_client.GetLog(), GEN_NS, GEN_CLASS, "GenerateTables");
-        GenerationRun run{in_client, *in_client.GetSettings(), io_tableMap, in_client.GetSchemaMap(), {}, {}, {}, {}};
+        GenerationRun run{in_client, *in_client.GetSettings(), io_tableMap, in_client.GetSchemaMap(), {}, {}, {}, {}, {}};
         GenerateSourceTablesForAtLeastCass2_0(run, in_keyspaceFilter, in_tableFilter, in_anyCase);
     }
 
