@@ -2,9 +2,11 @@
 """Writes the seed corpus of the cell decoder (corpus/cell_decoder/).
 
 An input is: one byte for the column count (n % 4 + 1), each column's type
-tree (one byte picks a native type, 21 list, 22 set, 23 map, 24 tuple and
-25 user type, the last two followed by a byte for their item count
-(n % 4 + 1), then the item types), one byte for the row count, and the bytes
+tree (one byte picks a native type, 21 list, 22 set, 23 map, 24 tuple,
+25 user type and 26 vector, the tuple and user type followed by a byte for
+their item count (n % 4 + 1), the vector by one for its element size
+(n % 5: a vint length each, 1, 4, 8, 16 bytes) and one for its dimensions
+(n % 5 + 1), then the item types), one byte for the row count, and the bytes
 of the rows.  The seeds are well-formed pages of every type and a few
 malformed ones; the fuzzer grows the corpus from there.
 """
@@ -13,7 +15,7 @@ import struct
 
 (ASCII, BIGINT, BLOB, BOOLEAN, COUNTER, DECIMAL, DOUBLE, FLOAT, INT, TEXT, TIMESTAMP, UUID, VARCHAR,
  VARINT, TIMEUUID, INET, DATE, TIME, SMALLINT, TINYINT, DURATION) = range(21)
-LIST, SET, MAP, TUPLE, UDT = range(21, 26)
+LIST, SET, MAP, TUPLE, UDT, VECTOR = range(21, 27)
 
 
 def cell(b):
@@ -71,6 +73,8 @@ SEEDS = {
     "tuple_of_collections": seed([t(TUPLE, 1, SET, DURATION, MAP, UUID, DECIMAL)],
                                  [[cell(coll(b"\x00\x00\x00")) + cell(mapping((bytes(16), i32(0) + b"\x01")))]]),
     "many_rows": seed([t(INT)], [[i32(i)] for i in range(200)]),
+    "vector_of_ints": seed([t(VECTOR, 2, 2, INT)], [[i32(1) + i32(2) + i32(3)], [None]]),
+    "vector_of_texts": seed([t(VECTOR, 0, 1, VARCHAR)], [[b"\x01a" + b"\x80\xc8" + b"x" * 200]]),
     # Malformed: the decoder must refuse or stop, never read beyond.
     "bad_length": bytes([0, INT, 1]) + b"\x00\x00\x00\x09\x01\x02",
     "bad_row_count": seed([t(INT)], [[i32(1)]])[:-9] + bytes([255]) + cell(i32(1)),
@@ -83,6 +87,8 @@ SEEDS = {
     "short_fixed_widths": seed([t(INT), t(BIGINT), t(UUID), t(INET)], [[b"\x01", b"\x01" * 9, b"\x00" * 15, b"\x01" * 5]]),
     "bad_durations": seed([t(DURATION)], [[b"\x00\x00"], [b"\x00\x00\xc0\x01"], [b"\xff" + b"\x01" * 8 + b"\x00\x00"]]),
     "short_decimal": seed([t(DECIMAL)], [[b"\x00\x01"]]),
+    "vector_length_beyond": seed([t(VECTOR, 0, 4, BLOB)], [[b"\x01a\xff\xff"], [b"\xc0"]]),
+    "vector_short": seed([t(VECTOR, 3, 2, BIGINT)], [[i64(1) + b"\x00\x01"]]),
 }
 
 here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "cell_decoder")

@@ -54,10 +54,11 @@ impl Input<'_> {
     }
 }
 
-/// A type tree: one byte picks a native type, a list, set, map, tuple or
-/// user type (whose item types follow); below depth 4 only native types.
+/// A type tree: one byte picks a native type, a list, set, map, tuple, user
+/// type or vector (whose item types follow); below depth 4 only native
+/// types.
 fn data_type(input: &mut Input, depth: u32) -> Arc<DataType> {
-    let pick = input.byte() as usize % (NATIVE.len() + 5);
+    let pick = input.byte() as usize % (NATIVE.len() + 6);
     if pick < NATIVE.len() || depth >= 4 {
         return Arc::new(DataType::simple(NATIVE[pick % NATIVE.len()]));
     }
@@ -70,10 +71,18 @@ fn data_type(input: &mut Input, depth: u32) -> Arc<DataType> {
             let n = input.byte() as usize % 4 + 1;
             DataType::new(CASS_VALUE_TYPE_TUPLE, true, sub_types(input, depth, n))
         }
-        _ => {
+        4 => {
             let n = input.byte() as usize % 4 + 1;
             let fields = sub_types(input, depth, n).into_iter().enumerate().map(|(i, t)| (format!("f{i}"), t)).collect();
             DataType::user_type("fuzz", "fuzz", frozen, fields)
+        }
+        _ => {
+            // Its elements of a fixed size, or each after a vint length.
+            let size = [None, Some(1), Some(4), Some(8), Some(16)][input.byte() as usize % 5];
+            let dimensions = u16::from(input.byte() % 5) + 1;
+            let mut vector = DataType::new(CASS_VALUE_TYPE_LIST, true, sub_types(input, depth, 1));
+            vector.vector = Some((dimensions, size));
+            vector
         }
     })
 }

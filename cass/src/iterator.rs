@@ -39,6 +39,10 @@ struct Items {
     /// user type written before the type grew); a collection whose bytes
     /// end early simply ends.
     short_is_null: bool,
+    /// The items of a vector: without lengths where they have a fixed size
+    /// (`Some(Some(size))`), each after its length as an unsigned vint
+    /// where they have none (`Some(None)`).
+    vector: Option<Option<usize>>,
 }
 
 impl Items {
@@ -50,13 +54,24 @@ impl Items {
             Some(h) => usize::try_from(i32::from_be_bytes(h.try_into().unwrap())).unwrap_or(0).saturating_mul(per),
             None => 0,
         };
-        Items { data: b.as_ptr(), len: b.len(), pos: 4, remaining, index: 0, short_is_null: false }
+        Items { data: b.as_ptr(), len: b.len(), pos: 4, remaining, index: 0, short_is_null: false, vector: None }
+    }
+
+    /// The items of a list, set or map, or of a vector (read as a list).
+    fn of_collection(v: &CassValue, per: usize) -> Items {
+        match v.data_type().and_then(|t| t.vector) {
+            Some((dimensions, size)) => {
+                let b = v.bytes();
+                Items { data: b.as_ptr(), len: b.len(), pos: 0, remaining: dimensions as usize, index: 0, short_is_null: false, vector: Some(size) }
+            }
+            None => Items::counted(v, per),
+        }
     }
 
     /// The `n` fields of a tuple or a user type, one cell each.
     fn fields(v: &CassValue, n: usize) -> Items {
         let b = v.bytes();
-        Items { data: b.as_ptr(), len: b.len(), pos: 0, remaining: n, index: 0, short_is_null: true }
+        Items { data: b.as_ptr(), len: b.len(), pos: 0, remaining: n, index: 0, short_is_null: true, vector: None }
     }
 
     /// The next item's pointer and length (negative for null); `None` at
@@ -71,7 +86,11 @@ impl Items {
         if self.pos >= buf.len() && self.short_is_null {
             return Some((std::ptr::null(), -1));
         }
-        match read_cell(buf, &mut self.pos) {
+        let cell = match self.vector {
+            Some(size) => read_vector_item(buf, &mut self.pos, size),
+            None => read_cell(buf, &mut self.pos),
+        };
+        match cell {
             Some(c) => Some(c),
             None => {
                 self.remaining = 0;
@@ -81,11 +100,32 @@ impl Items {
     }
 }
 
+/// One element of a vector at `pos`: `size` bytes, or as many as the
+/// unsigned vint before it says; `None` where the bytes end first.
+fn read_vector_item(buf: &[u8], pos: &mut usize, size: Option<usize>) -> Option<(*const u8, i32)> {
+    let len = match size {
+        Some(n) => n,
+        None => {
+            let first = *buf.get(*pos)?;
+            let extra = first.leading_ones() as usize;
+            let mut v = if extra < 8 { u64::from(first & (0xFF >> extra)) } else { 0 };
+            for b in buf.get(*pos + 1..*pos + 1 + extra)? {
+                v = (v << 8) | u64::from(*b);
+            }
+            *pos += 1 + extra;
+            usize::try_from(v).ok().filter(|n| *n <= i32::MAX as usize)?
+        }
+    };
+    let body = buf.get(*pos..pos.checked_add(len)?)?;
+    *pos += len;
+    Some((body.as_ptr(), len as i32))
+}
+
 /// The items a collection value holds: as many as it claims, but only
 /// those whose bytes are there (a map counts whole entries).  Walks the
 /// cells' lengths; allocates nothing.
 pub(crate) fn collection_count(v: &CassValue, per: usize) -> usize {
-    let mut items = Items::counted(v, per);
+    let mut items = Items::of_collection(v, per);
     let mut cells = 0;
     while items.next().is_some() {
         cells += 1;
@@ -161,7 +201,7 @@ pub unsafe extern "C" fn cass_iterator_from_collection(v: *const CassValue) -> *
             CASS_VALUE_TYPE_MAP => (2, [sub_type_ptr(t, 0), sub_type_ptr(t, 1)]),
             _ => return std::ptr::null_mut(),
         };
-        boxed(Kind::Collection { items: Items::counted(v, per), types, current: CassValue::EMPTY })
+        boxed(Kind::Collection { items: Items::of_collection(v, per), types, current: CassValue::EMPTY })
     })
 }
 

@@ -137,6 +137,10 @@ fn write_nested(v: &Value, t: &ColumnType, out: &mut Vec<u8>) -> Result<(), Fail
 
 /// Writes the content of a non-null value for a column of type `t`.
 pub fn write(v: &Value, t: &ColumnType, out: &mut Vec<u8>) -> Result<(), Failure> {
+    if let ColumnType::Vector { .. } = t {
+        // Read as a list, but its bytes are not a list's.
+        return Err(fail(CASS_ERROR_LIB_INVALID_VALUE_TYPE, "a vector value cannot be sent: write it in CQL (QueryMode=1)"));
+    }
     let vt = column_value_type(t);
     if !v.fits(vt) {
         return Err(fail(

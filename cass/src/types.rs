@@ -54,6 +54,11 @@ pub struct DataType {
     /// Name and keyspace of a user type; class name of a custom type.
     pub type_name: String,
     pub keyspace: String,
+    /// A vector's dimensions and the size of each element where the
+    /// element's type has a fixed one; the vector is then a frozen list of
+    /// its element type, whose bytes are its elements one after another
+    /// (each with its length, as an unsigned vint, where none is fixed).
+    pub vector: Option<(u16, Option<usize>)>,
 }
 
 pub type CassDataType = DataType;
@@ -68,6 +73,7 @@ impl DataType {
             field_names: Vec::new(),
             type_name: String::new(),
             keyspace: String::new(),
+            vector: None,
         }
     }
 
@@ -121,9 +127,11 @@ impl DataType {
             },
             ColumnType::Tuple(items) => DataType::new(CASS_VALUE_TYPE_TUPLE, true, items.iter().map(sub).collect()),
             ColumnType::UserDefinedType { frozen, definition } => Self::udt(definition, *frozen, text),
-            ColumnType::Vector { .. } => DataType {
-                type_name: "org.apache.cassandra.db.marshal.VectorType".into(),
-                ..DataType::simple(CASS_VALUE_TYPE_CUSTOM)
+            // Read as a frozen list of its elements.
+            ColumnType::Vector { typ, dimensions } => DataType {
+                type_name: "vector".into(),
+                vector: Some((*dimensions, typ.type_size_for_vector())),
+                ..DataType::new(CASS_VALUE_TYPE_LIST, true, vec![sub(typ)])
             },
             _ => DataType::simple(CASS_VALUE_TYPE_CUSTOM),
         })

@@ -188,3 +188,48 @@ fn collections_whose_counts_or_lengths_lie() {
         assert_eq!(n, walked, "{what}: items");
     }
 }
+
+/// The texts of a list-like value, as lengths; `None` for a null item.
+fn text_lengths(v: &CassValue) -> Vec<Option<usize>> {
+    unsafe {
+        let it = cass_iterator_from_collection(v);
+        assert!(!it.is_null());
+        let mut out = Vec::new();
+        while cass_iterator_next(it) != 0 {
+            let (mut p, mut n) = (std::ptr::null(), 0usize);
+            let item = cass_iterator_get_value(it);
+            out.push((cass_value_get_string(item, &mut p, &mut n) == CASS_OK).then_some(n));
+        }
+        cass_iterator_free(it);
+        out
+    }
+}
+
+/// A vector reads as a frozen list of its elements: those of a fixed size
+/// one after another, the others each after its length as an unsigned
+/// vint; bytes that end early, or a length past them, end it there.
+#[test]
+fn vectors_read_as_lists_of_their_elements() {
+    use scylla::frame::response::result::{ColumnType, NativeType};
+    let vector = |e: NativeType, dimensions: u16| {
+        DataType::from_column_type(&ColumnType::Vector { typ: Box::new(ColumnType::Native(e)), dimensions })
+    };
+    let ints3 = vector(NativeType::Int, 3);
+    assert_eq!((ints3.value_type, ints3.frozen, ints3.sub_types[0].value_type), (CASS_VALUE_TYPE_LIST, true, CASS_VALUE_TYPE_INT));
+    let whole: Vec<u8> = [1i32, 2, 3].iter().flat_map(|i| i.to_be_bytes()).collect();
+    for (bytes, expected) in [(&whole[..], vec![Some(1), Some(2), Some(3)]), (&whole[..8], vec![Some(1), Some(2)]), (&whole[..7], vec![Some(1)])] {
+        let v = value(&ints3, Some(bytes));
+        assert_eq!(ints(&v), Some(expected.clone()), "{} bytes", bytes.len());
+        assert_eq!(unsafe { cass_value_item_count(&v) }, expected.len());
+    }
+
+    let texts = vector(NativeType::Text, 3);
+    let long = vec![b'x'; 200];
+    // 200 needs two bytes: one extra byte, the high bits in the first.
+    let mut bytes = vec![1, b'a', 0];
+    bytes.extend_from_slice(&[0x80, 200]);
+    bytes.extend_from_slice(&long);
+    assert_eq!(text_lengths(&value(&texts, Some(&bytes))), [Some(1), Some(0), Some(200)]);
+    assert_eq!(text_lengths(&value(&texts, Some(&bytes[..bytes.len() - 1]))), [Some(1), Some(0)]);
+    assert_eq!(text_lengths(&value(&texts, Some(&[0xFF][..]))), []);
+}

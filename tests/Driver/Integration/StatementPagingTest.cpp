@@ -272,7 +272,8 @@ namespace
         ConnectedClient client;
         auto context = client.Run("SELECT c_duration FROM quarn_fixture.all_types WHERE id = 1");
         Quarn::DSI::DSIResultSetColumns columns(true);
-        EXPECT_EQ(std::vector<std::string>{"21"}, ErrorParametersOf([&] {
+        // Named with its column and its type.
+        EXPECT_EQ(std::vector<std::string>{"duration (21) of the column c_duration"}, ErrorParametersOf([&] {
                       client->GetResultSetMetadata(*context, quarn_wstring(), quarn_wstring(), columns);
                   }));
     }

@@ -842,9 +842,28 @@ namespace ZizedovirIROZ
             size_t length = 0;
             cass_result_column_name(result, i, &name, &length);
             const quarn_wstring columnName(name, static_cast<quarn_int32>(length), ENC_UTF8);
+            const CassValueType type = cass_result_column_type(result, i);
+            if (!COTypeMapper::HasTypeName(type))
+            {
+                // Named with its column: a statement of many columns says
+                // which one cannot be read.
+                const char* className = nullptr;
+                size_t classLength = 0;
+                const CassDataType* dataType = cass_result_column_data_type(result, i);
+                std::string typeName = (CASS_VALUE_TYPE_DURATION == type) ? "duration" : "custom";
+                if ((nullptr != dataType) && (CASS_OK == cass_data_type_type_name(dataType, &className, &classLength)) &&
+                    (nullptr != className) && (0 < classLength))
+                {
+                    typeName.assign(className, classLength);
+                }
+                const std::string what =
+                        typeName + " (" + std::to_string(static_cast<int>(type)) + ") of the column ";
+                ThrowCOError("COUnsupportedType",
+                             {quarn_wstring(what.data(), static_cast<quarn_int32>(what.size()), ENC_UTF8) + columnName});
+            }
             Support::AutoPtr<DSI::DSIResultSetColumn> column;
             COTypeMapper::CreateResultColumn(column, u"Cassandra", in_schemaName, in_tableName, columnName,
-                                             *m_settings, cass_result_column_type(result, i));
+                                             *m_settings, type);
             io_columns.AddColumn(Support::AutoPtr<DSI::DSIColumn>(std::move(column)));
         }
     }

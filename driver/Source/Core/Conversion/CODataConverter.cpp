@@ -242,8 +242,16 @@ namespace ZizedovirIROZ
             return timestamp;
         }
 
+        // The text of an item of a composite value.  A duration has a text
+        // here, inside the CQL text of its tuple, collection or user type,
+        // though a duration column is not read.
         void AppendTextOf(quarn_int32 in_valueType, const CassValue* in_value, quarn_string& io_text)
         {
+            if (CASS_VALUE_TYPE_DURATION == in_valueType)
+            {
+                CODataConverter::ConvertDurationToString(in_value, io_text);
+                return;
+            }
             quarn_string item;
             CODataConverter::ConvertCassValueToString(in_valueType, in_value, item);
             io_text += item;
@@ -1016,6 +1024,54 @@ namespace ZizedovirIROZ
             }
         }
         io_text.push_back(form->m_close);
+    }
+
+    void CODataConverter::ConvertDurationToString(const CassValue* in_value, quarn_string& io_text)
+    {
+        cass_int32_t months = 0;
+        cass_int32_t days = 0;
+        cass_int64_t nanoseconds = 0;
+        if (CASS_OK != cass_value_get_duration(in_value, &months, &days, &nanoseconds))
+        {
+            ThrowCOError("COUnsupportedType", {DecimalParameter(CASS_VALUE_TYPE_DURATION)});
+        }
+        // CQL's duration literal, as Cassandra writes it: the sign once, then
+        // each unit that is not zero, largest first.
+        const size_t start = io_text.size();
+        if ((months < 0) || (days < 0) || (nanoseconds < 0))
+        {
+            io_text.push_back('-');
+        }
+        const size_t digits = io_text.size();
+        auto append = [&io_text](quarn_uint64 in_amount, quarn_uint64 in_unit, const char* in_suffix) {
+            if (in_amount < in_unit)
+            {
+                return in_amount;
+            }
+            io_text += Support::NumberConverter::ConvertUInt64ToString(in_amount / in_unit);
+            io_text += in_suffix;
+            return in_amount % in_unit;
+        };
+        const auto magnitude = [](cass_int64_t in_value) {
+            return (in_value < 0) ? (0 - static_cast<quarn_uint64>(in_value)) : static_cast<quarn_uint64>(in_value);
+        };
+        append(append(magnitude(months), 12, "y"), 1, "mo");
+        append(magnitude(days), 1, "d");
+        quarn_uint64 rest = magnitude(nanoseconds);
+        for (const auto& [unit, suffix] : {std::pair<quarn_uint64, const char*>{3600000000000ull, "h"},
+                                           {60000000000ull, "m"},
+                                           {1000000000ull, "s"},
+                                           {1000000ull, "ms"},
+                                           {1000ull, "us"},
+                                           {1ull, "ns"}})
+        {
+            rest = append(rest, unit, suffix);
+        }
+        if (io_text.size() == digits)
+        {
+            io_text.resize(start);
+            io_text += "0s";
+        }
     }
 
     void CODataConverter::ConvertTupleToString(const CassValue* in_value, quarn_string& io_text)

@@ -101,6 +101,9 @@ namespace ZizedovirIROZ
         // These append to the output.
         static void ConvertCollectionToString(quarn_int32 in_valueType, const CassValue* in_value,
                                               Support::quarn_string& io_text);
+        // A duration (an item of a tuple or a collection, a field of a user
+        // type) as CQL writes its literal: 1y2mo3d4h5m6s7ms8us9ns.
+        static void ConvertDurationToString(const CassValue* in_value, Support::quarn_string& io_text);
         static void ConvertTupleToString(const CassValue* in_value, Support::quarn_string& io_text);
         static void ConvertUdtToString(const CassValue* in_value, Support::quarn_string& io_text);
 

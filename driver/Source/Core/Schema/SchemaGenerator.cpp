@@ -64,6 +64,8 @@ namespace ZizedovirIROZ
             UserTypeMap m_userTypes;
             // The user types whose fields this run has put in the map.
             std::set<quarn_string> m_registeredTypes;
+            // The names of the Cassandra columns of the table being read.
+            std::set<quarn_string> m_tableColumnNames;
         };
 
         quarn_string DataTypeName(const CassDataType* in_type)
@@ -216,6 +218,33 @@ namespace ZizedovirIROZ
                        : ("\"" + DoubleEmbeddedQuotes(in_name) + "\"");
         }
 
+        // The name of a field's column of a table: <column>_<field>, unless a
+        // Cassandra column of the table, or a column already presented, has
+        // that name (a column home_city beside the field city of home); then
+        // the first of <name>_2, <name>_3 ... that none has, with a warning.
+        quarn_string UnclashedFieldName(GenerationRun& io_run, const quarn_string& in_keyspace,
+                                        const COTableMetadata& in_table, const quarn_string& in_name)
+        {
+            const auto taken = [&](const quarn_string& in_candidate) {
+                return (io_run.m_tableColumnNames.count(in_candidate) > 0) ||
+                       std::any_of(in_table.m_columns.begin(), in_table.m_columns.end(),
+                                   [&](const COColumnMetadata& in_column) { return in_column.m_name == in_candidate; });
+            };
+            if (!taken(in_name))
+            {
+                return in_name;
+            }
+            quarn_string candidate;
+            for (quarn_uint64 n = 2; candidate.empty() || taken(candidate); ++n)
+            {
+                candidate = in_name + "_" + Support::NumberConverter::ConvertUInt64ToString(n);
+            }
+            QUARN_LOG_WARNING(io_run.m_client.GetLog(), GEN_NS, GEN_CLASS, "AddUDTColumns",
+                              "The field column %s of table %s.%s has the name of another column and is named %s.",
+                              in_name.c_str(), in_keyspace.c_str(), in_table.GetTableName().c_str(), candidate.c_str());
+            return candidate;
+        }
+
         void AddUDTColumns(GenerationRun& io_run, const quarn_string& in_keyspace, const quarn_string& in_parentName,
                            const quarn_string& in_typeName, bool in_isKey, bool in_isVirtual,
                            std::vector<COColumnMetadata>& io_keyColumns, COTableMetadata& io_table)
@@ -231,6 +260,10 @@ namespace ZizedovirIROZ
             {
                 COColumnMetadata column;
                 column.m_name = in_parentName + "_" + fieldName;
+                if (!in_isVirtual)
+                {
+                    column.m_name = UnclashedFieldName(io_run, in_keyspace, io_table, column.m_name);
+                }
                 column.m_selector = caseSensitive ? ("\"" + DoubleEmbeddedQuotes(in_parentName) + "\".\"" +
                                                      DoubleEmbeddedQuotes(fieldName) + "\"[\"" +
                                                      DoubleEmbeddedQuotes(in_typeName) + "\"]")
@@ -397,6 +430,15 @@ namespace ZizedovirIROZ
             table.SetTableNames(in_table);
             std::vector<COColumnMetadata> keyColumns;
             ColumnMap* maps[] = {&io_run.m_partitionKeys, &io_run.m_clusteringKeys, &io_run.m_otherColumns};
+            io_run.m_tableColumnNames.clear();
+            for (ColumnMap* map : maps)
+            {
+                auto found = map->find(key);
+                for (size_t c = 0; (found != map->end()) && (c < found->second.size()); ++c)
+                {
+                    io_run.m_tableColumnNames.insert(found->second[c].m_name);
+                }
+            }
             for (size_t i = 0; i < 3; ++i)
             {
                 auto found = maps[i]->find(key);
@@ -580,7 +622,7 @@ namespace ZizedovirIROZ
                                          bool in_anyCase)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(in_client.GetLog(), GEN_NS, GEN_CLASS, "GenerateTables");
-        GenerationRun run{in_client, *in_client.GetSettings(), io_tableMap, in_client.GetSchemaMap(), {}, {}, {}, {}, {}};
+        GenerationRun run{in_client, *in_client.GetSettings(), io_tableMap, in_client.GetSchemaMap(), {}, {}, {}, {}, {}, {}};
         GenerateSourceTablesForAtLeastCass2_0(run, in_keyspaceFilter, in_tableFilter, in_anyCase);
     }
 
