@@ -98,6 +98,8 @@ def check(odd, plain, failures):
                    [r.column_name for r in cursor.primaryKeys(schema=odd, table="places")], ["id"])
             cursor.statistics(schema=odd, table="places").fetchall()
             cursor.foreignKeys(foreignSchema=odd, foreignTable="lists_vt_l").fetchall()
+            cursor.rowIdColumns("places", schema=odd).fetchall()
+            expect(failures, f"{what}: type information", len(cursor.getTypeInfo().fetchall()) > 0, True)
         except pyodbc.Error as e:
             failures.append(f"{what}: catalog call: {e}")
         connection.close()
