@@ -148,3 +148,44 @@ async fn type_names_as_cql_writes_them_are_read_and_an_unreadable_column_is_left
     udts.sort();
     assert_eq!(udts, ["Outer", "Point", "Say \"hi\""]);
 }
+
+/// A schema read whose answer makes no schema (here a keyspace without a
+/// replication class) fails as the answer's fault, saying what it was,
+/// not as a cluster that no node of answers.
+#[test]
+fn a_schema_the_crate_cannot_take_is_not_taken_for_no_hosts() {
+    use crate::cluster::*;
+    use crate::error::{CASS_ERROR_LIB_UNEXPECTED_RESPONSE, CASS_OK};
+    use crate::future::*;
+    use crate::session::*;
+    let _shared = super::PROCESS_RUNTIME.lock().unwrap_or_else(|p| p.into_inner());
+    let runtime = tokio::runtime::Runtime::new().unwrap();
+    let node = runtime.block_on(scripted::start_node("127.0.0.1:0"));
+    script(node.port);
+    unsafe {
+        let cluster = cass_cluster_new();
+        assert_eq!(cass_cluster_set_contact_points(cluster, c"127.0.0.1".as_ptr()), CASS_OK);
+        assert_eq!(cass_cluster_set_port(cluster, node.port as i32), CASS_OK);
+        let session = cass_session_new();
+        let connect = cass_session_connect(session, cluster);
+        cass_future_wait(connect);
+        assert_eq!(cass_future_error_code(connect), CASS_OK, "connect");
+        cass_future_free(connect);
+
+        scripted::set_schema_rows(
+            node.port,
+            "system_schema.keyspaces",
+            vec![vec![t("ks"), text_map(&[("replication_factor", "1")]), vec![1]]],
+        );
+        let read = cass_session_read_schema_meta_within(session, 10_000);
+        cass_future_wait(read);
+        let (mut p, mut n) = (std::ptr::null(), 0usize);
+        cass_future_error_message(read, &mut p, &mut n);
+        let message = String::from_utf8_lossy(std::slice::from_raw_parts(p as *const u8, n)).to_string();
+        assert_eq!(cass_future_error_code(read), CASS_ERROR_LIB_UNEXPECTED_RESPONSE, "{message}");
+        assert!(message.contains("Bad keyspaces metadata") && message.contains("'class'"), "{message}");
+        cass_future_free(read);
+        cass_session_free(session);
+        cass_cluster_free(cluster);
+    }
+}
