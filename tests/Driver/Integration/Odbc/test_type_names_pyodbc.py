@@ -1,4 +1,4 @@
-"""Type names as applications write them, through pyodbc: user types whose
+"""Type names as applications write them, through pyodbc and isql: user types whose
 names need quotes (alone, inside a collection, as a field of another user
 type), a field whose name holds a double quote, and a column of a custom
 type, in one keyspace beside another that has none of them.  A connection
@@ -6,6 +6,7 @@ made after they exist runs every statement and catalog call; the quoted
 types read as their fields, the custom column alone is left out, and the
 other keyspace's table reads as before."""
 import os
+import subprocess
 import sys
 
 import pyodbc
@@ -50,12 +51,24 @@ def main():
                 f"INSERT INTO {odd}.custom (id, v) VALUES (1, 12)"):
             ddl.execute(statement)
         check(odd, plain, failures)
+        check_isql(odd, plain, failures)
     finally:
         for keyspace in made:
             ddl.execute(f"DROP KEYSPACE {keyspace}")
     for failure in failures:
         print("FAIL:", failure)
     return 1 if failures else 0
+
+
+def check_isql(odd, plain, failures):
+    """A new isql process reads the quoted type's fields and the other
+    keyspace's table."""
+    sql = (f"SELECT p_x, p_y FROM {odd}.places\n"
+           f"SELECT v FROM {plain}.t\n")
+    done = subprocess.run(["isql", "-b", "-d|", "QuarnCassDSN"], input=sql, capture_output=True, text=True,
+                          timeout=120)
+    lines = [line.strip() for line in done.stdout.splitlines() if line.strip()]
+    expect(failures, "isql", (done.returncode, lines), (0, ["3|4", "kept"]))
 
 
 def rows_of(cursor, sql):
