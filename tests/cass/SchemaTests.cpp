@@ -1,7 +1,8 @@
 // Schema metadata: the fixture's keyspaces, tables, columns in key order,
 // column kinds and positions, data types with frozen flags, user types in
-// declared order, indexes, a view that is not a table, and a table created
-// and dropped during the test.
+// declared order, indexes, a view that is not a table, a table created
+// and dropped during the test, and a column of a custom type left out with
+// its reason beside a quoted user type and a vector that are read.
 #include "CassTestSupport.h"
 
 #include <chrono>
@@ -9,6 +10,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace CassTest;
 
@@ -215,6 +218,39 @@ TEST(CassSchema, ANewSnapshotShowsTablesCreatedAndDropped) {
   EXPECT_EQ(Table(dropped, "cass_it", "schema_probe"), nullptr);
   created.reset();
   EXPECT_EQ(cass_data_type_type(bType), CASS_VALUE_TYPE_TEXT);
+}
+
+TEST(CassSchema, AColumnOfATypeWithoutAReaderIsLeftOutWithItsReason) {
+  // A quoted user type and a vector are read; a custom type's column alone
+  // is left out, named with its type and why, and its table is there.
+  const std::string ks = "cass_it_left_out_" + std::to_string(::getpid());
+  Exec("CREATE KEYSPACE " + ks + " WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}");
+  Exec("CREATE TYPE " + ks + ".\"Point\" (x int, y int)");
+  Exec("CREATE TABLE " + ks + ".t (id int PRIMARY KEY, p frozen<\"Point\">, "
+       "c 'org.apache.cassandra.db.marshal.LexicalUUIDType', v vector<float, 2>)");
+  Schema s = Snapshot();
+  const CassTableMeta* t = Table(s, ks.c_str(), "t");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(Columns(t), (std::vector<std::string>{"id", "p", "v"}));
+  ASSERT_EQ(cass_table_meta_left_out_count(t), 1u);
+  const char* name = nullptr;
+  const char* type = nullptr;
+  const char* reason = nullptr;
+  size_t nameLength = 0, typeLength = 0, reasonLength = 0;
+  ASSERT_EQ(cass_table_meta_left_out(t, 0, &name, &nameLength, &type, &typeLength, &reason, &reasonLength), CASS_OK);
+  EXPECT_EQ(std::string(name, nameLength), "c");
+  EXPECT_EQ(std::string(type, typeLength), "'org.apache.cassandra.db.marshal.LexicalUUIDType'");
+  EXPECT_NE(std::string(reason, reasonLength).find("custom type"), std::string::npos);
+  EXPECT_EQ(cass_table_meta_left_out(t, 1, &name, &nameLength, &type, &typeLength, &reason, &reasonLength),
+            CASS_ERROR_LIB_INDEX_OUT_OF_BOUNDS);
+  const CassDataType* p = cass_column_meta_data_type(cass_table_meta_column_by_name(t, "p"));
+  EXPECT_EQ(cass_data_type_type(p), CASS_VALUE_TYPE_UDT);
+  EXPECT_EQ(cass_data_type_sub_type_count(p), 2u);
+  const CassDataType* v = cass_column_meta_data_type(cass_table_meta_column_by_name(t, "v"));
+  EXPECT_EQ(cass_data_type_type(v), CASS_VALUE_TYPE_LIST);
+  EXPECT_TRUE(cass_data_type_is_frozen(v));
+  EXPECT_EQ(cass_data_type_type(cass_data_type_sub_data_type(v, 0)), CASS_VALUE_TYPE_FLOAT);
+  Exec("DROP KEYSPACE " + ks);
 }
 
 TEST(CassSchema, DataTypesAreSharedByEverySnapshotOfTheSession) {
