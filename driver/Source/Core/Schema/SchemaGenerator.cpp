@@ -16,8 +16,10 @@
 #include <sqlucode.h>
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace Quarn
@@ -61,6 +63,9 @@ namespace ZizedovirIROZ
             ColumnMap m_clusteringKeys;
             ColumnMap m_otherColumns;
             UserTypeMap m_userTypes;
+            // The keyspace being read, whose tables a virtual table's name
+            // must not take.
+            const CassKeyspaceMeta* m_keyspace = nullptr;
         };
 
         quarn_string DataTypeName(const CassDataType* in_type)
@@ -90,6 +95,28 @@ namespace ZizedovirIROZ
             return in_filter.IsNull() ||
                    quarn_wstring(in_name.data(), static_cast<quarn_int32>(in_name.size())).IsEqual(in_filter,
                                                                                                  in_caseSensitive);
+        }
+
+        // Whether the filter may name a virtual table of the table: it starts
+        // with the table's name and the separator (the virtual table's own
+        // name is only known once the table is read).
+        bool NamesVirtualTableOf(const quarn_string& in_table, const quarn_wstring& in_filter, bool in_caseSensitive,
+                                 const quarn_string& in_separator)
+        {
+            if (in_filter.IsNull() || in_separator.empty())
+            {
+                return false;
+            }
+            quarn_string filter = in_filter.GetAsAnsiString(Support::ENC_UTF8);
+            quarn_string prefix = in_table + in_separator;
+            if (!in_caseSensitive)
+            {
+                std::transform(filter.begin(), filter.end(), filter.begin(),
+                               [](unsigned char in_c) { return static_cast<char>(std::tolower(in_c)); });
+                std::transform(prefix.begin(), prefix.end(), prefix.begin(),
+                               [](unsigned char in_c) { return static_cast<char>(std::tolower(in_c)); });
+            }
+            return (filter.size() > prefix.size()) && (0 == filter.compare(0, prefix.size(), prefix));
         }
 
         // The code of a sub-type or field: 48 for a user-defined type, 13 for
@@ -129,6 +156,38 @@ namespace ZizedovirIROZ
                 return;
             }
             io_table.AddOrReplaceColumn(in_column);
+        }
+
+        // The first of name, name_2, name_3, ... that taken() refuses.
+        template <typename Taken>
+        quarn_string FreeName(const quarn_string& in_name, Taken in_taken)
+        {
+            quarn_string name = in_name;
+            for (int suffix = 2; in_taken(name); ++suffix)
+            {
+                name = in_name + "_" + std::to_string(suffix);
+            }
+            return name;
+        }
+
+        // An element, index or field column of a virtual table whose name a
+        // column already added (the parent's key) holds takes the next free
+        // name, so that neither column is lost.
+        void AddElementColumn(GenerationRun& io_run, const quarn_string& in_keyspace, COTableMetadata& io_table,
+                              const COColumnMetadata& in_column)
+        {
+            COColumnMetadata column = in_column;
+            column.m_name = FreeName(in_column.m_name, [&](const quarn_string& in_candidate) {
+                return io_table.m_columnPositions.count(in_candidate) > 0;
+            });
+            if (column.m_name != in_column.m_name)
+            {
+                QUARN_LOG_WARNING(io_run.m_client.GetLog(), GEN_NS, GEN_CLASS, "AddElementColumn",
+                                  "Column %s of virtual table %s.%s is named %s: a key column holds its name.",
+                                  in_column.m_name.c_str(), in_keyspace.c_str(), io_table.GetTableName().c_str(),
+                                  column.m_name.c_str());
+            }
+            AddPresentedColumn(io_run, in_keyspace, io_table, column);
         }
 
         void RegisterUserType(GenerationRun& io_run, const quarn_string& in_keyspace, const CassDataType* in_userType,
@@ -234,6 +293,8 @@ namespace ZizedovirIROZ
                 {
                     column.m_role = CO_ROLE_ELEMENT_VALUE;
                     column.m_hidden = false;
+                    AddElementColumn(io_run, in_keyspace, io_table, column);
+                    continue;
                 }
                 AddPresentedColumn(io_run, in_keyspace, io_table, column);
             }
@@ -249,7 +310,21 @@ namespace ZizedovirIROZ
             {
                 return;
             }
-            const quarn_string name = in_table + settings.VTTableNameSeparator + in_collection.m_name;
+            // A Cassandra table of the keyspace may hold the name: the virtual
+            // table takes the next free one, so that both are presented.
+            const quarn_string wanted = in_table + settings.VTTableNameSeparator + in_collection.m_name;
+            const quarn_string name = FreeName(wanted, [&](const quarn_string& in_candidate) {
+                return (nullptr != io_run.m_keyspace) &&
+                       (nullptr != cass_keyspace_meta_table_by_name_n(io_run.m_keyspace, in_candidate.data(),
+                                                                      in_candidate.size()));
+            });
+            if (name != wanted)
+            {
+                QUARN_LOG_WARNING(io_run.m_client.GetLog(), GEN_NS, GEN_CLASS, "DeriveVirtualTables",
+                                  "The virtual table of %s.%s.%s is named %s: a table holds the name %s.",
+                                  in_keyspace.c_str(), in_table.c_str(), in_collection.m_name.c_str(), name.c_str(),
+                                  wanted.c_str());
+            }
             const quarn_string key = in_keyspace + "." + name;
             if (io_run.m_tableMap.count(key) > 0)
             {
@@ -274,9 +349,11 @@ namespace ZizedovirIROZ
                 COColumnMetadata index = in_collection;
                 index.m_name = in_collection.m_name + "_index";
                 index.m_role = CO_ROLE_ELEMENT_INDEX;
+                // The position is an int, whatever the list holds.
+                index.m_valueType = CASS_VALUE_TYPE_INT;
                 index.m_sqlType = SQL_INTEGER;
                 index.m_hidden = false;
-                table.AddOrReplaceColumn(index);
+                AddElementColumn(io_run, in_keyspace, table, index);
             }
             const bool isMap = (CASS_VALUE_TYPE_MAP == type);
             const quarn_int32 keyCode = in_collection.m_elementTypes & 0xFFFF;
@@ -294,7 +371,7 @@ namespace ZizedovirIROZ
                 SchemaGenerator::GetSqlType(in_code, settings, element.m_sqlType);
                 element.m_role = CO_ROLE_ELEMENT_VALUE;
                 element.m_hidden = false;
-                AddPresentedColumn(io_run, in_keyspace, table, element);
+                AddElementColumn(io_run, in_keyspace, table, element);
             };
 
             if (isMap)
@@ -489,6 +566,7 @@ namespace ZizedovirIROZ
                 }
 
                 io_run.m_userTypes.clear();
+                io_run.m_keyspace = keyspace;
                 CassIteratorHandle types(cass_iterator_user_types_from_keyspace_meta(keyspace));
                 while (types && cass_iterator_next(types.Get()))
                 {
@@ -509,7 +587,9 @@ namespace ZizedovirIROZ
                     }
                     cass_table_meta_name(table, &text, &length);
                     const quarn_string tableName = (nullptr == text) ? quarn_string() : quarn_string(text, length);
-                    if (!NameMatches(tableName, in_tableFilter, caseSensitive))
+                    const bool named = NameMatches(tableName, in_tableFilter, caseSensitive);
+                    if (!named && !NamesVirtualTableOf(tableName, in_tableFilter, caseSensitive,
+                                                       io_run.m_settings.VTTableNameSeparator))
                     {
                         continue;
                     }
@@ -518,12 +598,13 @@ namespace ZizedovirIROZ
                     {
                         SetTableMetadata(io_run, columns.Get(), keyspaceName, tableName);
                     }
-                    if (!in_tableFilter.IsNull() && !in_anyCase)
+                    if (named && !in_tableFilter.IsNull() && !in_anyCase)
                     {
                         break;
                     }
                 }
                 io_run.m_userTypes.clear();
+                io_run.m_keyspace = nullptr;
                 if (!in_keyspaceFilter.IsNull() && !in_anyCase)
                 {
                     break;
@@ -537,7 +618,7 @@ namespace ZizedovirIROZ
                                          bool in_anyCase)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(in_client.GetLog(), GEN_NS, GEN_CLASS, "GenerateTables");
-        GenerationRun run{in_client, *in_client.GetSettings(), io_tableMap, in_client.GetSchemaMap(), {}, {}, {}, {}};
+        GenerationRun run{in_client, *in_client.GetSettings(), io_tableMap, in_client.GetSchemaMap(), {}, {}, {}, {}, nullptr};
         GenerateSourceTablesForAtLeastCass2_0(run, in_keyspaceFilter, in_tableFilter, in_anyCase);
     }
 
