@@ -8,13 +8,18 @@
 #include "DSI/Core/DSIException.h"
 #include "DSI/Client/DSIMetadataTypes.h"
 #include "DSI/Core/DSITypeUtilities.h"
+#include "DSI/Core/IColumns.h"
 #include "DSI/Core/IResult.h"
+#include "DSI/Client/DSIColumn.h"
 #include "DataEngine/CODataEngine.h"
 #include "DataEngine/COTable.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+#include <sqlext.h>
 
 #include <cstring>
 #include <map>
@@ -54,6 +59,53 @@ namespace ZizedovirIROZ
         {
             return dynamic_cast<COTable*>(in_table.Get());
         }
+
+        // The columns that identify a row of the table, in key order: its key
+        // columns, and for a virtual table the element that completes the
+        // key: its index column (lists), key column (maps) or value column
+        // (sets), with the columns that make up the same element.
+        void TableKeyNames(COTable& in_table, std::vector<Support::quarn_string>& out_names)
+        {
+            in_table.GetPrimaryKeysODBC(out_names);
+            if (!in_table.IsVirtualTable())
+            {
+                return;
+            }
+            const std::vector<COColumnMetadata>& columns = in_table.GetColumns();
+            const COTableColumnNames& names = in_table.GetColumnNames();
+            for (size_t i = 0; i < columns.size(); ++i)
+            {
+                if ((CO_ROLE_ELEMENT_VALUE != columns[i].m_role) && (CO_ROLE_ELEMENT_INDEX != columns[i].m_role))
+                {
+                    continue;
+                }
+                out_names.push_back(columns[i].m_name);
+                const Support::quarn_string part = ((i < names.size()) && (names[i].size() > 2)) ? names[i][2] : "";
+                for (size_t j = i + 1; !part.empty() && (j < columns.size()) && (j < names.size()) &&
+                                       (names[j].size() > 2) && (names[j][2] == part);
+                     ++j)
+                {
+                    out_names.push_back(columns[j].m_name);
+                }
+                break;
+            }
+        }
+
+        // The presented column of the name, or null.
+        DSI::IColumn* PresentedColumn(COTable& in_table, const Support::quarn_wstring& in_name)
+        {
+            DSI::IColumns* columns = in_table.GetSelectColumns();
+            for (quarn_uint16 i = 0; (nullptr != columns) && (i < columns->GetColumnCount()); ++i)
+            {
+                Support::quarn_wstring name;
+                columns->GetColumn(i)->GetName(name);
+                if (name == in_name)
+                {
+                    return columns->GetColumn(i);
+                }
+            }
+            return nullptr;
+        }
     }
 
     // ---- primary keys ----
@@ -80,32 +132,7 @@ namespace ZizedovirIROZ
             m_table = Support::SharedPtr<SQLEngine::DSIExtResultSet>();
             return;
         }
-        driverTable->GetPrimaryKeysODBC(m_keyNames);
-        if (!driverTable->IsVirtualTable())
-        {
-            return;
-        }
-        // The element of a virtual table's row completes its key: its index
-        // column (lists), key column (maps) or value column (sets), with the
-        // columns that make up the same element.
-        const std::vector<COColumnMetadata>& columns = driverTable->GetColumns();
-        const COTableColumnNames& names = driverTable->GetColumnNames();
-        for (size_t i = 0; i < columns.size(); ++i)
-        {
-            if ((CO_ROLE_ELEMENT_VALUE != columns[i].m_role) && (CO_ROLE_ELEMENT_INDEX != columns[i].m_role))
-            {
-                continue;
-            }
-            m_elementNames.push_back(columns[i].m_name);
-            const Support::quarn_string part = ((i < names.size()) && (names[i].size() > 2)) ? names[i][2] : "";
-            for (size_t j = i + 1; !part.empty() && (j < columns.size()) && (j < names.size()) &&
-                                   (names[j].size() > 2) && (names[j][2] == part);
-                 ++j)
-            {
-                m_elementNames.push_back(columns[j].m_name);
-            }
-            break;
-        }
+        TableKeyNames(*driverTable, m_keyNames);
     }
 
     COPrimaryKeysMetadataSource::~COPrimaryKeysMetadataSource() = default;
@@ -124,11 +151,6 @@ namespace ZizedovirIROZ
         if (index < m_keyNames.size())
         {
             m_currentColumnName = KeyWide(m_keyNames[index]);
-            return true;
-        }
-        if (index < m_keyNames.size() + m_elementNames.size())
-        {
-            m_currentColumnName = KeyWide(m_elementNames[index - m_keyNames.size()]);
             return true;
         }
         return false;
@@ -321,14 +343,23 @@ namespace ZizedovirIROZ
             m_table = Support::SharedPtr<SQLEngine::DSIExtResultSet>();
             return;
         }
-        const std::vector<COColumnMetadata>& columns = table->GetColumns();
-        for (size_t i = 0; i < columns.size(); ++i)
+        // The key is the one unique index, its columns numbered in key order.
+        std::vector<Support::quarn_string> keyNames;
+        TableKeyNames(*table, keyNames);
+        for (size_t i = 0; i < keyNames.size(); ++i)
         {
-            if (1 == columns[i].m_isKey)
-            {
-                m_keyRows.push_back(
-                    Row{KeyWide(columns[i].m_name), Support::quarn_wstring(u""), static_cast<quarn_uint16>(i + 1)});
-            }
+            m_keyRows.push_back(Row{KeyWide(keyNames[i]), Support::quarn_wstring(u""), static_cast<quarn_uint16>(i + 1)});
+        }
+        const auto unique = in_restrictions.find(DSI::DSI_UNIQUE_RESTRICTION);
+        const bool uniqueOnly = (in_restrictions.end() != unique) && !unique->second.IsNull() &&
+                                (SQL_INDEX_UNIQUE == Support::NumberConverter::ConvertWStringToInt32(unique->second));
+        // A secondary index is the parent table's, not one of the rows of
+        // its collections' virtual tables; one on what is no presented
+        // column (the values or keys of a collection, a column left out) is
+        // not reported.
+        if (uniqueOnly || table->IsVirtualTable())
+        {
+            return;
         }
         std::map<Support::quarn_wstring, Support::quarn_wstring> indexes;
         table->GetIndexes(indexes);
@@ -345,18 +376,25 @@ namespace ZizedovirIROZ
                     break;
                 }
             }
-            if (nullptr == found)
+            std::vector<Support::quarn_wstring> names;
+            if ((nullptr != found) && !found->m_fieldNames.empty())
             {
-                m_indexRows.push_back(Row{column, index, 0});
-                continue;
+                for (const Support::quarn_string& field : found->m_fieldNames)
+                {
+                    names.push_back(KeyWide(columnName + "_" + field));
+                }
             }
-            for (size_t j = 0; j < found->m_columnIndices.size(); ++j)
+            else
             {
-                const Support::quarn_wstring name =
-                    (j < found->m_fieldNames.size())
-                        ? KeyWide(columnName + "_" + found->m_fieldNames[j])
-                        : column;
-                m_indexRows.push_back(Row{name, index, static_cast<quarn_uint16>(found->m_columnIndices[j] + 1)});
+                names.push_back(column);
+            }
+            quarn_uint16 ordinal = 0;
+            for (const Support::quarn_wstring& name : names)
+            {
+                if (nullptr != PresentedColumn(*table, name))
+                {
+                    m_indexRows.push_back(Row{name, index, ++ordinal});
+                }
             }
         }
     }
@@ -430,6 +468,130 @@ namespace ZizedovirIROZ
                 throw Support::ErrorException(Support::DIAG_GENERAL_ERROR, CO_MESSAGE_COMPONENT,
                                               Support::quarn_wstring(u"SFInvalidColumnNum"),
                                               {Support::NumberConverter::ConvertInt32ToWString(in_columnTag)});
+        }
+    }
+    // ---- special columns ----
+
+    COSpecialColumnsMetadataSource::COSpecialColumnsMetadataSource(const DSI::DSIMetadataRestrictions& in_restrictions,
+                                                                   CODataEngine* in_engine)
+        : DSI::DSIMetadataSource(in_restrictions), m_isODBC2(!in_engine->IsODBC3Behavior())
+    {
+        // Only the key identifies a row; no column changes with every write
+        // of its row (SQL_ROWVER answers nothing).
+        const auto type = in_restrictions.find(DSI::DSI_IDENTIFIER_TYPE_RESTRICTION);
+        if ((in_restrictions.end() != type) && !type->second.IsNull() &&
+            (SQL_BEST_ROWID != Support::NumberConverter::ConvertWStringToInt32(type->second)))
+        {
+            return;
+        }
+        m_table = in_engine->OpenTable(RestrictionOf(in_restrictions, DSI::DSI_CATALOG_NAME_COLUMN_TAG),
+                                       RestrictionOf(in_restrictions, DSI::DSI_SCHEMA_NAME_COLUMN_TAG),
+                                       RestrictionOf(in_restrictions, DSI::DSI_TABLE_NAME_COLUMN_TAG),
+                                       KEY_SOURCE_READ_ONLY);
+        COTable* table = AsDriverTable(m_table);
+        if (nullptr == table)
+        {
+            m_table = Support::SharedPtr<SQLEngine::DSIExtResultSet>();
+            return;
+        }
+        std::vector<Support::quarn_string> keyNames;
+        TableKeyNames(*table, keyNames);
+        for (const Support::quarn_string& name : keyNames)
+        {
+            if (DSI::IColumn* column = PresentedColumn(*table, KeyWide(name)))
+            {
+                m_columns.push_back(column);
+            }
+        }
+    }
+
+    COSpecialColumnsMetadataSource::~COSpecialColumnsMetadataSource() = default;
+
+    void COSpecialColumnsMetadataSource::CloseCursor()
+    {
+        m_columns.clear();
+        m_table = Support::SharedPtr<SQLEngine::DSIExtResultSet>();
+    }
+
+    bool COSpecialColumnsMetadataSource::Move(quarn_int32 in_direction, quarn_signed_native)
+    {
+        CheckTraverseDirection(in_direction);
+        if (static_cast<size_t>(m_rowIndex + 1) >= m_columns.size())
+        {
+            m_rowIndex = static_cast<quarn_int32>(m_columns.size());
+            return false;
+        }
+        ++m_rowIndex;
+        return true;
+    }
+
+    bool COSpecialColumnsMetadataSource::GetMetadata(quarn_int32 in_columnTag, Support::SqlData* io_data,
+                                                     quarn_signed_native in_offset, quarn_signed_native in_maxSize)
+    {
+        DSI::IColumn* column = m_columns.at(static_cast<size_t>(m_rowIndex));
+        Support::SqlTypeMetadata* type = column->GetMetadata();
+        const quarn_uint32 size = static_cast<quarn_uint32>(column->GetColumnSize());
+        Support::quarn_wstring name;
+        switch (in_columnTag)
+        {
+            case DSI::DSI_CATALOG_NAME_COLUMN_TAG:
+                m_table->GetCatalogName(name);
+                return KeyText(name, io_data, in_offset, in_maxSize);
+            case DSI::DSI_SCHEMA_NAME_COLUMN_TAG:
+                m_table->GetSchemaName(name);
+                return KeyText(name, io_data, in_offset, in_maxSize);
+            case DSI::DSI_TABLE_NAME_COLUMN_TAG:
+                m_table->GetTableName(name);
+                return KeyText(name, io_data, in_offset, in_maxSize);
+            case DSI::DSI_SCOPE_COLUMN_TAG:
+                // A key names its row for as long as the row is there.
+                return PutFixed<quarn_int16>(io_data, SQL_SCOPE_SESSION);
+            case DSI::DSI_COLUMN_NAME_COLUMN_TAG:
+                column->GetName(name);
+                return KeyText(name, io_data, in_offset, in_maxSize);
+            case DSI::DSI_DATA_TYPE_COLUMN_TAG:
+            {
+                quarn_int16 sqlType = type->GetSqlType();
+                if (m_isODBC2 && (sqlType >= SQL_TYPE_DATE) && (sqlType <= SQL_TYPE_TIMESTAMP))
+                {
+                    sqlType = static_cast<quarn_int16>(sqlType - (SQL_TYPE_DATE - SQL_DATE));
+                }
+                return PutFixed<quarn_int16>(io_data, sqlType);
+            }
+            case DSI::DSI_TYPE_NAME_COLUMN_TAG:
+                return KeyText(type->GetTypeName(), io_data, in_offset, in_maxSize);
+            case DSI::DSI_COLUMN_SIZE_COLUMN_TAG:
+                if (type->IsApproximateNumericType() && (2 == type->GetNumPrecRadix()))
+                {
+                    return PutFixed<quarn_int32>(io_data, type->GetPrecision());
+                }
+                return PutFixed<quarn_int32>(io_data, static_cast<quarn_int32>(size));
+            case DSI::DSI_BUFFER_LENGTH_COLUMN_TAG:
+                if (type->IsWideCharacterType())
+                {
+                    return PutFixed<quarn_int32>(io_data, static_cast<quarn_int32>(size * 2));
+                }
+                return PutFixed<quarn_int32>(io_data, (type->IsCharacterType() || type->IsBinaryType())
+                                                          ? static_cast<quarn_int32>(size)
+                                                          : static_cast<quarn_int32>(type->GetOctetLength()));
+            case DSI::DSI_DECIMAL_DIGITS_COLUMN_TAG:
+                if (type->IsDatetimeType() || type->IsIntervalType())
+                {
+                    return PutFixed<quarn_int16>(io_data, type->GetPrecision());
+                }
+                if (type->IsExactNumericType())
+                {
+                    return PutFixed<quarn_int16>(io_data, type->GetScale());
+                }
+                if (type->IsIntegerType())
+                {
+                    return PutFixed<quarn_int16>(io_data, 0);
+                }
+                return PutNull(io_data);
+            case DSI::DSI_PSEUDO_COLUMN_COLUMN_TAG:
+                return PutFixed<quarn_int16>(io_data, SQL_PC_NOT_PSEUDO);
+            default:
+                KeyBadColumn(in_columnTag);
         }
     }
 }
