@@ -495,10 +495,13 @@ namespace ZizedovirIROZ
                 // What the value is written as: the Cassandra column's own
                 // type on a base table (a frozen collection shown as text is
                 // still a collection), the element's type for element columns.
+                // An element that is a frozen collection or a tuple, shown as
+                // text, is written as that value, as a column of it is.
                 const bool plain = (CO_ROLE_PLAIN == column.m_role);
+                const bool element = (CO_ROLE_ELEMENT_VALUE == column.m_role) && (nullptr != column.m_dataType);
                 record.m_valueType = (plain && (CASS_VALUE_TYPE_UNKNOWN != column.m_sourceValueType))
                                              ? column.m_sourceValueType
-                                             : column.m_valueType;
+                                             : (element ? cass_data_type_type(column.m_dataType) : column.m_valueType);
                 if (plain || (CO_ROLE_ELEMENT_VALUE == column.m_role))
                 {
                     AppendChildDescriptors(record, column.m_dataType);
