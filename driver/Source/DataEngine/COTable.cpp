@@ -180,6 +180,7 @@ namespace ZizedovirIROZ
           m_dataEngine(in_other.m_dataEngine),
           m_log(in_other.m_log),
           m_filter(in_other.m_filter),
+          m_limitAt(in_other.m_limitAt),
           m_schemaName(in_other.m_schemaName),
           m_keyspaces(in_other.m_keyspaces),
           m_keyspaceMetadata(in_other.m_keyspaceMetadata),

@@ -46,6 +46,7 @@ namespace ZizedovirIROZ
             quarn_string m_firstSubTypeName;
             quarn_string m_secondSubTypeName;
             const CassDataType* m_dataType = nullptr;
+            bool m_isStatic = false;
         };
 
         using ColumnMap = std::map<quarn_string, std::vector<ColumnInfo>>;
@@ -66,6 +67,8 @@ namespace ZizedovirIROZ
             // The keyspace being read, whose tables a virtual table's name
             // must not take.
             const CassKeyspaceMeta* m_keyspace = nullptr;
+            // The partition key's columns of the table being read.
+            size_t m_partitionKeyCount = 0;
         };
 
         quarn_string DataTypeName(const CassDataType* in_type)
@@ -397,6 +400,7 @@ namespace ZizedovirIROZ
                 addElement("_value", valueCode, isMap ? 1 : 0);
             }
             table.m_collectionType = type;
+            table.m_isStaticCollection = in_info.m_isStatic;
             io_run.m_tableMap.emplace(key, std::move(table));
         }
 
@@ -436,7 +440,19 @@ namespace ZizedovirIROZ
                                                 ? (info.m_firstSubType | (info.m_secondSubType << 16))
                                                 : info.m_firstSubType;
                     column.m_hidden = (CO_QUERY_MODE_CQL != settings.QueryMode);
-                    DeriveVirtualTables(io_run, in_keyspace, in_table, info, column, io_keyColumns);
+                    if (info.m_isStatic)
+                    {
+                        // A static collection is the partition's: its
+                        // elements are keyed by the partition key alone.
+                        const size_t count = std::min(io_run.m_partitionKeyCount, io_keyColumns.size());
+                        const std::vector<COColumnMetadata> partitionKey(io_keyColumns.begin(),
+                                                                         io_keyColumns.begin() + count);
+                        DeriveVirtualTables(io_run, in_keyspace, in_table, info, column, partitionKey);
+                    }
+                    else
+                    {
+                        DeriveVirtualTables(io_run, in_keyspace, in_table, info, column, io_keyColumns);
+                    }
                     break;
                 case CASS_VALUE_TYPE_CUSTOM:
                 case CASS_VALUE_TYPE_UNKNOWN:
@@ -457,6 +473,7 @@ namespace ZizedovirIROZ
             table.SetSchemaNames(in_keyspace);
             table.SetTableNames(in_table);
             std::vector<COColumnMetadata> keyColumns;
+            io_run.m_partitionKeyCount = 0;
             ColumnMap* maps[] = {&io_run.m_partitionKeys, &io_run.m_clusteringKeys, &io_run.m_otherColumns};
             for (size_t i = 0; i < 3; ++i)
             {
@@ -470,6 +487,10 @@ namespace ZizedovirIROZ
                     return (a.m_position != b.m_position) ? (a.m_position < b.m_position) : (a.m_name < b.m_name);
                 });
                 AddColumnsByType(io_run, in_keyspace, in_table, i < 2, columns, table, keyColumns);
+                if (0 == i)
+                {
+                    io_run.m_partitionKeyCount = keyColumns.size();
+                }
             }
         }
 
@@ -500,6 +521,7 @@ namespace ZizedovirIROZ
                 }
 
                 ColumnMap* map = &io_run.m_otherColumns;
+                const bool isStatic = (CASS_COLUMN_TYPE_STATIC == cass_column_meta_type(meta));
                 switch (cass_column_meta_type(meta))
                 {
                 case CASS_COLUMN_TYPE_PARTITION_KEY:
@@ -517,6 +539,7 @@ namespace ZizedovirIROZ
                 cass_column_meta_name(meta, &name, &length);
                 info.m_name = (nullptr == name) ? quarn_string() : quarn_string(name, length);
                 info.m_valueType = valueType;
+                info.m_isStatic = isStatic;
 
                 const CassValue* position =
                     cass_column_meta_field_by_name(meta, oldSchema ? "component_index" : "position");
@@ -618,7 +641,7 @@ namespace ZizedovirIROZ
                                          bool in_anyCase)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(in_client.GetLog(), GEN_NS, GEN_CLASS, "GenerateTables");
-        GenerationRun run{in_client, *in_client.GetSettings(), io_tableMap, in_client.GetSchemaMap(), {}, {}, {}, {}, nullptr};
+        GenerationRun run{in_client, *in_client.GetSettings(), io_tableMap, in_client.GetSchemaMap(), {}, {}, {}, {}, nullptr, 0};
         GenerateSourceTablesForAtLeastCass2_0(run, in_keyspaceFilter, in_tableFilter, in_anyCase);
     }
 
