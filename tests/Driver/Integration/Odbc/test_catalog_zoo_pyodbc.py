@@ -22,7 +22,7 @@ SHAPES = [
     ("outer_t", "CREATE TYPE {ks}.outer_t (i frozen<inner_t>, n text)", None),
     ("lists", "CREATE TABLE {ks}.lists (id int PRIMARY KEY, tags list<text>, ads list<frozen<addr>>, "
               "fl list<frozen<list<int>>>, tu set<frozen<tuple<int, text>>>, attrs map<text, int>, "
-              "nested frozen<outer_t>)", None),
+              "sa set<frozen<addr>>, nested frozen<outer_t>)", None),
     ("stat", "CREATE TABLE {ks}.stat (id int, c int, st set<text> static, v int, PRIMARY KEY (id, c))", None),
     ("bkey", "CREATE TABLE {ks}.bkey (id blob PRIMARY KEY, tags set<text>)", None),
     ("clash", "CREATE TABLE {ks}.clash (tags_value int PRIMARY KEY, tags set<int>)", None),
@@ -42,8 +42,9 @@ SHAPES = [
 ]
 
 ROWS = [
-    "INSERT INTO {ks}.lists (id, tags, ads, fl, tu, attrs, nested) VALUES (1, ['a', 'b'], "
-    "[{{street: 'x', zip: 1}}], [[1, 2]], {{(1, 'a')}}, {{'k': 1}}, {{i: {{v: 3}}, n: 'n'}})",
+    "INSERT INTO {ks}.lists (id, tags, ads, fl, tu, attrs, sa, nested) VALUES (1, ['a', 'b'], "
+    "[{{street: 'x', zip: 1}}], [[1, 2]], {{(1, 'a')}}, {{'k': 1}}, {{{{street: 's', zip: 2}}}}, "
+    "{{i: {{v: 3}}, n: 'n'}})",
     "INSERT INTO {ks}.stat (id, c, st, v) VALUES (1, 1, {{'p', 'q'}}, 1)",
     "INSERT INTO {ks}.stat (id, c, v) VALUES (1, 2, 2)",
     "INSERT INTO {ks}.bkey (id, tags) VALUES (0x01, {{'a'}})",
@@ -67,12 +68,19 @@ WRITES = [
     ("bkey_vt_tags", "INSERT INTO {ks}.bkey_vt_tags (id, tags_value) VALUES (?, 'b')", (b"\x01",),
      "SELECT tags FROM {ks}.bkey WHERE id = 0x01", "{'a', 'b'}", None),
     ("lists_vt_fl", "INSERT INTO {ks}.lists_vt_fl (id, fl_index, fl_value) VALUES (1, 1, '[3, 4]')", (),
-     "SELECT fl FROM {ks}.lists WHERE id = 1", "[[1, 2], [3, 4]]",
-     "an element that is a frozen collection"),
+     "SELECT fl FROM {ks}.lists WHERE id = 1", "[[1, 2], [3, 4]]", None),
     ("lists_vt_tu", "INSERT INTO {ks}.lists_vt_tu (id, tu_value) VALUES (1, '(2, ''b'')')", (),
-     "SELECT tu FROM {ks}.lists WHERE id = 1", "{(1, 'a'), (2, 'b')}", "an element that is a tuple"),
+     "SELECT tu FROM {ks}.lists WHERE id = 1", "{(1, 'a'), (2, 'b')}", None),
+    ("lists_vt_tu", "DELETE FROM {ks}.lists_vt_tu WHERE id = 1 AND tu_value = '(1, ''a'')'", (),
+     "SELECT tu FROM {ks}.lists WHERE id = 1", "{(2, 'b')}", None),
+    ("lists_vt_sa", "INSERT INTO {ks}.lists_vt_sa (id, sa_street, sa_zip) VALUES (1, 't', NULL)", (),
+     "SELECT sa FROM {ks}.lists WHERE id = 1", "{{street: 's', zip: 2}, {street: 't', zip: null}}", None),
+    ("lists_vt_sa", "DELETE FROM {ks}.lists_vt_sa WHERE id = 1 AND sa_street = 's'", (),
+     "SELECT sa FROM {ks}.lists WHERE id = 1", "{{street: 't', zip: null}}", None),
     ("stat_vt_st", "INSERT INTO {ks}.stat_vt_st (id, st_value) VALUES (1, 'r')", (),
-     "SELECT st FROM {ks}.stat WHERE id = 1 LIMIT 1", "{'p', 'q', 'r'}", "a static collection's table"),
+     "SELECT st FROM {ks}.stat WHERE id = 1 LIMIT 1", "{'p', 'q', 'r'}", None),
+    ("stat_vt_st", "DELETE FROM {ks}.stat_vt_st WHERE id = 1 AND st_value = 'p'", (),
+     "SELECT st FROM {ks}.stat WHERE id = 1 LIMIT 1", "{'q', 'r'}", None),
 ]
 
 
@@ -178,7 +186,8 @@ def run(keyspace, made, setup, checks):
     tables = cursor.tables(schema=keyspace).fetchall()
     names = [t.table_name for t in tables]
     expected = ["bkey", "bkey_vt_tags", "clash", "clash_vt_tags", "lists", "lists_vt_ads", "lists_vt_attrs",
-                "lists_vt_fl", "lists_vt_tags", "lists_vt_tags_2", "lists_vt_tu", "stat", "stat_vt_st"]
+                "lists_vt_fl", "lists_vt_sa", "lists_vt_tags", "lists_vt_tags_2", "lists_vt_tu", "stat",
+                "stat_vt_st"]
     checks.expect("tables of the keyspace", [n for n in names if n in expected], expected)
     checks.expect("table types", {t.table_type for t in tables}, {"TABLE"})
     # Views are not presented (the guide says so), so no call lists them.
@@ -204,6 +213,14 @@ def run(keyspace, made, setup, checks):
         [(0, "id", 1), (0, "tags_index", 2)])
     checks.expect("rows of a collection's table", [tuple(r) for r in cursor.execute(
         f"SELECT * FROM {keyspace}.lists_vt_tags_2")], [(1, 0, "a"), (1, 1, "b")])
+    # A static collection is the partition's: its table is keyed by the
+    # partition key and gives each element once, however many rows hold it.
+    checks.expect("a static collection's table", (columns.get("stat_vt_st"), [tuple(r) for r in cursor.execute(
+        f"SELECT * FROM {keyspace}.stat_vt_st")], [tuple(r) for r in cursor.execute(
+        f"SELECT st_value FROM {keyspace}.stat_vt_st WHERE id = 1 ORDER BY st_value DESC LIMIT 1")]),
+                  (["id", "st_value"], [(1, "p"), (1, "q")], [("q",)]))
+    checks.expect("a set of UDTs is keyed by the whole element", [
+        k.column_name for k in cursor.primaryKeys("lists_vt_sa", schema=keyspace)], ["id", "sa_street", "sa_zip"])
 
     # Identifier arguments (in any letter case, unquoted) find the
     # collections' tables as they find tables.
