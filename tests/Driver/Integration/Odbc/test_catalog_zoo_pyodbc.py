@@ -261,6 +261,36 @@ def run(keyspace, made, setup, checks):
         value = setup.execute(back.format(ks=keyspace)).fetchone()[0]
         checks.expect(f"write {table} read back through CQL", value, expected)
 
+    # Blob keys compare by their bytes wherever the engine compares keys: a
+    # read by key, a join with the parent, a removal of an element.
+    blob_reads = [
+        ("read by a marker", f"SELECT tags_value FROM {keyspace}.bkey_vt_tags WHERE id = ? ORDER BY tags_value",
+         (b"\x01",), [("a",), ("b",)]),
+        ("read by a literal", f"SELECT tags_value FROM {keyspace}.bkey_vt_tags WHERE id = 0x01 AND tags_value <> 'a'",
+         (), [("b",)]),
+        ("another key", f"SELECT tags_value FROM {keyspace}.bkey_vt_tags WHERE id = ?", (b"\x01\x00",), []),
+        ("a join on the key", f"SELECT COUNT(*) FROM {keyspace}.bkey b JOIN {keyspace}.bkey_vt_tags v ON b.id = v.id",
+         (), [(2,)]),
+        ("keys ordered", f"SELECT id FROM {keyspace}.bkey WHERE id >= ? AND id < ?", (b"\x00", b"\x02"),
+         [(b"\x01",)]),
+    ]
+    for what, sql, params, expected in blob_reads:
+        try:
+            checks.expect(f"blob key {what}", [tuple(r) for r in cursor.execute(sql, *params)], expected)
+        except pyodbc.Error as e:
+            checks.failures.append(f"blob key {what}: {e}")
+    try:
+        cursor.execute(f"DELETE FROM {keyspace}.bkey_vt_tags WHERE id = ? AND tags_value = 'a'", b"\x01")
+        checks.expect("blob key removal read back through CQL",
+                      setup.execute(f"SELECT tags FROM {keyspace}.bkey WHERE id = 0x01").fetchone()[0], "{'b'}")
+    except pyodbc.Error as e:
+        checks.failures.append(f"blob key removal: {e}")
+    try:
+        cursor.execute(f"SELECT * FROM {keyspace}.bkey WHERE id = 'a'")
+        checks.failures.append("a blob compared with text was not refused")
+    except pyodbc.Error as e:
+        checks.expect("a blob compared with text", e.args[0], "22018")
+
     # An element of user-defined type with a NULL field is deleted as it was
     # added.
     try:
