@@ -14,6 +14,7 @@
 #include "DataEngine/CODataEngine.h"
 #include "DataEngine/COTable.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/DSIExt/DSIExtPartiallyFilteredMetadataSource.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -47,6 +48,27 @@ namespace ZizedovirIROZ
                      quarn_signed_native in_maxSize)
         {
             return DSI::DSITypeUtilities::OutputWVarCharStringData(&in_text, io_data, in_offset, in_maxSize);
+        }
+
+        // The catalog (0), schema (1) or name (2) of the table a source
+        // describes.
+        bool KeyTableName(const Support::SharedPtr<SQLEngine::DSIExtResultSet>& in_table, int in_part,
+                          Support::SqlData* io_data, quarn_signed_native in_offset, quarn_signed_native in_maxSize)
+        {
+            Support::quarn_wstring name;
+            if (0 == in_part)
+            {
+                in_table->GetCatalogName(name);
+            }
+            else if (1 == in_part)
+            {
+                in_table->GetSchemaName(name);
+            }
+            else
+            {
+                in_table->GetTableName(name);
+            }
+            return KeyText(name, io_data, in_offset, in_maxSize);
         }
 
         [[noreturn]] void KeyBadColumn(quarn_int32 in_columnTag)
@@ -159,18 +181,14 @@ namespace ZizedovirIROZ
     bool COPrimaryKeysMetadataSource::GetMetadata(quarn_int32 in_columnTag, Support::SqlData* io_data,
                                                   quarn_signed_native in_offset, quarn_signed_native in_maxSize)
     {
-        Support::quarn_wstring name;
         switch (in_columnTag)
         {
             case DSI::DSI_PKTABLE_CAT_COLUMN_TAG:
-                m_table->GetCatalogName(name);
-                return KeyText(name, io_data, in_offset, in_maxSize);
+                return KeyTableName(m_table, 0, io_data, in_offset, in_maxSize);
             case DSI::DSI_PKTABLE_SCHEM_COLUMN_TAG:
-                m_table->GetSchemaName(name);
-                return KeyText(name, io_data, in_offset, in_maxSize);
+                return KeyTableName(m_table, 1, io_data, in_offset, in_maxSize);
             case DSI::DSI_PKTABLE_NAME_COLUMN_TAG:
-                m_table->GetTableName(name);
-                return KeyText(name, io_data, in_offset, in_maxSize);
+                return KeyTableName(m_table, 2, io_data, in_offset, in_maxSize);
             case DSI::DSI_PKCOLUMN_NAME_COLUMN_TAG:
                 return KeyText(m_currentColumnName, io_data, in_offset, in_maxSize);
             case DSI::DSI_PK_NAME_COLUMN_TAG:
@@ -435,18 +453,14 @@ namespace ZizedovirIROZ
     bool COStatisticsMetadataSource::GetMetadata(quarn_int32 in_columnTag, Support::SqlData* io_data,
                                                  quarn_signed_native in_offset, quarn_signed_native in_maxSize)
     {
-        Support::quarn_wstring name;
         switch (in_columnTag)
         {
             case DSI::DSI_CATALOG_NAME_COLUMN_TAG:
-                m_table->GetCatalogName(name);
-                return KeyText(name, io_data, in_offset, in_maxSize);
+                return KeyTableName(m_table, 0, io_data, in_offset, in_maxSize);
             case DSI::DSI_SCHEMA_NAME_COLUMN_TAG:
-                m_table->GetSchemaName(name);
-                return KeyText(name, io_data, in_offset, in_maxSize);
+                return KeyTableName(m_table, 1, io_data, in_offset, in_maxSize);
             case DSI::DSI_TABLE_NAME_COLUMN_TAG:
-                m_table->GetTableName(name);
-                return KeyText(name, io_data, in_offset, in_maxSize);
+                return KeyTableName(m_table, 2, io_data, in_offset, in_maxSize);
             case DSI::DSI_COLUMN_NAME_COLUMN_TAG:
                 return KeyText(m_current->m_column, io_data, in_offset, in_maxSize);
             case DSI::DSI_ORDINAL_POSITION_COLUMN_TAG:
@@ -530,19 +544,15 @@ namespace ZizedovirIROZ
     {
         DSI::IColumn* column = m_columns.at(static_cast<size_t>(m_rowIndex));
         Support::SqlTypeMetadata* type = column->GetMetadata();
-        const quarn_uint32 size = static_cast<quarn_uint32>(column->GetColumnSize());
         Support::quarn_wstring name;
         switch (in_columnTag)
         {
             case DSI::DSI_CATALOG_NAME_COLUMN_TAG:
-                m_table->GetCatalogName(name);
-                return KeyText(name, io_data, in_offset, in_maxSize);
+                return KeyTableName(m_table, 0, io_data, in_offset, in_maxSize);
             case DSI::DSI_SCHEMA_NAME_COLUMN_TAG:
-                m_table->GetSchemaName(name);
-                return KeyText(name, io_data, in_offset, in_maxSize);
+                return KeyTableName(m_table, 1, io_data, in_offset, in_maxSize);
             case DSI::DSI_TABLE_NAME_COLUMN_TAG:
-                m_table->GetTableName(name);
-                return KeyText(name, io_data, in_offset, in_maxSize);
+                return KeyTableName(m_table, 2, io_data, in_offset, in_maxSize);
             case DSI::DSI_SCOPE_COLUMN_TAG:
                 // A key names its row for as long as the row is there.
                 return PutFixed<quarn_int16>(io_data, SQL_SCOPE_SESSION);
@@ -561,33 +571,10 @@ namespace ZizedovirIROZ
             case DSI::DSI_TYPE_NAME_COLUMN_TAG:
                 return KeyText(type->GetTypeName(), io_data, in_offset, in_maxSize);
             case DSI::DSI_COLUMN_SIZE_COLUMN_TAG:
-                if (type->IsApproximateNumericType() && (2 == type->GetNumPrecRadix()))
-                {
-                    return PutFixed<quarn_int32>(io_data, type->GetPrecision());
-                }
-                return PutFixed<quarn_int32>(io_data, static_cast<quarn_int32>(size));
             case DSI::DSI_BUFFER_LENGTH_COLUMN_TAG:
-                if (type->IsWideCharacterType())
-                {
-                    return PutFixed<quarn_int32>(io_data, static_cast<quarn_int32>(size * 2));
-                }
-                return PutFixed<quarn_int32>(io_data, (type->IsCharacterType() || type->IsBinaryType())
-                                                          ? static_cast<quarn_int32>(size)
-                                                          : static_cast<quarn_int32>(type->GetOctetLength()));
             case DSI::DSI_DECIMAL_DIGITS_COLUMN_TAG:
-                if (type->IsDatetimeType() || type->IsIntervalType())
-                {
-                    return PutFixed<quarn_int16>(io_data, type->GetPrecision());
-                }
-                if (type->IsExactNumericType())
-                {
-                    return PutFixed<quarn_int16>(io_data, type->GetScale());
-                }
-                if (type->IsIntegerType())
-                {
-                    return PutFixed<quarn_int16>(io_data, 0);
-                }
-                return PutNull(io_data);
+                return SQLEngine::DSIExtPartiallyFilteredMetadataSource::PutColumnSizeAttribute(
+                    type, static_cast<quarn_uint32>(column->GetColumnSize()), in_columnTag, io_data);
             case DSI::DSI_PSEUDO_COLUMN_COLUMN_TAG:
                 return PutFixed<quarn_int16>(io_data, SQL_PC_NOT_PSEUDO);
             default:
