@@ -171,6 +171,7 @@ def main():
         for row in ROWS:
             setup.execute(row.format(ks=keyspace))
         run(keyspace, made, setup, checks)
+        altered_type(keyspace, setup, checks)
     finally:
         setup.execute(f"DROP KEYSPACE {keyspace}")
     for skipped in checks.skipped:
@@ -299,6 +300,37 @@ def run(keyspace, made, setup, checks):
         checks.expect("delete of an element with a NULL field", value, "[{street: 'x', zip: 1}]")
     except pyodbc.Error as e:
         checks.failures.append(f"delete of an element with a NULL field: {e}")
+
+
+def altered_type(keyspace, setup, checks):
+    """A field another client adds to a type under an open connection is
+    found at once, and a write of one field through that connection keeps
+    the field it added (or is refused, the value left as it was)."""
+    reason = "a UDT field another client adds under an open connection"
+    if not RUN_PENDING:
+        checks.skip("ALTER TYPE under an open connection", reason)
+        return
+    setup.execute(f"CREATE TYPE {keyspace}.pt (x int)")
+    setup.execute(f"CREATE TABLE {keyspace}.u (id int PRIMARY KEY, p frozen<pt>)")
+    cursor = connect(0).cursor()
+    checks.expect("columns before the change", [c.column_name for c in cursor.columns(schema=keyspace, table="u")],
+                  ["id", "p_x"])
+    setup.execute(f"ALTER TYPE {keyspace}.pt ADD y int")
+    setup.execute(f"UPDATE {keyspace}.u SET p = {{x: 1, y: 2}} WHERE id = 1")
+    checks.expect("columns after the change", [c.column_name for c in cursor.columns(schema=keyspace, table="u")],
+                  ["id", "p_x", "p_y"])
+    try:
+        checks.expect("the added field reads", [tuple(r) for r in cursor.execute(
+            f"SELECT p_y FROM {keyspace}.u WHERE id = 1")], [(2,)])
+    except pyodbc.Error as e:
+        checks.failures.append(f"the added field reads: {e}")
+    try:
+        cursor.execute(f"UPDATE {keyspace}.u SET p_x = 5 WHERE id = 1")
+        expected = "{x: 5, y: 2}"
+    except pyodbc.Error:
+        expected = "{x: 1, y: 2}"
+    checks.expect("a write of one field keeps the other client's",
+                  setup.execute(f"SELECT p FROM {keyspace}.u WHERE id = 1").fetchone()[0], expected)
 
 
 if __name__ == "__main__":
