@@ -82,6 +82,25 @@ namespace ZizedovirIROZ
             return dynamic_cast<COTable*>(in_table.Get());
         }
 
+        // Opens the table the catalog, schema and table restrictions name
+        // into io_table; null (and io_table empty) when it is no driver table.
+        COTable* OpenNamedTable(const DSI::DSIMetadataRestrictions& in_restrictions, CODataEngine* in_engine,
+                                Support::SharedPtr<SQLEngine::DSIExtResultSet>& io_table)
+        {
+            const auto named = [&](quarn_int32 in_tag) {
+                const auto found = in_restrictions.find(in_tag);
+                return (in_restrictions.end() == found) ? Support::quarn_wstring() : found->second;
+            };
+            io_table = in_engine->OpenTable(named(DSI::DSI_CATALOG_NAME_COLUMN_TAG), named(DSI::DSI_SCHEMA_NAME_COLUMN_TAG),
+                                            named(DSI::DSI_TABLE_NAME_COLUMN_TAG), KEY_SOURCE_READ_ONLY);
+            COTable* table = AsDriverTable(io_table);
+            if (nullptr == table)
+            {
+                io_table = Support::SharedPtr<SQLEngine::DSIExtResultSet>();
+            }
+            return table;
+        }
+
         // The columns that identify a row of the table, in key order: its key
         // columns, and for a virtual table the element that completes the
         // key: its index column (lists), key column (maps) or value column
@@ -351,14 +370,9 @@ namespace ZizedovirIROZ
                                                            CODataEngine* in_engine)
         : DSI::DSIMetadataSource(in_restrictions)
     {
-        m_table = in_engine->OpenTable(RestrictionOf(in_restrictions, DSI::DSI_CATALOG_NAME_COLUMN_TAG),
-                                       RestrictionOf(in_restrictions, DSI::DSI_SCHEMA_NAME_COLUMN_TAG),
-                                       RestrictionOf(in_restrictions, DSI::DSI_TABLE_NAME_COLUMN_TAG),
-                                       KEY_SOURCE_READ_ONLY);
-        COTable* table = AsDriverTable(m_table);
+        COTable* table = OpenNamedTable(in_restrictions, in_engine, m_table);
         if (nullptr == table)
         {
-            m_table = Support::SharedPtr<SQLEngine::DSIExtResultSet>();
             return;
         }
         // The key is the one unique index, its columns numbered in key order.
@@ -498,14 +512,9 @@ namespace ZizedovirIROZ
         {
             return;
         }
-        m_table = in_engine->OpenTable(RestrictionOf(in_restrictions, DSI::DSI_CATALOG_NAME_COLUMN_TAG),
-                                       RestrictionOf(in_restrictions, DSI::DSI_SCHEMA_NAME_COLUMN_TAG),
-                                       RestrictionOf(in_restrictions, DSI::DSI_TABLE_NAME_COLUMN_TAG),
-                                       KEY_SOURCE_READ_ONLY);
-        COTable* table = AsDriverTable(m_table);
+        COTable* table = OpenNamedTable(in_restrictions, in_engine, m_table);
         if (nullptr == table)
         {
-            m_table = Support::SharedPtr<SQLEngine::DSIExtResultSet>();
             return;
         }
         std::vector<Support::quarn_string> keyNames;
