@@ -440,6 +440,9 @@ namespace ZizedovirIROZ
             case DSI::DSI_MDT_STATISTICS:
                 RefreshSchemaForCatalog(true);
                 return Source(new COStatisticsMetadataSource(in_restrictions, this));
+            case DSI::DSI_MDT_SPECIAL_COLUMNS:
+                RefreshSchemaForCatalog();
+                return Source(new COSpecialColumnsMetadataSource(in_restrictions, this));
             case DSI::DSI_MDT_TYPE_INFO:
                 return Source(new COTypeInfoMetadataSource(m_settings, in_restrictions, m_log, IsODBC3Behavior()));
             case DSI::DSI_MDT_PROCEDURES:

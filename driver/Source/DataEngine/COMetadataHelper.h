@@ -11,6 +11,10 @@ namespace ZizedovirIROZ
 {
     class CODataEngine;
 
+    // Whether the keyspace is one of Cassandra's own, whose tables are
+    // listed as system tables.
+    bool IsSystemKeyspace(const Support::quarn_string& in_keyspace);
+
     class COMetadataHelper : public SQLEngine::DSIExtMetadataHelper
     {
     public:

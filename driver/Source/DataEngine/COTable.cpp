@@ -180,6 +180,7 @@ namespace ZizedovirIROZ
           m_dataEngine(in_other.m_dataEngine),
           m_log(in_other.m_log),
           m_filter(in_other.m_filter),
+          m_limitAt(in_other.m_limitAt),
           m_schemaName(in_other.m_schemaName),
           m_keyspaces(in_other.m_keyspaces),
           m_keyspaceMetadata(in_other.m_keyspaceMetadata),
@@ -495,10 +496,13 @@ namespace ZizedovirIROZ
                 // What the value is written as: the Cassandra column's own
                 // type on a base table (a frozen collection shown as text is
                 // still a collection), the element's type for element columns.
+                // An element that is a frozen collection or a tuple, shown as
+                // text, is written as that value, as a column of it is.
                 const bool plain = (CO_ROLE_PLAIN == column.m_role);
+                const bool element = (CO_ROLE_ELEMENT_VALUE == column.m_role) && (nullptr != column.m_dataType);
                 record.m_valueType = (plain && (CASS_VALUE_TYPE_UNKNOWN != column.m_sourceValueType))
                                              ? column.m_sourceValueType
-                                             : column.m_valueType;
+                                             : (element ? cass_data_type_type(column.m_dataType) : column.m_valueType);
                 if (plain || (CO_ROLE_ELEMENT_VALUE == column.m_role))
                 {
                     AppendChildDescriptors(record, column.m_dataType);

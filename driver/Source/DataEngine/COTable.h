@@ -27,6 +27,7 @@
 #include <memory>
 #include <set>
 #include <utility>
+#include <optional>
 #include <vector>
 
 namespace Quarn
@@ -298,6 +299,8 @@ namespace ZizedovirIROZ
         Support::AutoPtr<PrimaryKeyToCollectionMap> m_collectionMap;
         Support::ILogger* m_log;
         Support::quarn_wstring m_filter;
+        // Where AddLimit's LIMIT begins in the filter's text, if it added one.
+        std::optional<size_t> m_limitAt;
         Support::quarn_wstring m_schemaName;
         // Keeps the schema snapshot the cached handles point into.
         COKeyspaceMap m_keyspaces;

@@ -145,7 +145,14 @@ namespace ZizedovirIROZ
             AppendColumnReference(0, query);
         }
         query += " FROM " + Quoted(m_tableMetadata.GetSchemaName()) + "." + Quoted(m_tableMetadata.GetSourceTableName());
-        query += m_filter.GetAsAnsiString(Support::ENC_UTF8);
+        Support::quarn_string filter = m_filter.GetAsAnsiString(Support::ENC_UTF8);
+        if (m_tableMetadata.m_isStaticCollection)
+        {
+            // Every row of a partition holds its static collection: one is
+            // read, before the limit on the rows.
+            filter.insert(m_limitAt.value_or(filter.size()), " PER PARTITION LIMIT 1");
+        }
+        query += filter;
         if (0 != m_filter.GetLength())
         {
             query += " ALLOW FILTERING";
@@ -246,6 +253,7 @@ namespace ZizedovirIROZ
         if (0 != in_filter.GetLength())
         {
             m_filter = Support::quarn_wstring(" WHERE ") + in_filter;
+            m_limitAt.reset();
         }
     }
 
@@ -253,11 +261,13 @@ namespace ZizedovirIROZ
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, READ_NS, READ_CLASS, "ClearFilter");
         m_filter = Support::quarn_wstring();
+        m_limitAt.reset();
     }
 
     void COTable::AddLimit(quarn_uint64 in_limit)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, READ_NS, READ_CLASS, "AddLimit");
+        m_limitAt = m_filter.GetAsAnsiString(Support::ENC_UTF8).size();
         m_filter = m_filter + Support::quarn_wstring(" LIMIT ") + Support::quarn_wstring(std::to_string(in_limit));
     }
 

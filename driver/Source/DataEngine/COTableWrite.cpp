@@ -147,6 +147,10 @@ namespace ZizedovirIROZ
         }
         const bool isKey = IsKeyColumn(in_column);
         const bool isListIndex = IsVirtualTable() && (CO_ROLE_ELEMENT_INDEX == m_columnRecords[in_column].m_role);
+        // A field of an element of user-defined type may be NULL (or left
+        // out) as a field of a column of that type may: the element is its
+        // value as a whole.
+        const bool elementMustHaveValue = IsVirtualTable() && !isListIndex && !m_columnRecords[in_column].m_isUdtField;
         const bool isCounterChange = (in_column < m_counterChanges.size()) && (0 != m_counterChanges[in_column]);
         if (isCounterChange && (nullptr != in_value) && in_value->IsNull())
         {
@@ -161,13 +165,13 @@ namespace ZizedovirIROZ
         }
         if (in_isDefault || (nullptr == in_value))
         {
-            if (isKey || (IsVirtualTable() && !isListIndex))
+            if (isKey || elementMustHaveValue)
             {
                 ThrowCOError(Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, "COKeyColumnDefaultValueError");
             }
             return false;
         }
-        if (in_value->IsNull() && (isKey || (IsVirtualTable() && !isListIndex)))
+        if (in_value->IsNull() && (isKey || elementMustHaveValue))
         {
             if (0 == m_finishedWriteRows)
             {

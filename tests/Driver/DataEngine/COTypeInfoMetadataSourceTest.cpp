@@ -80,13 +80,17 @@ TEST(COTypeInfoMetadataSourceTest, Odbc3ListsTheUuidsAsGuids)
     COConnectionSettings settings;
     const std::vector<TypeInfoLine> lines = ReadTypeInfo(settings);
     EXPECT_EQ((std::vector<std::string>{"uuid", "timeuuid"}), NamesOf(lines, SQL_GUID));
-    EXPECT_EQ((std::vector<std::string>{"ascii", "inet"}), NamesOf(lines, SQL_VARCHAR));
-    EXPECT_EQ((std::vector<std::string>{"text", "varchar", "list", "map", "set"}), NamesOf(lines, SQL_WVARCHAR));
+    // Each type under the SQL type SQLColumns describes its columns with.
+    EXPECT_EQ((std::vector<std::string>{"ascii", "inet", "text", "varchar", "list", "map", "set", "udt", "tuple"}),
+              NamesOf(lines, SQL_VARCHAR));
+    EXPECT_TRUE(NamesOf(lines, SQL_WVARCHAR).empty());
+    EXPECT_EQ((std::vector<std::string>{"blob"}), NamesOf(lines, SQL_VARBINARY));
+    EXPECT_TRUE(NamesOf(lines, SQL_LONGVARBINARY).empty());
     EXPECT_EQ((std::vector<std::string>{"bigint", "counter"}), NamesOf(lines, SQL_BIGINT));
     EXPECT_EQ((std::vector<std::string>{"date"}), NamesOf(lines, SQL_TYPE_DATE));
     EXPECT_TRUE(NamesOf(lines, SQL_CHAR).empty());
     EXPECT_TRUE(NamesOf(lines, SQL_INTERVAL_DAY).empty());
-    EXPECT_EQ(23u, lines.size());
+    EXPECT_EQ(25u, lines.size());
 
     // Sizes are those of a column of the type: from the settings for text
     // and blobs, the address's and the fraction's own for the others; the
@@ -107,6 +111,23 @@ TEST(COTypeInfoMetadataSourceTest, Odbc3ListsTheUuidsAsGuids)
     EXPECT_FALSE(Named(lines, "int").m_minimumScaleIsNull);
 }
 
+TEST(COTypeInfoMetadataSourceTest, WideCharacterColumnsAreListedAsWideTypes)
+{
+    // With SQL_WVARCHAR columns the text types move with them; the
+    // collections of the SQL mode stay SQL_VARCHAR as their columns do, and
+    // take the wide type in the CQL mode.
+    COConnectionSettings settings;
+    settings.UseSqlWVarchar = true;
+    std::vector<TypeInfoLine> lines = ReadTypeInfo(settings);
+    EXPECT_EQ((std::vector<std::string>{"ascii", "inet", "list", "map", "set"}), NamesOf(lines, SQL_VARCHAR));
+    EXPECT_EQ((std::vector<std::string>{"text", "varchar", "udt", "tuple"}), NamesOf(lines, SQL_WVARCHAR));
+    settings.QueryMode = CO_QUERY_MODE_CQL;
+    lines = ReadTypeInfo(settings);
+    EXPECT_EQ((std::vector<std::string>{"ascii", "inet"}), NamesOf(lines, SQL_VARCHAR));
+    EXPECT_EQ((std::vector<std::string>{"text", "varchar", "list", "map", "set", "udt", "tuple"}),
+              NamesOf(lines, SQL_WVARCHAR));
+}
+
 TEST(COTypeInfoMetadataSourceTest, Odbc2ListsTheUuidsAsVarchar)
 {
     COConnectionSettings settings;
@@ -115,7 +136,9 @@ TEST(COTypeInfoMetadataSourceTest, Odbc2ListsTheUuidsAsVarchar)
     settings.BinaryColumnLength = 1000;
     const std::vector<TypeInfoLine> lines = ReadTypeInfo(settings);
     EXPECT_TRUE(NamesOf(lines, SQL_GUID).empty());
-    EXPECT_EQ((std::vector<std::string>{"ascii", "inet", "uuid", "timeuuid"}), NamesOf(lines, SQL_VARCHAR));
+    EXPECT_EQ((std::vector<std::string>{"ascii", "inet", "uuid", "timeuuid", "text", "varchar", "list", "map", "set",
+                                        "udt", "tuple"}),
+              NamesOf(lines, SQL_VARCHAR));
     EXPECT_EQ((std::vector<std::string>{"date"}), NamesOf(lines, SQL_DATE));
     EXPECT_EQ((std::vector<std::string>{"timestamp"}), NamesOf(lines, SQL_TIMESTAMP));
     EXPECT_EQ(38, Named(lines, "uuid").m_columnSize);

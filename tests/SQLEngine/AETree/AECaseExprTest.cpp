@@ -312,11 +312,14 @@ namespace
         EXPECT_EQ(2, handler.m_comparisons);
         EXPECT_EQ(SQL_BIGINT, coerced.GetWhenComparisonMetadata()[1]->GetSqlType());
 
-        // A binary operand cannot be compared.
+        // A binary operand is compared with binary values only.
         EXPECT_EQ("CompareBinaryTypesNotSupported", Narrow(SqlErrorKeyOf([&] {
-                      AESimpleCase(CaseCol(SQL_VARBINARY), WhenList({Simple(CaseCol(SQL_VARBINARY), CaseCol(SQL_CHAR))}),
+                      AESimpleCase(CaseCol(SQL_VARBINARY), WhenList({Simple(CaseCol(SQL_CHAR), CaseCol(SQL_CHAR))}),
                                    SharedPtr<AEValueExpr>(), &m_handler);
                   })));
+        AESimpleCase bytes(CaseCol(SQL_VARBINARY), WhenList({Simple(CaseCol(SQL_BINARY), CaseCol(SQL_CHAR))}),
+                           SharedPtr<AEValueExpr>(), &m_handler);
+        EXPECT_EQ(SQL_VARBINARY, bytes.GetWhenComparisonMetadata()[0]->GetSqlType());
     }
 
     TEST_F(AECaseExprTest, SimpleCaseChildrenOperandAndElse)

@@ -84,6 +84,10 @@ namespace
         EXPECT_EQ("CompareBinaryTypesNotSupported", Narrow(SqlErrorKeyOf([&] {
                       AEComparison(&m_context, QR_COMP_EQ, CompListOf({CompTyped(SQL_VARBINARY)}), CompListOf({CompTyped(SQL_INTEGER)}));
                   })));
+        // Two binary values compare, in the wider of their types.
+        AEComparison bytes(&m_context, QR_COMP_LT, CompListOf({CompTyped(SQL_BINARY)}),
+                           CompListOf({CompTyped(SQL_LONGVARBINARY)}));
+        EXPECT_EQ(SQL_LONGVARBINARY, bytes.GetMetadata()->GetSqlType());
         EXPECT_THROW(AEComparison(&m_context, QR_COMP_EQ, CompListOf({CompTyped(SQL_GUID)}), CompListOf({CompTyped(SQL_INTEGER)})),
                      QRSqlErrorException);
         EXPECT_THROW(AEComparison(&m_context, QR_COMP_EQ, CompListOf({}), CompListOf({CompTyped(SQL_INTEGER)})), QRInvalidArgumentException);

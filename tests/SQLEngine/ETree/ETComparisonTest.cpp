@@ -399,7 +399,7 @@ namespace
         EXPECT_EQ(static_cast<int>(std::size(cases)), m_functors.m_calls);
     }
 
-    TEST_F(ETComparisonTest, UnknownCodesAndByteStringsAreRefused)
+    TEST_F(ETComparisonTest, UnknownCodesAreRefusedAndTheDataEnginesFunctorComparesByteStrings)
     {
         for (quarn_int16 code : { 0, 13, 50, 90, 94, 100, -12, 114 })
         {
@@ -414,9 +414,6 @@ namespace
         }
         for (quarn_int16 code : { SQL_BINARY, SQL_VARBINARY, SQL_LONGVARBINARY })
         {
-            EXPECT_EQ("MakeNewComparison", RefusedOperation([&] {
-                          Make(QR_COMP_EQ, code, false, ValueFeed::Null(), ValueFeed::Null());
-                      }));
             // A functor of the data engine is taken whatever the type.
             m_functors.m_supply = true;
             AutoPtr<ETBooleanExpr> node = Make(QR_COMP_EQ, code, false, ValueFeed::Null(), ValueFeed::Null());
@@ -424,6 +421,41 @@ namespace
             EXPECT_EQ(std::type_index(typeid(ETComparison)), std::type_index(typeid(n)));
             EXPECT_EQ(ET_FALSE, node->Evaluate());
             m_functors.m_supply = false;
+        }
+    }
+
+    TEST_F(ETComparisonTest, ByteStringsCompareAsUnsignedBytesAndAPrefixFirst)
+    {
+        struct Case
+        {
+            std::string m_left;
+            std::string m_right;
+            int m_order;
+        };
+        const Case cases[] = {
+            {"\x01", "\x01", 0},          {"\x01", "\x02", -1},       {"\x7f", "\x80", -1},
+            {std::string("\xff\0", 2), "\x01", 1}, {"ab", "abc", -1},     {"", std::string(1, '\0'), -1},
+            {"", "", 0},                  {std::string("a\0b", 3), std::string("a\0c", 3), -1},
+        };
+        const std::pair<QRComparisonType, bool (*)(int)> ops[] = {
+            {QR_COMP_EQ, [](int o) { return 0 == o; }}, {QR_COMP_NE, [](int o) { return 0 != o; }},
+            {QR_COMP_LT, [](int o) { return o < 0; }},  {QR_COMP_LE, [](int o) { return o <= 0; }},
+            {QR_COMP_GT, [](int o) { return o > 0; }},  {QR_COMP_GE, [](int o) { return o >= 0; }},
+        };
+        for (quarn_int16 code : {SQL_BINARY, SQL_VARBINARY, SQL_LONGVARBINARY})
+        {
+            for (const Case& c : cases)
+            {
+                for (const auto& [op, holds] : ops)
+                {
+                    const ETBoolean expected = holds(c.m_order) ? ET_TRUE : ET_FALSE;
+                    EXPECT_EQ(expected, Make(op, code, false, ValueFeed::Text(c.m_left), ValueFeed::Text(c.m_right))
+                                            ->Evaluate())
+                        << code << " " << static_cast<int>(op) << " " << c.m_left << " " << c.m_right;
+                }
+            }
+            EXPECT_EQ(ET_UNKNOWN, Make(QR_COMP_EQ, code, false, ValueFeed::Null(), ValueFeed::Text("a"))->Evaluate());
+            EXPECT_EQ(ET_UNKNOWN, Make(QR_COMP_NE, code, false, ValueFeed::Text("a"), ValueFeed::Null())->Evaluate());
         }
     }
 

@@ -1312,7 +1312,7 @@ namespace ZizedovirIROZ
 
     bool CassandraClient::StoredTableNames(const quarn_wstring& in_schemaName, const quarn_wstring& in_tableName,
                                            quarn_string& out_keyspace, quarn_string& out_table,
-                                           quarn_string& out_baseTable) const
+                                           quarn_string& out_baseTable)
     {
         const bool caseSensitive = m_settings->EnableCaseSensitive;
         if (in_schemaName.IsNull() || (0 == in_schemaName.GetLength()))
@@ -1330,19 +1330,38 @@ namespace ZizedovirIROZ
         }
         out_table = ClientUtf8(in_tableName);
         out_baseTable = out_table;
-        const quarn_string& separator = m_settings->VTTableNameSeparator;
-        if (!separator.empty())
-        {
-            const size_t cut = out_baseTable.find(separator);
-            if (quarn_string::npos != cut)
-            {
-                out_baseTable.erase(cut);
-            }
-        }
         if (!caseSensitive)
         {
             LowerAsciiBytes(out_baseTable);
         }
+        const quarn_string& separator = m_settings->VTTableNameSeparator;
+        if (separator.empty() || (quarn_string::npos == out_baseTable.find(separator)))
+        {
+            return !out_keyspace.empty();
+        }
+        // A name with the separator in it is a virtual table's, of the table
+        // before the separator; but a Cassandra table may hold such a name
+        // too (its virtual tables then take other names), and a table's name
+        // may itself hold the separator: the longest part that names a table
+        // of the snapshot is the table, else the part before the first one.
+        const COSchemaSnapshot snapshot = CurrentSchemaSnapshot();
+        const CassKeyspaceMeta* keyspace =
+            (nullptr == snapshot)
+                ? nullptr
+                : cass_schema_meta_keyspace_by_name_n(snapshot.get(), out_keyspace.data(), out_keyspace.size());
+        for (size_t end = out_baseTable.size(); nullptr != keyspace;)
+        {
+            if (nullptr != cass_keyspace_meta_table_by_name_n(keyspace, out_baseTable.data(), end))
+            {
+                out_baseTable.erase(end);
+                return !out_keyspace.empty();
+            }
+            if ((0 == end) || (quarn_string::npos == (end = out_baseTable.rfind(separator, end - 1))))
+            {
+                break;
+            }
+        }
+        out_baseTable.erase(out_baseTable.find(separator));
         return !out_keyspace.empty();
     }
 

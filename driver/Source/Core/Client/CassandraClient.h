@@ -328,7 +328,7 @@ namespace ZizedovirIROZ
         // names; false when no keyspace is named and the connection has none.
         bool StoredTableNames(const Support::quarn_wstring& in_schemaName, const Support::quarn_wstring& in_tableName,
                               Support::quarn_string& out_keyspace, Support::quarn_string& out_table,
-                              Support::quarn_string& out_baseTable) const;
+                              Support::quarn_string& out_baseTable);
     };
 
     // The name with every double quote doubled, as a quoted CQL identifier

@@ -43,6 +43,9 @@ namespace ZizedovirIROZ
         // 0 for a base table; the collection's value type (list, map, set)
         // for a virtual table.
         quarn_int32 m_collectionType = 0;
+        // A virtual table of a static collection: one value per partition,
+        // keyed by the partition key and the element.
+        bool m_isStaticCollection = false;
     };
 
     using COTableMap = std::map<Support::quarn_string, COTableMetadata>;

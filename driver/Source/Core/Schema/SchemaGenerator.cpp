@@ -16,9 +16,11 @@
 #include <sqlucode.h>
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace Quarn
@@ -45,6 +47,7 @@ namespace ZizedovirIROZ
             quarn_string m_firstSubTypeName;
             quarn_string m_secondSubTypeName;
             const CassDataType* m_dataType = nullptr;
+            bool m_isStatic = false;
         };
 
         using ColumnMap = std::map<quarn_string, std::vector<ColumnInfo>>;
@@ -66,6 +69,11 @@ namespace ZizedovirIROZ
             std::set<quarn_string> m_registeredTypes;
             // The names of the Cassandra columns of the table being read.
             std::set<quarn_string> m_tableColumnNames;
+            // The keyspace being read, whose tables a virtual table's name
+            // must not take.
+            const CassKeyspaceMeta* m_keyspace = nullptr;
+            // The partition key's columns of the table being read.
+            size_t m_partitionKeyCount = 0;
         };
 
         quarn_string DataTypeName(const CassDataType* in_type)
@@ -95,6 +103,28 @@ namespace ZizedovirIROZ
             return in_filter.IsNull() ||
                    quarn_wstring(in_name.data(), static_cast<quarn_int32>(in_name.size())).IsEqual(in_filter,
                                                                                                  in_caseSensitive);
+        }
+
+        // Whether the filter may name a virtual table of the table: it starts
+        // with the table's name and the separator (the virtual table's own
+        // name is only known once the table is read).
+        bool NamesVirtualTableOf(const quarn_string& in_table, const quarn_wstring& in_filter, bool in_caseSensitive,
+                                 const quarn_string& in_separator)
+        {
+            if (in_filter.IsNull() || in_separator.empty())
+            {
+                return false;
+            }
+            quarn_string filter = in_filter.GetAsAnsiString(Support::ENC_UTF8);
+            quarn_string prefix = in_table + in_separator;
+            if (!in_caseSensitive)
+            {
+                std::transform(filter.begin(), filter.end(), filter.begin(),
+                               [](unsigned char in_c) { return static_cast<char>(std::tolower(in_c)); });
+                std::transform(prefix.begin(), prefix.end(), prefix.begin(),
+                               [](unsigned char in_c) { return static_cast<char>(std::tolower(in_c)); });
+            }
+            return (filter.size() > prefix.size()) && (0 == filter.compare(0, prefix.size(), prefix));
         }
 
         // The code of a sub-type or field: 48 for a user-defined type, 13 for
@@ -134,6 +164,38 @@ namespace ZizedovirIROZ
                 return;
             }
             io_table.AddOrReplaceColumn(in_column);
+        }
+
+        // The first of name, name_2, name_3, ... that taken() refuses.
+        template <typename Taken>
+        quarn_string FreeName(const quarn_string& in_name, Taken in_taken)
+        {
+            quarn_string name = in_name;
+            for (int suffix = 2; in_taken(name); ++suffix)
+            {
+                name = in_name + "_" + std::to_string(suffix);
+            }
+            return name;
+        }
+
+        // An element, index or field column of a virtual table whose name a
+        // column already added (the parent's key) holds takes the next free
+        // name, so that neither column is lost.
+        void AddElementColumn(GenerationRun& io_run, const quarn_string& in_keyspace, COTableMetadata& io_table,
+                              const COColumnMetadata& in_column)
+        {
+            COColumnMetadata column = in_column;
+            column.m_name = FreeName(in_column.m_name, [&](const quarn_string& in_candidate) {
+                return io_table.m_columnPositions.count(in_candidate) > 0;
+            });
+            if (column.m_name != in_column.m_name)
+            {
+                QUARN_LOG_WARNING(io_run.m_client.GetLog(), GEN_NS, GEN_CLASS, "AddElementColumn",
+                                  "Column %s of virtual table %s.%s is named %s: a key column holds its name.",
+                                  in_column.m_name.c_str(), in_keyspace.c_str(), io_table.GetTableName().c_str(),
+                                  column.m_name.c_str());
+            }
+            AddPresentedColumn(io_run, in_keyspace, io_table, column);
         }
 
         void RegisterUserType(GenerationRun& io_run, const quarn_string& in_keyspace, const CassDataType* in_userType,
@@ -230,14 +292,10 @@ namespace ZizedovirIROZ
                        std::any_of(in_table.m_columns.begin(), in_table.m_columns.end(),
                                    [&](const COColumnMetadata& in_column) { return in_column.m_name == in_candidate; });
             };
-            if (!taken(in_name))
+            const quarn_string candidate = FreeName(in_name, taken);
+            if (candidate == in_name)
             {
                 return in_name;
-            }
-            quarn_string candidate;
-            for (quarn_uint64 n = 2; candidate.empty() || taken(candidate); ++n)
-            {
-                candidate = in_name + "_" + Support::NumberConverter::ConvertUInt64ToString(n);
             }
             QUARN_LOG_WARNING(io_run.m_client.GetLog(), GEN_NS, GEN_CLASS, "AddUDTColumns",
                               "The field column %s of table %s.%s has the name of another column and is named %s.",
@@ -283,6 +341,8 @@ namespace ZizedovirIROZ
                 {
                     column.m_role = CO_ROLE_ELEMENT_VALUE;
                     column.m_hidden = false;
+                    AddElementColumn(io_run, in_keyspace, io_table, column);
+                    continue;
                 }
                 AddPresentedColumn(io_run, in_keyspace, io_table, column);
             }
@@ -298,7 +358,21 @@ namespace ZizedovirIROZ
             {
                 return;
             }
-            const quarn_string name = in_table + settings.VTTableNameSeparator + in_collection.m_name;
+            // A Cassandra table of the keyspace may hold the name: the virtual
+            // table takes the next free one, so that both are presented.
+            const quarn_string wanted = in_table + settings.VTTableNameSeparator + in_collection.m_name;
+            const quarn_string name = FreeName(wanted, [&](const quarn_string& in_candidate) {
+                return (nullptr != io_run.m_keyspace) &&
+                       (nullptr != cass_keyspace_meta_table_by_name_n(io_run.m_keyspace, in_candidate.data(),
+                                                                      in_candidate.size()));
+            });
+            if (name != wanted)
+            {
+                QUARN_LOG_WARNING(io_run.m_client.GetLog(), GEN_NS, GEN_CLASS, "DeriveVirtualTables",
+                                  "The virtual table of %s.%s.%s is named %s: a table holds the name %s.",
+                                  in_keyspace.c_str(), in_table.c_str(), in_collection.m_name.c_str(), name.c_str(),
+                                  wanted.c_str());
+            }
             const quarn_string key = in_keyspace + "." + name;
             if (io_run.m_tableMap.count(key) > 0)
             {
@@ -323,9 +397,11 @@ namespace ZizedovirIROZ
                 COColumnMetadata index = in_collection;
                 index.m_name = in_collection.m_name + "_index";
                 index.m_role = CO_ROLE_ELEMENT_INDEX;
+                // The position is an int, whatever the list holds.
+                index.m_valueType = CASS_VALUE_TYPE_INT;
                 index.m_sqlType = SQL_INTEGER;
                 index.m_hidden = false;
-                table.AddOrReplaceColumn(index);
+                AddElementColumn(io_run, in_keyspace, table, index);
             }
             const bool isMap = (CASS_VALUE_TYPE_MAP == type);
             const quarn_int32 keyCode = in_collection.m_elementTypes & 0xFFFF;
@@ -343,7 +419,7 @@ namespace ZizedovirIROZ
                 SchemaGenerator::GetSqlType(in_code, settings, element.m_sqlType);
                 element.m_role = CO_ROLE_ELEMENT_VALUE;
                 element.m_hidden = false;
-                AddPresentedColumn(io_run, in_keyspace, table, element);
+                AddElementColumn(io_run, in_keyspace, table, element);
             };
 
             if (isMap)
@@ -369,6 +445,7 @@ namespace ZizedovirIROZ
                 addElement("_value", valueCode, isMap ? 1 : 0);
             }
             table.m_collectionType = type;
+            table.m_isStaticCollection = in_info.m_isStatic;
             io_run.m_tableMap.emplace(key, std::move(table));
         }
 
@@ -408,7 +485,19 @@ namespace ZizedovirIROZ
                                                 ? (info.m_firstSubType | (info.m_secondSubType << 16))
                                                 : info.m_firstSubType;
                     column.m_hidden = (CO_QUERY_MODE_CQL != settings.QueryMode);
-                    DeriveVirtualTables(io_run, in_keyspace, in_table, info, column, io_keyColumns);
+                    if (info.m_isStatic)
+                    {
+                        // A static collection is the partition's: its
+                        // elements are keyed by the partition key alone.
+                        const size_t count = std::min(io_run.m_partitionKeyCount, io_keyColumns.size());
+                        const std::vector<COColumnMetadata> partitionKey(io_keyColumns.begin(),
+                                                                         io_keyColumns.begin() + count);
+                        DeriveVirtualTables(io_run, in_keyspace, in_table, info, column, partitionKey);
+                    }
+                    else
+                    {
+                        DeriveVirtualTables(io_run, in_keyspace, in_table, info, column, io_keyColumns);
+                    }
                     break;
                 case CASS_VALUE_TYPE_CUSTOM:
                 case CASS_VALUE_TYPE_UNKNOWN:
@@ -429,6 +518,7 @@ namespace ZizedovirIROZ
             table.SetSchemaNames(in_keyspace);
             table.SetTableNames(in_table);
             std::vector<COColumnMetadata> keyColumns;
+            io_run.m_partitionKeyCount = 0;
             ColumnMap* maps[] = {&io_run.m_partitionKeys, &io_run.m_clusteringKeys, &io_run.m_otherColumns};
             io_run.m_tableColumnNames.clear();
             for (ColumnMap* map : maps)
@@ -451,6 +541,10 @@ namespace ZizedovirIROZ
                     return (a.m_position != b.m_position) ? (a.m_position < b.m_position) : (a.m_name < b.m_name);
                 });
                 AddColumnsByType(io_run, in_keyspace, in_table, i < 2, columns, table, keyColumns);
+                if (0 == i)
+                {
+                    io_run.m_partitionKeyCount = keyColumns.size();
+                }
             }
         }
 
@@ -481,6 +575,7 @@ namespace ZizedovirIROZ
                 }
 
                 ColumnMap* map = &io_run.m_otherColumns;
+                const bool isStatic = (CASS_COLUMN_TYPE_STATIC == cass_column_meta_type(meta));
                 switch (cass_column_meta_type(meta))
                 {
                 case CASS_COLUMN_TYPE_PARTITION_KEY:
@@ -498,6 +593,7 @@ namespace ZizedovirIROZ
                 cass_column_meta_name(meta, &name, &length);
                 info.m_name = (nullptr == name) ? quarn_string() : quarn_string(name, length);
                 info.m_valueType = valueType;
+                info.m_isStatic = isStatic;
 
                 const CassValue* position =
                     cass_column_meta_field_by_name(meta, oldSchema ? "component_index" : "position");
@@ -573,6 +669,7 @@ namespace ZizedovirIROZ
                 }
 
                 io_run.m_userTypes.clear();
+                io_run.m_keyspace = keyspace;
                 CassIteratorHandle types(cass_iterator_user_types_from_keyspace_meta(keyspace));
                 while (types && cass_iterator_next(types.Get()))
                 {
@@ -593,7 +690,9 @@ namespace ZizedovirIROZ
                     }
                     cass_table_meta_name(table, &text, &length);
                     const quarn_string tableName = (nullptr == text) ? quarn_string() : quarn_string(text, length);
-                    if (!NameMatches(tableName, in_tableFilter, caseSensitive))
+                    const bool named = NameMatches(tableName, in_tableFilter, caseSensitive);
+                    if (!named && !NamesVirtualTableOf(tableName, in_tableFilter, caseSensitive,
+                                                       io_run.m_settings.VTTableNameSeparator))
                     {
                         continue;
                     }
@@ -603,12 +702,13 @@ namespace ZizedovirIROZ
                         SetTableMetadata(io_run, columns.Get(), keyspaceName, tableName);
                     }
                     WarnOfLeftOutColumns(io_run, table, keyspaceName, tableName);
-                    if (!in_tableFilter.IsNull() && !in_anyCase)
+                    if (named && !in_tableFilter.IsNull() && !in_anyCase)
                     {
                         break;
                     }
                 }
                 io_run.m_userTypes.clear();
+                io_run.m_keyspace = nullptr;
                 if (!in_keyspaceFilter.IsNull() && !in_anyCase)
                 {
                     break;
@@ -622,7 +722,7 @@ namespace ZizedovirIROZ
                                          bool in_anyCase)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(in_client.GetLog(), GEN_NS, GEN_CLASS, "GenerateTables");
-        GenerationRun run{in_client, *in_client.GetSettings(), io_tableMap, in_client.GetSchemaMap(), {}, {}, {}, {}, {}, {}};
+        GenerationRun run{in_client, *in_client.GetSettings(), io_tableMap, in_client.GetSchemaMap(), {}, {}, {}, {}, {}, {}, nullptr, 0};
         GenerateSourceTablesForAtLeastCass2_0(run, in_keyspaceFilter, in_tableFilter, in_anyCase);
     }
 

@@ -8,13 +8,19 @@
 #include "DSI/Core/DSIException.h"
 #include "DSI/Client/DSIMetadataTypes.h"
 #include "DSI/Core/DSITypeUtilities.h"
+#include "DSI/Core/IColumns.h"
 #include "DSI/Core/IResult.h"
+#include "DSI/Client/DSIColumn.h"
 #include "DataEngine/CODataEngine.h"
 #include "DataEngine/COTable.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/DSIExt/DSIExtPartiallyFilteredMetadataSource.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+#include <sqlext.h>
 
 #include <cstring>
 #include <map>
@@ -44,6 +50,27 @@ namespace ZizedovirIROZ
             return DSI::DSITypeUtilities::OutputWVarCharStringData(&in_text, io_data, in_offset, in_maxSize);
         }
 
+        // The catalog (0), schema (1) or name (2) of the table a source
+        // describes.
+        bool KeyTableName(const Support::SharedPtr<SQLEngine::DSIExtResultSet>& in_table, int in_part,
+                          Support::SqlData* io_data, quarn_signed_native in_offset, quarn_signed_native in_maxSize)
+        {
+            Support::quarn_wstring name;
+            if (0 == in_part)
+            {
+                in_table->GetCatalogName(name);
+            }
+            else if (1 == in_part)
+            {
+                in_table->GetSchemaName(name);
+            }
+            else
+            {
+                in_table->GetTableName(name);
+            }
+            return KeyText(name, io_data, in_offset, in_maxSize);
+        }
+
         [[noreturn]] void KeyBadColumn(quarn_int32 in_columnTag)
         {
             QUARN_THROW(DSI::BadColumnException(Support::quarn_wstring(u"InvalidColumnNum"),
@@ -53,6 +80,72 @@ namespace ZizedovirIROZ
         COTable* AsDriverTable(const Support::SharedPtr<SQLEngine::DSIExtResultSet>& in_table)
         {
             return dynamic_cast<COTable*>(in_table.Get());
+        }
+
+        // Opens the table the catalog, schema and table restrictions name
+        // into io_table; null (and io_table empty) when it is no driver table.
+        COTable* OpenNamedTable(const DSI::DSIMetadataRestrictions& in_restrictions, CODataEngine* in_engine,
+                                Support::SharedPtr<SQLEngine::DSIExtResultSet>& io_table)
+        {
+            const auto named = [&](quarn_int32 in_tag) {
+                const auto found = in_restrictions.find(in_tag);
+                return (in_restrictions.end() == found) ? Support::quarn_wstring() : found->second;
+            };
+            io_table = in_engine->OpenTable(named(DSI::DSI_CATALOG_NAME_COLUMN_TAG), named(DSI::DSI_SCHEMA_NAME_COLUMN_TAG),
+                                            named(DSI::DSI_TABLE_NAME_COLUMN_TAG), KEY_SOURCE_READ_ONLY);
+            COTable* table = AsDriverTable(io_table);
+            if (nullptr == table)
+            {
+                io_table = Support::SharedPtr<SQLEngine::DSIExtResultSet>();
+            }
+            return table;
+        }
+
+        // The columns that identify a row of the table, in key order: its key
+        // columns, and for a virtual table the element that completes the
+        // key: its index column (lists), key column (maps) or value column
+        // (sets), with the columns that make up the same element.
+        void TableKeyNames(COTable& in_table, std::vector<Support::quarn_string>& out_names)
+        {
+            in_table.GetPrimaryKeysODBC(out_names);
+            if (!in_table.IsVirtualTable())
+            {
+                return;
+            }
+            const std::vector<COColumnMetadata>& columns = in_table.GetColumns();
+            const COTableColumnNames& names = in_table.GetColumnNames();
+            for (size_t i = 0; i < columns.size(); ++i)
+            {
+                if ((CO_ROLE_ELEMENT_VALUE != columns[i].m_role) && (CO_ROLE_ELEMENT_INDEX != columns[i].m_role))
+                {
+                    continue;
+                }
+                out_names.push_back(columns[i].m_name);
+                const Support::quarn_string part = ((i < names.size()) && (names[i].size() > 2)) ? names[i][2] : "";
+                for (size_t j = i + 1; !part.empty() && (j < columns.size()) && (j < names.size()) &&
+                                       (names[j].size() > 2) && (names[j][2] == part);
+                     ++j)
+                {
+                    out_names.push_back(columns[j].m_name);
+                }
+                break;
+            }
+        }
+
+        // The presented column of the name, or null.
+        DSI::IColumn* PresentedColumn(COTable& in_table, const Support::quarn_wstring& in_name)
+        {
+            DSI::IColumns* columns = in_table.GetSelectColumns();
+            for (quarn_uint16 i = 0; (nullptr != columns) && (i < columns->GetColumnCount()); ++i)
+            {
+                Support::quarn_wstring name;
+                columns->GetColumn(i)->GetName(name);
+                if (name == in_name)
+                {
+                    return columns->GetColumn(i);
+                }
+            }
+            return nullptr;
         }
     }
 
@@ -80,32 +173,7 @@ namespace ZizedovirIROZ
             m_table = Support::SharedPtr<SQLEngine::DSIExtResultSet>();
             return;
         }
-        driverTable->GetPrimaryKeysODBC(m_keyNames);
-        if (!driverTable->IsVirtualTable())
-        {
-            return;
-        }
-        // The element of a virtual table's row completes its key: its index
-        // column (lists), key column (maps) or value column (sets), with the
-        // columns that make up the same element.
-        const std::vector<COColumnMetadata>& columns = driverTable->GetColumns();
-        const COTableColumnNames& names = driverTable->GetColumnNames();
-        for (size_t i = 0; i < columns.size(); ++i)
-        {
-            if ((CO_ROLE_ELEMENT_VALUE != columns[i].m_role) && (CO_ROLE_ELEMENT_INDEX != columns[i].m_role))
-            {
-                continue;
-            }
-            m_elementNames.push_back(columns[i].m_name);
-            const Support::quarn_string part = ((i < names.size()) && (names[i].size() > 2)) ? names[i][2] : "";
-            for (size_t j = i + 1; !part.empty() && (j < columns.size()) && (j < names.size()) &&
-                                   (names[j].size() > 2) && (names[j][2] == part);
-                 ++j)
-            {
-                m_elementNames.push_back(columns[j].m_name);
-            }
-            break;
-        }
+        TableKeyNames(*driverTable, m_keyNames);
     }
 
     COPrimaryKeysMetadataSource::~COPrimaryKeysMetadataSource() = default;
@@ -126,29 +194,20 @@ namespace ZizedovirIROZ
             m_currentColumnName = KeyWide(m_keyNames[index]);
             return true;
         }
-        if (index < m_keyNames.size() + m_elementNames.size())
-        {
-            m_currentColumnName = KeyWide(m_elementNames[index - m_keyNames.size()]);
-            return true;
-        }
         return false;
     }
 
     bool COPrimaryKeysMetadataSource::GetMetadata(quarn_int32 in_columnTag, Support::SqlData* io_data,
                                                   quarn_signed_native in_offset, quarn_signed_native in_maxSize)
     {
-        Support::quarn_wstring name;
         switch (in_columnTag)
         {
             case DSI::DSI_PKTABLE_CAT_COLUMN_TAG:
-                m_table->GetCatalogName(name);
-                return KeyText(name, io_data, in_offset, in_maxSize);
+                return KeyTableName(m_table, 0, io_data, in_offset, in_maxSize);
             case DSI::DSI_PKTABLE_SCHEM_COLUMN_TAG:
-                m_table->GetSchemaName(name);
-                return KeyText(name, io_data, in_offset, in_maxSize);
+                return KeyTableName(m_table, 1, io_data, in_offset, in_maxSize);
             case DSI::DSI_PKTABLE_NAME_COLUMN_TAG:
-                m_table->GetTableName(name);
-                return KeyText(name, io_data, in_offset, in_maxSize);
+                return KeyTableName(m_table, 2, io_data, in_offset, in_maxSize);
             case DSI::DSI_PKCOLUMN_NAME_COLUMN_TAG:
                 return KeyText(m_currentColumnName, io_data, in_offset, in_maxSize);
             case DSI::DSI_PK_NAME_COLUMN_TAG:
@@ -311,24 +370,28 @@ namespace ZizedovirIROZ
                                                            CODataEngine* in_engine)
         : DSI::DSIMetadataSource(in_restrictions)
     {
-        m_table = in_engine->OpenTable(RestrictionOf(in_restrictions, DSI::DSI_CATALOG_NAME_COLUMN_TAG),
-                                       RestrictionOf(in_restrictions, DSI::DSI_SCHEMA_NAME_COLUMN_TAG),
-                                       RestrictionOf(in_restrictions, DSI::DSI_TABLE_NAME_COLUMN_TAG),
-                                       KEY_SOURCE_READ_ONLY);
-        COTable* table = AsDriverTable(m_table);
+        COTable* table = OpenNamedTable(in_restrictions, in_engine, m_table);
         if (nullptr == table)
         {
-            m_table = Support::SharedPtr<SQLEngine::DSIExtResultSet>();
             return;
         }
-        const std::vector<COColumnMetadata>& columns = table->GetColumns();
-        for (size_t i = 0; i < columns.size(); ++i)
+        // The key is the one unique index, its columns numbered in key order.
+        std::vector<Support::quarn_string> keyNames;
+        TableKeyNames(*table, keyNames);
+        for (size_t i = 0; i < keyNames.size(); ++i)
         {
-            if (1 == columns[i].m_isKey)
-            {
-                m_keyRows.push_back(
-                    Row{KeyWide(columns[i].m_name), Support::quarn_wstring(u""), static_cast<quarn_uint16>(i + 1)});
-            }
+            m_keyRows.push_back(Row{KeyWide(keyNames[i]), Support::quarn_wstring(u""), static_cast<quarn_uint16>(i + 1)});
+        }
+        const auto unique = in_restrictions.find(DSI::DSI_UNIQUE_RESTRICTION);
+        const bool uniqueOnly = (in_restrictions.end() != unique) && !unique->second.IsNull() &&
+                                (SQL_INDEX_UNIQUE == Support::NumberConverter::ConvertWStringToInt32(unique->second));
+        // A secondary index is the parent table's, not one of the rows of
+        // its collections' virtual tables; one on what is no presented
+        // column (the values or keys of a collection, a column left out) is
+        // not reported.
+        if (uniqueOnly || table->IsVirtualTable())
+        {
+            return;
         }
         std::map<Support::quarn_wstring, Support::quarn_wstring> indexes;
         table->GetIndexes(indexes);
@@ -345,18 +408,25 @@ namespace ZizedovirIROZ
                     break;
                 }
             }
-            if (nullptr == found)
+            std::vector<Support::quarn_wstring> names;
+            if ((nullptr != found) && !found->m_fieldNames.empty())
             {
-                m_indexRows.push_back(Row{column, index, 0});
-                continue;
+                for (const Support::quarn_string& field : found->m_fieldNames)
+                {
+                    names.push_back(KeyWide(columnName + "_" + field));
+                }
             }
-            for (size_t j = 0; j < found->m_columnIndices.size(); ++j)
+            else
             {
-                const Support::quarn_wstring name =
-                    (j < found->m_fieldNames.size())
-                        ? KeyWide(columnName + "_" + found->m_fieldNames[j])
-                        : column;
-                m_indexRows.push_back(Row{name, index, static_cast<quarn_uint16>(found->m_columnIndices[j] + 1)});
+                names.push_back(column);
+            }
+            quarn_uint16 ordinal = 0;
+            for (const Support::quarn_wstring& name : names)
+            {
+                if (nullptr != PresentedColumn(*table, name))
+                {
+                    m_indexRows.push_back(Row{name, index, ++ordinal});
+                }
             }
         }
     }
@@ -397,18 +467,14 @@ namespace ZizedovirIROZ
     bool COStatisticsMetadataSource::GetMetadata(quarn_int32 in_columnTag, Support::SqlData* io_data,
                                                  quarn_signed_native in_offset, quarn_signed_native in_maxSize)
     {
-        Support::quarn_wstring name;
         switch (in_columnTag)
         {
             case DSI::DSI_CATALOG_NAME_COLUMN_TAG:
-                m_table->GetCatalogName(name);
-                return KeyText(name, io_data, in_offset, in_maxSize);
+                return KeyTableName(m_table, 0, io_data, in_offset, in_maxSize);
             case DSI::DSI_SCHEMA_NAME_COLUMN_TAG:
-                m_table->GetSchemaName(name);
-                return KeyText(name, io_data, in_offset, in_maxSize);
+                return KeyTableName(m_table, 1, io_data, in_offset, in_maxSize);
             case DSI::DSI_TABLE_NAME_COLUMN_TAG:
-                m_table->GetTableName(name);
-                return KeyText(name, io_data, in_offset, in_maxSize);
+                return KeyTableName(m_table, 2, io_data, in_offset, in_maxSize);
             case DSI::DSI_COLUMN_NAME_COLUMN_TAG:
                 return KeyText(m_current->m_column, io_data, in_offset, in_maxSize);
             case DSI::DSI_ORDINAL_POSITION_COLUMN_TAG:
@@ -430,6 +496,98 @@ namespace ZizedovirIROZ
                 throw Support::ErrorException(Support::DIAG_GENERAL_ERROR, CO_MESSAGE_COMPONENT,
                                               Support::quarn_wstring(u"SFInvalidColumnNum"),
                                               {Support::NumberConverter::ConvertInt32ToWString(in_columnTag)});
+        }
+    }
+    // ---- special columns ----
+
+    COSpecialColumnsMetadataSource::COSpecialColumnsMetadataSource(const DSI::DSIMetadataRestrictions& in_restrictions,
+                                                                   CODataEngine* in_engine)
+        : DSI::DSIMetadataSource(in_restrictions), m_isODBC2(!in_engine->IsODBC3Behavior())
+    {
+        // Only the key identifies a row; no column changes with every write
+        // of its row (SQL_ROWVER answers nothing).
+        const auto type = in_restrictions.find(DSI::DSI_IDENTIFIER_TYPE_RESTRICTION);
+        if ((in_restrictions.end() != type) && !type->second.IsNull() &&
+            (SQL_BEST_ROWID != Support::NumberConverter::ConvertWStringToInt32(type->second)))
+        {
+            return;
+        }
+        COTable* table = OpenNamedTable(in_restrictions, in_engine, m_table);
+        if (nullptr == table)
+        {
+            return;
+        }
+        std::vector<Support::quarn_string> keyNames;
+        TableKeyNames(*table, keyNames);
+        for (const Support::quarn_string& name : keyNames)
+        {
+            if (DSI::IColumn* column = PresentedColumn(*table, KeyWide(name)))
+            {
+                m_columns.push_back(column);
+            }
+        }
+    }
+
+    COSpecialColumnsMetadataSource::~COSpecialColumnsMetadataSource() = default;
+
+    void COSpecialColumnsMetadataSource::CloseCursor()
+    {
+        m_columns.clear();
+        m_table = Support::SharedPtr<SQLEngine::DSIExtResultSet>();
+    }
+
+    bool COSpecialColumnsMetadataSource::Move(quarn_int32 in_direction, quarn_signed_native)
+    {
+        CheckTraverseDirection(in_direction);
+        if (static_cast<size_t>(m_rowIndex + 1) >= m_columns.size())
+        {
+            m_rowIndex = static_cast<quarn_int32>(m_columns.size());
+            return false;
+        }
+        ++m_rowIndex;
+        return true;
+    }
+
+    bool COSpecialColumnsMetadataSource::GetMetadata(quarn_int32 in_columnTag, Support::SqlData* io_data,
+                                                     quarn_signed_native in_offset, quarn_signed_native in_maxSize)
+    {
+        DSI::IColumn* column = m_columns.at(static_cast<size_t>(m_rowIndex));
+        Support::SqlTypeMetadata* type = column->GetMetadata();
+        Support::quarn_wstring name;
+        switch (in_columnTag)
+        {
+            case DSI::DSI_CATALOG_NAME_COLUMN_TAG:
+                return KeyTableName(m_table, 0, io_data, in_offset, in_maxSize);
+            case DSI::DSI_SCHEMA_NAME_COLUMN_TAG:
+                return KeyTableName(m_table, 1, io_data, in_offset, in_maxSize);
+            case DSI::DSI_TABLE_NAME_COLUMN_TAG:
+                return KeyTableName(m_table, 2, io_data, in_offset, in_maxSize);
+            case DSI::DSI_SCOPE_COLUMN_TAG:
+                // A key names its row for as long as the row is there.
+                return PutFixed<quarn_int16>(io_data, SQL_SCOPE_SESSION);
+            case DSI::DSI_COLUMN_NAME_COLUMN_TAG:
+                column->GetName(name);
+                return KeyText(name, io_data, in_offset, in_maxSize);
+            case DSI::DSI_DATA_TYPE_COLUMN_TAG:
+            {
+                quarn_int16 sqlType = type->GetSqlType();
+                if (m_isODBC2 && (sqlType >= SQL_TYPE_DATE) && (sqlType <= SQL_TYPE_TIMESTAMP))
+                {
+                    sqlType = static_cast<quarn_int16>(sqlType - (SQL_TYPE_DATE - SQL_DATE));
+                }
+                return PutFixed<quarn_int16>(io_data, sqlType);
+            }
+            case DSI::DSI_TYPE_NAME_COLUMN_TAG:
+                return KeyText(type->GetTypeName(), io_data, in_offset, in_maxSize);
+            case DSI::DSI_COLUMN_SIZE_COLUMN_TAG:
+            case DSI::DSI_BUFFER_LENGTH_COLUMN_TAG:
+            case DSI::DSI_DECIMAL_DIGITS_COLUMN_TAG:
+                return SQLEngine::DSIExtPartiallyFilteredMetadataSource::PutColumnSizeAttribute(
+                    type, static_cast<quarn_uint32>(column->GetColumnSize()), in_columnTag, io_data);
+            case DSI::DSI_PSEUDO_COLUMN_COLUMN_TAG:
+                return PutFixed<quarn_int16>(io_data, SQL_PC_NOT_PSEUDO);
+            default:
+                KeyBadColumn(in_columnTag);
         }
     }
 }

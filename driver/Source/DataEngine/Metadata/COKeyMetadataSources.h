@@ -4,7 +4,8 @@
 // declares no foreign keys: every virtual table reports one, its columns
 // that carry the parent table's key referring to the parent table.
 // Statistics report the key columns as one unique index and one row per
-// column a secondary index covers.
+// column a secondary index covers.  SQLSpecialColumns answers the key as
+// the columns that best identify a row.
 #pragma once
 
 #include "DSI/Client/DSIMetadataSource.h"
@@ -12,6 +13,14 @@
 #include "Support/PlatformAbstraction/quarn_string.h"
 
 #include <vector>
+
+namespace Quarn
+{
+namespace DSI
+{
+    class IColumn;
+}
+}
 
 namespace Quarn
 {
@@ -35,7 +44,6 @@ namespace ZizedovirIROZ
         Support::SharedPtr<SQLEngine::DSIExtResultSet> m_table;
         std::vector<Support::quarn_string> m_keyNames;
         Support::quarn_wstring m_currentColumnName;
-        std::vector<Support::quarn_string> m_elementNames;
         quarn_int32 m_rowIndex = -1;
     };
 
@@ -102,6 +110,23 @@ namespace ZizedovirIROZ
         quarn_int32 m_rowIndex = -1;
         const Row* m_current = nullptr;
         bool m_isKeyRow = false;
+    };
+    class COSpecialColumnsMetadataSource : public DSI::DSIMetadataSource
+    {
+    public:
+        COSpecialColumnsMetadataSource(const DSI::DSIMetadataRestrictions& in_restrictions, CODataEngine* in_engine);
+        ~COSpecialColumnsMetadataSource() override;
+
+        void CloseCursor() override;
+        bool GetMetadata(quarn_int32 in_columnTag, Support::SqlData* io_data, quarn_signed_native in_offset,
+                         quarn_signed_native in_maxSize) override;
+        bool Move(quarn_int32 in_direction, quarn_signed_native in_offset) override;
+
+    private:
+        Support::SharedPtr<SQLEngine::DSIExtResultSet> m_table;
+        std::vector<DSI::IColumn*> m_columns;
+        quarn_int32 m_rowIndex = -1;
+        bool m_isODBC2 = false;
     };
 }
 }

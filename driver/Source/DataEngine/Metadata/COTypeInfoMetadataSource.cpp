@@ -2,6 +2,7 @@
 // the names several SQL types share marked with their subcode.
 #include "DataEngine/Metadata/COTypeInfoMetadataSource.h"
 
+#include "Core/Schema/SchemaGenerator.h"
 #include "DataEngine/COTypeMapper.h"
 #include "DSI/Client/DSIColumn.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -22,8 +23,8 @@ namespace ZizedovirIROZ
     namespace
     {
         // Types that share an SQL type carry their subcode as USER_DATA_TYPE.
-        const char* const SHARED_TYPE_NAMES[] = {"uuid",    "timeuuid", "text",   "varchar", "list", "map",
-                                                 "set",     "bigint",   "counter", "ascii",   "inet"};
+        const char* const SHARED_TYPE_NAMES[] = {"uuid",    "timeuuid", "text",  "varchar", "list", "map",  "set",
+                                                 "bigint",  "counter",  "ascii", "inet",    "udt",  "tuple"};
 
         bool IsSharedTypeName(const Support::quarn_string& in_name)
         {
@@ -59,6 +60,20 @@ namespace ZizedovirIROZ
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, "Quarn::ZizedovirIROZ", "COTypeInfoMetadataSource",
                                     "COTypeInfoMetadataSource");
+        // Each character type under the SQL type its columns are described
+        // with, as the settings choose it.
+        m_narrowNames = {"ascii", "inet"};
+        if (m_settings->OdbcVersion < 3)
+        {
+            m_narrowNames.insert(m_narrowNames.end(), {"uuid", "timeuuid"});
+        }
+        static const char* const characterNames[] = {"text", "varchar", "list", "map", "set", "udt", "tuple"};
+        for (const char* name : characterNames)
+        {
+            quarn_int32 sqlType = 0;
+            SchemaGenerator::GetSqlType(COTypeMapper::GetCassTypeForName(name), *m_settings, sqlType);
+            (SQL_WVARCHAR == sqlType ? m_wideNames : m_narrowNames).push_back(name);
+        }
     }
 
     DSIExtTypeInfoAnswer COTypeInfoMetadataSource::NameRow(DSIExtTypeInfoRow& io_row, const char* const* in_names,
@@ -153,10 +168,8 @@ namespace ZizedovirIROZ
             return SQLEngine::TYPE_INFO_EMIT_AGAIN;
         }
         case SQL_WVARCHAR:
-        {
-            static const char* const names[] = {"text", "varchar", "list", "map", "set"};
-            return NameRow(io_row, names, 5, m_wvarcharVariant);
-        }
+            return NameRow(io_row, m_wideNames.data(), static_cast<quarn_uint16>(m_wideNames.size()),
+                           m_wvarcharVariant);
         case SQL_BIT:
             return single("boolean", true, true);
         case SQL_TINYINT:
@@ -167,7 +180,7 @@ namespace ZizedovirIROZ
             io_row.m_unsigned = false;
             return NameRow(io_row, names, 2, m_bigintVariant);
         }
-        case SQL_LONGVARBINARY:
+        case SQL_VARBINARY:
             return single("blob", true, false);
         case SQL_NUMERIC:
             return single("varint", true, false);
@@ -191,10 +204,8 @@ namespace ZizedovirIROZ
         case SQL_TYPE_TIMESTAMP:
             return single("timestamp", true, false);
         case SQL_VARCHAR:
-        {
-            static const char* const names[] = {"ascii", "inet", "uuid", "timeuuid"};
-            return NameRow(io_row, names, odbc3 ? 2 : 4, m_varcharVariant);
-        }
+            return NameRow(io_row, m_narrowNames.data(), static_cast<quarn_uint16>(m_narrowNames.size()),
+                           m_varcharVariant);
         default:
             return SQLEngine::TYPE_INFO_SKIP;
         }

@@ -2,6 +2,8 @@
 // type under the SQL type it is presented as.
 #pragma once
 
+#include <vector>
+
 #include "Core/DSI/COConnectionSettings.h"
 #include "SQLEngine/DSIExt/DSIExtTypeInfoMetadataSource.h"
 #include "Support/Logging/ILogger.h"
@@ -37,6 +39,9 @@ namespace ZizedovirIROZ
         quarn_uint16 m_bigintVariant;
         quarn_uint16 m_varcharVariant;
         quarn_uint16 m_wvarcharVariant;
+        // The type names of the SQL_VARCHAR and SQL_WVARCHAR rows.
+        std::vector<const char*> m_narrowNames;
+        std::vector<const char*> m_wideNames;
     };
 }
 }

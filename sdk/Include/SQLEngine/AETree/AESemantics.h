@@ -65,7 +65,12 @@ namespace SQLEngine
 
         static void RejectSQWithMultiExprs(AENode* in_sqNode);
 
-        static void ValidatePredicateOperands(quarn_int16 in_leftType, quarn_int16 in_rightType, quarn_int32 in_kind);
+        /// Binary operands are refused unless in_binaryComparable and both
+        /// are binary (a plain comparison or a simple CASE: their bytes are
+        /// compared as unsigned bytes, a shorter value that is the start of
+        /// a longer one first).
+        static void ValidatePredicateOperands(quarn_int16 in_leftType, quarn_int16 in_rightType, quarn_int32 in_kind,
+                                              bool in_binaryComparable = false);
 
         static void ValidateSetOpSelLists(
             DSIExtSupportedConversions* in_conversions,

@@ -16,6 +16,8 @@ namespace SQLEngine
         Support::quarn_wstring m_catalog;
         Support::quarn_wstring m_schema;
         Support::quarn_wstring m_name;
+        // TABLE_TYPE of a table; "TABLE" when empty.
+        Support::quarn_wstring m_tableType;
     };
 
     class DSIExtMetadataHelper

@@ -40,6 +40,12 @@ namespace SQLEngine
         /// The DATA_TYPE code of an SQL type for the application's ODBC version.
         quarn_int16 ToOutputSqlType(quarn_int16 in_sqlType) const;
 
+        /// COLUMN_SIZE, BUFFER_LENGTH or DECIMAL_DIGITS (the tag must be one
+        /// of the three) of a column of the type and size, as every
+        /// column-describing catalog function gives them.
+        static bool PutColumnSizeAttribute(const Support::SqlTypeMetadata* in_type, quarn_uint32 in_columnSize,
+                                           quarn_int32 in_columnTag, Support::SqlData* io_data);
+
     protected:
         /// Moves to the next object that passes the restrictions and the
         /// taken filters; false when the helper has no more.

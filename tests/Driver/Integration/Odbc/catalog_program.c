@@ -166,7 +166,7 @@ int main(int argc, char** argv)
     SQLStatistics(stmt, NULL, 0, (SQLCHAR*)keyspace, SQL_NTS, (SQLCHAR*)"items", SQL_NTS, SQL_INDEX_ALL,
                   SQL_QUICK);
     rows_of(stmt, statisticsColumns, 5, rows, sizeof(rows));
-    EXPECT(0 == strcmp(rows, "0|NULL|3|1|k;0|NULL|3|2|n;1|items_label|3|3|label"), "SQLStatistics: %s", rows);
+    EXPECT(0 == strcmp(rows, "0|NULL|3|1|k;0|NULL|3|2|n;1|items_label|3|1|label"), "SQLStatistics: %s", rows);
 
     const int typeColumns[] = {2};
     SQLGetTypeInfo(stmt, odbc2 ? SQL_TIMESTAMP : SQL_TYPE_TIMESTAMP);

@@ -466,7 +466,7 @@ VIRTUAL = (
 # What a virtual table's element column must be described like: the table
 # column of all_types of the same Cassandra type (the index as an int), not
 # nullable, except the fields of a user-defined type, which may hold NULL.
-# The index keeps the type name of its list, and a frozen element is
+# The index is an int by its type name too, and a frozen element is
 # presented as varchar.
 ELEMENT_LIKE = {
     "l_index": "c_int", "l_value": "c_int", "s_value": "c_text", "m_key": "c_text", "m_value": "c_int",
@@ -474,8 +474,7 @@ ELEMENT_LIKE = {
     "nested_list_index": "c_int", "nested_list_value": "c_varchar", "addresses_key": "c_text",
     "addresses_street": "c_text", "addresses_zip": "c_int",
 }
-ELEMENT_TYPE_NAMES = {"l_index": "list", "lb_index": "list", "nested_list_index": "list",
-                      "nested_list_value": "varchar"}
+ELEMENT_TYPE_NAMES = {"nested_list_value": "varchar"}
 NULLABLE_ELEMENTS = {"addresses_street", "addresses_zip"}
 
 

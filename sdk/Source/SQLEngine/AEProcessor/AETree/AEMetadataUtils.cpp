@@ -560,7 +560,7 @@ namespace
         }
         const quarn_int16 leftType = in_left->GetSqlType();
         const quarn_int16 rightType = in_right->GetSqlType();
-        AESemantics::ValidatePredicateOperands(leftType, rightType, AE_PREDICATE_COMPARISON);
+        AESemantics::ValidatePredicateOperands(leftType, rightType, AE_PREDICATE_COMPARISON, true);
         quarn_int16 type = 0;
         // The operand whose type the comparison takes when the other is text.
         const Support::SqlTypeMetadata* typed = nullptr;
@@ -573,6 +573,15 @@ namespace
         {
             type = leftType;
             typed = in_left;
+        }
+        else if (MetaTypes()->IsBinaryType(leftType) && MetaTypes()->IsBinaryType(rightType))
+        {
+            // Two binary values compare as bytes, in the wider of their types.
+            type = ((SQL_LONGVARBINARY == leftType) || (SQL_LONGVARBINARY == rightType))
+                       ? static_cast<quarn_int16>(SQL_LONGVARBINARY)
+                       : (((SQL_VARBINARY == leftType) || (SQL_VARBINARY == rightType))
+                              ? static_cast<quarn_int16>(SQL_VARBINARY)
+                              : static_cast<quarn_int16>(SQL_BINARY));
         }
         else
         {

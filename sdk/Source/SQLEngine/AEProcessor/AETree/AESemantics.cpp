@@ -524,7 +524,8 @@ namespace
         }
     }
 
-    void AESemantics::ValidatePredicateOperands(quarn_int16 in_leftType, quarn_int16 in_rightType, quarn_int32 in_kind)
+    void AESemantics::ValidatePredicateOperands(quarn_int16 in_leftType, quarn_int16 in_rightType, quarn_int32 in_kind,
+                                                bool in_binaryComparable)
     {
         Support::SqlDataTypeUtilities* types = Support::GetProcessSqlDataTypeUtilities();
         if (PS_NT_LIKE == in_kind)
@@ -537,7 +538,9 @@ namespace
                 }
             }
         }
-        if (types->IsBinaryType(in_leftType) || types->IsBinaryType(in_rightType))
+        const bool leftBinary = types->IsBinaryType(in_leftType);
+        const bool rightBinary = types->IsBinaryType(in_rightType);
+        if ((leftBinary || rightBinary) && !(in_binaryComparable && leftBinary && rightBinary))
         {
             SemanticsRaise(QR_ERR_COMP_BIN_TYPES_NOT_SUPPORTED);
         }

@@ -6,6 +6,7 @@
 #include "DSI/Core/DSITypeUtilities.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtTableListMetadataSources.h"
+#include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
@@ -96,6 +97,42 @@ namespace
     {
         return QuoteNameForLog(m_current.m_catalog) + ", " + QuoteNameForLog(m_current.m_schema) + ", " +
                QuoteNameForLog(m_current.m_name);
+    }
+
+    bool DSIExtPartiallyFilteredMetadataSource::PutColumnSizeAttribute(const Support::SqlTypeMetadata* type,
+                                                                       quarn_uint32 columnSize,
+                                                                       quarn_int32 in_columnTag,
+                                                                       Support::SqlData* io_data)
+    {
+        switch (in_columnTag)
+        {
+            case DSI::DSI_COLUMN_SIZE_COLUMN_TAG:
+                if (type->IsApproximateNumericType() && (2 == type->GetNumPrecRadix()))
+                {
+                    return PutFixed<quarn_int32>(io_data, type->GetPrecision());
+                }
+                return PutFixed<quarn_int32>(io_data, static_cast<quarn_int32>(columnSize));
+            case DSI::DSI_BUFFER_LENGTH_COLUMN_TAG:
+                return PutFixed<quarn_int32>(
+                    io_data, static_cast<quarn_int32>(OctetLengthOf(
+                                 type, columnSize, Support::EncodingInfo::GetNumBytesInCodeUnit(type->GetEncoding()))));
+            case DSI::DSI_DECIMAL_DIGITS_COLUMN_TAG:
+                if (type->IsDatetimeType() || type->IsIntervalType())
+                {
+                    return PutFixed<quarn_int16>(io_data, type->GetPrecision());
+                }
+                if (type->IsExactNumericType())
+                {
+                    return PutFixed<quarn_int16>(io_data, type->GetScale());
+                }
+                if (type->IsIntegerType())
+                {
+                    return PutFixed<quarn_int16>(io_data, 0);
+                }
+                return PutNull(io_data);
+            default:
+                QR_THROW_INVALID_ARGUMENT();
+        }
     }
 
     quarn_uint32 DSIExtPartiallyFilteredMetadataSource::OctetLengthOf(const Support::SqlTypeMetadata* in_type,

@@ -180,7 +180,10 @@ namespace SQLEngine
             case DSI::DSI_TABLE_TYPE_COLUMN_TAG:
             {
                 static const quarn_wstring s_table(u"TABLE");
-                return DSI::DSITypeUtilities::OutputWVarCharStringData(&s_table, io_data, in_offset, in_maxSize);
+                const quarn_wstring* type = current.m_tableType.IsNull() || (0 == current.m_tableType.GetLength())
+                                                ? &s_table
+                                                : &current.m_tableType;
+                return DSI::DSITypeUtilities::OutputWVarCharStringData(type, io_data, in_offset, in_maxSize);
             }
             case DSI::DSI_REMARKS_COLUMN_TAG:
             case DSI::DSI_DATE_CREATED_COLUMN_TAG:

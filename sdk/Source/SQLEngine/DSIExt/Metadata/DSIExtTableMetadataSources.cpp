@@ -131,29 +131,9 @@ namespace SQLEngine
                 return DSI::DSITypeUtilities::OutputWVarCharStringData(&type->GetTypeName(), io_data, in_offset,
                                                                        in_maxSize);
             case DSI::DSI_COLUMN_SIZE_COLUMN_TAG:
-                if (type->IsApproximateNumericType() && (2 == type->GetNumPrecRadix()))
-                {
-                    return PutFixed<quarn_int32>(io_data, type->GetPrecision());
-                }
-                return PutFixed<quarn_int32>(io_data, static_cast<quarn_int32>(columnSize));
             case DSI::DSI_BUFFER_LENGTH_COLUMN_TAG:
-                return PutFixed<quarn_int32>(
-                    io_data, static_cast<quarn_int32>(OctetLengthOf(
-                                 type, columnSize, Support::EncodingInfo::GetNumBytesInCodeUnit(type->GetEncoding()))));
             case DSI::DSI_DECIMAL_DIGITS_COLUMN_TAG:
-                if (type->IsDatetimeType() || type->IsIntervalType())
-                {
-                    return PutFixed<quarn_int16>(io_data, type->GetPrecision());
-                }
-                if (type->IsExactNumericType())
-                {
-                    return PutFixed<quarn_int16>(io_data, type->GetScale());
-                }
-                if (type->IsIntegerType())
-                {
-                    return PutFixed<quarn_int16>(io_data, 0);
-                }
-                return PutNull(io_data);
+                return PutColumnSizeAttribute(type, columnSize, in_columnTag, io_data);
             case DSI::DSI_NUM_PREC_RADIX_COLUMN_TAG:
                 if (type->IsApproximateNumericType() || type->IsIntegerType() || type->IsExactNumericType())
                 {

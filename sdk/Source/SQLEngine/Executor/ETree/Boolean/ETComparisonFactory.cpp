@@ -1,5 +1,6 @@
 // ETComparisonFactory::MakeNewComparison: the custom functor of the data
-// engine first, then one typed node per value type and operator.
+// engine first, then the byte comparison of binary values, then one typed
+// node per value type and operator.
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
 
 #include "DSI/Client/DSIColumnMetadata.h"
@@ -14,7 +15,12 @@
 #include "SQLEngine/ETree/Boolean/ETComparison.h"
 #include "SQLEngine/ETree/ETComparisonTypeDispatch.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace Quarn
 {
@@ -75,6 +81,46 @@ namespace SQLEngine
                                                                in_isEmptyStringNull));
         }
 
+        /// Binary values compared byte by byte as unsigned bytes; a value that
+        /// is the start of a longer one orders before it.
+        class ETBinaryComparisonFunctor final : public ETComparisonFunctor
+        {
+        public:
+            explicit ETBinaryComparisonFunctor(QRComparisonType in_compType) : m_compType(in_compType) {}
+
+            ETBoolean operator()() override
+            {
+                const Support::SqlData* left = m_leftRequest->GetSqlData();
+                const Support::SqlData* right = m_rightRequest->GetSqlData();
+                if (left->IsNull() || right->IsNull())
+                {
+                    return ET_UNKNOWN;
+                }
+                const quarn_uint32 leftLength = left->GetLength();
+                const quarn_uint32 rightLength = right->GetLength();
+                const quarn_uint32 common = std::min(leftLength, rightLength);
+                int order = (0 == common) ? 0 : std::memcmp(left->GetBuffer(), right->GetBuffer(), common);
+                if (0 == order)
+                {
+                    order = (leftLength < rightLength) ? -1 : ((leftLength > rightLength) ? 1 : 0);
+                }
+                bool holds = false;
+                switch (m_compType)
+                {
+                    case QR_COMP_EQ: holds = (0 == order); break;
+                    case QR_COMP_NE: holds = (0 != order); break;
+                    case QR_COMP_GT: holds = (order > 0); break;
+                    case QR_COMP_GE: holds = (order >= 0); break;
+                    case QR_COMP_LT: holds = (order < 0); break;
+                    case QR_COMP_LE: holds = (order <= 0); break;
+                }
+                return holds ? ET_TRUE : ET_FALSE;
+            }
+
+        private:
+            QRComparisonType m_compType;
+        };
+
         struct ComparisonMaker
         {
             QRComparisonType m_compType;
@@ -117,6 +163,13 @@ namespace SQLEngine
         {
             return AutoPtr<ETBooleanExpr>(new ETComparison(in_compType, in_metadata, std::move(in_leftOperand),
                                                            std::move(in_rightOperand), std::move(functor)));
+        }
+
+        if (Support::GetProcessSqlDataTypeUtilities()->IsBinaryType(in_metadata->GetSqlType()))
+        {
+            return AutoPtr<ETBooleanExpr>(
+                new ETComparison(in_compType, in_metadata, std::move(in_leftOperand), std::move(in_rightOperand),
+                                 AutoPtr<ETComparisonFunctor>(new ETBinaryComparisonFunctor(in_compType))));
         }
 
         // Held for the call; given up on the way out, also when a step throws.
