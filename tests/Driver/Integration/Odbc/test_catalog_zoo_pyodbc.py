@@ -2,11 +2,13 @@
 against SQLColumns and the rows the tables deliver: collections of UDTs and
 of frozen collections, static collections, blob keys, a key named like a
 collection table's element column, a table named like a collection's table,
-a materialized view and Cassandra's own keyspaces.  Every listed column is
-read, and every collection's table is written and read back through CQL.
+a materialized view, Cassandra's own keyspaces, quoted and custom type names,
+vectors, a UDT field named like a column and a type altered under an open
+connection.  Every listed column is read, and every collection's table is
+written and read back through CQL.
 
-Shapes whose fixes land elsewhere are listed with PENDING: they are made and
-skipped with the reason, and a run with CATALOG_ZOO_PENDING=1 checks them."""
+A shape given a reason in place of None is made and skipped with that
+reason, unless CATALOG_ZOO_PENDING=1."""
 import os
 import sys
 
@@ -31,14 +33,14 @@ SHAPES = [
     ("idx2", "CREATE INDEX lists_attrs ON {ks}.lists (keys(attrs))", None),
     ("view", "CREATE MATERIALIZED VIEW {ks}.stat_by_v AS SELECT id, c, v FROM {ks}.stat "
              "WHERE id IS NOT NULL AND c IS NOT NULL AND v IS NOT NULL PRIMARY KEY (v, id, c)", None),
-    ("quoted", 'CREATE TYPE {ks}."Point" (x int, y int)', "a type name that needs quotes"),
+    ("quoted", 'CREATE TYPE {ks}."Point" (x int, y int)', None),
     ("quoted_t", 'CREATE TABLE {ks}.places (id int PRIMARY KEY, p frozen<"Point">)',
-     "a type name that needs quotes"),
+     None),
     ("custom", "CREATE TABLE {ks}.custom (id int PRIMARY KEY, c 'org.apache.cassandra.db.marshal.LexicalUUIDType')",
-     "a column of a custom type"),
-    ("vector", "CREATE TABLE {ks}.vec (id int PRIMARY KEY, v vector<float, 3>)", "vector columns"),
+     None),
+    ("vector", "CREATE TABLE {ks}.vec (id int PRIMARY KEY, v vector<float, 3>)", None),
     ("field_clash", "CREATE TABLE {ks}.fclash (id int PRIMARY KEY, home frozen<addr>, home_street text)",
-     "a UDT field named like a column"),
+     None),
 ]
 
 ROWS = [
@@ -306,10 +308,6 @@ def altered_type(keyspace, setup, checks):
     """A field another client adds to a type under an open connection is
     found at once, and a write of one field through that connection keeps
     the field it added (or is refused, the value left as it was)."""
-    reason = "a UDT field another client adds under an open connection"
-    if not RUN_PENDING:
-        checks.skip("ALTER TYPE under an open connection", reason)
-        return
     setup.execute(f"CREATE TYPE {keyspace}.pt (x int)")
     setup.execute(f"CREATE TABLE {keyspace}.u (id int PRIMARY KEY, p frozen<pt>)")
     cursor = connect(0).cursor()
