@@ -41,8 +41,10 @@ namespace ZizedovirIROZ
     public:
         // One value (the whole literal or one element) into the holder; a
         // null or "null" text leaves it out. A text that is not a value of
-        // the record's type fails with the converter's error or
-        // "COInvalidCustomerInput".
+        // the record's type fails with 22018 ("COCompositeTextRefused",
+        // naming the character where it stops being one); an element its
+        // type cannot hold with 22003 or 22008
+        // ("COCompositeElementOutOfRange").
         static void ConvertStringToCassUdtObject(COValueHolder& io_holder, const SourceColumnRecord& in_record,
                                                  const Support::quarn_string* in_text, quarn_uint16 in_index,
                                                  const CassSchemaMeta* in_schema, Support::ILogger* in_log);
