@@ -242,40 +242,6 @@ namespace ZizedovirIROZ
             return timestamp;
         }
 
-        // A time inside a composite value, as CQL writes it: quoted, with
-        // its nanoseconds when there are any.
-        quarn_string TimeLiteral(cass_int64_t in_nanoseconds)
-        {
-            const Support::TDWTime time = NanosecondsToTime(in_nanoseconds);
-            char buffer[32];
-            int length = std::snprintf(buffer, sizeof(buffer), "'%.2u:%.2u:%.2u", static_cast<unsigned>(time.Hour),
-                                       static_cast<unsigned>(time.Minute), static_cast<unsigned>(time.Second));
-            if ((0 != time.Fraction) && (length > 0))
-            {
-                length += std::snprintf(buffer + length, sizeof(buffer) - static_cast<size_t>(length), ".%.9u",
-                                        static_cast<unsigned>(time.Fraction));
-            }
-            return quarn_string(buffer) + "'";
-        }
-
-        // A timestamp inside a composite value in CQL's own form: quoted,
-        // with its milliseconds when there are any and its zone.
-        quarn_string TimestampLiteral(cass_int64_t in_milliseconds)
-        {
-            const Support::TDWTimestamp ts = MillisecondsToUtc(in_milliseconds);
-            char buffer[64];
-            const int length = std::snprintf(buffer, sizeof(buffer), "'%.4d-%.2u-%.2u %.2u:%.2u:%.2u",
-                                             static_cast<int>(ts.Year), static_cast<unsigned>(ts.Month),
-                                             static_cast<unsigned>(ts.Day), static_cast<unsigned>(ts.Hour),
-                                             static_cast<unsigned>(ts.Minute), static_cast<unsigned>(ts.Second));
-            if ((0 != ts.Fraction) && (length > 0))
-            {
-                std::snprintf(buffer + length, sizeof(buffer) - static_cast<size_t>(length), ".%.3u",
-                              static_cast<unsigned>(ts.Fraction / 1000000));
-            }
-            return quarn_string(buffer) + "+0000'";
-        }
-
         // The text of an element, an item or a field in CQL's notation,
         // which CQL and the driver's literal parser both read back as the
         // same value: addresses, dates, times and timestamps are quoted.
@@ -286,7 +252,8 @@ namespace ZizedovirIROZ
             const bool counted = (CASS_VALUE_TYPE_TIME == in_valueType) || (CASS_VALUE_TYPE_TIMESTAMP == in_valueType);
             if (counted && (CASS_OK == cass_value_get_int64(in_value, &count)))
             {
-                item = (CASS_VALUE_TYPE_TIME == in_valueType) ? TimeLiteral(count) : TimestampLiteral(count);
+                item = (CASS_VALUE_TYPE_TIME == in_valueType) ? CODataConverter::TimeLiteral(count)
+                                                               : CODataConverter::TimestampLiteral(count);
             }
             else
             {
@@ -1154,6 +1121,36 @@ namespace ZizedovirIROZ
             }
         }
         io_text.push_back('}');
+    }
+
+    quarn_string CODataConverter::TimeLiteral(cass_int64_t in_nanoseconds)
+    {
+        const Support::TDWTime time = NanosecondsToTime(in_nanoseconds);
+        char buffer[32];
+        int length = std::snprintf(buffer, sizeof(buffer), "'%.2u:%.2u:%.2u", static_cast<unsigned>(time.Hour),
+                                   static_cast<unsigned>(time.Minute), static_cast<unsigned>(time.Second));
+        if ((0 != time.Fraction) && (length > 0))
+        {
+            length += std::snprintf(buffer + length, sizeof(buffer) - static_cast<size_t>(length), ".%.9u",
+                                    static_cast<unsigned>(time.Fraction));
+        }
+        return quarn_string(buffer) + "'";
+    }
+
+    quarn_string CODataConverter::TimestampLiteral(cass_int64_t in_milliseconds)
+    {
+        const Support::TDWTimestamp ts = MillisecondsToUtc(in_milliseconds);
+        char buffer[64];
+        const int length = std::snprintf(buffer, sizeof(buffer), "'%.4d-%.2u-%.2u %.2u:%.2u:%.2u",
+                                         static_cast<int>(ts.Year), static_cast<unsigned>(ts.Month),
+                                         static_cast<unsigned>(ts.Day), static_cast<unsigned>(ts.Hour),
+                                         static_cast<unsigned>(ts.Minute), static_cast<unsigned>(ts.Second));
+        if ((0 != ts.Fraction) && (length > 0))
+        {
+            std::snprintf(buffer + length, sizeof(buffer) - static_cast<size_t>(length), ".%.3u",
+                          static_cast<unsigned>(ts.Fraction / 1000000));
+        }
+        return quarn_string(buffer) + "+0000'";
     }
 
     void CODataConverter::ConvertCassInetToString(const CassInet& in_inet, quarn_string& out_text)

@@ -21,6 +21,8 @@
 #include <sql.h>
 
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -238,17 +240,54 @@ namespace ZizedovirIROZ
             return true;
         }
 
+        // The text between two of the quote, each quote inside written
+        // twice: a CQL string constant ('), or a quoted identifier (")
+        // taken as it is.
+        quarn_string QuotedIn(char in_quote, const quarn_string& in_text)
+        {
+            quarn_string quoted(1, in_quote);
+            for (const char character : in_text)
+            {
+                quoted.push_back(character);
+                if (in_quote == character)
+                {
+                    quoted.push_back(in_quote);
+                }
+            }
+            quoted.push_back(in_quote);
+            return quoted;
+        }
+
+        // A floating value as a CQL constant, with the digits that give it
+        // back.
+        quarn_string FloatingLiteral(double in_value, int in_digits)
+        {
+            if (std::isnan(in_value))
+            {
+                return "NaN";
+            }
+            if (std::isinf(in_value))
+            {
+                return (in_value < 0) ? "-Infinity" : "Infinity";
+            }
+            char buffer[40];
+            std::snprintf(buffer, sizeof(buffer), "%.*g", in_digits, in_value);
+            return buffer;
+        }
+
         // A scalar text that is no value of its type.
         struct NotAValue
         {
         };
 
-        // One scalar element's text into its place. The client library's
-        // answer is given back: its refusal is the driver's fault, not the
-        // text's.
-        CassError SetScalar(const Destination& in_destination, quarn_int32 in_type, const quarn_string& in_text)
+        // One scalar element's text into its place, and when asked its CQL
+        // literal. The client library's answer is given back: its refusal
+        // is the driver's fault, not the text's.
+        CassError SetScalar(const Destination& in_destination, quarn_int32 in_type, const quarn_string& in_text,
+                            quarn_string* out_literal = nullptr)
         {
             const quarn_string text = Trimmed(in_text);
+            quarn_string literal;
             CassError result = CASS_OK;
             switch (in_type)
             {
@@ -272,28 +311,47 @@ namespace ZizedovirIROZ
                 break;
             case CASS_VALUE_TYPE_BIGINT:
             case CASS_VALUE_TYPE_COUNTER:
-                result = QUARN_PARSER_SET(in_destination, int64,
-                                          Support::NumberConverter::ConvertStringToInt64(text));
+            {
+                const quarn_int64 value = Support::NumberConverter::ConvertStringToInt64(text);
+                result = QUARN_PARSER_SET(in_destination, int64, value);
+                literal = std::to_string(value);
                 break;
+            }
             case CASS_VALUE_TYPE_INT:
-                result = QUARN_PARSER_SET(in_destination, int32,
-                                          Support::NumberConverter::ConvertStringToInt32(text));
+            {
+                const quarn_int32 value = Support::NumberConverter::ConvertStringToInt32(text);
+                result = QUARN_PARSER_SET(in_destination, int32, value);
+                literal = std::to_string(value);
                 break;
+            }
             case CASS_VALUE_TYPE_SMALL_INT:
-                result = QUARN_PARSER_SET(in_destination, int16,
-                                          Support::NumberConverter::ConvertStringToInt16(text));
+            {
+                const quarn_int16 value = Support::NumberConverter::ConvertStringToInt16(text);
+                result = QUARN_PARSER_SET(in_destination, int16, value);
+                literal = std::to_string(value);
                 break;
+            }
             case CASS_VALUE_TYPE_TINY_INT:
-                result = QUARN_PARSER_SET(in_destination, int8, Support::NumberConverter::ConvertStringToInt8(text));
+            {
+                const quarn_int8 value = Support::NumberConverter::ConvertStringToInt8(text);
+                result = QUARN_PARSER_SET(in_destination, int8, value);
+                literal = std::to_string(value);
                 break;
+            }
             case CASS_VALUE_TYPE_DOUBLE:
-                result = QUARN_PARSER_SET(in_destination, double,
-                                          Support::NumberConverter::ConvertWStringToDouble(quarn_wstring(text)));
+            {
+                const double value = Support::NumberConverter::ConvertWStringToDouble(quarn_wstring(text));
+                result = QUARN_PARSER_SET(in_destination, double, value);
+                literal = FloatingLiteral(value, 17);
                 break;
+            }
             case CASS_VALUE_TYPE_FLOAT:
-                result = QUARN_PARSER_SET(in_destination, float,
-                                          Support::NumberConverter::ConvertWStringToFloat(quarn_wstring(text)));
+            {
+                const float value = Support::NumberConverter::ConvertWStringToFloat(quarn_wstring(text));
+                result = QUARN_PARSER_SET(in_destination, float, value);
+                literal = FloatingLiteral(value, 9);
                 break;
+            }
             case CASS_VALUE_TYPE_BOOLEAN:
             {
                 quarn_string word = text;
@@ -306,6 +364,7 @@ namespace ZizedovirIROZ
                     throw NotAValue();
                 }
                 result = QUARN_PARSER_SET(in_destination, bool, ("true" == word) ? cass_true : cass_false);
+                literal = word;
                 break;
             }
             case CASS_VALUE_TYPE_BLOB:
@@ -330,6 +389,7 @@ namespace ZizedovirIROZ
                     DSI::DSITypeUtilities::HexStringToBinary(hex.data(), hex.size(), bytes.data());
                 }
                 result = QUARN_PARSER_SET(in_destination, bytes, bytes.data(), bytes.size());
+                literal = "0x" + hex;
                 break;
             }
             case CASS_VALUE_TYPE_DECIMAL:
@@ -342,6 +402,7 @@ namespace ZizedovirIROZ
                 result = isDecimal ? QUARN_PARSER_SET(in_destination, decimal, bytes.data(), bytes.size(),
                                                       static_cast<cass_int32_t>(value.GetScale()))
                                    : QUARN_PARSER_SET(in_destination, bytes, bytes.data(), bytes.size());
+                literal = value.ToString(true);
                 break;
             }
             case CASS_VALUE_TYPE_TIMESTAMP:
@@ -360,6 +421,7 @@ namespace ZizedovirIROZ
                 }
                 milliseconds -= offset;
                 result = QUARN_PARSER_SET(in_destination, int64, milliseconds);
+                literal = CODataConverter::TimestampLiteral(milliseconds);
                 break;
             }
             case CASS_VALUE_TYPE_DATE:
@@ -372,6 +434,10 @@ namespace ZizedovirIROZ
                 }
                 result = QUARN_PARSER_SET(in_destination, uint32,
                                           static_cast<cass_uint32_t>(days + (quarn_int64{1} << 31)));
+                char buffer[32];
+                std::snprintf(buffer, sizeof(buffer), "'%.4d-%.2u-%.2u'", static_cast<int>(date.Year),
+                              static_cast<unsigned>(date.Month), static_cast<unsigned>(date.Day));
+                literal = buffer;
                 break;
             }
             case CASS_VALUE_TYPE_TIME:
@@ -386,6 +452,7 @@ namespace ZizedovirIROZ
                                                   quarn_wstring("COInvalidTime"));
                 }
                 result = QUARN_PARSER_SET(in_destination, int64, nanoseconds);
+                literal = CODataConverter::TimeLiteral(nanoseconds);
                 break;
             }
             case CASS_VALUE_TYPE_UUID:
@@ -397,10 +464,15 @@ namespace ZizedovirIROZ
             }
             case CASS_VALUE_TYPE_INET:
                 result = QUARN_PARSER_SET(in_destination, inet, CODataConverter::ConvertStringToCassInet(text));
+                literal = "'" + text + "'";
                 break;
             default:
                 ThrowCOError("COUnsupportedType", {Support::NumberConverter::ConvertInt32ToWString(in_type),
                                                    Support::NumberConverter::ConvertInt32ToWString(in_type)});
+            }
+            if (nullptr != out_literal)
+            {
+                *out_literal = !literal.empty() ? literal : (IsTextType(in_type) ? QuotedIn('\'', in_text) : text);
             }
             return result;
         }
@@ -463,8 +535,11 @@ namespace ZizedovirIROZ
         class LiteralReader
         {
         public:
-            LiteralReader(const quarn_string& in_text, const CassSchemaMeta* in_schema, Support::ILogger* in_log)
-                : m_text(in_text), m_schema(in_schema), m_log(in_log)
+            // With an echo, the value read is also written there as a CQL
+            // literal of the column's type.
+            LiteralReader(const quarn_string& in_text, const CassSchemaMeta* in_schema, Support::ILogger* in_log,
+                          quarn_string* out_echo = nullptr)
+                : m_text(in_text), m_schema(in_schema), m_log(in_log), m_echo(out_echo)
             {
             }
 
@@ -480,6 +555,14 @@ namespace ZizedovirIROZ
             }
 
         private:
+            void Echo(const quarn_string& in_text) const
+            {
+                if (nullptr != m_echo)
+                {
+                    *m_echo += in_text;
+                }
+            }
+
             bool AtEnd() const { return m_at >= m_text.size(); }
             char Current() const { return AtEnd() ? '\0' : m_text[m_at]; }
 
@@ -539,6 +622,7 @@ namespace ZizedovirIROZ
                         Refuse("a collection holds no null element");
                     }
                     m_at += 4;
+                    Echo("null");
                     SetNull(in_destination);
                     return;
                 }
@@ -602,6 +686,7 @@ namespace ZizedovirIROZ
                 {
                     RefuseExpected(isList ? "'[' opening a list" : (isMap ? "'{' opening a map" : "'{' opening a set"));
                 }
+                Echo(quarn_string(1, open));
                 const SourceColumnRecord& element = Child(in_record, 0);
                 const SourceColumnRecord* value = isMap ? &Child(in_record, 1) : nullptr;
                 const CassCollectionType kind =
@@ -622,6 +707,7 @@ namespace ZizedovirIROZ
                             for (;;)
                             {
                                 const quarn_uint16 index = static_cast<quarn_uint16>(count);
+                                Echo((0 == count) ? "" : ", ");
                                 ReadValue(Destination{inner, element.m_columnName, index}, element,
                                           isMap ? Place::KEY : Place::ELEMENT);
                                 ++count;
@@ -631,6 +717,7 @@ namespace ZizedovirIROZ
                                     {
                                         RefuseExpected("':' after a map's key");
                                     }
+                                    Echo(": ");
                                     ReadValue(Destination{inner, value->m_columnName, index}, *value, Place::ELEMENT);
                                     ++count;
                                 }
@@ -653,6 +740,7 @@ namespace ZizedovirIROZ
                     }
                     inner.m_collection = nullptr;
                 }
+                Echo(quarn_string(1, close));
                 LogElements(m_log, count, m_text.substr(start, m_at - start));
                 Attach(in_destination.m_holder, in_record.m_columnName, in_destination.m_index, collection,
                        cass_collection_append_collection, cass_user_type_set_collection_by_name_n,
@@ -675,6 +763,7 @@ namespace ZizedovirIROZ
                     inner.m_tuple = tuple.Get();
                     try
                     {
+                        Echo("(");
                         if (!Consume('('))
                         {
                             ReadValue(Destination{inner, items[0].m_columnName, 0}, items[0], Place::ITEM);
@@ -690,6 +779,7 @@ namespace ZizedovirIROZ
                                     Refuse("the tuple has " + std::to_string(items.size()) +
                                            " items, the text more");
                                 }
+                                Echo((0 == count) ? "" : ", ");
                                 ReadValue(Destination{inner, items[count].m_columnName,
                                                       static_cast<quarn_uint16>(count)},
                                           items[count], Place::ITEM);
@@ -713,6 +803,7 @@ namespace ZizedovirIROZ
                     }
                     inner.m_tuple = nullptr;
                 }
+                Echo(")");
                 LogElements(m_log, count, m_text.substr(start, m_at - start));
                 Attach(in_destination.m_holder, in_record.m_columnName, in_destination.m_index, tuple,
                        cass_collection_append_tuple, cass_user_type_set_tuple_by_name_n, cass_tuple_set_tuple,
@@ -799,12 +890,18 @@ namespace ZizedovirIROZ
                                               : cass_schema_meta_keyspace_by_name(m_schema, in_record.m_keyspace.c_str());
                 const CassDataType* dataType =
                         (nullptr == keyspace) ? nullptr : cass_keyspace_meta_user_type_by_name(keyspace, typeName.c_str());
+                if ((nullptr == dataType) && (nullptr != in_record.m_dataType) &&
+                    (CASS_VALUE_TYPE_UDT == cass_data_type_type(in_record.m_dataType)))
+                {
+                    dataType = in_record.m_dataType;
+                }
                 if (nullptr == dataType)
                 {
                     ThrowCOError("COUDTTypeNotFound", {quarn_wstring(typeName)});
                 }
                 CassUserTypeHandle value(cass_user_type_new_from_data_type(dataType));
                 size_t pairs = 0;
+                Echo("{");
                 {
                     COValueHolder inner;
                     inner.m_userType = value.Get();
@@ -823,6 +920,7 @@ namespace ZizedovirIROZ
                                 RefuseExpected("':' after a field name");
                             }
                             const quarn_uint16 index = static_cast<quarn_uint16>(&field - fields.data());
+                            Echo(((0 == pairs) ? "" : ", ") + QuotedIn('"', field.m_columnName) + ": ");
                             ReadValue(Destination{inner, field.m_columnName, index}, field, Place::ITEM);
                             ++pairs;
                             if (Consume(','))
@@ -843,6 +941,7 @@ namespace ZizedovirIROZ
                     }
                     inner.m_userType = nullptr;
                 }
+                Echo("}");
                 LogElements(m_log, 2 * pairs, m_text.substr(start, m_at - start));
                 Attach(in_destination.m_holder, in_record.m_columnName, in_destination.m_index, value,
                        cass_collection_append_user_type, cass_user_type_set_user_type_by_name_n,
@@ -951,21 +1050,23 @@ namespace ZizedovirIROZ
                         RefuseExpected((quarn_string("a value of type ") + ScalarTypeName(type)).c_str());
                     }
                 }
-                const CassError result = SetElement(in_destination, type, text, start);
+                quarn_string literal;
+                const CassError result = SetElement(in_destination, type, text, start, &literal);
                 CODataConverter::CheckHandedOver(result, SQL_VARCHAR, nullptr);
+                Echo(literal);
             }
 
         public:
             // The element's text as a value of its type; a text that is not
             // one is refused at its place.
             CassError SetElement(const Destination& in_destination, quarn_int32 in_type, const quarn_string& in_text,
-                                 size_t in_at) const
+                                 size_t in_at, quarn_string* out_literal = nullptr) const
             {
                 const char* typeName = ScalarTypeName(in_type);
                 const quarn_string notAValue = "'" + Shown(in_text) + "' is not a value of type " + typeName;
                 try
                 {
-                    return SetScalar(in_destination, in_type, in_text);
+                    return SetScalar(in_destination, in_type, in_text, out_literal);
                 }
                 catch (const NotAValue&)
                 {
@@ -997,6 +1098,7 @@ namespace ZizedovirIROZ
             const quarn_string& m_text;
             const CassSchemaMeta* m_schema;
             Support::ILogger* m_log;
+            quarn_string* m_echo;
             quarn_string m_typeText;
             size_t m_at = 0;
         };
@@ -1062,6 +1164,16 @@ namespace ZizedovirIROZ
             }
             throw;
         }
+    }
+
+    Support::quarn_string CODataParser::CqlLiteralOf(const SourceColumnRecord& in_record,
+                                                     const Support::quarn_string& in_text)
+    {
+        quarn_string literal;
+        LiteralReader reader(in_text, nullptr, nullptr, &literal);
+        COValueHolder holder;
+        reader.ReadWhole(holder, in_record, 0);
+        return literal;
     }
 
     void CODataParser::ParseAndPrepareCollection(COValueHolder& io_holder, const SourceColumnRecord& in_record,

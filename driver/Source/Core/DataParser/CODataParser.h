@@ -49,6 +49,15 @@ namespace ZizedovirIROZ
                                                  const Support::quarn_string* in_text, quarn_uint16 in_index,
                                                  const CassSchemaMeta* in_schema, Support::ILogger* in_log);
 
+        // The text read as a value of the record's composite type, written
+        // back as a CQL literal of that value (each string quoted, each
+        // timestamp in UTC, each field name quoted), which any text of the
+        // same value gives alike save for the order of a set's or a map's
+        // elements and the spelling of numbers. A text that is not a value
+        // of the type fails as above; "null" gives null.
+        static Support::quarn_string CqlLiteralOf(const SourceColumnRecord& in_record,
+                                                  const Support::quarn_string& in_text);
+
         static void ParseAndPrepareCollection(COValueHolder& io_holder, const SourceColumnRecord& in_record,
                                               const Support::quarn_string& in_text, quarn_uint16 in_index,
                                               const CassSchemaMeta* in_schema, Support::ILogger* in_log);

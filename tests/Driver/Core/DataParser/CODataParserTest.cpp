@@ -245,3 +245,51 @@ TEST(CODataParserTest, NullLeavesTheHolderEmpty)
     CODataParser::ConvertStringToCassUdtObject(holder, IntList(), nullptr, 0, nullptr, nullptr);
     EXPECT_TRUE(holder.IsEmpty());
 }
+
+TEST(CODataParserTest, EverySpellingOfAValueGivesItsOneCqlLiteral)
+{
+    const SourceColumnRecord textSet = Composite(CASS_VALUE_TYPE_SET, {Scalar(CASS_VALUE_TYPE_TEXT)});
+    const SourceColumnRecord intTextMap =
+            Composite(CASS_VALUE_TYPE_MAP, {Scalar(CASS_VALUE_TYPE_INT), Scalar(CASS_VALUE_TYPE_TEXT)});
+    const SourceColumnRecord pair =
+            Composite(CASS_VALUE_TYPE_TUPLE, {Scalar(CASS_VALUE_TYPE_INT), Scalar(CASS_VALUE_TYPE_TEXT)});
+    const SourceColumnRecord stampInet = Composite(
+            CASS_VALUE_TYPE_LIST, {Composite(CASS_VALUE_TYPE_TUPLE, {Scalar(CASS_VALUE_TYPE_TIMESTAMP),
+                                                                     Scalar(CASS_VALUE_TYPE_INET)})});
+    const SourceColumnRecord doubles = ListOf(CASS_VALUE_TYPE_DOUBLE);
+    const SourceColumnRecord scalars = Composite(
+            CASS_VALUE_TYPE_TUPLE, {Scalar(CASS_VALUE_TYPE_BOOLEAN), Scalar(CASS_VALUE_TYPE_BLOB),
+                                    Scalar(CASS_VALUE_TYPE_DATE), Scalar(CASS_VALUE_TYPE_TIME),
+                                    Scalar(CASS_VALUE_TYPE_BIGINT)});
+    struct Case
+    {
+        const SourceColumnRecord* m_record;
+        const char* m_text;
+        const char* m_literal;
+    };
+    const Case cases[] = {
+        {&IntList(), "[9,9]", "[9, 9]"},
+        {&IntList(), " [ +9 , 09 ] ", "[9, 9]"},
+        {&IntList(), "[]", "[]"},
+        {&textSet, "{'b','a'}", "{'b', 'a'}"},
+        {&textSet, "{$$it's$$, \"x\"}", "{'it''s', 'x'}"},
+        {&intTextMap, "{1:'x'}", "{1: 'x'}"},
+        {&pair, "7", "(7)"},
+        {&pair, "( 1 ,null )", "(1, null)"},
+        // A timestamp is written in UTC whatever its zone.
+        {&stampInet, "[('2024-01-01 01:00:00+0100', ::1)]", "[('2024-01-01 00:00:00+0000', '::1')]"},
+        {&stampInet, "[('2024-01-01T00:00:00.5Z', '10.0.0.1')]", "[('2024-01-01 00:00:00.500+0000', '10.0.0.1')]"},
+        {&doubles, "[1e0, -0.5, NaN, -Infinity]", "[1, -0.5, NaN, -Infinity]"},
+        {&scalars, "(TRUE, 0xab, 2024-02-29, '23:59:59.5', -9223372036854775808)",
+         "(true, 0xab, '2024-02-29', '23:59:59.500000000', -9223372036854775808)"},
+        {&IntList(), "null", "null"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.m_literal, CODataParser::CqlLiteralOf(*c.m_record, Quarn::Support::quarn_string(c.m_text)))
+                << c.m_text;
+    }
+    EXPECT_EQ("COCompositeTextRefused", ErrorKeyOf([&] {
+                  CODataParser::CqlLiteralOf(IntList(), Quarn::Support::quarn_string("[9, 9"));
+              }));
+}

@@ -7,6 +7,12 @@ text, an UPDATE, an array with asynchronous writes off and on, INSERT ...
 SELECT), and nothing is stored; what CQL takes (fewer items of a tuple, a
 bare first item, a field name in another case) is stored as CQL stores it.
 
+Keys: a key that is a frozen collection, a tuple or a user-defined type is
+found by any text of its value, as in CQL (the order of a set, spaces, the
+spelling of numbers and of field names): SELECT, UPDATE and DELETE by
+another spelling, as a literal, as a parameter and in IN, reach the row CQL
+holds.
+
 Read: the text of a composite value is CQL's notation, in which addresses,
 dates, times and timestamps are quoted and times keep their nanoseconds; the
 text read and written back, through either kind of text and through INSERT
@@ -25,6 +31,17 @@ from sql_modes import SKIP, connection_string, cql_session  # noqa: E402
 
 KEYSPACE = "quarn_composite_values"
 
+# Table, key type, the spelling written, other spellings of the same value.
+KEYS = [
+    ("kl", "frozen<list<int>>", "[9,9]", ["[9, 9]", " [ 9 ,9 ] ", "[+9, 09]"]),
+    ("ks", "frozen<set<text>>", "{'b', 'a'}", ["{'a','b'}", "{'a', 'b', 'a'}"]),
+    ("km", "frozen<map<int, text>>", "{2: 'y', 1: 'x'}", ["{1:'x',2:'y'}"]),
+    ("kt", "frozen<tuple<int, text>>", "(1, 'x')", ["(1,'x')", "( 1 , 'x' )"]),
+    ("ku", "frozen<pt>", "{lat: 1.0, lon: 2}", ["{lat: 1, lon: 2.0}", "{LON: 2, \"lat\": 1e0}"]),
+    ("kn", "frozen<list<frozen<tuple<timestamp, inet>>>>", "[('2024-01-01 01:00:00+0100', '::1')]",
+     ["[('2024-01-01T00:00:00Z', '0:0:0:0:0:0:0:1')]", "[('2024-01-01 00:00:00', '::1')]"]),
+]
+
 SCHEMA = [
     f"DROP KEYSPACE IF EXISTS {KEYSPACE}",
     f"CREATE KEYSPACE {KEYSPACE} WITH replication = {{'class': 'SimpleStrategy', 'replication_factor': 1}}",
@@ -32,6 +49,8 @@ SCHEMA = [
     f"CREATE TABLE {KEYSPACE}.w (id int PRIMARY KEY, li frozen<list<int>>, tp tuple<int, text, double>,"
     " m frozen<map<text, int>>, lb frozen<list<blob>>, u frozen<pt>)",
     f"CREATE TABLE {KEYSPACE}.src (id int PRIMARY KEY, txt text)",
+    *[f"CREATE TABLE {KEYSPACE}.{table} (k {kind} PRIMARY KEY, v int)" for table, kind, _, _ in KEYS],
+    f"CREATE TABLE {KEYSPACE}.kc (id int, c frozen<set<int>>, v int, PRIMARY KEY (id, c))",
     f"CREATE TABLE {KEYSPACE}.r (id int PRIMARY KEY, ips frozen<list<inet>>, tms frozen<list<time>>,"
     " ds frozen<set<date>>, tss frozen<list<timestamp>>, tu frozen<tuple<inet, date, time, timestamp>>,"
     " tsm frozen<map<timestamp, inet>>)",
@@ -166,6 +185,60 @@ def taken_as_cql_takes(mode, session, failures):
     cursor.connection.close()
 
 
+def keys_found_by_value(mode, session, failures):
+    cursor = connect(mode).cursor()
+
+    def rows(table):
+        return [(normal(r.k), r.v) for r in session.execute(f"SELECT k, v FROM {KEYSPACE}.{table}")]
+
+    for table, _, written, others in KEYS:
+        session.execute(f"TRUNCATE {KEYSPACE}.{table}")
+        cursor.execute(f"INSERT INTO {KEYSPACE}.{table} (k, v) VALUES (?, 0)", written)
+        want = rows(table)
+        # The driver's key is the partition CQL's literal names.
+        got = [r.v for r in session.execute(f"SELECT v FROM {KEYSPACE}.{table} WHERE k = {written}")]
+        if got != [0]:
+            failures.append(f"mode {mode}, {table}: CQL's {written} finds {got}")
+        for number, other in enumerate(others, start=1):
+            quoted = other.replace("'", "''")
+            found = {
+                "literal": cursor.execute(f"SELECT v FROM {KEYSPACE}.{table} WHERE k = '{quoted}'").fetchall(),
+                "parameter": cursor.execute(f"SELECT v FROM {KEYSPACE}.{table} WHERE k = ?", other).fetchall(),
+                "IN": cursor.execute(f"SELECT v FROM {KEYSPACE}.{table} WHERE k IN ('{quoted}')").fetchall(),
+            }
+            for how, got in found.items():
+                if [tuple(r) for r in got] != [(number - 1,)]:
+                    failures.append(f"mode {mode}, {table}: {other!r} as a {how} finds {got}")
+            cursor.execute(f"UPDATE {KEYSPACE}.{table} SET v = ? WHERE k = ?", number, other)
+            if rows(table) != [(want[0][0], number)]:
+                failures.append(f"mode {mode}, {table}: UPDATE by {other!r} leaves {rows(table)}")
+        cursor.execute(f"DELETE FROM {KEYSPACE}.{table} WHERE k = '{others[0].replace(chr(39), chr(39) * 2)}'")
+        if rows(table):
+            failures.append(f"mode {mode}, {table}: DELETE by {others[0]!r} leaves {rows(table)}")
+        # A row CQL wrote is found by the driver's other spellings (the
+        # table emptied first, so that no tombstone of the driver's clock
+        # stands beside CQL's write).
+        session.execute(f"TRUNCATE {KEYSPACE}.{table}")
+        session.execute(f"INSERT INTO {KEYSPACE}.{table} (k, v) VALUES ({written}, 7)")
+        got = cursor.execute(f"SELECT v FROM {KEYSPACE}.{table} WHERE k = ?", others[-1]).fetchall()
+        if [tuple(r) for r in got] != [(7,)]:
+            failures.append(f"mode {mode}, {table}: CQL's row by {others[-1]!r}: {got}")
+    # A clustering key, beside the partition key.
+    session.execute(f"TRUNCATE {KEYSPACE}.kc")
+    session.execute(f"INSERT INTO {KEYSPACE}.kc (id, c, v) VALUES (1, {{3, 1}}, 5)")
+    got = cursor.execute(f"SELECT v FROM {KEYSPACE}.kc WHERE id = 1 AND c = '{{1,3}}'").fetchall()
+    if [tuple(r) for r in got] != [(5,)]:
+        failures.append(f"mode {mode}, a clustering key by another spelling finds {got}")
+    # A text that is no value of the key's type is refused, not sent.
+    try:
+        cursor.execute(f"SELECT v FROM {KEYSPACE}.kl WHERE k = '[9, 9'").fetchall()
+        failures.append(f"mode {mode}, a broken key literal is taken")
+    except pyodbc.Error as error:
+        if state_of(error) != "22018":
+            failures.append(f"mode {mode}, a broken key literal: {error}")
+    cursor.connection.close()
+
+
 def read_in_cql_notation(mode, session, failures):
     columns = ", ".join(READ_COLUMNS)
     want = normal(session.execute(f"SELECT {columns} FROM {KEYSPACE}.r WHERE id = 1").one())
@@ -220,6 +293,7 @@ def main():
         for mode in (0, 2):
             refused_on_every_path(mode, session, failures)
             taken_as_cql_takes(mode, session, failures)
+            keys_found_by_value(mode, session, failures)
             read_in_cql_notation(mode, session, failures)
     finally:
         session.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
