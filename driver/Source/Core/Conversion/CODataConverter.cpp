@@ -242,6 +242,34 @@ namespace ZizedovirIROZ
             return timestamp;
         }
 
+        // A field name as CQL writes it: bare when CQL reads it back as it
+        // is (lower case letters, digits and '_', a letter first), else in
+        // double quotes, each one inside written twice.
+        void AppendFieldName(const quarn_string& in_name, quarn_string& io_text)
+        {
+            bool bare = !in_name.empty() && (in_name[0] >= 'a') && (in_name[0] <= 'z');
+            for (const char character : in_name)
+            {
+                bare = bare && (((character >= 'a') && (character <= 'z')) ||
+                                ((character >= '0') && (character <= '9')) || ('_' == character));
+            }
+            if (bare)
+            {
+                io_text += in_name;
+                return;
+            }
+            io_text.push_back('"');
+            for (const char character : in_name)
+            {
+                io_text.push_back(character);
+                if ('"' == character)
+                {
+                    io_text.push_back('"');
+                }
+            }
+            io_text.push_back('"');
+        }
+
         // The text of an element, an item or a field in CQL's notation,
         // which CQL and the driver's literal parser both read back as the
         // same value: addresses, dates, times and timestamps are quoted.
@@ -1092,7 +1120,7 @@ namespace ZizedovirIROZ
             cass_iterator_get_user_type_field_name(fields.Get(), &name, &length);
             if (nullptr != name)
             {
-                io_text.append(name, length);
+                AppendFieldName(quarn_string(name, length), io_text);
             }
             io_text += ": ";
             const CassValue* value = cass_iterator_get_user_type_field_value(fields.Get());

@@ -46,6 +46,7 @@ SCHEMA = [
     f"DROP KEYSPACE IF EXISTS {KEYSPACE}",
     f"CREATE KEYSPACE {KEYSPACE} WITH replication = {{'class': 'SimpleStrategy', 'replication_factor': 1}}",
     f"CREATE TYPE {KEYSPACE}.pt (lat double, lon double)",
+    f"CREATE TYPE {KEYSPACE}.cased (\"Lat\" double, \"odd \"\"name\"\"\" text, plain int)",
     f"CREATE TABLE {KEYSPACE}.w (id int PRIMARY KEY, li frozen<list<int>>, tp tuple<int, text, double>,"
     " m frozen<map<text, int>>, lb frozen<list<blob>>, u frozen<pt>)",
     f"CREATE TABLE {KEYSPACE}.src (id int PRIMARY KEY, txt text)",
@@ -53,12 +54,12 @@ SCHEMA = [
     f"CREATE TABLE {KEYSPACE}.kc (id int, c frozen<set<int>>, v int, PRIMARY KEY (id, c))",
     f"CREATE TABLE {KEYSPACE}.r (id int PRIMARY KEY, ips frozen<list<inet>>, tms frozen<list<time>>,"
     " ds frozen<set<date>>, tss frozen<list<timestamp>>, tu frozen<tuple<inet, date, time, timestamp>>,"
-    " tsm frozen<map<timestamp, inet>>)",
-    f"INSERT INTO {KEYSPACE}.r (id, ips, tms, ds, tss, tu, tsm) VALUES (1, ['127.0.0.1', '::1', 'fe80::1'],"
+    " tsm frozen<map<timestamp, inet>>, uc frozen<cased>)",
+    f"INSERT INTO {KEYSPACE}.r (id, ips, tms, ds, tss, tu, tsm, uc) VALUES (1, ['127.0.0.1', '::1', 'fe80::1'],"
     " ['23:59:59.999999999', '00:00:00.000000001', '12:00:00'], {'2024-02-29', '1970-01-01'},"
     " ['2024-01-01 00:00:00.123+0000', '1999-12-31 23:59:59+0000'],"
     " ('10.0.0.1', '2024-01-01', '12:00:00.5', '2024-01-01 00:00:00+0000'),"
-    " {'2024-01-01 01:00:00+0100': '::ffff:1.2.3.4'})",
+    " {'2024-01-01 01:00:00+0100': '::ffff:1.2.3.4'}, {\"Lat\": 1.5, \"odd \"\"name\"\"\": 'x', plain: 2})",
 ]
 
 # Column, text: none of them is a value of the column's type.
@@ -85,7 +86,7 @@ TAKEN = [
     ("li", "[ -1 , 2 ]", [-1, 2]),
 ]
 
-READ_COLUMNS = ["ips", "tms", "ds", "tss", "tu", "tsm"]
+READ_COLUMNS = ["ips", "tms", "ds", "tss", "tu", "tsm", "uc"]
 # The driver's text of row 1, in CQL's notation.
 ROW_1_TEXT = {
     "ips": "['127.0.0.1', '::1', 'fe80::1']",
@@ -95,6 +96,8 @@ ROW_1_TEXT = {
     "tu": "('10.0.0.1', '2024-01-01', '12:00:00.500000000', '2024-01-01 00:00:00+0000')",
     # CQL keeps an IPv4 address mapped into IPv6 as the IPv4 one.
     "tsm": "{'2024-01-01 00:00:00+0000': '1.2.3.4'}",
+    # A field name CQL would fold or misread is quoted.
+    "uc": "{\"Lat\": 1.5, \"odd \"\"name\"\"\": 'x', plain: 2}",
 }
 
 
