@@ -173,7 +173,8 @@ namespace ZizedovirIROZ
         // A composite column's constant: the text read as a value of the
         // column's type and written as a CQL literal of it, so that every
         // spelling of the value finds it as CQL does. A text that is no
-        // value of the type is refused (22018); a null is not written.
+        // value of the type, and a null, are not written: the engine
+        // compares such a text with the column's, which no value's text is.
         bool CompositeTypeText(const SourceColumnRecord& in_record, const Support::SqlData* in_value,
                                Support::quarn_string& out_text)
         {
@@ -181,7 +182,14 @@ namespace ZizedovirIROZ
             {
                 return false;
             }
-            out_text = CODataParser::CqlLiteralOf(in_record, GetSqlDataAsUTF8String(in_value));
+            try
+            {
+                out_text = CODataParser::CqlLiteralOf(in_record, GetSqlDataAsUTF8String(in_value));
+            }
+            catch (const Support::ErrorException&)
+            {
+                return false;
+            }
             return "null" != out_text;
         }
 

@@ -11,7 +11,7 @@ Keys: a key that is a frozen collection, a tuple or a user-defined type is
 found by any text of its value, as in CQL (the order of a set, spaces, the
 spelling of numbers and of field names): SELECT, UPDATE and DELETE by
 another spelling, as a literal, as a parameter and in IN, reach the row CQL
-holds.
+holds; a text that is no value of the key's type finds no row.
 
 Read: the text of a composite value is CQL's notation, in which addresses,
 dates, times and timestamps are quoted and times keep their nanoseconds; the
@@ -232,13 +232,16 @@ def keys_found_by_value(mode, session, failures):
     got = cursor.execute(f"SELECT v FROM {KEYSPACE}.kc WHERE id = 1 AND c = '{{1,3}}'").fetchall()
     if [tuple(r) for r in got] != [(5,)]:
         failures.append(f"mode {mode}, a clustering key by another spelling finds {got}")
-    # A text that is no value of the key's type is refused, not sent.
-    try:
-        cursor.execute(f"SELECT v FROM {KEYSPACE}.kl WHERE k = '[9, 9'").fetchall()
-        failures.append(f"mode {mode}, a broken key literal is taken")
-    except pyodbc.Error as error:
-        if state_of(error) != "22018":
-            failures.append(f"mode {mode}, a broken key literal: {error}")
+    # A text that is no value of the key's type is no key's text: it finds
+    # nothing, and is not sent to Cassandra as a constant it refuses.
+    session.execute(f"INSERT INTO {KEYSPACE}.kl (k, v) VALUES ([9, 9], 1)")
+    for broken in ("[9, 9", "9", "[9, null]"):
+        try:
+            got = cursor.execute(f"SELECT v FROM {KEYSPACE}.kl WHERE k = ?", broken).fetchall()
+            if got:
+                failures.append(f"mode {mode}, the key text {broken!r} finds {got}")
+        except pyodbc.Error as error:
+            failures.append(f"mode {mode}, the key text {broken!r}: {error}")
     cursor.connection.close()
 
 
