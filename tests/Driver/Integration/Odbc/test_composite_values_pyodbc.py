@@ -229,9 +229,11 @@ def keys_found_by_value(mode, session, failures):
     # A clustering key, beside the partition key.
     session.execute(f"TRUNCATE {KEYSPACE}.kc")
     session.execute(f"INSERT INTO {KEYSPACE}.kc (id, c, v) VALUES (1, {{3, 1}}, 5)")
-    got = cursor.execute(f"SELECT v FROM {KEYSPACE}.kc WHERE id = 1 AND c = '{{1,3}}'").fetchall()
-    if [tuple(r) for r in got] != [(5,)]:
-        failures.append(f"mode {mode}, a clustering key by another spelling finds {got}")
+    session.execute(f"INSERT INTO {KEYSPACE}.kc (id, c, v) VALUES (1, {{4}}, 6)")
+    for where in ("id = 1 AND c = '{1,3}'", "c = '{3, 1}'", "c = '{ 1,3,1 }' AND id = 1"):
+        got = cursor.execute(f"SELECT v FROM {KEYSPACE}.kc WHERE {where}").fetchall()
+        if [tuple(r) for r in got] != [(5,)]:
+            failures.append(f"mode {mode}, the clustering key by WHERE {where} finds {got}")
     # A text that is no value of the key's type is no key's text: it finds
     # nothing, and is not sent to Cassandra as a constant it refuses.
     session.execute(f"INSERT INTO {KEYSPACE}.kl (k, v) VALUES ([9, 9], 1)")
