@@ -1,11 +1,12 @@
 // The literal parser of list, set, map, tuple and user-defined-type values
 // over any text.  The first byte picks the column's shape; the rest is the
 // literal.  Bad literals are refused with the driver's errors, never read
-// without end.
+// without end; the CQL literal of a value read reads back as itself.
 #include "FuzzSupport.h"
 
 #include "Core/DataParser/CODataParser.h"
 
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -70,6 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
         Quarn::ZizedovirIROZ::CODataParser::ConvertStringToCassUdtObject(holder, record, &text, 0, nullptr,
                                                                           nullptr);
         QuarnFuzz::NoteParsed();
+        // The CQL literal of a value read is read as the same value: its
+        // literal again is itself.
+        const Quarn::Support::quarn_string literal = Quarn::ZizedovirIROZ::CODataParser::CqlLiteralOf(record, text);
+        if (Quarn::ZizedovirIROZ::CODataParser::CqlLiteralOf(record, literal) != literal)
+        {
+            std::abort();
+        }
     });
     return 0;
 }

@@ -242,9 +242,39 @@ namespace ZizedovirIROZ
             return timestamp;
         }
 
-        // The text of an item of a composite value.  A duration has a text
-        // here, inside the CQL text of its tuple, collection or user type,
-        // though a duration column is not read.
+        // A field name as CQL writes it: bare when CQL reads it back as it
+        // is (lower case letters, digits and '_', a letter first), else in
+        // double quotes, each one inside written twice.
+        void AppendFieldName(const quarn_string& in_name, quarn_string& io_text)
+        {
+            bool bare = !in_name.empty() && (in_name[0] >= 'a') && (in_name[0] <= 'z');
+            for (const char character : in_name)
+            {
+                bare = bare && (((character >= 'a') && (character <= 'z')) ||
+                                ((character >= '0') && (character <= '9')) || ('_' == character));
+            }
+            if (bare)
+            {
+                io_text += in_name;
+                return;
+            }
+            io_text.push_back('"');
+            for (const char character : in_name)
+            {
+                io_text.push_back(character);
+                if ('"' == character)
+                {
+                    io_text.push_back('"');
+                }
+            }
+            io_text.push_back('"');
+        }
+
+        // The text of an element, an item or a field in CQL's notation,
+        // which CQL and the driver's literal parser both read back as the
+        // same value: addresses, dates, times and timestamps are quoted.  A
+        // duration has a text here, inside the CQL text of its tuple,
+        // collection or user type, though a duration column is not read.
         void AppendTextOf(quarn_int32 in_valueType, const CassValue* in_value, quarn_string& io_text)
         {
             if (CASS_VALUE_TYPE_DURATION == in_valueType)
@@ -253,7 +283,21 @@ namespace ZizedovirIROZ
                 return;
             }
             quarn_string item;
-            CODataConverter::ConvertCassValueToString(in_valueType, in_value, item);
+            cass_int64_t count = 0;
+            const bool counted = (CASS_VALUE_TYPE_TIME == in_valueType) || (CASS_VALUE_TYPE_TIMESTAMP == in_valueType);
+            if (counted && (CASS_OK == cass_value_get_int64(in_value, &count)))
+            {
+                item = (CASS_VALUE_TYPE_TIME == in_valueType) ? CODataConverter::TimeLiteral(count)
+                                                               : CODataConverter::TimestampLiteral(count);
+            }
+            else
+            {
+                CODataConverter::ConvertCassValueToString(in_valueType, in_value, item);
+                if ((CASS_VALUE_TYPE_INET == in_valueType) || (CASS_VALUE_TYPE_DATE == in_valueType))
+                {
+                    item = "'" + item + "'";
+                }
+            }
             io_text += item;
         }
 
@@ -1131,7 +1175,7 @@ namespace ZizedovirIROZ
             cass_iterator_get_user_type_field_name(fields.Get(), &name, &length);
             if (nullptr != name)
             {
-                io_text.append(name, length);
+                AppendFieldName(quarn_string(name, length), io_text);
             }
             io_text += ": ";
             const CassValue* value = cass_iterator_get_user_type_field_value(fields.Get());
@@ -1160,6 +1204,36 @@ namespace ZizedovirIROZ
             }
         }
         io_text.push_back('}');
+    }
+
+    quarn_string CODataConverter::TimeLiteral(cass_int64_t in_nanoseconds)
+    {
+        const Support::TDWTime time = NanosecondsToTime(in_nanoseconds);
+        char buffer[32];
+        int length = std::snprintf(buffer, sizeof(buffer), "'%.2u:%.2u:%.2u", static_cast<unsigned>(time.Hour),
+                                   static_cast<unsigned>(time.Minute), static_cast<unsigned>(time.Second));
+        if ((0 != time.Fraction) && (length > 0))
+        {
+            length += std::snprintf(buffer + length, sizeof(buffer) - static_cast<size_t>(length), ".%.9u",
+                                    static_cast<unsigned>(time.Fraction));
+        }
+        return quarn_string(buffer) + "'";
+    }
+
+    quarn_string CODataConverter::TimestampLiteral(cass_int64_t in_milliseconds)
+    {
+        const Support::TDWTimestamp ts = MillisecondsToUtc(in_milliseconds);
+        char buffer[64];
+        const int length = std::snprintf(buffer, sizeof(buffer), "'%.4d-%.2u-%.2u %.2u:%.2u:%.2u",
+                                         static_cast<int>(ts.Year), static_cast<unsigned>(ts.Month),
+                                         static_cast<unsigned>(ts.Day), static_cast<unsigned>(ts.Hour),
+                                         static_cast<unsigned>(ts.Minute), static_cast<unsigned>(ts.Second));
+        if ((0 != ts.Fraction) && (length > 0))
+        {
+            std::snprintf(buffer + length, sizeof(buffer) - static_cast<size_t>(length), ".%.3u",
+                          static_cast<unsigned>(ts.Fraction / 1000000));
+        }
+        return quarn_string(buffer) + "+0000'";
     }
 
     void CODataConverter::ConvertCassInetToString(const CassInet& in_inet, quarn_string& out_text)

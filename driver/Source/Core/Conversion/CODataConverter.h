@@ -107,6 +107,13 @@ namespace ZizedovirIROZ
         static void ConvertTupleToString(const CassValue* in_value, Support::quarn_string& io_text);
         static void ConvertUdtToString(const CassValue* in_value, Support::quarn_string& io_text);
 
+        // A time (nanoseconds of the day) and a timestamp (milliseconds
+        // since the epoch) as CQL literals inside a composite value:
+        // quoted, the time with its nanoseconds when there are any, the
+        // timestamp with its milliseconds when there are any and its zone.
+        static Support::quarn_string TimeLiteral(cass_int64_t in_nanoseconds);
+        static Support::quarn_string TimestampLiteral(cass_int64_t in_milliseconds);
+
         // The address text; the output is replaced.
         static void ConvertCassInetToString(const CassInet& in_inet, Support::quarn_string& out_text);
 

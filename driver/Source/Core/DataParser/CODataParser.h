@@ -41,11 +41,22 @@ namespace ZizedovirIROZ
     public:
         // One value (the whole literal or one element) into the holder; a
         // null or "null" text leaves it out. A text that is not a value of
-        // the record's type fails with the converter's error or
-        // "COInvalidCustomerInput".
+        // the record's type fails with 22018 ("COCompositeTextRefused",
+        // naming the character where it stops being one); an element its
+        // type cannot hold with 22003 or 22008
+        // ("COCompositeElementOutOfRange").
         static void ConvertStringToCassUdtObject(COValueHolder& io_holder, const SourceColumnRecord& in_record,
                                                  const Support::quarn_string* in_text, quarn_uint16 in_index,
                                                  const CassSchemaMeta* in_schema, Support::ILogger* in_log);
+
+        // The text read as a value of the record's composite type, written
+        // back as a CQL literal of that value (each string quoted, each
+        // timestamp in UTC, each field name quoted), which any text of the
+        // same value gives alike save for the order of a set's or a map's
+        // elements and the spelling of numbers. A text that is not a value
+        // of the type fails as above; "null" gives null.
+        static Support::quarn_string CqlLiteralOf(const SourceColumnRecord& in_record,
+                                                  const Support::quarn_string& in_text);
 
         static void ParseAndPrepareCollection(COValueHolder& io_holder, const SourceColumnRecord& in_record,
                                               const Support::quarn_string& in_text, quarn_uint16 in_index,

@@ -8,6 +8,7 @@
 #include "DataEngine/COTable.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
+#include <set>
 
 namespace Quarn
 {
@@ -143,7 +144,16 @@ namespace ZizedovirIROZ
         }
         switch (in_clause.m_operator)
         {
-            case 0: AppendMap(m_clusteringEqualities, in_clause); break;
+            case 0:
+            {
+                // The engine checks what Cassandra returns by the column's
+                // text, which is not how a composite value compares: the
+                // first equality of such a column is always written, so
+                // Cassandra's answer is the check.
+                const bool first = (0 == m_clusteringEqualities.count(in_clause.m_column));
+                AppendMap(m_clusteringEqualities, in_clause);
+                return first && in_clause.m_byValue;
+            }
             case 2:
             case 3: AppendMap(m_clusteringLowerBounds, in_clause); break;
             case 4:
@@ -289,6 +299,7 @@ namespace ZizedovirIROZ
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, BUILDER_NS, BUILDER_CLASS, "CombineFilterClausesAsUTF8");
         Support::quarn_string text;
+        std::set<Support::quarn_string> writtenClustering;
         bool partitionComplete = true;
         for (const Support::quarn_string& key : m_partitionSet)
         {
@@ -309,6 +320,7 @@ namespace ZizedovirIROZ
                 if (m_clusteringEqualities.end() != equality)
                 {
                     AppendWithSeparator(text, ComparisonText(equality->second.front()), in_separator);
+                    writtenClustering.insert(key);
                     continue;
                 }
                 const auto lower = m_clusteringLowerBounds.find(key);
@@ -322,6 +334,15 @@ namespace ZizedovirIROZ
                     AppendWithSeparator(text, ComparisonText(upper->second.front()), in_separator);
                 }
                 break;
+            }
+        }
+        // The equalities of composite clustering columns that the engine
+        // does not check (AddClusteringComparison), wherever they stand.
+        for (const auto& [column, clauses] : m_clusteringEqualities)
+        {
+            if (clauses.front().m_byValue && (0 == writtenClustering.count(column)))
+            {
+                AppendWithSeparator(text, ComparisonText(clauses.front()), in_separator);
             }
         }
         for (const auto& [column, clauses] : m_indexEqualities)

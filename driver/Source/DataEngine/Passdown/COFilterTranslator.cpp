@@ -5,6 +5,7 @@
 
 #include "DSI/Client/DSIColumn.h"
 #include "DSI/Core/IColumns.h"
+#include "Core/DataParser/CODataParser.h"
 #include "DataEngine/COTable.h"
 #include "DataEngine/Passdown/COPassdownLiterals.h"
 #include "SQLEngine/AETree/Boolean/AEAnd.h"
@@ -167,6 +168,29 @@ namespace ZizedovirIROZ
             }
             out_text = QuotedConstant(text);
             return true;
+        }
+
+        // A composite column's constant: the text read as a value of the
+        // column's type and written as a CQL literal of it, so that every
+        // spelling of the value finds it as CQL does. A text that is no
+        // value of the type, and a null, are not written: the engine
+        // compares such a text with the column's, which no value's text is.
+        bool CompositeTypeText(const SourceColumnRecord& in_record, const Support::SqlData* in_value,
+                               Support::quarn_string& out_text)
+        {
+            if ((nullptr == in_value) || in_value->IsNull() || !in_value->GetMetadata()->IsAnyCharacterType())
+            {
+                return false;
+            }
+            try
+            {
+                out_text = CODataParser::CqlLiteralOf(in_record, GetSqlDataAsUTF8String(in_value));
+            }
+            catch (const Support::ErrorException&)
+            {
+                return false;
+            }
+            return "null" != out_text;
         }
 
         Support::quarn_string BinaryTypeText(const Support::SqlData* in_value)
@@ -385,7 +409,15 @@ namespace ZizedovirIROZ
             {
                 return;
             }
-            if (in_comparisonType->IsAnyCharacterType())
+            const SourceColumnRecord* composite = CompositeRecordOf(in_column.m_colIndex);
+            if ((nullptr != composite) && in_comparisonType->IsAnyCharacterType())
+            {
+                if (!CompositeTypeText(*composite, converted.Get(), text))
+                {
+                    return;
+                }
+            }
+            else if (in_comparisonType->IsAnyCharacterType())
             {
                 if (!CharTypeText(converted.Get(), columnType->GetCustomTypeCode(), text))
                 {
@@ -426,10 +458,29 @@ namespace ZizedovirIROZ
         out_clause.m_operatorText = GetQueryOperator(in_operator);
         out_clause.m_valueText = text;
         out_clause.m_isEmpty = false;
+        out_clause.m_byValue = (nullptr != CompositeRecordOf(in_column.m_colIndex));
+    }
+
+    const SourceColumnRecord* COFilterTranslator::CompositeRecordOf(quarn_uint16 in_column) const
+    {
+        for (const SourceColumnRecord& record : m_table->GetDMLColumns())
+        {
+            const quarn_int32 type = record.m_valueType;
+            const bool composite = (CASS_VALUE_TYPE_LIST == type) || (CASS_VALUE_TYPE_SET == type) ||
+                                   (CASS_VALUE_TYPE_MAP == type) || (CASS_VALUE_TYPE_TUPLE == type) ||
+                                   (CASS_VALUE_TYPE_UDT == type);
+            if (!record.m_isUserDefinedType && composite && !record.m_nestedRecords.empty() &&
+                (1 == record.m_columnIndices.size()) && (in_column == record.m_columnIndices.front()))
+            {
+                return &record;
+            }
+        }
+        return nullptr;
     }
 
     bool COFilterTranslator::InValueText(SQLEngine::AEValueExpr* in_node, Support::SqlTypeMetadata* in_columnType,
-                                         quarn_int16 in_cassandraType, Support::quarn_string& out_text)
+                                         quarn_int16 in_cassandraType, const SourceColumnRecord* in_composite,
+                                         Support::quarn_string& out_text)
     {
         Support::AutoPtr<Support::SqlData> value = CreateSqlData(in_node);
         if (value.IsNull() || value->IsNull())
@@ -476,6 +527,10 @@ namespace ZizedovirIROZ
             {
                 return false;
             }
+            if (nullptr != in_composite)
+            {
+                return CompositeTypeText(*in_composite, value.Get(), out_text);
+            }
             return CharTypeText(value.Get(), in_cassandraType, out_text);
         }
         if (!IsNumberType(valueType))
@@ -518,13 +573,14 @@ namespace ZizedovirIROZ
         }
         Support::SqlTypeMetadata* columnType = m_table->GetSelectColumns()->GetColumn(column.m_colIndex)->GetMetadata();
         SQLEngine::AEValueList* values = static_cast<SQLEngine::AEValueList*>(right);
+        const SourceColumnRecord* composite = CompositeRecordOf(column.m_colIndex);
         std::vector<Support::quarn_string> texts;
         for (quarn_uint32 i = 0; i < values->GetChildCount(); ++i)
         {
             SQLEngine::AENode* child = values->GetChild(i);
             Support::quarn_string text;
             if ((nullptr == child) || !child->IsValueExpr() ||
-                !InValueText(child->GetAsValueExpr(), columnType, columnType->GetCustomTypeCode(), text))
+                !InValueText(child->GetAsValueExpr(), columnType, columnType->GetCustomTypeCode(), composite, text))
             {
                 return;
             }

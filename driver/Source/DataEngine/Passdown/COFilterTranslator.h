@@ -38,6 +38,7 @@ namespace SQLEngine
 namespace ZizedovirIROZ
 {
     class COTable;
+    struct SourceColumnRecord;
 
     struct COFilterComparison
     {
@@ -47,6 +48,9 @@ namespace ZizedovirIROZ
         Support::quarn_string m_operatorText;
         Support::quarn_string m_valueText;
         bool m_isEmpty = true;
+        // The value is a collection, a tuple or a user-defined type, which
+        // Cassandra compares by value and the engine only by its text.
+        bool m_byValue = false;
     };
 
     struct COFilterInPredicate
@@ -94,7 +98,11 @@ namespace ZizedovirIROZ
 
     private:
         bool InValueText(SQLEngine::AEValueExpr* in_node, Support::SqlTypeMetadata* in_columnType,
-                         quarn_int16 in_cassandraType, Support::quarn_string& out_text);
+                         quarn_int16 in_cassandraType, const SourceColumnRecord* in_composite,
+                         Support::quarn_string& out_text);
+        // The write record of a column holding a collection, a tuple or a
+        // user-defined type as text; null for any other column.
+        const SourceColumnRecord* CompositeRecordOf(quarn_uint16 in_column) const;
         void AppendNamedColumn(SQLEngine::AEValueExpr* in_node, const char* in_operatorText,
                                std::vector<COFilterComparison>& out_clauses);
 

@@ -284,10 +284,10 @@ def main():
             check(got is not None and got[0] == "07006" and "(3023)" in got[1],
                   f"mode {mode}: a date compared with an integer: {got}")
         # A collection's text with an element that is no number: the value's
-        # fault, as a CAST of it would be.
+        # fault, as a CAST of it would be, named with its place.
         for mode, connection in connections.items():
             got = failure_of(connection.cursor(), f"INSERT INTO {KEYSPACE}.t (id, l) VALUES (8, '[1, abc]')")
-            check(got is not None and got[0] == "22018" and "(3110) Text could not be converted to a number." in got[1],
+            check(got is not None and got[0] == "22018" and "(101160)" in got[1] and "at character 5" in got[1],
                   f"mode {mode}: a list element that is no number: {got}")
         # The write that failed left nothing behind.
         left = cql.execute(f"SELECT id FROM {KEYSPACE}.t").fetchall()

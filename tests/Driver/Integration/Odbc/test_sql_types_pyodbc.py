@@ -455,7 +455,7 @@ VIRTUAL = (
     # A blob element is a CQL blob literal; the virtual table gives its bytes,
     # here as the hexadecimal text of SQL_C_WCHAR.
     ("lb", ["lb_index", "lb_value"], lambda rows: "[" + ", ".join("0x" + r[1] for r in rows) + "]"),
-    ("sd", ["sd_value"], lambda rows: "{" + ", ".join(r[0] for r in rows) + "}"),
+    ("sd", ["sd_value"], lambda rows: "{" + ", ".join(quoted_text(r[0]) for r in rows) + "}"),
     ("mu", ["mu_key", "mu_value"], lambda rows: "{" + ", ".join(f"{k}: {v}" for k, v in rows) + "}"),
     ("nested_list", ["nested_list_index", "nested_list_value"], lambda rows: "[" + ", ".join(r[1] for r in rows) + "]"),
     ("addresses", ["addresses_key", "addresses_street", "addresses_zip"],
