@@ -781,7 +781,9 @@ namespace ZizedovirIROZ
             io_context.m_statement.Reset(cass_statement_new_n(
                 in_query.data(), in_query.size(), static_cast<size_t>(std::max<quarn_int16>(0, io_context.m_parameterCount))));
             CassStatement* statement = io_context.m_statement.Get();
-            cass_statement_set_consistency(statement, static_cast<CassConsistency>(m_settings->TunableConsistency));
+            cass_statement_set_consistency(statement, io_context.m_isSystemRead
+                                                          ? CASS_CONSISTENCY_ONE
+                                                          : static_cast<CassConsistency>(m_settings->TunableConsistency));
             if (m_settings->EnablePaging)
             {
                 cass_statement_set_paging_size(statement, m_settings->RowsPerPage);
@@ -969,6 +971,7 @@ namespace ZizedovirIROZ
     void CassandraClient::RunSystemQuery(const char* in_query, StatementContext& io_context)
     {
         io_context.m_session = m_session.Get();
+        io_context.m_isSystemRead = true;
         SubmitStatementInternal(in_query, io_context, false);
     }
 

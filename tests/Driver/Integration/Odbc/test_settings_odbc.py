@@ -9,7 +9,11 @@ they name, before anything reaches a node, through unixODBC:
   a shared log folder is refused: the connect goes on with 01000 (110013),
   and neither the plant nor the file a link points at changes;
 - a FIFO, a device or a folder given as a TLS file ends the connect at once
-  with a message naming the path, within the login time-out.
+  with a message naming the path, within the login time-out;
+- every consistency level of the settings table connects to one node (the
+  driver's own reads of the system tables go at ONE), and its statements go
+  at the level set: a read at ANY gets the node's refusal, which says that
+  ANY is for writes, and TWO or THREE get the node's Unavailable.
 
 Each connect runs in a child process of its own (libodbc through ctypes:
 pyodbc shows no warning of a connect), bounded by a generous time-out so
@@ -206,6 +210,48 @@ def check_tls_paths(scratch, failures):
         failures.append(f"the TLS files as they are: {result}")
 
 
+def check_consistency_levels(node, failures):
+    import pyodbc
+    keyspace = f"quarn_settings_cl_{os.getpid()}"
+    base = f"DRIVER={{{DRIVER}}};AuthMech=0;{node}"
+    admin = pyodbc.connect(base + ";QueryMode=1", autocommit=True, timeout=10)
+    admin.cursor().execute(f"CREATE KEYSPACE {keyspace} WITH replication = "
+                           "{'class': 'SimpleStrategy', 'replication_factor': 1}")
+    try:
+        admin.cursor().execute(f"CREATE TABLE {keyspace}.t (id int PRIMARY KEY, v int)")
+        for key in ("TunableConsistency", "ClusterConsistency", "SerialConsistency"):
+            for level in (0, 1, 2, 3, 4, 5, 6, 7, 10):
+                label = f"{key}={level}"
+                try:
+                    connection = pyodbc.connect(f"{base};{key}={level};DefaultKeyspace={keyspace}", autocommit=True,
+                                                timeout=10)
+                except pyodbc.Error as e:
+                    failures.append(f"{label}: the connect failed: {e}")
+                    continue
+                outcomes = []
+                for sql in (f"INSERT INTO {keyspace}.t (id, v) VALUES ({level}, {level})",
+                            f"SELECT v FROM {keyspace}.t WHERE id = {level}"):
+                    try:
+                        cursor = connection.cursor()
+                        cursor.execute(sql)
+                        outcomes.append([tuple(r) for r in cursor.fetchall()] if cursor.description else "written")
+                    except pyodbc.Error as e:
+                        outcomes.append(str(e))
+                connection.close()
+                read = outcomes[1]
+                if key == "TunableConsistency" and level == 0:
+                    good = outcomes[0] == "written" and "ANY ConsistencyLevel is only supported for writes" in read
+                elif key == "TunableConsistency" and level in (2, 3):
+                    good = all("Cannot achieve consistency level" in o and "08S01" in o for o in outcomes)
+                else:
+                    good = outcomes == ["written", [(level,)]]
+                if not good:
+                    failures.append(f"{label}: {outcomes}")
+    finally:
+        admin.cursor().execute(f"DROP KEYSPACE IF EXISTS {keyspace}")
+        admin.close()
+
+
 def main():
     scratch = os.path.abspath(sys.argv[1])
     if os.path.basename(scratch) != "settings-odbc":
@@ -224,6 +270,7 @@ def main():
     check_ports(scratch, failures)
     check_log_plants(scratch, node, failures)
     check_tls_paths(scratch, failures)
+    check_consistency_levels(node, failures)
     for failure in failures:
         print("FAIL:", failure)
     return 1 if failures else 0
