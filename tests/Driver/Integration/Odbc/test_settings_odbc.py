@@ -10,6 +10,11 @@ they name, before anything reaches a node, through unixODBC:
   and neither the plant nor the file a link points at changes;
 - a FIFO, a device or a folder given as a TLS file ends the connect at once
   with a message naming the path, within the login time-out;
+- a connection string over 32,767 characters connects whole, narrow or
+  wide, and its out connection string comes whole into a buffer that holds
+  it, or with 01004 and its whole length into one that does not; a wide one
+  with an unpaired surrogate in a value is refused with 22018 naming the
+  offset of the character, before anything is sent;
 - every consistency level of the settings table connects to one node (the
   driver's own reads of the system tables go at ONE), and its statements go
   at the level set: a read at ANY gets the node's refusal, which says that
@@ -51,6 +56,94 @@ def records(odbc, handle_type, handle):
             break
         found.append([state.value.decode(), native.value, message.value.decode(errors="replace")])
     return found
+
+
+def child_texts(result_path):
+    """Long connection strings in and out, narrow and wide, and unpaired
+    surrogates; the listener's address comes from the environment."""
+    odbc = ctypes.CDLL("libodbc.so.2")
+    env = ctypes.c_void_p()
+    odbc.SQLAllocHandle(SQL_HANDLE_ENV, None, ctypes.byref(env))
+    odbc.SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, ctypes.c_void_p(SQL_OV_ODBC3), 0)
+    node = os.environ["SETTINGS_TEST_NODE"]
+    results = []
+
+    def run(label, text, room, wide):
+        dbc = ctypes.c_void_p()
+        odbc.SQLAllocHandle(SQL_HANDLE_DBC, env, ctypes.byref(dbc))
+        odbc.SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, ctypes.c_void_p(10), 0)
+        length = ctypes.c_short()
+        if wide:
+            data = (text + "\0").encode("utf-16-le", errors="surrogatepass")
+            out = ctypes.create_string_buffer(room * 2)
+            rc = odbc.SQLDriverConnectW(dbc, None, ctypes.c_char_p(data), SQL_NTS, out, room, ctypes.byref(length),
+                                        SQL_DRIVER_NOPROMPT)
+            got = out.raw.decode("utf-16-le").split("\0")[0]
+        else:
+            out = ctypes.create_string_buffer(room)
+            rc = odbc.SQLDriverConnect(dbc, None, text.encode(), SQL_NTS, out, room, ctypes.byref(length),
+                                       SQL_DRIVER_NOPROMPT)
+            got = out.value.decode()
+        results.append({"label": label, "rc": rc, "length": length.value, "out": len(got),
+                        "records": records(odbc, SQL_HANDLE_DBC, dbc)})
+        if rc in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO):
+            odbc.SQLDisconnect(dbc)
+        odbc.SQLFreeHandle(SQL_HANDLE_DBC, dbc)
+
+    base = f"DRIVER={{{DRIVER}}};AuthMech=0;{node};QueryMode=1;ActivityId="
+    for wide in (False, True):
+        kind = "wide" if wide else "narrow"
+        run(f"{kind} 40,000 into none", base + "x" * 40000, 1, wide)
+        run(f"{kind} 20,000 into 32,000", base + "x" * 20000, 32000, wide)
+        run(f"{kind} 20,000 into 1,000", base + "x" * 20000, 1000, wide)
+    listener = os.environ["SETTINGS_TEST_LISTENER"]
+    for where, text, lone in (("a password", "AuthMech=1;UID=u;PWD=pa\ud800ss", "\ud800"),
+                              ("a keyspace", "AuthMech=0;DefaultKeyspace=ks\udc00", "\udc00"),
+                              ("a path", "AuthMech=0;SSLMode=1;SSLTrustedCertsPath=/no/\udbff.pem", "\udbff")):
+        full = f"DRIVER={{{DRIVER}}};Host={listener};Port=9042;" + text
+        run(f"an unpaired surrogate in {where} at {full.index(lone)}", full, 100, True)
+    with open(result_path, "w") as out:
+        json.dump(results, out)
+    return 0
+
+
+def check_texts(scratch, node, failures):
+    listener = Listener()
+    if listener.sock is None:
+        failures.append("texts: no loopback address free for the listener")
+        return
+    result_path = os.path.join(scratch, "texts.json")
+    environment = dict(os.environ, SETTINGS_TEST_NODE=node, SETTINGS_TEST_LISTENER=listener.address)
+    try:
+        subprocess.run([sys.executable, os.path.abspath(__file__), "--texts", result_path], env=environment,
+                       capture_output=True, timeout=HANG_BOUND, cwd=scratch)
+    except subprocess.TimeoutExpired:
+        failures.append("texts: the connects did not end")
+        return
+    if not os.path.exists(result_path):
+        failures.append("texts: the child gave no result")
+        return
+    with open(result_path) as source:
+        results = json.load(source)
+    base = len(f"DRIVER={{{DRIVER}}};AuthMech=0;{node};QueryMode=1;ActivityId=")
+    for r in results:
+        label = r["label"]
+        states = [x[0] for x in r["records"]]
+        if "40,000" in label:
+            good = r["rc"] in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO) and r["length"] == 32767
+        elif "into 32,000" in label:
+            good = r["rc"] == SQL_SUCCESS and r["out"] == r["length"] and r["length"] >= base + 20000
+        elif "into 1,000" in label:
+            good = (r["rc"] == SQL_SUCCESS_WITH_INFO and "01004" in states and r["out"] == 999
+                    and r["length"] >= base + 20000)
+        else:
+            offset = label.rsplit(" ", 1)[1]
+            good = (r["rc"] == -1 and states == ["22018"]
+                    and f"offset {offset} " in r["records"][0][2])
+        if not good:
+            failures.append(f"{label}: {r}")
+    if listener.accepted:
+        failures.append(f"texts: the listener took {listener.accepted} connections")
 
 
 def child(connection_string, login_timeout, result_path):
@@ -271,12 +364,15 @@ def main():
     check_log_plants(scratch, node, failures)
     check_tls_paths(scratch, failures)
     check_consistency_levels(node, failures)
+    check_texts(scratch, node, failures)
     for failure in failures:
         print("FAIL:", failure)
     return 1 if failures else 0
 
 
 if __name__ == "__main__":
+    if len(sys.argv) > 2 and sys.argv[1] == "--texts":
+        sys.exit(child_texts(sys.argv[2]))
     if len(sys.argv) > 4 and sys.argv[1] == "--child":
         sys.exit(child(sys.argv[2], sys.argv[3], sys.argv[4]))
     sys.exit(main())
