@@ -297,6 +297,12 @@ def check_tls_paths(scratch, failures):
             result = connect(scratch, text, 2)
             if not error_names(result, setting, bad):
                 failures.append(f"{setting}={bad}: {result}")
+    # A plain password given as a protected one: the driver-support
+    # component's own words, on the process's first connect.
+    text = base + "".join(f";{k}={v}" for k, v in files.items()) + ";SSLUserKeyPWD=plain;SSLKeyFilePasswordEncrypted=1"
+    result = connect(scratch, text, 2)
+    if not error_names(result, "(110010) The stored password is not valid protected text"):
+        failures.append(f"a plain password as a protected one: {result}")
     # The same files, each a regular one, connect.
     result = connect(scratch, base + "".join(f";{k}={v}" for k, v in files.items()), 10)
     if result.get("rc") not in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO):
