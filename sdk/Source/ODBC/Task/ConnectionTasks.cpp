@@ -110,8 +110,10 @@ SQLRETURN ConnectionTasksDetail::NarrowConnectString(Connection& io_connection,
     // usual connection string, so that the byte length of the whole text in
     // the application encoding is known however small the caller's buffer.
     const quarn_int64 unit = CInterfaceUtilities::GetCodeUnitSize();
-    // Its room is in characters (code units), as many as a 16-bit length counts.
-    const SQLSMALLINT room = static_cast<SQLSMALLINT>(std::clamp<quarn_int64>(in_arguments.m_bufferLength, 4096, 32767));
+    // Its room is in characters (code units), as many as a 16-bit length
+    // counts, whatever the caller's buffer: a text cut there is told once,
+    // by the copy into the caller's buffer.
+    const SQLSMALLINT room = 32767;
     std::vector<quarn_uint8> output(static_cast<size_t>(room * unit), 0);
     SQLSMALLINT wideLength = 0;
     SQLRETURN rc = SQL_ERROR;
