@@ -93,7 +93,7 @@ fn certificate(subject: &str, issuer: Option<(&X509, &PKey<Private>)>, key: &PKe
     let name = name.build();
     let mut b = X509Builder::new().unwrap();
     b.set_version(2).unwrap();
-    let serial = BigNum::from_u32(rand_serial()).unwrap();
+    let serial = BigNum::from_u32(next_serial()).unwrap();
     b.set_serial_number(&serial.to_asn1_integer().unwrap()).unwrap();
     b.set_subject_name(&name).unwrap();
     b.set_pubkey(key).unwrap();
@@ -116,7 +116,7 @@ fn certificate(subject: &str, issuer: Option<(&X509, &PKey<Private>)>, key: &PKe
 }
 
 /// Serial numbers apart, so that no two certificates of a test are taken for one.
-fn rand_serial() -> u32 {
+fn next_serial() -> u32 {
     use std::sync::atomic::{AtomicU32, Ordering};
     static NEXT: AtomicU32 = AtomicU32::new(1);
     NEXT.fetch_add(1, Ordering::Relaxed)
