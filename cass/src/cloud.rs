@@ -66,11 +66,11 @@ impl Zip {
 pub fn check_bundle(path: &str) -> Result<(), String> {
     // Only a regular file is opened: a FIFO would hold the connect until a
     // writer came, a device would be read without end.
+    // A path that cannot be looked at is told as one that does not open.
     match std::fs::metadata(path) {
-        Ok(m) if m.is_file() => {}
         Ok(m) if m.is_dir() => return Err(format!("\"{path}\" is a folder, not a file")),
-        Ok(_) => return Err(format!("\"{path}\" is not a regular file")),
-        Err(e) => return Err(format!("\"{path}\" cannot be read: {e}")),
+        Ok(m) if !m.is_file() => return Err(format!("\"{path}\" is not a regular file")),
+        _ => {}
     }
     let zip = Zip::open(path).ok_or_else(|| format!("\"{path}\" is not a readable zip file"))?;
     let config = zip.read("config.json").ok_or("the bundle has no config.json")?;
