@@ -64,6 +64,14 @@ impl Zip {
 
 /// Reads and checks a bundle; says what is wrong with it.
 pub fn check_bundle(path: &str) -> Result<(), String> {
+    // Only a regular file is opened: a FIFO would hold the connect until a
+    // writer came, a device would be read without end.
+    // A path that cannot be looked at is told as one that does not open.
+    match std::fs::metadata(path) {
+        Ok(m) if m.is_dir() => return Err(format!("\"{path}\" is a folder, not a file")),
+        Ok(m) if !m.is_file() => return Err(format!("\"{path}\" is not a regular file")),
+        _ => {}
+    }
     let zip = Zip::open(path).ok_or_else(|| format!("\"{path}\" is not a readable zip file"))?;
     let config = zip.read("config.json").ok_or("the bundle has no config.json")?;
     let json: serde_json::Value = serde_json::from_slice(&config).map_err(|e| format!("config.json is not valid JSON: {e}"))?;

@@ -164,6 +164,8 @@ pub async fn read_indexes(
     let mut statement = scylla::statement::Statement::new("SELECT keyspace_name, table_name, index_name, options FROM system_schema.indexes");
     statement.set_request_timeout(timeout);
     statement.set_is_idempotent(true);
+    // Every node answers ONE, whatever level the cluster's default is.
+    statement.set_consistency(scylla::statement::Consistency::One);
     let delay = timeout.map_or(crate::prepare::SPECULATIVE_DELAY, |t| crate::prepare::SPECULATIVE_DELAY.min(t / 4));
     let others = session.get_cluster_state().get_nodes_info().len().saturating_sub(1);
     let speculative = scylla::policies::speculative_execution::SimpleSpeculativeExecutionPolicy {

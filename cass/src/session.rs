@@ -417,7 +417,15 @@ pub unsafe extern "C" fn cass_session_connect(s: *mut CassSession, c: *const Cas
                     st.tls = tls;
                     Ok(Outcome::Empty)
                 }
-                Err(f) => {
+                Err(mut f) => {
+                    // OpenSSL's handshake error says only that the
+                    // verification failed; the verification's own result
+                    // says why.
+                    if let Some(reason) = config.ssl.as_ref().and_then(|s| s.take_verify_refusal()) {
+                        if f.message.contains("certificate verify failed") {
+                            f.message = format!("{}: the server's certificate was refused: {reason}", f.message.trim_end_matches(':'));
+                        }
+                    }
                     log::emit(log::CASS_LOG_ERROR, &format!("Unable to connect: {}", f.message));
                     Err(f)
                 }

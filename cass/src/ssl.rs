@@ -10,7 +10,8 @@ use openssl::pkey::{PKey, Private};
 use openssl::ssl::{SslContext, SslContextBuilder, SslMethod, SslVerifyMode};
 use openssl::asn1::Asn1Time;
 use openssl::x509::verify::X509VerifyFlags;
-use openssl::x509::{X509, X509StoreContextRef, X509VerifyResult};
+use openssl::ssl::SslRef;
+use openssl::x509::{X509, X509NameRef, X509Ref, X509StoreContext, X509StoreContextRef, X509VerifyResult};
 use std::cmp::Ordering;
 use std::time::{SystemTime, UNIX_EPOCH};
 
@@ -33,6 +34,9 @@ struct Config {
     /// Why the last certificate or key given was refused, in words (empty
     /// after one that was taken).
     refusal: String,
+    /// The verification result of the last server certificate the
+    /// contexts made from this one refused, for the connect's message.
+    verify_refusal: Arc<Mutex<Option<i32>>>,
 }
 
 #[repr(C)]
@@ -75,17 +79,34 @@ impl CassSsl {
         b.verify_param_mut().set_flags(X509VerifyFlags::NO_CHECK_TIME).map_err(bad)?;
         if c.verify & (CASS_SSL_VERIFY_PEER_CERT | CASS_SSL_VERIFY_PEER_IDENTITY) == 0 {
             b.set_verify(SslVerifyMode::NONE);
-        } else if c.verify & CASS_SSL_VERIFY_PEER_IDENTITY == 0 {
-            // The chain must verify; a name that does not match is forgiven.
-            b.set_verify_callback(SslVerifyMode::PEER, |ok, ctx| {
-                (ok && within_validity(ctx))
-                    || matches!(ctx.error().as_raw(), HOSTNAME_MISMATCH | EMAIL_MISMATCH | IP_ADDRESS_MISMATCH)
-            });
         } else {
-            b.set_verify_callback(SslVerifyMode::PEER, |ok, ctx| ok && within_validity(ctx));
+            // The chain must verify; without the identity check a name that
+            // does not match is forgiven.
+            let identity = c.verify & CASS_SSL_VERIFY_PEER_IDENTITY != 0;
+            let trusted = c.trusted.clone();
+            let slot = c.verify_refusal.clone();
+            b.set_verify_callback(SslVerifyMode::PEER, move |ok, ctx| {
+                let passed = (ok && (within_validity(ctx) || renewed_in_date(ctx, &trusted)))
+                    || (!identity && matches!(ctx.error().as_raw(), HOSTNAME_MISMATCH | EMAIL_MISMATCH | IP_ADDRESS_MISMATCH));
+                if !passed {
+                    *slot.lock().unwrap_or_else(|p| p.into_inner()) = Some(ctx.error().as_raw());
+                }
+                passed
+            });
         }
         let _ = X509VerifyResult::OK;
         Ok(b.build())
+    }
+
+    /// Why the last server certificate was refused, in OpenSSL's words
+    /// ("certificate has expired", "unable to get local issuer
+    /// certificate", "IP address mismatch"), once: the next refusal is the
+    /// next one's.
+    pub fn take_verify_refusal(&self) -> Option<&'static str> {
+        let c = self.config.lock().unwrap_or_else(|p| p.into_inner());
+        let id = c.verify_refusal.lock().unwrap_or_else(|p| p.into_inner()).take()?;
+        // SAFETY: an id OpenSSL's verification set.
+        Some(unsafe { X509VerifyResult::from_raw(id) }.error_string())
     }
 }
 
@@ -136,6 +157,63 @@ fn within_validity(ctx: &mut X509StoreContextRef) -> bool {
             false
         }
     }
+}
+
+/// Whether the certificate the verification is at, out of its dates, has a
+/// renewal in its dates that can stand in its place: the same subject and
+/// key, given by the server or trusted (only a trusted one for the chain's
+/// top), issued by the certificate above it (or by itself at the top) and
+/// able to issue the one below.  OpenSSL's own time check prefers such a
+/// certificate when it builds the chain; with the check the callback's
+/// (see `context`) the chain built may hold the copy out of date instead, as
+/// a bundle that keeps an expired copy of a re-issued root before the new one,
+/// or a server that sends an expired intermediate before its renewal, makes
+/// it: the chain with the renewal is the one OpenSSL accepts.
+fn renewed_in_date(ctx: &mut X509StoreContextRef, trusted: &[X509]) -> bool {
+    let Some(now) = now_utc() else { return false };
+    let depth = ctx.error_depth() as usize;
+    let Some(chain) = ctx.chain() else { return false };
+    let chain: Vec<X509> = chain.iter().map(|c| c.to_owned()).collect();
+    let Some(stale) = chain.get(depth) else { return false };
+    let Ok(stale_key) = stale.public_key() else { return false };
+    let top = depth + 1 == chain.len();
+    let above = if top { None } else { chain.get(depth + 1) };
+    let below = if depth == 0 { None } else { chain.get(depth - 1) };
+    let sent: Vec<X509> = X509StoreContext::ssl_idx()
+        .ok()
+        .and_then(|index| ctx.ex_data(index))
+        .and_then(|ssl: &SslRef| ssl.peer_cert_chain())
+        .map(|s| s.iter().map(|c| c.to_owned()).collect())
+        .unwrap_or_default();
+    let candidates = trusted.iter().chain(if top { [].iter() } else { sent.iter() });
+    let found = candidates.into_iter().any(|r| {
+        holds_at(r, &now)
+            && same_name(r.subject_name(), stale.subject_name())
+            && r.public_key().is_ok_and(|k| k.public_eq(&stale_key))
+            && match above {
+                None => r.issued(r) == X509VerifyResult::OK && r.verify(&stale_key).unwrap_or(false),
+                Some(issuer) => {
+                    issuer.issued(r) == X509VerifyResult::OK && issuer.public_key().is_ok_and(|k| r.verify(&k).unwrap_or(false))
+                }
+            }
+            && below.is_none_or(|child| r.issued(child) == X509VerifyResult::OK)
+    });
+    if found {
+        // The date error the check above set is not the chain's.
+        ctx.set_error(X509VerifyResult::OK);
+    }
+    found
+}
+
+fn holds_at(cert: &X509Ref, now: &Asn1Time) -> bool {
+    matches!(
+        (cert.not_before().compare(now), cert.not_after().compare(now)),
+        (Ok(Ordering::Less | Ordering::Equal), Ok(Ordering::Greater | Ordering::Equal))
+    )
+}
+
+fn same_name(a: &X509NameRef, b: &X509NameRef) -> bool {
+    matches!((a.to_der(), b.to_der()), (Ok(x), Ok(y)) if x == y)
 }
 
 /// Frees the reference C held.

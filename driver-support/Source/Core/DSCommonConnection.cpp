@@ -4,6 +4,7 @@
 // limits, which thereby override whatever the driver set while connecting.
 #include "Core/DSCommonConnection.h"
 
+#include <filesystem>
 #include <set>
 
 #include "Core/DSConnectionUtils.h"
@@ -392,10 +393,14 @@ namespace DriverSupport
         const std::string pathText = ToUtf8(path);
         Support::ConfigurationMap section;
         bool isRead = false;
+        // Only a regular file is read: a FIFO would hold the connect until a
+        // writer came, a device would be read without end.
+        std::error_code kindFailure;
+        const bool isRegular = std::filesystem::is_regular_file(pathText, kindFailure);
         try
         {
             const quarn_wstring sectionName(u"ODBC");
-            isRead = Support::IniFileConfigurationReader(true, DSProductHelper::GetModuleHandle())
+            isRead = isRegular && Support::IniFileConfigurationReader(true, DSProductHelper::GetModuleHandle())
                          .LoadConfiguration(section, path, &sectionName);
         }
         catch (const std::exception&)

@@ -77,6 +77,15 @@ namespace KeyCoverageTestDetail
             {std::regex("OperationCanceledException\\(\\s*" + components + "\\s*,\\s*" + key), 1, 2, 0},
             // The driver-support library raises through one routine, component 110.
             {std::regex("ThrowDSError\\(\\s*u\"(\\w+)\""), 0, 1, 110},
+            // The number converter's keys, one or the other of a choice.
+            {std::regex("ThrowStrToNum\\(\\s*(?:true|false)\\s*,\\s*(?:\\w+\\s*\\?\\s*)?u\"(\\w+)\""), 0, 1, 3},
+            {std::regex("ThrowStrToNum\\([^;]*?u\"\\w+\"\\s*:\\s*u\"(\\w+)\""), 0, 1, 3},
+            // The driver's own component, 101.
+            {std::regex("ThrowCOError\\(\\s*(?:Support::)?(?:DIAG_\\w+\\s*,\\s*)?\"(\\w+)\""), 0, 1, 101},
+            {std::regex("CO_MESSAGE_COMPONENT\\s*,\\s*(?:quarn_wstring\\()?u\"(\\w+)\""), 0, 1, 101},
+            // A warning the driver-support library posts itself.
+            {std::regex("m_componentId = DS_ERROR;\\s*\\w+\\.m_messageKey = quarn_wstring\\(u\"(\\w+)\"\\)"), 0, 1,
+             110},
             // The SQL engine's error table: one row per error type, its state and its key.
             {std::regex("\\{\\s*[\\w()]+\\s*,\\s*DiagState\\(\\d+\\)\\s*,\\s*\"(\\w+)\"\\s*\\}"), 0, 1, 4}};
 
@@ -131,9 +140,14 @@ TEST_F(MessageKeyCoverageTest, EveryRaisedKeyHasAText)
     EXPECT_EQ(1u, keys.count({1, "InvalidStrOrBuffLen"}));
     EXPECT_EQ(1u, keys.count({2, "DuplicateComponentErr"}));
     EXPECT_EQ(1u, keys.count({110, "DSConfigValTest"}));
+    EXPECT_EQ(1u, keys.count({3, "StrToNumConvFailedOverflow"}));
+    EXPECT_EQ(1u, keys.count({3, "StrToNumConvFailedUnderflow"}));
+    EXPECT_EQ(1u, keys.count({101, "COSettingOutOfRange"}));
+    EXPECT_EQ(1u, keys.count({110, "DSLogFileNotWritable"}));
 
     DSIMessageManager manager(true);
     manager.SetVendorName(quarn_wstring(u"Quarn"));
+    manager.RegisterMessages(quarn_wstring(u"ZizedovirIROZMessages"), {101});
     manager.RegisterMessages(quarn_wstring(u"DSMessages"), {110});
     std::string missing;
     for (const auto& k : keys)

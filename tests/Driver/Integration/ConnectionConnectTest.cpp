@@ -119,7 +119,7 @@ TEST(ConnectionConnectTest, AFailedConnectLeavesNoClient)
     EXPECT_EQ(nullptr, connection.GetClient());
 
     settings[quarn_wstring(u"Port")] = Variant(quarn_wstring(u"abc"));
-    EXPECT_EQ("StrToNumConvFailed", ConnectErrorKey([&] { connection.Connect(settings); }));
+    EXPECT_EQ("COSettingNotANumber", ConnectErrorKey([&] { connection.Connect(settings); }));
     EXPECT_FALSE(connection.IsConnected());
 }
 

@@ -7,6 +7,10 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Quarn::Support;
 using namespace QuarnFileTest;
@@ -64,6 +68,60 @@ TEST(FileHandler, SeriesOfThree)
     EXPECT_EQ('B', ReadBytes(dir.Path("driver.2.log"))[0]);
     Line(h.m_handler, "short");
     EXPECT_EQ("short\r\n", ReadBytes(dir.Path("driver.log")));
+}
+
+TEST(FileHandler, PlantedLinksAndOthersFilesAreRefusedAndLeftAsTheyWere)
+{
+    TempFolder dir;
+    const std::string target = dir.Path("target.txt");
+    WriteBytes(target, "22 bytes of the owner\n");
+    struct Plant
+    {
+        const char* m_name;
+        std::function<void(const std::string&)> m_make;
+        const char* m_reason;
+    };
+    std::vector<Plant> plants = {
+        {"link.log", [&](const std::string& p) { std::filesystem::create_symlink(target, p); },
+         "a symbolic link stands at its name"},
+        {"open.log",
+         [](const std::string& p) {
+             WriteBytes(p, "planted\n");
+             ::chmod(p.c_str(), 0666);
+         },
+         "other users can write it"},
+        {"fifo.log", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); }, "it is not a regular file"},
+    };
+    if (0 == ::geteuid())
+    {
+        plants.push_back({"theirs.log",
+                          [](const std::string& p) {
+                              WriteBytes(p, "planted\n");
+                              ASSERT_EQ(0, ::chown(p.c_str(), 65534, 65534));
+                          },
+                          "it belongs to another user"});
+    }
+    for (const Plant& plant : plants)
+    {
+        const std::string path = dir.Path(plant.m_name);
+        plant.m_make(path);
+        const std::string before = std::filesystem::is_fifo(path) ? std::string() : ReadBytes(path);
+        HandlerRef h(new FileHandler(dir.WPath(plant.m_name), 100, 3));
+        EXPECT_FALSE(h->CanWrite()) << plant.m_name;
+        EXPECT_FALSE(Line(h.m_handler, "a line")) << plant.m_name;
+        EXPECT_NE(std::string::npos, h->GetFailure().GetAsAnsiString(ENC_UTF8).find(plant.m_reason))
+            << plant.m_name << ": " << h->GetFailure().GetAsAnsiString(ENC_UTF8);
+        if (!std::filesystem::is_fifo(path))
+        {
+            EXPECT_EQ(before, ReadBytes(path)) << plant.m_name;
+        }
+    }
+    EXPECT_EQ("22 bytes of the owner\n", ReadBytes(target));
+    // The user's own file is still appended to.
+    WriteBytes(dir.Path("own.log"), "before\n");
+    HandlerRef own(new FileHandler(dir.WPath("own.log"), 0, 3));
+    EXPECT_TRUE(Line(own.m_handler, "after"));
+    EXPECT_EQ("before\nafter\r\n", ReadBytes(dir.Path("own.log")));
 }
 
 TEST(FileHandler, CountOneAndNoLimit)

@@ -15,12 +15,13 @@ using namespace QuarnFileTest;
 TEST(FileOpenMode, Names)
 {
     const char* names[] = {"OPENMODE_READONLY",      "OPENMODE_WRITE_NEW",  "OPENMODE_APPEND", "OPENMODE_READWRITE",
-                           "OPENMODE_READWRITE_NEW", "OPENMODE_READAPPEND", "OPENMODE_SWAP"};
-    for (int m = 1; m <= 7; ++m)
+                           "OPENMODE_READWRITE_NEW", "OPENMODE_READAPPEND", "OPENMODE_SWAP",
+                           "OPENMODE_OWN_APPEND",    "OPENMODE_OWN_WRITE_NEW"};
+    for (int m = 1; m <= 9; ++m)
     {
         EXPECT_STREQ(names[m - 1], ToString(static_cast<FileOpenMode>(m)));
     }
-    EXPECT_DEATH(ToString(static_cast<FileOpenMode>(8)), "Invalid enum value 8");
+    EXPECT_DEATH(ToString(static_cast<FileOpenMode>(10)), "Invalid enum value 10");
 }
 
 TEST(IFileReadFully, ShortReadThrowsAndRestoresTheMode)
@@ -299,5 +300,7 @@ TEST(FileSystemUtils, SplittingNames)
     EXPECT_STREQ("a+b", mode);
     FileUtils::GetModeString(OPENMODE_SWAP, mode);
     EXPECT_STREQ("w+b", mode);
-    EXPECT_FILE_THROW(FileUtils::GetModeString(static_cast<FileOpenMode>(8), mode), "UnrecognizedOpenMode");
+    FileUtils::GetModeString(OPENMODE_OWN_WRITE_NEW, mode);
+    EXPECT_STREQ("ab", mode);
+    EXPECT_FILE_THROW(FileUtils::GetModeString(static_cast<FileOpenMode>(10), mode), "UnrecognizedOpenMode");
 }

@@ -37,6 +37,10 @@
 #include <charconv>
 #include <chrono>
 #include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <iterator>
 #include <limits>
 
@@ -128,22 +132,73 @@ namespace ZizedovirIROZ
         }
 
         // The whole file; false when it cannot be opened or read.
-        bool ReadWholeFile(const quarn_string& in_path, std::vector<char>& io_buffer)
+        // Far more than any certificate or key file holds, also a bundle of
+        // every public authority.
+        constexpr size_t MAX_CERTIFICATE_FILE_BYTES = 8 * 1024 * 1024;
+
+        // The whole of a certificate or key file, or why it was not read.
+        // Only a regular file of at most MAX_CERTIFICATE_FILE_BYTES is read:
+        // a FIFO (opened without waiting for a writer), a device or a folder
+        // is refused at once, so the connect never waits on one.
+        quarn_string ReadWholeFile(const quarn_string& in_path, std::vector<char>& io_buffer)
         {
             io_buffer.clear();
-            std::ifstream file(in_path, std::ios::in | std::ios::binary);
-            if (!file)
+            const int fd = ::open(in_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+            if (fd < 0)
             {
-                return false;
+                return quarn_strerror(errno);
             }
-            io_buffer.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-            if (file.bad())
+            quarn_string refusal;
+            struct stat st;
+            if (0 != ::fstat(fd, &st))
             {
-                return false;
+                refusal = quarn_strerror(errno);
+            }
+            else if (!S_ISREG(st.st_mode))
+            {
+                refusal = S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
+            }
+            else if (static_cast<quarn_uint64>(st.st_size) > MAX_CERTIFICATE_FILE_BYTES)
+            {
+                refusal = "it is larger than 8 MB, more than a certificate file holds";
+            }
+            else
+            {
+                io_buffer.resize(MAX_CERTIFICATE_FILE_BYTES + 1);
+                size_t length = 0;
+                while (length < io_buffer.size())
+                {
+                    const ssize_t got = ::read(fd, io_buffer.data() + length, io_buffer.size() - length);
+                    if (got < 0 && EINTR == errno)
+                    {
+                        continue;
+                    }
+                    if (got < 0)
+                    {
+                        refusal = quarn_strerror(errno);
+                        break;
+                    }
+                    if (0 == got)
+                    {
+                        break;
+                    }
+                    length += static_cast<size_t>(got);
+                }
+                if (refusal.empty() && (length > MAX_CERTIFICATE_FILE_BYTES))
+                {
+                    refusal = "it is larger than 8 MB, more than a certificate file holds";
+                }
+                io_buffer.resize(length);
+            }
+            ::close(fd);
+            if (!refusal.empty())
+            {
+                io_buffer.clear();
+                return refusal;
             }
             // A NUL after the text for the readers that want one; not counted.
             io_buffer.push_back('\0');
-            return true;
+            return refusal;
         }
 
         quarn_uint32 SecondsToMilliseconds(quarn_uint32 in_seconds)
@@ -624,11 +679,11 @@ namespace ZizedovirIROZ
         // Each file is read here and handed to the client, before any node
         // is asked: a refusal names the file, its setting and why.
         const auto read = [&buffer](const char* in_opening, const quarn_string& in_path) {
-            if (!ReadWholeFile(in_path, buffer))
+            const quarn_string refusal = ReadWholeFile(in_path, buffer);
+            if (!refusal.empty())
             {
-                const int failure = errno;
                 ThrowConnectError(quarn_wstring(in_opening) + quarn_wstring(" \"") + ClientWide(in_path) +
-                                  quarn_wstring("\": ") + ClientWide(quarn_strerror(failure)));
+                                  quarn_wstring("\": ") + ClientWide(refusal));
             }
         };
         const auto check = [&ssl](CassError in_rc, const char* in_what, const quarn_string& in_path) {
@@ -726,7 +781,9 @@ namespace ZizedovirIROZ
             io_context.m_statement.Reset(cass_statement_new_n(
                 in_query.data(), in_query.size(), static_cast<size_t>(std::max<quarn_int16>(0, io_context.m_parameterCount))));
             CassStatement* statement = io_context.m_statement.Get();
-            cass_statement_set_consistency(statement, static_cast<CassConsistency>(m_settings->TunableConsistency));
+            cass_statement_set_consistency(statement, io_context.m_isSystemRead
+                                                          ? CASS_CONSISTENCY_ONE
+                                                          : static_cast<CassConsistency>(m_settings->TunableConsistency));
             if (m_settings->EnablePaging)
             {
                 cass_statement_set_paging_size(statement, m_settings->RowsPerPage);
@@ -933,6 +990,7 @@ namespace ZizedovirIROZ
     void CassandraClient::RunSystemQuery(const char* in_query, StatementContext& io_context)
     {
         io_context.m_session = m_session.Get();
+        io_context.m_isSystemRead = true;
         SubmitStatementInternal(in_query, io_context, false);
     }
 

@@ -89,6 +89,7 @@ namespace ZizedovirIROZ
         io_target.m_elementFlags[1] = io_source.m_elementFlags[1];
         io_target.m_callDeadline = io_source.m_callDeadline;
         io_target.m_canceled = io_source.m_canceled;
+        io_target.m_isSystemRead = io_source.m_isSystemRead;
     }
 }
 }

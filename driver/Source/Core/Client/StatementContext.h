@@ -90,6 +90,9 @@ namespace ZizedovirIROZ
         // to end on a cancel ("OperationCanceled"); null waits for the
         // answer or the request timeout.
         const std::atomic<bool>* m_canceled = nullptr;
+        // A read of the driver's own from the system tables: sent at ONE,
+        // which every node answers, whatever level the statements take.
+        bool m_isSystemRead = false;
     };
 
     // Releases everything the context holds from the client library and

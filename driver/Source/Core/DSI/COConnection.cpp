@@ -26,6 +26,7 @@
 #include <sqlext.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -294,7 +295,7 @@ namespace ZizedovirIROZ
         reader.Text(u"VTTableNameSeparator", m_settings.VTTableNameSeparator);
         if (2 != m_settings.AuthMech)
         {
-            reader.I32(u"Port", m_settings.Port);
+            reader.I32InRange(u"Port", 1, 65535, m_settings.Port);
         }
 
         quarn_uint16 scale = 0;
@@ -379,9 +380,11 @@ namespace ZizedovirIROZ
         out_keyspace = quarn_wstring(u"");
         reader.Text(u"DefaultKeyspace", out_keyspace);
 
-        if (!reader.U32(u"LoadBalancingPolicy", m_settings.LoadBalancingPolicy))
+        quarn_int32 policy = 0;
+        if (reader.I32InRange(u"LoadBalancingPolicy", 0, 1, policy) ||
+            reader.I32InRange(u"COLoadBalancingPolicy", 0, 1, policy))
         {
-            reader.U32(u"COLoadBalancingPolicy", m_settings.LoadBalancingPolicy);
+            m_settings.LoadBalancingPolicy = static_cast<quarn_uint32>(policy);
         }
 
         reader.Flag(u"DisableDecimalPadding", m_settings.DisableDecimalPadding);
@@ -402,16 +405,27 @@ namespace ZizedovirIROZ
         {
             m_settings.CachedRowsLimit = cachedRows;
         }
-        reader.U32(u"CoreConnectionsPerHost", m_settings.CoreConnectionsPerHost);
+        quarn_int32 coreConnections = 0;
+        if (reader.I32InRange(u"CoreConnectionsPerHost", 1, INT32_MAX, coreConnections))
+        {
+            m_settings.CoreConnectionsPerHost = static_cast<quarn_uint32>(coreConnections);
+        }
         ReadPositiveCount(reader, u"NumConcurrentRequests", m_settings.NumConcurrentRequests);
         ReadPositiveCount(reader, u"NumInsertQueryThreads", m_settings.NumInsertQueryThreads);
         ReadPositiveCount(reader, u"NumIterationsPerInsertThread", m_settings.NumIterationsPerInsertThread);
         ReadPositiveCount(reader, u"NumThreadsIO", m_settings.NumThreadsIO);
         ReadPositiveCount(reader, u"QueueSizeIO", m_settings.QueueSizeIO);
-        quarn_uint32 timeoutHandling = 0;
-        if (reader.U32(u"AsyncWriteTimeoutHandling", timeoutHandling) && (timeoutHandling <= 2))
+        quarn_int32 timeoutHandling = 0;
+        if (reader.I32InRange(u"AsyncWriteTimeoutHandling", 0, 2, timeoutHandling))
         {
-            m_settings.AsyncWriteTimeoutHandling = timeoutHandling;
+            m_settings.AsyncWriteTimeoutHandling = static_cast<quarn_uint32>(timeoutHandling);
+        }
+        // Read before the client is made, so that a page size that is no
+        // number ends the connect before anything is sent.
+        quarn_int32 rowsPerPage = 0;
+        if (reader.I32(u"RowsPerPage", rowsPerPage) && (rowsPerPage > 0))
+        {
+            m_settings.RowsPerPage = rowsPerPage;
         }
     }
 
@@ -438,15 +452,6 @@ namespace ZizedovirIROZ
         }
         m_client = std::move(client);
 
-        quarn_int32 rowsPerPage = 0;
-        if (const quarn_wstring* rows = reader.Find(u"RowsPerPage"))
-        {
-            rowsPerPage = Support::NumberConverter::ConvertStringToInt32(ToUtf8Text(*rows));
-            if (rowsPerPage > 0)
-            {
-                m_settings.RowsPerPage = rowsPerPage;
-            }
-        }
         reader.Flag(u"EnablePaging", m_settings.EnablePaging);
         reader.Flag(u"EnableTokenAware", m_settings.EnableTokenAware);
         reader.Flag(u"EnableLatencyAware", m_settings.EnableLatencyAware);

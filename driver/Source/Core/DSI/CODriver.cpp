@@ -3,6 +3,8 @@
 // name and version as driver properties, and the factory the start-up calls.
 #include "Core/DSI/CODriver.h"
 
+#include "Core/DSMessages.h"
+
 #include "Core/DSI/COEnvironment.h"
 #include "Core/DSI/CODriverUtilities.h"
 #include "Core/Client/CassandraClient.h"
@@ -60,6 +62,10 @@ namespace ZizedovirIROZ
         cass_log_set_callback(&CassandraClient::CassandraLoggingCallback, m_driverLog.Get());
 
         GetDSIMessageSource()->RegisterMessages("ZizedovirIROZMessages", CO_MESSAGE_COMPONENT);
+        // The driver-support component's too: its errors and warnings (a
+        // password that does not decrypt, a log that cannot be written) can
+        // come before anything of it asks for them.
+        GetDSIMessageSource()->RegisterMessages(DriverSupport::DS_MESSAGES_FILE, DriverSupport::DS_ERROR);
         const quarn_wstring vendor = DSProductHelper::GetVendorName();
         if (0 != vendor.GetLength())
         {

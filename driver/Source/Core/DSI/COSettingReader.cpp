@@ -2,7 +2,9 @@
 // texts in either width, and the keys a connection cannot do without.
 #include "Core/DSI/COSettingReader.h"
 
+#include "Core/DSI/COError.h"
 #include "DSI/Core/DSIConnection.h"
+#include "Support/Exceptions/NumberConversionException.h"
 #include "Support/PlatformAbstraction/ICU/EncodingType.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/Variant.h"
@@ -17,6 +19,34 @@ namespace ZizedovirIROZ
     Support::quarn_string ToUtf8Text(const quarn_wstring& in_text)
     {
         return in_text.IsNull() ? Support::quarn_string() : in_text.GetAsAnsiString(Support::ENC_UTF8);
+    }
+
+    namespace
+    {
+        // A number read from a key's text; text that is no number of the
+        // target's type ends the connect naming the key and the text.
+        template <typename T, typename Convert>
+        bool ReadNumber(const COSettingReader& in_reader, const char16_t* in_key, T& io_value, Convert in_convert)
+        {
+            const quarn_wstring* text = in_reader.Find(in_key);
+            if (nullptr == text)
+            {
+                return false;
+            }
+            try
+            {
+                io_value = in_convert(*text);
+            }
+            catch (const Support::NumberConversionOutOfRangeException&)
+            {
+                ThrowCOError(Support::DIAG_UNABLE_TO_CONNECT, "COSettingNumberTooLarge", {quarn_wstring(in_key), *text});
+            }
+            catch (const Support::NumberConversionException&)
+            {
+                ThrowCOError(Support::DIAG_UNABLE_TO_CONNECT, "COSettingNotANumber", {quarn_wstring(in_key), *text});
+            }
+            return true;
+        }
     }
 
     const quarn_wstring* COSettingReader::Find(const char16_t* in_key) const
@@ -69,42 +99,44 @@ namespace ZizedovirIROZ
 
     bool COSettingReader::U16(const char16_t* in_key, quarn_uint16& io_value) const
     {
-        const quarn_wstring* text = Find(in_key);
-        if (nullptr != text)
-        {
-            io_value = NumberConverter::ConvertWStringToUInt16(*text);
-        }
-        return nullptr != text;
+        return ReadNumber(*this, in_key, io_value,
+                          [](const quarn_wstring& in_text) { return NumberConverter::ConvertWStringToUInt16(in_text); });
     }
 
     bool COSettingReader::U32(const char16_t* in_key, quarn_uint32& io_value) const
     {
-        const quarn_wstring* text = Find(in_key);
-        if (nullptr != text)
-        {
-            io_value = NumberConverter::ConvertWStringToUInt32(*text);
-        }
-        return nullptr != text;
+        return ReadNumber(*this, in_key, io_value,
+                          [](const quarn_wstring& in_text) { return NumberConverter::ConvertWStringToUInt32(in_text); });
     }
 
     bool COSettingReader::U64(const char16_t* in_key, quarn_uint64& io_value) const
     {
-        const quarn_wstring* text = Find(in_key);
-        if (nullptr != text)
-        {
-            io_value = NumberConverter::ConvertWStringToUInt64(*text);
-        }
-        return nullptr != text;
+        return ReadNumber(*this, in_key, io_value,
+                          [](const quarn_wstring& in_text) { return NumberConverter::ConvertWStringToUInt64(in_text); });
     }
 
     bool COSettingReader::I32(const char16_t* in_key, quarn_int32& io_value) const
     {
-        const quarn_wstring* text = Find(in_key);
-        if (nullptr != text)
+        return ReadNumber(*this, in_key, io_value,
+                          [](const quarn_wstring& in_text) { return NumberConverter::ConvertWStringToInt32(in_text); });
+    }
+
+    bool COSettingReader::I32InRange(const char16_t* in_key, quarn_int32 in_min, quarn_int32 in_max,
+                                     quarn_int32& io_value) const
+    {
+        quarn_int32 value = 0;
+        if (!I32(in_key, value))
         {
-            io_value = NumberConverter::ConvertWStringToInt32(*text);
+            return false;
         }
-        return nullptr != text;
+        if ((value < in_min) || (value > in_max))
+        {
+            ThrowCOError(Support::DIAG_UNABLE_TO_CONNECT, "COSettingOutOfRange",
+                         {quarn_wstring(in_key), *Find(in_key), NumberConverter::ConvertInt32ToWString(in_min),
+                          NumberConverter::ConvertInt32ToWString(in_max)});
+        }
+        io_value = value;
+        return true;
     }
 
     bool COSettingReader::Text(const char16_t* in_key, quarn_wstring& io_value) const

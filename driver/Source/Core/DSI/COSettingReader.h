@@ -1,6 +1,6 @@
 // The ways a connection key's value is read: flags that are true only for
-// the text "1", numbers through the number converter (whose errors end the
-// connect), texts and required keys.  A key that is absent leaves the
+// the text "1", numbers (text that is no number ends the connect with a
+// message naming the key and the text), texts and required keys.  A key that is absent leaves the
 // target unchanged and the read answers false.
 #pragma once
 
@@ -33,6 +33,8 @@ namespace ZizedovirIROZ
         bool U32(const char16_t* in_key, quarn_uint32& io_value) const;
         bool U64(const char16_t* in_key, quarn_uint64& io_value) const;
         bool I32(const char16_t* in_key, quarn_int32& io_value) const;
+        // As I32; a number outside in_min to in_max ends the connect naming the key and the value.
+        bool I32InRange(const char16_t* in_key, quarn_int32 in_min, quarn_int32 in_max, quarn_int32& io_value) const;
 
         bool Text(const char16_t* in_key, Support::quarn_wstring& io_value) const;
         // The text as UTF-8.

@@ -80,6 +80,8 @@ namespace Support
     private:
         bool OpenFileAsHandle(FileOpenMode in_openMode, bool in_throwOnError, bool in_ownerOnly);
         void OnFileOpenError(int in_errno, bool in_throwOnError);
+        // A file opened but not the kind its mode takes: reported, and thrown when asked.
+        void OnFileRefused(const quarn_wstring& in_reason, bool in_throwOnError);
         void HandleToFile(FileOpenMode in_openMode);
         bool CheckOpen(const char* in_operation);
         bool DoFSeekO(quarn_int64 in_offset, int in_origin, const char* in_operation);

@@ -50,12 +50,14 @@ void DSILog::PrepareStream()
     const Support::CancellationHold cancellation;
     std::string name;
     m_fileName.GetAsAnsiStringInAppEncoding(name);
-    // The dumps hold statement text and literals: a new file is the owner's alone.
+    // The dumps hold statement text and literals: a new file is the owner's alone, and
+    // a link planted at its name is not followed.
     FILE* file = nullptr;
     int failure = 0;
     if (!name.empty())
     {
-        const int descriptor = open(name.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        const int descriptor =
+            open(name.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
         file = (0 <= descriptor) ? fdopen(descriptor, "a+") : nullptr;
         failure = errno;
         if ((nullptr == file) && (0 <= descriptor))

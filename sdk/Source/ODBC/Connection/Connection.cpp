@@ -5,6 +5,7 @@
 #include "ODBC/Descriptor/AppDescriptor.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "DSI/Core/IEnvironment.h"
 #include "ODBC/Attributes/ConnectionAttributes.h"
 #include "ODBC/CatalogFunctions/CatalogFunctionInfo.h"
+#include "ODBC/CInterface/CInterfaceUtilities.h"
 #include "ODBC/CInterface/EventHandlerHelper.h"
 #include "ODBC/Connection/ConnectionState.h"
 #include "ODBC/Connection/InfoTypes.h"
@@ -34,6 +36,61 @@
 
 using namespace Quarn::ODBC;
 using namespace Quarn::Support;
+
+namespace
+{
+    // A wide connection string whose text cannot be converted (an unpaired
+    // surrogate, a UTF-32 unit of the surrogate range) is refused naming the
+    // unit's offset, as a parameter's text is, instead of reaching a
+    // password, a keyspace or a path as U+FFFD.
+    void RefuseUnconvertibleText(const SQLWCHAR* in_text, SQLSMALLINT in_length)
+    {
+        if ((nullptr == in_text) || ((in_length < 0) && (SQL_NTS != in_length)))
+        {
+            return;
+        }
+        const size_t unit = static_cast<size_t>(CInterfaceUtilities::GetCodeUnitSize());
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(in_text);
+        const auto at = [&](quarn_int64 i) {
+            quarn_uint32 value = 0;
+            if (2 == unit)
+            {
+                quarn_uint16 half = 0;
+                std::memcpy(&half, bytes + i * 2, 2);
+                value = half;
+            }
+            else
+            {
+                std::memcpy(&value, bytes + i * 4, 4);
+            }
+            return value;
+        };
+        quarn_int64 length = in_length;
+        if (SQL_NTS == in_length)
+        {
+            length = 0;
+            while (0 != at(length))
+            {
+                ++length;
+            }
+        }
+        for (quarn_int64 i = 0; i < length; ++i)
+        {
+            const quarn_uint32 value = at(i);
+            if ((value < 0xD800) || (value > 0xDFFF))
+            {
+                continue;
+            }
+            if ((2 == unit) && (value <= 0xDBFF) && (i + 1 < length) && (at(i + 1) >= 0xDC00) && (at(i + 1) <= 0xDFFF))
+            {
+                ++i;
+                continue;
+            }
+            QUARN_THROW(ErrorException(DIAG_INVALID_CHAR_VAL_FOR_CAST, ODBC_ERROR, u"ConnTextNotWellFormed",
+                                       {quarn_wstring(std::to_string(i).c_str())}));
+        }
+    }
+}
 
 namespace ConnectionDetail
 {
@@ -740,6 +797,7 @@ SQLRETURN Connection::SQLDriverConnectW(SQLHWND in_window, SQLWCHAR* in_input, S
 {
     return RunFrame("SQLDriverConnectW", true, true, [&](ConnectionState& in_state) {
         RefuseUnknownApplicationEncoding();
+        RefuseUnconvertibleText(in_input, in_inputLength);
         const SQLRETURN rc = in_state.SQLDriverConnectW(*this, in_window, in_input, in_inputLength, out_output,
                                                         in_bufferLength, out_outputLength, in_completion);
         return AfterConnect(rc, false, false);
@@ -751,6 +809,7 @@ SQLRETURN Connection::SQLBrowseConnectW(SQLWCHAR* in_input, SQLSMALLINT in_input
 {
     return RunFrame("SQLBrowseConnectW", true, true, [&](ConnectionState& in_state) {
         RefuseUnknownApplicationEncoding();
+        RefuseUnconvertibleText(in_input, in_inputLength);
         const SQLRETURN rc =
             in_state.SQLBrowseConnectW(*this, in_input, in_inputLength, out_output, in_bufferLength, out_outputLength);
         return AfterConnect(rc, true, false);

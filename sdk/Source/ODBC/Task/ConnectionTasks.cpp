@@ -25,6 +25,25 @@ namespace ConnectionTasksDetailLocal
     {
         quarn_int64 length = 0;
         SQLWCHAR* text = io_input.Convert(in_text, in_length, false, in_encoding, length);
+        if ((nullptr != text) && (length > 32767))
+        {
+            // Longer than a 16-bit length counts: the converted text ends
+            // with a terminator, so it goes whole as a terminated text,
+            // unless a NUL inside it would cut it there.
+            const quarn_int64 unit = CInterfaceUtilities::GetCodeUnitSize();
+            const std::vector<quarn_uint8> zero(static_cast<size_t>(unit), 0);
+            const quarn_uint8* bytes = reinterpret_cast<const quarn_uint8*>(text);
+            for (quarn_int64 i = 0; i < length; ++i)
+            {
+                if (std::equal(zero.begin(), zero.end(), bytes + i * unit))
+                {
+                    QUARN_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR, u"ConnTextTooLong",
+                                               {quarn_wstring(std::to_string(length).c_str())}));
+                }
+            }
+            out_length = SQL_NTS;
+            return text;
+        }
         out_length = (nullptr == text) ? in_length : TaskSupport::ToSmallLength(length);
         return text;
     }
@@ -91,8 +110,10 @@ SQLRETURN ConnectionTasksDetail::NarrowConnectString(Connection& io_connection,
     // usual connection string, so that the byte length of the whole text in
     // the application encoding is known however small the caller's buffer.
     const quarn_int64 unit = CInterfaceUtilities::GetCodeUnitSize();
-    const SQLSMALLINT room =
-        static_cast<SQLSMALLINT>(std::clamp<quarn_int64>(in_arguments.m_bufferLength, 4096, 32767 / unit));
+    // Its room is in characters (code units), as many as a 16-bit length
+    // counts, whatever the caller's buffer: a text cut there is told once,
+    // by the copy into the caller's buffer.
+    const SQLSMALLINT room = 32767;
     std::vector<quarn_uint8> output(static_cast<size_t>(room * unit), 0);
     SQLSMALLINT wideLength = 0;
     SQLRETURN rc = SQL_ERROR;

@@ -201,7 +201,7 @@ namespace FileHandlerDetail
         CriticalSectionLock lock(m_lock);
         if (!m_isOpened)
         {
-            OpenFile(OPENMODE_APPEND, false);
+            OpenFile(OPENMODE_OWN_APPEND, false);
         }
         return m_isOpened && m_textFile.Get() && m_textFile->IsOpen();
     }
@@ -213,7 +213,7 @@ namespace FileHandlerDetail
         // live file for appending, as on the first line.
         if (!m_textFile.Get() || !m_textFile->IsOpen())
         {
-            if (!OpenFile(OPENMODE_APPEND, in_throwOnError))
+            if (!OpenFile(OPENMODE_OWN_APPEND, in_throwOnError))
             {
                 QUARN_ASSERT(!in_throwOnError);
                 return false;
@@ -280,7 +280,7 @@ namespace FileHandlerDetail
                 FileHandlerDetail::TraceCurrentException();
             }
         }
-        OpenFile(OPENMODE_WRITE_NEW, false);
+        OpenFile(OPENMODE_OWN_WRITE_NEW, false);
     }
 
     quarn_int64 FileHandler::FindOldestExistingFile()

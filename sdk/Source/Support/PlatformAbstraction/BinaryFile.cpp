@@ -52,6 +52,29 @@ namespace BinaryFileDetail
         return builder.Build();
     }
 
+    // Why a file opened as the user's own is not one, or null when it is.
+    const char16_t* NotOwnFile(int in_fd)
+    {
+        struct stat st;
+        if (0 != ::fstat(in_fd, &st))
+        {
+            return u"its kind and owner cannot be read";
+        }
+        if (!S_ISREG(st.st_mode))
+        {
+            return u"it is not a regular file";
+        }
+        if (st.st_uid != ::geteuid())
+        {
+            return u"it belongs to another user";
+        }
+        if (0 != (st.st_mode & S_IWOTH))
+        {
+            return u"other users can write it";
+        }
+        return nullptr;
+    }
+
     // Takes the error number, then clears the stream's indicators.
     int TakeStreamError(FILE* io_stream)
     {
@@ -180,6 +203,12 @@ namespace BinaryFileDetail
                 // Never an existing file, never through a planted link.
                 flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
                 break;
+            case OPENMODE_OWN_APPEND:
+            case OPENMODE_OWN_WRITE_NEW:
+                // Emptied only after the checks, never another user's file;
+                // a FIFO at the name is refused instead of waited on.
+                flags |= O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK;
+                break;
         }
         if (OPENMODE_READONLY != in_openMode)
         {
@@ -187,8 +216,34 @@ namespace BinaryFileDetail
         }
         const bool ownerOnly = (in_ownerOnly && OPENMODE_READONLY != in_openMode) || OPENMODE_SWAP == in_openMode;
         const quarn_string path = BinaryFileDetail::Utf8(m_fileName);
-        int fd = ::open(path.c_str(), flags, ownerOnly ? 0600 : 0666);
+        const bool ownFile = (OPENMODE_OWN_APPEND == in_openMode) || (OPENMODE_OWN_WRITE_NEW == in_openMode);
+        const mode_t newMode = ownerOnly ? 0600 : (ownFile ? 0644 : 0666);
+        int fd = ::open(path.c_str(), flags, newMode);
         int err = errno;
+        if ((fd < 0) && ownFile && ((ELOOP == err) || (ENXIO == err)))
+        {
+            OnFileRefused(quarn_wstring(ELOOP == err ? u"a symbolic link stands at its name"
+                                                     : u"it is not a regular file"),
+                          in_throwOnError);
+            return false;
+        }
+        if ((fd >= 0) && ownFile)
+        {
+            const char16_t* refusal = BinaryFileDetail::NotOwnFile(fd);
+            if (nullptr != refusal)
+            {
+                ::close(fd);
+                OnFileRefused(quarn_wstring(refusal), in_throwOnError);
+                return false;
+            }
+            if ((0 != ::fcntl(fd, F_SETFL, O_APPEND)) ||
+                ((OPENMODE_OWN_WRITE_NEW == in_openMode) && (0 != ::ftruncate(fd, 0))))
+            {
+                err = errno;
+                ::close(fd);
+                fd = -1;
+            }
+        }
         if (fd >= 0 && ownerOnly && OPENMODE_SWAP != in_openMode && 0 != ::fchmod(fd, 0600))
         {
             err = errno;
@@ -212,6 +267,17 @@ namespace BinaryFileDetail
         }
         m_fileHandle = fd;
         return true;
+    }
+
+    void BinaryFile::OnFileRefused(const quarn_wstring& in_reason, bool in_throwOnError)
+    {
+        using namespace BinaryFileDetail;
+        QUARN_BF_REPORT(m_log, "OnFileRefused", "Refused to open file \"%s\": %s", Utf8(m_fileName).c_str(),
+                        Utf8(in_reason).c_str());
+        if (in_throwOnError)
+        {
+            QUARN_BF_THROW(u"CannotOpenFile", m_fileName, in_reason);
+        }
     }
 
     void BinaryFile::OnFileOpenError(int in_errno, bool in_throwOnError)
@@ -279,6 +345,8 @@ namespace BinaryFileDetail
             case OPENMODE_READWRITE_NEW:
             case OPENMODE_READAPPEND:
             case OPENMODE_SWAP:
+            case OPENMODE_OWN_APPEND:
+            case OPENMODE_OWN_WRITE_NEW:
                 return true;
         }
         QUARN_INVALID_ENUM(in_openMode);

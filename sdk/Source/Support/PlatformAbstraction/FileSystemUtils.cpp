@@ -285,6 +285,8 @@ namespace FileSystemUtilsDetail
                 text = "wb";
                 break;
             case OPENMODE_APPEND:
+            case OPENMODE_OWN_APPEND:
+            case OPENMODE_OWN_WRITE_NEW:
                 text = "ab";
                 break;
             case OPENMODE_READWRITE:

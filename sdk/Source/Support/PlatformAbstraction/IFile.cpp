@@ -30,6 +30,10 @@ namespace Support
                 return "OPENMODE_READAPPEND";
             case OPENMODE_SWAP:
                 return "OPENMODE_SWAP";
+            case OPENMODE_OWN_APPEND:
+                return "OPENMODE_OWN_APPEND";
+            case OPENMODE_OWN_WRITE_NEW:
+                return "OPENMODE_OWN_WRITE_NEW";
         }
         QUARN_INVALID_ENUM(static_cast<long>(in_mode));
     }

@@ -98,7 +98,6 @@ TEST(COConnectionSettingsTest, NumbersAreClampedReplacedOrIgnoredAsEachKeySays)
         {u"QueryMode", u"5", queryMode, 2, "Warning: Unsupported query mode option used: 5."},
         {u"QueryMode", u"1", queryMode, 1, nullptr},
         {u"SSLMode", u"4", sslMode, 0, "Warning: Unsupported SSL Mode option used: 4. Using default No SSL."},
-        {u"AsyncWriteTimeoutHandling", u"3", timeouts, 2, nullptr},
         {u"AsyncWriteTimeoutHandling", u"0", timeouts, 0, nullptr},
     };
     for (const NumberCase& c : cases)
@@ -117,6 +116,53 @@ TEST(COConnectionSettingsTest, NumbersAreClampedReplacedOrIgnoredAsEachKeySays)
             EXPECT_TRUE(AnyLineContains(warnings, c.m_warning)) << label;
         }
     }
+}
+
+TEST(COConnectionSettingsTest, NumbersOutsideTheirBoundsOrNoNumbersEndTheConnect)
+{
+    struct RefusedCase
+    {
+        const char16_t* m_key;
+        const char16_t* m_value;
+        const char* m_error;
+    };
+    const RefusedCase cases[] = {
+        {u"Port", u"0", "COSettingOutOfRange"},
+        {u"Port", u"65536", "COSettingOutOfRange"},
+        {u"Port", u"75273", "COSettingOutOfRange"},
+        {u"Port", u"131072", "COSettingOutOfRange"},
+        {u"Port", u"-1", "COSettingOutOfRange"},
+        {u"Port", u"abc", "COSettingNotANumber"},
+        {u"Port", u"", "COSettingNotANumber"},
+        {u"Port", u"99999999999", "COSettingNumberTooLarge"},
+        {u"CoreConnectionsPerHost", u"0", "COSettingOutOfRange"},
+        {u"LoadBalancingPolicy", u"2", "COSettingOutOfRange"},
+        {u"COLoadBalancingPolicy", u"-1", "COSettingOutOfRange"},
+        {u"AsyncWriteTimeoutHandling", u"3", "COSettingOutOfRange"},
+        {u"NumThreadsIO", u"-1", "COSettingNumberTooLarge"},
+        {u"StringColumnLength", u"4294967296", "COSettingNumberTooLarge"},
+        {u"TunableConsistency", u"one", "COSettingNotANumber"},
+        {u"RowsPerPage", u"many", "COSettingNotANumber"},
+    };
+    for (const RefusedCase& c : cases)
+    {
+        const std::string label = quarn_wstring(c.m_key).GetAsAnsiString(ENC_UTF8) + "=" +
+                                  quarn_wstring(c.m_value).GetAsAnsiString(ENC_UTF8);
+        try
+        {
+            ReadInto(PlainKeys({{c.m_key, c.m_value}}));
+            ADD_FAILURE() << label << ": accepted";
+        }
+        catch (const ErrorException& e)
+        {
+            EXPECT_EQ(c.m_error, e.GetMessageKeyOrText().GetAsAnsiString(ENC_UTF8)) << label;
+            ASSERT_LE(2u, e.GetParameterTexts().size()) << label;
+            EXPECT_EQ(quarn_wstring(c.m_key), e.GetParameterTexts()[0]) << label;
+            EXPECT_EQ(quarn_wstring(c.m_value), e.GetParameterTexts()[1]) << label;
+        }
+    }
+    EXPECT_EQ(65535, ReadInto(PlainKeys({{u"Port", u"65535"}}))->GetSettings().Port);
+    EXPECT_EQ(1, ReadInto(PlainKeys({{u"Port", u"1"}}))->GetSettings().Port);
 }
 
 TEST(COConnectionSettingsTest, FlagsAreTrueOnlyForTheTextOne)
@@ -163,7 +209,6 @@ TEST(COConnectionSettingsTest, AuthenticationEndpointAndRequiredKeys)
     }
     EXPECT_EQ("DSIReqSettingNotFound", ErrorKey([] { ReadInto(Settings({{u"Host", u"h"}})); }));
     EXPECT_EQ("DSIReqSettingNotFound", ErrorKey([] { ReadInto(Settings({{u"AuthMech", u"0"}})); }));
-    EXPECT_EQ("StrToNumConvFailed", ErrorKey([] { ReadInto(PlainKeys({{u"Port", u"abc"}})); }));
 
     const auto withPort = ReadInto(PlainKeys({{u"Port", u"9042"}, {u"DefaultKeyspace", u"ks"}}));
     EXPECT_EQ(9042, withPort->GetSettings().Port);

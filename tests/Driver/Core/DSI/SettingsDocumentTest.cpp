@@ -91,7 +91,7 @@ namespace
             "driver/Source/Core/DSI/COConnection.cpp", "driver-support/Source/Core/DSCommonConnection.cpp",
             "driver-support/Source/Core/DSLogger.cpp", "driver-support/Source/Core/DSDSNConfiguration.cpp"};
         static const std::regex s_call(
-            "(?:reader\\.(?:Find|Required|Flag|FlagNonEmpty|LenientFlag|U16|U32|U64|I32|Text)\\(|"
+            "(?:reader\\.(?:Find|Required|Flag|FlagNonEmpty|LenientFlag|U16|U32|U64|I32|I32InRange|Text)\\(|"
             "Read(?:Consistency|PositiveCount|FeatureFlag)\\(reader, |ReadMaxNameLen\\(|"
             "(?:ReadSetting|ReadBooleanSetting)\\(quarn_wstring\\(|Find\\(in_settings, |GetDriverWideValue\\(|"
             "\\brequired\\(|\\boptional\\()u\"(\\w+)\"");
