@@ -43,17 +43,6 @@ static const float REALS[] = {
 #define ROWS ((int)(sizeof(DOUBLES) / sizeof(DOUBLES[0])))
 #define REAL_ROWS ((int)(sizeof(REALS) / sizeof(REALS[0])))
 
-static void run(SQLHDBC in_dbc, const char* in_sql)
-{
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    SQLAllocHandle(SQL_HANDLE_STMT, in_dbc, &stmt);
-    const SQLRETURN rc = SQLExecDirect(stmt, (SQLCHAR*)in_sql, SQL_NTS);
-    char state[6] = "";
-    odbc_first_state(SQL_HANDLE_STMT, stmt, state);
-    EXPECT(SQL_SUCCEEDED(rc), "%s: %d %s", in_sql, (int)rc, state);
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-}
-
 /* Whether the text reads back as the value, bit for bit. */
 static void expect_double(const char* in_text, double in_value, const char* in_how)
 {
@@ -229,10 +218,9 @@ int main(int argc, char** argv)
     }
     SQLHENV env = odbc_environment_3();
     SQLHDBC cql = odbc_connect_mode(env, argv[1], 1);
-    run(cql, "DROP KEYSPACE IF EXISTS " KEYSPACE);
-    run(cql, "CREATE KEYSPACE " KEYSPACE " WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}");
-    run(cql, "CREATE TABLE " KEYSPACE ".t (id int PRIMARY KEY, d double, f float)");
-    run(cql, "CREATE TABLE " KEYSPACE ".w (id int PRIMARY KEY, s text)");
+    odbc_fresh_keyspace(cql, KEYSPACE);
+    odbc_run(cql, "CREATE TABLE " KEYSPACE ".t (id int PRIMARY KEY, d double, f float)");
+    odbc_run(cql, "CREATE TABLE " KEYSPACE ".w (id int PRIMARY KEY, s text)");
     for (int id = 0; id < ROWS || id < REAL_ROWS; ++id)
     {
         char sql[200];
@@ -245,7 +233,7 @@ int main(int argc, char** argv)
         {
             snprintf(sql, sizeof(sql), "INSERT INTO " KEYSPACE ".t (id, d) VALUES (%d, %.17g)", id, DOUBLES[id]);
         }
-        run(cql, sql);
+        odbc_run(cql, sql);
     }
     for (int mode = 0; mode <= 2; mode += 2)
     {
@@ -261,15 +249,5 @@ int main(int argc, char** argv)
         SQLDisconnect(dbc);
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     }
-    run(cql, "DROP KEYSPACE IF EXISTS " KEYSPACE);
-    SQLDisconnect(cql);
-    SQLFreeHandle(SQL_HANDLE_DBC, cql);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
-    if (0 != g_failures)
-    {
-        fprintf(stderr, "%d expectation(s) failed\n", g_failures);
-        return 1;
-    }
-    printf("doubles and reals read back as themselves\n");
-    return 0;
+    return odbc_finish(env, cql, KEYSPACE, "doubles and reals read back as themselves");
 }
