@@ -60,7 +60,8 @@ GROUPS = {
     # The repository's own scripts (scripts/ beside this file), written in
     # the same format with SQLite's answers, for faults the public scripts
     # do not reach.
-    "own": (["own/numeric.test", "own/nulls.test", "own/union_nulls.test", "own/create_table.test"], (0, 2)),
+    "own": (["own/numeric.test", "own/nulls.test", "own/union_nulls.test", "own/create_table.test",
+             "own/group_constants.test"], (0, 2)),
 }
 # The prefix of a script of the repository's own (scripts/ beside this file).
 OWN_PREFIX = "own/"

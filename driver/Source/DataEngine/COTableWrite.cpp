@@ -171,7 +171,10 @@ namespace ZizedovirIROZ
             }
             return false;
         }
-        if (in_value->IsNull() && (isKey || elementMustHaveValue))
+        // A field of a frozen user type in a key may be NULL, as Cassandra
+        // takes it; the key value itself is the whole type.
+        const bool nullRefused = (isKey && !m_columnRecords[in_column].m_isUdtField) || elementMustHaveValue;
+        if (in_value->IsNull() && nullRefused)
         {
             if (0 == m_finishedWriteRows)
             {

@@ -69,7 +69,7 @@ const char* const EXPECTED_ROWS[] = {
     /* 42 WCHAR         */ "xxxxxxxxxxxxxxx.xxxxxxxxxxxxxxxxxxx...",
     /* 43 WVARCHAR      */ "xxxxxxxxxxxxxxx.xxxxxxxxxxxxxxxxxxx...",
     /* 44 WLONGVARCHAR  */ "xxxxxxxxxxxxxxx.xxxxxxxxxxxxxxxxxxx...",
-    /* 45 BIT           */ "xxxxxxxxxxxxxxxxxx...xxxxxxxxxxxxx....",
+    /* 45 BIT           */ "xxxxxxxxxxxxxxxxxx....................",
     /* 46 BINARY        */ "x.xx..................................",
     /* 47 VARBINARY     */ "x.xx..................................",
     /* 48 LONGVARBINARY */ "x.xx..................................",
@@ -83,9 +83,9 @@ const char* const EXPECTED_ROWS[] = {
     /* 56 UINTEGER      */ "xxxxxxxxxxxxxxxxxx...xxxxxxxxxxxxx....",
     /* 57 SBIGINT       */ "xxxxxxxxxxxxxxxxxx...xxxxxxxxxxxxx....",
     /* 58 UBIGINT       */ "xxxxxxxxxxxxxxxxxx...xxxxxxxxxxxxx....",
-    /* 59 REAL          */ "xxxxxxxxxxxxxxxxxx...xxxxxxxxxxxxx....",
-    /* 60 FLOAT         */ "xxxxxxxxxxxxxxxxxx...xxxxxxxxxxxxx....",
-    /* 61 DOUBLE        */ "xxxxxxxxxxxxxxxxxx...xxxxxxxxxxxxx....",
+    /* 59 REAL          */ "xxxxxxxxxxxxxxxxxx....................",
+    /* 60 FLOAT         */ "xxxxxxxxxxxxxxxxxx....................",
+    /* 61 DOUBLE        */ "xxxxxxxxxxxxxxxxxx....................",
     /* 62 TYPE_DATE     */ "x.xx..............x.x.................",
     /* 63 TYPE_TIME     */ "x.xx...............xx.................",
     /* 64 TYPE_TIMESTAMP*/ "x.xx..............xxx.................",
@@ -247,8 +247,8 @@ TEST_F(DSISqlToCBulkTableTest, EveryCellAsListed)
             filled[(s > TDW_SQL_FLOAT) ? 1 : 0] += expected ? 1 : 0;
         }
     }
-    EXPECT_EQ(614, filled[0]);
-    EXPECT_EQ(270, filled[1]);
+    EXPECT_EQ(575, filled[0]);
+    EXPECT_EQ(257, filled[1]);
     // The pairs the value-at-a-time table has but whose blocks go row by row.
     for (const auto& [s, c] : { std::pair{ TDW_SQL_INTERVAL_MINUTE, TDW_C_TINYINT },
                                 std::pair{ TDW_SQL_NUMERIC, TDW_C_LONG }, std::pair{ TDW_SQL_VARCHAR, TDW_C_LONG } })
@@ -263,7 +263,7 @@ TEST_F(DSISqlToCBulkTableTest, EveryCellAsListed)
 TEST_F(DSISqlToCBulkTableTest, EveryCellRunsItsPairsValueRoutine)
 {
     CheckRows<TDW_SQL_CHAR, TDW_SQL_CUSTOM>();
-    EXPECT_EQ(614 - 12 + 270, m_checked);
+    EXPECT_EQ(575 - 12 + 257, m_checked);
 }
 
 TEST_F(DSISqlToCBulkTableTest, DefaultCTypeFindsTheCellOfTheDefault)

@@ -134,7 +134,7 @@ TEST_F(ArithmeticTest, NullTakesTheOtherOperandsTypeAndMarksTheResult)
     EXPECT_NE(integer->GetMetadata(), sum.GetMetadata()) << "a copy of the column's type";
     EXPECT_TRUE(sum.GetColumnMetadata()->m_unnamed);
     EXPECT_TRUE(sum.GetColumnMetadata()->m_name.IsNull());
-    EXPECT_EQ(0, sum.GetColumnMetadata()->m_nullable) << "the rest is the column's description";
+    EXPECT_EQ(1, sum.GetColumnMetadata()->m_nullable) << "NULL is all it gives, whatever the column (SQL_NULLABLE)";
 
     SharedPtr<AEValueExpr> right(new AENull());
     AESubtract nulls(&m_standard, SharedPtr<AEValueExpr>(new AENull()), right);

@@ -121,6 +121,9 @@ namespace GroupAndSortTests
         EXPECT_EQ("2", Group(u"SELECT A, B FROM T GROUP BY A, B"));
         EXPECT_EQ("1", Group(u"SELECT A FROM T GROUP BY A, A"));
         EXPECT_EQ("2 1->0", Group(u"SELECT A, B FROM T GROUP BY B, 1"));
+        // A constant reads no column and is a key of its own.
+        EXPECT_EQ("2", Group(u"SELECT A FROM T GROUP BY A, 'x'"));
+        EXPECT_EQ("2", Group(u"SELECT A FROM T GROUP BY 1 + 0, A"));
         const struct
         {
             const char16_t* m_sql;
@@ -130,7 +133,6 @@ namespace GroupAndSortTests
             {u"SELECT A FROM T GROUP BY 0", "GroupByPositionNumberOutOfRange"},
             {u"SELECT A FROM T GROUP BY 70000", "GroupByPositionNumberOutOfRange"},
             {u"SELECT A, * FROM T GROUP BY 1", "GroupByPositionNumberWithStar"},
-            {u"SELECT A FROM T GROUP BY 'x'", "ExprInGroupByNotRowBased"},
             {u"SELECT A FROM T GROUP BY COUNT(*)", "AggrFnAndSubQueryInGroupBy"},
             {u"SELECT A AS X FROM T GROUP BY X", "ColumnNotFound"},
             {u"SELECT A + ? FROM T GROUP BY 1", "DynParamNotAllowed"},

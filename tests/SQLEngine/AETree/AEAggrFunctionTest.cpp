@@ -144,14 +144,17 @@ namespace
         }
     }
 
-    TEST_F(AEAggrFunctionTest, CountTakesAnyOperandAndIsUnsignedBigint)
+    // COUNT(x) is described as COUNT(*) (a signed BIGINT, never NULL),
+    // which the optimizer may make of it.
+    TEST_F(AEAggrFunctionTest, CountTakesAnyOperandAndIsDescribedAsCountStar)
     {
         for (quarn_int16 type : {SQL_VARCHAR, SQL_LONGVARBINARY, SQL_INTEGER})
         {
             SharedPtr<AEValueExpr> count = Aggr(QR_FUNCT_COUNT, AggrOperand(type));
             EXPECT_EQ(SQL_BIGINT, count->GetMetadata()->GetSqlType());
-            EXPECT_TRUE(count->GetMetadata()->IsUnsigned());
+            EXPECT_FALSE(count->GetMetadata()->IsUnsigned());
             EXPECT_EQ(20u, count->GetColumnMetadata()->m_columnLength);
+            EXPECT_EQ(SQL_NO_NULLS, count->GetColumnMetadata()->m_nullable);
         }
     }
 

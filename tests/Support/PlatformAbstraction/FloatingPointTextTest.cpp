@@ -133,11 +133,11 @@ TEST(FloatingPointTextTest, DoubleTextForms)
         double value;
         const char* text;
     };
-    for (const Case& c : {Case{1.5, "1.5"}, Case{0.1, "0.1"}, Case{1.0 / 3.0, "0.33333333333333332"},
+    for (const Case& c : {Case{1.5, "1.5"}, Case{0.1, "0.1"}, Case{1.0 / 3.0, "0.3333333333333333"},
                           Case{123.456, "123.456"}, Case{100.0, "100"}, Case{-0.0, "0"}, Case{-2.5, "-2.5"},
-                          Case{1e-17, "0.00000000000000001"}, Case{9.99e-18, "9.99e-018"},
+                          Case{1e-15, "0.000000000000001"}, Case{1e-17, "1e-017"}, Case{9.99e-18, "9.99e-018"},
                           Case{2147483647.0, "2147483647"}, Case{2147483648.0, "2147483648"},
-                          Case{1e20, "1e+020"}, Case{1e-20, "9.9999999999999995e-021"},
+                          Case{1e20, "1e+020"}, Case{1e-20, "1e-020"}, Case{0.30000000000000004, "0.30000000000000004"},
                           Case{-1.7976931348623157e308, "-1.7976931348623157e+308"}})
     {
         EXPECT_EQ(c.text, NumberConverter::ConvertDoubleToString(c.value)) << c.text;
@@ -145,8 +145,8 @@ TEST(FloatingPointTextTest, DoubleTextForms)
     EXPECT_EQ("NaN", NumberConverter::ConvertDoubleToString(std::numeric_limits<double>::quiet_NaN()));
     EXPECT_EQ("INFINITY", NumberConverter::ConvertDoubleToString(std::numeric_limits<double>::infinity()));
     EXPECT_EQ("-INFINITY", NumberConverter::ConvertDoubleToString(-std::numeric_limits<double>::infinity()));
-    EXPECT_EQ("0.100000001", NumberConverter::ConvertFloatToString(0.1f));
-    EXPECT_EQ("123456792", NumberConverter::ConvertFloatToString(123456789.123f));
+    EXPECT_EQ("0.1", NumberConverter::ConvertFloatToString(0.1f));
+    EXPECT_EQ("123456790", NumberConverter::ConvertFloatToString(123456789.123f));
     EXPECT_EQ("123456789", Fixed(123456789.123, 9));
     EXPECT_EQ("1e+20", Fixed(1e20, 17));
 }
@@ -203,7 +203,7 @@ TEST(FloatingPointTextTest, TextIgnoresTheProcessLocale)
 {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
-    const double values[] = {1.5e30, -2.25, 1.5e-20, 3.0e300};
+    const double values[] = {1.5e30, -2.25, 1.5e-20, 3.5e300};
     std::vector<std::string> inTheCLocale;
     for (const double value : values)
     {

@@ -76,7 +76,7 @@ TEST_F(SqlTypeMetadataTest, StandardRowsGiveIdsNamesAndSizes)
         { 4, true, TDW_SQL_UINTEGER, u"INTEGER", u"UINTEGER", 10, 10, 4, 10, 10, true, 10 },
         { -5, false, TDW_SQL_SBIGINT, u"BIGINT", u"SBIGINT", 19, 20, 20, 19, 19, false, 10 },
         { -5, true, TDW_SQL_UBIGINT, u"BIGINT", u"UBIGINT", 20, 20, 20, 20, 19, true, 10 },
-        { 7, false, TDW_SQL_REAL, u"REAL", u"REAL", 7, 14, 4, 24, 14, false, 2 },
+        { 7, false, TDW_SQL_REAL, u"REAL", u"REAL", 7, 16, 4, 24, 16, false, 2 },
         { 6, false, TDW_SQL_FLOAT, u"FLOAT", u"FLOAT", 15, 24, 8, 53, 24, false, 2 },
         { 9, false, TDW_SQL_TYPE_DATE, u"DATE", u"DATE", 10, 10, 6, 0, 10, true, 0 },
         { 91, false, TDW_SQL_TYPE_DATE, u"TYPE_DATE", u"TYPE_DATE", 10, 10, 6, 0, 10, true, 0 },

@@ -19,6 +19,12 @@ namespace ZizedovirIROZ
         // A new data engine of the statement, owned by the caller.
         DSI::IDataEngine* CreateDataEngine() override;
 
+        // No maximum length of character and binary data is kept: the
+        // fetch never cuts a value to one, so SQL_ATTR_MAX_LENGTH takes only
+        // 0 and any other value is changed to 0 (01S02).
+        bool IsValueSupported(quarn_int32 in_key, const Support::AttributeData* in_value) override;
+        Support::AttributeData* GetLimits(quarn_int32 in_key, const Support::AttributeData* in_value) override;
+
         // Set by SQLCancel (or an expired query timeout) while a call runs,
         // cleared when the next call starts: a request that runs before the
         // ODBC layer holds an executor of it (a CQL text runs while it is

@@ -41,6 +41,9 @@ namespace ZizedovirIROZ
         // Kept in the record but not presented.
         bool m_hidden = false;
         bool m_isUdtField = false;
+        // A clustering column of a table with static columns: a partition
+        // that holds only its static columns reads NULL there.
+        bool m_isNullableKey = false;
         // Borrowed from the client library's schema metadata.
         const CassDataType* m_dataType = nullptr;
         // The type of the Cassandra value the column's value is read from.

@@ -450,8 +450,8 @@ namespace ZizedovirIROZ
         }
 
         void AddColumnsByType(GenerationRun& io_run, const quarn_string& in_keyspace, const quarn_string& in_table,
-                              bool in_isKey, const std::vector<ColumnInfo>& in_columns, COTableMetadata& io_table,
-                              std::vector<COColumnMetadata>& io_keyColumns)
+                              bool in_isKey, bool in_isNullableKey, const std::vector<ColumnInfo>& in_columns,
+                              COTableMetadata& io_table, std::vector<COColumnMetadata>& io_keyColumns)
         {
             QUARN_LOG_FUNCTION_ENTRANCE(io_run.m_client.GetLog(), GEN_NS, GEN_CLASS, "AddColumnsByType");
             const COConnectionSettings& settings = io_run.m_settings;
@@ -474,6 +474,7 @@ namespace ZizedovirIROZ
                 if (in_isKey)
                 {
                     column.m_isKey = 1;
+                    column.m_isNullableKey = in_isNullableKey;
                     io_keyColumns.push_back(column);
                 }
                 switch (info.m_valueType)
@@ -510,7 +511,8 @@ namespace ZizedovirIROZ
             }
         }
 
-        void FinalizeSourceTableMetadata(GenerationRun& io_run, const quarn_string& in_keyspace, const quarn_string& in_table)
+        void FinalizeSourceTableMetadata(GenerationRun& io_run, const quarn_string& in_keyspace, const quarn_string& in_table,
+                                         bool in_hasStaticColumns)
         {
             QUARN_LOG_FUNCTION_ENTRANCE(io_run.m_client.GetLog(), GEN_NS, GEN_CLASS, "FinalizeSourceTableMetadata");
             const quarn_string key = in_keyspace + "." + in_table;
@@ -540,7 +542,8 @@ namespace ZizedovirIROZ
                 std::stable_sort(columns.begin(), columns.end(), [](const ColumnInfo& a, const ColumnInfo& b) {
                     return (a.m_position != b.m_position) ? (a.m_position < b.m_position) : (a.m_name < b.m_name);
                 });
-                AddColumnsByType(io_run, in_keyspace, in_table, i < 2, columns, table, keyColumns);
+                AddColumnsByType(io_run, in_keyspace, in_table, i < 2, (1 == i) && in_hasStaticColumns, columns, table,
+                                 keyColumns);
                 if (0 == i)
                 {
                     io_run.m_partitionKeyCount = keyColumns.size();
@@ -554,6 +557,7 @@ namespace ZizedovirIROZ
             QUARN_LOG_FUNCTION_ENTRANCE(io_run.m_client.GetLog(), GEN_NS, GEN_CLASS, "SetTableMetadata");
             const quarn_string key = in_keyspace + "." + in_table;
             const bool oldSchema = io_run.m_client.IsServerVersionBelow();
+            bool hasStaticColumns = false;
             while (cass_iterator_next(in_columns))
             {
                 const CassColumnMeta* meta = cass_iterator_get_column_meta(in_columns);
@@ -584,6 +588,9 @@ namespace ZizedovirIROZ
                 case CASS_COLUMN_TYPE_CLUSTERING_KEY:
                     map = &io_run.m_clusteringKeys;
                     break;
+                case CASS_COLUMN_TYPE_STATIC:
+                    hasStaticColumns = true;
+                    break;
                 default:
                     break;
                 }
@@ -608,7 +615,7 @@ namespace ZizedovirIROZ
                 (*map)[key].push_back(std::move(info));
                 io_run.m_tableMap[key];
             }
-            FinalizeSourceTableMetadata(io_run, in_keyspace, in_table);
+            FinalizeSourceTableMetadata(io_run, in_keyspace, in_table, hasStaticColumns);
         }
 
         // The columns the client library could give no type (a custom type, a
@@ -765,13 +772,14 @@ namespace ZizedovirIROZ
 
     bool SchemaGenerator::IsNullable(const COColumnMetadata& in_column)
     {
+        // A field of a frozen user type may be NULL in a key as anywhere.
+        if (in_column.m_isUdtField || in_column.m_isNullableKey)
+        {
+            return true;
+        }
         if (1 == in_column.m_isKey)
         {
             return false;
-        }
-        if (in_column.m_isUdtField)
-        {
-            return true;
         }
         return (CO_ROLE_ELEMENT_VALUE != in_column.m_role) && (CO_ROLE_ELEMENT_INDEX != in_column.m_role);
     }

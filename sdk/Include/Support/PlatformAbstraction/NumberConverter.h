@@ -102,8 +102,8 @@ public:
     static quarn_double64 ConvertWStringToDouble(const quarn_wstring& in_source, bool in_throwOnError = true);
     static quarn_double32 ConvertWStringToFloat(const quarn_wstring& in_source, bool in_throwOnError = true);
 
-    // Floating point to text: 9 (float) or 17 (double) significant digits,
-    // fixed notation where it fits, at least three exponent digits otherwise.
+    // Floating point to text: WriteFloatingPointText's text, the fewest
+    // significant digits that read back as the value.
     static std::string ConvertFloatToString(quarn_double32 in_value);
     static std::string ConvertDoubleToString(quarn_double64 in_value);
 };

@@ -31,6 +31,26 @@ template <typename T>
 quarn_size_t DoubleToCharArrayHelper(T in_value, quarn_uint16 in_precision, char* out_buffer,
                                      quarn_size_t in_bufferLen);
 
+// The driver's text of a float or double (T), which applications see for
+// every REAL, FLOAT and DOUBLE value read as character data: the fewest
+// significant digits that read back as the same value (at most 9 for a
+// float, 17 for a double).  Magnitudes from 10^-7 (float) or 10^-15 (double)
+// up to 2147483647, and larger ones below 10^7 (10^15), are written
+// positionally where that text is at most FloatingPointTextLength<T>
+// characters long, others with an exponent of at least three digits
+// ("1.5e-020"); a NaN is "NaN", infinities "INFINITY"
+// and "-INFINITY", -0 is "0".  out_buffer holds FLOATING_POINT_TEXT_BUFFER
+// bytes; returns the characters written before the NUL.
+constexpr quarn_size_t FLOATING_POINT_TEXT_BUFFER = 25;
+
+// The longest such text: 16 characters for a float ("-1.23456789e-038"), 24
+// for a double.
+template <typename T>
+constexpr quarn_int32 FloatingPointTextLength = (sizeof(T) == 4) ? 16 : 24;
+
+template <typename T>
+quarn_size_t WriteFloatingPointText(T in_value, char* out_buffer);
+
 // Whether the bits are a NaN: exponent all ones and a mantissa not zero.
 bool IsNaN(const quarn_double32& in_value);
 bool IsNaN(const quarn_double64& in_value);

@@ -48,13 +48,14 @@ namespace DSI
 
         // Low range: six character sources into the 35 C types less four C
         // LONG cells, three binary sources into three text types, and 13
-        // other sources into 28, 26 or 27 C types.
-        static_assert(614 == CountBulkPairs(Support::TDW_SQL_CHAR, Support::TDW_SQL_FLOAT));
-        // High range: DOUBLE into 31 C types, the date-time types into 5, 5
+        // other sources into 28, 26 or 27 C types, less the 13 intervals of
+        // BIT, REAL and FLOAT.
+        static_assert(575 == CountBulkPairs(Support::TDW_SQL_CHAR, Support::TDW_SQL_FLOAT));
+        // High range: DOUBLE into 18 C types, the date-time types into 5, 5
         // and 6, the six single-field intervals into 25 or 18 (24 for
         // MINUTE, without C TINYINT), the seven others into 13 or 6, GUID
         // into 4, and nothing from NOTYPE and the custom type.
-        static_assert(270 == CountBulkPairs(Support::TDW_SQL_DOUBLE, Support::TDW_SQL_CUSTOM));
+        static_assert(257 == CountBulkPairs(Support::TDW_SQL_DOUBLE, Support::TDW_SQL_CUSTOM));
 
         /// A character source into C BINARY.  With the default encoding for
         /// binary conversion on, text not already in the connection's

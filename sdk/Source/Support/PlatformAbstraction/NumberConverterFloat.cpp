@@ -6,6 +6,7 @@
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/PlatformAbstraction/quarn_strtod.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -153,10 +154,10 @@ quarn_size_t CountDigits(quarn_uint64 in_value)
 }
 
 template <typename T>
-std::string FloatingPointToString(T in_value, quarn_uint16 in_precision)
+std::string FloatingPointToString(T in_value)
 {
-    char buffer[MIN_BUFFER_LENGTH];
-    const quarn_size_t count = DoubleToCharArrayHelper(in_value, in_precision, buffer, sizeof(buffer));
+    char buffer[FLOATING_POINT_TEXT_BUFFER];
+    const quarn_size_t count = WriteFloatingPointText(in_value, buffer);
     return std::string(buffer, count);
 }
 
@@ -199,6 +200,119 @@ quarn_size_t DoubleToCharArrayHelper(T in_value, quarn_uint16 in_precision, char
     }
     return count;
 }
+
+template <typename T>
+quarn_size_t WriteFloatingPointText(T in_value, char* out_buffer)
+{
+    QUARN_ASSERT(out_buffer);
+    if (IsNaN(in_value) || std::isinf(in_value))
+    {
+        return DoubleToCharArrayHelper(in_value, 1, out_buffer, FLOATING_POINT_TEXT_BUFFER);
+    }
+    if (0 == in_value)
+    {
+        in_value = 0; // -0 is written as 0
+    }
+    // The shortest digits that read back as the value, from the scientific
+    // form "d.ddde-xx".
+    char scientific[32];
+    const std::to_chars_result result =
+        std::to_chars(scientific, scientific + sizeof(scientific), in_value, std::chars_format::scientific);
+    QUARN_ASSERT(std::errc() == result.ec);
+    const char* p = scientific;
+    const bool negative = ('-' == *p);
+    if (negative)
+    {
+        ++p;
+    }
+    char digits[20];
+    quarn_size_t digitCount = 0;
+    for (; 'e' != *p; ++p)
+    {
+        if ('.' != *p)
+        {
+            digits[digitCount++] = *p;
+        }
+    }
+    const bool negativeExponent = ('-' == p[1]);
+    int exponent = 0;
+    for (p += 2; p < result.ptr; ++p)
+    {
+        exponent = exponent * 10 + (*p - '0');
+    }
+    if (negativeExponent)
+    {
+        exponent = -exponent;
+    }
+
+    quarn_size_t n = 0;
+    if (negative)
+    {
+        out_buffer[n++] = '-';
+    }
+    // Positional from 10^-7 (10^-15) up to 2147483647, and above it while
+    // the exponent is below 7 (15), as "%.7g" ("%.15g") has it.
+    constexpr int positionalDigits = (sizeof(T) == 4) ? 7 : 15;
+    const quarn_double64 magnitude = negative ? -static_cast<quarn_double64>(in_value) : in_value;
+    const bool positionalRange = (magnitude <= 2147483647.0) ? (exponent >= -positionalDigits)
+                                                             : (exponent < positionalDigits);
+    // Positional: the integer digits (zeros past the digits), the point and
+    // the rest, or "0." and the zeros before the first digit.
+    const quarn_size_t positionalLength = n + ((exponent >= 0)
+        ? std::max<quarn_size_t>(digitCount, static_cast<quarn_size_t>(exponent) + 1) +
+              ((digitCount > static_cast<quarn_size_t>(exponent) + 1) ? 1 : 0)
+        : 2 + static_cast<quarn_size_t>(-exponent - 1) + digitCount);
+    if (positionalRange && (positionalLength <= static_cast<quarn_size_t>(FloatingPointTextLength<T>)))
+    {
+        if (exponent < 0)
+        {
+            out_buffer[n++] = '0';
+            out_buffer[n++] = '.';
+            for (int i = -1; i > exponent; --i)
+            {
+                out_buffer[n++] = '0';
+            }
+            std::memcpy(out_buffer + n, digits, digitCount);
+            n += digitCount;
+        }
+        else
+        {
+            const quarn_size_t integerDigits = static_cast<quarn_size_t>(exponent) + 1;
+            for (quarn_size_t i = 0; i < integerDigits; ++i)
+            {
+                out_buffer[n++] = (i < digitCount) ? digits[i] : '0';
+            }
+            if (digitCount > integerDigits)
+            {
+                out_buffer[n++] = '.';
+                std::memcpy(out_buffer + n, digits + integerDigits, digitCount - integerDigits);
+                n += digitCount - integerDigits;
+            }
+        }
+    }
+    else
+    {
+        out_buffer[n++] = digits[0];
+        if (digitCount > 1)
+        {
+            out_buffer[n++] = '.';
+            std::memcpy(out_buffer + n, digits + 1, digitCount - 1);
+            n += digitCount - 1;
+        }
+        out_buffer[n++] = 'e';
+        out_buffer[n++] = (exponent < 0) ? '-' : '+';
+        const int e = (exponent < 0) ? -exponent : exponent;
+        out_buffer[n++] = static_cast<char>('0' + (e / 100));
+        out_buffer[n++] = static_cast<char>('0' + ((e / 10) % 10));
+        out_buffer[n++] = static_cast<char>('0' + (e % 10));
+    }
+    QUARN_ASSERT(n <= static_cast<quarn_size_t>(FloatingPointTextLength<T>));
+    out_buffer[n] = '\0';
+    return n;
+}
+
+template quarn_size_t WriteFloatingPointText<quarn_double32>(quarn_double32, char*);
+template quarn_size_t WriteFloatingPointText<quarn_double64>(quarn_double64, char*);
 
 template quarn_size_t DoubleToCharArrayHelper<quarn_double32>(quarn_double32, quarn_uint16, char*, quarn_size_t);
 template quarn_size_t DoubleToCharArrayHelper<quarn_double64>(quarn_double64, quarn_uint16, char*, quarn_size_t);
@@ -389,12 +503,12 @@ quarn_double32 NumberConverter::ConvertWStringToFloat(const quarn_wstring& in_so
 
 std::string NumberConverter::ConvertFloatToString(quarn_double32 in_value)
 {
-    return FloatTextDetail::FloatingPointToString(in_value, 9);
+    return FloatTextDetail::FloatingPointToString(in_value);
 }
 
 std::string NumberConverter::ConvertDoubleToString(quarn_double64 in_value)
 {
-    return FloatTextDetail::FloatingPointToString(in_value, 17);
+    return FloatTextDetail::FloatingPointToString(in_value);
 }
 
 } // namespace Quarn::Support

@@ -81,7 +81,7 @@ namespace Support
             { 5, TDW_SQL_SSMALLINT, 5, X, 2, 5, 5, U_BY_FLAG, u"", u"", u"", F_INTEGER, 10 },
             { 4, TDW_SQL_SINTEGER, 10, X, 4, 10, 10, U_BY_FLAG, u"", u"", u"", F_INTEGER, 10 },
             { -5, TDW_SQL_SBIGINT, X, 20, 20, X, 19, U_BY_FLAG, u"", u"", u"", F_INTEGER, 10 },
-            { 7, TDW_SQL_REAL, 7, 14, 4, 24, 14, U_NO, u"", u"", u"", F_APPROX, 2 },
+            { 7, TDW_SQL_REAL, 7, 16, 4, 24, 16, U_NO, u"", u"", u"", F_APPROX, 2 },
             { 6, TDW_SQL_FLOAT, 15, 24, 8, 53, 24, U_NO, u"", u"", u"", F_APPROX, 2 },
             { 8, TDW_SQL_DOUBLE, 15, 24, 8, 53, 24, U_NO, u"", u"", u"", F_APPROX, 2 },
             { 9, TDW_SQL_TYPE_DATE, 10, 10, 6, 0, 10, U_YES, u"", u"'", u"'", F_DATETIME, 0 },

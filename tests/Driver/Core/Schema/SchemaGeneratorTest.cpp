@@ -94,12 +94,16 @@ namespace
             quarn_int32 m_role;
             bool m_isUdtField;
             bool m_nullable;
+            bool m_isNullableKey = false;
         };
         const NullableCase cases[] = {
             {"a regular column", 0, CO_ROLE_PLAIN, false, true},
             {"a key column", 1, CO_ROLE_PLAIN, false, false},
             {"a field of a regular UDT column", 0, CO_ROLE_PLAIN, true, true},
-            {"a field of a UDT key column", 1, CO_ROLE_PLAIN, true, false},
+            // A field of a frozen user type may be NULL inside a key.
+            {"a field of a UDT key column", 1, CO_ROLE_PLAIN, true, true},
+            // A partition with only its static columns has no clustering value.
+            {"a clustering column of a table with static columns", 1, CO_ROLE_PLAIN, false, true, true},
             {"an element value", 0, CO_ROLE_ELEMENT_VALUE, false, false},
             {"a list index", 0, CO_ROLE_ELEMENT_INDEX, false, false},
             {"a field of a UDT element", 0, CO_ROLE_ELEMENT_VALUE, true, true},
@@ -110,6 +114,7 @@ namespace
             column.m_isKey = c.m_isKey;
             column.m_role = c.m_role;
             column.m_isUdtField = c.m_isUdtField;
+            column.m_isNullableKey = c.m_isNullableKey;
             EXPECT_EQ(c.m_nullable, SchemaGenerator::IsNullable(column)) << c.m_what;
         }
     }

@@ -71,3 +71,47 @@ static inline SQLHDBC odbc_connect_mode(SQLHENV in_env, const char* in_connectio
     }
     return dbc;
 }
+
+/* Runs a statement that must succeed, by SQLExecDirect on a statement of
+   its own. */
+static inline void odbc_run(SQLHDBC in_dbc, const char* in_sql)
+{
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, in_dbc, &stmt);
+    const SQLRETURN rc = SQLExecDirect(stmt, (SQLCHAR*)in_sql, SQL_NTS);
+    char state[6] = "";
+    odbc_first_state(SQL_HANDLE_STMT, stmt, state);
+    EXPECT(SQL_SUCCEEDED(rc), "%s: %d %s", in_sql, (int)rc, state);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+}
+
+/* A keyspace of the test's own, made afresh through a CQL connection. */
+static inline void odbc_fresh_keyspace(SQLHDBC in_cql, const char* in_keyspace)
+{
+    char sql[256];
+    snprintf(sql, sizeof(sql), "DROP KEYSPACE IF EXISTS %s", in_keyspace);
+    odbc_run(in_cql, sql);
+    snprintf(sql, sizeof(sql),
+             "CREATE KEYSPACE %s WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}", in_keyspace);
+    odbc_run(in_cql, sql);
+}
+
+/* The end of a program with a keyspace of its own: the keyspace dropped
+   through the CQL connection, the handles freed, and the exit code (1 when
+   an expectation failed, else 0 with in_success printed). */
+static inline int odbc_finish(SQLHENV in_env, SQLHDBC in_cql, const char* in_keyspace, const char* in_success)
+{
+    char sql[256];
+    snprintf(sql, sizeof(sql), "DROP KEYSPACE IF EXISTS %s", in_keyspace);
+    odbc_run(in_cql, sql);
+    SQLDisconnect(in_cql);
+    SQLFreeHandle(SQL_HANDLE_DBC, in_cql);
+    SQLFreeHandle(SQL_HANDLE_ENV, in_env);
+    if (0 != g_failures)
+    {
+        fprintf(stderr, "%d expectation(s) failed\n", g_failures);
+        return 1;
+    }
+    printf("%s\n", in_success);
+    return 0;
+}

@@ -89,7 +89,7 @@ TEST_F(ApproxToCTest, DoubleText)
 {
     ExpectTextCases<TDW_SQL_DOUBLE, double>({
         { 0.1, 32, "0.1", 3, NOTHING },
-        { 1.0 / 3.0, 32, "0.333333333333333", 17, NOTHING },
+        { 1.0 / 3.0, 32, "0.3333333333333333", 18, NOTHING },
         { 2.0, 32, "2", 1, NOTHING },
         { -0.0, 32, "0", 1, NOTHING },
         { 2147483648.0, 32, "2147483648", 10, NOTHING },
@@ -101,7 +101,7 @@ TEST_F(ApproxToCTest, DoubleText)
         { INF, 9, "INFINITY", 8, NOTHING },
         { -INF, 10, "-INFINITY", 9, NOTHING },
         { NaN, 4, "NaN", 3, NOTHING },
-        { std::numeric_limits<double>::max(), 22, "1.79769313486232e+308", 21, NOTHING },
+        { std::numeric_limits<double>::max(), 24, "1.7976931348623157e+308", 23, NOTHING },
     });
 }
 
@@ -140,22 +140,25 @@ TEST_F(ApproxToCTest, DoubleTextIntoEveryBufferLength)
         { -2.5e-10, "-0.00000000025", { { 0, CUT_REFUSED }, { 2, CUT_PREFIX }, { 14, CUT_WHOLE } } },
         { 1e-300, "1e-300", { { 0, CUT_REFUSED }, { 6, CUT_WHOLE } } },
         { 9007199254740992.0,
-          "9.00719925474099e+015",
+          "9.007199254740992e+015",
           { { 0, CUT_REFUSED },
             { 6, CUT_TEXT, "9e+015" },
             { 8, CUT_MANTISSA },
-            { 20, CUT_TEXT, "9.0071992547409e+015" },
-            { 21, CUT_WHOLE } } },
+            { 21, CUT_TEXT, "9.00719925474099e+015" },
+            { 22, CUT_WHOLE } } },
         { -1.23456789012345e-100,
           "-1.23456789012345e-100",
           { { 0, CUT_REFUSED }, { 7, CUT_TEXT, "-1e-100" }, { 9, CUT_MANTISSA }, { 15, CUT_TEXT, "-1.2345678e-100" },
             { 16, CUT_MANTISSA }, { 22, CUT_WHOLE } } },
+        { -1.2345678901234567e-100,
+          "-1.2345678901234567e-100",
+          { { 0, CUT_REFUSED }, { 7, CUT_TEXT, "-1e-100" }, { 9, CUT_MANTISSA }, { 24, CUT_WHOLE } } },
         { 1.5e20, "1.5e+020", { { 0, CUT_REFUSED }, { 6, CUT_TEXT, "1e+020" }, { 8, CUT_WHOLE } } },
         { std::numeric_limits<double>::max(),
-          "1.79769313486232e+308",
-          { { 0, CUT_REFUSED }, { 6, CUT_TEXT, "1e+308" }, { 8, CUT_MANTISSA }, { 21, CUT_WHOLE } } },
-        { std::numeric_limits<double>::denorm_min(), "4.94065645841247e-324",
-          { { 0, CUT_REFUSED }, { 6, CUT_TEXT, "4e-324" }, { 8, CUT_MANTISSA }, { 21, CUT_WHOLE } } },
+          "1.7976931348623157e+308",
+          { { 0, CUT_REFUSED }, { 6, CUT_TEXT, "1e+308" }, { 8, CUT_MANTISSA }, { 23, CUT_WHOLE } } },
+        { std::numeric_limits<double>::denorm_min(), "5e-324", { { 0, CUT_REFUSED }, { 6, CUT_WHOLE } } },
+        { 0.30000000000000004, "0.30000000000000004", { { 0, CUT_REFUSED }, { 1, CUT_PREFIX }, { 19, CUT_WHOLE } } },
         // No digit of an infinity or a NaN may go.
         { INF, "INFINITY", { { 0, CUT_REFUSED }, { 8, CUT_WHOLE } } },
         { -INF, "-INFINITY", { { 0, CUT_REFUSED }, { 9, CUT_WHOLE } } },
@@ -163,12 +166,12 @@ TEST_F(ApproxToCTest, DoubleTextIntoEveryBufferLength)
     });
 }
 
-TEST_F(ApproxToCTest, RealTextHasSevenDigits)
+TEST_F(ApproxToCTest, RealTextHasTheDigitsThatReadBack)
 {
     auto functor = MakeFunctor<TDW_SQL_REAL, TDW_C_CHAR>();
     char text[32];
     const float values[] = { 3.14159265f, 12345678.0f };
-    const char* expected[] = { "3.141593", "12345678" };
+    const char* expected[] = { "3.1415927", "12345678" };
     for (int i = 0; i < 2; ++i)
     {
         const Outcome outcome = RunRoutine(functor, &values[i], 4, text, 32);
@@ -185,12 +188,14 @@ TEST_F(ApproxToCTest, RealTextIntoEveryBufferLength)
         { -2.5e-10f, "-2.5e-010", { { 0, CUT_REFUSED }, { 7, CUT_TEXT, "-2e-010" }, { 9, CUT_WHOLE } } },
         { 2.5e-30f, "2.5e-030", { { 0, CUT_REFUSED }, { 6, CUT_TEXT, "2e-030" }, { 8, CUT_WHOLE } } },
         { std::numeric_limits<float>::min(),
-          "1.175494e-038",
-          { { 0, CUT_REFUSED }, { 6, CUT_TEXT, "1e-038" }, { 8, CUT_MANTISSA }, { 12, CUT_TEXT, "1.17549e-038" },
-            { 13, CUT_WHOLE } } },
+          "1.1754944e-038",
+          { { 0, CUT_REFUSED }, { 6, CUT_TEXT, "1e-038" }, { 8, CUT_MANTISSA }, { 13, CUT_TEXT, "1.175494e-038" },
+            { 14, CUT_WHOLE } } },
         { std::numeric_limits<float>::max(),
-          "3.402823e+038",
-          { { 0, CUT_REFUSED }, { 6, CUT_TEXT, "3e+038" }, { 8, CUT_MANTISSA }, { 13, CUT_WHOLE } } },
+          "3.4028235e+038",
+          { { 0, CUT_REFUSED }, { 6, CUT_TEXT, "3e+038" }, { 8, CUT_MANTISSA }, { 14, CUT_WHOLE } } },
+        { -1.23456789e-30f, "-1.2345679e-030", { { 0, CUT_REFUSED }, { 7, CUT_TEXT, "-1e-030" }, { 9, CUT_MANTISSA },
+            { 15, CUT_WHOLE } } },
         { -std::numeric_limits<float>::infinity(), "-INFINITY", { { 0, CUT_REFUSED }, { 9, CUT_WHOLE } } },
     });
 }

@@ -95,27 +95,17 @@ TEST_F(BitToCTest, NumbersReceiveTheByte)
     EXPECT_EQ(2, length);
 }
 
-TEST_F(BitToCTest, Intervals)
+// A bit has no interval: no converter is made for any interval C type, so
+// the column is refused before its first value (07006).
+TEST_F(BitToCTest, IntervalsAreRefused)
 {
     SQL_INTERVAL_STRUCT interval;
-    SQLLEN length = 0;
-    EXPECT_EQ(NOTHING, ConvertBit(1, SQL_C_INTERVAL_MINUTE, &interval, 0, length));
-    EXPECT_EQ(28, length);
-    EXPECT_EQ(SQL_IS_MINUTE, interval.interval_type);
-    EXPECT_EQ(1u, interval.intval.day_second.minute);
-
     const quarn_uint8 bit = 1;
     SqlData& source = MakeSource(SQL_BIT, &bit, 1);
-    SqlCData& target = MakeTarget(SQL_C_INTERVAL_MINUTE, &interval);
-    target.GetMetadata()->SetLengthOrIntervalPrecision(0);
-    AutoPtr<ISqlToCConverter> converter = MakeConverter(source, target);
-    EXPECT_EQ(FieldOverflow(0), Convert(*converter, source, target));
-    EXPECT_EQ(0u, interval.intval.day_second.minute);
-
-    unsigned char untouched[28];
-    std::memset(untouched, 0xEE, sizeof(untouched));
-    EXPECT_EQ(FieldOverflow(2), ConvertBit(1, SQL_C_INTERVAL_DAY_TO_SECOND, untouched, 0, length));
-    EXPECT_EQ(28, length);
-    EXPECT_EQ(0xEE, untouched[0]);
+    for (const SQLSMALLINT cType : { SQL_C_INTERVAL_MINUTE, SQL_C_INTERVAL_DAY_TO_SECOND, SQL_C_INTERVAL_YEAR })
+    {
+        SqlCData& target = MakeTarget(cType, &interval);
+        EXPECT_THROW(MakeConverter(source, target), ErrorException) << cType;
+    }
 }
 }

@@ -67,18 +67,18 @@ TEST_F(CToSqlApproxTest, DecimalTextIsCutOnlyInItsFraction)
         { "double 1.5e-16 in 6", &Double(1.5e-16), 6, refused, "", 8 },
         { "exponent in a column of 0", &Float(1e10f), 0, refused, "", 6 },
         { "fixed point in a column of 0", &Float(1.5f), 0, refused, "", 3 },
-        { "float 123456789", &Float(123456789.0f), 20, NOTHING, "123456792", 9 },
-        { "float 1/3", &Float(1.0f / 3.0f), 20, NOTHING, "0.3333333", 9 },
-        { "float below 1", &Float(0.000012345678f), 20, NOTHING, "0.0000123", 9 },
-        { "float 2^31", &Float(2147483648.0f), 20, NOTHING, "2.147484e+009", 13 },
+        { "float 123456789", &Float(123456789.0f), 20, NOTHING, "123456790", 9 },
+        { "float 1/3", &Float(1.0f / 3.0f), 20, NOTHING, "0.33333334", 10 },
+        { "float below 1", &Float(0.000012345678f), 20, NOTHING, "0.000012345678", 14 },
+        { "float 2^31", &Float(2147483648.0f), 20, NOTHING, "2.1474836e+009", 14 },
         { "float 1e-8", &Float(1e-8f), 20, NOTHING, "1e-008", 6 },
-        { "double 1/3", &Double(1.0 / 3.0), 30, NOTHING, "0.333333333333333", 17 },
+        { "double 1/3", &Double(1.0 / 3.0), 30, NOTHING, "0.3333333333333333", 18 },
         { "double 2147483647.5", &Double(2147483647.5), 30, NOTHING, "2147483647.5", 12 },
         { "double 1e300 in 10", &Double(1e300), 10, NOTHING, "1e+300", 6 },
         { "double -1e300", &Double(-1e300), 30, NOTHING, "-1e+300", 7 },
         { "double 1e-16", &Double(1e-16), 30, NOTHING, "1e-016", 6 },
         { "double max", &Double(std::numeric_limits<quarn_double64>::max()), 30, NOTHING,
-          "1.79769313486232e+308", 21 },
+          "1.7976931348623157e+308", 23 },
         { "+inf in 5", &Double(INF64), 5, refused, "", 8 },
         { "+inf in 8", &Double(INF64), 8, NOTHING, "INFINITY", 8 },
         { "-inf in 8", &Double(-INF64), 8, refused, "", 9 },
@@ -112,7 +112,7 @@ TEST_F(CToSqlApproxTest, TheRoomIsTheLongestTextOfTheSource)
     AutoPtr<ICToSqlConverter> single = MakeConverter(Float(1.5f), wideColumn);
     auto* typedSingle = dynamic_cast<QrvCToSqlConverter<CApproxToTextFunctor<quarn_double32, false>>*>(single.Get());
     ASSERT_NE(nullptr, typedSingle);
-    EXPECT_EQ(14u, typedSingle->GetFunctor().GetTargetSize(0));
+    EXPECT_EQ(16u, typedSingle->GetFunctor().GetTargetSize(0));
     AutoPtr<ICToSqlConverter> twice = MakeConverter(Double(1.5), wideColumn);
     auto* typedDouble = dynamic_cast<QrvCToSqlConverter<CApproxToTextFunctor<quarn_double64, false>>*>(twice.Get());
     ASSERT_NE(nullptr, typedDouble);

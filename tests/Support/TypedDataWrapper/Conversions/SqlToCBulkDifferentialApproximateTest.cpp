@@ -7,14 +7,14 @@ namespace sql_to_c_bulk_differential_test
 TEST_F(SqlToCBulkDifferentialTest, ApproximateSources)
 {
     CompareSources<TDW_SQL_REAL, TDW_SQL_FLOAT>();
-    EXPECT_EQ(2 * 31, m_comparedPairs);
+    EXPECT_EQ(2 * 18, m_comparedPairs);
     EXPECT_LT(1000, m_writtenRows);
 }
 
 TEST_F(SqlToCBulkDifferentialTest, DoubleSources)
 {
     CompareSources<TDW_SQL_DOUBLE, TDW_SQL_DOUBLE>();
-    EXPECT_EQ(31, m_comparedPairs);
+    EXPECT_EQ(18, m_comparedPairs);
     EXPECT_LT(1000, m_writtenRows);
 }
 }

@@ -7,7 +7,7 @@ namespace sql_to_c_bulk_differential_test
 TEST_F(SqlToCBulkDifferentialTest, BitAndBinarySources)
 {
     CompareSources<TDW_SQL_BIT, TDW_SQL_LONGVARBINARY>();
-    EXPECT_EQ(31 + 3 * 3, m_comparedPairs);
+    EXPECT_EQ(18 + 3 * 3, m_comparedPairs);
     EXPECT_LT(1000, m_writtenRows);
 }
 

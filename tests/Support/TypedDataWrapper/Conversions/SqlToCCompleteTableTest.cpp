@@ -75,8 +75,9 @@ TEST_F(CompleteTableTest, EveryListedPairConvertsAndEveryOtherIsRefused)
         EXPECT_EQ(quarn_wstring(u"SQL_INTERVAL_DAY_TO_SECOND"), e.GetParameterTexts()[0]);
         EXPECT_EQ(quarn_wstring(u"SQL_C_BIT"), e.GetParameterTexts()[1]);
     }
-    // The 887 pairs of the conversion list and the five twins filled with their twins' routines.
-    EXPECT_EQ(892, made);
+    // The 887 pairs of the conversion list and the five twins filled with
+    // their twins' routines, less the 13 intervals of BIT, REAL, FLOAT and DOUBLE.
+    EXPECT_EQ(892 - 4 * 13, made);
 }
 
 TEST_F(CompleteTableTest, DefaultTargetOfEverySourceFindsItsPair)

@@ -24,8 +24,16 @@ TEST(SqlToCTableTest, ListHoldsTheConvertingPairs)
             pairs += IsSqlToCPair(s, c) ? 1 : 0;
         }
     }
-    // The 887 pairs of the conversion list and the five twins it had left out.
-    EXPECT_EQ(892, pairs);
+    // The 887 pairs of the conversion list and the five twins it had left
+    // out, less the 13 intervals of BIT, REAL, FLOAT and DOUBLE.
+    EXPECT_EQ(892 - 4 * 13, pairs);
+    for (const int s : {TDW_SQL_BIT, TDW_SQL_REAL, TDW_SQL_FLOAT, TDW_SQL_DOUBLE})
+    {
+        for (int c = TDW_C_INTERVAL_DAY; c <= TDW_C_INTERVAL_YEAR_TO_MONTH; ++c)
+        {
+            EXPECT_FALSE(IsSqlToCPair(s, c)) << s << " -> " << c;
+        }
+    }
     // An integer column bound as C INTERVAL MINUTE TO SECOND is refused once
     // (07006), not value by value.
     EXPECT_FALSE(IsSqlToCPair(TDW_SQL_SINTEGER, TDW_C_INTERVAL_MINUTE_TO_SECOND));

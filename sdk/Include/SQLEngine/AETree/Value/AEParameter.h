@@ -125,6 +125,13 @@ namespace SQLEngine
         /// signed or not, or a timestamp.
         static bool IsWideningLiteral(AENode* in_value);
 
+        /// The place of a numeric type among those a marker may take beside
+        /// the arms of a CASE, COALESCE or set operation, widest last:
+        /// TINYINT, SMALLINT, INTEGER, BIGINT, DECIMAL and NUMERIC, REAL,
+        /// FLOAT and DOUBLE; 0 for any other type. A marker among arms takes
+        /// the widest arm's type, so that their order does not decide it.
+        static int NumericArmRank(const Support::SqlTypeMetadata* in_type);
+
         /// The marker whose type alone decides the type of in_value: the
         /// marker itself, renamed, under MAX or MIN, or the only column of a
         /// scalar sub-query made so; null for any other value. out_between

@@ -13,6 +13,7 @@
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/ICU/EncodingType.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
+#include "Support/PlatformAbstraction/quarn_strtod.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CNumericToSqlFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CToSqlFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlApproxNumericToCFunctor.h"
@@ -34,13 +35,12 @@ namespace Support
 
     namespace CToSqlDetail
     {
-        /// The characters of the longest text of a float (a sign, 7 digits,
-        /// the point and a five-character exponent) and of a double.
+        /// The characters of the longest text of a float and of a double.
         template <typename SV>
-        constexpr quarn_uint32 LONGEST_APPROX_TEXT = std::is_same_v<SV, quarn_double32> ? 14 : 24;
+        constexpr quarn_uint32 LONGEST_APPROX_TEXT = static_cast<quarn_uint32>(FloatingPointTextLength<SV>);
 
-        /// The text of the value (7 significant digits for a float, 15 for a
-        /// double) within the room at io_length, in bytes; io_length
+        /// The text of the value (the fewest digits that read back as it)
+        /// within the room at io_length, in bytes; io_length
         /// receives the text's whole size, or the bytes written when a wide
         /// text was cut. What may not be cut (a special text, a text in
         /// exponent form, the integer digits of a fixed-point text) and does

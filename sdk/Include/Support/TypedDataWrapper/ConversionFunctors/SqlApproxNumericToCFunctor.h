@@ -29,8 +29,8 @@ namespace Support
         /// The room of a floating number's text (at least 25 bytes).
         using ApproxTextBuffer = char[32];
 
-        /// Forms the text of the value (7 significant digits for a float, 15
-        /// for a double) and returns its characters; io_length gives the room
+        /// Forms the text of the value (WriteFloatingPointText: the fewest
+        /// digits that read back as the value) and returns its characters; io_length gives the room
         /// in bytes (a negative length counts as its magnitude, one below
         /// -2147483642 as 0), which out_room receives, and receives
         /// in_width times the characters.
@@ -53,7 +53,7 @@ namespace Support
             APPROX_CUT_FRACTION
         };
 
-        /// Writes the text of a double (P significant digits) within the room
+        /// Writes the text of a float or double (FormApproxText) within the room
         /// of the call: narrow, or as code units of the encoding when wide.
         template <typename T>
         void WriteApproxText(T in_value, void* io_target,

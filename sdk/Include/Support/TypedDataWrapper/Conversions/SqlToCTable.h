@@ -47,7 +47,12 @@ namespace Support
             case TDW_SQL_WVARCHAR:
             case TDW_SQL_WLONGVARCHAR:
                 return true;
+            // A bit or an approximate number has no interval.
             case TDW_SQL_BIT:
+            case TDW_SQL_REAL:
+            case TDW_SQL_FLOAT:
+            case TDW_SQL_DOUBLE:
+                return toText || toNumber;
             case TDW_SQL_NUMERIC:
             case TDW_SQL_DECIMAL:
             case TDW_SQL_STINYINT:
@@ -57,9 +62,6 @@ namespace Support
             case TDW_SQL_UINTEGER:
             case TDW_SQL_SBIGINT:
             case TDW_SQL_UBIGINT:
-            case TDW_SQL_REAL:
-            case TDW_SQL_FLOAT:
-            case TDW_SQL_DOUBLE:
                 return toText || toNumber || toInterval;
             // The one numeric source without the pair into C MINUTE TO SECOND:
             // it is refused before the first value (07006).

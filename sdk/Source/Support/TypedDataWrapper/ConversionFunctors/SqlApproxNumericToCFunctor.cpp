@@ -61,14 +61,13 @@ namespace Support
     quarn_int32 SqlToCDetail::FormApproxText(T in_value, ApproxTextBuffer& out_text, quarn_int32 in_width,
                                              quarn_int32* io_length, quarn_int32& out_room)
     {
-        constexpr quarn_uint16 digits = std::is_same_v<T, quarn_double32> ? 7 : 15;
         out_room = *io_length;
         if (out_room < 0)
         {
             out_room = (out_room >= -2147483642) ? -out_room : 0;
         }
         const quarn_int32 length =
-            static_cast<quarn_int32>(DoubleToCharArrayHelper(in_value, digits, out_text, sizeof(out_text)));
+            static_cast<quarn_int32>(WriteFloatingPointText(in_value, out_text));
         *io_length = in_width * length;
         return length;
     }

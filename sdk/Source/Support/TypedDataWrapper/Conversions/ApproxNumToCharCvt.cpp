@@ -20,12 +20,11 @@ namespace Support
     AutoPtr<ConversionResult> SqlToSqlDetail::WriteApproxNumberText(T in_value, SqlData& io_target,
                                                                             bool in_wide, bool in_terminate)
     {
-        constexpr quarn_uint16 digits = std::is_same_v<T, quarn_double32> ? 7 : 15;
         const EncodingType encoding = io_target.GetMetadata()->GetEncoding();
         const quarn_int32 width = in_wide ? EncodingInfo::GetNumBytesInCodeUnit(encoding) : 1;
         char text[32];
         const quarn_int32 characters =
-            static_cast<quarn_int32>(DoubleToCharArrayHelper(in_value, digits, text, sizeof(text)));
+            static_cast<quarn_int32>(WriteFloatingPointText(in_value, text));
         io_target.SetConvertedLength(width * characters);
         // The writer ends the text with a zero code unit: room for it is
         // asked for, and counted in the length only for an application value.

@@ -108,6 +108,102 @@ namespace SQLEngine
                    anyLiteral;
         }
 
+        /// Whether some select list that makes the column has the NULL
+        /// keyword there.
+        bool HasNullKeyword(AERelationalExpr* in_input, quarn_uint16 in_column)
+        {
+            return !AESetOperationExpr::EveryColumnItem(
+                in_input, in_column, [](AENode* in_item) { return !AESetOperationExpr::IsNullKeyword(in_item); });
+        }
+
+        /// The markers of one side, typed by an inner set operation, where
+        /// the other side gives the column another type: so the arms' order
+        /// does not decide a marker's type.
+        /// - Both sides markers alone: a side whose markers met the NULL
+        ///   keyword gives its type to the other side's markers
+        ///   (? UNION ALL NULL UNION ALL ? is typed as ? UNION ALL ? UNION
+        ///   ALL NULL is).
+        /// - Neither: where both columns are numbers and the other side's is
+        ///   the wider (NumericArmRank), the markers of the narrower side
+        ///   take it (7 UNION ALL ? UNION ALL 1.5 is typed as 7 UNION ALL
+        ///   1.5 UNION ALL ? is).
+        /// The walk is made only where the two types differ.
+        void RetypeTypedMarkers(AERelationalExpr* in_left, AERelationalExpr* in_right, quarn_uint16 in_column,
+                                bool in_bothMarkers)
+        {
+            const Support::SqlTypeMetadata* leftType = in_left->GetColumn(in_column)->GetMetadata();
+            const Support::SqlTypeMetadata* rightType = in_right->GetColumn(in_column)->GetMetadata();
+            if ((nullptr == leftType) || (nullptr == rightType) || (leftType->GetSqlType() == rightType->GetSqlType()))
+            {
+                return;
+            }
+            AERelationalExpr* retyped = nullptr;
+            bool besideLiteral = false;
+            if (in_bothMarkers)
+            {
+                const bool leftNull = HasNullKeyword(in_left, in_column);
+                if (leftNull == HasNullKeyword(in_right, in_column))
+                {
+                    return;
+                }
+                retyped = leftNull ? in_right : in_left;
+            }
+            else
+            {
+                const int leftRank = AEParameter::NumericArmRank(leftType);
+                const int rightRank = AEParameter::NumericArmRank(rightType);
+                if ((0 == leftRank) || (0 == rightRank) || (leftRank == rightRank))
+                {
+                    return;
+                }
+                retyped = (leftRank < rightRank) ? in_left : in_right;
+                if (AESetOperationExpr::EveryColumnItem(retyped, in_column, &AESetOperationExpr::HasNoDecidingMarker))
+                {
+                    return;
+                }
+                besideLiteral = IsLiteralColumn((retyped == in_left) ? in_right : in_left, in_column);
+            }
+            AERelationalExpr* typing = (retyped == in_left) ? in_right : in_left;
+            const Support::SqlTypeMetadata* type = typing->GetColumn(in_column)->GetMetadata();
+            if (in_bothMarkers)
+            {
+                // The type a marker beside the NULL keyword took, as every
+                // marker of a column of markers and NULLs takes it.
+                AEParameter* first = nullptr;
+                AESetOperationExpr::EveryColumnItem(typing, in_column, [&first](AENode* in_item) {
+                    first = AEParameter::DecidingMarker(in_item);
+                    return nullptr == first;
+                });
+                if (nullptr == first)
+                {
+                    return;
+                }
+                type = first->GetMetadata();
+            }
+            std::vector<MarkerColumn> markers;
+            std::vector<AESetOperationExpr*> setOperations;
+            AESetOperationExpr::EveryColumnItem(
+                retyped, in_column,
+                [&markers](AENode* in_item) {
+                    MarkerColumn found;
+                    found.m_marker = AEParameter::DecidingMarker(in_item, &found.m_between);
+                    if (nullptr != found.m_marker)
+                    {
+                        markers.push_back(std::move(found));
+                    }
+                    return true;
+                },
+                [&setOperations](AESetOperationExpr* in_union) { setOperations.push_back(in_union); });
+            for (const MarkerColumn& column : markers)
+            {
+                column.m_marker->TakeTypeOfCounterpart(type, column.m_between, besideLiteral, true);
+            }
+            for (AESetOperationExpr* setOperation : setOperations)
+            {
+                setOperation->RecomputeColumns();
+            }
+        }
+
         /// A marker alone in a select list (or under MAX, MIN or a scalar
         /// sub-query there) has nothing around it that gives it a type, so
         /// it stands as an INTEGER; beside the other input's column it takes
@@ -126,6 +222,7 @@ namespace SQLEngine
                 const bool rightIsMarker = IsMarkerColumn(in_right, i);
                 if (leftIsMarker == rightIsMarker)
                 {
+                    RetypeTypedMarkers(in_left, in_right, i, leftIsMarker);
                     continue;
                 }
                 std::vector<MarkerColumn> markers;

@@ -104,9 +104,14 @@ namespace CaseBuild
                 if ((nullptr == AEParameter::DecidingMarker(result)) && (AE_NT_VX_NULL != result->GetNodeType()) &&
                     !AEUtils::IsParameterOrNegatedParameter(result))
                 {
+                    // The first result decides, or among numbers the widest.
+                    const int rank = AEParameter::NumericArmRank(type);
+                    if ((nullptr != type) && ((0 == rank) || (AEParameter::NumericArmRank(result->GetMetadata()) <= rank)))
+                    {
+                        continue;
+                    }
                     type = result->GetMetadata();
                     besideLiteral = AEParameter::IsWideningLiteral(result);
-                    break;
                 }
             }
             if (nullptr == type)

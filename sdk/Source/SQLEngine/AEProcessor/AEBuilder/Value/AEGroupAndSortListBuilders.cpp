@@ -186,7 +186,9 @@ namespace SQLEngine
             {
                 Raise(QR_ERR_AGGR_FN_AND_SQ_IN_GROUP_BY);
             }
-            if (AESemantics::FindUniqueQueryScope(expr.Get(), true) != GetQueryScope().Get())
+            // A constant reads no column: it groups every row as one value.
+            const AEQueryScope* scope = AESemantics::FindUniqueQueryScope(expr.Get(), true);
+            if ((nullptr != scope) && (scope != GetQueryScope().Get()))
             {
                 Raise(QR_ERR_EXPR_IN_GROUP_BY_NOT_ROW_BASED);
             }

@@ -192,7 +192,8 @@ namespace
             const quarn_int16 s = source->GetScale();
             switch (m_aggrFnId)
             {
-                case QR_FUNCT_COUNT: m_typeMetadata = NewAggrType(SQL_BIGINT, true); break;
+                // COUNT(x) is described as COUNT(*) is, which it may become.
+                case QR_FUNCT_COUNT: m_typeMetadata = NewAggrType(SQL_BIGINT); break;
                 case QR_FUNCT_MAX:
                 case QR_FUNCT_MIN: m_typeMetadata = AEUtils::CloneMetadata(source); break;
                 case QR_FUNCT_AVG:
@@ -270,7 +271,9 @@ namespace
         m_colMetadata->m_catalogName = quarn_wstring();
         if (QR_FUNCT_COUNT == m_aggrFnId)
         {
+            // A count is never NULL, whatever its operand.
             m_colMetadata->m_columnLength = AGGR_COUNT_COLUMN_LENGTH;
+            m_colMetadata->m_nullable = SQL_NO_NULLS;
         }
         else
         {

@@ -241,6 +241,7 @@ namespace SQLEngine
             m_colMetadata = Support::AutoPtr<DSI::DSIColumnMetadata>(typed->GetColumnMetadata()->Clone());
             m_colMetadata->m_name = quarn_wstring();
             m_colMetadata->m_unnamed = true;
+            m_colMetadata->m_nullable = SQL_NULLABLE;
             m_leftTypes = TypesOf(l);
             m_rightTypes = TypesOf(r);
             return;

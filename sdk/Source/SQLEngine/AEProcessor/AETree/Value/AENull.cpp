@@ -15,6 +15,8 @@ namespace SQLEngine
     AENull::AENull()
     {
         m_colMetadata->m_collatingCoercibility = 0;
+        // NULL is all it ever gives.
+        m_colMetadata->m_nullable = SQL_NULLABLE;
         m_isNullValue = true;
     }
 

@@ -46,26 +46,49 @@ namespace
     }
 
     /// The result among a CASE's or COALESCE's others (in_results, nulls
-    /// skipped) whose type a marker among them takes: the first that is
+    /// skipped) whose type a marker among them takes: of those that are
     /// neither a marker nor the NULL keyword, which both take the type of
-    /// the others; a NULL keyword only when no other result has a type of
-    /// its own; null when every result is a marker.
+    /// the others, the widest number (NumericArmRank) where the first is a
+    /// number, else the first; a NULL keyword only when no other result has
+    /// a type of its own; null when every result is a marker.
+    Support::SqlTypeMetadata* MetadataOfNode(AENode* in_node);
+
     AENode* TypingResult(const std::vector<AENode*>& in_results)
     {
         AENode* bareNull = nullptr;
+        AENode* typing = nullptr;
+        int typingRank = 0;
         for (AENode* result : in_results)
         {
             if ((nullptr == result) || AEUtils::IsParameterOrNegatedParameter(result))
             {
                 continue;
             }
-            if (AE_NT_VX_NULL != result->GetNodeType())
+            if (AE_NT_VX_NULL == result->GetNodeType())
             {
-                return result;
+                bareNull = (nullptr == bareNull) ? result : bareNull;
+                continue;
             }
-            bareNull = (nullptr == bareNull) ? result : bareNull;
+            if (nullptr == typing)
+            {
+                typing = result;
+                typingRank = AEParameter::NumericArmRank(MetadataOfNode(result));
+                if (0 == typingRank)
+                {
+                    return typing;
+                }
+                continue;
+            }
+            // Among numbers the widest decides: ? beside 7 and 1.5 is a
+            // decimal whichever comes first.
+            const int rank = AEParameter::NumericArmRank(MetadataOfNode(result));
+            if (rank > typingRank)
+            {
+                typing = result;
+                typingRank = rank;
+            }
         }
-        return bareNull;
+        return (nullptr != typing) ? typing : bareNull;
     }
 
     /// The position of the very node in a list (not an equal one).
@@ -268,6 +291,27 @@ namespace
         const Support::SqlTypeMetadata* type = MetadataOfNode(node);
         return (nullptr != type) && (type->IsExactNumericType() || type->IsIntegerType() ||
                                      type->IsApproximateNumericType() || (SQL_TYPE_TIMESTAMP == type->GetSqlType()));
+    }
+
+    int AEParameter::NumericArmRank(const Support::SqlTypeMetadata* in_type)
+    {
+        if (nullptr == in_type)
+        {
+            return 0;
+        }
+        switch (in_type->GetSqlType())
+        {
+            case SQL_TINYINT: return 1;
+            case SQL_SMALLINT: return 2;
+            case SQL_INTEGER: return 3;
+            case SQL_BIGINT: return 4;
+            case SQL_DECIMAL:
+            case SQL_NUMERIC: return 5;
+            case SQL_REAL: return 6;
+            case SQL_FLOAT:
+            case SQL_DOUBLE: return 7;
+            default: return 0;
+        }
     }
 
     Support::SqlTypeMetadata* AEParameter::NeighbourType(AENode* in_node)
