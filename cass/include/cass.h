@@ -823,6 +823,13 @@ void cass_log_set_callback(CassLogCallback callback, void* data);
 const char* cass_log_level_string(CassLogLevel log_level);
 const char* cass_error_desc(CassError error);
 
+/* ---- threads ----------------------------------------------------------- */
+
+/* Ends the library's I/O threads once every session is freed (they are not
+ * waited for; a session still alive keeps them); the next connect starts
+ * them again.  Not from one of the library's callbacks. */
+void cass_runtime_release(void);
+
 /* ---- fork -------------------------------------------------------------- */
 
 /* The library's process-wide locks held through a fork by the host's fork

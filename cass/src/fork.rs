@@ -10,7 +10,9 @@
 //! back on both sides, and so is the resolver (`routing::resolve`), whose
 //! own locks the C library frees in no child.  In the child
 //! the shared statements start empty: a parent's thread may have been
-//! inside one of them, and the child's sessions prepare for themselves.
+//! inside one of them, and the child's sessions prepare for themselves;
+//! and the prepares' tags are drawn again, so that no two processes of a
+//! family send one tagged text (`prepare::tag`).
 //!
 //! The child also closes its copies of the sockets the parent's sessions
 //! had open to nodes (the crate notes them, `scylla::fork_sockets`): it
@@ -115,8 +117,10 @@ pub extern "C" fn cass_fork_parent() {
     release(false);
 }
 
-/// Gives the locks back in the child, with the shared statements forgotten.
+/// Gives the locks back in the child, with the shared statements forgotten
+/// and the prepares' tags drawn again.
 #[no_mangle]
 pub extern "C" fn cass_fork_child() {
+    crate::prepare::redraw_in_child();
     release(true);
 }

@@ -83,7 +83,7 @@
 use std::collections::HashMap;
 use std::hash::{BuildHasher, Hasher};
 use std::sync::atomic::{AtomicU64, AtomicUsize, Ordering};
-use std::sync::{Arc, Mutex, OnceLock};
+use std::sync::{Arc, Mutex};
 use std::time::Duration;
 
 use futures::future::BoxFuture;
@@ -415,8 +415,8 @@ impl Cache {
 }
 
 /// The comments a prepare puts before the text it sends, one for each of
-/// its attempts (each node it asks): made of a number drawn at random once
-/// per process and the count of the process's prepares, so that no other
+/// its attempts (each node it asks): made of a number drawn at random for
+/// each process (see `PROCESS`) and the count of the process's prepares, so that no other
 /// prepare anywhere sends them, and the attempt's number, so that a node
 /// asked that did not give the answer holds no statement of the answer's
 /// id (see `Session::prepare_on_coordinator`).  A comment that ends before
@@ -459,15 +459,46 @@ impl Tag {
     }
 }
 
+/// A tag is unique to its process, and so to every prepare anywhere: a
+/// node keys a prepared statement by its text, so one tagged text sent by
+/// two prepares may pair one statement id with two sets of markers (a
+/// write stored with another statement's types).  The process's part is
+/// drawn from the system's random source, the clock and the process id,
+/// and drawn again in a forked child before its first call
+/// (`redraw_in_child`, from `cass_fork_child`): a child would otherwise
+/// count on from its parent's part and count, as each of its siblings does.
+static PROCESS: AtomicU64 = AtomicU64::new(0);
+static PREPARES: AtomicU64 = AtomicU64::new(0);
+
+fn draw_process() -> u64 {
+    let mut random = [0u8; 8];
+    // SAFETY: the buffer is the length given.
+    let got = unsafe { libc::getrandom(random.as_mut_ptr().cast(), random.len(), libc::GRND_NONBLOCK) };
+    let mut h = std::collections::hash_map::RandomState::new().build_hasher();
+    if got == random.len() as isize {
+        h.write(&random);
+    }
+    h.write_u128(std::time::SystemTime::now().duration_since(std::time::UNIX_EPOCH).map_or(0, |d| d.as_nanos()));
+    h.write_u32(std::process::id());
+    // 0 means not drawn yet.
+    h.finish().max(1)
+}
+
+/// In a forked child, before its first call: a part of its own, counted from 0.
+pub(crate) fn redraw_in_child() {
+    PROCESS.store(draw_process(), Ordering::Relaxed);
+    PREPARES.store(0, Ordering::Relaxed);
+}
+
 pub(crate) fn tag() -> Tag {
-    static PROCESS: OnceLock<u64> = OnceLock::new();
-    static PREPARES: AtomicU64 = AtomicU64::new(0);
-    let process = *PROCESS.get_or_init(|| {
-        let mut h = std::collections::hash_map::RandomState::new().build_hasher();
-        h.write_u128(std::time::SystemTime::now().duration_since(std::time::UNIX_EPOCH).map_or(0, |d| d.as_nanos()));
-        h.write_u32(std::process::id());
-        h.finish()
-    });
+    let mut process = PROCESS.load(Ordering::Relaxed);
+    if process == 0 {
+        let drawn = draw_process();
+        process = match PROCESS.compare_exchange(0, drawn, Ordering::Relaxed, Ordering::Relaxed) {
+            Ok(_) => drawn,
+            Err(other) => other,
+        };
+    }
     let n = PREPARES.fetch_add(1, Ordering::Relaxed);
     Tag(format!("q{process:016x}.{n}"))
 }

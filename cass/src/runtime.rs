@@ -1,9 +1,12 @@
 //! The process-wide tokio runtime that runs every request.
 //!
-//! It is made on first use and kept for the life of the process (dropping a
-//! runtime while a host unloads us, or from inside one of its own threads,
-//! crashes).  A runtime does not survive fork(): a child process gets a new
-//! one, and sessions made in the parent refuse to work there.
+//! It is made on first use and kept until the host says it is done with
+//! the crate (`cass_runtime_release`, when the driver stops): its threads
+//! then end, so that a process whose own threads have all ended, ends, and
+//! the next use makes a runtime again.  It is never dropped while a host
+//! unloads us, nor from inside one of its own threads (either crashes).  A
+//! runtime does not survive fork(): a child process gets a new one, and
+//! sessions made in the parent refuse to work there.
 
 use std::sync::{Arc, Mutex};
 
@@ -56,3 +59,29 @@ pub fn on_runtime_thread() -> bool {
     tokio::runtime::Handle::try_current().is_ok()
 }
 
+
+/// Ends the runtime's threads when nothing of the host's holds the runtime
+/// any more (every session freed); a session still alive keeps it, and the
+/// next use makes a new one.  The threads are told to end and not waited
+/// for: they end as soon as their tasks let go.  Not from one of the
+/// runtime's own threads.
+#[no_mangle]
+pub extern "C" fn cass_runtime_release() {
+    crate::ffi::guard((), || {
+        if on_runtime_thread() {
+            return;
+        }
+        let taken = {
+            let mut g = RUNTIME.lock().unwrap_or_else(|p| p.into_inner());
+            match g.as_ref() {
+                Some(s) if s.pid == current_pid() && Arc::strong_count(&s.rt) == 1 => g.take(),
+                _ => None,
+            }
+        };
+        if let Some(Shared { rt, .. }) = taken {
+            if let Ok(rt) = Arc::try_unwrap(rt) {
+                rt.shutdown_background();
+            }
+        }
+    })
+}

@@ -527,6 +527,15 @@ namespace QuarnOdbcTest
                 {
                     setState = Quarn::Support::SQLState(word.substr(9).c_str());
                 }
+                if ("WARN" == word)
+                {
+                    Quarn::Support::PostedDiagnostic record;
+                    record.m_isError = false;
+                    record.m_diagState = Quarn::Support::DIAG_GENERAL_WARNING;
+                    record.m_messageKey = quarn_wstring(u"The execution noted something.");
+                    record.m_isPreformatted = true;
+                    in_listener->Post(record);
+                }
                 if ("BLOCK" == word)
                 {
                     std::unique_lock<std::mutex> lock(Gate().m_lock);

@@ -1,5 +1,5 @@
 // The driver's readings of CQL text sent as it stands, over any text: the
-// counter-update scan, the bind-marker count and the clean-ups before the
+// counter-update scan, the scan for texts never sent twice, the bind-marker count and the clean-ups before the
 // text leaves.  Each answers in one pass, and what it answers fits the text:
 // the counter table is a piece of it, and a comment before the text changes
 // no answer.
@@ -28,6 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
     // A comment that ends before the text: the text's first token is still
     // first, whatever the text holds.
     if (CounterUpdateTable("/* c */\n" + text) != table)
+    {
+        std::abort();
+    }
+
+    // A text sent once for its counter is sent once whatever else it holds,
+    // and the comment changes nothing either.
+    const bool once = IsSentOnceOnly(text);
+    if ((!table.empty() && !once) || (IsSentOnceOnly("/* c */\n" + text) != once))
     {
         std::abort();
     }

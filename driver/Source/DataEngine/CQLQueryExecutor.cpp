@@ -16,6 +16,7 @@
 #include "Support/Exceptions/SupportException.h"
 #include "Support/IWarningListener.h"
 #include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
 
 #include "cass.h"
 
@@ -38,6 +39,21 @@ namespace ZizedovirIROZ
         {
             const Support::quarn_wstring wide(in_cql.data(), static_cast<quarn_int32>(in_cql.size()), Support::ENC_UTF8);
             return DSI::DSIStatementTextMasker::Mask(wide).GetAsAnsiString(Support::ENC_UTF8);
+        }
+
+        // Whether the refusal of a table made again is the node's ("Unknown
+        // CF", its server error), not the client library's finding that a
+        // prepared statement's markers changed.
+        bool IsNodesUnknownTable(const Support::ErrorException& in_exception)
+        {
+            if (!IsCOError(in_exception, "COTableMadeAgain"))
+            {
+                return false;
+            }
+            const std::vector<Support::quarn_wstring>& parameters = in_exception.GetParameterTexts();
+            return !parameters.empty() &&
+                   (Support::NumberConverter::ConvertInt64ToWString(
+                        static_cast<quarn_int64>(CASS_ERROR_SERVER_SERVER_ERROR)) == parameters[0]);
         }
     }
 
@@ -103,12 +119,12 @@ namespace ZizedovirIROZ
         m_context.m_callDeadline = StatementDeadline(m_statement);
         if (!in_cql.empty() || !m_context.m_prepared)
         {
-            RunRequest([&]() { m_client->ExecuteStatementDirect(in_cql, m_context); });
+            RunRequest([&]() { m_client->ExecuteStatementDirect(in_cql, m_context); }, true);
             m_isNonQuery = IsNonQuery(in_cql);
         }
         else
         {
-            RunRequest([&]() { m_client->ExecutePreparedStatement(m_context, true); });
+            RunRequest([&]() { m_client->ExecutePreparedStatement(m_context, true); }, false);
         }
         m_hasUntakenOutcome = true;
 
@@ -128,11 +144,11 @@ namespace ZizedovirIROZ
         m_results.AddResult(Support::AutoPtr<DSI::IResult>(std::move(count)));
     }
 
-    void CQLQueryExecutor::RunRequest(const std::function<void()>& in_request)
+    void CQLQueryExecutor::RunRequest(const std::function<void()>& in_request, bool in_sentAsItIs)
     {
         try
         {
-            RunSentAgainPastTableChange(in_request);
+            RunSentAgainPastTableChange(in_request, in_sentAsItIs);
         }
         catch (const Support::ErrorException& e)
         {
@@ -156,18 +172,24 @@ namespace ZizedovirIROZ
         }
     }
 
-    void CQLQueryExecutor::RunSentAgainPastTableChange(const std::function<void()>& in_request)
+    void CQLQueryExecutor::RunSentAgainPastTableChange(const std::function<void()>& in_request, bool in_sentAsItIs)
     {
         // CQL goes with its values in the text, parsed by the node against
         // the table it has: a node that met another client's DROP and
         // CREATE of the table half-way refuses the request for the old
-        // table's id and writes nothing, and the text sent again a moment
-        // later runs on the table there is then (or is refused for its
-        // literals, or for a table that is not there).  A text that adds to
-        // a column (a counter's, a list's) may have reached a replica all
-        // the same, and is sent once.
+        // table's id ("Unknown CF") before it applies any of it, and the
+        // text sent again a moment later runs on the table there is then
+        // (or is refused for its literals, or for a table that is not
+        // there).  That the refusal comes before any mutation is the node's
+        // and not known here for certain, so only a text whose second run
+        // changes nothing the first did not is sent again: never a counter's
+        // change, a list's addition in any form (in a batch or not) or a
+        // conditional statement (whose second run would answer that it did
+        // not apply).  A prepared statement is never sent again here: its
+        // markers were described for the table it was prepared for, and the
+        // client library's own refusal of a changed table says so at once.
         constexpr int SENDS_AGAIN = 5;
-        const bool again = CounterUpdateTable(m_cql).empty();
+        const bool again = in_sentAsItIs && !IsSentOnceOnly(m_cql);
         const std::optional<std::chrono::steady_clock::time_point> deadline = m_context.m_callDeadline.GetAt();
         for (int sent = 0;; ++sent)
         {
@@ -178,7 +200,7 @@ namespace ZizedovirIROZ
             }
             catch (const Support::ErrorException& e)
             {
-                if (!again || (sent >= SENDS_AGAIN) || !IsCOError(e, "COTableMadeAgain") ||
+                if (!again || (sent >= SENDS_AGAIN) || !IsNodesUnknownTable(e) ||
                     m_canceled->load(std::memory_order_acquire))
                 {
                     throw;

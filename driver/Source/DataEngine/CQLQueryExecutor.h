@@ -64,12 +64,13 @@ namespace ZizedovirIROZ
         // The client request, its failures with the states of requests; a
         // schema change the nodes were not seen to agree on answers success
         // with the warning COSchemaNotAgreed on the statement.
-        void RunRequest(const std::function<void()>& in_request);
+        void RunRequest(const std::function<void()>& in_request, bool in_sentAsItIs);
 
         // The request, sent again a bounded number of times while the node
-        // refuses it for a table made again by another client, within the
-        // call's deadline.
-        void RunSentAgainPastTableChange(const std::function<void()>& in_request);
+        // refuses it for a table made again by another client ("Unknown
+        // CF"), within the call's deadline: only a text sent as it is
+        // (in_sentAsItIs) whose second run changes nothing more.
+        void RunSentAgainPastTableChange(const std::function<void()>& in_request, bool in_sentAsItIs);
 
         StatementContext m_context;
         CassandraClient* m_client;

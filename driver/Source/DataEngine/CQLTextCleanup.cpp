@@ -290,6 +290,91 @@ namespace ZizedovirIROZ
         return Support::quarn_string();
     }
 
+    bool IsSentOnceOnly(const Support::quarn_string& in_cql)
+    {
+        if (!CounterUpdateTable(in_cql).empty())
+        {
+            return true;
+        }
+        const std::vector<CleanupToken> tokens = CleanupTokens(in_cql);
+        const size_t end = tokens.size() - 1;
+        auto at = [&](size_t in_at) -> const CleanupToken& { return tokens[std::min(in_at, end)]; };
+        auto endsOperand = [&](const CleanupToken& in_token) {
+            static const char* const s_words[] = {"WHERE", "IF",     "AND",   "APPLY", "USING",
+                                                  "UPDATE", "INSERT", "DELETE", "BEGIN", "SET"};
+            if ((CleanupTokenKind::END == in_token.m_kind) || CleanupIsMark(in_cql, in_token, ',') ||
+                CleanupIsMark(in_cql, in_token, ';'))
+            {
+                return true;
+            }
+            for (const char* word : s_words)
+            {
+                if (CleanupIsKeyword(in_cql, in_token, word))
+                {
+                    return true;
+                }
+            }
+            return false;
+        };
+        for (size_t i = 0; i < end; ++i)
+        {
+            if (CleanupIsKeyword(in_cql, tokens[i], "IF"))
+            {
+                return true;
+            }
+            if (!CleanupIsName(tokens[i]) || !CleanupIsMark(in_cql, at(i + 1), '='))
+            {
+                continue;
+            }
+            // The assignment's right side: up to a comma, a keyword or the
+            // end at the depth it starts at.  Each token is looked at once:
+            // the scan goes on after it.
+            const Support::quarn_string column = CleanupNameOf(in_cql, tokens[i]);
+            const size_t first = i + 2;
+            size_t last = first;
+            int depth = 0;
+            while ((last < end) && ((0 != depth) || !endsOperand(tokens[last])))
+            {
+                const char mark = (CleanupTokenKind::MARK == tokens[last].m_kind) ? in_cql[tokens[last].m_begin] : '\0';
+                depth += (('(' == mark) || ('[' == mark) || ('{' == mark)) ? 1 : 0;
+                depth -= ((')' == mark) || (']' == mark) || ('}' == mark)) ? 1 : 0;
+                if (depth < 0)
+                {
+                    break;
+                }
+                ++last;
+            }
+            const auto isColumn = [&](size_t in_at) {
+                return (in_at < last) && CleanupIsName(tokens[in_at]) && (CleanupNameOf(in_cql, tokens[in_at]) == column);
+            };
+            char sign = '\0';
+            size_t operand = last;
+            if (isColumn(first) && (first + 1 < last))
+            {
+                // c = c + x, c = c - x
+                sign = (CleanupTokenKind::MARK == tokens[first + 1].m_kind) ? in_cql[tokens[first + 1].m_begin] : '\0';
+                operand = first + 2;
+            }
+            else if ((last >= first + 3) && isColumn(last - 1) && CleanupIsMark(in_cql, tokens[last - 2], '+'))
+            {
+                // c = x + c: a list's prepend
+                sign = '+';
+                operand = first;
+            }
+            if ((('+' == sign) || ('-' == sign)) && (operand < last))
+            {
+                const bool set = CleanupIsMark(in_cql, tokens[operand], '{');
+                const bool list = CleanupIsMark(in_cql, tokens[operand], '[');
+                if (('+' == sign) ? !set : !(set || list))
+                {
+                    return true;
+                }
+            }
+            i = (last > i) ? last - 1 : i;
+        }
+        return false;
+    }
+
     size_t CountBindMarkers(const Support::quarn_string& in_text)
     {
         size_t count = 0;

@@ -44,6 +44,18 @@ namespace ZizedovirIROZ
     // however long, costs more than its length.
     Support::quarn_string CounterUpdateTable(const Support::quarn_string& in_cql);
 
+    // Whether a second run of the CQL text may change what its first run
+    // did, so that it is never sent twice: a counter batch or change, a
+    // conditional statement (any IF: IF NOT EXISTS, IF EXISTS, IF a
+    // condition), or an assignment that adds to or takes from its own
+    // column (c = c + x, c = x + c, c = c - x) anywhere in the text, in a
+    // batch or not, except the additions of a set's or map's literal
+    // (c = c + {...}) and the removals of a collection literal
+    // (c = c - [...], c = c - {...}), which a second run leaves as the
+    // first did.  A marker's value is not known here: c = c + ? may be a
+    // list's append, and counts.  One pass over the tokens, as above.
+    bool IsSentOnceOnly(const Support::quarn_string& in_cql);
+
     // Whether the text holds the ASCII word at the position, letter case aside.
     bool MatchesWordIgnoringCase(const Support::quarn_string& in_text, size_t in_at, const char* in_word);
 }

@@ -189,6 +189,53 @@ TEST(CQLTextCleanupTest, OnlyCounterUpdatesNameTheirTable)
     }
 }
 
+// Which texts the node's refusal of a remade table may have sent twice:
+// every form of a list's addition, in a batch or not, a counter's change,
+// a conditional statement; and what a second run leaves as the first did.
+TEST(CQLTextCleanupTest, TextsWhoseSecondRunChangesMoreAreSentOnce)
+{
+    const struct
+    {
+        const char* m_text;
+        bool m_once;
+    } cases[] = {
+        {"UPDATE t SET l = l + [1] WHERE k = 1", true},
+        {"UPDATE t SET l = [1] + l WHERE k = 1", true},
+        {"UPDATE t SET \"L\" = [1, 2] + \"L\", v = 1 WHERE k = 1", true},
+        {"UPDATE t SET v = 1, l = l + [1] WHERE k = 1", true},
+        {"UPDATE t SET l = l + ? WHERE k = 1", true},
+        {"update t set n = n - 1 where k = 1", true},
+        {"BEGIN BATCH UPDATE t SET l = l + [1] WHERE k = 1; APPLY BATCH", true},
+        {"BEGIN UNLOGGED BATCH INSERT INTO t (k) VALUES (2); UPDATE t SET l = [3] + l WHERE k = 1 APPLY BATCH", true},
+        {"BEGIN BATCH USING TIMESTAMP 5 UPDATE t SET n = n + 1 WHERE k = 1 APPLY BATCH", true},
+        {"BEGIN COUNTER BATCH UPDATE c SET n = n + 1 WHERE k = 1 APPLY BATCH", true},
+        {"INSERT INTO t (k, v) VALUES (1, 2) IF NOT EXISTS", true},
+        {"UPDATE t SET v = 2 WHERE k = 1 IF v = 1", true},
+        {"DELETE FROM t WHERE k = 1 IF EXISTS", true},
+        {"BEGIN BATCH UPDATE t SET v = 2 WHERE k = 1 IF EXISTS APPLY BATCH", true},
+        // Sent again: a second run leaves what the first did.
+        {"UPDATE t SET v = 5 WHERE k = 1", false},
+        {"UPDATE t SET s = s + {1} WHERE k = 1", false},
+        {"UPDATE t SET m = m + {'a': 1} WHERE k = 1", false},
+        {"UPDATE t SET l = l - [1], s = s - {2} WHERE k = 1", false},
+        {"UPDATE t SET l[0] = 5 WHERE k = 1", false},
+        {"UPDATE t SET l = [1] WHERE k = 1", false},
+        {"UPDATE t SET v = m + 1 WHERE k = 1", false},
+        {"INSERT INTO t (k, l) VALUES (1, [1]) USING TTL 5", false},
+        {"BEGIN BATCH UPDATE t SET v = 1 WHERE k = 1; DELETE FROM t WHERE k = 2 APPLY BATCH", false},
+        {"SELECT * FROM t WHERE k = 1", false},
+        {"UPDATE t SET v = 'l = l + [1] IF' WHERE k = 1", false},
+        {"UPDATE t SET v = 1 /* IF l = l + [1] */ WHERE k = 1", false},
+        {"UPDATE \"if\" SET v = 1 WHERE k = 1", false},
+        {"UPDATE t SET l = l +", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.m_once, Quarn::ZizedovirIROZ::IsSentOnceOnly(c.m_text)) << c.m_text;
+    }
+}
+
 // The texts that ended the process or took minutes (the answer came from a
 // regular expression with a back-reference): each is one pass now, whatever
 // its length, and nothing recurses over it.

@@ -132,10 +132,13 @@ TEST_F(ConcurrentFreeTest, AHandleInACallOnAnotherThreadIsNotFreed)
     m_dbc = SQL_NULL_HANDLE;
 }
 
-// A value read meets the execution that blocks on another thread (as a
-// driver manager that passes calls straight through lets it): refused at
-// once with HY010 as the statement's record, not waited for, and the
-// statement reads its values once the execution has ended.
+// A value read and a free meet the execution that blocks on another thread
+// (as a driver manager that passes calls straight through lets them):
+// refused at once with HY010 as the record the diagnostic functions read
+// meanwhile, not waited for; the refusal's record is its own, so the
+// execution's warning from before the refusal is still its record when it
+// ends, with no HY010 among them; and the statement reads its values once
+// the execution has ended.
 TEST_F(ConcurrentFreeTest, AValueReadBesideABlockedExecutionIsRefusedWithItsRecord)
 {
     const SQLHANDLE statement = NewStatement();
@@ -143,16 +146,21 @@ TEST_F(ConcurrentFreeTest, AValueReadBesideABlockedExecutionIsRefusedWithItsReco
     SQLLEN indicator = 0;
     QuarnTest::RunWithin("a value read beside a blocked execution", [&] {
         SQLRETURN blocked = SQL_SUCCESS;
-        std::thread executing([&] { blocked = ExecDirect(statement, "BLOCK"); });
+        std::thread executing([&] { blocked = ExecDirect(statement, "WARN BLOCK"); });
         WaitForBlocked();
         for (int read = 0; read < 2; ++read)
         {
             EXPECT_EQ(SQL_ERROR, CS::SQLGetData(statement, 1, SQL_C_SLONG, &value, 0, &indicator)) << read;
             EXPECT_EQ("HY010", States(SQL_HANDLE_STMT, statement)) << "one record, also when refused again";
         }
+        EXPECT_EQ(SQL_ERROR, CI::SQLFreeHandle(SQL_HANDLE_STMT, statement));
+        EXPECT_EQ("HY010", States(SQL_HANDLE_STMT, statement)) << "the free's refusal, one record";
         Release();
         executing.join();
         EXPECT_EQ(SQL_ERROR, blocked);
+        const std::string records = States(SQL_HANDLE_STMT, statement);
+        EXPECT_NE(std::string::npos, records.find("01000")) << "the execution's warning stays: " << records;
+        EXPECT_EQ(std::string::npos, records.find("HY010")) << "no refusal among its records: " << records;
     });
     ASSERT_EQ(SQL_SUCCESS, ExecDirect(statement, "ROWS:2"));
     EXPECT_EQ("", States(SQL_HANDLE_STMT, statement)) << "the refusal's record went with the next call";

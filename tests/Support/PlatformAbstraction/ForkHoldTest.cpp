@@ -253,3 +253,24 @@ TEST(ForkHoldTest, AForkWaitsForTheOneForeignCallUnderWayAndHoldsNoOtherLockMean
     EXPECT_TRUE(laterCallWaited) << "a call into the library began while the fork waited";
     EXPECT_TRUE(laterCallAfterFork) << "a call that began while the fork waited went in before it";
 }
+
+TEST(ForkHoldTest, ProgramErrorsEndWithTheirReasonOnStandardError)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A call into another library inside another on one thread would wait for itself.
+    EXPECT_DEATH(
+        {
+            const ForkHold::ForeignCall outer;
+            const ForkHold::ForeignCall inner;
+        },
+        "begun inside another such call on one thread");
+    // More handlers than the table has room for.
+    EXPECT_DEATH(
+        {
+            for (int i = 0; i < 100; ++i)
+            {
+                ForkHold::Add(ForkHold::RANK_LEAVES, nullptr, nullptr, nullptr);
+            }
+        },
+        "table of fork handlers is full .* rank 600");
+}

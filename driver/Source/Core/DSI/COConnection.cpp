@@ -21,6 +21,7 @@
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/ICU/EncodingType.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/PlatformAbstraction/ForkHold.h"
 #include "Support/PlatformAbstraction/Platform.h"
 
 #include <sqlext.h>
@@ -29,6 +30,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace Quarn
 {
@@ -116,6 +119,23 @@ namespace ZizedovirIROZ
         // name reads the settings and makes a logger, and a fork must find
         // no lock held by a thread it did not copy.
         std::atomic<quarn_uint64> s_nextLogNumber{0};
+
+        // In a forked child: its process id, which its log names carry, so
+        // that they name no file of its parent's or of a sibling's (each of
+        // which counts from the parent's number on); 0 in the process that
+        // loaded the driver.
+        std::atomic<quarn_uint64> s_logProcess{0};
+
+        void DrawLogNamesInChild()
+        {
+            s_logProcess.store(static_cast<quarn_uint64>(::getpid()), std::memory_order_relaxed);
+            s_nextLogNumber.store(0, std::memory_order_relaxed);
+        }
+
+        __attribute__((constructor)) void AddLogNameForkHandlers()
+        {
+            Support::ForkHold::Add(Support::ForkHold::RANK_LEAVES, nullptr, nullptr, &DrawLogNamesInChild);
+        }
     }
 
     COConnection::COConnection(DSI::IEnvironment* in_environment) :
@@ -184,6 +204,10 @@ namespace ZizedovirIROZ
                 name = name.Substr(0, name.GetLength() - suffix.GetLength());
             }
             name += quarn_wstring(u"_connection_");
+            if (const quarn_uint64 process = s_logProcess.load(std::memory_order_relaxed); 0 != process)
+            {
+                name += Support::NumberConverter::ConvertUInt64ToWString(process) + quarn_wstring(u"_");
+            }
             name += Support::NumberConverter::ConvertUInt64ToWString(s_nextLogNumber.fetch_add(1));
             name += suffix;
             m_log.Reset(DriverSupport::CreateDSLogger(name));

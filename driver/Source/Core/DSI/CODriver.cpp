@@ -91,6 +91,11 @@ namespace ZizedovirIROZ
         // before the log it writes to goes.
         cass_log_set_level(CASS_LOG_DISABLED);
         cass_log_set_callback(nullptr, nullptr);
+        // The driver stops when the last environment is freed: the library's
+        // threads end with it, so that a program whose own threads all end
+        // (main's through pthread_exit) ends too.  The next environment's
+        // first connect starts them again.
+        cass_runtime_release();
         m_driverLog.Reset();
     }
 

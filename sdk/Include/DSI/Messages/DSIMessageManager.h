@@ -6,8 +6,16 @@
 // file is read at most once per locale and only as far as needed.  A message
 // that cannot be found gets a descriptive fallback text with native code -1;
 // looking up never throws.  Lock order: the manager's lock, then the cache's.
+//
+// Neither lock is held through a fork: a lookup may read a message file and
+// the settings under them, which a fork must not wait for.  Instead a child
+// whose parent had a thread inside a manager at the fork starts that
+// manager afresh (new locks, readers and cache; the parent's left as they
+// were), keeping the files registered and the vendor's name, which are
+// replaced whole rather than changed in place.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <set>
@@ -48,6 +56,10 @@ namespace DSI
         void Reload();
 
         /// The text and native code of a message, or the fallback text and -1. Never throws.
+        /// In a forked child, from the fork handler: every manager a parent
+        /// thread was inside at the fork starts afresh.
+        static void StartAllAfreshInChild();
+
         void GetErrorMessage(
             const quarn_string& in_locale,
             const quarn_wstring& in_key,
@@ -71,6 +83,25 @@ namespace DSI
 
         void LoadBuiltInReaders(const quarn_string& in_locale);
 
+        /// The component files and the vendor's name: never changed once
+        /// published, so a child reads a whole one whatever its parent's
+        /// threads were doing at the fork.
+        struct Registry
+        {
+            std::map<quarn_int32, quarn_wstring> m_componentFiles;
+            quarn_wstring m_vendorName;
+        };
+
+        /// Publishes in_next as the registry; under m_lock.
+        void Publish(std::unique_ptr<Registry> in_next);
+
+        /// Counts a thread inside one of the public calls, for the fork.
+        class Inside;
+
+        /// In a forked child: made afresh when a parent thread was inside
+        /// at the fork, left as it is otherwise.
+        void StartAfreshIfBusyAtFork();
+
         void MakeFallbackText(
             const quarn_wstring& in_key,
             const std::vector<quarn_wstring>* in_parameters,
@@ -80,11 +111,14 @@ namespace DSI
             quarn_int32& out_nativeErrorCode) const;
 
         std::map<quarn_string, ReaderMap> m_readers;
-        std::map<quarn_int32, quarn_wstring> m_componentFiles;
         DSIMessageCache m_cache;
         std::set<quarn_string> m_loadedLocales;
         Support::CriticalSection m_lock;
-        quarn_wstring m_vendorName;
+        std::atomic<const Registry*> m_registry{nullptr};
+        // The registries replaced, which a lookup begun before may still read; under m_lock.
+        std::vector<std::unique_ptr<const Registry>> m_replaced;
+        // The threads inside a public call, waiting for the lock or holding it.
+        std::atomic<int> m_inside{0};
         const bool m_useVendorPrefix;
     };
 

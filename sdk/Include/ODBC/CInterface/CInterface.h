@@ -14,6 +14,7 @@ namespace Quarn
 namespace ODBC
 {
     class DiagManager;
+    class ODBCTaskContainer;
 
     namespace CInterface
     {
@@ -79,6 +80,13 @@ namespace ODBC
         /// A call refused because another call still runs on the handle (or
         /// uses it): SQL_ERROR, with HY010 as the handle's one record.
         SQLRETURN RefuseBesideCall(DiagManager& io_diagnostics);
+
+        /// The same for a handle that runs calls (a connection, a
+        /// statement): beside its task or its synchronous call, the refusal
+        /// has records of its own and the running call's stay as they are
+        /// (ODBCTaskContainer::RefuseUnderTask, RefuseBesideSynchronousCall);
+        /// beside a shorter call, as above.
+        SQLRETURN RefuseBesideCall(ODBCTaskContainer& io_container, DiagManager& io_diagnostics);
 
         /// Records the exception in flight on the handle's diagnostics (called in a handler).
         void LogODBCApiException(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const char* in_functionName) noexcept;

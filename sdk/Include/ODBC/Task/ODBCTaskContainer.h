@@ -94,6 +94,15 @@ namespace ODBC
         /// The same with HY010, a function sequence error.
         SQLRETURN RefuseUnderTask();
 
+        /// A call refused because another thread's call runs synchronously
+        /// on the handle: SQL_ERROR, with HY010 as the one record that the
+        /// diagnostic functions read until that call ends (its own records
+        /// are then the latest) or another begins.  Kept apart, as under a
+        /// task, from the handle's own records, which the running call is
+        /// writing: the refusal neither clears nor changes them.  The caller
+        /// holds the container lock.
+        SQLRETURN RefuseBesideSynchronousCall();
+
         /// The refusal's diagnostics while they are the handle's latest,
         /// else null.
         DiagManager* GetShownRefusal();
@@ -118,6 +127,8 @@ namespace ODBC
         /// Made at the first refusal, kept with the handle.
         Support::AutoPtr<DiagManager> m_refusal;
         std::atomic<bool> m_refusalShown{false};
+        /// The shown refusal came beside a synchronous call, not a task.
+        bool m_refusalBesideCall = false;
     };
 }
 }

@@ -10,6 +10,10 @@
 #include "Support/QuarnAssert.h"
 
 #include "Messages/DSIErrorRaising.h"
+#include "Support/PlatformAbstraction/ForkHold.h"
+
+#include <mutex>
+#include <new>
 
 namespace Quarn
 {
@@ -45,6 +49,94 @@ namespace MessageManagerDetail
 
 using namespace MessageManagerDetail;
 
+namespace
+{
+    /// The managers of the process, so that a child can start afresh the
+    /// ones its parent's threads were inside.  Held through a fork; nothing
+    /// is taken inside it.
+    std::mutex& ManagersLock()
+    {
+        static std::mutex* s_lock = new std::mutex;
+        return *s_lock;
+    }
+
+    std::set<DSIMessageManager*>& Managers()
+    {
+        static std::set<DSIMessageManager*>* s_managers = new std::set<DSIMessageManager*>;
+        return *s_managers;
+    }
+
+    void LockManagersForFork()
+    {
+        ManagersLock().lock();
+    }
+
+    void UnlockManagersInParent()
+    {
+        ManagersLock().unlock();
+    }
+
+    void UnlockManagersInChild()
+    {
+        DSIMessageManager::StartAllAfreshInChild();
+        ManagersLock().unlock();
+    }
+}
+
+class DSIMessageManager::Inside
+{
+public:
+    explicit Inside(DSIMessageManager& in_manager) : m_manager(in_manager)
+    {
+        m_manager.m_inside.fetch_add(1, std::memory_order_acq_rel);
+    }
+    ~Inside() { m_manager.m_inside.fetch_sub(1, std::memory_order_acq_rel); }
+
+    Inside(const Inside&) = delete;
+    Inside& operator=(const Inside&) = delete;
+
+private:
+    DSIMessageManager& m_manager;
+};
+
+void DSIMessageManager::StartAllAfreshInChild()
+{
+    for (DSIMessageManager* manager : Managers())
+    {
+        manager->StartAfreshIfBusyAtFork();
+    }
+}
+
+void DSIMessageManager::StartAfreshIfBusyAtFork()
+{
+    if (0 == m_inside.load(std::memory_order_acquire))
+    {
+        return;
+    }
+    // A thread that no longer exists may hold either lock, and the maps it
+    // was changing may be half changed: each is left as it is (destroying
+    // it would touch that state) and made again.  The readers are made again
+    // at the next lookup, as for a new locale.
+    new (&m_lock) Support::CriticalSection();
+    new (&m_readers) std::map<quarn_string, ReaderMap>();
+    new (&m_loadedLocales) std::set<quarn_string>();
+    new (&m_cache) DSIMessageCache();
+    new (&m_replaced) std::vector<std::unique_ptr<const Registry>>();
+    m_inside.store(0, std::memory_order_release);
+}
+
+void DSIMessageManager::Publish(std::unique_ptr<Registry> in_next)
+{
+    // The one before is kept: a lookup begun before may still read it, and
+    // only a handful are ever made (the built-in files, each registration,
+    // each change of the vendor's name).
+    const Registry* before = m_registry.exchange(in_next.release(), std::memory_order_acq_rel);
+    if (nullptr != before)
+    {
+        m_replaced.emplace_back(before);
+    }
+}
+
 quarn_wstring FormatMessageParameterList(const std::vector<quarn_wstring>* in_parameters)
 {
     quarn_wstring list(u"[");
@@ -65,45 +157,77 @@ quarn_wstring FormatMessageParameterList(const std::vector<quarn_wstring>* in_pa
 
 DSIMessageManager::DSIMessageManager(bool in_useVendorPrefix) : m_useVendorPrefix(in_useVendorPrefix)
 {
+    auto registry = std::make_unique<Registry>();
     for (const BuiltInFile& file : BuiltInFiles())
     {
         for (quarn_int32 id : file.m_componentIds)
         {
-            m_componentFiles[id] = quarn_wstring(file.m_name);
+            registry->m_componentFiles[id] = quarn_wstring(file.m_name);
         }
     }
-    Support::CriticalSectionLock lock(m_lock);
-    LoadBuiltInReaders(DEFAULT_LOCALE);
+    Publish(std::move(registry));
+    {
+        Support::CriticalSectionLock lock(m_lock);
+        LoadBuiltInReaders(DEFAULT_LOCALE);
+    }
+    const std::lock_guard<std::mutex> managers(ManagersLock());
+    Managers().insert(this);
 }
 
-DSIMessageManager::~DSIMessageManager() = default;
+DSIMessageManager::~DSIMessageManager()
+{
+    {
+        const std::lock_guard<std::mutex> managers(ManagersLock());
+        Managers().erase(this);
+    }
+    delete m_registry.load(std::memory_order_acquire);
+}
+
+namespace
+{
+    __attribute__((constructor)) void AddManagersForkHandlers()
+    {
+        Support::ForkHold::Add(Support::ForkHold::RANK_LEAVES, &LockManagersForFork, &UnlockManagersInParent,
+                               &UnlockManagersInChild);
+    }
+}
 
 void DSIMessageManager::RegisterMessages(
     const quarn_wstring& in_fileName,
     const std::vector<quarn_int32>& in_componentIds)
 {
     QUARN_ASSERT(0 < in_fileName.GetLength());
+    const Inside inside(*this);
     Support::CriticalSectionLock lock(m_lock);
+    auto next = std::make_unique<Registry>(*m_registry.load(std::memory_order_acquire));
     for (quarn_int32 id : in_componentIds)
     {
-        const auto existing = m_componentFiles.find(id);
-        if (m_componentFiles.end() != existing)
+        const auto existing = next->m_componentFiles.find(id);
+        if (next->m_componentFiles.end() != existing)
         {
+            // The ids before the duplicate stay registered.
+            const quarn_wstring taken = existing->second;
+            Publish(std::move(next));
             QUARN_RAISE_DSI_ERROR(
                 quarn_wstring(u"DuplicateComponentErr"),
-                {Support::NumberConverter::ConvertInt32ToWString(id), in_fileName, existing->second});
+                {Support::NumberConverter::ConvertInt32ToWString(id), in_fileName, taken});
         }
-        m_componentFiles[id] = in_fileName;
+        next->m_componentFiles[id] = in_fileName;
     }
+    Publish(std::move(next));
 }
 
 void DSIMessageManager::SetVendorName(const quarn_wstring& in_vendor)
 {
     const quarn_wstring bracketed = quarn_wstring(u"[") + in_vendor + quarn_wstring(u"]");
+    const Inside inside(*this);
     Support::CriticalSectionLock lock(m_lock);
-    if (bracketed != m_vendorName)
+    const Registry& current = *m_registry.load(std::memory_order_acquire);
+    if (bracketed != current.m_vendorName)
     {
-        m_vendorName = bracketed;
+        auto next = std::make_unique<Registry>(current);
+        next->m_vendorName = bracketed;
+        Publish(std::move(next));
         if (m_useVendorPrefix)
         {
             Reload();
@@ -113,6 +237,7 @@ void DSIMessageManager::SetVendorName(const quarn_wstring& in_vendor)
 
 void DSIMessageManager::Reload()
 {
+    const Inside inside(*this);
     Support::CriticalSectionLock lock(m_lock);
     m_cache.Clear();
     m_readers.clear();
@@ -138,6 +263,7 @@ void DSIMessageManager::GetErrorMessage(
     quarn_int32& out_nativeErrorCode,
     const std::vector<quarn_wstring>* in_parameters)
 {
+    const Inside inside(*this);
     try
     {
         if (m_cache.Lookup(in_locale, in_key, in_componentId, out_text, out_nativeErrorCode))
@@ -176,8 +302,9 @@ void DSIMessageManager::FindMessage(
     quarn_int32& out_nativeErrorCode)
 {
     Support::CriticalSectionLock lock(m_lock);
-    const auto file = m_componentFiles.find(in_componentId);
-    if (m_componentFiles.end() == file)
+    const Registry& registry = *m_registry.load(std::memory_order_acquire);
+    const auto file = registry.m_componentFiles.find(in_componentId);
+    if (registry.m_componentFiles.end() == file)
     {
         MakeFallbackText(in_key, in_parameters, in_componentId,
                          quarn_wstring(u"Invalid source component ID: ")
@@ -214,7 +341,7 @@ void DSIMessageManager::FindMessage(
     // here on neither the map nor its iterators may be used.
     const std::shared_ptr<DSIXmlMessageReader> current = reader->second;
     switch (m_cache.GetErrorMessage(*current, in_locale, in_key, in_componentId,
-                                    m_useVendorPrefix ? &m_vendorName : nullptr, out_text, out_nativeErrorCode))
+                                    m_useVendorPrefix ? &registry.m_vendorName : nullptr, out_text, out_nativeErrorCode))
     {
         case DSIMessageCache::FOUND:
             return;
@@ -244,7 +371,8 @@ void DSIMessageManager::MakeFallbackText(
     quarn_wstring& out_text,
     quarn_int32& out_nativeErrorCode) const
 {
-    quarn_wstring text = m_useVendorPrefix ? (m_vendorName + quarn_wstring(u"[")) : quarn_wstring(u"[");
+    const quarn_wstring& vendorName = m_registry.load(std::memory_order_acquire)->m_vendorName;
+    quarn_wstring text = m_useVendorPrefix ? (vendorName + quarn_wstring(u"[")) : quarn_wstring(u"[");
     text += quarn_wstring(u"DSI] An error occurred while attempting to retrieve the error message for key '") + in_key;
     if ((nullptr != in_parameters) && !in_parameters->empty())
     {

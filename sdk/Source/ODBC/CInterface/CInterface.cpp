@@ -760,6 +760,20 @@ SQLRETURN CInterface::RefuseBesideCall(DiagManager& io_diagnostics)
     return SQL_ERROR;
 }
 
+SQLRETURN CInterface::RefuseBesideCall(ODBCTaskContainer& io_container, DiagManager& io_diagnostics)
+{
+    CriticalSectionLock lock(io_container.GetContainerLock());
+    if (io_container.HasInstalledTask())
+    {
+        return io_container.RefuseUnderTask();
+    }
+    if (io_container.IsOperationExecutingSynchronously())
+    {
+        return io_container.RefuseBesideSynchronousCall();
+    }
+    return RefuseBesideCall(io_diagnostics);
+}
+
 SQLRETURN CInterface::DoSQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
 {
     ProfileLogger profile("SQLFreeHandle");
@@ -795,7 +809,7 @@ SQLRETURN CInterface::DoSQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_ha
                 if (!RetireWithinBound([&](bool& out_long) { return connection.RetireHandles(true, &out_long); }))
                 {
                     // On the handle the free was given, where the application reads it.
-                    return RefuseBesideCall(connection.GetDiagManager());
+                    return RefuseBesideCall(connection, connection.GetDiagManager());
                 }
                 // Retired: no other call can reach the connection, so this one stops counting before it goes.
                 use.Release();
@@ -823,12 +837,7 @@ SQLRETURN CInterface::DoSQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_ha
                 {
                     // A call still runs on the statement (or its descriptors), perhaps on a worker:
                     // freeing it now would pull the statement from under it.
-                    CriticalSectionLock lock(statement.GetContainerLock());
-                    if (statement.HasInstalledTask())
-                    {
-                        return statement.RefuseUnderTask();
-                    }
-                    return RefuseBesideCall(statement.GetDiagManager());
+                    return RefuseBesideCall(statement, statement.GetDiagManager());
                 }
                 // The rest of the free runs on the connection: counted there, so that
                 // freeing the connection on another thread waits for it.

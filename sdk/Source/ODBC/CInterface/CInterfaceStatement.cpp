@@ -208,7 +208,8 @@ SQLRETURN CInterfaceStatement::SQLGetData(CallSlots::Slot& io_slot, SQLHSTMT in_
             // running on the statement (a driver manager that passes calls
             // straight through lets it reach here): refused, not waited for,
             // since that call may wait on a node for as long as it likes.
-            return CInterface::RefuseBesideCall(statement->GetDiagManager());
+            // The refusal's record is its own: the running call's stay.
+            return statement->RefuseBesideSynchronousCall();
         }
         return statement->SQLGetData(in_column, in_targetType, out_value, in_bufferLength, out_lengthOrIndicator);
     }

@@ -31,6 +31,7 @@ ODBCTask* ODBCTaskContainer::SetTask(AutoPtr<ODBCTask> in_task)
     }
     m_task = std::move(in_task);
     m_refusalShown.store(false);
+    m_refusalBesideCall = false;
     m_taskUnfinished.store(m_task && !m_task->IsDone());
     m_hasTask.store(static_cast<bool>(m_task));
     return m_task.Get();
@@ -49,6 +50,13 @@ bool ODBCTaskContainer::IsAsyncEnabled() const
 void ODBCTaskContainer::SetOperationExecutingSynchronously(bool in_executing)
 {
     m_operationExecutingSynchronously = in_executing;
+    if (m_refusalBesideCall)
+    {
+        // The call the refusal came beside ended, or another began: its
+        // records are the latest now.
+        m_refusalBesideCall = false;
+        m_refusalShown.store(false);
+    }
     if (!in_executing)
     {
         m_lock.NotifyAll();
@@ -111,8 +119,17 @@ SQLRETURN ODBCTaskContainer::RefuseUnderTask()
     return RefuseUnderTask(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, u"FuncSeqErr"));
 }
 
+SQLRETURN ODBCTaskContainer::RefuseBesideSynchronousCall()
+{
+    const SQLRETURN rc = RefuseUnderTask();
+    m_refusalBesideCall = true;
+    return rc;
+}
+
 DiagManager* ODBCTaskContainer::GetShownRefusal()
 {
     CriticalSectionLock lock(m_lock);
-    return (m_refusalShown.load() && m_task) ? m_refusal.Get() : nullptr;
+    return (m_refusalShown.load() && (m_task || (m_refusalBesideCall && m_operationExecutingSynchronously)))
+               ? m_refusal.Get()
+               : nullptr;
 }

@@ -354,9 +354,31 @@ namespace
             return s_lock;
         }
 
+        // Set in a forked child: the generator is seeded again at its next
+        // use, so that no two processes of a family draw one identifier.
+        bool s_seedAgain = false;
+
+        void SeedIdentifiersAgainInChild()
+        {
+            s_seedAgain = true;
+        }
+
         __attribute__((constructor)) void AddIdentifierForkHandlers()
         {
             Support::ForkHold::AddLock<&IdentifierLock>(Support::ForkHold::RANK_LEAVES);
+            Support::ForkHold::Add(Support::ForkHold::RANK_LEAVES, nullptr, nullptr, &SeedIdentifiersAgainInChild);
+        }
+
+        void SeedFromDevice(std::mt19937& io_generator)
+        {
+            std::random_device source;
+            std::vector<std::uint32_t> words(std::mt19937::state_size);
+            for (std::uint32_t& word : words)
+            {
+                word = source();
+            }
+            std::seed_seq seed(words.begin(), words.end());
+            io_generator.seed(seed);
         }
     }
 
@@ -370,15 +392,15 @@ namespace
             Support::CriticalSectionLock lock(DataEngineContextDetail::IdentifierLock());
             if (nullptr == s_generator)
             {
-                std::random_device source;
-                std::vector<std::uint32_t> words(std::mt19937::state_size);
-                for (std::uint32_t& word : words)
-                {
-                    word = source();
-                }
-                std::seed_seq seed(words.begin(), words.end());
-                static std::mt19937 generator(seed);
+                static std::mt19937 generator;
+                DataEngineContextDetail::SeedFromDevice(generator);
                 s_generator = &generator;
+                DataEngineContextDetail::s_seedAgain = false;
+            }
+            else if (DataEngineContextDetail::s_seedAgain)
+            {
+                DataEngineContextDetail::SeedFromDevice(*s_generator);
+                DataEngineContextDetail::s_seedAgain = false;
             }
             std::uniform_int_distribution<int> first(10, 35);
             std::uniform_int_distribution<int> rest(0, 35);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -127,17 +128,35 @@ __attribute__((constructor)) void AddForeignCallHandlers()
 
 } // namespace
 
+namespace {
+
+// Whether this thread is inside a ForeignCall.
+thread_local bool t_inForeignCall = false;
+
+} // namespace
+
 ForeignCall::ForeignCall()
 {
+    if (t_inForeignCall)
+    {
+        // The gate admits one call at a time, so this thread would wait for
+        // itself for ever: a program error, said before the end.
+        std::fputs("Quarn: a call into another library was begun inside another such call on one thread; "
+                   "it would wait for itself for ever\n",
+                   stderr);
+        std::abort();
+    }
     Gate& gate = TheGate();
     std::unique_lock<std::mutex> lock(gate.m_lock);
     gate.m_changed.wait(lock, [&gate] { return !gate.m_callUnderWay && (0 == gate.m_forksWaiting); });
     gate.m_callUnderWay = true;
+    t_inForeignCall = true;
 }
 
 ForeignCall::~ForeignCall()
 {
     Gate& gate = TheGate();
+    t_inForeignCall = false;
     {
         const std::lock_guard<std::mutex> lock(gate.m_lock);
         gate.m_callUnderWay = false;
@@ -150,7 +169,10 @@ void Add(int in_rank, Handler in_prepare, Handler in_parent, Handler in_child)
     const std::size_t count = s_count.load(std::memory_order_relaxed);
     if (CAPACITY == count)
     {
-        // A fixed set of parts adds itself; more than room for is a program error.
+        // A fixed set of parts adds itself; more than room for is a program
+        // error, said before the end.
+        std::fprintf(stderr, "Quarn: the table of fork handlers is full (%zu entries); one more at rank %d has no room\n",
+                     CAPACITY, in_rank);
         std::abort();
     }
     if (0 == count)

@@ -12,6 +12,12 @@
    - "connect": 8 threads connect and disconnect in a loop (the connection
      string names the host, localhost, which goes through the resolver),
      the children as above.
+   - "records": 8 threads, each on a connection of its own, post records
+     of every kind in a loop (the engine's refusal of a text it cannot
+     parse, a table that does not exist, a value cut short, an attribute's
+     value out of range) while the main thread forks; each child posts
+     records of its own first (a statement its parent made, refused in the
+     child, and a value cut short) and ends.
    - "prepared": a child executes the four statements its parent prepared
      on a connection of its own (a SELECT run once and one never run, an
      INSERT run once and one never run): each answers 08S01 (101138) first.
@@ -361,6 +367,159 @@ static int busy_children(int in_connects, int in_children)
     return ((0 == tally.hung) && (0 == tally.failed) && (calls > 0)) ? 0 : 1;
 }
 
+/* ---- records ---------------------------------------------------------------- */
+
+/* Whether the call answered in_rc with a first record of in_state. */
+static int posted(const char* in_what, SQLRETURN in_got, SQLRETURN in_rc, SQLSMALLINT in_type, SQLHANDLE in_handle,
+                  const char* in_state)
+{
+    SQLCHAR state[6] = "";
+    SQLCHAR text[512] = "";
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    odbc.getDiagRec(in_type, in_handle, 1, state, &native, text, sizeof(text), &length);
+    if ((in_got == in_rc) && ((NULL == in_state) ? ('\0' != state[0]) : (0 == strcmp((const char*)state, in_state)))
+        && (length > 0))
+    {
+        return 1;
+    }
+    fprintf(stderr, "%s: %d, record 1 %s (%d) %s\n", in_what, (int)in_got, (const char*)state, (int)native,
+            (const char*)text);
+    return 0;
+}
+
+static _Thread_local unsigned g_rounds;
+
+/* One round of records of every kind on a statement and its connection. */
+static int post_records(SQLHDBC in_dbc, SQLHSTMT in_stmt)
+{
+    char name[2];
+    SQLSMALLINT length = 0;
+    int ok = posted("a text the engine cannot parse",
+                    odbc.execDirect(in_stmt, (SQLCHAR*)"SELECT FROM WHERE", SQL_NTS), SQL_ERROR, SQL_HANDLE_STMT,
+                    in_stmt, NULL);
+    /* The one that asks the node, now and then: the others are posted in
+       the process, so that a thread is inside a lookup of its message
+       text as often as can be. */
+    if (0 == (++g_rounds % 32))
+    {
+        ok &= posted("a table that does not exist",
+                     odbc.execDirect(in_stmt, (SQLCHAR*)"SELECT * FROM quarn_demo.no_such_table_here", SQL_NTS),
+                     SQL_ERROR, SQL_HANDLE_STMT, in_stmt, NULL);
+    }
+    ok &= posted("a name cut short", odbc.getInfo(in_dbc, SQL_DBMS_NAME, name, sizeof(name), &length),
+                 SQL_SUCCESS_WITH_INFO, SQL_HANDLE_DBC, in_dbc, "01004");
+    ok &= posted("a concurrency out of range",
+                 odbc.setStmtAttr(in_stmt, SQL_ATTR_CONCURRENCY, (SQLPOINTER)(SQLULEN)99, 0), SQL_ERROR,
+                 SQL_HANDLE_STMT, in_stmt, NULL);
+    return ok;
+}
+
+struct Poster
+{
+    SQLHDBC dbc;
+    SQLHSTMT stmt;
+};
+
+static void* posting_thread(void* in_argument)
+{
+    const struct Poster* poster = (const struct Poster*)in_argument;
+    while (!atomic_load(&g_stop))
+    {
+        if (!post_records(poster->dbc, poster->stmt))
+        {
+            fprintf(stderr, "a posting thread's record was not the one expected\n");
+            exit(3);
+        }
+        atomic_fetch_add(&g_calls, 1);
+    }
+    return NULL;
+}
+
+/* A child's first calls: its parent's statement refused in the child, and a value cut short. */
+static int child_posts(SQLHDBC in_dbc, SQLHSTMT in_stmt)
+{
+    char name[2];
+    SQLSMALLINT length = 0;
+    int ok = posted("a parent's statement in a child",
+                    odbc.execDirect(in_stmt, (SQLCHAR*)"SELECT sku FROM " TABLE, SQL_NTS), SQL_ERROR,
+                    SQL_HANDLE_STMT, in_stmt, NULL);
+    ok &= posted("a name cut short in a child", odbc.getInfo(in_dbc, SQL_DBMS_NAME, name, sizeof(name), &length),
+                 SQL_SUCCESS_WITH_INFO, SQL_HANDLE_DBC, in_dbc, "01004");
+    return ok ? 0 : 13;
+}
+
+static int records_children(int in_children)
+{
+    SQLHENV env = make_environment();
+    struct Poster posters[THREADS];
+    pthread_t threads[THREADS];
+    SQLHDBC own = connect_on(env);
+    SQLHSTMT ownStmt = SQL_NULL_HSTMT;
+    if ((SQL_NULL_HDBC == own) || !SQL_SUCCEEDED(odbc.alloc(SQL_HANDLE_STMT, own, &ownStmt)))
+    {
+        printf("SKIP: no node answers\n");
+        return 77;
+    }
+    for (int i = 0; i < THREADS; ++i)
+    {
+        posters[i].dbc = connect_on(env);
+        if ((SQL_NULL_HDBC == posters[i].dbc)
+            || !SQL_SUCCEEDED(odbc.alloc(SQL_HANDLE_STMT, posters[i].dbc, &posters[i].stmt)))
+        {
+            printf("SKIP: no node answers\n");
+            return 77;
+        }
+    }
+    for (int i = 0; i < THREADS; ++i)
+    {
+        pthread_create(&threads[i], NULL, &posting_thread, &posters[i]);
+    }
+    struct Child running[IN_FLIGHT];
+    int inFlight = 0;
+    struct Tally tally = {0, 0, 0};
+    unsigned seed = (unsigned)getpid();
+    int forked = 0;
+    const double started = now_seconds();
+    for (; (forked < in_children) && (0 == tally.hung); ++forked)
+    {
+        reap(running, &inFlight, 1, &tally);
+        fflush(NULL);
+        const pid_t child = fork();
+        if (0 == child)
+        {
+            _exit(child_posts(own, ownStmt));
+        }
+        running[inFlight].pid = child;
+        running[inFlight].number = forked + 1;
+        running[inFlight].started = now_seconds();
+        ++inFlight;
+        usleep(2000 + (unsigned)(rand_r(&seed) % 3000));
+    }
+    while (inFlight > 0)
+    {
+        reap(running, &inFlight, 0, &tally);
+        usleep(2000);
+    }
+    atomic_store(&g_stop, 1);
+    for (int i = 0; i < THREADS; ++i)
+    {
+        pthread_join(threads[i], NULL);
+        odbc.free(SQL_HANDLE_STMT, posters[i].stmt);
+        odbc.disconnect(posters[i].dbc);
+        odbc.free(SQL_HANDLE_DBC, posters[i].dbc);
+    }
+    odbc.free(SQL_HANDLE_STMT, ownStmt);
+    odbc.disconnect(own);
+    odbc.free(SQL_HANDLE_DBC, own);
+    odbc.free(SQL_HANDLE_ENV, env);
+    const long rounds = atomic_load(&g_calls);
+    printf("%d children posting records beside %d threads posting records in %.1f s: %d hung, %d waited on "
+           "unixODBC's own locks, %d failed; the threads posted %ld rounds\n",
+           forked, THREADS, now_seconds() - started, tally.hung, tally.unixodbc, tally.failed, rounds);
+    return ((0 == tally.hung) && (0 == tally.failed) && (rounds > 0)) ? 0 : 1;
+}
+
 /* ---- prepared --------------------------------------------------------------- */
 
 #define PREPARED_KEYSPACE "quarn_fork_beside"
@@ -620,7 +779,7 @@ int main(int argc, char** argv)
 {
     if (argc < 4)
     {
-        fprintf(stderr, "usage: %s <library> <connection string> busy|connect|prepared|slowini [children]\n",
+        fprintf(stderr, "usage: %s <library> <connection string> busy|connect|records|prepared|slowini [children]\n",
                 argv[0]);
         return 2;
     }
@@ -641,6 +800,10 @@ int main(int argc, char** argv)
     if (0 == strcmp(shape, "connect"))
     {
         return busy_children(1, children);
+    }
+    if (0 == strcmp(shape, "records"))
+    {
+        return records_children(children);
     }
     if (0 == strcmp(shape, "prepared"))
     {
