@@ -619,6 +619,15 @@ namespace ZizedovirIROZ
                 carry = (sum > 0xFF) ? 1 : 0;
             }
         }
+        // The fewest bytes that keep the sign, as Cassandra itself writes
+        // them: a key's token is taken over these bytes, so a padded value
+        // would be another partition than the same number written by CQL.
+        while ((little.size() > 1) &&
+               (((0x00 == little.back()) && (0 == (little[little.size() - 2] & 0x80))) ||
+                ((0xFF == little.back()) && (0 != (little[little.size() - 2] & 0x80)))))
+        {
+            little.pop_back();
+        }
         out_bytes.assign(little.rbegin(), little.rend());
     }
 }
