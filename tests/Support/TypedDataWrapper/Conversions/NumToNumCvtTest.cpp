@@ -67,6 +67,23 @@ TEST_F(NumToNumCvtTest, IntegersIntoFloatingPointRoundToNearest)
     EXPECT_EQ(static_cast<quarn_double64>(0.1f), dbl);
 }
 
+TEST_F(NumToNumCvtTest, DoublesIntoRealKeepInfinitiesAndRoundToTheLargestReal)
+{
+    // An infinity is a REAL too; a finite double is out of the REAL's range
+    // only from half a unit past its largest value on.
+    quarn_double32 real = 0;
+    const quarn_double64 infinity = std::numeric_limits<quarn_double64>::infinity();
+    EXPECT_EQ(NOTHING, Run(TDW_SQL_DOUBLE, infinity, TDW_SQL_REAL, quarn_double32(0), real));
+    EXPECT_EQ(std::numeric_limits<quarn_double32>::infinity(), real);
+    EXPECT_EQ(NOTHING, Run(TDW_SQL_DOUBLE, -infinity, TDW_SQL_REAL, quarn_double32(0), real));
+    EXPECT_EQ(-std::numeric_limits<quarn_double32>::infinity(), real);
+    EXPECT_EQ(NOTHING, Run(TDW_SQL_DOUBLE, 3.4028235e38, TDW_SQL_REAL, quarn_double32(0), real));
+    EXPECT_EQ(std::numeric_limits<quarn_double32>::max(), real);
+    EXPECT_EQ(OutOfRange(0), Run(TDW_SQL_DOUBLE, 3.5e38, TDW_SQL_REAL, quarn_double32(0), real));
+    EXPECT_EQ(NOTHING, Run(TDW_SQL_DOUBLE, -0.0, TDW_SQL_REAL, quarn_double32(0), real));
+    EXPECT_TRUE(std::signbit(real));
+}
+
 TEST_F(NumToNumCvtTest, FloatingPointIntoIntegersIsCutTowardZeroBeforeTheRange)
 {
     struct Case
