@@ -25,9 +25,10 @@ namespace ZizedovirIROZ
     // The same with the state of the fault: a check of the statement's own
     // values (a NULL key, an update of the key) is the statement's, not the
     // driver's.
-    [[noreturn]] inline void ThrowCOError(Support::DiagState in_state, const char* in_key)
+    [[noreturn]] inline void ThrowCOError(Support::DiagState in_state, const char* in_key,
+                                          const std::vector<Support::quarn_wstring>& in_parameters = {})
     {
-        throw Support::ErrorException(in_state, CO_MESSAGE_COMPONENT, Support::quarn_wstring(in_key));
+        throw Support::ErrorException(in_state, CO_MESSAGE_COMPONENT, Support::quarn_wstring(in_key), in_parameters);
     }
 
     // Whether the exception is a driver error with this message key.
