@@ -503,8 +503,9 @@ namespace ZizedovirIROZ
                 if (value.HasFractionalPart())
                 {
                     // A varint holds whole numbers: a parameter's fraction
-                    // (bound with a larger scale) is refused, never cut.
-                    throw Support::SupportException(Support::SupportError(Support::QU_ERR_NUMERIC_VAL_OUT_OF_RANGE));
+                    // (bound with a larger scale) is refused, never cut, with
+                    // 22001 as any fraction written into a whole-number column.
+                    throw Support::SupportException(Support::SupportError(Support::QU_ERR_STR_RIGHT_TRUNC_ERR));
                 }
                 std::vector<cass_byte_t> bytes;
                 CODataConverter::ConvertNumericToVarint(value, false, false, bytes);
