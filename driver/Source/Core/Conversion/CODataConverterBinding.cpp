@@ -230,9 +230,9 @@ namespace ZizedovirIROZ
         }
 
         // The parse of a composite value's text, whose numbers that no
-        // element holds are 22003 and whose elements that are no number are
-        // 22018, each in words naming the value's type, rather than a general
-        // error of the number reader.
+        // element holds are 22003 and whose elements that are no number, or
+        // no blob's hexadecimal digits, are 22018, each in words naming the
+        // value's type, rather than a general error of the reader.
         template <typename Parse>
         void ParseCompositeText(Parse&& in_parse, const SourceColumnRecord& in_record)
         {
@@ -253,6 +253,17 @@ namespace ZizedovirIROZ
                 ThrowCOError(Support::DIAG_INVALID_CHAR_VAL_FOR_CAST, "COCompositeNumberInvalid",
                              {type,
                               e.GetParameterTexts().empty() ? quarn_wstring() : e.GetParameterTexts()[0]});
+            }
+            catch (const Support::ErrorException& e)
+            {
+                // A blob element whose digits are no hexadecimal bytes.
+                const quarn_wstring& key = e.GetLocalizableDiagnostic().GetMessageKey();
+                if ((quarn_wstring(u"DSIHexToBinaryConversionInvalidCharacterError") != key) &&
+                    (quarn_wstring(u"DSIHexToBinaryConversionOddLengthError") != key))
+                {
+                    throw;
+                }
+                ThrowCOError(Support::DIAG_INVALID_CHAR_VAL_FOR_CAST, "COCompositeBlobInvalid", {type});
             }
         }
 

@@ -165,6 +165,7 @@ CASES = [
     # Composite values.
     case("frozen<list<int>>", "[1, 2, 3]", sql="'[1, 2, 3]'", key=COMPOSITE_KEYS),
     case("frozen<list<int>>", None, sql="'[2147483648]'", state="22003", key=False),
+    case("frozen<list<blob>>", None, sql="'[0xzz]'", state="22018", key=False),
     case("frozen<list<int>>", None, sql="'[1, null, 3]'", state="22018", key=False,
          pending="collection text refused as CQL does"),
     case("frozen<set<int>>", "{3, 1, 2}", sql="'{3, 1, 2}'", key=COMPOSITE_KEYS),
