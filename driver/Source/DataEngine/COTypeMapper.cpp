@@ -90,7 +90,7 @@ namespace ZizedovirIROZ
             auto found = table.find(in_cassType);
             if (found == table.end())
             {
-                ThrowCOError("COUnsupportedType", {Support::NumberConverter::ConvertInt32ToWString(in_cassType)});
+                ThrowCOError("COUnsupportedType", {CassTypeWords(in_cassType)});
             }
             return found->second;
         }

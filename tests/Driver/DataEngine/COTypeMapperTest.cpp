@@ -101,7 +101,9 @@ namespace
                                  static_cast<quarn_int32>(CASS_VALUE_TYPE_CUSTOM), 999})
         {
             AutoPtr<Quarn::DSI::DSIResultSetColumn> column;
-            EXPECT_EQ(std::vector<std::string>{std::to_string(type)}, ErrorParametersOf([&] {
+            // The duration is named in words, a type without a name by its code.
+            const std::string named = (CASS_VALUE_TYPE_DURATION == type) ? "duration" : std::to_string(type);
+            EXPECT_EQ(std::vector<std::string>{named}, ErrorParametersOf([&] {
                           COTypeMapper::CreateTableColumn(column, u"Cassandra", u"ks", u"t", u"c", settings, type,
                                                           SQL_VARCHAR, SQL_NULLABLE);
                       }));
@@ -171,7 +173,7 @@ namespace
         }
         COConnectionSettings settings;
         AutoPtr<Quarn::DSI::DSIResultSetColumn> column;
-        EXPECT_EQ(std::vector<std::string>{"21"}, ErrorParametersOf([&] {
+        EXPECT_EQ(std::vector<std::string>{"duration"}, ErrorParametersOf([&] {
                       COTypeMapper::CreateResultColumn(column, u"Cassandra", u"ks", u"t", u"c", settings,
                                                        CASS_VALUE_TYPE_DURATION);
                   }));

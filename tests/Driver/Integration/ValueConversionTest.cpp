@@ -306,7 +306,8 @@ namespace
                       }));
         }
         const CassValue* duration = Cell("c_duration", 1);
-        EXPECT_EQ((std::vector<std::string>{"21"}), ErrorParametersOf([&] { Text(duration); }));
+        // The refusal names the type in words.
+        EXPECT_EQ((std::vector<std::string>{"duration"}), ErrorParametersOf([&] { Text(duration); }));
     }
 
     TEST_F(ValueConversionTest, LongValuesArriveInPieces)

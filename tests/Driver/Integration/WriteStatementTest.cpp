@@ -268,16 +268,19 @@ namespace
             // The library takes no integer for a text marker: before the
             // mend the row was written without its value.
             {"integer into text", [] { TypedValue v(SQL_INTEGER); v.As<quarn_int32>() = 7; return v; }, "COConvertFailed", {}},
-            {"host name as inet", [] { return Character("localhost", 3); }, "COConvertFailed", {"16", "22"}},
-            {"long IPv6 text", [] { return Character(std::string(66, ':'), 3); }, "COConvertFailed", {"16", "Unrecognized format"}},
+            // Text that is no address is no inet value (22018), named in the
+            // message as far as an address's text reaches.
+            {"host name as inet", [] { return Character("localhost", 3); }, "COInvalidInetText", {"localhost"}},
+            {"long IPv6 text", [] { return Character(std::string(66, ':'), 3); }, "COInvalidInetText", {std::string(65, ':')}},
             {"interval", [] { return TypedValue(SQL_INTERVAL_DAY); }, "COConvertFailed", {std::to_string(SQL_INTERVAL_DAY), "Unmatched SQL type"}},
             {"type index 13", [] { return Character("x", 13); }, "COUnsupportedType", {"13"}},
             {"bad uuid", [] { return Character("not-a-uuid", 6); }, "InvalidGuidValue", {}},
             // Past the engine's 134 digits (here by its exponent) a value
             // is out of range, the state of every other path.
             {"141 digits", [] { return Decimal("1E140"); }, "NumericValOutOfRange", {}},
-            // A varint holds whole numbers: a fraction is refused, never cut.
-            {"varint with a fraction", [] { TypedValue v(SQL_NUMERIC); v.As<TDWExactNumericType>() = TDWExactNumericType("12.9", 4, true); return v; }, "NumericValOutOfRange", {}},
+            // A varint holds whole numbers: a fraction is refused (22001),
+            // never cut.
+            {"varint with a fraction", [] { TypedValue v(SQL_NUMERIC); v.As<TDWExactNumericType>() = TDWExactNumericType("12.9", 4, true); return v; }, "StrRightTruncErr", {}},
             {"date before year 0", [] { TypedValue v(SQL_TYPE_DATE); v.As<TDWDate>().Year = -1; v.As<TDWDate>().Month = 1; v.As<TDWDate>().Day = 1; return v; }, "CODateConversionError", {}},
         };
         for (const RefusedCase& c : cases)

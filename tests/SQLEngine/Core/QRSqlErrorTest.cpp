@@ -138,7 +138,7 @@ TEST(QRSqlErrorTest, CancelledStatementEnds)
 
 TEST(QRSqlErrorDeathTest, TypeOutsideTheTableEndsTheProcess)
 {
-    EXPECT_DEATH(QRSqlError(static_cast<QRSqlErrorType>(168)), "in_sqlErrType <= QR_ERR_MAX");
+    EXPECT_DEATH(QRSqlError(static_cast<QRSqlErrorType>(QR_ERR_MAX + 1)), "in_sqlErrType <= QR_ERR_MAX");
     EXPECT_DEATH(QRSqlError(static_cast<QRSqlErrorType>(-1)), "in_sqlErrType >= QR_ERR_MIN");
 }
 }

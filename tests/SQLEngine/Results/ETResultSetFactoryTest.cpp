@@ -358,8 +358,10 @@ namespace
         }
         catch (const QRSqlErrorException& e)
         {
-            EXPECT_EQ("DefaultSpecForNonDefaultParam", e.GetMessageKeyOrText().GetAsAnsiString(Support::ENC_UTF8));
-            EXPECT_EQ("0", e.GetParameterTexts()[0].GetAsAnsiString(Support::ENC_UTF8));
+            // 07S01, naming the parameter by the number it was bound with.
+            EXPECT_EQ("DefaultParamWithoutDefault", e.GetMessageKeyOrText().GetAsAnsiString(Support::ENC_UTF8));
+            EXPECT_EQ(Support::DIAG_INVALID_DFLT_PARAM, e.GetDiagState());
+            EXPECT_EQ("1", e.GetParameterTexts()[0].GetAsAnsiString(Support::ENC_UTF8));
         }
         EXPECT_FALSE(first->UseDefaultValue());
 

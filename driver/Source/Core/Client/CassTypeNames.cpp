@@ -2,6 +2,8 @@
 // client's messages and the data engine's type table both read.
 #include "Core/Client/CassTypeNames.h"
 
+#include "Support/PlatformAbstraction/NumberConverter.h"
+
 #include "cass.h"
 
 namespace Quarn
@@ -65,6 +67,17 @@ namespace ZizedovirIROZ
             default:
                 return nullptr;
         }
+    }
+
+    Support::quarn_wstring CassTypeWords(quarn_int32 in_cassType)
+    {
+        if (CASS_VALUE_TYPE_DURATION == in_cassType)
+        {
+            return Support::quarn_wstring(u"duration");
+        }
+        const char* name = CassValueTypeName(in_cassType);
+        return (nullptr != name) ? Support::quarn_wstring(name)
+                                 : Support::NumberConverter::ConvertInt32ToWString(in_cassType);
     }
 }
 }

@@ -1,6 +1,7 @@
 // Cassandra values into SqlData and into their text forms.
 #include "Core/Conversion/CODataConverter.h"
 
+#include "Core/Client/CassTypeNames.h"
 #include "Core/Client/CassandraClient.h"
 #include "Core/Calendar/COCalendar.h"
 #include "Core/Schema/COColumnMetadata.h"
@@ -1007,7 +1008,7 @@ namespace ZizedovirIROZ
             ConvertTupleToString(in_value, out_text);
             return;
         default:
-            ThrowCOError("COUnsupportedType", {DecimalParameter(in_valueType)});
+            ThrowCOError("COUnsupportedType", {CassTypeWords(in_valueType)});
         }
     }
 
@@ -1035,7 +1036,7 @@ namespace ZizedovirIROZ
         }
         if (nullptr == form)
         {
-            ThrowCOError("COUnsupportedType", {DecimalParameter(in_valueType)});
+            ThrowCOError("COUnsupportedType", {CassTypeWords(in_valueType)});
         }
         const bool isMap = (CASS_VALUE_TYPE_MAP == in_valueType);
         io_text.push_back(form->m_open);

@@ -139,9 +139,10 @@ namespace ZizedovirIROZ
         static CassInet ConvertStringToCassInet(const Support::quarn_string& in_text);
 
         // The unscaled value of the exact numeric as the two's-complement
-        // bytes Cassandra takes, most significant first.  A decimal's scale
-        // may change (trimmed trailing zero digits, or a zero to scale 0); any
-        // other value is made whole at scale 0.
+        // bytes Cassandra takes, most significant first and no more of them
+        // than the sign needs.  A decimal's scale may change (trimmed
+        // trailing zero digits, or a zero to scale 0); any other value is
+        // made whole at scale 0.
         static void ConvertNumericToVarint(Support::TDWExactNumericType& io_value, bool in_forDecimal, bool in_trim,
                                            std::vector<cass_byte_t>& out_bytes);
 

@@ -12,6 +12,7 @@
 #include "DataEngine/COTypeMapper.h"
 
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/NumberConversionException.h"
 #include "Support/Exceptions/SupportError.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
@@ -142,6 +143,130 @@ namespace ZizedovirIROZ
             ThrowCOError("COInvalidCustomerInput");
         }
 
+        // The position (from 1) of the first byte that starts no UTF-8
+        // character of the text, or 0 when the text is UTF-8 throughout
+        // (shortest forms, no surrogates, nothing past U+10FFFF).
+        size_t FirstNonUtf8Byte(const quarn_string& in_text)
+        {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(in_text.data());
+            const size_t size = in_text.size();
+            size_t i = 0;
+            while (i < size)
+            {
+                const unsigned lead = bytes[i];
+                size_t length = 0;
+                quarn_uint32 low = 0;
+                if (lead < 0x80)
+                {
+                    ++i;
+                    continue;
+                }
+                if ((lead >= 0xC2) && (lead <= 0xDF))
+                {
+                    length = 2;
+                    low = 0x80;
+                }
+                else if ((lead >= 0xE0) && (lead <= 0xEF))
+                {
+                    length = 3;
+                    low = 0x800;
+                }
+                else if ((lead >= 0xF0) && (lead <= 0xF4))
+                {
+                    length = 4;
+                    low = 0x10000;
+                }
+                else
+                {
+                    return i + 1;
+                }
+                if (i + length > size)
+                {
+                    return i + 1;
+                }
+                quarn_uint32 code = lead & (0x7F >> length);
+                for (size_t k = 1; k < length; ++k)
+                {
+                    if (0x80 != (bytes[i + k] & 0xC0))
+                    {
+                        return i + 1;
+                    }
+                    code = (code << 6) | (bytes[i + k] & 0x3F);
+                }
+                if ((code < low) || (code > 0x10FFFF) || ((code >= 0xD800) && (code <= 0xDFFF)))
+                {
+                    return i + 1;
+                }
+                i += length;
+            }
+            return 0;
+        }
+
+        // Text bound for a text, varchar or ascii column is that type's text:
+        // bytes that are no UTF-8 (or no ASCII) are refused here (22018)
+        // rather than by the node.
+        void RefuseTextNotOfType(const quarn_string& in_text, quarn_int32 in_cassType)
+        {
+            if (CASS_VALUE_TYPE_ASCII == in_cassType)
+            {
+                for (size_t i = 0; i < in_text.size(); ++i)
+                {
+                    if (0 != (static_cast<unsigned char>(in_text[i]) & 0x80))
+                    {
+                        ThrowCOError(Support::DIAG_INVALID_CHAR_VAL_FOR_CAST, "COTextNotAscii",
+                                     {Support::NumberConverter::ConvertUInt64ToWString(i + 1)});
+                    }
+                }
+                return;
+            }
+            if ((CASS_VALUE_TYPE_TEXT == in_cassType) || (CASS_VALUE_TYPE_VARCHAR == in_cassType))
+            {
+                if (const size_t position = FirstNonUtf8Byte(in_text))
+                {
+                    ThrowCOError(Support::DIAG_INVALID_CHAR_VAL_FOR_CAST, "COTextNotUtf8",
+                                 {Support::NumberConverter::ConvertUInt64ToWString(position)});
+                }
+            }
+        }
+
+        // The parse of a composite value's text, whose numbers that no
+        // element holds are 22003 and whose elements that are no number, or
+        // no blob's hexadecimal digits, are 22018, each in words naming the
+        // value's type, rather than a general error of the reader.
+        template <typename Parse>
+        void ParseCompositeText(Parse&& in_parse, const SourceColumnRecord& in_record)
+        {
+            const quarn_wstring type(in_record.m_typeName.empty() ? quarn_string("collection or tuple")
+                                                                  : in_record.m_typeName);
+            try
+            {
+                in_parse();
+            }
+            catch (const Support::NumberConversionOutOfRangeException& e)
+            {
+                ThrowCOError(Support::DIAG_NUMERIC_VAL_OUT_OF_RANGE, "COCompositeNumberOutOfRange",
+                             {type,
+                              e.GetParameterTexts().empty() ? quarn_wstring() : e.GetParameterTexts()[0]});
+            }
+            catch (const Support::NumberConversionInvalidDataException& e)
+            {
+                ThrowCOError(Support::DIAG_INVALID_CHAR_VAL_FOR_CAST, "COCompositeNumberInvalid",
+                             {type,
+                              e.GetParameterTexts().empty() ? quarn_wstring() : e.GetParameterTexts()[0]});
+            }
+            catch (const Support::ErrorException& e)
+            {
+                // A blob element whose digits are no hexadecimal bytes.
+                const quarn_wstring& key = e.GetLocalizableDiagnostic().GetMessageKey();
+                if ((quarn_wstring(u"DSIHexToBinaryConversionInvalidCharacterError") != key) &&
+                    (quarn_wstring(u"DSIHexToBinaryConversionOddLengthError") != key))
+                {
+                    throw;
+                }
+                ThrowCOError(Support::DIAG_INVALID_CHAR_VAL_FOR_CAST, "COCompositeBlobInvalid", {type});
+            }
+        }
+
         bool IsCompositeType(quarn_int32 in_type)
         {
             return (CASS_VALUE_TYPE_LIST == in_type) || (CASS_VALUE_TYPE_SET == in_type) ||
@@ -172,6 +297,7 @@ namespace ZizedovirIROZ
             if (!in_record.m_isUserDefinedType &&
                 ((nullptr == in_record.m_dataType) || !IsCompositeType(in_record.m_valueType)))
             {
+                RefuseTextNotOfType(text, cassType);
                 CODataConverter::CheckHandedOver(
                         in_target.Hand(
                                 [&](CassUserType*, const char*, size_t) { return CASS_OK; },
@@ -199,7 +325,9 @@ namespace ZizedovirIROZ
                     RefuseCompositeText(text, in_record, quarn_string(), in_log);
                 }
                 COValueHolder holder;
-                CODataParser::ConvertStringToCassUdtObject(holder, in_record, &text, 0, schema.Get(), in_log);
+                ParseCompositeText([&] {
+                    CODataParser::ConvertStringToCassUdtObject(holder, in_record, &text, 0, schema.Get(), in_log);
+                }, in_record);
                 CassError result = CASS_OK;
                 if (nullptr != in_target.m_statement)
                 {
@@ -247,9 +375,11 @@ namespace ZizedovirIROZ
                 holder.m_userType = in_target.m_userType;
                 try
                 {
-                    CODataParser::ConvertStringToCassUdtObject(holder, in_record.m_nestedRecords[in_element], &text,
-                                                               static_cast<quarn_uint16>(in_element), schema.Get(),
-                                                               in_log);
+                    ParseCompositeText([&] {
+                        CODataParser::ConvertStringToCassUdtObject(holder, in_record.m_nestedRecords[in_element],
+                                                                   &text, static_cast<quarn_uint16>(in_element),
+                                                                   schema.Get(), in_log);
+                    }, in_record.m_nestedRecords[in_element]);
                 }
                 catch (...)
                 {
@@ -384,8 +514,9 @@ namespace ZizedovirIROZ
                 if (value.HasFractionalPart())
                 {
                     // A varint holds whole numbers: a parameter's fraction
-                    // (bound with a larger scale) is refused, never cut.
-                    throw Support::SupportException(Support::SupportError(Support::QU_ERR_NUMERIC_VAL_OUT_OF_RANGE));
+                    // (bound with a larger scale) is refused, never cut, with
+                    // 22001 as any fraction written into a whole-number column.
+                    throw Support::SupportException(Support::SupportError(Support::QU_ERR_STR_RIGHT_TRUNC_ERR));
                 }
                 std::vector<cass_byte_t> bytes;
                 CODataConverter::ConvertNumericToVarint(value, false, false, bytes);
@@ -543,22 +674,27 @@ namespace ZizedovirIROZ
 
     CassInet CODataConverter::ConvertStringToCassInet(const quarn_string& in_text)
     {
+        // Text that is no address is no inet value: 22018, naming the text.
+        const auto refuse = [&in_text]() {
+            ThrowCOError(Support::DIAG_INVALID_CHAR_VAL_FOR_CAST, "COInvalidInetText",
+                         {quarn_wstring(in_text.substr(0, MAX_IPV6_TEXT))});
+        };
         cass_uint8_t address[16] = {};
+        if (std::string::npos != in_text.find('\0'))
+        {
+            refuse();
+        }
         if (std::string::npos != in_text.find(':'))
         {
-            if (in_text.size() > MAX_IPV6_TEXT)
+            if ((in_text.size() > MAX_IPV6_TEXT) || (1 != inet_pton(AF_INET6, in_text.c_str(), address)))
             {
-                ThrowConvertFailed(quarn_wstring("16"), quarn_wstring("Unrecognized format"));
-            }
-            if (1 != inet_pton(AF_INET6, in_text.c_str(), address))
-            {
-                ThrowConvertFailed(quarn_wstring("16"), Support::NumberConverter::ConvertInt32ToWString(EINVAL));
+                refuse();
             }
             return cass_inet_init_v6(address);
         }
         if (1 != inet_pton(AF_INET, in_text.c_str(), address))
         {
-            ThrowConvertFailed(quarn_wstring("16"), Support::NumberConverter::ConvertInt32ToWString(EINVAL));
+            refuse();
         }
         return cass_inet_init_v4(address);
     }
@@ -618,6 +754,15 @@ namespace ZizedovirIROZ
                 byte = static_cast<cass_byte_t>(sum & 0xFF);
                 carry = (sum > 0xFF) ? 1 : 0;
             }
+        }
+        // The fewest bytes that keep the sign, as Cassandra itself writes
+        // them: a key's token is taken over these bytes, so a padded value
+        // would be another partition than the same number written by CQL.
+        while ((little.size() > 1) &&
+               (((0x00 == little.back()) && (0 == (little[little.size() - 2] & 0x80))) ||
+                ((0xFF == little.back()) && (0 != (little[little.size() - 2] & 0x80)))))
+        {
+            little.pop_back();
         }
         out_bytes.assign(little.rbegin(), little.rend());
     }

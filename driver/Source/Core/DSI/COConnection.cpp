@@ -306,6 +306,9 @@ namespace ZizedovirIROZ
                         AttributeData::MakeNewUInt16AttributeData(quarn_wstring(u"1") == *compress ? 1 : 0));
         }
         SetProperty(DSI::DSI_CONN_STOP_ON_ERROR, AttributeData::MakeNewUInt32AttributeData(2));
+        // A decimal zero reads with its scale ("0.0"), as Cassandra holds it:
+        // written back, it is the same value of the same scale.
+        SetProperty(DSI::DSI_CONN_TRUNCATE_NUMSTRING_ZERO, AttributeData::MakeNewUInt32AttributeData(0));
 
         const quarn_wstring& maxSchemaNameLen =
             DriverSupport::DSProductHelper::GetProductValue(quarn_wstring(u"max-schema-name-len"));

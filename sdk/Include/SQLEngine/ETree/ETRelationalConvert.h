@@ -68,6 +68,10 @@ namespace SQLEngine
         /// ETConvert::RoundExactToScale says (the inputs of a UNION).
         void RoundExactToScale() { m_roundsExact = true; }
 
+        /// Each conversion refuses a fraction of a whole-number target, as
+        /// ETConvert::RefuseWholeNumberFraction says (the rows of an INSERT).
+        void RefuseWholeNumberFraction() { m_refusesWholeFraction = true; }
+
     protected:
         bool DoMove(const ETMoveRequest& in_request) override { return m_operand->Move(in_request); }
 
@@ -78,6 +82,7 @@ namespace SQLEngine
         std::vector<Support::SharedPtr<ETValueExpr>> m_converters;
         Support::IWarningListener* m_warningListener;
         bool m_roundsExact = false;
+        bool m_refusesWholeFraction = false;
         DSI::IConnection* m_connection;
     };
 }

@@ -16,6 +16,9 @@ namespace Quarn::Support {
 // large: infinity; too small: zero).
 quarn_double64 quarn_strtod(const char* in_start, const char* in_end, const char** out_end = nullptr);
 
+// As quarn_strtod, rounded to a float once, from the digits.
+quarn_double32 quarn_strtof(const char* in_start, const char* in_end, const char** out_end = nullptr);
+
 // Writes in_value with in_precision significant digits (at most 17) into
 // out_buffer, which holds at least 25 bytes; returns the characters written
 // before the NUL.  Magnitudes from 10^-precision up to 2147483647 are written

@@ -179,7 +179,8 @@ namespace
         { QRSqlErrorType(164), DiagState(55), "UPSERTValueExpressionReferencesTable" },
         { QR_ERR_HASHMAP_FILE_CORRUPTED, DiagState(63), "HashmapFileCorrupted" },
         { QR_ERR_INVALID_ALLOCATION_HANDLE, DiagState(63), "InvalidAllocationHandle" },
-        { QR_ERR_HASHAGG_INSUFFICIENT_MEMORY, DiagState(64), "HashAggInsufficientMemory" },    };
+        { QR_ERR_HASHAGG_INSUFFICIENT_MEMORY, DiagState(64), "HashAggInsufficientMemory" },
+        { QR_ERR_DEFAULT_FOR_PARAM_WITHOUT_DEFAULT, DiagState(20), "DefaultParamWithoutDefault" },    };
 
     static_assert(std::size(s_sqlErrorTable) == QR_ERR_MAX + 1, "one row per error type");
 }

@@ -330,12 +330,19 @@ bool IsNaN(const quarn_double64& in_value)
     return ((bits & 0x7FF0000000000000ull) == 0x7FF0000000000000ull) && (0 != (bits & 0x000FFFFFFFFFFFFFull));
 }
 
-quarn_double64 quarn_strtod(const char* in_start, const char* in_end, const char** out_end)
+namespace FloatTextDetail {
+
+// The value of the text in T, rounded once from the decimal digits: a float
+// read through a double would round twice, and a text that the double
+// rounds past the float's largest value (its shortest text, 3.4028235e38)
+// would overflow.
+template <typename T>
+T ParseFloating(const char* in_start, const char* in_end, const char** out_end)
 {
     QUARN_ASSERT(in_start);
     QUARN_ASSERT(in_end);
     const char* p = in_start;
-    while ((p < in_end) && FloatTextDetail::IsBlank(*p))
+    while ((p < in_end) && IsBlank(*p))
     {
         ++p;
     }
@@ -349,15 +356,15 @@ quarn_double64 quarn_strtod(const char* in_start, const char* in_end, const char
             {
                 *out_end = p;
             }
-            return 0.0;
+            return 0;
         }
     }
-    quarn_double64 value = 0.0;
+    T value = 0;
     const fast_float::from_chars_result result =
         fast_float::from_chars_advanced(p, in_end, value, fast_float::parse_options(fast_float::chars_format::general, '.'));
     if (std::errc() == result.ec)
     {
-        errno = FloatTextDetail::IsOutOfRange(p, result.ptr, value) ? ERANGE : 0;
+        errno = IsOutOfRange(p, result.ptr, static_cast<quarn_double64>(value)) ? ERANGE : 0;
     }
     else
     {
@@ -368,6 +375,18 @@ quarn_double64 quarn_strtod(const char* in_start, const char* in_end, const char
         *out_end = result.ptr;
     }
     return value;
+}
+
+} // namespace FloatTextDetail
+
+quarn_double64 quarn_strtod(const char* in_start, const char* in_end, const char** out_end)
+{
+    return FloatTextDetail::ParseFloating<quarn_double64>(in_start, in_end, out_end);
+}
+
+quarn_double32 quarn_strtof(const char* in_start, const char* in_end, const char** out_end)
+{
+    return FloatTextDetail::ParseFloating<quarn_double32>(in_start, in_end, out_end);
 }
 
 quarn_size_t ConvertDoubleToCharBuffer(quarn_double64 in_value, char* out_buffer, quarn_uint16 in_precision)
@@ -462,11 +481,11 @@ T NumberConverter::ConvertStringToFloatingPoint(const char* in_source, quarn_siz
     }
     errno = 0;
     const char* end = nullptr;
-    value = quarn_strtod(in_source, in_source + in_length, &end);
+    const T parsed = FloatTextDetail::ParseFloating<T>(in_source, in_source + in_length, &end);
     if (((0 == errno) || (ERANGE == errno)) && (end == in_source + in_length))
     {
-        // Out of the float range the narrowing gives infinity or zero.
-        return static_cast<T>(value);
+        // Out of the type's range the reading gives infinity or zero.
+        return parsed;
     }
     QUARN_TRACE(1, "Failed to convert \"%.*s\"", QUARN_NUMERIC_CAST(int, in_length), in_source);
     if (in_throwOnError)

@@ -46,18 +46,27 @@ namespace
     TEST(ParameterBindingTest, ExactNumericsBecomeTwosComplementBytes)
     {
         const VarintCase cases[] = {
-            {"1", false, false, {0, 0, 0, 0, 1}, 0},
-            {"-1", false, false, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 0},
-            {"4294967296", false, false, {0, 0, 0, 0, 1, 0, 0, 0, 0}, 0},
-            {"-4294967296", false, false, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, 0},
-            {"-256", false, false, {0xFF, 0xFF, 0xFF, 0xFF, 0}, 0},
-            {"12.9", false, false, {0, 0, 0, 0, 12}, 0},
+            {"1", false, false, {1}, 0},
+            {"-1", false, false, {0xFF}, 0},
+            {"127", false, false, {0x7F}, 0},
+            {"128", false, false, {0, 0x80}, 0},
+            {"-128", false, false, {0x80}, 0},
+            {"-129", false, false, {0xFF, 0x7F}, 0},
+            {"255", false, false, {0, 0xFF}, 0},
+            {"-256", false, false, {0xFF, 0}, 0},
+            {"4294967296", false, false, {1, 0, 0, 0, 0}, 0},
+            {"-4294967296", false, false, {0xFF, 0, 0, 0, 0}, 0},
+            {"2147483648", false, false, {0, 0x80, 0, 0, 0}, 0},
+            {"-2147483648", false, false, {0x80, 0, 0, 0}, 0},
+            {"18446744073709551616", false, false, {1, 0, 0, 0, 0, 0, 0, 0, 0}, 0},
+            {"-9223372036854775809", false, false, {0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 0},
+            {"12.9", false, false, {12}, 0},
             {"0.4", false, false, {0}, 0},
             {"0", true, false, {0}, 0},
             {"0.000", true, true, {0}, 0},
-            {"1.50", true, true, {0, 0, 0, 0, 15}, 1},
-            {"1.50", true, false, {0, 0, 0, 0, 150}, 2},
-            {"-2.000", true, true, {0xFF, 0xFF, 0xFF, 0xFF, 0xFE}, 0},
+            {"1.50", true, true, {15}, 1},
+            {"1.50", true, false, {0, 150}, 2},
+            {"-2.000", true, true, {0xFE}, 0},
         };
         for (const VarintCase& c : cases)
         {

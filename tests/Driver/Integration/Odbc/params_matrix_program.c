@@ -237,8 +237,9 @@ static void set_guid(SQLGUID* out);
 
 /* The image of the SQL type's value, for a C BINARY: the text's bytes, a
    number in the SQL type's width, a date, a time as three fields and a
-   fraction, a timestamp, and the ODBC structures of an exact number
-   (SQL_NUMERIC_STRUCT, 1) and of a GUID (SQLGUID). */
+   fraction, a timestamp, the ODBC structure of an exact number
+   (SQL_NUMERIC_STRUCT, 1) and the 16 bytes of a GUID in the value's own
+   order (as a GUID read as C BINARY gives them). */
 static SQLLEN binary_image(const SqlType* s, Value* out)
 {
     memset(out, 0, sizeof(*out));
@@ -293,8 +294,8 @@ static SQLLEN binary_image(const SqlType* s, Value* out)
             out->numeric.val[0] = 1;
             return (SQLLEN)sizeof(SQL_NUMERIC_STRUCT);
         case SQL_GUID:
-            set_guid(&out->guid);
-            return (SQLLEN)sizeof(SQLGUID);
+            memcpy(out->bytes, "\x12\x3e\x45\x67\xe8\x9b\x12\xd3\xa4\x56\x42\x66\x14\x17\x40\x00", 16);
+            return 16;
         default:
             return 0;
     }

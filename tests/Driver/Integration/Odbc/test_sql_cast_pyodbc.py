@@ -7,7 +7,7 @@ then reads with SQLGetData is the cast's value, whole: the call must answer
 SQL_SUCCESS.  pyodbc takes SQL_SUCCESS_WITH_INFO from SQLGetData as a cut
 value and drops its last character ('1.000' became '1.00', '0' became ''
 and failed to parse), so every value here must arrive exactly as the cast
-made it: zero (which the driver writes as 0), whole numbers, negative values
+made it: zero (which the driver writes at its scale, 0.000), whole numbers, negative values
 and large ones, from a column and from a literal.  Straight through libodbc,
 SQLGetData of such a value answers SQL_SUCCESS, while a buffer too small for
 it still gives a truncation warning.
@@ -47,7 +47,7 @@ COLUMNS = [
 # (literal cast, exact text of its value)
 LITERALS = [
     ("CAST(1.0005 AS DECIMAL(10,3))", "1.000"),
-    ("CAST(0.0004 AS DECIMAL(10,3))", "0"),
+    ("CAST(0.0004 AS DECIMAL(10,3))", "0.000"),
     ("CAST(0.4 AS DECIMAL(10,0))", "0"),
     ("CAST(-2.71828 AS DECIMAL(10,2))", "-2.71"),
     ("CAST(123456789012345.6789 AS DECIMAL(20,2))", "123456789012345.67"),

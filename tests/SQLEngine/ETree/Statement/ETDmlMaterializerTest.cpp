@@ -224,14 +224,24 @@ namespace
     TEST_F(ETDmlMaterializerTest, ASetValueOfAnotherTypeIsConvertedAndOneOfTheColumnsTypeIsNot)
     {
         RecordingTable* table = Registered({Cells(1, "a")});
-        AutoPtr<ETStatement> statement = Statement(u"UPDATE R SET A = 2.6, B = B");
-        // Clause 0 converts the exact numeric to INTEGER (its fraction cut off).
+        AutoPtr<ETStatement> statement = Statement(u"UPDATE R SET A = 2.0, B = B");
+        // Clause 0 converts the exact numeric to INTEGER.
         ETNode* clauses = statement->GetChild(1);
         ASSERT_EQ(ET_NT_SET_CLAUSE_LIST, clauses->GetNodeType());
         EXPECT_EQ((std::vector<ETNodeType>{ET_NT_CONVERT}), ChildTypes(clauses->GetChild(0)));
         EXPECT_EQ((std::vector<ETNodeType>{ET_NT_COLUMN_REF}), ChildTypes(clauses->GetChild(1)));
         EXPECT_EQ(1u, RunCount(statement.Get()));
         EXPECT_EQ((Texts{"2|a"}), table->RowsText());
+
+        // A fraction the integer column cannot hold is refused (22001), not
+        // cut, and the row keeps its value; so is it in an INSERT's row.
+        for (const char16_t* sql : {u"UPDATE R SET A = 2.6", u"INSERT INTO R VALUES (-1.5, 'b')"})
+        {
+            SCOPED_TRACE(QuarnAETreeTest::Narrow(quarn_wstring(sql)));
+            AutoPtr<ETStatement> refused = Statement(sql);
+            EXPECT_EQ("StrRightTruncErr", ErrorOf([&] { RunCount(refused.Get()); }).m_key);
+            EXPECT_EQ((Texts{"2|a"}), table->RowsText());
+        }
     }
 
     TEST_F(ETDmlMaterializerTest, UpsertInsertsThenUpdatesAndRefusesValuesOverItsTarget)

@@ -5,6 +5,10 @@
 
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
 #include "Support/TypedDataWrapper/TDWTime.h"
 
 namespace sql_binary_to_c_test
@@ -86,13 +90,23 @@ TEST_F(BinaryToCTest, GuidStructureAndBinaryForm)
     EXPECT_EQ(0xE5F6, written.Data2);
     EXPECT_EQ(0xC9, written.Data4[0]);
 
+    // As binary: the 16 bytes in the value's own order, as its text reads.
     EXPECT_EQ(NOTHING, ConvertInto(SQL_GUID, &guid, sizeof(guid), SQL_C_BINARY, 64, length));
-    EXPECT_EQ(20, length);
-    EXPECT_EQ(1, m_buffer[16]);
-    EXPECT_EQ(0, m_buffer[17]);
-    EXPECT_EQ(0, m_buffer[19]);
-    EXPECT_EQ(OutOfRange(2), ConvertInto(SQL_GUID, &guid, sizeof(guid), SQL_C_BINARY, 19, length));
-    EXPECT_EQ(19, length);
+    EXPECT_EQ(16, length);
+    std::string hex;
+    for (int i = 0; i < 16; ++i)
+    {
+        static const char digits[] = "0123456789abcdef";
+        hex += digits[m_buffer[i] >> 4];
+        hex += digits[m_buffer[i] & 0xF];
+    }
+    EXPECT_EQ(guid.ToString().size(), 36u);
+    std::string text = guid.ToString();
+    text.erase(std::remove(text.begin(), text.end(), '-'), text.end());
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_EQ(text, hex);
+    EXPECT_EQ(OutOfRange(2), ConvertInto(SQL_GUID, &guid, sizeof(guid), SQL_C_BINARY, 15, length));
+    EXPECT_EQ(15, length);
 }
 
 TEST_F(BinaryToCTest, HexTextCutsBetweenWholeBytes)

@@ -134,7 +134,9 @@ TEST(CharToNumberTest, FloatingPointText)
     } cases[] = {
         { "1e999", true, OutOfRange(0), 0 },
         { "-1e999", true, OutOfRange(1), 0 },
-        { "1e-320", true, NOTHING, 0.0 },
+        // Subnormals are values, not zero.
+        { "1e-320", true, NOTHING, 1e-320 },
+        { "4.9e-324", true, NOTHING, 4.9406564584124654e-324 },
         { "Infinity", true, NOTHING, std::numeric_limits<double>::infinity() },
         { "-inf", true, NOTHING, -std::numeric_limits<double>::infinity() },
         { "nan", true, NOTHING, std::numeric_limits<double>::quiet_NaN() },
@@ -142,9 +144,19 @@ TEST(CharToNumberTest, FloatingPointText)
         { "abc", true, INVALID_CHAR, 0 },
         { "", true, INVALID_CHAR, 0 },
         { "3.4028234663852886e38", false, NOTHING, 3.4028234663852886e38 },
-        { "3.4028235e38", false, OutOfRange(0), 0 },
-        { "-3.4028235e38", false, OutOfRange(1), 0 },
-        { "1e-40", false, NOTHING, 0.0 },
+        // The largest float's shortest text is that float; only a text past
+        // half a unit above it is out of range.
+        { "3.4028235e38", false, NOTHING, 3.4028234663852886e38 },
+        { "-3.4028235e38", false, NOTHING, -3.4028234663852886e38 },
+        { "3.4028236e38", false, OutOfRange(0), 0 },
+        { "-3.4028236e38", false, OutOfRange(1), 0 },
+        { "1e-40", false, NOTHING, 9.99994610111476e-41 },
+        { "1.5e-45", false, NOTHING, 1.401298464324817e-45 },
+        { "1e-46", false, NOTHING, 0.0 },
+        // Just above the half-way point between 1 and the next float: read
+        // through a double it would round to the half-way point and then
+        // to even, 1.
+        { "1.00000005960464477539062500001", false, NOTHING, 1.00000011920928955078125 },
     };
     for (const Case& c : cases)
     {
@@ -174,7 +186,7 @@ TEST(CharToNumberTest, FloatingPointText)
             }
             else
             {
-                EXPECT_EQ(static_cast<float>(c.value) == static_cast<float>(value) || c.value == value, true)
+                EXPECT_EQ(c.isDouble ? c.value : static_cast<double>(static_cast<float>(c.value)), value)
                     << c.text << " gave " << value;
             }
         }
@@ -189,6 +201,15 @@ TEST(CharToNumberTest, FloatingPointText)
     RecordingListener listener;
     ConversionUtilities::ConvertCharToDouble("NaN", 3, &bits, &capacity, &listener, true);
     EXPECT_EQ(0x7FF8000000000000ULL, bits);
+
+    // A negative zero keeps its sign in both types.
+    ConversionUtilities::ConvertCharToDouble("-0.0", 4, &bits, &capacity, &listener, true);
+    EXPECT_EQ(0x8000000000000000ULL, bits);
+    std::uint32_t singleBits = 0;
+    const quarn_int32 singleCapacity = 4;
+    ConversionUtilities::ConvertCharToDouble("-0", 2, &singleBits, &singleCapacity, &listener, false);
+    EXPECT_EQ(0x80000000U, singleBits);
+    EXPECT_EQ(NOTHING, listener.Last());
 }
 
 TEST(CharToNumberTest, ExactNumberText)

@@ -301,6 +301,12 @@ TEST_F(CToSqlApproxTest, FloatingTargets)
     EXPECT_TRUE(std::isnan(ValueOf<quarn_double32>(real)));
     EXPECT_EQ(NOTHING, Convert(Float(-INF32), real));
     EXPECT_EQ(-INF32, ValueOf<quarn_double32>(real));
+    // A C double infinity is a REAL infinity, and the double nearest the
+    // largest REAL's shortest text is that REAL.
+    EXPECT_EQ(NOTHING, Convert(Double(INF64), real));
+    EXPECT_EQ(INF32, ValueOf<quarn_double32>(real));
+    EXPECT_EQ(NOTHING, Convert(Double(-3.4028235e38), real));
+    EXPECT_EQ(-std::numeric_limits<quarn_double32>::max(), ValueOf<quarn_double32>(real));
     EXPECT_EQ(4u, real.GetLength());
 
     for (const int sqlType : { TDW_SQL_FLOAT, TDW_SQL_DOUBLE })

@@ -128,18 +128,19 @@ TEST_F(CToSqlBinaryTest, FixedImagesOfExactlyTheirSize)
     EXPECT_TRUE(ValueOf<TDWYearMonthInterval>(interval).IsNegative);
 }
 
-// The ODBC structures an application knows, sent as C BINARY, used to be
-// refused for their size (22003): the 16-byte SQLGUID becomes a valid GUID,
-// the 19-byte SQL_NUMERIC_STRUCT the exact number it holds, at its own
-// scale and within the column's precision. Other sizes stay refused.
+// The forms an application knows, sent as C BINARY, used to be refused for
+// their size (22003): 16 bytes become a valid GUID, taken in the value's own
+// order (as a GUID read as C BINARY gives them), the 19-byte
+// SQL_NUMERIC_STRUCT the exact number it holds, at its own scale and within
+// the column's precision. Other sizes stay refused.
 TEST_F(CToSqlBinaryTest, OdbcStructuresOfGuidAndNumeric)
 {
     SqlData& guid = MakeTarget(TDW_SQL_GUID);
-    SQLGUID odbcGuid{ 0x00112233u, 0x4455, 0x6677, { 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF } };
-    EXPECT_EQ(NOTHING, ConvertBytes(Image(odbcGuid), guid, 20));
+    const std::string ordered("\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99\xAA\xBB\xCC\xDD\xEE\xFF", 16);
+    EXPECT_EQ(NOTHING, ConvertBytes(ordered, guid, 20));
     EXPECT_TRUE(ValueOf<TDWGuid>(guid).IsValid());
     EXPECT_EQ(TDWGuid("00112233-4455-6677-8899-AABBCCDDEEFF", true).ToString(), ValueOf<TDWGuid>(guid).ToString());
-    EXPECT_EQ(OutOfRange(CONV_INFO_NOT_APPLICABLE), ConvertBytes(Image(odbcGuid).substr(0, 15), guid, 20));
+    EXPECT_EQ(OutOfRange(CONV_INFO_NOT_APPLICABLE), ConvertBytes(ordered.substr(0, 15), guid, 20));
 
     // -123.45: magnitude 12345 (0x3039) little-endian, scale 2, sign 0.
     SQL_NUMERIC_STRUCT numericStruct{};

@@ -69,8 +69,10 @@ TEST_F(CharBinaryGuidCvtTest, ACharacterTheTargetCannotHoldIsAnError)
     EXPECT_EQ("ICUEncodingError", keyOf(MakeWideText(TDW_SQL_WVARCHAR, u"a\u20acb")));
     EXPECT_EQ("ICUEncodingError", keyOf(MakeText(TDW_SQL_VARCHAR, "a\xE2\x82\xAC", ENC_UTF8)));
     SqlData& ascii = MakeValue(TDW_SQL_VARCHAR, ENC_US_ASCII);
+    DiagState state = DIAG_GENERAL_ERROR;
     EXPECT_EQ("ICUEncodingError",
-              platform_test::ErrorKeyOf([&] { Convert(MakeWideText(TDW_SQL_WVARCHAR, u"\u00e9"), ascii); }));
+              platform_test::ErrorKeyOf([&] { Convert(MakeWideText(TDW_SQL_WVARCHAR, u"\u00e9"), ascii); }, &state));
+    EXPECT_EQ(DIAG_INVALID_CHAR_VAL_FOR_CAST, state) << "22018: the text is no value of the target";
     // What it can hold converts.
     EXPECT_EQ(NOTHING, Convert(MakeWideText(TDW_SQL_WVARCHAR, u"a\u00e9"), latin1));
     EXPECT_EQ("a\xE9", BytesOf(latin1));
@@ -178,9 +180,12 @@ TEST_F(CharBinaryGuidCvtTest, GuidsToAndFromText)
     EXPECT_EQ(NOTHING, Convert(MakeText(TDW_SQL_CHAR, std::string("{") + text + "}"), guid));
     EXPECT_EQ(NOTHING, Convert(MakeWideText(TDW_SQL_WCHAR, u"0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9"), guid));
     EXPECT_EQ(text, ValueOf<TDWGuid>(guid).ToString());
-    EXPECT_EQ(OutOfRange(2), Convert(MakeText(TDW_SQL_VARCHAR, std::string("{GUID '") + text + "'}"), guid));
-    EXPECT_EQ(OutOfRange(2), Convert(MakeText(TDW_SQL_VARCHAR, ""), guid));
-    EXPECT_EQ(OutOfRange(2), Convert(MakeText(TDW_SQL_VARCHAR, "   "), guid));
+    // Text that is no GUID (cut short, a letter past f) is 22018.
+    EXPECT_EQ(INVALID_CHAR, Convert(MakeText(TDW_SQL_VARCHAR, std::string("{GUID '") + text + "'}"), guid));
+    EXPECT_EQ(INVALID_CHAR, Convert(MakeText(TDW_SQL_VARCHAR, ""), guid));
+    EXPECT_EQ(INVALID_CHAR, Convert(MakeText(TDW_SQL_VARCHAR, "   "), guid));
+    EXPECT_EQ(INVALID_CHAR, Convert(MakeText(TDW_SQL_VARCHAR, "0a1b2c3d-4e5f-6071-8293"), guid));
+    EXPECT_EQ(INVALID_CHAR, Convert(MakeText(TDW_SQL_VARCHAR, "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8fg"), guid));
     EXPECT_EQ(INVALID_CHAR, Convert(MakeWideText(TDW_SQL_WVARCHAR, u"\u0100"), guid));
 }
 

@@ -121,7 +121,9 @@ TEST_F(CharToNumCvtTest, TextIntoFloatingPoint)
 {
     SqlData& real = MakeValue(TDW_SQL_REAL);
     EXPECT_EQ(NOTHING, Convert(MakeText(TDW_SQL_VARCHAR, "1e-40"), real));
-    EXPECT_EQ(0.0f, ValueOf<quarn_double32>(real));
+    EXPECT_EQ(1e-40f, ValueOf<quarn_double32>(real));
+    EXPECT_EQ(NOTHING, Convert(MakeText(TDW_SQL_VARCHAR, "3.4028235e38"), real));
+    EXPECT_EQ(std::numeric_limits<quarn_double32>::max(), ValueOf<quarn_double32>(real));
     EXPECT_EQ(OutOfRange(0), Convert(MakeText(TDW_SQL_VARCHAR, "1e39"), real));
     EXPECT_EQ(OutOfRange(1), Convert(MakeText(TDW_SQL_VARCHAR, "-1e39"), real));
     EXPECT_EQ(NOTHING, Convert(MakeText(TDW_SQL_VARCHAR, "INFINITY"), real));
@@ -132,7 +134,9 @@ TEST_F(CharToNumCvtTest, TextIntoFloatingPoint)
     EXPECT_EQ(OutOfRange(0), Convert(MakeText(TDW_SQL_VARCHAR, "1e309"), dbl));
     EXPECT_EQ(OutOfRange(1), Convert(MakeText(TDW_SQL_VARCHAR, "-1e309"), dbl));
     EXPECT_EQ(NOTHING, Convert(MakeText(TDW_SQL_VARCHAR, "4.9e-324"), dbl));
-    EXPECT_EQ(0.0, ValueOf<quarn_double64>(dbl));
+    EXPECT_EQ(std::numeric_limits<quarn_double64>::denorm_min(), ValueOf<quarn_double64>(dbl));
+    EXPECT_EQ(NOTHING, Convert(MakeText(TDW_SQL_VARCHAR, "-0.0"), dbl));
+    EXPECT_TRUE(std::signbit(ValueOf<quarn_double64>(dbl)));
     // The special words are read in any letter case, as in every direction.
     EXPECT_EQ(NOTHING, Convert(MakeText(TDW_SQL_VARCHAR, "nan"), dbl));
     EXPECT_TRUE(std::isnan(ValueOf<quarn_double64>(dbl)));

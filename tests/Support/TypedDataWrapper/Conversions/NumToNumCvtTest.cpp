@@ -67,6 +67,19 @@ TEST_F(NumToNumCvtTest, IntegersIntoFloatingPointRoundToNearest)
     EXPECT_EQ(static_cast<quarn_double64>(0.1f), dbl);
 }
 
+TEST_F(NumToNumCvtTest, DoublesIntoRealKeepInfinitiesAndTheSignOfZero)
+{
+    // An infinity is a REAL too, and so is the sign of a zero.
+    quarn_double32 real = 0;
+    const quarn_double64 infinity = std::numeric_limits<quarn_double64>::infinity();
+    EXPECT_EQ(NOTHING, Run(TDW_SQL_DOUBLE, infinity, TDW_SQL_REAL, quarn_double32(0), real));
+    EXPECT_EQ(std::numeric_limits<quarn_double32>::infinity(), real);
+    EXPECT_EQ(NOTHING, Run(TDW_SQL_DOUBLE, -infinity, TDW_SQL_REAL, quarn_double32(0), real));
+    EXPECT_EQ(-std::numeric_limits<quarn_double32>::infinity(), real);
+    EXPECT_EQ(NOTHING, Run(TDW_SQL_DOUBLE, -0.0, TDW_SQL_REAL, quarn_double32(0), real));
+    EXPECT_TRUE(std::signbit(real));
+}
+
 TEST_F(NumToNumCvtTest, FloatingPointIntoIntegersIsCutTowardZeroBeforeTheRange)
 {
     struct Case
@@ -145,9 +158,10 @@ TEST_F(NumToNumCvtTest, DoubleIntoRealKeepsTheRoundedValueWhenOutOfRange)
     EXPECT_TRUE(std::isinf(real) && (real > 0));
     EXPECT_EQ(OutOfRange(1), Run(TDW_SQL_FLOAT, quarn_double64(-1e39), TDW_SQL_REAL, quarn_double32(0), real));
     EXPECT_TRUE(std::isinf(real) && (real < 0));
-    // Just above the largest REAL, below half a unit more: the largest REAL.
+    // Just above the largest REAL, below half a unit more: rounded to
+    // nearest, the largest REAL, as a text of that number reads.
     const quarn_double64 justAbove = std::numeric_limits<quarn_double32>::max() * (1.0 + 1e-9);
-    EXPECT_EQ(OutOfRange(0), Run(TDW_SQL_DOUBLE, quarn_double64(justAbove), TDW_SQL_REAL, quarn_double32(0), real));
+    EXPECT_EQ(NOTHING, Run(TDW_SQL_DOUBLE, quarn_double64(justAbove), TDW_SQL_REAL, quarn_double32(0), real));
     EXPECT_EQ(std::numeric_limits<quarn_double32>::max(), real);
     EXPECT_EQ(NOTHING, Run(TDW_SQL_DOUBLE, quarn_double64(0.1), TDW_SQL_REAL, quarn_double32(0), real));
     EXPECT_EQ(0.1f, real);

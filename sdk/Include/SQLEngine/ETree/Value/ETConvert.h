@@ -195,6 +195,12 @@ namespace SQLEngine
         /// rather than cut with a warning.
         void RoundExactToScale() { m_roundsExact = true; }
 
+        /// For a value written into a column: a fraction that a whole-number
+        /// target (an integer, or NUMERIC of scale 0) cannot hold fails the
+        /// write with 22001, as the C-to-SQL conversion of an application's
+        /// text does, instead of being cut with 01S07.
+        void RefuseWholeNumberFraction() { m_refusesWholeFraction = true; }
+
     private:
         bool ConversionStep(quarn_int64 in_offset, bool in_operandDone, Support::SqlData& io_output);
         bool Stream(ETDataRequest& io_request);
@@ -223,6 +229,7 @@ namespace SQLEngine
         quarn_uint16 m_integerOfParameter = 0;
         bool m_holdsExactPrecision = false;
         bool m_roundsExact = false;
+        bool m_refusesWholeFraction = false;
         /// The characters a cast to a character type keeps (0: no cut), and
         /// the cut value the pieces of a request are taken from.
         quarn_uint32 m_cutLength = 0;

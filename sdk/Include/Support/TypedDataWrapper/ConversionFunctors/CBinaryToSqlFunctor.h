@@ -58,9 +58,10 @@ namespace Support
         bool CheckValueImage(int in_sqlTypeId, const void* in_image, quarn_int16 in_precision,
                              IConversionListener* in_listener);
 
-        /// The size of the ODBC structure that the SQL type id also takes
-        /// from C BINARY: 16 (SQLGUID) for GUID, 19 (SQL_NUMERIC_STRUCT) for
-        /// NUMERIC and DECIMAL, 0 for every other type.
+        /// The size of the form that the SQL type id also takes from C
+        /// BINARY: 16 for GUID (its bytes in the value's order, as a GUID
+        /// read as C BINARY gives them), 19 (SQL_NUMERIC_STRUCT) for NUMERIC
+        /// and DECIMAL, 0 for every other type.
         constexpr quarn_int32 GetOdbcImageSize(int in_sqlTypeId)
         {
             return (TDW_SQL_GUID == in_sqlTypeId)
@@ -68,9 +69,9 @@ namespace Support
                        : (((TDW_SQL_NUMERIC == in_sqlTypeId) || (TDW_SQL_DECIMAL == in_sqlTypeId)) ? 19 : 0);
         }
 
-        /// The ODBC structure at in_source as the image of the value
-        /// structure of the SQL type id (a GUID marked valid, the exact
-        /// number of the numeric structure).
+        /// The form at in_source as the image of the value structure of the
+        /// SQL type id (a GUID marked valid, the exact number of the numeric
+        /// structure).
         void ReadOdbcImage(int in_sqlTypeId, const void* in_source, void* out_image);
     }
 

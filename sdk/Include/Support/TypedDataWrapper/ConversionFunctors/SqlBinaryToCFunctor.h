@@ -40,7 +40,10 @@ namespace Support
         QUARN_BINARY_FORM(TDWDate, 6)
         QUARN_BINARY_FORM(TDWTime, 10)
         QUARN_BINARY_FORM(TDWTimestamp, 16)
-        QUARN_BINARY_FORM(TDWGuid, 20)
+        // A GUID's binary form is its 16 bytes in the value's own order, as
+        // its text reads them (the first field's most significant byte
+        // first), not the SQLGUID structure's.
+        QUARN_BINARY_FORM(TDWGuid, 16)
 #undef QUARN_BINARY_FORM
 
         /// The GUID text into C CHAR or as code units of the encoding.

@@ -1,6 +1,6 @@
 // The SQL-to-SQL converters between text and GUID.  Text into GUID also
-// serves application parameters (its C-to-SQL entry), where a text that is
-// no GUID is an invalid character value rather than a value out of range.
+// serves application parameters (its C-to-SQL entry); in both a text that is
+// no GUID is an invalid character value.
 #pragma once
 
 #include "Support/AutoPtr.h"
@@ -47,10 +47,12 @@ namespace Support
 
         using SqlToSqlCvt<CharToGuidCvt<Tag>>::Convert;
 
+        /// Text that is no GUID is no value of the type: 22018, as for an
+        /// application's text.
         AutoPtr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
         {
             return SqlToSqlDetail::TextToGuid(in_source.GetBuffer(), static_cast<quarn_int32>(in_source.GetLength()),
-                                              WIDE, in_source.GetMetadata()->GetEncoding(), false, io_target);
+                                              WIDE, in_source.GetMetadata()->GetEncoding(), true, io_target);
         }
 
         /// An application's text: wide text is in the driver manager's encoding.

@@ -76,6 +76,10 @@ namespace SQLEngine
             {
                 made->RoundExactToScale();
             }
+            if (m_refusesWholeFraction)
+            {
+                made->RefuseWholeNumberFraction();
+            }
         }
         return converter->RetrieveData(io_request);
     }

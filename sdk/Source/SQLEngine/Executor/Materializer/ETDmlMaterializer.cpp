@@ -31,6 +31,8 @@
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETBoolean.h"
+#include "SQLEngine/ETree/ETRelationalConvert.h"
+#include "SQLEngine/ETree/Value/ETConvert.h"
 #include "SQLEngine/ETree/Statement/ETInsert.h"
 #include "SQLEngine/ETree/Statement/ETInsertDefaults.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
@@ -150,12 +152,32 @@ namespace
         return in_materializer->GetExecutorContext()->IsParameterArrayAggregated(DSI::DSI_CONN_PARAM_ARRAY_SELECTS);
     }
 
+    /// The conversions of a VALUES list to its columns' types write into the
+    /// target: a fraction of a whole-number column is refused there too.
+    void RefuseWholeNumberFractions(ETRelationalExpr* io_source)
+    {
+        if (ET_NT_TABLE_CONSTRUCTOR != io_source->GetNodeType())
+        {
+            return;
+        }
+        ETNode* values = io_source->GetChild(0);
+        for (quarn_size_t i = 0; i < values->GetChildCount(); ++i)
+        {
+            ETNode* value = values->GetChild(i);
+            if (ET_NT_CONVERT == value->GetNodeType())
+            {
+                static_cast<ETConvert*>(value)->RefuseWholeNumberFraction();
+            }
+        }
+    }
+
     /// INSERT's source, cached when it reads the target, converted to the
     /// listed columns' types (all the table's columns when none is listed).
     Support::AutoPtr<ETRelationalExpr> MaterializeInsertSource(ETMaterializer* in_materializer, AEInsert* in_node)
     {
         AERelationalExpr* aeSource = in_node->GetRightOperand();
         Support::AutoPtr<ETRelationalExpr> source = in_materializer->MaterializeRelationalExpr(aeSource, nullptr);
+        RefuseWholeNumberFractions(source.Get());
 
         DSIExtExecutorContext* executorContext = in_materializer->GetExecutorContext();
         DSIExtDataEngineContext* engineContext = executorContext->GetDataEngineContext();
@@ -188,8 +210,13 @@ namespace
                 targetTypes.push_back(table->GetColumn(i)->GetMetadata());
             }
         }
+        const ETRelationalExpr* unconverted = source.Get();
         ETMaterializerUtils::AddConversionNode(targetTypes, aeSource, source, executorContext->GetWarningListener(),
                                                true, in_materializer->GetParentConnection());
+        if (source.Get() != unconverted)
+        {
+            static_cast<ETRelationalConvert*>(source.Get())->RefuseWholeNumberFraction();
+        }
         return source;
     }
 
@@ -265,9 +292,14 @@ namespace
         AEValueExpr* aeValue = in_clause->GetValue();
         Support::AutoPtr<ETValueExpr> value = m_materializer->MaterializeValueExpr(aeValue);
         AEColumn* column = in_clause->GetColumn();
+        const ETValueExpr* unconverted = value.Get();
         ETMaterializerUtils::AddConversionNode(aeValue, column->GetMetadata(), value,
                                                m_materializer->GetExecutorContext()->GetWarningListener(), true,
                                                m_materializer->GetParentConnection());
+        if (value.Get() != unconverted)
+        {
+            static_cast<ETConvert*>(value.Get())->RefuseWholeNumberFraction();
+        }
         return Support::AutoPtr<ETSetClause>(
             new ETSetClause(column->GetColumnNum(), Support::SharedPtr<ETValueExpr>(value.Detach())));
     }

@@ -347,7 +347,9 @@ namespace
             }
             if (!in_parameter->HasDefault())
             {
-                ThrowWithNumber(QR_ERR_PARAM_HAS_NO_DEFAULT, in_parameter->GetIndex() - 1u);
+                // 07S01, naming the parameter by its number as the
+                // application bound it.
+                ThrowWithNumber(QR_ERR_DEFAULT_FOR_PARAM_WITHOUT_DEFAULT, in_source->GetParameterNumber());
             }
         }
         in_parameter->SetUseDefaultValue(useDefault);

@@ -82,8 +82,11 @@ namespace Support
             {
                 std::snprintf(bytes, sizeof(bytes), "%02X", m_sourceStart[0]);
             }
+            // A character the target encoding has no form for, or bytes that
+            // are no character of the source's: the text is no value of the
+            // target, 22018.
             QUARN_THROW(ErrorException(
-                DIAG_GENERAL_ERROR,
+                DIAG_INVALID_CHAR_VAL_FOR_CAST,
                 LocalizableDiagnosticBuilder(SUPPORT_ERROR, u"ICUEncodingError", 5)
                     .AddParameter(number.c_str())
                     .AddParameter(u_errorName(status))

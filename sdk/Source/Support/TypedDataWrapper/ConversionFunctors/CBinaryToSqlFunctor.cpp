@@ -126,8 +126,17 @@ namespace Support
     {
         if (TDW_SQL_GUID == in_sqlTypeId)
         {
-            QuarnGuid guid;
-            std::memcpy(&guid, in_source, sizeof(guid));
+            // The 16 bytes in the value's own order, as a GUID read as C
+            // BINARY gives them.
+            const quarn_uint8* bytes = static_cast<const quarn_uint8*>(in_source);
+            QuarnGuid guid{};
+            for (int i = 0; i < 4; ++i)
+            {
+                guid.Data1 = (guid.Data1 << 8) | bytes[i];
+            }
+            guid.Data2 = static_cast<quarn_uint16>((bytes[4] << 8) | bytes[5]);
+            guid.Data3 = static_cast<quarn_uint16>((bytes[6] << 8) | bytes[7]);
+            std::memcpy(guid.Data4, bytes + 8, sizeof(guid.Data4));
             const TDWGuid value(guid);
             std::memcpy(out_image, static_cast<const void*>(&value), sizeof(value));
             return;

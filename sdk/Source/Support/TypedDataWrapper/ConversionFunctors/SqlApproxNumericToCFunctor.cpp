@@ -215,19 +215,26 @@ namespace Support
 
     void SqlToCDetail::WriteApproxToFloat(quarn_double64 in_value, void* io_target, IConversionListener* in_listener)
     {
+        // Rounded to nearest: a double up to half a unit in the last place
+        // past the largest float is that float, an infinity or a NaN is
+        // itself, and only a finite double past that is out of range.
         constexpr quarn_double64 largest = std::numeric_limits<quarn_double32>::max();
+        const quarn_double64 roundsToInfinity = largest + std::ldexp(1.0, 103);
+        const bool outOfRange = std::isfinite(in_value) && (std::fabs(in_value) >= roundsToInfinity);
         quarn_double32 narrowed;
         if (std::isnan(in_value))
         {
             narrowed = std::numeric_limits<quarn_double32>::quiet_NaN();
         }
-        else if (in_value > largest)
+        else if (std::isinf(in_value) || outOfRange)
         {
-            narrowed = std::numeric_limits<quarn_double32>::infinity();
+            narrowed = std::signbit(in_value) ? -std::numeric_limits<quarn_double32>::infinity()
+                                              : std::numeric_limits<quarn_double32>::infinity();
         }
-        else if (in_value < -largest)
+        else if (std::fabs(in_value) > largest)
         {
-            narrowed = -std::numeric_limits<quarn_double32>::infinity();
+            narrowed = std::signbit(in_value) ? -std::numeric_limits<quarn_double32>::max()
+                                              : std::numeric_limits<quarn_double32>::max();
         }
         else
         {
@@ -237,13 +244,10 @@ namespace Support
         {
             Store(io_target, narrowed);
         }
-        if (in_value > largest)
+        if (outOfRange)
         {
-            in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_ABOVE));
-        }
-        else if (in_value < -largest)
-        {
-            in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_BELOW));
+            in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(std::signbit(in_value) ? CONV_INFO_BELOW
+                                                                                               : CONV_INFO_ABOVE));
         }
     }
 

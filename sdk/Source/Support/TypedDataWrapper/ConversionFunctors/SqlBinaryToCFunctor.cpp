@@ -91,12 +91,15 @@ namespace Support
     {
         const TDWGuid& value = *static_cast<const TDWGuid*>(in_value);
         quarn_uint8* bytes = static_cast<quarn_uint8*>(out_bytes);
-        std::memset(bytes, 0, SIZE);
-        Put(bytes, 0, value.Data1);
-        Put(bytes, 4, value.Data2);
-        Put(bytes, 6, value.Data3);
+        for (int i = 0; i < 4; ++i)
+        {
+            bytes[i] = static_cast<quarn_uint8>(value.Data1 >> (8 * (3 - i)));
+        }
+        bytes[4] = static_cast<quarn_uint8>(value.Data2 >> 8);
+        bytes[5] = static_cast<quarn_uint8>(value.Data2);
+        bytes[6] = static_cast<quarn_uint8>(value.Data3 >> 8);
+        bytes[7] = static_cast<quarn_uint8>(value.Data3);
         std::memcpy(bytes + 8, value.Data4, sizeof(value.Data4));
-        bytes[16] = value.IsValid() ? 1 : 0;
     }
 
     void SqlToCDetail::WriteGuidText(const void* in_guid, void* io_target, quarn_int32* io_targetLength,

@@ -276,36 +276,20 @@ namespace Support
             }
             return;
         }
+        // Read in the target's own type, rounded once: subnormals and the
+        // sign of a zero are kept, and only a number past the type's largest
+        // finite value (it reads as an infinity) is out of range.
         bool failed = false;
-        quarn_double64 value = NumberConverter::ConvertStringToFloatingPoint<quarn_double64>(
-            text, static_cast<quarn_size_t>(length), false, &failed);
+        const quarn_size_t size = static_cast<quarn_size_t>(length);
+        const quarn_double64 value =
+            in_isDouble ? NumberConverter::ConvertStringToFloatingPoint<quarn_double64>(text, size, false, &failed)
+                        : NumberConverter::ConvertStringToFloatingPoint<quarn_double32>(text, size, false, &failed);
         if (failed)
         {
             in_listener->Post(ConversionResult::MAKE_INVALID_CHAR_VAL_FOR_CAST());
             return;
         }
-        const quarn_double64 magnitude = std::fabs(value);
-        bool outOfRange = false;
-        if (in_isDouble)
-        {
-            if (magnitude < std::numeric_limits<quarn_double64>::min())
-            {
-                value = 0.0;
-            }
-            outOfRange = std::isinf(value) || std::isnan(value);
-        }
-        else
-        {
-            if (magnitude < static_cast<quarn_double64>(std::numeric_limits<quarn_double32>::min()))
-            {
-                value = 0.0;
-            }
-            else if (!(magnitude <= static_cast<quarn_double64>(std::numeric_limits<quarn_double32>::max())))
-            {
-                outOfRange = true;
-            }
-        }
-        if (outOfRange)
+        if (std::isinf(value) || std::isnan(value))
         {
             in_listener->Post(
                 ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(('-' == *text) ? CONV_INFO_BELOW : CONV_INFO_ABOVE));

@@ -84,8 +84,8 @@ namespace Support
     AutoPtr<ConversionResult> DoubleToSingleCvt::ConvertValue(SqlData& in_source, SqlData& io_target)
     {
         constexpr quarn_double64 largest = std::numeric_limits<quarn_double32>::max();
-        // Half a unit in the last place of the largest REAL: values below it
-        // round down to the largest REAL, the others to infinity.
+        // Half a unit in the last place past the largest REAL: values below
+        // it round down to the largest REAL, the others are out of range.
         const quarn_double64 roundsToInfinity = largest + std::ldexp(1.0, 103);
         const quarn_double64 value = SqlToSqlDetail::Load<quarn_double64>(in_source);
         io_target.SetConvertedLength(static_cast<quarn_int32>(sizeof(quarn_double32)));
@@ -95,15 +95,22 @@ namespace Support
             return nullptr;
         }
         const quarn_double64 magnitude = std::fabs(value);
-        if (magnitude <= largest)
+        // An infinity is a value a REAL holds too; only a finite double past
+        // the REAL's range is out of it.
+        if ((magnitude <= largest) || std::isinf(value))
         {
             SqlToSqlDetail::Store<quarn_double32>(io_target, static_cast<quarn_double32>(value));
             return nullptr;
         }
-        const quarn_double32 rounded = (magnitude < roundsToInfinity)
-                                           ? std::numeric_limits<quarn_double32>::max()
-                                           : std::numeric_limits<quarn_double32>::infinity();
-        SqlToSqlDetail::Store<quarn_double32>(io_target, std::signbit(value) ? -rounded : rounded);
+        if (magnitude < roundsToInfinity)
+        {
+            // Rounded to nearest, the largest REAL: no value is lost.
+            const quarn_double32 largestReal = std::numeric_limits<quarn_double32>::max();
+            SqlToSqlDetail::Store<quarn_double32>(io_target, std::signbit(value) ? -largestReal : largestReal);
+            return nullptr;
+        }
+        const quarn_double32 infinity = std::numeric_limits<quarn_double32>::infinity();
+        SqlToSqlDetail::Store<quarn_double32>(io_target, std::signbit(value) ? -infinity : infinity);
         return ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE_COPY(std::signbit(value) ? CONV_INFO_BELOW
                                                                                     : CONV_INFO_ABOVE);
     }

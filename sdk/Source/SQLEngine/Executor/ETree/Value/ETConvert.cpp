@@ -45,6 +45,27 @@ namespace SQLEngine
 
     namespace
     {
+        /// A type of whole numbers only: the integers, and NUMERIC of scale 0.
+        bool IsWholeNumberType(const SqlTypeMetadata& in_type)
+        {
+            return in_type.IsIntegerType() || ((SQL_NUMERIC == in_type.GetSqlType()) && (0 == in_type.GetScale()));
+        }
+
+        /// A floating-point zero made negative; any other value unchanged.
+        void KeepSignOfNegatedZero(SqlData& io_value)
+        {
+            if (TDW_SQL_REAL == io_value.GetMetadata()->GetTDWType())
+            {
+                quarn_double32& value = *static_cast<quarn_double32*>(io_value.GetBuffer());
+                value = (0.0f == value) ? -0.0f : value;
+            }
+            else if (io_value.GetMetadata()->IsApproximateNumericType())
+            {
+                quarn_double64& value = *static_cast<quarn_double64*>(io_value.GetBuffer());
+                value = (0.0 == value) ? -0.0 : value;
+            }
+        }
+
         /// A literal, or the negation of one: its value never changes.
         bool HasDirectLiteralChild(const ETValueExpr* in_operand)
         {
@@ -546,6 +567,19 @@ namespace SQLEngine
             ETOperatorUtils::HoldExactNumericResult(value, *io_output.GetMetadata(), &TDWExactNumericType::Round);
             *static_cast<TDWExactNumericType*>(io_output.GetBuffer()) = value;
             result.Reset();
+        }
+        if ((ET_NT_UNARY_ARITHMETIC == m_operand->GetNodeType()) && m_useCache && !io_output.IsNull())
+        {
+            // The negation of a literal zero ("-0.0") is an exact zero, which
+            // has no sign; as a floating-point value it is the negative zero,
+            // as the same text read as a number is.
+            KeepSignOfNegatedZero(io_output);
+        }
+        if (m_refusesWholeFraction && result && (CONV_FRACTIONAL_TRUNCATION == result->GetConversionState()) &&
+            IsWholeNumberType(*io_output.GetMetadata()))
+        {
+            ConversionUtilities::CheckConversionResultUnsafe(
+                m_warningListener, &ConversionResult::MAKE_STRING_RIGHT_TRUNCATION_ERROR(), 0, -1);
         }
         if (m_dropsFractionsSilently && result && (CONV_FRACTIONAL_TRUNCATION == result->GetConversionState()))
         {

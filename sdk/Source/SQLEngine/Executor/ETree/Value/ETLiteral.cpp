@@ -1,6 +1,7 @@
 // The literal nodes and the literal factory.
 #include "SQLEngine/ETree/Value/ETLiteral.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "DSI/Core/DSITypeUtilities.h"
@@ -9,6 +10,8 @@
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/NumberConversionException.h"
+#include "Support/Exceptions/SupportError.h"
+#include "Support/Exceptions/SupportException.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/ICU/IWideStringConverter.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
@@ -80,8 +83,18 @@ namespace SQLEngine
             else if constexpr (std::is_same_v<T, quarn_uint32>) { return NumberConverter::ConvertWStringToUInt32(in_text, true); }
             else if constexpr (std::is_same_v<T, quarn_int64>) { return NumberConverter::ConvertWStringToInt64(in_text, true); }
             else if constexpr (std::is_same_v<T, quarn_uint64>) { return NumberConverter::ConvertWStringToUInt64(in_text, true); }
-            else if constexpr (std::is_same_v<T, quarn_double32>) { return NumberConverter::ConvertWStringToFloat(in_text, true); }
-            else if constexpr (std::is_same_v<T, quarn_double64>) { return NumberConverter::ConvertWStringToDouble(in_text, true); }
+            else if constexpr (std::is_same_v<T, quarn_double32> || std::is_same_v<T, quarn_double64>)
+            {
+                // A literal is digits: one that reads as an infinity is past
+                // the type's range, as the same text bound as a parameter is.
+                const T value = std::is_same_v<T, quarn_double32> ? NumberConverter::ConvertWStringToFloat(in_text, true)
+                                                                   : NumberConverter::ConvertWStringToDouble(in_text, true);
+                if (std::isinf(value))
+                {
+                    throw SupportException(SupportError(QU_ERR_NUMERIC_VAL_OUT_OF_RANGE));
+                }
+                return value;
+            }
             else
             {
                 T value;
