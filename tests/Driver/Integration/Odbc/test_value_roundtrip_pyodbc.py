@@ -18,7 +18,7 @@ The other way: each value CQL wrote is read through pyodbc in its default C
 type and as SQL_C_BINARY, written back through a parameter of what was read,
 and must equal CQL's value.
 
-A case whose fix is elsewhere carries `pending`; it is skipped and named in
+A case the driver does not hold yet carries `pending`; it is skipped and named in
 the output.  Every table lives in a keyspace of the test's own."""
 import decimal
 import os
@@ -67,7 +67,6 @@ def case(type_, cql, sql=None, text=None, native=None, state=None, paths=None, p
 
 
 NO_ARRAY = ("literal 0", "literal 2", "text 0", "text 2", "native 0", "native 2", "update")
-COMPOSITE_KEYS = "keys of composite values compared as values"
 NATIVE_ONLY = ("native 0", "native 2", "array", "array async")
 TEXT_ONLY = ("text 0", "text 2", "update")
 
@@ -163,21 +162,17 @@ CASES = [
     case("timestamp", "'2024-01-01 00:00:00.1234'", state="01S07", key=False,
          pending="timestamps cut to milliseconds"),
     # Composite values.
-    case("frozen<list<int>>", "[1, 2, 3]", sql="'[1, 2, 3]'", key=COMPOSITE_KEYS),
+    case("frozen<list<int>>", "[1, 2, 3]", sql="'[1, 2, 3]'", key=True),
     case("frozen<list<int>>", None, sql="'[2147483648]'", state="22003", key=False),
     case("frozen<list<blob>>", None, sql="'[0xzz]'", state="22018", key=False),
-    case("frozen<list<int>>", None, sql="'[1, null, 3]'", state="22018", key=False,
-         pending="collection text refused as CQL does"),
-    case("frozen<set<int>>", "{3, 1, 2}", sql="'{3, 1, 2}'", key=COMPOSITE_KEYS),
+    case("frozen<list<int>>", None, sql="'[1, null, 3]'", state="22018", key=False),
+    case("frozen<set<int>>", "{3, 1, 2}", sql="'{3, 1, 2}'", key=True),
     case("frozen<map<text, int>>", "{'a': 1}", sql="'{''a'': 1}'", key=False),
-    case("tuple<int, text>", "(1, 'x')", sql="'(1, ''x'')'", key=COMPOSITE_KEYS),
-    case("tuple<int, text>", None, sql="'(1, ''a'', 99)'", state="22018", key=False,
-         pending="collection text refused as CQL does"),
+    case("tuple<int, text>", "(1, 'x')", sql="'(1, ''x'')'", key=True),
+    case("tuple<int, text>", None, sql="'(1, ''a'', 99)'", state="22018", key=False),
     case(f"frozen<{UDT}>", "{lat: 1.5, tag: 'a'}", sql="'{lat: 1.5, tag: ''a''}'", key=False),
-    case("frozen<list<time>>", "['23:59:59.999999999']", sql="'[''23:59:59.999999999'']'", key=False,
-         pending="collection text of times and addresses"),
-    case("frozen<list<inet>>", "['127.0.0.1', '::1']", sql="'[''127.0.0.1'', ''::1'']'", key=False,
-         pending="collection text of times and addresses"),
+    case("frozen<list<time>>", "['23:59:59.999999999']", sql="'[''23:59:59.999999999'']'", key=False),
+    case("frozen<list<inet>>", "['127.0.0.1', '::1']", sql="'[''127.0.0.1'', ''::1'']'", key=False),
 ]
 
 # Keys found by another spelling of the same value: the driver's literal
@@ -185,9 +180,9 @@ CASES = [
 KEY_SPELLINGS = [
     ("varint", "1", "01"),
     ("decimal", "1.50", "1.50"),
-    ("frozen<list<int>>", "'[9, 9]'", "[9,9]", COMPOSITE_KEYS),
-    ("frozen<set<int>>", "'{2, 1}'", "{1, 2}", COMPOSITE_KEYS),
-    ("tuple<int, text>", "'(1,''x'')'", "(1, 'x')", COMPOSITE_KEYS),
+    ("frozen<list<int>>", "'[9, 9]'", "[9,9]"),
+    ("frozen<set<int>>", "'{2, 1}'", "{1, 2}"),
+    ("tuple<int, text>", "'(1,''x'')'", "(1, 'x')"),
 ]
 
 
