@@ -1,5 +1,5 @@
 // Timestamps: the two text forms (a date with an optional time, a time alone
-// on today's local date), text at a precision into a caller buffer, the
+// on today's date in UTC), text at a precision into a caller buffer, the
 // arithmetic through dates and times, order, sort keys and hash.
 
 #include <gtest/gtest.h>
@@ -42,17 +42,17 @@ TDWTimestamp Parse(const char* in_text)
     return value;
 }
 
-struct LocalDate
+struct UtcDate
 {
     int year, month, day;
 };
 
-LocalDate Today()
+UtcDate Today()
 {
     const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&now, &local);
-    return { local.tm_year + 1900, local.tm_mon + 1, local.tm_mday };
+    std::tm utc {};
+    gmtime_r(&now, &utc);
+    return { utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday };
 }
 
 TEST(TDWTimestampTest, SetReadsADateWithOrWithoutATime)
@@ -77,11 +77,11 @@ TEST(TDWTimestampTest, ADateAloneSetsMidnightEvenOnAReusedValue)
     EXPECT_EQ(Make(2024, 3, 18), TDWTimestamp(quarn_wstring(u"2024-03-18"), true));
 }
 
-TEST(TDWTimestampTest, ATimeAloneTakesTodaysLocalDate)
+TEST(TDWTimestampTest, ATimeAloneTakesTodaysUtcDate)
 {
-    LocalDate before = Today();
+    UtcDate before = Today();
     TDWTimestamp value = Parse("08:05:03");
-    LocalDate after = Today();
+    UtcDate after = Today();
     if ((before.year != after.year) || (before.month != after.month) || (before.day != after.day))
     {
         // Midnight passed while parsing: try once more on the new day.

@@ -215,14 +215,14 @@ TEST_F(DateTimeToCTest, Structures)
     auto timeToStamp = MakeFunctor<TDW_SQL_TYPE_TIME, TDW_C_TYPE_TIMESTAMP>(9, 3);
     const TDWTime precise = MakeTime(13, 5, 9, 123456789);
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
     outcome = RunRoutine(timeToStamp, &precise, 12, &stamp, 0);
     EXPECT_EQ(FractionCut(1), outcome.posted);
     EXPECT_EQ(123000000u, stamp.fraction);
     EXPECT_EQ(13, stamp.hour);
-    EXPECT_EQ(local.tm_year + 1900, stamp.year);
-    EXPECT_EQ(local.tm_mon + 1, stamp.month);
+    EXPECT_EQ(utc.tm_year + 1900, stamp.year);
+    EXPECT_EQ(utc.tm_mon + 1, stamp.month);
 
     auto stampToDate = MakeFunctor<TDW_SQL_TYPE_TIMESTAMP, TDW_C_TYPE_DATE>(3);
     const TDWTimestamp atMidnight = MakeStamp(2024, 5, 7, 0, 0, 0, 0);

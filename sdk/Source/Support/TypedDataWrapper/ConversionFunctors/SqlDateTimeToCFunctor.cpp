@@ -3,11 +3,11 @@
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlDateTimeToCFunctor.h"
 
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
+#include "Support/TypedDataWrapper/Conversions/DateTimeCvt.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWTime.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "Support/quarn_pow.h"
-#include "quarn_localtime.h"
 
 #include <sql.h>
 #include <sqltypes.h>
@@ -83,14 +83,13 @@ namespace Support
             }
         }
 
-        void PutLocalDate(SQL_TIMESTAMP_STRUCT& io_value)
+        void PutTodaysDate(SQL_TIMESTAMP_STRUCT& io_value)
         {
-            const std::time_t now = std::time(nullptr);
-            std::tm local{};
-            quarn_localtime(now, &local);
-            io_value.year = static_cast<SQLSMALLINT>(local.tm_year + 1900);
-            io_value.month = static_cast<SQLUSMALLINT>(local.tm_mon + 1);
-            io_value.day = static_cast<SQLUSMALLINT>(local.tm_mday);
+            TDWTimestamp today{};
+            SqlToSqlDetail::PutTodaysDate(today);
+            io_value.year = today.Year;
+            io_value.month = today.Month;
+            io_value.day = today.Day;
         }
 
         /// Cuts the nanoseconds to the precision; true when digits went.
@@ -352,7 +351,7 @@ namespace Support
                 quarn_uint32 fraction = time.Fraction;
                 lost = CutFraction(fraction, in_precision);
                 stamp.fraction = fraction;
-                PutLocalDate(stamp);
+                PutTodaysDate(stamp);
                 break;
             }
             default:
