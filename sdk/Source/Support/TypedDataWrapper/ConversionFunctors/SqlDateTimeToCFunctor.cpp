@@ -2,6 +2,7 @@
 // structure routines.
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlDateTimeToCFunctor.h"
 
+#include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/Conversions/DateTimeCvt.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
@@ -24,6 +25,12 @@ namespace Support
 {
     namespace
     {
+        // The bytes of the whole seconds of a time and of a timestamp (of a
+        // year of four digits), with the terminator: the least room of
+        // their texts.
+        constexpr quarn_int32 TIME_SECONDS_ROOM = 9;
+        constexpr quarn_int32 TIMESTAMP_SECONDS_ROOM = 20;
+
         /// The room of a text call: a negative length counts by its size.
         quarn_int32 TextRoom(quarn_int32 in_length)
         {
@@ -81,6 +88,37 @@ namespace Support
             {
                 in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_NOT_APPLICABLE));
             }
+        }
+
+        // Holds the whole text of every date, time and timestamp.
+        constexpr quarn_int32 TEXT_SCRATCH = 40;
+
+        /// The room, in characters with the terminator, that a wide target
+        /// of in_bytes gives the narrow text, at most the scratch.
+        quarn_int32 WideScratchRoom(quarn_int32 in_bytes, const void* in_target, EncodingType in_encoding)
+        {
+            if (nullptr == in_target)
+            {
+                return 0;
+            }
+            const quarn_int32 characters = TextRoom(in_bytes) / EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
+            return (characters < TEXT_SCRATCH) ? characters : TEXT_SCRATCH;
+        }
+
+        /// The narrow text written (whole or cut, terminated) into the wide
+        /// target, whose length becomes the whole text's in_wholeLength
+        /// characters in bytes.
+        void CopyWideCut(const char* in_text, quarn_int32 in_wholeLength, void* io_target,
+                         quarn_int32* io_targetLength, EncodingType in_encoding)
+        {
+            const quarn_int32 width = EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
+            if (nullptr != io_target)
+            {
+                quarn_int32 cell = TextRoom(*io_targetLength);
+                ConversionUtilities::CopyAsciiToEncoding(in_text, static_cast<quarn_int32>(std::strlen(in_text)),
+                                                         io_target, &cell, in_encoding, true);
+            }
+            *io_targetLength = in_wholeLength * width;
         }
 
         void PutTodaysDate(SQL_TIMESTAMP_STRUCT& io_value)
@@ -159,15 +197,18 @@ namespace Support
         {
             return;
         }
+        // A buffer that holds the whole seconds gets the fraction digits
+        // that fit, with 01004; one that does not, 22003.
         quarn_int32 kept = showFraction ? precision : 0;
-        if (room < size)
+        const bool cut = room < size;
+        if (cut)
         {
-            if (!showFraction || (room < 10))
+            if (room < TIME_SECONDS_ROOM)
             {
                 in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_NOT_APPLICABLE));
                 return;
             }
-            kept = room - 10;
+            kept = room - TIME_SECONDS_ROOM - 1;
         }
         char* at = PutDigits(io_target, in_hour, 2);
         *at++ = ':';
@@ -176,7 +217,7 @@ namespace Support
         at = PutDigits(at, in_second, 2);
         const bool cutDigits = PutFraction(at, in_fraction, kept);
         *at = '\0';
-        if (cutDigits)
+        if (cut || cutDigits)
         {
             in_listener->Post(ConversionResult::MAKE_STRING_RIGHT_TRUNCATION());
         }
@@ -207,15 +248,19 @@ namespace Support
         {
             return true;
         }
+        // A buffer that holds the whole seconds gets the fraction digits
+        // that fit, with 01004; one that does not, 22003.
+        const quarn_int32 secondsRoom = TIMESTAMP_SECONDS_ROOM + ((in_year < 0) ? 1 : 0);
         quarn_int32 kept = showFraction ? precision : 0;
-        if (room < size)
+        const bool cut = room < size;
+        if (cut)
         {
-            if (!showFraction || (room < size - precision))
+            if (room < secondsRoom)
             {
                 in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_NOT_APPLICABLE));
                 return false;
             }
-            kept = precision - (size - room);
+            kept = room - secondsRoom - 1;
         }
         char* at = io_target;
         if (in_year < 0)
@@ -235,7 +280,7 @@ namespace Support
         at = PutDigits(at, in_second, 2);
         const bool cutDigits = PutFraction(at, in_fraction, kept);
         *at = '\0';
-        if (cutDigits)
+        if (cut || cutDigits)
         {
             in_listener->Post(ConversionResult::MAKE_STRING_RIGHT_TRUNCATION());
         }
@@ -272,15 +317,16 @@ namespace Support
                                                    in_keepFractionZero);
             return;
         }
-        // The whole text always fits the scratch; the wide copy is whole or nothing.
-        char text[20];
-        quarn_int32 length = static_cast<quarn_int32>(sizeof(text));
+        char text[TEXT_SCRATCH];
+        quarn_int32 length = WideScratchRoom(*io_targetLength, io_target, in_encoding);
         text[0] = '\0';
-        ConversionUtilities::ConvertTimeToChar(time.Hour, time.Minute, time.Second, time.Fraction, in_precision, text,
-                                               &length, in_listener, in_keepFractionZero);
-        if (static_cast<quarn_int32>(sizeof(text)) != length)
+        ConversionUtilities::ConvertTimeToChar(time.Hour, time.Minute, time.Second, time.Fraction, in_precision,
+                                               (nullptr == io_target) ? nullptr : text, &length, in_listener,
+                                               in_keepFractionZero);
+        // Refused (nothing written) or a length probe.
+        if ((nullptr == io_target) || ('\0' != text[0]))
         {
-            CopyWide(text, length, io_target, io_targetLength, in_encoding, in_listener);
+            CopyWideCut(text, length, io_target, io_targetLength, in_encoding);
         }
     }
 
@@ -297,13 +343,14 @@ namespace Support
                                                         in_keepFractionZero);
             return;
         }
-        char text[31];
-        quarn_int32 length = static_cast<quarn_int32>(sizeof(text));
+        char text[TEXT_SCRATCH];
+        quarn_int32 length = WideScratchRoom(*io_targetLength, io_target, in_encoding);
         if (ConversionUtilities::ConvertTimestampToChar(value.Year, value.Month, value.Day, value.Hour, value.Minute,
-                                                        value.Second, value.Fraction, in_precision, text, &length,
-                                                        in_listener, in_keepFractionZero))
+                                                        value.Second, value.Fraction, in_precision,
+                                                        (nullptr == io_target) ? nullptr : text, &length, in_listener,
+                                                        in_keepFractionZero))
         {
-            CopyWide(text, length, io_target, io_targetLength, in_encoding, in_listener);
+            CopyWideCut(text, length, io_target, io_targetLength, in_encoding);
         }
     }
 
