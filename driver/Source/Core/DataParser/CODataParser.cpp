@@ -340,7 +340,8 @@ namespace ZizedovirIROZ
             {
                 const Support::TDWTimestamp timestamp(text.c_str(), text.size(), true);
                 quarn_int64 milliseconds = 0;
-                if ((timestamp.Year < 0) || !TimestampToMilliseconds(timestamp, milliseconds))
+                CheckTimestampTimeOfDay(timestamp);
+                if (!TimestampToMilliseconds(timestamp, milliseconds))
                 {
                     ThrowCOError("COTimestampConversionError", {quarn_wstring(text)});
                 }
@@ -351,7 +352,7 @@ namespace ZizedovirIROZ
             {
                 const Support::TDWDate date(quarn_wstring(text), true);
                 quarn_int64 days = 0;
-                if ((date.Year < 0) || !DateToDayCount(date, days))
+                if (!DateToDayCount(date, days))
                 {
                     ThrowCOError("CODateConversionError", {quarn_wstring(text)});
                 }
@@ -362,9 +363,7 @@ namespace ZizedovirIROZ
             case CASS_VALUE_TYPE_TIME:
             {
                 const Support::TDWTime time(quarn_wstring(text), true);
-                const cass_int64_t nanoseconds =
-                        (static_cast<cass_int64_t>(time.Hour) * 3600 + time.Minute * 60 + time.Second) * 1000000000 +
-                        time.Fraction;
+                const cass_int64_t nanoseconds = TimeToNanoseconds(time);
                 result = QUARN_PARSER_SET(in_destination, int64, nanoseconds);
                 break;
             }

@@ -34,8 +34,8 @@ struct cut_case
 };
 
 static const struct cut_case CASES[] = {
-    { "SELECT c_timestamp FROM quarn_fixture.all_types WHERE id = 1", "2024-02-29 13:45:30.123000", 19 },
-    { "SELECT ts FROM quarn_fixture.dates WHERE id = 1", "1969-12-31 23:59:59.999000", 19 },
+    { "SELECT c_timestamp FROM quarn_fixture.all_types WHERE id = 1", "2024-02-29 13:45:30.123", 19 },
+    { "SELECT ts FROM quarn_fixture.dates WHERE id = 1", "1969-12-31 23:59:59.999", 19 },
     { "SELECT c_time FROM quarn_fixture.all_types WHERE id = 1", "13:45:30.123456789", 8 },
     { "SELECT c_date FROM quarn_fixture.all_types WHERE id = 1", "2024-02-29", 10 },
 };

@@ -92,6 +92,8 @@ TEST_F(DateTimeToCTest, DateText)
                 { { 11, "2024-05-07", 10, NOTHING }, { 10, nullptr, 10, OutOfRange(2) } });
     ExpectTexts(functor, MakeDate(-44, 3, 15), { { 12, "-0044-03-15", 11, NOTHING } });
     ExpectTexts(functor, MakeDate(5, 1, 1), { { 12, "0005-01-01", 10, NOTHING } });
+    ExpectTexts(functor, MakeDate(12737, 3, 4), { { 12, "12737-03-04", 11, NOTHING }, { 11, nullptr, 11, OutOfRange(2) } });
+    ExpectTexts(functor, MakeDate(-32768, 1, 1), { { 13, "-32768-01-01", 12, NOTHING } });
     ExpectTexts(functor, MakeDate(2023, 2, 29), { { 12, nullptr, 12, Posted{ "DatetimeFieldOverflow", 2 } } });
     const TDWDate date = MakeDate(2024, 5, 7);
     EXPECT_EQ(10, RunRoutine(functor, &date, 6, nullptr, 0).length);
@@ -135,7 +137,13 @@ TEST_F(DateTimeToCTest, TimestampText)
                 { { 40, "-0044-03-15 00:00:00", 20, NOTHING },
                   { 21, "-0044-03-15 00:00:00", 20, NOTHING },
                   { 20, nullptr, 20, OutOfRange(2) } });
-    ExpectTexts(six, MakeStamp(12000, 1, 1, 0, 0, 0, 0), { { 40, nullptr, 40, Posted{ "DatetimeFieldOverflow", 2 } } });
+    // Years past 9999 and before -9999 take a fifth digit; the whole
+    // seconds are a character longer.
+    ExpectTexts(six, MakeStamp(12000, 1, 1, 0, 0, 0, 500000000),
+                { { 40, "12000-01-01 00:00:00.500000", 27, NOTHING },
+                  { 21, "12000-01-01 00:00:00", 27, TEXT_CUT },
+                  { 20, nullptr, 27, OutOfRange(2) } });
+    ExpectTexts(six, MakeStamp(-32768, 12, 31, 23, 59, 59, 0), { { 40, "-32768-12-31 23:59:59", 21, NOTHING } });
     // A length probe answers before any room check.
     const TDWTimestamp stamp = MakeStamp(2024, 5, 7, 13, 5, 9, 120000000);
     const Outcome probe = RunRoutine(six, &stamp, 16, nullptr, 0);

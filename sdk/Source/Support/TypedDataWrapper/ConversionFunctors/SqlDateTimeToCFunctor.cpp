@@ -41,6 +41,15 @@ namespace Support
             return (in_length >= -2147483642) ? -in_length : 0;
         }
 
+        /// The digits of a year's text: four, or five past 9999.
+        int YearWidth(quarn_int16 in_year)
+        {
+            return ((in_year > 9999) || (in_year < -9999)) ? 5 : 4;
+        }
+
+        /// The year, its sign first when it is negative.
+        char* PutYear(char* io_at, quarn_int16 in_year);
+
         char* PutDigits(char* io_at, quarn_uint32 in_value, int in_width)
         {
             for (int i = in_width - 1; i >= 0; --i)
@@ -49,6 +58,16 @@ namespace Support
                 in_value /= 10u;
             }
             return io_at + in_width;
+        }
+
+        char* PutYear(char* io_at, quarn_int16 in_year)
+        {
+            if (in_year < 0)
+            {
+                *io_at++ = '-';
+            }
+            const quarn_int32 year = in_year;
+            return PutDigits(io_at, static_cast<quarn_uint32>((year < 0) ? -year : year), YearWidth(in_year));
         }
 
         quarn_int16 ClampPrecision(quarn_int16 in_precision)
@@ -150,7 +169,7 @@ namespace Support
             return false;
         }
         const quarn_int32 room = TextRoom(*io_targetLength);
-        const quarn_int32 length = (in_year < 0) ? 11 : 10;
+        const quarn_int32 length = YearWidth(in_year) + 6 + ((in_year < 0) ? 1 : 0);
         *io_targetLength = length;
         if (nullptr == io_target)
         {
@@ -161,12 +180,7 @@ namespace Support
             in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_NOT_APPLICABLE));
             return false;
         }
-        char* at = io_target;
-        if (in_year < 0)
-        {
-            *at++ = '-';
-        }
-        at = PutDigits(at, static_cast<quarn_uint32>((in_year < 0) ? -in_year : in_year), 4);
+        char* at = PutYear(io_target, in_year);
         *at++ = '-';
         at = PutDigits(at, in_month, 2);
         *at++ = '-';
@@ -232,15 +246,15 @@ namespace Support
     {
         // Values are not checked for being a date, but a field wider than its
         // place in the text has no text.
-        if ((in_year > 9999) || (in_year < -9999) || (in_month > 99) || (in_day > 99) || (in_hour > 99) ||
-            (in_minute > 99) || (in_second > 99))
+        if ((in_month > 99) || (in_day > 99) || (in_hour > 99) || (in_minute > 99) || (in_second > 99))
         {
             in_listener->Post(ConversionResult::MAKE_DATETIME_FIELD_OVERFLOW());
             return false;
         }
         const quarn_int16 precision = ClampPrecision(in_precision);
         const bool showFraction = (precision > 0) && ((0 != in_fraction) || in_keepFractionZero);
-        const quarn_int32 size = (showFraction ? 21 + precision : 20) + ((in_year < 0) ? 1 : 0);
+        const quarn_int32 yearExtra = YearWidth(in_year) - 4 + ((in_year < 0) ? 1 : 0);
+        const quarn_int32 size = (showFraction ? 21 + precision : 20) + yearExtra;
         const quarn_int32 room = *io_targetLength;
         *io_targetLength = size - 1;
         // A length probe needs no room.
@@ -250,7 +264,7 @@ namespace Support
         }
         // A buffer that holds the whole seconds gets the fraction digits
         // that fit, with 01004; one that does not, 22003.
-        const quarn_int32 secondsRoom = TIMESTAMP_SECONDS_ROOM + ((in_year < 0) ? 1 : 0);
+        const quarn_int32 secondsRoom = TIMESTAMP_SECONDS_ROOM + yearExtra;
         quarn_int32 kept = showFraction ? precision : 0;
         const bool cut = room < size;
         if (cut)
@@ -262,12 +276,7 @@ namespace Support
             }
             kept = room - secondsRoom - 1;
         }
-        char* at = io_target;
-        if (in_year < 0)
-        {
-            *at++ = '-';
-        }
-        at = PutDigits(at, static_cast<quarn_uint32>((in_year < 0) ? -in_year : in_year), 4);
+        char* at = PutYear(io_target, in_year);
         *at++ = '-';
         at = PutDigits(at, in_month, 2);
         *at++ = '-';
@@ -297,8 +306,8 @@ namespace Support
                                                    io_targetLength, in_listener, true);
             return;
         }
-        char text[11];
-        quarn_int32 length = 11;
+        char text[TEXT_SCRATCH];
+        quarn_int32 length = TEXT_SCRATCH;
         if (ConversionUtilities::ConvertDateToChar(date.Year, date.Month, date.Day, text, &length, in_listener, false))
         {
             CopyWide(text, length, io_target, io_targetLength, in_encoding, in_listener);

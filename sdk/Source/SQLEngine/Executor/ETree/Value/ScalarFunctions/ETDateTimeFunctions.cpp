@@ -761,7 +761,7 @@ namespace
             {
                 ++value;
             }
-            if ((value < -9999) || (value > 9999))
+            if ((value < -32768) || (value > 32767))
             {
                 ThrowYear(value);
             }
