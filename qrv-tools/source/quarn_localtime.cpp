@@ -4,6 +4,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <cstdio>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -17,6 +22,98 @@ namespace
     constexpr std::int64_t OFFSET_BIAS = std::int64_t(1) << 23;
 
     std::atomic<std::uint64_t> s_kept{0};
+    // What the kept offset was read under: the zone's name (TZ) and its
+    // file, as ZoneKey gives them.  s_keptSequence is odd while the two
+    // are being written, so that a reader never pairs an offset with
+    // another zone's key.
+    std::atomic<std::uint64_t> s_keptZone{0};
+    std::atomic<std::uint64_t> s_keptSequence{0};
+
+    std::uint64_t Mix(std::uint64_t io_hash, const void* in_bytes, std::size_t in_length)
+    {
+        const unsigned char* bytes = static_cast<const unsigned char*>(in_bytes);
+        for (std::size_t i = 0; i < in_length; ++i)
+        {
+            io_hash = (io_hash ^ bytes[i]) * 0x100000001b3ULL;
+        }
+        return io_hash;
+    }
+
+    /// A digest of the zone the C library reads now: the value of TZ (or
+    /// its absence) and the identity and change time of the zone file it
+    /// names, so that a changed TZ, a zone file replaced or a link moved
+    /// gives another key.  getenv and stat take no lock of the C library.
+    std::uint64_t ZoneKey()
+    {
+        const char* name = std::getenv("TZ");
+        std::uint64_t hash = 0xcbf29ce484222325ULL;
+        const unsigned char present = (nullptr != name) ? 1 : 0;
+        hash = Mix(hash, &present, 1);
+        // No allocation: a forked child may call here first.
+        char path[4096] = "";
+        if (nullptr == name)
+        {
+            std::snprintf(path, sizeof(path), "%s", "/etc/localtime");
+        }
+        else
+        {
+            hash = Mix(hash, name, std::strlen(name));
+            const char* file = (':' == name[0]) ? name + 1 : name;
+            if ('/' == file[0])
+            {
+                std::snprintf(path, sizeof(path), "%s", file);
+            }
+            else if ('\0' != file[0])
+            {
+                const char* folder = std::getenv("TZDIR");
+                std::snprintf(path, sizeof(path), "%s/%s",
+                              ((nullptr != folder) && ('\0' != folder[0])) ? folder : "/usr/share/zoneinfo", file);
+            }
+        }
+        struct stat status = {};
+        if (('\0' != path[0]) && (0 == ::stat(path, &status)))
+        {
+            const std::int64_t fields[] = {static_cast<std::int64_t>(status.st_dev),
+                                           static_cast<std::int64_t>(status.st_ino),
+                                           static_cast<std::int64_t>(status.st_size),
+                                           static_cast<std::int64_t>(status.st_mtim.tv_sec),
+                                           static_cast<std::int64_t>(status.st_mtim.tv_nsec),
+                                           static_cast<std::int64_t>(status.st_ctim.tv_sec),
+                                           static_cast<std::int64_t>(status.st_ctim.tv_nsec)};
+            hash = Mix(hash, fields, sizeof(fields));
+        }
+        // 0 stands for no zone kept.
+        return (0 == hash) ? 1 : hash;
+    }
+
+    /// The kept offset when it was read under in_zone, else 0.
+    std::uint64_t KeptFor(std::uint64_t in_zone)
+    {
+        const std::uint64_t before = s_keptSequence.load(std::memory_order_acquire);
+        if (0 != (before & 1))
+        {
+            return 0;
+        }
+        const std::uint64_t kept = s_kept.load(std::memory_order_relaxed);
+        const std::uint64_t zone = s_keptZone.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if ((before != s_keptSequence.load(std::memory_order_relaxed)) || (zone != in_zone))
+        {
+            return 0;
+        }
+        return kept;
+    }
+
+    /// Keeps an offset with its zone; called under quarn_localtime_lock().
+    void Keep(std::uint64_t in_kept, std::uint64_t in_zone)
+    {
+        const std::uint64_t sequence = s_keptSequence.load(std::memory_order_relaxed);
+        s_keptSequence.store(sequence + 1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+        s_kept.store(in_kept, std::memory_order_relaxed);
+        s_keptZone.store(in_zone, std::memory_order_relaxed);
+        s_keptSequence.store(sequence + 2, std::memory_order_release);
+    }
 
     std::int64_t FloorDivide(std::int64_t in_value, std::int64_t in_by)
     {
@@ -83,14 +180,16 @@ void quarn_gmtime(std::time_t in_seconds, struct tm* out_utc)
 
 void quarn_localtime_forget()
 {
-    s_kept.store(0, std::memory_order_relaxed);
+    const std::lock_guard<std::mutex> lock(quarn_localtime_lock());
+    Keep(0, 0);
 }
 
 void quarn_localtime(std::time_t in_seconds, struct tm* out_local)
 {
     const std::int64_t seconds = static_cast<std::int64_t>(in_seconds);
     const std::int64_t quarter = FloorDivide(seconds, QUARTER_HOUR);
-    const std::uint64_t kept = s_kept.load(std::memory_order_relaxed);
+    const std::uint64_t zone = ZoneKey();
+    const std::uint64_t kept = KeptFor(zone);
     if ((quarter >= 0) && (0 != kept) && (static_cast<std::uint64_t>(quarter + 1) == (kept >> QUARTER_SHIFT)))
     {
         const long offset = static_cast<long>(static_cast<std::int64_t>(kept & ((std::uint64_t(1) << DST_BIT) - 1)) -
@@ -103,6 +202,13 @@ void quarn_localtime(std::time_t in_seconds, struct tm* out_local)
     bool whole = false;
     {
         const std::lock_guard<std::mutex> lock(quarn_localtime_lock());
+        if (zone != s_keptZone.load(std::memory_order_relaxed))
+        {
+            // Another zone than the kept offset's: localtime_r reads TZ
+            // only after a tzset, which a program that changed TZ may not
+            // have called.
+            ::tzset();
+        }
         const std::time_t start = static_cast<std::time_t>(quarter * QUARTER_HOUR);
         const std::time_t end = static_cast<std::time_t>(quarter * QUARTER_HOUR + QUARTER_HOUR - 1);
         whole = (nullptr != localtime_r(&start, &first)) && (nullptr != localtime_r(&end, &last));
@@ -116,16 +222,17 @@ void quarn_localtime(std::time_t in_seconds, struct tm* out_local)
                 quarn_gmtime(in_seconds, out_local);
             }
             out_local->tm_zone = nullptr;
+            Keep(0, zone);
             return;
         }
+        const std::int64_t firstOffset = first.tm_gmtoff;
+        const bool keepable = (quarter >= 0) && (firstOffset > -OFFSET_BIAS) && (firstOffset < OFFSET_BIAS);
+        Keep(keepable ? ((static_cast<std::uint64_t>(quarter + 1) << QUARTER_SHIFT) |
+                         (static_cast<std::uint64_t>(first.tm_isdst > 0 ? 1 : 0) << DST_BIT) |
+                         static_cast<std::uint64_t>(firstOffset + OFFSET_BIAS))
+                      : 0,
+             zone);
     }
     const std::int64_t offset = first.tm_gmtoff;
-    if ((quarter >= 0) && (offset > -OFFSET_BIAS) && (offset < OFFSET_BIAS))
-    {
-        s_kept.store((static_cast<std::uint64_t>(quarter + 1) << QUARTER_SHIFT) |
-                         (static_cast<std::uint64_t>(first.tm_isdst > 0 ? 1 : 0) << DST_BIT) |
-                         static_cast<std::uint64_t>(offset + OFFSET_BIAS),
-                     std::memory_order_relaxed);
-    }
     FromOffset(seconds, static_cast<long>(offset), first.tm_isdst, out_local);
 }

@@ -9,7 +9,11 @@
 // then).  Every zone's changes of offset fall on a quarter hour of UTC (the
 // offsets and the local times of change are whole quarter hours), and a
 // quarter hour whose two ends differ is never kept, so the answer is
-// localtime_r's.
+// localtime_r's.  The offset is kept with the zone it was read under (the
+// value of TZ and the identity of the zone file, read without a lock each
+// call): a process that changes TZ, or a zone file replaced, is answered in
+// the new zone at the next call, with a tzset of its own where the process
+// made none.
 #pragma once
 
 #include <ctime>
@@ -22,8 +26,7 @@ void quarn_localtime(std::time_t in_seconds, struct tm* out_local);
 /// The UTC time of in_seconds, as gmtime_r gives it, by arithmetic alone.
 void quarn_gmtime(std::time_t in_seconds, struct tm* out_utc);
 
-/// Forgets the kept offset: for a process that changed its zone (TZ and
-/// tzset) and wants the change seen at once rather than within a quarter hour.
+/// Forgets the kept offset, so that the next call asks the C library.
 void quarn_localtime_forget();
 
 /// The lock every ask of the C library's zone is made under.

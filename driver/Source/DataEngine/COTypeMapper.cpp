@@ -138,6 +138,12 @@ namespace ZizedovirIROZ
             case SQL_TYPE_TIME:
                 metadata->SetPrecision(9);
                 break;
+            case SQL_TIMESTAMP:
+            case SQL_TYPE_TIMESTAMP:
+                // A timestamp holds whole milliseconds: a value written
+                // with more digits is cut with 01S07, never silently.
+                metadata->SetPrecision(3);
+                break;
             case SQL_VARCHAR:
             case SQL_WVARCHAR:
             {

@@ -100,7 +100,8 @@ TEST(COTypeInfoMetadataSourceTest, Odbc3ListsTheUuidsAsGuids)
     EXPECT_EQ(65, Named(lines, "inet").m_columnSize);
     EXPECT_EQ(4000, Named(lines, "blob").m_columnSize);
     EXPECT_EQ(18, Named(lines, "time").m_columnSize);
-    EXPECT_EQ(26, Named(lines, "timestamp").m_columnSize);
+    // Whole milliseconds.
+    EXPECT_EQ(23, Named(lines, "timestamp").m_columnSize);
     EXPECT_EQ(36, Named(lines, "uuid").m_columnSize);
     EXPECT_EQ(38, Named(lines, "decimal").m_columnSize);
     EXPECT_EQ(5, Named(lines, "counter").m_userDataType);

@@ -281,7 +281,6 @@ namespace
             // A varint holds whole numbers: a fraction is refused (22001),
             // never cut.
             {"varint with a fraction", [] { TypedValue v(SQL_NUMERIC); v.As<TDWExactNumericType>() = TDWExactNumericType("12.9", 4, true); return v; }, "StrRightTruncErr", {}},
-            {"date before year 0", [] { TypedValue v(SQL_TYPE_DATE); v.As<TDWDate>().Year = -1; v.As<TDWDate>().Month = 1; v.As<TDWDate>().Day = 1; return v; }, "CODateConversionError", {}},
         };
         for (const RefusedCase& c : cases)
         {

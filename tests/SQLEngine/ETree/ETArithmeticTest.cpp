@@ -552,7 +552,7 @@ namespace
         EXPECT_TRUE(date2(2020, 2, 29) == *ValueOf<Support::TDWDate>(*Row(*back, date.Get())));
 
         AutoPtr<ETValueExpr> past = ETArithmeticExprFactory::MakeNewBinaryExpr(
-            QR_ARITH_ADDITION, date.Get(), date.Get(), ValueFeed::Of(date2(9999, 12, 31)), big.Get(),
+            QR_ARITH_ADDITION, date.Get(), date.Get(), ValueFeed::Of(date2(32767, 12, 31)), big.Get(),
             ValueFeed::Of(quarn_int64(1)), nullptr);
         EXPECT_EQ("InvalidDateValue", KeyOf([&] { Row(*past, date.Get()); }));
 

@@ -666,8 +666,8 @@ namespace
                       Eval(QR_FN_TIMESTAMPADD, SQL_TYPE_TIMESTAMP, {Text(test.m_unit), Count(test.m_count), test.m_from}))
                 << test.m_unit << " " << test.m_count << " case " << (&test - cases);
         }
-        EXPECT_EQ((std::vector<std::string>{"10000"}), ParametersOf<QRSqlErrorException>([&] {
-                      Eval(QR_FN_TIMESTAMPADD, SQL_TYPE_TIMESTAMP, {Text("SQL_TSI_YEAR"), Count(1), Stamp(9999, 1, 1)});
+        EXPECT_EQ((std::vector<std::string>{"32768"}), ParametersOf<QRSqlErrorException>([&] {
+                      Eval(QR_FN_TIMESTAMPADD, SQL_TYPE_TIMESTAMP, {Text("SQL_TSI_YEAR"), Count(1), Stamp(32767, 1, 1)});
                   }));
         EXPECT_THROW(Eval(QR_FN_TIMESTAMPADD, SQL_TYPE_TIMESTAMP, {Text("SQL_TSI_MILLISECOND"), Count(1), Stamp(2024, 1, 1)}),
                      QRSqlErrorException);

@@ -131,3 +131,60 @@ TEST(LocalTimeTest, UtcAnswersAsGmtime)
         EXPECT_EQ(Fields(expected), Fields(utc)) << t;
     }
 }
+
+namespace
+{
+    std::string LibraryFields(std::time_t in_seconds)
+    {
+        ::tzset();
+        struct tm expected = {};
+        EXPECT_NE(nullptr, localtime_r(&in_seconds, &expected));
+        return Fields(expected);
+    }
+
+    std::string OwnFields(std::time_t in_seconds)
+    {
+        struct tm local = {};
+        quarn_localtime(in_seconds, &local);
+        return Fields(local);
+    }
+}
+
+TEST(LocalTimeTest, AChangedZoneIsSeenAtTheNextCall)
+{
+    // Each pair: the zone kept first, then the zone TZ names, with the
+    // process's own tzset and without one.  Nothing is forgotten between.
+    struct Case
+    {
+        const char* m_from;
+        const char* m_to;
+        bool m_tzset;
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", "America/New_York", true},
+        {"UTC", "Asia/Kathmandu", false},
+        {"America/St_Johns", "Pacific/Chatham", true},
+    };
+    const Zone restore("UTC");
+    const std::time_t now = std::time(nullptr);
+    for (const Case& test : cases)
+    {
+        if (!ZoneInstalled(test.m_from) || !ZoneInstalled(test.m_to))
+        {
+            continue;
+        }
+        ::setenv("TZ", test.m_from, 1);
+        ::tzset();
+        ASSERT_EQ(LibraryFields(now), OwnFields(now)) << test.m_from;
+        // Kept: the second call of the quarter hour is worked out.
+        ASSERT_EQ(LibraryFields(now), OwnFields(now)) << test.m_from;
+        ::setenv("TZ", test.m_to, 1);
+        if (test.m_tzset)
+        {
+            ::tzset();
+        }
+        const std::string seen = OwnFields(now);
+        EXPECT_EQ(LibraryFields(now), seen) << test.m_from << " to " << test.m_to;
+        EXPECT_EQ(LibraryFields(now), OwnFields(now)) << test.m_to << ", kept";
+    }
+}

@@ -40,8 +40,10 @@ TEST(TDWDateTest, ValidityFollowsTheLeapRuleWithoutYearZero)
     for (const Case& c : { Case{ 2000, 2, 29, true }, Case{ -1, 2, 29, true }, Case{ -5, 2, 29, true },
                            Case{ -401, 2, 29, true }, Case{ 1900, 2, 29, false }, Case{ 2100, 2, 29, false },
                            Case{ -2, 2, 29, false }, Case{ -101, 2, 29, false }, Case{ 0, 1, 1, false },
-                           Case{ -9999, 1, 1, true }, Case{ 9999, 12, 31, true }, Case{ 10000, 1, 1, false },
-                           Case{ -10000, 12, 31, false }, Case{ 2024, 13, 1, false }, Case{ 2024, 0, 1, false },
+                           Case{ -9999, 1, 1, true }, Case{ 9999, 12, 31, true }, Case{ 10000, 1, 1, true },
+                           Case{ -10000, 12, 31, true }, Case{ 32767, 12, 31, true }, Case{ -32768, 1, 1, true },
+                           Case{ 32767, 12, 32, false }, Case{ -32768, 1, 0, false },
+                           Case{ 2024, 13, 1, false }, Case{ 2024, 0, 1, false },
                            Case{ 2024, 4, 31, false }, Case{ 2024, 4, 0, false } })
     {
         EXPECT_EQ(c.valid, TDWDate::IsValid(static_cast<quarn_int16>(c.year), c.month, c.day))
@@ -104,6 +106,8 @@ TEST(TDWDateTest, ToStringPadsYearsAndRefusesInvalidDates)
     EXPECT_EQ("-0001-12-31", Make(-1, 12, 31).ToString());
     EXPECT_EQ("-0044-03-15", Make(-44, 3, 15).ToString());
     EXPECT_EQ("9999-12-31", Make(9999, 12, 31).ToString());
+    EXPECT_EQ("12737-03-04", Make(12737, 3, 4).ToString());
+    EXPECT_EQ("-32768-01-01", Make(-32768, 1, 1).ToString());
     const std::u16string error = ErrorOf([] { Make(2023, 2, 29).ToString(); });
     EXPECT_EQ(0u, error.find(u"InvalidOperation(ToString|")) << std::string(error.begin(), error.end());
 }
@@ -137,12 +141,15 @@ TEST(TDWDateTest, DayWalkAgreesWithDayNumbersOverLongDistances)
 
 TEST(TDWDateTest, DayWalkOutOfRangeFailsAtOnceEvenForHugeCounts)
 {
-    EXPECT_EQ(u"InvalidDateValue(10000-01-01)", ErrorOf([] { Make(9999, 12, 31) + 1; }));
-    EXPECT_EQ(u"InvalidDateValue(-10000-12-31)", ErrorOf([] { Make(-9999, 1, 1) - 1; }));
+    EXPECT_EQ(Make(10000, 1, 1), Make(9999, 12, 31) + 1);
+    EXPECT_EQ(Make(-10000, 12, 31), Make(-9999, 1, 1) - 1);
+    // Past the 16-bit years: the day after the last, or before the first.
+    EXPECT_EQ(u"InvalidDateValue(32767-12-32)", ErrorOf([] { Make(32767, 12, 31) + 1; }));
+    EXPECT_EQ(u"InvalidDateValue(-32768-01-00)", ErrorOf([] { Make(-32768, 1, 1) - 1; }));
     // Counts far beyond the calendar stop as soon as the year leaves it.
-    EXPECT_EQ(u"InvalidDateValue(10000-01-01)", ErrorOf([] { Make(2024, 3, 15) + QUARN_INT64_MAX; }));
-    EXPECT_EQ(u"InvalidDateValue(-10000-12-31)", ErrorOf([] { Make(2024, 3, 15) + QUARN_INT64_MIN; }));
-    EXPECT_EQ(u"InvalidDateValue(10000-01-01)", ErrorOf([] { Make(2024, 3, 15) - QUARN_INT64_MIN; }));
+    EXPECT_EQ(u"InvalidDateValue(32767-12-32)", ErrorOf([] { Make(2024, 3, 15) + QUARN_INT64_MAX; }));
+    EXPECT_EQ(u"InvalidDateValue(-32768-01-00)", ErrorOf([] { Make(2024, 3, 15) + QUARN_INT64_MIN; }));
+    EXPECT_EQ(u"InvalidDateValue(32767-12-32)", ErrorOf([] { Make(2024, 3, 15) - QUARN_INT64_MIN; }));
     EXPECT_EQ(u"InvalidDateValue(2023-02-29)", ErrorOf([] { Make(2023, 2, 29) + 1; }));
 }
 
@@ -164,8 +171,9 @@ TEST(TDWDateTest, MonthAndYearArithmeticClampsTheDay)
 
 TEST(TDWDateTest, MonthAndYearArithmeticOverflowsWithoutWrapping)
 {
-    EXPECT_EQ(u"DatetimeFieldOverflow()", ErrorOf([] { Make(9999, 6, 1).AddMonths(7); }));
-    EXPECT_EQ(u"DatetimeFieldOverflow()", ErrorOf([] { Make(-9999, 6, 1).SubtractMonths(6); }));
+    EXPECT_EQ(u"DatetimeFieldOverflow()", ErrorOf([] { Make(32767, 6, 1).AddMonths(7); }));
+    EXPECT_EQ(u"DatetimeFieldOverflow()", ErrorOf([] { Make(-32768, 6, 1).SubtractMonths(6); }));
+    EXPECT_EQ(Make(10000, 1, 1), Make(9999, 6, 1).AddMonths(7));
     EXPECT_EQ(u"DatetimeFieldOverflow()", ErrorOf([] { Make(2024, 6, 1).AddYears(QUARN_INT64_MAX); }));
     EXPECT_EQ(u"DatetimeFieldOverflow()", ErrorOf([] { Make(2024, 6, 1).AddMonths(QUARN_INT64_MAX); }));
     EXPECT_EQ(u"DatetimeFieldOverflow()", ErrorOf([] { Make(2024, 6, 1).SubtractMonths(QUARN_INT64_MIN); }));
@@ -200,9 +208,9 @@ TEST(TDWDateTest, NegationFailsOnlyWhereTheLeapRuleIsNotSymmetric)
 
 TEST(TDWDateTest, SortKeysOrderLikeTheValuesAndReadBack)
 {
-    const std::vector<TDWDate> ordered = { Make(-9999, 1, 1), Make(-2, 5, 5), Make(-1, 1, 1), Make(-1, 12, 31),
+    const std::vector<TDWDate> ordered = { Make(-32768, 1, 1), Make(-9999, 1, 1), Make(-2, 5, 5), Make(-1, 1, 1), Make(-1, 12, 31),
                                            Make(1, 1, 1), Make(2024, 3, 15), Make(2024, 3, 16),
-                                           Make(9999, 12, 31) };
+                                           Make(9999, 12, 31), Make(32767, 12, 31) };
     std::vector<std::vector<quarn_uint8>> keys;
     for (const TDWDate& date : ordered)
     {
@@ -221,8 +229,9 @@ TEST(TDWDateTest, SortKeysOrderLikeTheValuesAndReadBack)
         EXPECT_TRUE(ordered[i] >= ordered[i - 1]);
         EXPECT_LT(keys[i - 1], keys[i]) << i;
     }
-    EXPECT_EQ((std::vector<quarn_uint8>{ 0x87, 0xE8, 0x00, 0x03, 0x00, 0x0F }), keys[5]);
-    EXPECT_EQ((std::vector<quarn_uint8>{ 0x7F, 0xFF, 0x00, 0x0C, 0x00, 0x1F }), keys[3]);
+    EXPECT_EQ((std::vector<quarn_uint8>{ 0x87, 0xE8, 0x00, 0x03, 0x00, 0x0F }), keys[6]);
+    EXPECT_EQ((std::vector<quarn_uint8>{ 0x7F, 0xFF, 0x00, 0x0C, 0x00, 0x1F }), keys[4]);
+    EXPECT_EQ((std::vector<quarn_uint8>{ 0x00, 0x00, 0x00, 0x01, 0x00, 0x01 }), keys[0]);
 
     quarn_uint8 bad[TDWDate::SORTKEY_LENGTH];
     Make(2023, 2, 29).GetSortKey(bad, sizeof(bad));

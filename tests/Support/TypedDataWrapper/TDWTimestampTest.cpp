@@ -1,5 +1,5 @@
 // Timestamps: the two text forms (a date with an optional time, a time alone
-// on today's local date), text at a precision into a caller buffer, the
+// on today's date in UTC), text at a precision into a caller buffer, the
 // arithmetic through dates and times, order, sort keys and hash.
 
 #include <gtest/gtest.h>
@@ -42,17 +42,17 @@ TDWTimestamp Parse(const char* in_text)
     return value;
 }
 
-struct LocalDate
+struct UtcDate
 {
     int year, month, day;
 };
 
-LocalDate Today()
+UtcDate Today()
 {
     const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&now, &local);
-    return { local.tm_year + 1900, local.tm_mon + 1, local.tm_mday };
+    std::tm utc {};
+    gmtime_r(&now, &utc);
+    return { utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday };
 }
 
 TEST(TDWTimestampTest, SetReadsADateWithOrWithoutATime)
@@ -77,11 +77,11 @@ TEST(TDWTimestampTest, ADateAloneSetsMidnightEvenOnAReusedValue)
     EXPECT_EQ(Make(2024, 3, 18), TDWTimestamp(quarn_wstring(u"2024-03-18"), true));
 }
 
-TEST(TDWTimestampTest, ATimeAloneTakesTodaysLocalDate)
+TEST(TDWTimestampTest, ATimeAloneTakesTodaysUtcDate)
 {
-    LocalDate before = Today();
+    UtcDate before = Today();
     TDWTimestamp value = Parse("08:05:03");
-    LocalDate after = Today();
+    UtcDate after = Today();
     if ((before.year != after.year) || (before.month != after.month) || (before.day != after.day))
     {
         // Midnight passed while parsing: try once more on the new day.
@@ -159,11 +159,12 @@ TEST(TDWTimestampTest, ArithmeticMovesTheDatePartAndCarriesSeconds)
     EXPECT_EQ(Make(2024, 2, 29, 99, 0, 0), Make(2024, 3, 1, 99, 0, 0) - 1);
     EXPECT_EQ(2.0, Make(2000, 3, 1, 0, 0, 1).GetDayDifference(Make(2000, 2, 28, 23, 59, 59)));
 
-    EXPECT_EQ(u"InvalidDateValue(10000-01-01)", ErrorOf([] { Make(9999, 12, 31, 23, 59, 59).AddSeconds(1, 0); }));
-    EXPECT_EQ(u"InvalidDateValue(10000-01-01)", ErrorOf([] { Make(2024, 1, 1).AddSeconds(QUARN_INT64_MAX, 0); }));
-    EXPECT_EQ(u"InvalidDateValue(-10000-12-31)",
+    EXPECT_EQ(Make(10000, 1, 1), Make(9999, 12, 31, 23, 59, 59).AddSeconds(1, 0));
+    EXPECT_EQ(u"InvalidDateValue(32767-12-32)", ErrorOf([] { Make(32767, 12, 31, 23, 59, 59).AddSeconds(1, 0); }));
+    EXPECT_EQ(u"InvalidDateValue(32767-12-32)", ErrorOf([] { Make(2024, 1, 1).AddSeconds(QUARN_INT64_MAX, 0); }));
+    EXPECT_EQ(u"InvalidDateValue(-32768-01-00)",
               ErrorOf([] { Make(2024, 1, 1).SubtractSeconds(QUARN_INT64_MAX, 0); }));
-    EXPECT_EQ(u"DatetimeFieldOverflow()", ErrorOf([] { Make(9999, 6, 1).AddMonths(7); }));
+    EXPECT_EQ(u"DatetimeFieldOverflow()", ErrorOf([] { Make(32767, 6, 1).AddMonths(7); }));
     EXPECT_EQ(u"FractionalPrecisionExceeded(1000000000)", ErrorOf([] { Make(2024, 1, 1).AddSeconds(1, 1000000000); }));
     EXPECT_EQ(u"InvalidTimestampValue(2024-01-01 24:00:00)", ErrorOf([] { Make(2024, 1, 1, 24).AddDays(1); }));
     EXPECT_EQ(u"InvalidDatetimeValue()", ErrorOf([] { Make(2023, 2, 29) + 1; }));

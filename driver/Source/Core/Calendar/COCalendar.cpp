@@ -2,6 +2,8 @@
 // counted from 0000-03-01, so that the leap day ends each year.
 #include "Core/Calendar/COCalendar.h"
 
+#include "Support/Exceptions/SupportException.h"
+
 #include <limits>
 
 namespace Quarn
@@ -124,25 +126,40 @@ namespace ZizedovirIROZ
 
     bool DateToDayCount(const Support::TDWDate& in_date, quarn_int64& out_days)
     {
-        if (in_date.Year < 0)
-        {
-            return false;
-        }
         out_days = DaysFromCivil(in_date.Year, in_date.Month, in_date.Day);
         return true;
     }
 
     bool TimestampToMilliseconds(const Support::TDWTimestamp& in_timestamp, quarn_int64& out_milliseconds)
     {
-        if (in_timestamp.Year < 0)
-        {
-            return false;
-        }
         const quarn_int64 days = DaysFromCivil(in_timestamp.Year, in_timestamp.Month, in_timestamp.Day);
         out_milliseconds = ((days * 24 + in_timestamp.Hour) * 3600 + in_timestamp.Minute * 60 + in_timestamp.Second) *
                                    1000 +
                            in_timestamp.Fraction / 1000000;
         return true;
+    }
+
+    bool IsTimeOfDay(quarn_uint16 in_hour, quarn_uint16 in_minute, quarn_uint16 in_second, quarn_uint32 in_fraction)
+    {
+        return (in_hour < 24) && (in_minute < 60) && (in_second < 60) && (in_fraction < 1000000000u);
+    }
+
+    quarn_int64 TimeToNanoseconds(const Support::TDWTime& in_time)
+    {
+        if (!IsTimeOfDay(in_time.Hour, in_time.Minute, in_time.Second, in_time.Fraction))
+        {
+            throw Support::SupportException(Support::SupportError(Support::QU_ERR_DATETIME_FIELD_OVERFLOW));
+        }
+        return (static_cast<quarn_int64>(in_time.Hour) * 3600 + in_time.Minute * 60 + in_time.Second) * 1000000000 +
+               in_time.Fraction;
+    }
+
+    void CheckTimestampTimeOfDay(const Support::TDWTimestamp& in_timestamp)
+    {
+        if (!IsTimeOfDay(in_timestamp.Hour, in_timestamp.Minute, in_timestamp.Second, in_timestamp.Fraction))
+        {
+            throw Support::SupportException(Support::SupportError(Support::QU_ERR_DATETIME_FIELD_OVERFLOW));
+        }
     }
 
     bool TimeToMilliseconds(const Support::TDWTime& in_time, quarn_int64& out_milliseconds)

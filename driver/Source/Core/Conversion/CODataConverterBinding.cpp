@@ -476,10 +476,7 @@ namespace ZizedovirIROZ
             case SQL_TIME:
             case SQL_TYPE_TIME:
             {
-                const Support::TDWTime& time = ValueAs<Support::TDWTime>(io_data);
-                const cass_int64_t value =
-                        (static_cast<cass_int64_t>(time.Hour) * 3600 + time.Minute * 60 + time.Second) * 1000000000 +
-                        time.Fraction;
+                const cass_int64_t value = TimeToNanoseconds(ValueAs<Support::TDWTime>(io_data));
                 result = QUARN_HAND(in_target, int64, value);
                 break;
             }
@@ -488,6 +485,7 @@ namespace ZizedovirIROZ
             {
                 const Support::TDWTimestamp& timestamp = ValueAs<Support::TDWTimestamp>(io_data);
                 quarn_int64 milliseconds = 0;
+                CheckTimestampTimeOfDay(timestamp);
                 if (!TimestampToMilliseconds(timestamp, milliseconds))
                 {
                     ThrowCOError("COTimestampConversionError", {quarn_wstring(timestamp.ToString(9, true))});

@@ -415,7 +415,8 @@ namespace ZizedovirIROZ
                 }
                 const Support::TDWTimestamp timestamp(local.c_str(), local.size(), true);
                 quarn_int64 milliseconds = 0;
-                if ((timestamp.Year < 0) || !TimestampToMilliseconds(timestamp, milliseconds))
+                CheckTimestampTimeOfDay(timestamp);
+                if (!TimestampToMilliseconds(timestamp, milliseconds))
                 {
                     ThrowCOError("COTimestampConversionError", {quarn_wstring(text)});
                 }
@@ -428,7 +429,7 @@ namespace ZizedovirIROZ
             {
                 const Support::TDWDate date(quarn_wstring(text), true);
                 quarn_int64 days = 0;
-                if ((date.Year < 0) || !DateToDayCount(date, days))
+                if (!DateToDayCount(date, days))
                 {
                     ThrowCOError("CODateConversionError", {quarn_wstring(text)});
                 }

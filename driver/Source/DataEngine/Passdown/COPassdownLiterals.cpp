@@ -2,6 +2,7 @@
 // made into typed values, negated and converted, and written as CQL text.
 #include "DataEngine/Passdown/COPassdownLiterals.h"
 
+#include "Core/Calendar/COCalendar.h"
 #include "Core/DSI/COError.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
@@ -333,6 +334,7 @@ namespace ZizedovirIROZ
                 {
                     LiteralError(u"COInvalidTime");
                 }
+                (void)TimeToNanoseconds(time);
                 std::snprintf(text, sizeof(text), "%.2u:%.2u:%.2u", time.Hour, time.Minute, time.Second);
                 const quarn_int16 precision = in_value->GetMetadata()->GetPrecision();
                 Support::quarn_string result(text);
@@ -349,6 +351,7 @@ namespace ZizedovirIROZ
                 {
                     LiteralError(u"COInvalidTimestamp");
                 }
+                CheckTimestampTimeOfDay(stamp);
                 std::snprintf(text, sizeof(text), "%.4d-%.2u-%.2u %.2u:%.2u:%.2u", stamp.Year, stamp.Month, stamp.Day,
                               stamp.Hour, stamp.Minute, stamp.Second);
                 return Support::quarn_string(text) + "." + FractionText(stamp.Fraction, 3) + "+0000";

@@ -1,5 +1,6 @@
 // TDWDate: one value of the SQL DATE type, a day of the proleptic Gregorian
-// calendar from -9999 to 9999 without a year 0 (-1 is the year before 1).
+// calendar over every year of its 16-bit field (-32768 to 32767) without a
+// year 0 (-1 is the year before 1).
 //
 // A plain structure copied by value between all layers, with its validity
 // rule, text syntax, calendar arithmetic, order, sort key and hash. The

@@ -21,8 +21,12 @@ namespace Support
             { 0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 },
         };
 
-        const quarn_int16 MIN_YEAR = -9999;
-        const quarn_int16 MAX_YEAR = 9999;
+        // Every year of the 16-bit field: a Cassandra date or timestamp
+        // holds years far beyond 9999 and before 1, and each one the field
+        // holds is a date, written and read (its text of five digits where
+        // it needs them).
+        const quarn_int16 MIN_YEAR = -32768;
+        const quarn_int16 MAX_YEAR = 32767;
 
         bool IsYearInRange(quarn_int64 in_year)
         {
@@ -208,20 +212,21 @@ namespace Support
 
     void TDWDate::SetFromDaysSinceEpoch(quarn_int64 in_days)
     {
-        // Outside the range the result is the first day beyond it, which is
-        // what the failure reports.
+        // Outside the range the result is a day past the last (or before
+        // the first) of the range's end year, which is no date and is what
+        // the failure reports.
         if (in_days > tdd::LAST_DAY)
         {
-            Year = static_cast<quarn_int16>(tdd::MAX_YEAR + 1);
-            Month = 1;
-            Day = 1;
+            Year = tdd::MAX_YEAR;
+            Month = 12;
+            Day = 32;
             return;
         }
         if (in_days < tdd::FIRST_DAY)
         {
-            Year = static_cast<quarn_int16>(tdd::MIN_YEAR - 1);
-            Month = 12;
-            Day = 31;
+            Year = tdd::MIN_YEAR;
+            Month = 1;
+            Day = 0;
             return;
         }
         quarn_int64 year = 0;

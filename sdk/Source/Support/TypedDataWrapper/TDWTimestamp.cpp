@@ -24,12 +24,12 @@ namespace Support
         const quarn_uint32 s_fractionDivisors[10] = { 1000000000u, 100000000u, 10000000u, 1000000u, 100000u,
                                                       10000u,      1000u,      100u,      10u,      1u };
 
-        // Today's date in the machine's local time zone.
-        void GetLocalToday(quarn_int16& out_year, quarn_uint16& out_month, quarn_uint16& out_day)
+        // Today's date in UTC, the zone timestamps are read and written in.
+        void GetToday(quarn_int16& out_year, quarn_uint16& out_month, quarn_uint16& out_day)
         {
             const std::time_t now = std::time(nullptr);
             std::tm currentTime {};
-            quarn_localtime(now, &currentTime);
+            quarn_gmtime(now, &currentTime);
             QUARN_ASSERT((currentTime.tm_year + 1900) <= QUARN_UINT16_MAX);
             QUARN_ASSERT((currentTime.tm_mon >= 0) && (currentTime.tm_mon <= 11));
             QUARN_ASSERT((currentTime.tm_mday >= 1) && (currentTime.tm_mday <= 31));
@@ -74,7 +74,7 @@ namespace Support
             const quarn_size_t offset = ('-' == in_text[0]) ? 1 : 0;
             if ('-' != in_text[offset + 4])
             {
-                GetLocalToday(io_value.Year, io_value.Month, io_value.Day);
+                GetToday(io_value.Year, io_value.Month, io_value.Day);
                 return ParseTimePart(io_value, in_text, in_length, out_failure);
             }
             if ((in_length < offset + 10) || ('-' != in_text[offset + 7]))

@@ -129,9 +129,14 @@ TEST(COCalendarTest, DatesAndTimesIntoCounts)
     ASSERT_TRUE(DateToDayCount(MakeCalendarDate(1900, 2, 28), before));
     ASSERT_TRUE(DateToDayCount(MakeCalendarDate(1900, 3, 1), after));
     EXPECT_EQ(1, after - before);
-    quarn_int64 untouched = 42;
-    EXPECT_FALSE(DateToDayCount(MakeCalendarDate(-1, 1, 1), untouched));
-    EXPECT_EQ(42, untouched);
+    // Years below 1 count as the read direction counts them, and read back.
+    quarn_int64 negative = 0;
+    ASSERT_TRUE(DateToDayCount(MakeCalendarDate(-1, 1, 1), negative));
+    Quarn::Support::TDWDate back;
+    ASSERT_TRUE(DaysToDate(negative, back));
+    EXPECT_EQ(-1, back.Year);
+    EXPECT_EQ(1, back.Month);
+    EXPECT_EQ(1, back.Day);
 
     Quarn::Support::TDWTimestamp stamp;
     stamp.Year = 1970;
@@ -154,7 +159,11 @@ TEST(COCalendarTest, DatesAndTimesIntoCounts)
     ASSERT_TRUE(TimestampToMilliseconds(stamp, milliseconds));
     EXPECT_EQ(-1, milliseconds);
     stamp.Year = -5;
-    EXPECT_FALSE(TimestampToMilliseconds(stamp, milliseconds));
+    ASSERT_TRUE(TimestampToMilliseconds(stamp, milliseconds));
+    Quarn::Support::TDWTimestamp readBack;
+    ASSERT_TRUE(MillisecondsToTimestamp(milliseconds, readBack));
+    EXPECT_EQ(-5, readBack.Year);
+    EXPECT_EQ(999000000u, readBack.Fraction);
 
     Quarn::Support::TDWTime time;
     time.Hour = 1;

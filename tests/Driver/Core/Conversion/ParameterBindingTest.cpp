@@ -100,16 +100,18 @@ namespace
             EXPECT_TRUE(DaysToDate(days, back));
             EXPECT_EQ(c.m_date.ToStringUnchecked(), back.ToStringUnchecked());
         }
-        quarn_int64 unchanged = 5;
-        EXPECT_FALSE(DateToDayCount(RawDate(-1, 12, 31), unchanged));
-        EXPECT_EQ(5, unchanged);
+        quarn_int64 negative = 0;
+        EXPECT_TRUE(DateToDayCount(RawDate(-1, 12, 31), negative));
+        TDWDate before;
+        EXPECT_TRUE(DaysToDate(negative, before));
+        EXPECT_EQ("-0001-12-31", before.ToStringUnchecked());
 
         quarn_int64 milliseconds = 0;
         EXPECT_TRUE(TimestampToMilliseconds(TDWTimestamp(1970, 1, 1, 0, 0, 0, 1500000), milliseconds));
         EXPECT_EQ(1, milliseconds);
         EXPECT_TRUE(TimestampToMilliseconds(TDWTimestamp(1969, 12, 31, 23, 59, 59, 999000000), milliseconds));
         EXPECT_EQ(-1, milliseconds);
-        EXPECT_FALSE(TimestampToMilliseconds(RawTimestamp(-1), milliseconds));
+        EXPECT_TRUE(TimestampToMilliseconds(RawTimestamp(-1), milliseconds));
         EXPECT_TRUE(TimeToMilliseconds(TDWTime(23, 59, 59, 999999999), milliseconds));
         EXPECT_EQ(86399999, milliseconds);
     }

@@ -467,7 +467,7 @@ def described(mode, auto_ipd, text=KEY_FILTER):
 DESCRIBED = (
     (f"SELECT customer_id FROM {CUSTOMERS} WHERE name = ?", (SQL_VARCHAR, 4000, 0)),
     ("SELECT customer_id FROM quarn_demo.orders WHERE total > ?", (3, 38, 10)),  # SQL_DECIMAL
-    (f"SELECT customer_id FROM {CUSTOMERS} WHERE signed_up > ?", (93, None, 6)),  # SQL_TYPE_TIMESTAMP
+    (f"SELECT customer_id FROM {CUSTOMERS} WHERE signed_up > ?", (93, 23, 3)),  # SQL_TYPE_TIMESTAMP of milliseconds
     (f"SELECT customer_id FROM {CUSTOMERS} WHERE vip = ?", (-7, 1, 0)),  # SQL_BIT
     (f"SELECT TOP ? customer_id FROM {CUSTOMERS}", (SQL_BIGINT, None, 0)),
     (f"SELECT ? FROM {CUSTOMERS}", (SQL_INTEGER, 10, 0)),  # nothing to compare with

@@ -213,10 +213,13 @@ def check_c_types():
 
 
 def check_unreadable():
-    """Values no ODBC date or timestamp holds fail alike in both modes."""
+    """Values no ODBC date or timestamp holds fail alike in both modes; a
+    timestamp of year 10000 reads alike in both."""
+    text = "SELECT id, c_timestamp FROM quarn_fixture.all_types WHERE id = 3"
+    texts = [read(mode, text)[1] for mode in (1, 0)]
+    check(texts[0] == texts[1] == [("3", "10000-01-01 00:00:00")], f"{text!r}: {texts} in modes 1 and 0")
     for text in ("SELECT id, c_date FROM quarn_fixture.all_types WHERE id = 2",
-                 "SELECT id, ts FROM quarn_fixture.dates WHERE id = 5",
-                 "SELECT id, c_timestamp FROM quarn_fixture.all_types WHERE id = 3"):
+                 "SELECT id, ts FROM quarn_fixture.dates WHERE id = 5"):
         states = []
         for mode in (1, 0):
             try:

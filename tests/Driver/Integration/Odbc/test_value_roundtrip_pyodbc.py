@@ -157,10 +157,9 @@ CASES = [
     # Python's times hold microseconds: the last three digits are no
     # reading of pyodbc's to write back.
     case("time", "'23:59:59.999999999'", reverse=False),
-    case("time", None, sql="'23:59:60'", state="22008", key=False, pending="times the column cannot hold"),
+    case("time", None, sql="'23:59:60'", state="22008", key=False),
     case("timestamp", "'2024-01-01 00:00:00.123'"),
-    case("timestamp", "'2024-01-01 00:00:00.1234'", state="01S07", key=False,
-         pending="timestamps cut to milliseconds"),
+    case("timestamp", "'2024-01-01 00:00:00.1234'", state="01S07", key=False),
     # Composite values.
     case("frozen<list<int>>", "[1, 2, 3]", sql="'[1, 2, 3]'", key=True),
     case("frozen<list<int>>", None, sql="'[2147483648]'", state="22003", key=False),

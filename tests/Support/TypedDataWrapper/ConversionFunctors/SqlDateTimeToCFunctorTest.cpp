@@ -92,6 +92,8 @@ TEST_F(DateTimeToCTest, DateText)
                 { { 11, "2024-05-07", 10, NOTHING }, { 10, nullptr, 10, OutOfRange(2) } });
     ExpectTexts(functor, MakeDate(-44, 3, 15), { { 12, "-0044-03-15", 11, NOTHING } });
     ExpectTexts(functor, MakeDate(5, 1, 1), { { 12, "0005-01-01", 10, NOTHING } });
+    ExpectTexts(functor, MakeDate(12737, 3, 4), { { 12, "12737-03-04", 11, NOTHING }, { 11, nullptr, 11, OutOfRange(2) } });
+    ExpectTexts(functor, MakeDate(-32768, 1, 1), { { 13, "-32768-01-01", 12, NOTHING } });
     ExpectTexts(functor, MakeDate(2023, 2, 29), { { 12, nullptr, 12, Posted{ "DatetimeFieldOverflow", 2 } } });
     const TDWDate date = MakeDate(2024, 5, 7);
     EXPECT_EQ(10, RunRoutine(functor, &date, 6, nullptr, 0).length);
@@ -102,11 +104,14 @@ TEST_F(DateTimeToCTest, TimeText)
     auto three = MakeFunctor<TDW_SQL_TYPE_TIME, TDW_C_CHAR>(3);
     ExpectTexts(three, MakeTime(13, 5, 9, 120000000),
                 { { 13, "13:05:09.120", 12, NOTHING },
-                  { 12, "13:05:09.12", 12, NOTHING },
+                  // A cut text is reported, zeros too.
+                  { 12, "13:05:09.12", 12, TEXT_CUT },
                   { 11, "13:05:09.1", 12, TEXT_CUT },
-                  // No fraction digit left: the dropped ones are still reported.
+                  // No fraction digit left: no point either.
                   { 10, "13:05:09", 12, TEXT_CUT },
-                  { 9, nullptr, 12, OutOfRange(2) } });
+                  { 9, "13:05:09", 12, TEXT_CUT },
+                  // Below the whole seconds.
+                  { 8, nullptr, 12, OutOfRange(2) } });
     ExpectTexts(three, MakeTime(13, 5, 9, 0), { { 9, "13:05:09", 8, NOTHING } });
     ExpectTexts(three, MakeTime(13, 5, 9, 123456789), { { 20, "13:05:09.123", 12, TEXT_CUT } });
     ExpectTexts(three, MakeTime(24, 0, 0, 0), { { 20, nullptr, 20, Posted{ "DatetimeFieldOverflow", 2 } } });
@@ -119,16 +124,26 @@ TEST_F(DateTimeToCTest, TimestampText)
     ExpectTexts(one, MakeStamp(2024, 5, 7, 13, 5, 9, 500000000),
                 { { 22, "2024-05-07 13:05:09.5", 21, NOTHING },
                   { 21, "2024-05-07 13:05:09", 21, TEXT_CUT },
-                  { 20, nullptr, 21, OutOfRange(2) } });
+                  { 20, "2024-05-07 13:05:09", 21, TEXT_CUT },
+                  { 19, nullptr, 21, OutOfRange(2) } });
     auto six = MakeFunctor<TDW_SQL_TYPE_TIMESTAMP, TDW_C_CHAR>(6);
     ExpectTexts(six, MakeStamp(2024, 5, 7, 13, 5, 9, 120000000),
                 { { 40, "2024-05-07 13:05:09.120000", 26, NOTHING },
-                  // Only zeros cut: nothing to report.
-                  { 23, "2024-05-07 13:05:09.12", 26, NOTHING },
+                  // Only zeros cut: still a cut text.
+                  { 23, "2024-05-07 13:05:09.12", 26, TEXT_CUT },
                   { 22, "2024-05-07 13:05:09.1", 26, TEXT_CUT } });
     ExpectTexts(six, MakeStamp(2024, 5, 7, 13, 5, 9, 0), { { 40, "2024-05-07 13:05:09", 19, NOTHING } });
-    ExpectTexts(six, MakeStamp(-44, 3, 15, 0, 0, 0, 0), { { 40, "-0044-03-15 00:00:00", 20, NOTHING } });
-    ExpectTexts(six, MakeStamp(12000, 1, 1, 0, 0, 0, 0), { { 40, nullptr, 40, Posted{ "DatetimeFieldOverflow", 2 } } });
+    ExpectTexts(six, MakeStamp(-44, 3, 15, 0, 0, 0, 0),
+                { { 40, "-0044-03-15 00:00:00", 20, NOTHING },
+                  { 21, "-0044-03-15 00:00:00", 20, NOTHING },
+                  { 20, nullptr, 20, OutOfRange(2) } });
+    // Years past 9999 and before -9999 take a fifth digit; the whole
+    // seconds are a character longer.
+    ExpectTexts(six, MakeStamp(12000, 1, 1, 0, 0, 0, 500000000),
+                { { 40, "12000-01-01 00:00:00.500000", 27, NOTHING },
+                  { 21, "12000-01-01 00:00:00", 27, TEXT_CUT },
+                  { 20, nullptr, 27, OutOfRange(2) } });
+    ExpectTexts(six, MakeStamp(-32768, 12, 31, 23, 59, 59, 0), { { 40, "-32768-12-31 23:59:59", 21, NOTHING } });
     // A length probe answers before any room check.
     const TDWTimestamp stamp = MakeStamp(2024, 5, 7, 13, 5, 9, 120000000);
     const Outcome probe = RunRoutine(six, &stamp, 16, nullptr, 0);
@@ -152,10 +167,12 @@ TEST_F(DateTimeToCTest, KeepFractionZeroSwitchesComeFromTheSettings)
     SqlCTypeMetadataFactory cFactory;
     Quarn::Support::AutoPtr<SqlCTypeMetadata> target(cFactory.CreateNewSqlCTypeMetadata(SQL_C_CHAR));
     SqlToCFunctor<TDW_SQL_TYPE_TIME, TDW_C_CHAR> functor(*source, *target, &settings);
-    ExpectTexts(functor, MakeTime(13, 5, 9, 0), { { 13, "13:05:09.000", 12, NOTHING }, { 9, nullptr, 12, OutOfRange(2) } });
+    ExpectTexts(functor, MakeTime(13, 5, 9, 0), { { 13, "13:05:09.000", 12, NOTHING },
+                                                    { 9, "13:05:09", 12, TEXT_CUT },
+                                                    { 8, nullptr, 12, OutOfRange(2) } });
 }
 
-TEST_F(DateTimeToCTest, WideTextsAreWholeOrZeros)
+TEST_F(DateTimeToCTest, WideTextsCutAsNarrowOnes)
 {
     auto date = MakeFunctor<TDW_SQL_TYPE_DATE, TDW_C_WCHAR>(0, 0, ENC_UTF16_LE);
     const TDWDate value = MakeDate(2024, 5, 7);
@@ -172,7 +189,14 @@ TEST_F(DateTimeToCTest, WideTextsAreWholeOrZeros)
     auto time = MakeFunctor<TDW_SQL_TYPE_TIME, TDW_C_WCHAR>(3, 0, ENC_UTF16_LE);
     const TDWTime clock = MakeTime(13, 5, 9, 120000000);
     EXPECT_EQ(24, RunRoutine(time, &clock, 12, nullptr, 0).length);
-    EXPECT_EQ(OutOfRange(2), RunRoutine(time, &clock, 12, text, 24).posted);
+    // Twelve characters of room: eleven and the terminator.
+    outcome = RunRoutine(time, &clock, 12, text, 24);
+    EXPECT_EQ(TEXT_CUT, outcome.posted);
+    EXPECT_EQ(24, outcome.length);
+    EXPECT_EQ(std::u16string(u"13:05:09.12"), std::u16string(text));
+    EXPECT_EQ(OutOfRange(2), RunRoutine(time, &clock, 12, text, 17).posted);
+    EXPECT_EQ(TEXT_CUT, RunRoutine(time, &clock, 12, text, 18).posted);
+    EXPECT_EQ(std::u16string(u"13:05:09"), std::u16string(text));
     outcome = RunRoutine(time, &clock, 12, text, 26);
     EXPECT_EQ(NOTHING, outcome.posted);
     EXPECT_EQ(std::u16string(u"13:05:09.120"), std::u16string(text));
@@ -215,14 +239,14 @@ TEST_F(DateTimeToCTest, Structures)
     auto timeToStamp = MakeFunctor<TDW_SQL_TYPE_TIME, TDW_C_TYPE_TIMESTAMP>(9, 3);
     const TDWTime precise = MakeTime(13, 5, 9, 123456789);
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
     outcome = RunRoutine(timeToStamp, &precise, 12, &stamp, 0);
     EXPECT_EQ(FractionCut(1), outcome.posted);
     EXPECT_EQ(123000000u, stamp.fraction);
     EXPECT_EQ(13, stamp.hour);
-    EXPECT_EQ(local.tm_year + 1900, stamp.year);
-    EXPECT_EQ(local.tm_mon + 1, stamp.month);
+    EXPECT_EQ(utc.tm_year + 1900, stamp.year);
+    EXPECT_EQ(utc.tm_mon + 1, stamp.month);
 
     auto stampToDate = MakeFunctor<TDW_SQL_TYPE_TIMESTAMP, TDW_C_TYPE_DATE>(3);
     const TDWTimestamp atMidnight = MakeStamp(2024, 5, 7, 0, 0, 0, 0);

@@ -64,12 +64,12 @@ private:
     std::optional<std::string> m_old;
 };
 
-std::tm LocalNow()
+std::tm UtcNow()
 {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    return utc;
 }
 }
 
@@ -257,17 +257,18 @@ TEST_F(CToSqlDateTimeTest, DateAndTimeValues)
     }
 }
 
-TEST_F(CToSqlDateTimeTest, TimeIntoTimestampTakesTodaysLocalDate)
+TEST_F(CToSqlDateTimeTest, TimeIntoTimestampTakesTodaysUtcDate)
 {
     // Fourteen hours ahead of UTC, so the local date differs from the UTC
-    // date for ten hours of each day.
+    // date for ten hours of each day: the date is UTC's, as every
+    // timestamp's.
     const TimeZoneScope zone("UTC-14");
     for (const quarn_int16 cType : { SQL_C_TYPE_TIME, SQL_C_TIME })
     {
         SqlData& target = Value(TDW_SQL_TYPE_TIMESTAMP, 0);
-        const std::tm before = LocalNow();
+        const std::tm before = UtcNow();
         EXPECT_EQ(NOTHING, Convert(Time(10, 20, 30, cType), target));
-        const std::tm after = LocalNow();
+        const std::tm after = UtcNow();
         const TDWTimestamp stamp = ValueOf<TDWTimestamp>(target);
         const auto dateOf = [](const std::tm& in_local) {
             return std::make_tuple(in_local.tm_year + 1900, in_local.tm_mon + 1, in_local.tm_mday);

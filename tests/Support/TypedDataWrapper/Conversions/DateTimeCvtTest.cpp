@@ -160,10 +160,10 @@ TEST_F(DateTimeCvtTest, ValuesIntoEachOther)
     EXPECT_EQ(120000000u, ValueOf<TDWTime>(time).Fraction);
     EXPECT_EQ(NOTHING, Convert(MakeFixed(TDW_SQL_TYPE_TIME, Time(10, 20, 30, 120000000)), time));
 
-    // TIME into TIMESTAMP takes today's local date.
+    // TIME into TIMESTAMP takes today's date in UTC.
     const std::time_t now = std::time(nullptr);
     std::tm today{};
-    localtime_r(&now, &today);
+    gmtime_r(&now, &today);
     EXPECT_EQ(NOTHING, Convert(MakeFixed(TDW_SQL_TYPE_TIME, Time(10, 20, 30, 0)), stamp));
     value = ValueOf<TDWTimestamp>(stamp);
     EXPECT_EQ(today.tm_year + 1900, value.Year);

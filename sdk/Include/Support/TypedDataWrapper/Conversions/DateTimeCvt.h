@@ -36,8 +36,9 @@ namespace Support
                                                              bool in_keepFractionZero, SqlData& io_target,
                                                              bool in_wide);
 
-        /// Today's local date in the date fields of the timestamp.
-        void PutLocalDate(TDWTimestamp& io_value);
+        /// Today's date in UTC, the zone of every timestamp and of the clock
+        /// functions, in the date fields of the timestamp.
+        void PutTodaysDate(TDWTimestamp& io_value);
 
         /// Text into the value structure of the target (Kind: the target type id).
         AutoPtr<ConversionResult> ParseDateTime(int in_kind, const char* in_text, quarn_int32 in_length,
@@ -134,7 +135,7 @@ namespace Support
                 Tag value;
                 if constexpr (std::is_same_v<Tag, TDWTimestamp>)
                 {
-                    SqlToSqlDetail::PutLocalDate(value);
+                    SqlToSqlDetail::PutTodaysDate(value);
                 }
                 value.Hour = time.Hour;
                 value.Minute = time.Minute;

@@ -207,8 +207,8 @@ namespace Support
             }
             if constexpr (TDW_SQL_TYPE_TIMESTAMP == S)
             {
-                // The time on today's local date, read at each value.
-                SqlToSqlDetail::PutLocalDate(value);
+                // The time on today's date (UTC), read at each value.
+                SqlToSqlDetail::PutTodaysDate(value);
             }
             value.Hour = time.hour;
             value.Minute = time.minute;

@@ -2,12 +2,13 @@
 // structure routines.
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlDateTimeToCFunctor.h"
 
+#include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
+#include "Support/TypedDataWrapper/Conversions/DateTimeCvt.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWTime.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "Support/quarn_pow.h"
-#include "quarn_localtime.h"
 
 #include <sql.h>
 #include <sqltypes.h>
@@ -24,6 +25,12 @@ namespace Support
 {
     namespace
     {
+        // The bytes of the whole seconds of a time and of a timestamp (of a
+        // year of four digits), with the terminator: the least room of
+        // their texts.
+        constexpr quarn_int32 TIME_SECONDS_ROOM = 9;
+        constexpr quarn_int32 TIMESTAMP_SECONDS_ROOM = 20;
+
         /// The room of a text call: a negative length counts by its size.
         quarn_int32 TextRoom(quarn_int32 in_length)
         {
@@ -34,6 +41,15 @@ namespace Support
             return (in_length >= -2147483642) ? -in_length : 0;
         }
 
+        /// The digits of a year's text: four, or five past 9999.
+        int YearWidth(quarn_int16 in_year)
+        {
+            return ((in_year > 9999) || (in_year < -9999)) ? 5 : 4;
+        }
+
+        /// The year, its sign first when it is negative.
+        char* PutYear(char* io_at, quarn_int16 in_year);
+
         char* PutDigits(char* io_at, quarn_uint32 in_value, int in_width)
         {
             for (int i = in_width - 1; i >= 0; --i)
@@ -42,6 +58,16 @@ namespace Support
                 in_value /= 10u;
             }
             return io_at + in_width;
+        }
+
+        char* PutYear(char* io_at, quarn_int16 in_year)
+        {
+            if (in_year < 0)
+            {
+                *io_at++ = '-';
+            }
+            const quarn_int32 year = in_year;
+            return PutDigits(io_at, static_cast<quarn_uint32>((year < 0) ? -year : year), YearWidth(in_year));
         }
 
         quarn_int16 ClampPrecision(quarn_int16 in_precision)
@@ -83,14 +109,44 @@ namespace Support
             }
         }
 
-        void PutLocalDate(SQL_TIMESTAMP_STRUCT& io_value)
+        // Holds the whole text of every date, time and timestamp.
+        constexpr quarn_int32 TEXT_SCRATCH = 40;
+
+        /// The room, in characters with the terminator, that a wide target
+        /// of in_bytes gives the narrow text, at most the scratch.
+        quarn_int32 WideScratchRoom(quarn_int32 in_bytes, const void* in_target, EncodingType in_encoding)
         {
-            const std::time_t now = std::time(nullptr);
-            std::tm local{};
-            quarn_localtime(now, &local);
-            io_value.year = static_cast<SQLSMALLINT>(local.tm_year + 1900);
-            io_value.month = static_cast<SQLUSMALLINT>(local.tm_mon + 1);
-            io_value.day = static_cast<SQLUSMALLINT>(local.tm_mday);
+            if (nullptr == in_target)
+            {
+                return 0;
+            }
+            const quarn_int32 characters = TextRoom(in_bytes) / EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
+            return (characters < TEXT_SCRATCH) ? characters : TEXT_SCRATCH;
+        }
+
+        /// The narrow text written (whole or cut, terminated) into the wide
+        /// target, whose length becomes the whole text's in_wholeLength
+        /// characters in bytes.
+        void CopyWideCut(const char* in_text, quarn_int32 in_wholeLength, void* io_target,
+                         quarn_int32* io_targetLength, EncodingType in_encoding)
+        {
+            const quarn_int32 width = EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
+            if (nullptr != io_target)
+            {
+                quarn_int32 cell = TextRoom(*io_targetLength);
+                ConversionUtilities::CopyAsciiToEncoding(in_text, static_cast<quarn_int32>(std::strlen(in_text)),
+                                                         io_target, &cell, in_encoding, true);
+            }
+            *io_targetLength = in_wholeLength * width;
+        }
+
+        void PutTodaysDate(SQL_TIMESTAMP_STRUCT& io_value)
+        {
+            TDWTimestamp today{};
+            SqlToSqlDetail::PutTodaysDate(today);
+            io_value.year = today.Year;
+            io_value.month = today.Month;
+            io_value.day = today.Day;
         }
 
         /// Cuts the nanoseconds to the precision; true when digits went.
@@ -113,7 +169,7 @@ namespace Support
             return false;
         }
         const quarn_int32 room = TextRoom(*io_targetLength);
-        const quarn_int32 length = (in_year < 0) ? 11 : 10;
+        const quarn_int32 length = YearWidth(in_year) + 6 + ((in_year < 0) ? 1 : 0);
         *io_targetLength = length;
         if (nullptr == io_target)
         {
@@ -124,12 +180,7 @@ namespace Support
             in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_NOT_APPLICABLE));
             return false;
         }
-        char* at = io_target;
-        if (in_year < 0)
-        {
-            *at++ = '-';
-        }
-        at = PutDigits(at, static_cast<quarn_uint32>((in_year < 0) ? -in_year : in_year), 4);
+        char* at = PutYear(io_target, in_year);
         *at++ = '-';
         at = PutDigits(at, in_month, 2);
         *at++ = '-';
@@ -160,15 +211,18 @@ namespace Support
         {
             return;
         }
+        // A buffer that holds the whole seconds gets the fraction digits
+        // that fit, with 01004; one that does not, 22003.
         quarn_int32 kept = showFraction ? precision : 0;
-        if (room < size)
+        const bool cut = room < size;
+        if (cut)
         {
-            if (!showFraction || (room < 10))
+            if (room < TIME_SECONDS_ROOM)
             {
                 in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_NOT_APPLICABLE));
                 return;
             }
-            kept = room - 10;
+            kept = room - TIME_SECONDS_ROOM - 1;
         }
         char* at = PutDigits(io_target, in_hour, 2);
         *at++ = ':';
@@ -177,7 +231,7 @@ namespace Support
         at = PutDigits(at, in_second, 2);
         const bool cutDigits = PutFraction(at, in_fraction, kept);
         *at = '\0';
-        if (cutDigits)
+        if (cut || cutDigits)
         {
             in_listener->Post(ConversionResult::MAKE_STRING_RIGHT_TRUNCATION());
         }
@@ -192,15 +246,15 @@ namespace Support
     {
         // Values are not checked for being a date, but a field wider than its
         // place in the text has no text.
-        if ((in_year > 9999) || (in_year < -9999) || (in_month > 99) || (in_day > 99) || (in_hour > 99) ||
-            (in_minute > 99) || (in_second > 99))
+        if ((in_month > 99) || (in_day > 99) || (in_hour > 99) || (in_minute > 99) || (in_second > 99))
         {
             in_listener->Post(ConversionResult::MAKE_DATETIME_FIELD_OVERFLOW());
             return false;
         }
         const quarn_int16 precision = ClampPrecision(in_precision);
         const bool showFraction = (precision > 0) && ((0 != in_fraction) || in_keepFractionZero);
-        const quarn_int32 size = (showFraction ? 21 + precision : 20) + ((in_year < 0) ? 1 : 0);
+        const quarn_int32 yearExtra = YearWidth(in_year) - 4 + ((in_year < 0) ? 1 : 0);
+        const quarn_int32 size = (showFraction ? 21 + precision : 20) + yearExtra;
         const quarn_int32 room = *io_targetLength;
         *io_targetLength = size - 1;
         // A length probe needs no room.
@@ -208,22 +262,21 @@ namespace Support
         {
             return true;
         }
+        // A buffer that holds the whole seconds gets the fraction digits
+        // that fit, with 01004; one that does not, 22003.
+        const quarn_int32 secondsRoom = TIMESTAMP_SECONDS_ROOM + yearExtra;
         quarn_int32 kept = showFraction ? precision : 0;
-        if (room < size)
+        const bool cut = room < size;
+        if (cut)
         {
-            if (!showFraction || (room < size - precision))
+            if (room < secondsRoom)
             {
                 in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_NOT_APPLICABLE));
                 return false;
             }
-            kept = precision - (size - room);
+            kept = room - secondsRoom - 1;
         }
-        char* at = io_target;
-        if (in_year < 0)
-        {
-            *at++ = '-';
-        }
-        at = PutDigits(at, static_cast<quarn_uint32>((in_year < 0) ? -in_year : in_year), 4);
+        char* at = PutYear(io_target, in_year);
         *at++ = '-';
         at = PutDigits(at, in_month, 2);
         *at++ = '-';
@@ -236,7 +289,7 @@ namespace Support
         at = PutDigits(at, in_second, 2);
         const bool cutDigits = PutFraction(at, in_fraction, kept);
         *at = '\0';
-        if (cutDigits)
+        if (cut || cutDigits)
         {
             in_listener->Post(ConversionResult::MAKE_STRING_RIGHT_TRUNCATION());
         }
@@ -253,8 +306,8 @@ namespace Support
                                                    io_targetLength, in_listener, true);
             return;
         }
-        char text[11];
-        quarn_int32 length = 11;
+        char text[TEXT_SCRATCH];
+        quarn_int32 length = TEXT_SCRATCH;
         if (ConversionUtilities::ConvertDateToChar(date.Year, date.Month, date.Day, text, &length, in_listener, false))
         {
             CopyWide(text, length, io_target, io_targetLength, in_encoding, in_listener);
@@ -273,15 +326,16 @@ namespace Support
                                                    in_keepFractionZero);
             return;
         }
-        // The whole text always fits the scratch; the wide copy is whole or nothing.
-        char text[20];
-        quarn_int32 length = static_cast<quarn_int32>(sizeof(text));
+        char text[TEXT_SCRATCH];
+        quarn_int32 length = WideScratchRoom(*io_targetLength, io_target, in_encoding);
         text[0] = '\0';
-        ConversionUtilities::ConvertTimeToChar(time.Hour, time.Minute, time.Second, time.Fraction, in_precision, text,
-                                               &length, in_listener, in_keepFractionZero);
-        if (static_cast<quarn_int32>(sizeof(text)) != length)
+        ConversionUtilities::ConvertTimeToChar(time.Hour, time.Minute, time.Second, time.Fraction, in_precision,
+                                               (nullptr == io_target) ? nullptr : text, &length, in_listener,
+                                               in_keepFractionZero);
+        // Refused (nothing written) or a length probe.
+        if ((nullptr == io_target) || ('\0' != text[0]))
         {
-            CopyWide(text, length, io_target, io_targetLength, in_encoding, in_listener);
+            CopyWideCut(text, length, io_target, io_targetLength, in_encoding);
         }
     }
 
@@ -298,13 +352,14 @@ namespace Support
                                                         in_keepFractionZero);
             return;
         }
-        char text[31];
-        quarn_int32 length = static_cast<quarn_int32>(sizeof(text));
+        char text[TEXT_SCRATCH];
+        quarn_int32 length = WideScratchRoom(*io_targetLength, io_target, in_encoding);
         if (ConversionUtilities::ConvertTimestampToChar(value.Year, value.Month, value.Day, value.Hour, value.Minute,
-                                                        value.Second, value.Fraction, in_precision, text, &length,
-                                                        in_listener, in_keepFractionZero))
+                                                        value.Second, value.Fraction, in_precision,
+                                                        (nullptr == io_target) ? nullptr : text, &length, in_listener,
+                                                        in_keepFractionZero))
         {
-            CopyWide(text, length, io_target, io_targetLength, in_encoding, in_listener);
+            CopyWideCut(text, length, io_target, io_targetLength, in_encoding);
         }
     }
 
@@ -352,7 +407,7 @@ namespace Support
                 quarn_uint32 fraction = time.Fraction;
                 lost = CutFraction(fraction, in_precision);
                 stamp.fraction = fraction;
-                PutLocalDate(stamp);
+                PutTodaysDate(stamp);
                 break;
             }
             default:

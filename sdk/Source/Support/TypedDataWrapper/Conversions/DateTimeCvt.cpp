@@ -102,14 +102,14 @@ namespace Support
         return Finish(written, text, length, holder, io_target, in_wide, std::move(cut));
     }
 
-    void SqlToSqlDetail::PutLocalDate(TDWTimestamp& io_value)
+    void SqlToSqlDetail::PutTodaysDate(TDWTimestamp& io_value)
     {
         const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        quarn_localtime(now, &local);
-        io_value.Year = static_cast<quarn_int16>(local.tm_year + 1900);
-        io_value.Month = static_cast<quarn_uint16>(local.tm_mon + 1);
-        io_value.Day = static_cast<quarn_uint16>(local.tm_mday);
+        std::tm utc{};
+        quarn_gmtime(now, &utc);
+        io_value.Year = static_cast<quarn_int16>(utc.tm_year + 1900);
+        io_value.Month = static_cast<quarn_uint16>(utc.tm_mon + 1);
+        io_value.Day = static_cast<quarn_uint16>(utc.tm_mday);
     }
 
     AutoPtr<ConversionResult> SqlToSqlDetail::ParseDateTime(int in_kind, const char* in_text,

@@ -104,7 +104,10 @@ namespace
 
     // ---- the clock -----------------------------------------------------------
 
-    /// Local date and time with daylight saving, and the milliseconds, of one clock read.
+    /// The date and time in UTC, and the milliseconds, of one clock read: UTC
+    /// is the zone every timestamp is read and written in, so that the clock
+    /// stored into a timestamp column is the instant and compares with
+    /// stored timestamps in every zone of the process.
     struct ClockSnapshot
     {
         std::tm m_time{};
@@ -115,7 +118,7 @@ namespace
             timespec now{};
             clock_gettime(CLOCK_REALTIME, &now);
             const std::time_t seconds = now.tv_sec;
-            quarn_localtime(seconds, &m_time);
+            quarn_gmtime(seconds, &m_time);
             m_fraction = static_cast<quarn_uint32>(now.tv_nsec / 1000000) * 1000000u;
         }
 
@@ -758,7 +761,7 @@ namespace
             {
                 ++value;
             }
-            if ((value < -9999) || (value > 9999))
+            if ((value < -32768) || (value > 32767))
             {
                 ThrowYear(value);
             }
