@@ -64,8 +64,9 @@ CATALOG_CALLS = (
     ("SQLStatistics", (None, SHAPES_KEYSPACE, SHAPES, SQL_INDEX_ALL, SQL_QUICK), lambda mode: True, True),
     # CQL mode reports no foreign keys, node or not.
     ("SQLForeignKeys", (None, SHAPES_KEYSPACE, SHAPES, None, None, None), lambda mode: mode != 1, False),
+    # The best row identifier is the table's key.
     ("SQLSpecialColumns", (SQL_BEST_ROWID, None, SHAPES_KEYSPACE, SHAPES, SQL_SCOPE_SESSION, SQL_NULLABLE),
-     lambda mode: False, False),
+     lambda mode: True, False),
     ("SQLTablePrivileges", (None, SHAPES_KEYSPACE, SHAPES), lambda mode: False, False),
     ("SQLColumnPrivileges", (None, SHAPES_KEYSPACE, SHAPES, None), lambda mode: False, False),
     ("SQLProcedures", (None, SHAPES_KEYSPACE, None), lambda mode: False, False),

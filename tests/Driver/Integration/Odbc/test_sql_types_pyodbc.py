@@ -90,6 +90,12 @@ TABLES = (
 TABLE_TYPE_NAMES = {"deep": "varchar", "frozen_set": "varchar", "t": "tuple", "nested_tuple": "tuple"}
 
 
+# Key columns that may deliver NULL all the same: the clustering column of a
+# table with static columns is NULL in a partition that holds only its static
+# row.
+NULLABLE_KEYS = {"ck"}
+
+
 def table_column_facts(facts, name, keys, texts, blobs, wide):
     """What SQL mode must report for a column of which CQL mode reported
     `facts`: the meant differences applied, nothing else.  With
@@ -107,7 +113,7 @@ def table_column_facts(facts, name, keys, texts, blobs, wide):
         for field in ("described type", "concise type", "verbose type"):
             check(facts[field] == -4, f"CQL mode: {name} is type {facts[field]}, not SQL_LONGVARBINARY")
             expected[field] = -3
-    if name in keys:
+    if name in keys and name not in NULLABLE_KEYS:
         expected["nullable"] = expected["described nullable"] = 0
     return expected
 
@@ -165,7 +171,7 @@ def check_tables(py0, py1):
                 check(same_values(values0, values1), f"{what}: pyodbc reads {values0} in SQL mode, {values1} in CQL mode")
                 # (name, Python type, display size, internal size, precision,
                 # scale, nullable): the same but for the keys' nullable flag
-                expected = [d[:6] + ((False if d[0] in keys else d[6]),) for d in description1]
+                expected = [d[:6] + ((False if d[0] in keys - NULLABLE_KEYS else d[6]),) for d in description1]
                 check([tuple(d) for d in description0] == expected,
                       f"{what}: pyodbc describes {description0} in SQL mode, {description1} in CQL mode")
     return plain
