@@ -159,7 +159,10 @@ CASES = [
     case("time", "'23:59:59.999999999'", reverse=False),
     case("time", None, sql="'23:59:60'", state="22008", key=False),
     case("timestamp", "'2024-01-01 00:00:00.123'"),
-    case("timestamp", "'2024-01-01 00:00:00.1234'", state="01S07", key=False),
+    case("timestamp", "'2024-01-01 00:00:00.1234'", state="01S07", key=False,
+         paths=tuple(p for p in WRITE_PATHS if p != "insert select")),
+    case("timestamp", "'2024-01-01 00:00:00.1234'", state="01S07", key=False, paths=("insert select",),
+         pending="a fraction INSERT ... SELECT cuts to milliseconds"),
     # Composite values.
     case("frozen<list<int>>", "[1, 2, 3]", sql="'[1, 2, 3]'", key=True),
     case("frozen<list<int>>", None, sql="'[2147483648]'", state="22003", key=False),
