@@ -31,6 +31,17 @@ namespace Support
         return s_emptyCache;
     }
 
+namespace
+{
+    // Made while the library loads, before any thread of the program calls
+    // it: a first record made by one thread while another forks would leave
+    // the child waiting for ever on the static's guard.
+    __attribute__((constructor)) void MakeEmptyCacheAtLoad()
+    {
+        const ErrorException first(DIAG_GENERAL_ERROR, 0, quarn_wstring());
+    }
+}
+
 namespace error_exception_detail
 {
     quarn_wstring Quote(const quarn_wstring& in_text)

@@ -31,7 +31,8 @@
      with HYT00 within 4 s, whatever the session's thread still waits on.
 
    A child still running after CHILD_SECONDS is killed and named, with the
-   library whose memory holds the lock word it waits on; one that waits on
+   library whose memory holds the lock word it waits on and its threads'
+   stacks (when gdb may attach); one that waits on
    a lock inside unixODBC's own libraries (which a parent thread held and
    the driver cannot free) is counted apart.  Answers 0 when none hung or
    failed, 1 otherwise, 77 when no node answers.
@@ -175,6 +176,22 @@ static int waits_in_unixodbc(pid_t in_pid, char* out_where, size_t in_size)
     return (NULL != strstr(out_where, "/libodbc.so")) || (NULL != strstr(out_where, "/libodbcinst.so"));
 }
 
+/* The stacks of a hung child's threads on stderr, while it still waits
+   (gdb, if there is one and may attach; bounded). */
+static void print_stacks(pid_t in_pid)
+{
+    char command[256];
+    snprintf(command, sizeof(command),
+             "command -v gdb >/dev/null && timeout -s KILL 60 gdb -p %d -batch -nx -ex 'thread apply all bt' "
+             "</dev/null 1>&2 2>/dev/null",
+             (int)in_pid);
+    fflush(NULL);
+    if (0 != system(command))
+    {
+        fprintf(stderr, "(no stacks of pid %d: gdb is missing or may not attach)\n", (int)in_pid);
+    }
+}
+
 struct Child
 {
     pid_t pid;
@@ -212,6 +229,9 @@ static void reap(struct Child* io_children, int* io_running, int in_block, struc
             else if (!ended && (running > CHILD_SECONDS))
             {
                 waits_in_unixodbc(child->pid, where, sizeof(where));
+                fprintf(stderr, "child %d (pid %d) still runs after %d s; its threads' stacks:\n", child->number,
+                        (int)child->pid, CHILD_SECONDS);
+                print_stacks(child->pid);
                 kill(child->pid, SIGKILL);
                 waitpid(child->pid, NULL, 0);
                 fprintf(stderr, "child %d (pid %d) hung: still running after %d s, waiting on a lock in %s\n",
