@@ -29,6 +29,9 @@
    - "stalled": the driver loaded directly, a host name whose look-up takes
      20 s (the shim again): a connect under a login time-out of 2 s ends
      with HYT00 within 4 s, whatever the session's thread still waits on.
+   - "stalledfork": the same look-up taking 10 s: a thread connects to that
+     host, another forks 1.5 s later, a third calls SQLGetEnvAttr at 1.8 s;
+     the fork waits for the look-up, the call ends within 2 s.
 
    A child still running after CHILD_SECONDS is killed and named, with the
    library whose memory holds the lock word it waits on and its threads'
@@ -795,6 +798,46 @@ static int stalled_connect(void)
     return ((SQL_ERROR == rc) && (0 == strcmp((const char*)state, "HYT00")) && (took <= 4.0)) ? 0 : 1;
 }
 
+/* ---- stalledfork ------------------------------------------------------------ */
+
+static void* stalled_fork_connect(void* in_argument)
+{
+    (void)in_argument;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (SQL_SUCCEEDED(odbc.alloc(SQL_HANDLE_DBC, g_slowEnv, &dbc)))
+    {
+        odbc.connect(dbc, NULL, (SQLCHAR*)g_connection, SQL_NTS, NULL, 0, NULL, SQL_DRIVER_NOPROMPT);
+        odbc.free(SQL_HANDLE_DBC, dbc);
+    }
+    atomic_store(&g_connectDone, 1);
+    return NULL;
+}
+
+/* A fork beside a connect whose look-up stalls waits for that look-up, and
+   holds nothing meanwhile that another thread's call needs. */
+static int stalled_fork(void)
+{
+    g_slowEnv = make_environment();
+    if (SQL_NULL_HENV == g_slowEnv)
+    {
+        return 1;
+    }
+    g_origin = now_seconds();
+    pthread_t connecting;
+    pthread_t forking;
+    pthread_t calling;
+    pthread_create(&connecting, NULL, &stalled_fork_connect, NULL);
+    pthread_create(&forking, NULL, &slow_fork, NULL);
+    pthread_create(&calling, NULL, &slow_call, NULL);
+    pthread_join(calling, NULL);
+    pthread_join(forking, NULL);
+    pthread_join(connecting, NULL);
+    printf("beside a connect whose look-up stalls (%.1f s in all): the fork took %.2f s, SQLGetEnvAttr %.2f s\n",
+           now_seconds() - g_origin, g_forkTook, g_callTook);
+    odbc.free(SQL_HANDLE_ENV, g_slowEnv);
+    return ((g_forkTook >= 0) && (g_callTook >= 0) && (g_callTook <= 2.0)) ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 4)
@@ -832,6 +875,10 @@ int main(int argc, char** argv)
     if (0 == strcmp(shape, "slowini"))
     {
         return slow_ini();
+    }
+    if (0 == strcmp(shape, "stalledfork"))
+    {
+        return stalled_fork();
     }
     if (0 == strcmp(shape, "stalled"))
     {
