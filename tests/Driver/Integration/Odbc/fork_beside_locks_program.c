@@ -741,19 +741,26 @@ static void* slow_call(void* in_argument)
     return NULL;
 }
 
-static int slow_ini(void)
+/* A connect on one thread, a fork at 1.5 s on another and a call at 1.8 s
+   on a third, from now on; back when all three have ended. */
+static void connect_fork_and_call(void* (*in_connect)(void*))
 {
-    g_slowEnv = make_environment();
     g_origin = now_seconds();
     pthread_t connecting;
     pthread_t forking;
     pthread_t calling;
-    pthread_create(&connecting, NULL, &slow_connect, NULL);
+    pthread_create(&connecting, NULL, in_connect, NULL);
     pthread_create(&forking, NULL, &slow_fork, NULL);
     pthread_create(&calling, NULL, &slow_call, NULL);
     pthread_join(forking, NULL);
     pthread_join(calling, NULL);
     pthread_join(connecting, NULL);
+}
+
+static int slow_ini(void)
+{
+    g_slowEnv = make_environment();
+    connect_fork_and_call(&slow_connect);
     const double connectTook = now_seconds() - g_origin;
     printf("beside a connect whose settings file takes a second an open (%.1f s in all, %s): the fork took %.2f s, "
            "SQLGetEnvAttr %.2f s\n",
@@ -822,16 +829,7 @@ static int stalled_fork(void)
     {
         return 1;
     }
-    g_origin = now_seconds();
-    pthread_t connecting;
-    pthread_t forking;
-    pthread_t calling;
-    pthread_create(&connecting, NULL, &stalled_fork_connect, NULL);
-    pthread_create(&forking, NULL, &slow_fork, NULL);
-    pthread_create(&calling, NULL, &slow_call, NULL);
-    pthread_join(calling, NULL);
-    pthread_join(forking, NULL);
-    pthread_join(connecting, NULL);
+    connect_fork_and_call(&stalled_fork_connect);
     printf("beside a connect whose look-up stalls (%.1f s in all): the fork took %.2f s, SQLGetEnvAttr %.2f s\n",
            now_seconds() - g_origin, g_forkTook, g_callTook);
     odbc.free(SQL_HANDLE_ENV, g_slowEnv);
