@@ -33,12 +33,13 @@ namespace Support
 
 namespace
 {
-    // Made while the library loads, before any thread of the program calls
-    // it: a first record made by one thread while another forks would leave
-    // the child waiting for ever on the static's guard.
-    __attribute__((constructor)) void MakeEmptyCacheAtLoad()
+    // The statics a record reads are made while the library loads, before
+    // any thread of the program calls it: one made by a thread while another
+    // forks would leave the child waiting for ever on its guard.
+    __attribute__((constructor)) void MakeRecordStaticsAtLoad()
     {
         const ErrorException first(DIAG_GENERAL_ERROR, 0, quarn_wstring());
+        first.GetFollowingRecords();
     }
 }
 
