@@ -35,8 +35,8 @@ enum Rank : int
     /// driver's other calls, and no ForeignCall is made under a lock of a
     /// higher rank.  Waits outside the process (the disk, libodbcinst's lock).
     RANK_FOREIGN_CALLS = 50,
-    // The ranks below never wait on anything outside the process but where
-    // they say so.
+    // The ranks below are sections inside the process, but where they say
+    // that their lock is held across a wait outside it.
     /// The allocation and freeing of environments, which also starts and stops the driver.
     RANK_ENVIRONMENT_ALLOCATION = 100,
     /// The driver's own lock, which its list of environments is read under.
@@ -49,7 +49,8 @@ enum Rank : int
     RANK_PRODUCT = 370,
     /// The library's location, found under the product's lock.
     RANK_MODULE = 380,
-    /// The driver-wide settings.
+    /// The driver-wide settings.  Waits outside the process: the first read
+    /// loads the driver's settings file from the disk under it.
     RANK_SETTINGS = 400,
     /// The handle maps' lock.
     RANK_HANDLES = 500,
