@@ -840,6 +840,12 @@ void cass_fork_prepare(void);
 void cass_fork_parent(void);
 void cass_fork_child(void);
 
+/* The look-ups of host names held through a fork: prepare before any lock
+ * of the host's (it waits for the look-ups under way, which may wait on a
+ * name server), release in the parent and the child after it. */
+void cass_fork_prepare_lookups(void);
+void cass_fork_release_lookups(void);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

@@ -7,8 +7,12 @@
 //! slot, the statements shared between sessions, the registry of handles
 //! and the schema-change bookkeeping (which the parent's metadata workers
 //! take on threads the child lacks) are held through the fork and given
-//! back on both sides, and so is the resolver (`routing::resolve`), whose
-//! own locks the C library frees in no child.  In the child
+//! back on both sides.  The resolver (`routing::resolve`), whose own locks
+//! the C library frees in no child, is held through the fork too, but by
+//! handlers of its own that the host calls first, before any lock of its:
+//! a fork waits there for a look-up under way (which may wait on a name
+//! server for as long as it likes) while holding nothing that another
+//! thread's call needs.  In the child
 //! the shared statements start empty: a parent's thread may have been
 //! inside one of them, and the child's sessions prepare for themselves;
 //! and the prepares' tags are drawn again, so that no two processes of a
@@ -28,6 +32,22 @@ use std::cell::RefCell;
 
 thread_local! {
     static HELD: RefCell<Vec<Box<dyn Any>>> = const { RefCell::new(Vec::new()) };
+    static LOOKUPS: RefCell<Option<std::sync::RwLockWriteGuard<'static, ()>>> = const { RefCell::new(None) };
+}
+
+/// Waits for the look-ups of host names under way and keeps new ones from
+/// beginning until the fork is through.  Before any other lock of the host's
+/// or the crate's: nothing is held while a look-up is waited for.
+#[no_mangle]
+pub extern "C" fn cass_fork_prepare_lookups() {
+    let held = crate::routing::lock_resolver_for_fork();
+    LOOKUPS.with(|l| *l.borrow_mut() = Some(held));
+}
+
+/// Lets look-ups begin again, in the parent or the child.
+#[no_mangle]
+pub extern "C" fn cass_fork_release_lookups() {
+    LOOKUPS.with(|l| drop(l.borrow_mut().take()));
 }
 
 /// Takes the crate's process-wide locks, in the order the crate nests them.
@@ -39,7 +59,6 @@ pub extern "C" fn cass_fork_prepare() {
         Box::new(crate::ffi::lock_for_fork()),
         Box::new(scylla::cluster::metadata::lock_schema_changes_for_fork()),
         Box::new(scylla::fork_sockets::lock_open_sockets_for_fork()),
-        Box::new(crate::routing::lock_resolver_for_fork()),
     ];
     HELD.with(|h| *h.borrow_mut() = held);
 }

@@ -48,7 +48,8 @@ impl Default for Routing {
 }
 
 /// Held for reading by every call of the C library's resolver, and for
-/// writing by the host's fork handler through a fork (`crate::fork`): the
+/// writing by the host's fork handler through a fork, before any other lock
+/// (`crate::fork`, `cass_fork_prepare_lookups`): the
 /// resolver takes locks of its own that it frees in no child, so a child
 /// forked while a thread of the runtime was inside it would wait for ever
 /// at its own first name.  A fork waits for the resolutions under way; one

@@ -45,6 +45,10 @@ namespace ZizedovirIROZ
         {
             Support::ForkHold::Add(Support::ForkHold::RANK_CLIENT, &cass_fork_prepare, &cass_fork_parent,
                                    &cass_fork_child);
+            // Its look-ups of host names first of all: a fork waits for one
+            // under way holding no lock of the driver's.
+            Support::ForkHold::Add(Support::ForkHold::RANK_LOOKUPS, &cass_fork_prepare_lookups,
+                                   &cass_fork_release_lookups, &cass_fork_release_lookups);
         }
     }
 

@@ -9,20 +9,34 @@
 // taken while another is held needs a higher rank than that one, so that the
 // forking thread takes them in the order every other thread does and waits
 // only for sections that end.
+//
+// Each rank says whether its lock may be held while its holder waits on
+// something outside the process (a name server, a disk, another library's
+// lock).  Only the lowest ranks may: the fork takes them before any other,
+// so that while it waits there it holds nothing another thread's call needs.
 #pragma once
 
 namespace Quarn::Support::ForkHold {
 
 enum Rank : int
 {
+    /// The client library's look-ups of host names: a fork waits here, first
+    /// of all, for the look-ups under way, and those that would begin
+    /// meanwhile wait for the fork.  Waits outside the process (a look-up
+    /// may wait on a name server as long as it likes).  No lock of a higher
+    /// rank is held around a look-up: they run on the client library's own
+    /// threads, which hold none.
+    RANK_LOOKUPS = 40,
     /// The gate of calls into another library that takes a lock of its own
     /// (libodbcinst's profile reads, ForeignCall): a fork waits here, before
     /// it holds any other lock, for the one such call under way, and the
     /// calls that would begin meanwhile wait for the fork.  So a slow read
     /// (a settings file on a slow disk) holds up the fork alone, never the
     /// driver's other calls, and no ForeignCall is made under a lock of a
-    /// higher rank.
+    /// higher rank.  Waits outside the process (the disk, libodbcinst's lock).
     RANK_FOREIGN_CALLS = 50,
+    // The ranks below are sections inside the process, but where they say
+    // that their lock is held across a wait outside it.
     /// The allocation and freeing of environments, which also starts and stops the driver.
     RANK_ENVIRONMENT_ALLOCATION = 100,
     /// The driver's own lock, which its list of environments is read under.
@@ -35,7 +49,8 @@ enum Rank : int
     RANK_PRODUCT = 370,
     /// The library's location, found under the product's lock.
     RANK_MODULE = 380,
-    /// The driver-wide settings.
+    /// The driver-wide settings.  Waits outside the process: the first read
+    /// loads the driver's settings file from the disk under it.
     RANK_SETTINGS = 400,
     /// The handle maps' lock.
     RANK_HANDLES = 500,
@@ -48,7 +63,8 @@ enum Rank : int
     RANK_CLIENT = 800,
     /// The driver's loggers, each line written under its logger's lock
     /// whatever else its writer holds (the crate's locks too); inside it
-    /// only the file, the clock and the system log.
+    /// only the file, the clock and the system log.  Waits outside the
+    /// process: a line's write to its file.
     RANK_LOGS = 850,
     /// The event log's registration (its loggers' count, the folders whose
     /// failure it announced), taken under a logger's lock.
@@ -57,6 +73,7 @@ enum Rank : int
     /// does not free in a child: its time-zone conversions and its system
     /// log.  Each is made under a lock of the driver's (LocalClock,
     /// SystemLog), so that no thread of the driver is inside one at a fork.
+    /// Waits outside the process: syslog() writes to the system log's socket.
     RANK_C_LIBRARY = 870,
     /// The list of the library's exit functions, added to whenever a static
     /// object is made, under whatever lock its maker holds.

@@ -6,13 +6,64 @@
 #include "DSI/Core/IDriver.h"
 #include "Messages/DSIErrorRaising.h"
 #include "Support/AutoPtr.h"
+#include "Support/PlatformAbstraction/ForkHold.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
+
+#include <mutex>
+#include <set>
 
 namespace Quarn
 {
 namespace DSI
 {
 using Support::AttributeData;
+
+namespace
+{
+    /// The property locks of every environment, each held through a fork:
+    /// a child's first statement reads its environment's properties (its
+    /// data engine's defaults), and a parent's thread may be inside one at
+    /// that moment.  The list's lock is taken first, and nothing is taken
+    /// inside a property lock.
+    struct PropertyLocks
+    {
+        std::mutex m_lock;
+        std::set<Support::CriticalSection*> m_all;
+    };
+
+    // Never destroyed: an environment may be freed from an exit handler.
+    PropertyLocks& AllPropertyLocks()
+    {
+        static PropertyLocks* s_locks = new PropertyLocks;
+        return *s_locks;
+    }
+
+    void LockPropertiesForFork()
+    {
+        PropertyLocks& locks = AllPropertyLocks();
+        locks.m_lock.lock();
+        for (Support::CriticalSection* lock : locks.m_all)
+        {
+            lock->Enter();
+        }
+    }
+
+    void UnlockPropertiesAfterFork()
+    {
+        PropertyLocks& locks = AllPropertyLocks();
+        for (auto lock = locks.m_all.rbegin(); lock != locks.m_all.rend(); ++lock)
+        {
+            (*lock)->Leave();
+        }
+        locks.m_lock.unlock();
+    }
+
+    __attribute__((constructor)) void AddPropertiesForkHandlers()
+    {
+        Support::ForkHold::Add(Support::ForkHold::RANK_LEAVES, &LockPropertiesForFork, &UnlockPropertiesAfterFork,
+                               &UnlockPropertiesAfterFork);
+    }
+}
 
 DSIEnvironment::DSIEnvironment(IDriver* in_driver) : m_warningListener(nullptr), m_driver(in_driver)
 {
@@ -21,9 +72,17 @@ DSIEnvironment::DSIEnvironment(IDriver* in_driver) : m_warningListener(nullptr),
     SetProperty(DSI_ENV_ODBC_VERSION, AttributeData::MakeNewInt32AttributeData(3));
     SetProperty(DSI_ENV_APPLICATION_KEY, AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"")));
     SetProperty(DSI_ENV_PRIVATE_DRIVER_LOCATION, AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"")));
+    PropertyLocks& locks = AllPropertyLocks();
+    const std::lock_guard<std::mutex> listed(locks.m_lock);
+    locks.m_all.insert(&m_lock);
 }
 
-DSIEnvironment::~DSIEnvironment() = default;
+DSIEnvironment::~DSIEnvironment()
+{
+    PropertyLocks& locks = AllPropertyLocks();
+    const std::lock_guard<std::mutex> listed(locks.m_lock);
+    locks.m_all.erase(&m_lock);
+}
 
 Support::SharedPtr<IMessageSource> DSIEnvironment::GetMessageSource()
 {

@@ -131,6 +131,14 @@ namespace DiagManagerDetail
         return in_isODBC ? odbc : iso;
     }
 
+    // Made while the library loads, as the records' other statics
+    // (ErrorException): never first made by a thread beside a fork.
+    __attribute__((constructor)) void MakeDiagnosticStaticsAtLoad()
+    {
+        Odbc2Map();
+        Origin(true);
+    }
+
     /// The text with the note after it, the text cut so that both fit the
     /// bound; a text that ends with the note already keeps it once.
     quarn_wstring WithNote(const quarn_wstring& in_text, const quarn_wstring& in_note)

@@ -31,6 +31,18 @@ namespace Support
         return s_emptyCache;
     }
 
+namespace
+{
+    // The statics a record reads are made while the library loads, before
+    // any thread of the program calls it: one made by a thread while another
+    // forks would leave the child waiting for ever on its guard.
+    __attribute__((constructor)) void MakeRecordStaticsAtLoad()
+    {
+        const ErrorException first(DIAG_GENERAL_ERROR, 0, quarn_wstring());
+        first.GetFollowingRecords();
+    }
+}
+
 namespace error_exception_detail
 {
     quarn_wstring Quote(const quarn_wstring& in_text)

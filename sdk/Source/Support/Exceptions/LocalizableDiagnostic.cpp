@@ -141,7 +141,10 @@ namespace localizable_diagnostic_detail
         quarn_int32 GetComponentId() const override { return 0; }
         const quarn_wstring& GetMessageKey() const override { return m_messageText; }
 
-        const LocalizableStringVec& GetParameters() const override
+        const LocalizableStringVec& GetParameters() const override { return NoParameters(); }
+
+        // Made while the library loads (below), never first beside a fork.
+        static const LocalizableStringVec& NoParameters()
         {
             static const LocalizableStringVec s_noParameters;
             return s_noParameters;
@@ -155,6 +158,11 @@ namespace localizable_diagnostic_detail
         quarn_wstring m_messageText;
         quarn_int32 m_nativeErrorCode;
     };
+
+    __attribute__((constructor)) void MakeNoParametersAtLoad()
+    {
+        PreformattedDiagnosticImpl::NoParameters();
+    }
 
     LocalizableStringVec WrapTexts(const std::vector<quarn_wstring>& in_texts)
     {

@@ -29,9 +29,13 @@
    - "stalled": the driver loaded directly, a host name whose look-up takes
      20 s (the shim again): a connect under a login time-out of 2 s ends
      with HYT00 within 4 s, whatever the session's thread still waits on.
+   - "stalledfork": the same look-up taking 10 s: a thread connects to that
+     host, another forks 1.5 s later, a third calls SQLGetEnvAttr at 1.8 s;
+     the fork waits for the look-up, the call ends within 2 s.
 
    A child still running after CHILD_SECONDS is killed and named, with the
-   library whose memory holds the lock word it waits on; one that waits on
+   library whose memory holds the lock word it waits on and its threads'
+   stacks (when gdb may attach); one that waits on
    a lock inside unixODBC's own libraries (which a parent thread held and
    the driver cannot free) is counted apart.  Answers 0 when none hung or
    failed, 1 otherwise, 77 when no node answers.
@@ -175,6 +179,22 @@ static int waits_in_unixodbc(pid_t in_pid, char* out_where, size_t in_size)
     return (NULL != strstr(out_where, "/libodbc.so")) || (NULL != strstr(out_where, "/libodbcinst.so"));
 }
 
+/* The stacks of a hung child's threads on stderr, while it still waits
+   (gdb, if there is one and may attach; bounded). */
+static void print_stacks(pid_t in_pid)
+{
+    char command[256];
+    snprintf(command, sizeof(command),
+             "command -v gdb >/dev/null && timeout -s KILL 60 gdb -p %d -batch -nx -ex 'thread apply all bt' "
+             "</dev/null 1>&2 2>/dev/null",
+             (int)in_pid);
+    fflush(NULL);
+    if (0 != system(command))
+    {
+        fprintf(stderr, "(no stacks of pid %d: gdb is missing or may not attach)\n", (int)in_pid);
+    }
+}
+
 struct Child
 {
     pid_t pid;
@@ -212,6 +232,9 @@ static void reap(struct Child* io_children, int* io_running, int in_block, struc
             else if (!ended && (running > CHILD_SECONDS))
             {
                 waits_in_unixodbc(child->pid, where, sizeof(where));
+                fprintf(stderr, "child %d (pid %d) still runs after %d s; its threads' stacks:\n", child->number,
+                        (int)child->pid, CHILD_SECONDS);
+                print_stacks(child->pid);
                 kill(child->pid, SIGKILL);
                 waitpid(child->pid, NULL, 0);
                 fprintf(stderr, "child %d (pid %d) hung: still running after %d s, waiting on a lock in %s\n",
@@ -718,19 +741,26 @@ static void* slow_call(void* in_argument)
     return NULL;
 }
 
-static int slow_ini(void)
+/* A connect on one thread, a fork at 1.5 s on another and a call at 1.8 s
+   on a third, from now on; back when all three have ended. */
+static void connect_fork_and_call(void* (*in_connect)(void*))
 {
-    g_slowEnv = make_environment();
     g_origin = now_seconds();
     pthread_t connecting;
     pthread_t forking;
     pthread_t calling;
-    pthread_create(&connecting, NULL, &slow_connect, NULL);
+    pthread_create(&connecting, NULL, in_connect, NULL);
     pthread_create(&forking, NULL, &slow_fork, NULL);
     pthread_create(&calling, NULL, &slow_call, NULL);
     pthread_join(forking, NULL);
     pthread_join(calling, NULL);
     pthread_join(connecting, NULL);
+}
+
+static int slow_ini(void)
+{
+    g_slowEnv = make_environment();
+    connect_fork_and_call(&slow_connect);
     const double connectTook = now_seconds() - g_origin;
     printf("beside a connect whose settings file takes a second an open (%.1f s in all, %s): the fork took %.2f s, "
            "SQLGetEnvAttr %.2f s\n",
@@ -775,6 +805,37 @@ static int stalled_connect(void)
     return ((SQL_ERROR == rc) && (0 == strcmp((const char*)state, "HYT00")) && (took <= 4.0)) ? 0 : 1;
 }
 
+/* ---- stalledfork ------------------------------------------------------------ */
+
+static void* stalled_fork_connect(void* in_argument)
+{
+    (void)in_argument;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (SQL_SUCCEEDED(odbc.alloc(SQL_HANDLE_DBC, g_slowEnv, &dbc)))
+    {
+        odbc.connect(dbc, NULL, (SQLCHAR*)g_connection, SQL_NTS, NULL, 0, NULL, SQL_DRIVER_NOPROMPT);
+        odbc.free(SQL_HANDLE_DBC, dbc);
+    }
+    atomic_store(&g_connectDone, 1);
+    return NULL;
+}
+
+/* A fork beside a connect whose look-up stalls waits for that look-up, and
+   holds nothing meanwhile that another thread's call needs. */
+static int stalled_fork(void)
+{
+    g_slowEnv = make_environment();
+    if (SQL_NULL_HENV == g_slowEnv)
+    {
+        return 1;
+    }
+    connect_fork_and_call(&stalled_fork_connect);
+    printf("beside a connect whose look-up stalls (%.1f s in all): the fork took %.2f s, SQLGetEnvAttr %.2f s\n",
+           now_seconds() - g_origin, g_forkTook, g_callTook);
+    odbc.free(SQL_HANDLE_ENV, g_slowEnv);
+    return ((g_forkTook >= 0) && (g_callTook >= 0) && (g_callTook <= 2.0)) ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 4)
@@ -812,6 +873,10 @@ int main(int argc, char** argv)
     if (0 == strcmp(shape, "slowini"))
     {
         return slow_ini();
+    }
+    if (0 == strcmp(shape, "stalledfork"))
+    {
+        return stalled_fork();
     }
     if (0 == strcmp(shape, "stalled"))
     {

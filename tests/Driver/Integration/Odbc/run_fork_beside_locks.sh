@@ -3,7 +3,7 @@
 # the build tree (made afresh): busy and connect with the log folder the
 # connection string may name there; slowini with an odbc.ini of its own
 # whose every open the preloaded shim makes take a second; stalled with a
-# host name whose look-up the shim holds for 20 s.
+# host name whose look-up the shim holds for 20 s, stalledfork for 10 s.
 # Arguments: program, library, the connection's own pairs parted by ^
 # (@FOLDER@ for the folder; the node's host and port are the run's unless
 # named), shape, children or the shim, folder.
@@ -18,10 +18,12 @@ pairs=${pairs//^/;}
 host="Host=${QUARN_TEST_CASSANDRA_HOST:-127.0.0.1};"
 case ";$pairs" in *";Host="*) host= ;; esac
 node="${host}Port=${QUARN_TEST_CASSANDRA_PORT:-9042};AuthMech=0"
-if [ "$shape" = stalled ]; then
-  export QUARN_STALLED_NAME=quarn-stalled-resolver.invalid QUARN_STALLED_MS=20000
+if [ "$shape" = stalled ] || [ "$shape" = stalledfork ]; then
+  stall=20000
+  [ "$shape" = stalledfork ] && stall=10000
+  export QUARN_STALLED_NAME=quarn-stalled-resolver.invalid QUARN_STALLED_MS=$stall
   LD_PRELOAD=$extra exec "$program" "$library" \
-    "DRIVER={Quarn Cassandra ODBC Driver};Host=$QUARN_STALLED_NAME;AuthMech=0" stalled
+    "DRIVER={Quarn Cassandra ODBC Driver};Host=$QUARN_STALLED_NAME;AuthMech=0" "$shape"
 fi
 if [ "$shape" != slowini ]; then
   exec "$program" "$library" "DRIVER={Quarn Cassandra ODBC Driver};$node;$pairs" "$shape" "$extra"
