@@ -6,9 +6,14 @@
 // from /proc/self/statm and "heap_KB_per_connect" from the C library's heap.
 // Two ways in: the driver library loaded directly, and unixODBC's libodbc
 // (which needs the driver registered: ODBCSYSINI=build/driver-odbc-tests,
-// after ctest -R driver_odbc_config).
+// after ctest -R driver_odbc_config).  The EnvironmentPerRequest ones also
+// allocate and free the environment around each connection, as a program
+// that runs each request from a fresh start of its ODBC use does: the last
+// environment's free stops the client library's threads, and the next
+// connect starts them again, which "ms_per_connect" measures.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <string>
@@ -21,7 +26,7 @@
 
 namespace
 {
-    void RunConnects(benchmark::State& io_state, void* in_library)
+    void RunConnects(benchmark::State& io_state, void* in_library, bool in_environmentPerRequest)
     {
         QuarnBench::DriverApi api;
         if (!api.BindFrom(in_library))
@@ -33,9 +38,17 @@ namespace
         const int connects = QuarnBench::Count("QUARN_BENCH_CONNECTS", 6000);
         std::string text = QuarnBench::Env("QUARN_BENCH_CONNECT", QuarnBench::NodeConnectionString().c_str());
         SQLHANDLE env = SQL_NULL_HANDLE;
-        api.m_alloc(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-        api.m_setEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        const auto newEnvironment = [&]() {
+            api.m_alloc(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+            api.m_setEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        };
+        newEnvironment();
         const auto cycle = [&]() {
+            if (in_environmentPerRequest)
+            {
+                api.m_free(SQL_HANDLE_ENV, env);
+                newEnvironment();
+            }
             SQLHANDLE dbc = SQL_NULL_HANDLE;
             api.m_alloc(SQL_HANDLE_DBC, env, &dbc);
             const bool connected = SQL_SUCCEEDED(api.m_connect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
@@ -58,6 +71,7 @@ namespace
                 }
             }
             const QuarnBench::ProcessMemory before = QuarnBench::ProcessMemory::Now();
+            const auto start = std::chrono::steady_clock::now();
             for (int i = warmUp; i < connects; ++i)
             {
                 if (!cycle())
@@ -66,8 +80,10 @@ namespace
                     return;
                 }
             }
+            const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
             const QuarnBench::ProcessMemory after = QuarnBench::ProcessMemory::Now();
             const double measured = static_cast<double>(connects - warmUp);
+            io_state.counters["ms_per_connect"] = spent.count() / measured;
             io_state.counters["resident_KB_per_connect"] =
                 (after.m_residentBytes - before.m_residentBytes) / 1024.0 / measured;
             io_state.counters["heap_KB_per_connect"] = (after.m_heapBytes - before.m_heapBytes) / 1024.0 / measured;
@@ -78,15 +94,27 @@ namespace
 
     void BM_ConnectPerRequestDirect(benchmark::State& io_state)
     {
-        RunConnects(io_state, QuarnBench::LoadDriver(QUARN_DRIVER_LIBRARY));
+        RunConnects(io_state, QuarnBench::LoadDriver(QUARN_DRIVER_LIBRARY), false);
     }
 
     void BM_ConnectPerRequestDriverManager(benchmark::State& io_state)
     {
-        RunConnects(io_state, ::dlopen("libodbc.so.2", RTLD_NOW | RTLD_LOCAL));
+        RunConnects(io_state, ::dlopen("libodbc.so.2", RTLD_NOW | RTLD_LOCAL), false);
+    }
+
+    void BM_EnvironmentPerRequestDirect(benchmark::State& io_state)
+    {
+        RunConnects(io_state, QuarnBench::LoadDriver(QUARN_DRIVER_LIBRARY), true);
+    }
+
+    void BM_EnvironmentPerRequestDriverManager(benchmark::State& io_state)
+    {
+        RunConnects(io_state, ::dlopen("libodbc.so.2", RTLD_NOW | RTLD_LOCAL), true);
     }
 }
 
 // One run each: the figure is the growth over the run, not a time.
 BENCHMARK(BM_ConnectPerRequestDirect)->UseRealTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ConnectPerRequestDriverManager)->UseRealTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_EnvironmentPerRequestDirect)->UseRealTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_EnvironmentPerRequestDriverManager)->UseRealTime()->Unit(benchmark::kSecond)->Iterations(1);
