@@ -22,8 +22,9 @@ against its own one-set execution of the same binding:
 - computed UPDATE, INSERT and DELETE on int, bigint, double and decimal
   columns store the numbers the text writes (not only what the one-set
   execution stores), and '2.5' into an int column in set 3 of five is
-  01S07 on row 3, that set SQL_PARAM_SUCCESS_WITH_INFO and the others
-  SQL_PARAM_SUCCESS.
+  refused 22001 on row 3 (a fraction is never cut into a whole number):
+  that set SQL_PARAM_ERROR, the two before it SQL_PARAM_SUCCESS and the
+  two after it SQL_PARAM_UNUSED.
 
 The table lives in a keyspace of the test's own, made and dropped here."""
 import os
@@ -265,8 +266,8 @@ def check(mode, session, layout, binding, failures):
 
 
 def check_written_numbers(mode, layout, binding, session, cases, answers, failures):
-    """The computed writes store the numbers the text writes, and the
-    warning is set 3's."""
+    """The computed writes store the numbers the text writes, and set 3's
+    fraction into an int column stops the array there."""
     by_name = {name: (sets, answer) for (name, _, sets), answer in zip(cases, answers)}
     for sql, values, column, holds in COMPUTED:
         sets, answer = by_name[f"computed {sql!r}"]
@@ -280,7 +281,8 @@ def check_written_numbers(mode, layout, binding, session, cases, answers, failur
             if (want is None and row is not None) or (want is not None and got != want):
                 failures.append(f"{what}: key {key} holds {row}, not {column} = {want}")
     sets, answer = by_name["warning"]
-    if answer["statuses"] != [0, 0, SQL_PARAM_SUCCESS_WITH_INFO, 0, 0] or answer["records"] != [(3, "01S07")]:
+    if answer["statuses"] != [0, 0, SQL_PARAM_ERROR, SQL_PARAM_UNUSED, SQL_PARAM_UNUSED] or \
+            answer["records"] != [(3, "22001")]:
         failures.append(f"mode {mode}, {layout}-wise {binding}: '2.5' into int in set 3 of five: {answer}")
 
 
