@@ -68,7 +68,7 @@ namespace QuarnDsiExtCatalogTest
     DSIExtMetadataIdentifier Id(const char16_t* in_catalog, const char16_t* in_schema, const char16_t* in_name)
     {
         return DSIExtMetadataIdentifier{in_catalog ? quarn_wstring(in_catalog) : quarn_wstring(),
-                                        in_schema ? quarn_wstring(in_schema) : quarn_wstring(), quarn_wstring(in_name)};
+                                        in_schema ? quarn_wstring(in_schema) : quarn_wstring(), quarn_wstring(in_name), quarn_wstring()};
     }
 
     Variant S(const char16_t* in_text) { return in_text ? Variant(in_text) : Variant(quarn_wstring()); }

@@ -110,7 +110,7 @@ namespace QuarnPartialSourceTest
 
     DSIExtMetadataIdentifier Id(const char16_t* in_catalog, const char16_t* in_schema, const char16_t* in_name)
     {
-        return {in_catalog ? quarn_wstring(in_catalog) : quarn_wstring(), quarn_wstring(in_schema), quarn_wstring(in_name)};
+        return {in_catalog ? quarn_wstring(in_catalog) : quarn_wstring(), quarn_wstring(in_schema), quarn_wstring(in_name), quarn_wstring()};
     }
 
     const std::vector<DSIExtMetadataIdentifier> TABLES{Id(u"Cassandra", u"KS1", u"a"), Id(u"Cassandra", u"ks2", u"b"),

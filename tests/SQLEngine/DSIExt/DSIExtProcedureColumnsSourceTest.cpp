@@ -279,7 +279,7 @@ namespace QuarnDsiExtProcedureColumnsTest
 
     DSIExtMetadataIdentifier Id(const char16_t* in_name)
     {
-        return DSIExtMetadataIdentifier{quarn_wstring(u"C"), quarn_wstring(u"ks"), quarn_wstring(in_name)};
+        return DSIExtMetadataIdentifier{quarn_wstring(u"C"), quarn_wstring(u"ks"), quarn_wstring(in_name), quarn_wstring()};
     }
 
     Variant S(const char16_t* in_text) { return in_text ? Variant(in_text) : Variant(quarn_wstring()); }
