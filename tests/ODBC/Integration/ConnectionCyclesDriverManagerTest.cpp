@@ -96,10 +96,17 @@ TEST(ConnectionCyclesTest, ConnectingAndDisconnectingForEverLeavesTheMemoryLevel
     // stays level moves by the odd step of the allocator's heaps (128 KB and
     // more at a time), and the heap by up to 0.15 KB a connection on a
     // loaded machine, where unixODBC's installer library gives back its
-    // expired reads later.
+    // expired reads later.  The heap's bound is the one that finds a leak
+    // of the driver's allocations.  unixODBC frees the driver's environment
+    // as each connection (the only one) ends, which stops the client
+    // library's threads, and the next connect starts new ones: their stacks
+    // and arenas move the resident memory by a few more such steps (up to
+    // 620 KB over the 600 connections with the heap level, on a loaded
+    // machine), so the resident bound is half a page a connection, which a
+    // mapping or a stack left behind by each connection passes at once.
     constexpr int MEASURED_CONNECTIONS = 600;
     constexpr int LOW_POINT_CYCLES = 20;
-    constexpr double MOST_RESIDENT_KB_PER_CONNECTION = 0.4;
+    constexpr double MOST_RESIDENT_KB_PER_CONNECTION = 2.0;
     constexpr double MOST_HEAP_KB_PER_CONNECTION = 0.25;
 
     SQLHENV env = SQL_NULL_HANDLE;
