@@ -134,11 +134,17 @@ static void check_column(SQLHDBC in_dbc, const char* in_column, int in_real)
 static void check_expressions(SQLHDBC in_dbc, const char* in_column, int in_real)
 {
     const int rows = in_real ? REAL_ROWS : ROWS;
-    const char* shapes[] = { "CAST(%s AS VARCHAR(40))", "{fn CONVERT(%s, SQL_VARCHAR)}" };
     for (int shape = 0; shape < 2; ++shape)
     {
         char expression[80];
-        snprintf(expression, sizeof(expression), shapes[shape], in_column);
+        if (shape == 0)
+        {
+            snprintf(expression, sizeof(expression), "CAST(%s AS VARCHAR(40))", in_column);
+        }
+        else
+        {
+            snprintf(expression, sizeof(expression), "{fn CONVERT(%s, SQL_VARCHAR)}", in_column);
+        }
         for (int id = 0; id < rows; ++id)
         {
             char sql[200];
