@@ -111,6 +111,11 @@ namespace ODBC
         /// longer its latest call's diagnostics.
         void EndRefusal() { m_refusalShown.store(false); }
 
+        /// A cancel reached the pending task: until a call collects the
+        /// task, the diagnostic functions read the cancel's own records
+        /// (none), not those the task is writing as it ends.
+        void ShowCancelAsLatestCall();
+
     protected:
         ODBCTaskContainer() = default;
 

@@ -247,8 +247,9 @@ SQLRETURN CInterfaceStatement::SQLCancel(SQLHSTMT in_statement)
 
 SQLRETURN CInterfaceStatement::CancelStatement(Statement& io_statement)
 {
-    // The cancel is the call that reaches the task now, not an earlier refusal.
-    io_statement.EndRefusal();
+    // The cancel is the latest call now, not an earlier refusal: its own
+    // records (none) are read until a call collects the task.
+    io_statement.ShowCancelAsLatestCall();
     // A task still queued would start later and forget the cancel: it ends here instead.
     if (io_statement.CancelQueuedTask())
     {

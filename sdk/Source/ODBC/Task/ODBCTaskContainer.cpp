@@ -119,6 +119,23 @@ SQLRETURN ODBCTaskContainer::RefuseUnderTask()
     return RefuseUnderTask(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, u"FuncSeqErr"));
 }
 
+void ODBCTaskContainer::ShowCancelAsLatestCall()
+{
+    CriticalSectionLock lock(m_lock);
+    if (!m_task)
+    {
+        m_refusalShown.store(false);
+        return;
+    }
+    if (!m_refusal)
+    {
+        m_refusal = GetOwnDiagnostics().MakeSibling();
+    }
+    m_refusal->Clear();
+    m_refusalBesideCall = false;
+    m_refusalShown.store(true);
+}
+
 SQLRETURN ODBCTaskContainer::RefuseBesideSynchronousCall()
 {
     const SQLRETURN rc = RefuseUnderTask();
