@@ -4,7 +4,6 @@
 // limits, which thereby override whatever the driver set while connecting.
 #include "Core/DSCommonConnection.h"
 
-#include <filesystem>
 #include <set>
 
 #include "Core/DSConnectionUtils.h"
@@ -393,14 +392,13 @@ namespace DriverSupport
         const std::string pathText = ToUtf8(path);
         Support::ConfigurationMap section;
         bool isRead = false;
-        // Only a regular file is read: a FIFO would hold the connect until a
-        // writer came, a device would be read without end.
-        std::error_code kindFailure;
-        const bool isRegular = std::filesystem::is_regular_file(pathText, kindFailure);
+        // The reader resolves a relative name beside the library and reads
+        // only a regular file: a FIFO would hold the connect until a writer
+        // came, a device would be read without end.
         try
         {
             const quarn_wstring sectionName(u"ODBC");
-            isRead = isRegular && Support::IniFileConfigurationReader(true, DSProductHelper::GetModuleHandle())
+            isRead = Support::IniFileConfigurationReader(true, DSProductHelper::GetModuleHandle())
                          .LoadConfiguration(section, path, &sectionName);
         }
         catch (const std::exception&)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "DriverSupportTestObjects.h"
@@ -275,7 +276,9 @@ namespace QuarnDriverSupportTest
     TEST_F(DSFileDSNTest, AnUnreadableFileIsLoggedAndTheConnectGoesOn)
     {
         Write("bad.dsn", "[ODBC]\nthis line is not a setting\n");
-        for (const std::string& path : {m_dir + "/missing.dsn", m_dir + "/bad.dsn"})
+        // A FIFO is not read: the connect would wait for a writer for ever.
+        ASSERT_EQ(0, ::mkfifo((m_dir + "/fifo.dsn").c_str(), 0600));
+        for (const std::string& path : {m_dir + "/missing.dsn", m_dir + "/bad.dsn", m_dir + "/fifo.dsn"})
         {
             TestConnection connection(m_environmentObject.Get());
             connection.Connect(Settings({{"ConfigsFromFileDSN", "Host"}, {"FILEDSN", path}, {"Host", "h"}}));
@@ -292,7 +295,12 @@ namespace QuarnDriverSupportTest
         const std::string name = "quarn-ds-test-" + std::to_string(::getpid()) + ".dsn";
         const std::string beside = N(DSProductHelper::GetModuleDirectory()) + name;
         std::ofstream(beside) << "[ODBC]\nHost=besidehost\n";
+        // From another working directory, which holds no such file: the
+        // name is still looked up beside the library, never from there.
+        const std::filesystem::path before = std::filesystem::current_path();
+        std::filesystem::current_path(m_dir);
         m_connectionObject->Connect(Settings({{"ConfigsFromFileDSN", "Host"}, {"FILEDSN", name}, {"Host", "h"}}));
+        std::filesystem::current_path(before);
         std::filesystem::remove(beside);
         EXPECT_EQ("besidehost", Connected("Host"));
     }

@@ -72,7 +72,9 @@ bool ReadWholeFile(const std::string& in_path, std::string& out_content)
 {
     // Opens, reads and closes are cancellation points (CancellationHold.h).
     const CancellationHold cancellation;
-    const int fd = ::open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting, so that a FIFO under the name does not hold
+    // the caller until a writer comes; only a regular file is then read.
+    const int fd = ::open(in_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
     {
         return false;
