@@ -63,6 +63,8 @@ TEST_F(SqlTypeMetadataTest, StandardRowsGiveIdsNamesAndSizes)
         bool unsignedFlag;
         quarn_int32 radix;
     };
+    // A date's and a timestamp's display size is two more than its column
+    // size: their texts show every 16-bit year, -32768-01-01 included.
     const Case cases[] = {
         { 1, false, TDW_SQL_CHAR, u"CHAR", u"CHAR", 7, 7, 0, 1, 1, true, 0 },
         { -9, false, TDW_SQL_WVARCHAR, u"WVARCHAR", u"WVARCHAR", 7, 7, 0, 0, 0, true, 0 },
@@ -78,10 +80,10 @@ TEST_F(SqlTypeMetadataTest, StandardRowsGiveIdsNamesAndSizes)
         { -5, true, TDW_SQL_UBIGINT, u"BIGINT", u"UBIGINT", 20, 20, 20, 20, 19, true, 10 },
         { 7, false, TDW_SQL_REAL, u"REAL", u"REAL", 7, 16, 4, 24, 16, false, 2 },
         { 6, false, TDW_SQL_FLOAT, u"FLOAT", u"FLOAT", 15, 24, 8, 53, 24, false, 2 },
-        { 9, false, TDW_SQL_TYPE_DATE, u"DATE", u"DATE", 10, 10, 6, 0, 10, true, 0 },
-        { 91, false, TDW_SQL_TYPE_DATE, u"TYPE_DATE", u"TYPE_DATE", 10, 10, 6, 0, 10, true, 0 },
+        { 9, false, TDW_SQL_TYPE_DATE, u"DATE", u"DATE", 10, 12, 6, 0, 10, true, 0 },
+        { 91, false, TDW_SQL_TYPE_DATE, u"TYPE_DATE", u"TYPE_DATE", 10, 12, 6, 0, 10, true, 0 },
         { 92, false, TDW_SQL_TYPE_TIME, u"TYPE_TIME", u"TYPE_TIME", 8, 8, 6, 0, 8, true, 0 },
-        { 93, false, TDW_SQL_TYPE_TIMESTAMP, u"TYPE_TIMESTAMP", u"TYPE_TIMESTAMP", 26, 26, 16, 6, 26, true, 0 },
+        { 93, false, TDW_SQL_TYPE_TIMESTAMP, u"TYPE_TIMESTAMP", u"TYPE_TIMESTAMP", 26, 28, 16, 6, 26, true, 0 },
         { -11, false, TDW_SQL_GUID, u"GUID", u"GUID", 36, 36, 16, 16, 36, true, 0 },
         { 101, false, TDW_SQL_INTERVAL_YEAR, u"INTERVAL_YEAR", u"INTERVAL_YEAR", 2, 3, 34, 0, 2, true, 0 },
         { 106, false, TDW_SQL_INTERVAL_SECOND, u"INTERVAL_SECOND", u"INTERVAL_SECOND", 9, 10, 34, 6, 2, true, 0 },
@@ -196,15 +198,21 @@ TEST_F(SqlTypeMetadataTest, IntervalAndTimeSizesDeriveFromThePrecisions)
     daySecond->SetLengthOrIntervalPrecision(9);
     EXPECT_EQ(25u, daySecond->GetColumnSize(static_cast<quarn_uint32>(0)));
 
+    // The column size counts a four-digit year, as ODBC defines it; the
+    // display size holds "-32768-12-31 23:59:59.999" too. A time has no year.
     const auto timestamp = Make(93);
     timestamp->SetPrecision(0);
     EXPECT_EQ(19u, timestamp->GetColumnSize(static_cast<quarn_uint32>(0)));
+    EXPECT_EQ(21u, timestamp->GetDisplaySize(0));
     timestamp->SetPrecision(3);
     EXPECT_EQ(23u, timestamp->GetColumnSize(static_cast<quarn_uint32>(0)));
-    EXPECT_EQ(23u, timestamp->GetDisplaySize(0));
+    EXPECT_EQ(25u, timestamp->GetDisplaySize(0));
+    timestamp->SetPrecision(9);
+    EXPECT_EQ(31u, timestamp->GetDisplaySize(0));
     const auto time = Make(92);
     time->SetPrecision(3);
     EXPECT_EQ(12u, time->GetColumnSize(static_cast<quarn_uint32>(0)));
+    EXPECT_EQ(12u, time->GetDisplaySize(0));
 
     const auto varchar = Make(12);
     varchar->SetLengthOrIntervalPrecision(50);

@@ -34,6 +34,9 @@ namespace Support
         /// The given length for character and binary types, else the 32-bit form.
         virtual quarn_int64 GetColumnSize(quarn_int64 in_length) const;
         virtual quarn_uint32 GetColumnSize(quarn_uint32 in_length) const;
+        /// The characters of the longest text of a value; a date's and a
+        /// timestamp's count a year of a sign and five digits, so they are
+        /// two more than the column size.
         virtual quarn_uint32 GetDisplaySize(quarn_uint32 in_length) const;
 
         /// The byte alignment of a value of this type.

@@ -18,6 +18,11 @@ namespace Support
         // The largest leading or fractional precision of intervals, times and timestamps.
         const quarn_int32 MAX_DATETIME_PRECISION = 9;
 
+        // The characters a date's or timestamp's text takes beyond the four
+        // year digits its column size counts: every 16-bit year shows, so a
+        // year reads with up to a sign and five digits (-32768).
+        const quarn_uint32 YEAR_TEXT_BEYOND_COLUMN_SIZE = 2;
+
         [[noreturn]] void ThrowPrecisionExceeded(quarn_int64 in_precision)
         {
             QUARN_THROW(BadPrecisionException(
@@ -175,7 +180,11 @@ namespace Support
             const quarn_uint32 size = stmd::NonNegative(digits);
             return ((digits == m_scale) && keepLeadingZero) ? size + 3 : size + 2;
         }
-        if ((TDW_SQL_TYPE_TIMESTAMP == m_tdwType) || (TDW_SQL_TYPE_TIME == m_tdwType))
+        if (TDW_SQL_TYPE_TIMESTAMP == m_tdwType)
+        {
+            return GetColumnSize(in_length) + stmd::YEAR_TEXT_BEYOND_COLUMN_SIZE;
+        }
+        if (TDW_SQL_TYPE_TIME == m_tdwType)
         {
             return GetColumnSize(in_length);
         }

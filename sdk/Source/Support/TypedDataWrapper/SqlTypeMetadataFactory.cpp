@@ -63,7 +63,10 @@ namespace Support
 
         // Interval sizes and the sizes of exact numerics, times and timestamps
         // are derived from their precisions by the description itself; the
-        // integer sizes by signedness come from the switch.
+        // integer sizes by signedness come from the switch. The display sizes
+        // of dates and timestamps hold the text of every 16-bit year, a sign
+        // and five digits (-32768-01-01), two more than the four digits of
+        // the column sizes ODBC defines.
         const StandardRow s_rows[] = {
             { 1, TDW_SQL_CHAR, X, X, X, 1, 1, U_YES, u"length", u"'", u"'", F_CHAR, 0 },
             { 12, TDW_SQL_VARCHAR, X, X, X, 1, 1, U_YES, u"length", u"'", u"'", F_CHAR, 0 },
@@ -84,12 +87,12 @@ namespace Support
             { 7, TDW_SQL_REAL, 7, 16, 4, 24, 16, U_NO, u"", u"", u"", F_APPROX, 2 },
             { 6, TDW_SQL_FLOAT, 15, 24, 8, 53, 24, U_NO, u"", u"", u"", F_APPROX, 2 },
             { 8, TDW_SQL_DOUBLE, 15, 24, 8, 53, 24, U_NO, u"", u"", u"", F_APPROX, 2 },
-            { 9, TDW_SQL_TYPE_DATE, 10, 10, 6, 0, 10, U_YES, u"", u"'", u"'", F_DATETIME, 0 },
-            { 91, TDW_SQL_TYPE_DATE, 10, 10, 6, 0, 10, U_YES, u"", u"'", u"'", F_DATETIME, 0 },
+            { 9, TDW_SQL_TYPE_DATE, 10, 12, 6, 0, 10, U_YES, u"", u"'", u"'", F_DATETIME, 0 },
+            { 91, TDW_SQL_TYPE_DATE, 10, 12, 6, 0, 10, U_YES, u"", u"'", u"'", F_DATETIME, 0 },
             { 10, TDW_SQL_TYPE_TIME, 8, 8, 6, 0, 8, U_YES, u"", u"'", u"'", F_DATETIME | F_TIME_PART, 0 },
             { 92, TDW_SQL_TYPE_TIME, 8, 8, 6, 0, 8, U_YES, u"", u"'", u"'", F_DATETIME | F_TIME_PART, 0 },
-            { 11, TDW_SQL_TYPE_TIMESTAMP, 26, 26, 16, 6, 26, U_YES, u"", u"'", u"'", F_DATETIME | F_TIME_PART, 0 },
-            { 93, TDW_SQL_TYPE_TIMESTAMP, 26, 26, 16, 6, 26, U_YES, u"", u"'", u"'", F_DATETIME | F_TIME_PART, 0 },
+            { 11, TDW_SQL_TYPE_TIMESTAMP, 26, 28, 16, 6, 26, U_YES, u"", u"'", u"'", F_DATETIME | F_TIME_PART, 0 },
+            { 93, TDW_SQL_TYPE_TIMESTAMP, 26, 28, 16, 6, 26, U_YES, u"", u"'", u"'", F_DATETIME | F_TIME_PART, 0 },
             { -11, TDW_SQL_GUID, 36, 36, 16, 16, 36, U_YES, u"", u"", u"", F_NONE, 0 },
             { 101, TDW_SQL_INTERVAL_YEAR, X, X, 34, 0, 2, U_YES, u"precision", u"", u"", F_INTERVAL, 0 },
             { 102, TDW_SQL_INTERVAL_MONTH, X, X, 34, 0, 2, U_YES, u"precision", u"", u"", F_INTERVAL, 0 },
