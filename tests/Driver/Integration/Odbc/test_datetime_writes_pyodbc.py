@@ -18,8 +18,9 @@ the column holds them, read back through CQL (python3-cassandra):
   midnight is the date, without a record;
 - datetime_writes_program.c: what pyodbc cannot show, a C timestamp of
   microseconds and nanoseconds cut to milliseconds with 01S07 as a single
-  parameter and in arrays with asynchronous writes off and on, each set's
-  status, and an array's set of a time of day into a date refused alone.
+  parameter and in arrays with asynchronous writes off and on (also in the
+  texts of lists of timestamps), each set's status, and an array's set of a
+  time of day into a date refused alone.
 
 The table lives in a keyspace of the test's own, made and dropped here."""
 import ctypes
@@ -217,7 +218,8 @@ PROGRAM = os.environ.get("QUARN_DATETIME_WRITES_PROGRAM")
 # what they hold: milliseconds past BASE_MS for ts, or the day for d.
 PROGRAM_ROWS = {1: ("ts", 123), 2: ("ts", 123), 3: ("ts", 123), 4: ("ts", 123),
                 11: ("ts", 0), 12: ("ts", 123), 13: ("ts", 123), 21: ("ts", 0), 22: ("ts", 123), 23: ("ts", 123),
-                31: ("d", DAY), 41: ("d", DAY)}
+                31: ("d", DAY), 41: ("d", DAY),
+                51: ("l", 0), 52: ("l", 123), 53: ("l", 123), 61: ("l", 0), 62: ("l", 123), 63: ("l", 123)}
 PROGRAM_ABSENT = (5, 6, 32, 33, 42, 43)
 
 
@@ -233,10 +235,18 @@ def check_c_program(session, failures):
     for mode in (0, 2):
         base = 100000 + 100 * mode
         for row, (column, value) in PROGRAM_ROWS.items():
-            expression = "blobAsBigint(timestampAsBlob(ts))" if column == "ts" else "d"
+            expression = {"ts": "blobAsBigint(timestampAsBlob(ts))", "d": "d", "l": "l"}[column]
             got = session.execute(f"SELECT {expression} AS v FROM {T} WHERE k = {base + row}").one()
-            got = None if got is None or got.v is None else (got.v - BASE_MS if column == "ts"
-                                                             else got.v.days_from_epoch)
+            if got is None or got.v is None:
+                got = None
+            elif column == "ts":
+                got = got.v - BASE_MS
+            elif column == "d":
+                got = got.v.days_from_epoch
+            else:
+                got = [(stamp - datetime.datetime(2020, 1, 2, 3, 4, 5)) // datetime.timedelta(milliseconds=1)
+                       for stamp in got.v]
+                got = got[0] if len(got) == 1 else got
             if got != value:
                 failures.append(f"mode {mode}: the C program's row {row} holds {got}, not {value}")
         for row in PROGRAM_ABSENT:
@@ -255,5 +265,6 @@ def body(session, failures):
 
 
 if __name__ == "__main__":
-    sys.exit(run_with_cql_keyspace(KEYSPACE, {"moments": "k int PRIMARY KEY, t time, ts timestamp, d date, tx text"},
+    sys.exit(run_with_cql_keyspace(KEYSPACE, {"moments": "k int PRIMARY KEY, t time, ts timestamp, d date, tx text, "
+                                                           "l frozen<list<timestamp>>"},
                                    body))

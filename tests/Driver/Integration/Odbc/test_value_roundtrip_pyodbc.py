@@ -189,6 +189,11 @@ CASES = [
     case("tuple<int, text>", None, sql="'(1, ''a'', 99)'", state="22018", key=False),
     case(f"frozen<{UDT}>", "{lat: 1.5, tag: 'a'}", sql="'{lat: 1.5, tag: ''a''}'", key=False),
     case("frozen<list<time>>", "['23:59:59.999999999']", sql="'[''23:59:59.999999999'']'", key=False),
+    # A timestamp in a composite text is cut to milliseconds with 01S07.
+    case("frozen<list<timestamp>>", "['2024-01-01 00:00:00.1234']", sql="'[''2024-01-01 00:00:00.1234'']'",
+         state="01S07", key=False, source=("text", "'[''2024-01-01 00:00:00.1234'']'")),
+    case("tuple<int, timestamp>", "(1, '2024-01-01 00:00:00.123456')", sql="'(1, ''2024-01-01 00:00:00.123456'')'",
+         state="01S07", key=False, source=("text", "'(1, ''2024-01-01 00:00:00.123456'')'")),
     case("frozen<list<inet>>", "['127.0.0.1', '::1']", sql="'[''127.0.0.1'', ''::1'']'", key=False),
 ]
 
