@@ -398,8 +398,8 @@ namespace ZizedovirIROZ
                 {
                     ParseCompositeText([&] {
                         cut = CODataParser::ConvertStringToCassUdtObject(holder, in_record.m_nestedRecords[in_element],
-                                                                   &text, static_cast<quarn_uint16>(in_element),
-                                                                   schema.Get(), in_log);
+                                                                         &text, static_cast<quarn_uint16>(in_element),
+                                                                         schema.Get(), in_log);
                     }, in_record.m_nestedRecords[in_element]);
                 }
                 catch (...)
