@@ -17,6 +17,8 @@
 #include "Support/Exceptions/SupportException.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
+#include "Support/TypedDataWrapper/ConversionResult.h"
+#include "Support/TypedDataWrapper/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
@@ -64,6 +66,9 @@ namespace ZizedovirIROZ
             CassCollection* m_collection = nullptr;
             // For the schema of composite values given as text.
             CassSession* m_session = nullptr;
+            // The statement's, for the fraction cut of a timestamp in such
+            // a text (none for an element of a collection's virtual table).
+            Support::IWarningListener* m_warningListener = nullptr;
 
             bool IsCollection() const { return (nullptr == m_userType) && (nullptr == m_statement); }
 
@@ -267,6 +272,19 @@ namespace ZizedovirIROZ
             }
         }
 
+        // A timestamp in a composite value's text holds milliseconds: the
+        // digits past them that went are told with 01S07, as a timestamp
+        // written alone is.
+        void TellFractionCut(bool in_cut, const BindTarget& in_target)
+        {
+            if (in_cut && (nullptr != in_target.m_warningListener))
+            {
+                Support::ConversionUtilities::CheckConversionResultUnsafe(
+                        in_target.m_warningListener,
+                        &Support::ConversionResult::MAKE_FRACTIONAL_TRUNCATION(Support::CONV_INFO_BELOW), 0, -1);
+            }
+        }
+
         bool IsCompositeType(quarn_int32 in_type)
         {
             return (CASS_VALUE_TYPE_LIST == in_type) || (CASS_VALUE_TYPE_SET == in_type) ||
@@ -325,8 +343,9 @@ namespace ZizedovirIROZ
                     RefuseCompositeText(text, in_record, quarn_string(), in_log);
                 }
                 COValueHolder holder;
+                bool cut = false;
                 ParseCompositeText([&] {
-                    CODataParser::ConvertStringToCassUdtObject(holder, in_record, &text, 0, schema.Get(), in_log);
+                    cut = CODataParser::ConvertStringToCassUdtObject(holder, in_record, &text, 0, schema.Get(), in_log);
                 }, in_record);
                 CassError result = CASS_OK;
                 if (nullptr != in_target.m_statement)
@@ -356,6 +375,7 @@ namespace ZizedovirIROZ
                                                            : CASS_OK));
                 }
                 CODataConverter::CheckHandedOver(result, sqlType, in_log);
+                TellFractionCut(cut, in_target);
                 return;
             }
             const quarn_string& field =
@@ -373,12 +393,13 @@ namespace ZizedovirIROZ
                 // the caller's.
                 COValueHolder holder;
                 holder.m_userType = in_target.m_userType;
+                bool cut = false;
                 try
                 {
                     ParseCompositeText([&] {
-                        CODataParser::ConvertStringToCassUdtObject(holder, in_record.m_nestedRecords[in_element],
-                                                                   &text, static_cast<quarn_uint16>(in_element),
-                                                                   schema.Get(), in_log);
+                        cut = CODataParser::ConvertStringToCassUdtObject(holder, in_record.m_nestedRecords[in_element],
+                                                                         &text, static_cast<quarn_uint16>(in_element),
+                                                                         schema.Get(), in_log);
                     }, in_record.m_nestedRecords[in_element]);
                 }
                 catch (...)
@@ -387,6 +408,7 @@ namespace ZizedovirIROZ
                     throw;
                 }
                 holder.m_userType = nullptr;
+                TellFractionCut(cut, in_target);
                 return;
             }
             CODataConverter::CheckHandedOver(cass_user_type_set_string_by_name_n(in_target.m_userType, field.c_str(),
@@ -593,6 +615,7 @@ namespace ZizedovirIROZ
 
             BindTarget target;
             target.m_session = in_session;
+            target.m_warningListener = (nullptr == io_context) ? nullptr : io_context->m_warningListener;
             if (userType)
             {
                 target.m_userType = userType.Get();

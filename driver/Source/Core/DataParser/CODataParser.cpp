@@ -281,10 +281,11 @@ namespace ZizedovirIROZ
         };
 
         // One scalar element's text into its place, and when asked its CQL
-        // literal. The client library's answer is given back: its refusal
-        // is the driver's fault, not the text's.
+        // literal; io_cut is set where a timestamp's fraction past
+        // milliseconds was dropped. The client library's answer is given
+        // back: its refusal is the driver's fault, not the text's.
         CassError SetScalar(const Destination& in_destination, quarn_int32 in_type, const quarn_string& in_text,
-                            quarn_string* out_literal = nullptr)
+                            quarn_string* out_literal = nullptr, bool* io_cut = nullptr)
         {
             const quarn_string text = Trimmed(in_text);
             quarn_string literal;
@@ -420,6 +421,10 @@ namespace ZizedovirIROZ
                 {
                     ThrowCOError("COTimestampConversionError", {quarn_wstring(text)});
                 }
+                if ((nullptr != io_cut) && (0 != (timestamp.Fraction % 1000000)))
+                {
+                    *io_cut = true;
+                }
                 milliseconds -= offset;
                 result = QUARN_PARSER_SET(in_destination, int64, milliseconds);
                 literal = CODataConverter::TimestampLiteral(milliseconds);
@@ -554,6 +559,9 @@ namespace ZizedovirIROZ
                     Refuse("the text goes on after the value ends");
                 }
             }
+
+            // Whether a timestamp's fraction past milliseconds was dropped.
+            bool CutFraction() const { return m_cutFraction; }
 
         private:
             void Echo(const quarn_string& in_text) const
@@ -1061,13 +1069,13 @@ namespace ZizedovirIROZ
             // The element's text as a value of its type; a text that is not
             // one is refused at its place.
             CassError SetElement(const Destination& in_destination, quarn_int32 in_type, const quarn_string& in_text,
-                                 size_t in_at, quarn_string* out_literal = nullptr) const
+                                 size_t in_at, quarn_string* out_literal = nullptr)
             {
                 const char* typeName = ScalarTypeName(in_type);
                 const quarn_string notAValue = "'" + Shown(in_text) + "' is not a value of type " + typeName;
                 try
                 {
-                    return SetScalar(in_destination, in_type, in_text, out_literal);
+                    return SetScalar(in_destination, in_type, in_text, out_literal, &m_cutFraction);
                 }
                 catch (const NotAValue&)
                 {
@@ -1102,14 +1110,16 @@ namespace ZizedovirIROZ
             quarn_string* m_echo;
             quarn_string m_typeText;
             size_t m_at = 0;
+            bool m_cutFraction = false;
         };
 
-        void ReadLiteral(COValueHolder& io_holder, const SourceColumnRecord& in_record,
+        bool ReadLiteral(COValueHolder& io_holder, const SourceColumnRecord& in_record,
                          const Support::quarn_string& in_text, quarn_uint16 in_index, const CassSchemaMeta* in_schema,
                          Support::ILogger* in_log)
         {
             LiteralReader reader(in_text, in_schema, in_log);
             reader.ReadWhole(io_holder, in_record, in_index);
+            return reader.CutFraction();
         }
     }
 
@@ -1131,31 +1141,28 @@ namespace ZizedovirIROZ
         }
     }
 
-    void CODataParser::ConvertStringToCassUdtObject(COValueHolder& io_holder, const SourceColumnRecord& in_record,
+    bool CODataParser::ConvertStringToCassUdtObject(COValueHolder& io_holder, const SourceColumnRecord& in_record,
                                                     const Support::quarn_string* in_text, quarn_uint16 in_index,
                                                     const CassSchemaMeta* in_schema, Support::ILogger* in_log)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(in_log, PARSER_NS, PARSER_CLASS, "ConvertStringToCassUdtObject");
         if ((nullptr == in_text) || ("null" == *in_text))
         {
-            return;
+            return false;
         }
         try
         {
             if (IsComposite(in_record.m_valueType))
             {
-                ReadLiteral(io_holder, in_record, *in_text, in_index, in_schema, in_log);
+                return ReadLiteral(io_holder, in_record, *in_text, in_index, in_schema, in_log);
             }
-            else
-            {
-                // A scalar alone is its own text, without quotes.
-                LiteralReader reader(*in_text, in_schema, in_log);
-                reader.SetTypeText(in_record);
-                const CassError result =
-                        reader.SetElement(Destination{io_holder, in_record.m_columnName, in_index},
-                                          in_record.m_valueType, *in_text, 0);
-                CODataConverter::CheckHandedOver(result, SQL_VARCHAR, nullptr);
-            }
+            // A scalar alone is its own text, without quotes.
+            LiteralReader reader(*in_text, in_schema, in_log);
+            reader.SetTypeText(in_record);
+            const CassError result = reader.SetElement(Destination{io_holder, in_record.m_columnName, in_index},
+                                                       in_record.m_valueType, *in_text, 0);
+            CODataConverter::CheckHandedOver(result, SQL_VARCHAR, nullptr);
+            return reader.CutFraction();
         }
         catch (...)
         {

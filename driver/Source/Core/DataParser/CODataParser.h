@@ -44,8 +44,9 @@ namespace ZizedovirIROZ
         // the record's type fails with 22018 ("COCompositeTextRefused",
         // naming the character where it stops being one); an element its
         // type cannot hold with 22003 or 22008
-        // ("COCompositeElementOutOfRange").
-        static void ConvertStringToCassUdtObject(COValueHolder& io_holder, const SourceColumnRecord& in_record,
+        // ("COCompositeElementOutOfRange"). True where a timestamp's
+        // fraction past milliseconds was dropped, which the caller reports.
+        static bool ConvertStringToCassUdtObject(COValueHolder& io_holder, const SourceColumnRecord& in_record,
                                                  const Support::quarn_string* in_text, quarn_uint16 in_index,
                                                  const CassSchemaMeta* in_schema, Support::ILogger* in_log);
 

@@ -72,6 +72,10 @@ namespace SQLEngine
         /// ETConvert::RefuseWholeNumberFraction says (the rows of an INSERT).
         void RefuseWholeNumberFraction() { m_refusesWholeFraction = true; }
 
+        /// Each conversion refuses a time of day into a DATE target, as
+        /// ETConvert::RefuseTimeOfDayIntoDate says (the rows of an INSERT).
+        void RefuseTimeOfDayIntoDate() { m_refusesTimeOfDay = true; }
+
     protected:
         bool DoMove(const ETMoveRequest& in_request) override { return m_operand->Move(in_request); }
 
@@ -83,6 +87,7 @@ namespace SQLEngine
         Support::IWarningListener* m_warningListener;
         bool m_roundsExact = false;
         bool m_refusesWholeFraction = false;
+        bool m_refusesTimeOfDay = false;
         DSI::IConnection* m_connection;
     };
 }

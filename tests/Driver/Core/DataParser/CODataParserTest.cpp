@@ -235,6 +235,34 @@ TEST(CODataParserTest, ATimeBeyondTheDayIsOutOfRange)
     }
 }
 
+TEST(CODataParserTest, ATimestampsFractionPastMillisecondsIsToldAsCut)
+{
+    struct Case
+    {
+        const char* m_literal;
+        bool m_cut;
+    };
+    const Case cases[] = {
+        {"['2024-01-01 00:00:00.123']", false},
+        {"['2024-01-01 00:00:00', '2024-01-01 00:00:00.1234']", true},
+        {"['2024-01-01 00:00:00.123000000+0200']", false},
+        {"['2024-01-01 00:00:00.000000001']", true},
+    };
+    const SourceColumnRecord stamps = ListOf(CASS_VALUE_TYPE_TIMESTAMP);
+    for (const Case& c : cases)
+    {
+        const Quarn::Support::quarn_string text(c.m_literal);
+        COValueHolder holder;
+        EXPECT_EQ(c.m_cut, CODataParser::ConvertStringToCassUdtObject(holder, stamps, &text, 0, nullptr, nullptr))
+                << c.m_literal;
+    }
+    // A timestamp alone, as a field of a user-defined type is read.
+    const Quarn::Support::quarn_string alone("2024-01-01 00:00:00.1234");
+    COValueHolder holder;
+    EXPECT_TRUE(CODataParser::ConvertStringToCassUdtObject(holder, Scalar(CASS_VALUE_TYPE_TIMESTAMP), &alone, 0,
+                                                           nullptr, nullptr));
+}
+
 TEST(CODataParserTest, NullLeavesTheHolderEmpty)
 {
     COValueHolder holder;

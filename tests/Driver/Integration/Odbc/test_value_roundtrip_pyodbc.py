@@ -20,6 +20,7 @@ and must equal CQL's value.
 
 A case the driver does not hold yet carries `pending`; it is skipped and named in
 the output.  Every table lives in a keyspace of the test's own."""
+import datetime
 import decimal
 import os
 import subprocess
@@ -50,7 +51,7 @@ WRITE_PATHS = ("literal 0", "literal 2", "text 0", "text 2", "native 0", "native
 
 
 def case(type_, cql, sql=None, text=None, native=None, state=None, paths=None, pending=None, key=True,
-         reverse=True):
+         reverse=True, source=None):
     """One value of a type.  cql: CQL's literal of it (the reference row);
     sql: the driver's literal (CQL's unless given); text: the text parameter
     (the literal without its quotes unless given); native: a parameter of
@@ -58,12 +59,14 @@ def case(type_, cql, sql=None, text=None, native=None, state=None, paths=None, p
     SQLSTATE every path answers when the value is refused; paths: the paths
     the case is written through, when not all; pending: what the case waits
     for; key: False to leave the case out of the key checks, or what the
-    key check waits for; reverse: False to leave out the reading back."""
+    key check waits for; reverse: False to leave out the reading back;
+    source: (CQL type, CQL literal) of the value INSERT ... SELECT copies,
+    when it is not the case's own value of its own type."""
     sql = cql if sql is None else sql
     if text is None and sql is not None:
         text = sql[1:-1].replace("''", "'") if sql.startswith("'") else sql
     return {"type": type_, "cql": cql, "sql": sql, "text": text, "native": native, "state": state,
-            "paths": paths, "pending": pending, "key": key, "reverse": reverse}
+            "paths": paths, "pending": pending, "key": key, "reverse": reverse, "source": source}
 
 
 NO_ARRAY = ("literal 0", "literal 2", "text 0", "text 2", "native 0", "native 2", "update")
@@ -159,10 +162,22 @@ CASES = [
     case("time", "'23:59:59.999999999'", reverse=False),
     case("time", None, sql="'23:59:60'", state="22008", key=False),
     case("timestamp", "'2024-01-01 00:00:00.123'"),
+    # A fraction past milliseconds is cut to them with 01S07, also copied
+    # from a text column (python's datetime goes cut by pyodbc itself).
     case("timestamp", "'2024-01-01 00:00:00.1234'", state="01S07", key=False,
-         paths=tuple(p for p in WRITE_PATHS if p != "insert select")),
-    case("timestamp", "'2024-01-01 00:00:00.1234'", state="01S07", key=False, paths=("insert select",),
-         pending="a fraction INSERT ... SELECT cuts to milliseconds"),
+         source=("text", "'2024-01-01 00:00:00.123456'")),
+    # A time of day into a date is refused; midnight is the date.
+    case("date", None, sql="{ts '2024-01-02 03:04:05'}", text="2024-01-02 03:04:05",
+         native=datetime.datetime(2024, 1, 2, 3, 4, 5), state="22008", key=False,
+         source=("timestamp", "'2024-01-02 03:04:05'")),
+    # pyodbc's arrays cut a datetime to the marker's digits, a date's none,
+    # before the driver sees it.
+    case("date", None, sql="'2024-01-02 00:00:00.001'", native=datetime.datetime(2024, 1, 2, 0, 0, 0, 1000),
+         state="22008", key=False, source=("text", "'2024-01-02 00:00:00.001'"),
+         paths=tuple(p for p in WRITE_PATHS if not p.startswith("array"))),
+    case("date", "'2024-01-02'", sql="{ts '2024-01-02 00:00:00'}", text="2024-01-02 00:00:00",
+         native=datetime.datetime(2024, 1, 2), key=False, reverse=False,
+         source=("timestamp", "'2024-01-02 00:00:00'")),
     # Composite values.
     case("frozen<list<int>>", "[1, 2, 3]", sql="'[1, 2, 3]'", key=True),
     case("frozen<list<int>>", None, sql="'[2147483648]'", state="22003", key=False),
@@ -174,6 +189,11 @@ CASES = [
     case("tuple<int, text>", None, sql="'(1, ''a'', 99)'", state="22018", key=False),
     case(f"frozen<{UDT}>", "{lat: 1.5, tag: 'a'}", sql="'{lat: 1.5, tag: ''a''}'", key=False),
     case("frozen<list<time>>", "['23:59:59.999999999']", sql="'[''23:59:59.999999999'']'", key=False),
+    # A timestamp in a composite text is cut to milliseconds with 01S07.
+    case("frozen<list<timestamp>>", "['2024-01-01 00:00:00.1234']", sql="'[''2024-01-01 00:00:00.1234'']'",
+         state="01S07", key=False, source=("text", "'[''2024-01-01 00:00:00.1234'']'")),
+    case("tuple<int, timestamp>", "(1, '2024-01-01 00:00:00.123456')", sql="'(1, ''2024-01-01 00:00:00.123456'')'",
+         state="01S07", key=False, source=("text", "'(1, ''2024-01-01 00:00:00.123456'')'")),
     case("frozen<list<inet>>", "['127.0.0.1', '::1']", sql="'[''127.0.0.1'', ''::1'']'", key=False),
 ]
 
@@ -302,9 +322,11 @@ def write(run, c, path, table, row):
         cursor.execute(f"UPDATE {table} SET v = ? WHERE id = ?", c["text"], row)
     elif path == "insert select":
         source = run.take_id()
-        run.session.execute(f"INSERT INTO {table} (id, v) VALUES ({source}, {c['cql']})")
+        source_type, source_cql = c["source"] or (c["type"], c["cql"])
+        source_table = run.table(source_type)
+        run.session.execute(f"INSERT INTO {source_table} (id, v) VALUES ({source}, {source_cql})")
         cursor = run.cursor(0)
-        cursor.execute(f"INSERT INTO {table} (id, v) SELECT {row}, v FROM {table} WHERE id = {source}")
+        cursor.execute(f"INSERT INTO {table} (id, v) SELECT {row}, v FROM {source_table} WHERE id = {source}")
     return cursor.messages
 
 
@@ -313,7 +335,7 @@ def applicable(c, path):
         return False
     if path in ("native 0", "native 2", "array", "array async") and c["native"] is None:
         return False
-    if path == "insert select" and c["cql"] is None:
+    if path == "insert select" and c["cql"] is None and c["source"] is None:
         return False
     return True
 
@@ -344,6 +366,8 @@ def check_writes(run, c):
         elif c["state"].startswith("01"):
             if state is not None or not any(c["state"] in w[0] for w in warnings):
                 run.failures.append(f"{what}: answers {state or warnings}, not {c['state']}")
+            elif not same(got, expected):
+                run.failures.append(f"{what}: stored {got!r}, CQL writes {expected!r}")
         else:
             if state != c["state"]:
                 run.failures.append(f"{what}: answers {state or 'success'} {message}, not {c['state']}")

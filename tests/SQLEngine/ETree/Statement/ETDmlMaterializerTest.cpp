@@ -14,6 +14,7 @@
 #include "SQLEngine/ETree/ETNodeType.h"
 #include "SQLEngine/ETree/Statement/ETModifiedRowsStatement.h"
 #include "SQLEngine/ETree/Statement/ETRowCountStatement.h"
+#include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 namespace QuarnDmlTest
@@ -242,6 +243,59 @@ namespace
             EXPECT_EQ("StrRightTruncErr", ErrorOf([&] { RunCount(refused.Get()); }).m_key);
             EXPECT_EQ((Texts{"2|a"}), table->RowsText());
         }
+    }
+
+    TEST_F(ETDmlMaterializerTest, ATimeOfDayIntoADateColumnIsRefusedAndMidnightIsTheDate)
+    {
+        // A (INTEGER) and D (DATE), the date stored as the bytes of its value.
+        const auto dates = [](RecordingTable* in_table) {
+            Texts texts;
+            for (const std::string& row : in_table->RowsText())
+            {
+                const size_t bar = row.find('|');
+                const std::string cell = row.substr(bar + 1);
+                Support::TDWDate date;
+                if (cell.size() == sizeof(date))
+                {
+                    std::memcpy(&date, cell.data(), sizeof(date));
+                }
+                texts.push_back(row.substr(0, bar) + "|" + ((cell.size() == sizeof(date)) ? date.ToString() : cell));
+            }
+            return texts;
+        };
+        const auto registered = [this] {
+            RecordingTable* table = Target({{u"A", SQL_INTEGER}, {u"D", SQL_TYPE_DATE}}, {Row{quarn_int64(1), Cell()}});
+            Engine().m_tables["R"] = SharedPtr<DSIExtResultSet>(m_table.Get());
+            return table;
+        };
+        // Every write of a time other than midnight: the literal, its text,
+        // a fraction alone, a query's rows and a SET; nothing is written.
+        for (const char16_t* sql : {u"INSERT INTO R VALUES (2, {ts '2024-01-02 03:04:05'})",
+                                    u"INSERT INTO R VALUES (2, '2024-01-02 03:04:05')",
+                                    u"INSERT INTO R (D, A) VALUES ('2024-01-02 00:00:00.5', 2)",
+                                    u"INSERT INTO R SELECT A + 1, {ts '2024-01-02 00:00:01'} FROM T",
+                                    u"UPDATE R SET D = {ts '2024-01-02 23:59:59'}"})
+        {
+            SCOPED_TRACE(QuarnAETreeTest::Narrow(quarn_wstring(sql)));
+            RecordingTable* table = registered();
+            AutoPtr<ETStatement> refused = Statement(sql);
+            EXPECT_EQ("DatetimeFieldOverflow", ErrorOf([&] { RunCount(refused.Get()); }).m_key);
+            EXPECT_EQ((Texts{"1|NULL"}), table->RowsText());
+        }
+        // Midnight is the date, with no warning.
+        for (const char16_t* sql : {u"INSERT INTO R VALUES (2, {ts '2024-01-02 00:00:00'})",
+                                    u"INSERT INTO R VALUES (2, '2024-01-02 00:00:00.000')"})
+        {
+            SCOPED_TRACE(QuarnAETreeTest::Narrow(quarn_wstring(sql)));
+            RecordingTable* table = registered();
+            const int posts = m_listener.m_posts;
+            EXPECT_EQ(1u, RunCount(Statement(sql).Get()));
+            EXPECT_EQ((Texts{"1|NULL", "2|2024-01-02"}), dates(table));
+            EXPECT_EQ(posts, m_listener.m_posts);
+        }
+        RecordingTable* table = registered();
+        EXPECT_EQ(1u, RunCount(Statement(u"UPDATE R SET D = {ts '2024-01-02 00:00:00'}").Get()));
+        EXPECT_EQ((Texts{"1|2024-01-02"}), dates(table));
     }
 
     TEST_F(ETDmlMaterializerTest, UpsertInsertsThenUpdatesAndRefusesValuesOverItsTarget)

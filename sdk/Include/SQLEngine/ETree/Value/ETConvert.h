@@ -201,6 +201,12 @@ namespace SQLEngine
         /// text does, instead of being cut with 01S07.
         void RefuseWholeNumberFraction() { m_refusesWholeFraction = true; }
 
+        /// For a value written into a column: a timestamp (or its text) with
+        /// a time of day other than midnight fails the write into a DATE
+        /// target with 22008, as the C-to-SQL conversion of an application's
+        /// timestamp does, instead of losing its time with 01S07.
+        void RefuseTimeOfDayIntoDate() { m_refusesTimeOfDay = true; }
+
     private:
         bool ConversionStep(quarn_int64 in_offset, bool in_operandDone, Support::SqlData& io_output);
         bool Stream(ETDataRequest& io_request);
@@ -230,6 +236,7 @@ namespace SQLEngine
         bool m_holdsExactPrecision = false;
         bool m_roundsExact = false;
         bool m_refusesWholeFraction = false;
+        bool m_refusesTimeOfDay = false;
         /// The characters a cast to a character type keeps (0: no cut), and
         /// the cut value the pieces of a request are taken from.
         quarn_uint32 m_cutLength = 0;

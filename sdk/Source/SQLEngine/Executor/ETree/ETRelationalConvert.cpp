@@ -80,6 +80,10 @@ namespace SQLEngine
             {
                 made->RefuseWholeNumberFraction();
             }
+            if (m_refusesTimeOfDay)
+            {
+                made->RefuseTimeOfDayIntoDate();
+            }
         }
         return converter->RetrieveData(io_request);
     }

@@ -152,9 +152,19 @@ namespace
         return in_materializer->GetExecutorContext()->IsParameterArrayAggregated(DSI::DSI_CONN_PARAM_ARRAY_SELECTS);
     }
 
+    /// A conversion that writes into a column refuses what the column
+    /// cannot hold: a fraction of a whole-number column, a time of day of a
+    /// date column (ETConvert or ETRelationalConvert).
+    template <typename Convert>
+    void RefuseValuesNotHeld(Convert* io_convert)
+    {
+        io_convert->RefuseWholeNumberFraction();
+        io_convert->RefuseTimeOfDayIntoDate();
+    }
+
     /// The conversions of a VALUES list to its columns' types write into the
-    /// target: a fraction of a whole-number column is refused there too.
-    void RefuseWholeNumberFractions(ETRelationalExpr* io_source)
+    /// target: what the column cannot hold is refused there too.
+    void RefuseValuesNotHeldInList(ETRelationalExpr* io_source)
     {
         if (ET_NT_TABLE_CONSTRUCTOR != io_source->GetNodeType())
         {
@@ -166,7 +176,7 @@ namespace
             ETNode* value = values->GetChild(i);
             if (ET_NT_CONVERT == value->GetNodeType())
             {
-                static_cast<ETConvert*>(value)->RefuseWholeNumberFraction();
+                RefuseValuesNotHeld(static_cast<ETConvert*>(value));
             }
         }
     }
@@ -177,7 +187,7 @@ namespace
     {
         AERelationalExpr* aeSource = in_node->GetRightOperand();
         Support::AutoPtr<ETRelationalExpr> source = in_materializer->MaterializeRelationalExpr(aeSource, nullptr);
-        RefuseWholeNumberFractions(source.Get());
+        RefuseValuesNotHeldInList(source.Get());
 
         DSIExtExecutorContext* executorContext = in_materializer->GetExecutorContext();
         DSIExtDataEngineContext* engineContext = executorContext->GetDataEngineContext();
@@ -215,7 +225,7 @@ namespace
                                                true, in_materializer->GetParentConnection());
         if (source.Get() != unconverted)
         {
-            static_cast<ETRelationalConvert*>(source.Get())->RefuseWholeNumberFraction();
+            RefuseValuesNotHeld(static_cast<ETRelationalConvert*>(source.Get()));
         }
         return source;
     }
@@ -298,7 +308,7 @@ namespace
                                                m_materializer->GetParentConnection());
         if (value.Get() != unconverted)
         {
-            static_cast<ETConvert*>(value.Get())->RefuseWholeNumberFraction();
+            RefuseValuesNotHeld(static_cast<ETConvert*>(value.Get()));
         }
         return Support::AutoPtr<ETSetClause>(
             new ETSetClause(column->GetColumnNum(), Support::SharedPtr<ETValueExpr>(value.Detach())));

@@ -581,6 +581,14 @@ namespace SQLEngine
             ConversionUtilities::CheckConversionResultUnsafe(
                 m_warningListener, &ConversionResult::MAKE_STRING_RIGHT_TRUNCATION_ERROR(), 0, -1);
         }
+        if (m_refusesTimeOfDay && result && (CONV_FRACTIONAL_TRUNCATION == result->GetConversionState()) &&
+            (TDW_SQL_TYPE_DATE == io_output.GetMetadata()->GetTDWType()))
+        {
+            // Into a date, the only digits a conversion cuts are the time of
+            // day of a timestamp or of its text.
+            ConversionUtilities::CheckConversionResultUnsafe(
+                m_warningListener, &ConversionResult::MAKE_DATETIME_FIELD_OVERFLOW(), 0, -1);
+        }
         if (m_dropsFractionsSilently && result && (CONV_FRACTIONAL_TRUNCATION == result->GetConversionState()))
         {
             result.Reset();
