@@ -472,6 +472,18 @@ namespace ScalarFnMetadataTests
                   MarkerTypes(100, {u"UCASE(?)", u"INSERT(?, 2, 1, 'X')"}));
     }
 
+    TEST_F(ScalarFnMetadataTest, ACastMarkerOfATimeOrTimestampKeepsEveryFractionDigit)
+    {
+        // Bound as described, a value of more digits than the cast keeps is
+        // cut by the cast, not refused by its binding; the cast itself is of
+        // the digits it names.
+        EXPECT_EQ((std::vector<std::string>{"TIMESTAMP(9)", "TIMESTAMP(9)", "TIME(9)", "DECIMAL(10,2)"}),
+                  MarkerTypes(100, {u"CAST(? AS TIMESTAMP(0))", u"{fn CONVERT(?, SQL_TIMESTAMP(3))}",
+                                    u"CAST(? AS TIME(1))", u"CAST(? AS DECIMAL(10,2))"}));
+        EXPECT_EQ("TIMESTAMP(0) <- TIMESTAMP(0), VARCHAR(256)", Signature(Value(u"CAST(? AS TIMESTAMP(0))").Get()));
+        EXPECT_EQ("TIME(1) <- TIME(1), VARCHAR(256)", Signature(Value(u"CAST(? AS TIME(1))").Get()));
+    }
+
     TEST_F(ScalarFnMetadataTest, ABoundMarkerIsTypedAsAValueOfItsBoundType)
     {
         // Once the application has bound the marker (as an execution does),

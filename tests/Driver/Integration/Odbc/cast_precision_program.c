@@ -10,7 +10,9 @@
    - a column cast (the column read from Cassandra, the cast in the engine)
      holds its value to p digits in the select list and in a condition;
    - INSERT ... SELECT of a cast writes the cut value into a timestamp
-     column.
+     column;
+   - the marker of CAST(? AS TIMESTAMP(0)) is described with 9 digits, so
+     a value bound as described is cut by the cast, not refused.
 
    Exit 77 when no node answers. */
 #include <stdio.h>
@@ -170,6 +172,53 @@ static void check_insert_select(SQLHDBC in_dbc, int in_version, int in_mode)
     }
 }
 
+/* CAST(? AS TIMESTAMP(0)) bound as SQLDescribeParam describes the marker,
+   as text and as a structure with a fraction. */
+static void check_marker(SQLHDBC in_dbc, int in_version, int in_mode)
+{
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, in_dbc, &stmt);
+    SQLRETURN rc = SQLPrepare(stmt, (SQLCHAR*)"SELECT CAST(? AS TIMESTAMP(0)) FROM system.local", SQL_NTS);
+    SQLSMALLINT type = 0;
+    SQLULEN size = 0;
+    SQLSMALLINT digits = -1;
+    SQLSMALLINT nullable = 0;
+    if (SQL_SUCCEEDED(rc))
+    {
+        rc = SQLDescribeParam(stmt, 1, &type, &size, &digits, &nullable);
+    }
+    const SQLSMALLINT expectedType = (3 == in_version) ? SQL_TYPE_TIMESTAMP : SQL_TIMESTAMP;
+    EXPECT(SQL_SUCCEEDED(rc) && (expectedType == type) && (29 == size) && (9 == digits),
+           "ODBC %d, mode %d: the marker of CAST(? AS TIMESTAMP(0)) described as %d, %lu, %d digits (%d)", in_version,
+           in_mode, (int)type, (unsigned long)size, (int)digits, (int)rc);
+    char text[] = "2024-01-02 03:04:05.678";
+    SQL_TIMESTAMP_STRUCT stamp = { 2024, 1, 2, 3, 4, 5, 678000000 };
+    for (int asText = 1; asText >= 0; --asText)
+    {
+        SQLLEN length = asText ? SQL_NTS : (SQLLEN)sizeof(stamp);
+        SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, asText ? SQL_C_CHAR : SQL_C_TYPE_TIMESTAMP, type, size, digits,
+                         asText ? (SQLPOINTER)text : (SQLPOINTER)&stamp, 0, &length);
+        char read[64] = "";
+        SQLLEN indicator = 0;
+        char state[6] = "";
+        rc = SQLExecute(stmt);
+        odbc_first_state(SQL_HANDLE_STMT, stmt, state);
+        if (SQL_SUCCEEDED(rc))
+        {
+            rc = SQLFetch(stmt);
+        }
+        if (SQL_SUCCEEDED(rc))
+        {
+            rc = SQLGetData(stmt, 1, SQL_C_CHAR, read, sizeof(read), &indicator);
+        }
+        EXPECT(SQL_SUCCEEDED(rc) && (0 == strcmp(read, "2024-01-02 03:04:05")),
+               "ODBC %d, mode %d: CAST(? AS TIMESTAMP(0)) bound as described %s read '%s' (%d %s)", in_version, in_mode,
+               asText ? "as text" : "as a structure", read, (int)rc, state);
+        SQLCloseCursor(stmt);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+}
+
 int main(int argc, char** argv)
 {
     const char* connection = (argc > 1) ? argv[1] : "DSN=QuarnCassDSN";
@@ -204,6 +253,7 @@ int main(int argc, char** argv)
             EXPECT(0 == row_count(dbc, CUT_LITERAL), "ODBC %d, mode %d: %s found a row or failed", versions[v],
                    modes[m], CUT_LITERAL);
             check_insert_select(dbc, versions[v], modes[m]);
+            check_marker(dbc, versions[v], modes[m]);
             SQLDisconnect(dbc);
             SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         }
