@@ -61,7 +61,7 @@ GROUPS = {
     # the same format with SQLite's answers, for faults the public scripts
     # do not reach.
     "own": (["own/numeric.test", "own/nulls.test", "own/union_nulls.test", "own/create_table.test",
-             "own/group_constants.test"], (0, 2)),
+             "own/group_constants.test", "own/datetime_casts.test"], (0, 2)),
 }
 # The prefix of a script of the repository's own (scripts/ beside this file).
 OWN_PREFIX = "own/"

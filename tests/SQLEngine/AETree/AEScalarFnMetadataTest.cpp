@@ -472,6 +472,18 @@ namespace ScalarFnMetadataTests
                   MarkerTypes(100, {u"UCASE(?)", u"INSERT(?, 2, 1, 'X')"}));
     }
 
+    TEST_F(ScalarFnMetadataTest, ACastMarkerOfATimeOrTimestampKeepsEveryFractionDigit)
+    {
+        // Bound as described, a value of more digits than the cast keeps is
+        // cut by the cast, not refused by its binding; the cast itself is of
+        // the digits it names.
+        EXPECT_EQ((std::vector<std::string>{"TIMESTAMP(9)", "TIMESTAMP(9)", "TIME(9)", "DECIMAL(10,2)"}),
+                  MarkerTypes(100, {u"CAST(? AS TIMESTAMP(0))", u"{fn CONVERT(?, SQL_TIMESTAMP(3))}",
+                                    u"CAST(? AS TIME(1))", u"CAST(? AS DECIMAL(10,2))"}));
+        EXPECT_EQ("TIMESTAMP(0) <- TIMESTAMP(0), VARCHAR(256)", Signature(Value(u"CAST(? AS TIMESTAMP(0))").Get()));
+        EXPECT_EQ("TIME(1) <- TIME(1), VARCHAR(256)", Signature(Value(u"CAST(? AS TIME(1))").Get()));
+    }
+
     TEST_F(ScalarFnMetadataTest, ABoundMarkerIsTypedAsAValueOfItsBoundType)
     {
         // Once the application has bound the marker (as an execution does),
@@ -598,6 +610,17 @@ namespace ScalarFnMetadataTests
             {u"CONVERT(V10, SQL_DECIMAL(12, 3))", "DECIMAL(12,3) <- DECIMAL(12,3), VARCHAR(256)"},
             {u"CAST('10:11:12.5' AS TIME)", "TIME(1) <- TIME(1), VARCHAR(256)"},
             {u"CAST(TS6 AS TIMESTAMP)", "TIMESTAMP(9) <- TIMESTAMP(9), VARCHAR(256)"},
+            // The fraction digits TIME(p) and TIMESTAMP(p) name, not those of
+            // the value or of a text literal; more than 9 is refused.
+            {u"CAST(TS6 AS TIMESTAMP(0))", "TIMESTAMP(0) <- TIMESTAMP(0), VARCHAR(256)"},
+            {u"CAST({ts '2024-01-02 03:04:05.678'} AS TIMESTAMP(3))", "TIMESTAMP(3) <- TIMESTAMP(3), VARCHAR(256)"},
+            {u"CAST('2024-01-02 03:04:05.678999' AS TIMESTAMP(2))", "TIMESTAMP(2) <- TIMESTAMP(2), VARCHAR(256)"},
+            {u"CAST('2024-01-02 03:04:05' AS TIMESTAMP(9))", "TIMESTAMP(9) <- TIMESTAMP(9), VARCHAR(256)"},
+            {u"CONVERT(V10, SQL_TIMESTAMP(6))", "TIMESTAMP(6) <- TIMESTAMP(6), VARCHAR(256)"},
+            {u"CAST('10:11:12.5' AS TIME(0))", "TIME(0) <- TIME(0), VARCHAR(256)"},
+            {u"CAST(TS6 AS TIME(4))", "TIME(4) <- TIME(4), VARCHAR(256)"},
+            {u"CAST(TS6 AS TIMESTAMP(10))", "InvalidTypeParamForCastOrConvert|10|CAST"},
+            {u"CAST(TS6 AS TIME(10))", "InvalidTypeParamForCastOrConvert|10|CAST"},
             {u"CAST(V10 AS INTERVAL DAY)", "INTERVAL_DAY(9,0) <- INTERVAL_DAY(9,0), VARCHAR(256)"},
             {u"CAST(V10 AS INTERVAL DAY TO SECOND)",
              "INTERVAL_DAY_TO_SECOND(9,9) <- INTERVAL_DAY_TO_SECOND(9,9), VARCHAR(256)"},

@@ -32,6 +32,9 @@ namespace SQLEngine
 {
 namespace FnCallBuild
 {
+    /// The most fraction digits of a second a time or timestamp holds.
+    constexpr quarn_int16 QR_MAX_FRACTION_DIGITS = 9;
+
     struct NameAndId
     {
         std::u16string_view m_name;
@@ -336,10 +339,19 @@ namespace FnCallBuild
             // the conversion was made: what it converts is of the type it is
             // converted to (text as long as a text column, which the
             // conversion cuts).
+            // A time or timestamp marker keeps every fraction digit the engine
+            // holds: bound as described, a value of more digits than the
+            // cast keeps is cut by the cast, not refused by its binding.
             AEParameter* marker = built->GetChild(0)->GetAsValueExpr()->GetAsParameter();
             if (!marker->IsDefaultValueMarker())
             {
-                marker->TakeTypeOfCounterpart(node->GetMetadata());
+                Support::AutoPtr<Support::SqlTypeMetadata> type(node->GetMetadata()->Clone());
+                if ((Support::TDW_SQL_TYPE_TIME == type->GetTDWType()) ||
+                    (Support::TDW_SQL_TYPE_TIMESTAMP == type->GetTDWType()))
+                {
+                    type->SetPrecision(QR_MAX_FRACTION_DIGITS);
+                }
+                marker->TakeTypeOfCounterpart(type.Get());
                 node->UpdateMetadata(context);
             }
         }

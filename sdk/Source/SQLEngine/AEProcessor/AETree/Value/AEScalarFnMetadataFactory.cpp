@@ -1191,6 +1191,17 @@ namespace
                     TypeParameterOf(ArgumentOf(in_args, 3), QR_MAX_DATETIME_PRECISION, caller)));
             }
         }
+        else if ((Support::TDW_SQL_TYPE_TIME == target->GetTDWType()) ||
+                 (Support::TDW_SQL_TYPE_TIMESTAMP == target->GetTDWType()))
+        {
+            // TIME(p) and TIMESTAMP(p): the fraction digits the type names,
+            // whatever the value's own; its conversion cuts the rest.
+            if (count >= 3)
+            {
+                target->SetPrecision(static_cast<quarn_int16>(
+                    TypeParameterOf(ArgumentOf(in_args, 2), QR_MAX_DATETIME_PRECISION, caller)));
+            }
+        }
         else if (target->IsExactNumericType())
         {
             if (count >= 3)
