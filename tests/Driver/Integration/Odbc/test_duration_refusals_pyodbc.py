@@ -4,7 +4,8 @@ qualified name, WHERE, ORDER BY, a sub-query, INSERT and UPDATE with a
 literal or a marker, a user type's duration field) is refused when it is
 prepared with HYC00 in words that name the column and its type, and nothing
 is written; SELECT * leaves the column out, and a name no column has is
-still 42S22.  Mode 2 sends a text the engine refuses to Cassandra as CQL: a
+still 42S22, also once another client has dropped the duration column after
+the connection refused it.  Mode 2 sends a text the engine refuses to Cassandra as CQL: a
 count of the column is CQL's answer there.  The tables live in a keyspace of
 the test's own."""
 import os
@@ -45,6 +46,8 @@ def prepare(cql):
     cql.execute(f"CREATE TABLE {U} (k int PRIMARY KEY, leg frozen<leg>, n int)")
     cql.execute(f"INSERT INTO {T} (k, d, n) VALUES (1, 1h30m, 5)")
     cql.execute(f"INSERT INTO {U} (k, leg, n) VALUES (1, {{len: 2d, tag: 'x'}}, 5)")
+    for mode in (0, 2):
+        cql.execute(f"CREATE TABLE {KEYSPACE}.gone{mode} ({SPANS})")
 
 
 def check_refusals(mode, cql, failures):
@@ -90,8 +93,31 @@ def check_listing(mode, cql, failures):
             failures.append(f"mode {mode}: a column that is not there answers {error}, not 42S22")
 
 
+def check_dropped(mode, cql, failures):
+    """The connection refused the column; another client drops it: the
+    name is then not found, as of a table read again."""
+    table = f"{KEYSPACE}.gone{mode}"
+    cursor = pyodbc.connect(connection_string(mode), autocommit=True).cursor()
+    states = []
+    for step in ("before", "after"):
+        if step == "after":
+            cluster, session = cql_session()
+            try:
+                session.execute(f"ALTER TABLE {table} DROP d")
+            finally:
+                cluster.shutdown()
+        try:
+            cursor.execute(f"SELECT d FROM {table}")
+            states.append("success")
+        except pyodbc.Error as error:
+            states.append(error.args[0])
+    if states != ["HYC00", "42S22"]:
+        failures.append(f"mode {mode}: SELECT d before and after another client drops it answers {states}, "
+                        "not HYC00 then 42S22")
+
+
 def main():
-    return run_in_own_keyspace(KEYSPACE, {"spans": SPANS}, prepare, [check_refusals, check_listing])
+    return run_in_own_keyspace(KEYSPACE, {"spans": SPANS}, prepare, [check_refusals, check_listing, check_dropped])
 
 
 if __name__ == "__main__":
