@@ -238,13 +238,14 @@ namespace ZizedovirIROZ
         }
         catch (const Support::ErrorException& e)
         {
-            if (Support::DIAG_COLUMN_NOT_FOUND != e.GetDiagState())
+            if ((Support::DIAG_COLUMN_NOT_FOUND != e.GetDiagState()) && !IsCOError(e, "COColumnTypeNotInSql"))
             {
                 throw;
             }
         }
         // The tables were described from the connection's snapshot, which
-        // may be older than a column another client has just added.
+        // may be older than a column another client has just added, or
+        // made again with a type SQL presents.
         m_client->RefreshSchema(true, StatementCancelFlag(GetStatement()), StatementDeadline(GetStatement()));
         m_tableCache.clear();
         if (isDirect)

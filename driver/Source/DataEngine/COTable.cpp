@@ -258,6 +258,17 @@ namespace ZizedovirIROZ
         }
     }
 
+    void COTable::RefuseLeftOutColumn(const Support::quarn_wstring& in_name, bool in_caseSensitive)
+    {
+        const COLeftOutColumn* column =
+                m_tableMetadata.FindLeftOutColumn(in_name.GetAsAnsiString(Support::ENC_UTF8), in_caseSensitive);
+        if (nullptr != column)
+        {
+            ThrowCOError(Support::DIAG_OPTL_FEAT_NOT_IMPLD, "COColumnTypeNotInSql",
+                         {column->m_typeWords, WideFromUtf8(column->m_name)});
+        }
+    }
+
     void COTable::GetSourceSchemaName(Support::quarn_wstring& out_name) const
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, TABLE_NS, TABLE_CLASS, "GetSourceSchemaName");

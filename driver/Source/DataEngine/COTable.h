@@ -66,6 +66,9 @@ namespace ZizedovirIROZ
         void GetSchemaName(Support::quarn_wstring& out_name) override { out_name = m_schemaName; }
         void GetTableName(Support::quarn_wstring& out_name) override { out_name = m_tableName; }
         using COResultSetBase::GetIndexes;
+        // A column the table left out (a duration): HYC00, naming its type
+        // and the column.
+        void RefuseLeftOutColumn(const Support::quarn_wstring& in_name, bool in_caseSensitive) override;
 
         void AppendRow() override;
         void DeleteRow() override;

@@ -83,6 +83,14 @@ namespace
             warned = warned || (std::string::npos != line.find("c_duration"));
         }
         EXPECT_TRUE(warned);
+        // ... and kept as left out with the words of its type, for the name
+        // resolver to say why a statement naming it is refused.
+        const COLeftOutColumn* leftOut = map.at("quarn_fixture.all_types").FindLeftOutColumn("C_Duration", false);
+        ASSERT_NE(nullptr, leftOut);
+        EXPECT_EQ("c_duration", leftOut->m_name);
+        EXPECT_EQ(quarn_wstring(u"duration (21)"), leftOut->m_typeWords);
+        EXPECT_EQ(nullptr, map.at("quarn_fixture.all_types").FindLeftOutColumn("C_Duration", true));
+        EXPECT_EQ(nullptr, map.at("quarn_fixture.all_types").FindLeftOutColumn("c_int", false));
 
         EXPECT_EQ((std::vector<std::string>{T(SQL_VARCHAR, "tenant"), T(SQL_TYPE_DATE, "day"),
                                             T(SQL_TYPE_TIMESTAMP, "ts"), T(SQL_INTEGER, "seq"),

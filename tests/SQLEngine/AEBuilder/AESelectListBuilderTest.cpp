@@ -91,6 +91,43 @@ namespace SelectListTests
         EXPECT_EQ("ColumnNotFound", Items(u"SELECT Z FROM T"));
     }
 
+    /// A table that leaves its column X out and says so when X is named.
+    class LeftOutTable : public QuarnAETreeTest::FakeTable
+    {
+    public:
+        LeftOutTable() : FakeTable({u"A"}, u"c", u"s", u"L") {}
+
+        void RefuseLeftOutColumn(const quarn_wstring& in_name, bool in_caseSensitive) override
+        {
+            ++m_asked;
+            if (in_name.IsEqual(quarn_wstring(u"X"), in_caseSensitive))
+            {
+                throw Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, 101, quarn_wstring(u"LeftOut"));
+            }
+        }
+
+        int m_asked = 0;
+    };
+
+    TEST_F(SelectListTest, AColumnATableLeftOutIsRefusedByTheTableOnlyWhenNoTableHasTheName)
+    {
+        LeftOutTable* leftOut = new LeftOutTable();
+        Engine().m_tables["L"] = SharedPtr<DSIExtResultSet>(leftOut);
+        Engine().AddTable(u"V", {u"X"});
+        EXPECT_EQ("LeftOut", Items(u"SELECT X FROM L"));
+        EXPECT_EQ("LeftOut", Items(u"SELECT L.X FROM L"));
+        EXPECT_EQ("LeftOut", Items(u"SELECT B, X FROM T, L"));
+        // Another table's column of the name is the one named; no table
+        // asked about a name that is found.
+        const int asked = leftOut->m_asked;
+        EXPECT_EQ("X A", Items(u"SELECT X, A FROM L, V"));
+        EXPECT_EQ(asked, leftOut->m_asked);
+        // A name the table did not leave out, or of another table's
+        // qualifier, is not found as before.
+        EXPECT_EQ("ColumnNotFound", Items(u"SELECT Z FROM L"));
+        EXPECT_EQ("MultiPartColNameNotBound", Items(u"SELECT T.X FROM L, T"));
+    }
+
     TEST_F(SelectListTest, MalformedListsAreInvalidParseTrees)
     {
         SharedPtr<AEQueryScope> scope = TopScope();

@@ -30,11 +30,13 @@ TEST(ExactNumericTextTest, Grammar)
         const char* printed;
     };
     for (const Case& c : {Case{"+007.50", "750e-2", "7.50"}, Case{"-0", "-0e0", "0"}, Case{".5", "5e-1", "0.5"},
-                          Case{"1200", "12e2", "1200"}, Case{"1200.0", "12000e-1", "1200.0"},
+                          Case{"1200", "1200e0", "1200"}, Case{"1200.0", "12000e-1", "1200.0"},
                           Case{"1.50", "150e-2", "1.50"}, Case{"0.000", "0e-3", "0.000"}, Case{"5.", "5e0", "5"},
                           Case{"0", "0e0", "0"}, Case{"1.5e-3", "15e-4", "0.0015"}, Case{"1e5", "1e5", "100000"},
                           Case{"1E+2", "1e2", "100"}, Case{"-0.05", "-5e-2", "-0.05"}, Case{"000.0010", "10e-4", "0.0010"},
-                          Case{"123.45", "12345e-2", "123.45"}, Case{"-00", "-0e0", "0"}, Case{"12.34e1", "1234e-1", "123.4"}})
+                          Case{"123.45", "12345e-2", "123.45"}, Case{"-00", "-0e0", "0"}, Case{"12.34e1", "1234e-1", "123.4"},
+                          Case{"1.50E+3", "150e1", "1500"}, Case{"1200E+1", "1200e1", "12000"},
+                          Case{"-1.5E+3", "-15e2", "-1500"}})
     {
         const TDWExactNumericType value = N(c.text);
         EXPECT_EQ(c.raw, Raw(value)) << c.text;
@@ -44,7 +46,12 @@ TEST(ExactNumericTextTest, Grammar)
     EXPECT_EQ(".5", Text(N(".5"), false));
     EXPECT_EQ("-.05", Text(N("-0.05"), false));
     EXPECT_EQ("0.00", Text(N("0.00"), false));
-    EXPECT_EQ(-2, N("1200").GetScale());
+    // The scale is the text's, as written: an exponent gives a negative one.
+    EXPECT_EQ(0, N("1200").GetScale());
+    EXPECT_EQ(-20, N("1E+20").GetScale());
+    // An integer whose trailing zeros take it past the digits held keeps
+    // them as the exponent.
+    EXPECT_EQ("1e140", Raw(N(("1" + std::string(140, '0')).c_str())));
     // Wide text goes through UTF-8.
     EXPECT_EQ("-31415e-4", Raw(TDWExactNumericType(quarn_wstring(u"-3.1415"), true)));
 }
@@ -79,7 +86,9 @@ TEST(ExactNumericTextTest, Rejections)
     EXPECT_EQ(u"StrToNumConvFailed", CatchError([] { N("1e"); }).m_key);
     EXPECT_EQ(u"StrToNumConvFailed", CatchError([] { N("1e5x"); }).m_key);
     EXPECT_EQ("1e32767", Raw(N("1e32767")));
-    EXPECT_EQ(u"TDWNumericStringError", CatchError([] { N("10e32767"); }).m_key);
+    EXPECT_EQ("10e32767", Raw(N("10e32767")));
+    EXPECT_EQ(u"TDWNumericStringError",
+              CatchError([] { N(("1" + std::string(140, '0') + "e32767").c_str()); }).m_key);
     EXPECT_EQ(u"TDWNumericStringError", CatchError([] { N("0.1e-32767"); }).m_key);
 
     // 134 significant digits parse, 135 do not and leave the value invalid.

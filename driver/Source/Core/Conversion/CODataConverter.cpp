@@ -915,9 +915,9 @@ namespace ZizedovirIROZ
         case CASS_VALUE_TYPE_DECIMAL:
             try
             {
-                out_text = ((CASS_VALUE_TYPE_VARINT == in_valueType) ? ReadVarint(in_value, nullptr, code)
-                                                                     : ReadDecimal(in_value, nullptr, code))
-                               .ToString(true);
+                out_text = (CASS_VALUE_TYPE_VARINT == in_valueType)
+                                   ? ReadVarint(in_value, nullptr, code).ToString(true)
+                                   : DecimalLiteral(ReadDecimal(in_value, nullptr, code));
             }
             catch (const Support::ErrorException& e)
             {
@@ -1235,6 +1235,17 @@ namespace ZizedovirIROZ
                           static_cast<unsigned>(ts.Fraction / 1000000));
         }
         return quarn_string(buffer) + "+0000'";
+    }
+
+    quarn_string CODataConverter::DecimalLiteral(const Support::TDWExactNumericType& in_value)
+    {
+        if (in_value.GetScale() >= 0)
+        {
+            return in_value.ToString(true);
+        }
+        Support::TDWExactNumericType unscaled = in_value;
+        unscaled.m_exponent = 0;
+        return unscaled.ToString(true) + "E+" + std::to_string(-in_value.GetScale());
     }
 
     void CODataConverter::ConvertCassInetToString(const CassInet& in_inet, quarn_string& out_text)

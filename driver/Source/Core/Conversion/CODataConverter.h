@@ -113,6 +113,10 @@ namespace ZizedovirIROZ
         // timestamp with its milliseconds when there are any and its zone.
         static Support::quarn_string TimeLiteral(cass_int64_t in_nanoseconds);
         static Support::quarn_string TimestampLiteral(cass_int64_t in_milliseconds);
+        // A decimal as the CQL literal of its value and scale: the digits at
+        // a scale of 0 or more (1.50), the unscaled digits and the exponent
+        // at a negative one (1E+20, -15E+2), as CQL reads them back.
+        static Support::quarn_string DecimalLiteral(const Support::TDWExactNumericType& in_value);
 
         // The address text; the output is replaced.
         static void ConvertCassInetToString(const CassInet& in_inet, Support::quarn_string& out_text);

@@ -403,7 +403,7 @@ namespace ZizedovirIROZ
                 result = isDecimal ? QUARN_PARSER_SET(in_destination, decimal, bytes.data(), bytes.size(),
                                                       static_cast<cass_int32_t>(value.GetScale()))
                                    : QUARN_PARSER_SET(in_destination, bytes, bytes.data(), bytes.size());
-                literal = value.ToString(true);
+                literal = isDecimal ? CODataConverter::DecimalLiteral(value) : value.ToString(true);
                 break;
             }
             case CASS_VALUE_TYPE_TIMESTAMP:

@@ -1,6 +1,9 @@
 // The table record's column list and names.
 #include "Core/Schema/COTableMetadata.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace Quarn
 {
 namespace ZizedovirIROZ
@@ -24,6 +27,35 @@ namespace ZizedovirIROZ
             return COColumnMetadata();
         }
         return m_columns[in_position];
+    }
+
+    void COTableMetadata::AddLeftOutColumn(const Support::quarn_string& in_name,
+                                           const Support::quarn_wstring& in_typeWords)
+    {
+        for (COLeftOutColumn& column : m_leftOutColumns)
+        {
+            if (column.m_name == in_name)
+            {
+                column.m_typeWords = in_typeWords;
+                return;
+            }
+        }
+        m_leftOutColumns.push_back(COLeftOutColumn{in_name, in_typeWords});
+    }
+
+    const COLeftOutColumn* COTableMetadata::FindLeftOutColumn(const Support::quarn_string& in_name,
+                                                              bool in_caseSensitive) const
+    {
+        const auto fold = [](unsigned char in_c) { return static_cast<char>(std::tolower(in_c)); };
+        for (const COLeftOutColumn& column : m_leftOutColumns)
+        {
+            if (in_caseSensitive ? (column.m_name == in_name)
+                                 : std::ranges::equal(column.m_name, in_name, {}, fold, fold))
+            {
+                return &column;
+            }
+        }
+        return nullptr;
     }
 
     void COTableMetadata::SetSchemaNames(const Support::quarn_string& in_name)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Core/Schema/COColumnMetadata.h"
+#include "Support/PlatformAbstraction/quarn_wstring.h"
 
 #include <map>
 #include <vector>
@@ -12,6 +13,14 @@ namespace Quarn
 {
 namespace ZizedovirIROZ
 {
+    // A column of the Cassandra table that the presented table leaves out
+    // (of a type SQL cannot present): its name and the words of its type.
+    struct COLeftOutColumn
+    {
+        Support::quarn_string m_name;
+        Support::quarn_wstring m_typeWords;
+    };
+
     class COTableMetadata
     {
     public:
@@ -25,6 +34,12 @@ namespace ZizedovirIROZ
         // A default record for a position at or beyond the count.
         COColumnMetadata GetColumn(quarn_uint32 in_position) const;
 
+        // Records a column left out, in place of one of the same name.
+        void AddLeftOutColumn(const Support::quarn_string& in_name, const Support::quarn_wstring& in_typeWords);
+        // The column left out of that name (ASCII letters in either case
+        // unless case-sensitive), or nullptr.
+        const COLeftOutColumn* FindLeftOutColumn(const Support::quarn_string& in_name, bool in_caseSensitive) const;
+
         void SetSchemaNames(const Support::quarn_string& in_name);
         void SetTableNames(const Support::quarn_string& in_name);
         void SetTableName(const Support::quarn_string& in_name) { m_tableName = in_name; }
@@ -35,6 +50,7 @@ namespace ZizedovirIROZ
         const Support::quarn_string& GetSourceSchemaName() const { return m_sourceSchemaName; }
 
         std::vector<COColumnMetadata> m_columns;
+        std::vector<COLeftOutColumn> m_leftOutColumns;
         std::map<Support::quarn_string, quarn_uint32> m_columnPositions;
         Support::quarn_string m_tableName;
         Support::quarn_string m_schemaName;

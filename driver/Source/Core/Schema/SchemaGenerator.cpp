@@ -3,6 +3,7 @@
 // collection columns.
 #include "Core/Schema/SchemaGenerator.h"
 
+#include "Core/Client/CassTypeNames.h"
 #include "Core/Client/CassandraClient.h"
 #include "DataEngine/COTypeMapper.h"
 
@@ -151,7 +152,8 @@ namespace ZizedovirIROZ
 
         // Adds a record; a presented column of a type the column factory
         // cannot describe (duration) is left out with a warning, so that the
-        // rest of its table can still be opened.
+        // rest of its table can still be opened, and kept as left out, so
+        // that a statement naming it is told why it is not there.
         void AddPresentedColumn(GenerationRun& io_run, const quarn_string& in_keyspace, COTableMetadata& io_table,
                                 const COColumnMetadata& in_column)
         {
@@ -161,6 +163,10 @@ namespace ZizedovirIROZ
                                   "Column %s of table %s.%s has the unsupported Cassandra type %d and is left out.",
                                   in_column.m_name.c_str(), in_keyspace.c_str(), io_table.GetTableName().c_str(),
                                   static_cast<int>(in_column.m_valueType));
+                io_table.AddLeftOutColumn(in_column.m_name,
+                                          CassTypeWords(in_column.m_valueType) + quarn_wstring(u" (") +
+                                                  Support::NumberConverter::ConvertInt32ToWString(in_column.m_valueType) +
+                                                  quarn_wstring(u")"));
                 return;
             }
             io_table.AddOrReplaceColumn(in_column);
@@ -641,6 +647,13 @@ namespace ZizedovirIROZ
                                   "Column %s of table %s.%s has the type %s, which cannot be read (%s), and is left out.",
                                   quarn_string(name, nameLength).c_str(), in_keyspace.c_str(), in_tableName.c_str(),
                                   quarn_string(type, typeLength).c_str(), quarn_string(reason, reasonLength).c_str());
+                const auto table = io_run.m_tableMap.find(in_keyspace + "." + in_tableName);
+                if (table != io_run.m_tableMap.end())
+                {
+                    table->second.AddLeftOutColumn(quarn_string(name, nameLength),
+                                                   quarn_wstring(type, static_cast<quarn_int32>(typeLength),
+                                                                 Support::ENC_UTF8));
+                }
             }
         }
 

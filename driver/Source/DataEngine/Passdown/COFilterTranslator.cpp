@@ -5,6 +5,7 @@
 
 #include "DSI/Client/DSIColumn.h"
 #include "DSI/Core/IColumns.h"
+#include "Core/Conversion/CODataConverter.h"
 #include "Core/DataParser/CODataParser.h"
 #include "DataEngine/COTable.h"
 #include "DataEngine/Passdown/COPassdownLiterals.h"
@@ -240,6 +241,13 @@ namespace ZizedovirIROZ
                 Support::quarn_string text;
                 static_cast<SQLEngine::AELiteral*>(node)->GetLiteralValue().GetAsAnsiString(text);
                 return isNegated ? ("-" + text) : text;
+            }
+            if ((TRANSLATOR_SQL_DECIMAL == in_columnSqlType) && type->IsExactNumericType())
+            {
+                // The scale is part of a decimal key's bytes: 1E+20 finds
+                // the partition CQL's 1E+20 wrote, not 100000000000000000000's.
+                return CODataConverter::DecimalLiteral(
+                        *static_cast<const Support::TDWExactNumericType*>(in_value->GetBuffer()));
             }
             return GetNumberAsUTF8String(in_value, used);
         }

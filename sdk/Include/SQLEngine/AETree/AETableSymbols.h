@@ -38,6 +38,11 @@ namespace SQLEngine
         /// and for a qualified table that lacks the column.
         bool FindUniqueColumn(const AEQColumnName& in_name, AEColumnInfo& io_columnInfo);
 
+        /// For a name no table has: each data source table the name may
+        /// stand for (of its qualifier, or any) that left a column of that
+        /// name out throws its refusal (DSIExtResultSet::RefuseLeftOutColumn).
+        void RefuseLeftOutColumn(const AEQColumnName& in_name) const;
+
         TableList::const_iterator Begin() const { return m_tables.begin(); }
         TableList::const_iterator End() const { return m_tables.end(); }
         const TableList& GetTables() const { return m_tables; }

@@ -102,6 +102,13 @@ namespace SQLEngine
         }
         virtual bool IsOffsetSupported() { return false; }
 
+        /// A column name that none of the table's columns has: a table that
+        /// leaves a column of that name out of its columns (of a type it
+        /// cannot present) throws the refusal that says so, so that a
+        /// statement naming it is not told the column is not there; by
+        /// default nothing.
+        virtual void RefuseLeftOutColumn(const quarn_wstring& /* in_name */, bool /* in_caseSensitive */) {}
+
         /// Stores one written value; true when it was truncated. A null value
         /// with the is-default flag means the column takes its default.
         virtual bool WriteData(quarn_uint16 in_column, Support::SqlData* in_value, quarn_signed_native in_offset,

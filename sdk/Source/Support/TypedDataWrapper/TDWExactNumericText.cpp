@@ -116,8 +116,10 @@ void TDWExactNumericType::FromString(const char* in_value, quarn_size_t in_lengt
     }
 
     // The significant digits: from the first non-zero one to the end of the
-    // run, the point removed; without a point, trailing zeros of the integer
-    // become the exponent.
+    // run, the point removed, so that the value has the scale the text is
+    // written with (1200 is 1200, 1.2E+3 is 12 x 10^2); only an integer
+    // without a point whose trailing zeros take it past the digits held
+    // gives them to the exponent.
     quarn_size_t first = integralStart;
     while ((first < integralEnd) && ('0' == in_value[first]))
     {
@@ -133,7 +135,7 @@ void TDWExactNumericType::FromString(const char* in_value, quarn_size_t in_lengt
     }
     quarn_int64 exponent = hasPoint ? -static_cast<quarn_int64>(fractionLength) : 0;
     quarn_size_t integralLast = integralEnd;
-    if (!hasPoint)
+    if (!hasPoint && ((integralEnd - first) > static_cast<quarn_size_t>(MAX_NUMERIC_DIGITS)))
     {
         while ((integralLast > first) && ('0' == in_value[integralLast - 1]))
         {

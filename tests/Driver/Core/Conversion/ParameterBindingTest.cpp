@@ -67,6 +67,13 @@ namespace
             {"1.50", true, true, {15}, 1},
             {"1.50", true, false, {0, 150}, 2},
             {"-2.000", true, true, {0xFE}, 0},
+            // A decimal keeps the scale of its text, a negative one too, as
+            // CQL writes 1E+20 (1, scale -20) and 1500 (1500, scale 0).
+            {"1E+20", true, false, {1}, -20},
+            {"-1.5E+3", true, false, {0xF1}, -2},
+            {"1.50E+3", true, true, {0, 150}, -1},
+            {"1500", true, false, {0x05, 0xDC}, 0},
+            {"1E+20", false, false, {0x05, 0x6B, 0xC7, 0x5E, 0x2D, 0x63, 0x10, 0, 0}, 0},
         };
         for (const VarintCase& c : cases)
         {

@@ -285,6 +285,7 @@ TEST(CODataParserTest, EverySpellingOfAValueGivesItsOneCqlLiteral)
             CASS_VALUE_TYPE_LIST, {Composite(CASS_VALUE_TYPE_TUPLE, {Scalar(CASS_VALUE_TYPE_TIMESTAMP),
                                                                      Scalar(CASS_VALUE_TYPE_INET)})});
     const SourceColumnRecord doubles = ListOf(CASS_VALUE_TYPE_DOUBLE);
+    const SourceColumnRecord decimals = ListOf(CASS_VALUE_TYPE_DECIMAL);
     const SourceColumnRecord scalars = Composite(
             CASS_VALUE_TYPE_TUPLE, {Scalar(CASS_VALUE_TYPE_BOOLEAN), Scalar(CASS_VALUE_TYPE_BLOB),
                                     Scalar(CASS_VALUE_TYPE_DATE), Scalar(CASS_VALUE_TYPE_TIME),
@@ -308,6 +309,9 @@ TEST(CODataParserTest, EverySpellingOfAValueGivesItsOneCqlLiteral)
         {&stampInet, "[('2024-01-01 01:00:00+0100', ::1)]", "[('2024-01-01 00:00:00+0000', '::1')]"},
         {&stampInet, "[('2024-01-01T00:00:00.5Z', '10.0.0.1')]", "[('2024-01-01 00:00:00.500+0000', '10.0.0.1')]"},
         {&doubles, "[1e0, -0.5, NaN, -Infinity]", "[1, -0.5, NaN, -Infinity]"},
+        // A decimal keeps the scale it is written with, a negative one as
+        // its unscaled digits and exponent.
+        {&decimals, "[100, 1E+20, 1.50E+3, -1.5E+3, 0.10]", "[100, 1E+20, 150E+1, -15E+2, 0.10]"},
         {&scalars, "(TRUE, 0xab, 2024-02-29, '23:59:59.5', -9223372036854775808)",
          "(true, 0xab, '2024-02-29', '23:59:59.500000000', -9223372036854775808)"},
         {&IntList(), "null", "null"},

@@ -33,7 +33,8 @@ DECIMAL_VALUES = (INTEGER_38, FRACTION_38, "-" + INTEGER_38, "-" + FRACTION_38, 
 VARINT_VALUES = (INTEGER_38, "-" + INTEGER_38, "101x7", "134x9")
 TEXT_BINDINGS = ("char", "wvarchar", "numeric(38,10)", "decimal(38,10)", "numeric(5,2)", "varchar(38)",
                  "varchar(10)", "wvarchar(10)", "longvarchar(10)")
-# 1e30 as a double is held as the shortest decimal that reads back as it.
+# 1e30 as a double is held as the shortest decimal that reads back as it:
+# in a decimal 1E+30 (1 at scale -30), as CQL holds its literal 1e30.
 DOUBLE_BINDINGS = ("double:decimal(38,10)", "double:numeric(38,10)")
 
 
@@ -72,7 +73,7 @@ def check_writes(mode, session, failures):
             too_long = len(value) > 10
             writes.append((column, "char(10)", value, None if too_long else value, "22001" if too_long else None))
         for binding in DOUBLE_BINDINGS:
-            writes.append((column, binding, "1e30", "1" + "0" * 30, None))
+            writes.append((column, binding, "1e30", "1E+30" if column == "d" else "1" + "0" * 30, None))
         # Past the engine's 134 digits, however it is bound.
         for binding in ("char", "numeric(38,10)", "decimal(38,10)", "varchar(10)", "wvarchar"):
             writes.append((column, binding, "135x1", None, "22003"))

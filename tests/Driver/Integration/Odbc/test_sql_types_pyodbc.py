@@ -236,7 +236,7 @@ def check_unreadable():
         check(states[0] is not None and states[0] == states[1], f"{text!r}: SQLSTATE {states} in modes 1 and 0")
 
     # A duration has no SQL type: CQL mode refuses the result column, and
-    # SQL mode does not present the table column at all.
+    # SQL mode does not present the table column, and refuses it named.
     states = []
     for mode in (1, 0):
         try:
@@ -244,7 +244,7 @@ def check_unreadable():
             states.append(None)
         except OdbcError as error:
             states.append(error.state)
-    check(states == ["HY000", "42S22"], f"a duration column: SQLSTATEs {states} in modes 1 and 0")
+    check(states == ["HY000", "HYC00"], f"a duration column: SQLSTATEs {states} in modes 1 and 0")
     described, _rows = read(0, "SELECT * FROM quarn_fixture.all_types WHERE id = 5")
     check([n for n, _ in described] == ["id"] + sorted(ALL_TYPES[1:] + ["c_date"]),
           f"SQL mode's all_types columns {[n for n, _ in described]}")

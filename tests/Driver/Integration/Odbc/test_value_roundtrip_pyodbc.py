@@ -98,7 +98,13 @@ CASES = [
     case("decimal", "-0.001", native=D("-0.001")),
     case("decimal", "128", native=D("128")),
     case("decimal", "12345678901234567890.123456789", native=D("12345678901234567890.123456789")),
-    case("decimal", "1E+20", native=D("1E+20"), pending="decimal of negative scale"),
+    # A negative scale, as CQL keeps it: 1E+20 is 1 at scale -20.  pyodbc's
+    # arrays carry 38 digits of a Decimal, so the widest goes as a literal
+    # and as text.
+    case("decimal", "1E+20", native=D("1E+20")),
+    case("decimal", "-1.5E+3", native=D("-1.5E+3")),
+    case("decimal", "1.50E+3", native=D("1.50E+3")),
+    case("decimal", "1E+38", native=D("1E+38"), paths=NO_ARRAY + ("insert select",)),
     # Doubles: correctly rounded, subnormals and the sign of zero kept.
     case("double", "0.1", native=0.1),
     case("double", "4.9e-324", native=5e-324),
@@ -274,11 +280,18 @@ def decimal_of_blob(raw):
     return D(int.from_bytes(raw[4:], "big", signed=True)).scaleb(-scale)
 
 
-def same_decimal_of_array(type_, path, got, expected):
-    """pyodbc's arrays bind a Decimal at the scale the marker is described
-    with (DecimalColumnScale), so an array's decimal is the value at that
-    scale: equal by value, and still in the fewest bytes."""
-    if type_ != "decimal" or not path.startswith("array") or got is None:
+def same_decimal_of_pyodbc(type_, path, got, expected):
+    """pyodbc gives some decimals at a scale of its own, so there the decimal
+    is the value, equal by value and still in the fewest bytes: an array binds
+    a Decimal at the scale the marker is described with (DecimalColumnScale),
+    and a single Decimal of positive exponent goes as its plain digits at
+    scale 0 (Decimal("1E+20") as the text 100000000000000000000 bound
+    NUMERIC(21,0)), which is also how it writes back the driver's reading of
+    a decimal of negative scale (its plain digits)."""
+    if type_ != "decimal" or got is None:
+        return False
+    plain = path in ("native 0", "native 2", "read back") and int.from_bytes(expected[:4], "big", signed=True) < 0
+    if not (path.startswith("array") or plain):
         return False
     unscaled = got[4:]
     minimal = len(unscaled) == 1 or not ((unscaled[0] == 0 and unscaled[1] < 0x80) or
@@ -361,7 +374,7 @@ def check_writes(run, c):
                 run.failures.append(f"{what}: refused {message}")
             elif warnings:
                 run.failures.append(f"{what}: warns {warnings}")
-            elif not same(got, expected) and not same_decimal_of_array(type_, path, got, expected):
+            elif not same(got, expected) and not same_decimal_of_pyodbc(type_, path, got, expected):
                 run.failures.append(f"{what}: stored {got!r}, CQL writes {expected!r}")
         elif c["state"].startswith("01"):
             if state is not None or not any(c["state"] in w[0] for w in warnings):
@@ -474,7 +487,7 @@ def check_reverse(run, c):
                 run.failures.append(f"{what}: refused {error}")
                 continue
             got = run.stored(type_, row)
-            if not same(got, expected):
+            if not same(got, expected) and not same_decimal_of_pyodbc(type_, "read back", got, expected):
                 run.failures.append(f"{what}: stored {got!r}, CQL wrote {expected!r}")
 
 
@@ -485,13 +498,14 @@ PROGRAM_UUID = "00112233-4455-6677-8899-aabbccddeeff"
 def check_c_program(run):
     """value_refusals_program.c: what C binds and pyodbc cannot (bytes that
     are no UTF-8 as SQL_VARCHAR, SQL_DEFAULT_PARAM, a uuid as SQL_C_BINARY
-    both ways); its binary writes (rows 10 and 12) must be CQL's uuid, and
-    its refused writes (rows 100 and 102) must store nothing."""
+    both ways, SQL_C_NUMERIC of a negative scale); its binary writes (rows
+    10 and 12) must be CQL's uuid, its numeric writes (rows 20 and 22) CQL's
+    -1.5E+3, and its refused writes (rows 100 and 102) must store nothing."""
     if not PROGRAM:
         run.failures.append("QUARN_VALUE_REFUSALS_PROGRAM is not set")
         return
     table = f"{KEYSPACE}.c_program"
-    run.session.execute(f"CREATE TABLE {table} (id int PRIMARY KEY, t text, u uuid)")
+    run.session.execute(f"CREATE TABLE {table} (id int PRIMARY KEY, t text, u uuid, n decimal)")
     run.session.execute(f"INSERT INTO {table} (id, u) VALUES (1, {PROGRAM_UUID})")
     connection = connection_string(0).rsplit(";QueryMode=", 1)[0]
     done = subprocess.run([PROGRAM, connection, table, PROGRAM_UUID.replace("-", "")],
@@ -502,10 +516,15 @@ def check_c_program(run):
         got = run.session.execute(f"SELECT uuidAsBlob(u) FROM {table} WHERE id = {row}").one()
         if got is None or got[0] != uuid.UUID(PROGRAM_UUID).bytes:
             run.failures.append(f"16 bytes as SQL_C_BINARY into a uuid (row {row}) stored {got}")
+    cql_numeric = run.session.execute(f"SELECT decimalAsBlob(-1.5E+3) FROM {table} WHERE id = 1").one()[0]
+    for row in (20, 22):
+        got = run.session.execute(f"SELECT decimalAsBlob(n) FROM {table} WHERE id = {row}").one()
+        if got is None or got[0] != cql_numeric:
+            run.failures.append(f"SQL_C_NUMERIC -15 at scale -2 (row {row}) stored {got}, CQL writes {cql_numeric!r}")
     for row in (100, 102):
         if run.session.execute(f"SELECT id FROM {table} WHERE id = {row}").one() is not None:
             run.failures.append(f"a refused C write stored row {row}")
-    run.counted["writes"] += 6
+    run.counted["writes"] += 8
 
 
 def body(run):

@@ -1,12 +1,14 @@
 /* What an application binds in C that pyodbc cannot: bytes that are no
    UTF-8 bound as SQL_VARCHAR for a text column (22018, nothing sent),
    SQL_DEFAULT_PARAM for a parameter that has no default (07S01, naming the
-   parameter by its number), and a uuid as SQL_C_BINARY both ways (16 bytes,
-   in the value's own order), in modes 0 and 2.
+   parameter by its number), a uuid as SQL_C_BINARY both ways (16 bytes,
+   in the value's own order), and SQL_C_NUMERIC of a negative scale in the
+   application's descriptor (-15 at scale -2, -1.5E+3), in modes 0 and 2.
 
    Arguments: the connection string, the table (id int key, t text,
-   u uuid) with row 1 holding the uuid given, and that uuid's 32 hex digits.
-   The binary writes go to rows 10 + mode; the caller reads them back. */
+   u uuid, n decimal) with row 1 holding the uuid given, and that uuid's 32
+   hex digits.  The binary writes go to rows 10 + mode, the numeric ones to
+   rows 20 + mode; the caller reads them back. */
 #include "odbc_expect.h"
 
 static void expect_refused(SQLHSTMT in_stmt, SQLRETURN in_rc, const char* in_state, const char* in_words,
@@ -86,6 +88,32 @@ static void run_mode(SQLHENV in_env, const char* in_connection, const char* in_t
     char state[6] = "";
     odbc_first_state(SQL_HANDLE_STMT, stmt, state);
     EXPECT(SQL_SUCCESS == rc, "mode %d: 16 bytes as SQL_C_BINARY into a uuid: %d %s", in_mode, (int)rc, state);
+    SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+
+    /* SQL_C_NUMERIC whose descriptor gives the scale -2: -15 x 10^2. */
+    snprintf(sql, sizeof(sql), "INSERT INTO %s (id, n) VALUES (?, ?)", in_table);
+    id = 20 + in_mode;
+    SQL_NUMERIC_STRUCT numeric;
+    memset(&numeric, 0, sizeof(numeric));
+    numeric.precision = 2;
+    numeric.scale = -2;
+    numeric.sign = 0;
+    numeric.val[0] = 15;
+    SQLLEN numericLength = sizeof(numeric);
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &id, 0, &idLength);
+    SQLBindParameter(stmt, 2, SQL_PARAM_INPUT, SQL_C_NUMERIC, SQL_DECIMAL, 2, 0, &numeric, sizeof(numeric),
+                     &numericLength);
+    SQLHDESC apd = SQL_NULL_HDESC;
+    SQLGetStmtAttr(stmt, SQL_ATTR_APP_PARAM_DESC, &apd, 0, NULL);
+    SQLSetDescField(apd, 2, SQL_DESC_TYPE, (SQLPOINTER)SQL_C_NUMERIC, 0);
+    SQLSetDescField(apd, 2, SQL_DESC_PRECISION, (SQLPOINTER)2, 0);
+    SQLSetDescField(apd, 2, SQL_DESC_SCALE, (SQLPOINTER)(SQLLEN)-2, 0);
+    SQLSetDescField(apd, 2, SQL_DESC_DATA_PTR, &numeric, 0);
+    SQLSetDescField(apd, 2, SQL_DESC_OCTET_LENGTH_PTR, &numericLength, 0);
+    SQLSetDescField(apd, 2, SQL_DESC_INDICATOR_PTR, &numericLength, 0);
+    rc = SQLExecDirect(stmt, (SQLCHAR*)sql, SQL_NTS);
+    odbc_first_state(SQL_HANDLE_STMT, stmt, state);
+    EXPECT(SQL_SUCCESS == rc, "mode %d: SQL_C_NUMERIC of scale -2 into a decimal: %d %s", in_mode, (int)rc, state);
 
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     SQLDisconnect(dbc);

@@ -42,9 +42,10 @@ namespace Support
         /// digit and its own scale whatever precision and scale it is bound
         /// with (they describe the parameter, they neither cut, pad nor
         /// limit it: the column or expression it reaches decides); a value
-        /// held with an exponent (1E2) gets the scale 0. A value past the
-        /// engine's digits posts NumericValOutOfRange (1 for a negative
-        /// value, else 0); false then.
+        /// held with an exponent (1E2) keeps its negative scale. A value
+        /// whose digits written out are past the engine's posts
+        /// NumericValOutOfRange (1 for a negative value, else 0); false
+        /// then.
         bool KeepExact(TDWExactNumericType& io_value, IConversionListener* in_listener);
     }
 

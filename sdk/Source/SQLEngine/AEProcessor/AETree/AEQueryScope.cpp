@@ -161,6 +161,16 @@ namespace SQLEngine
             }
             if (!scope->ShouldSearchParent())
             {
+                // No block has the name: a table of one that left out a
+                // column of that name says why instead.
+                for (AEQueryScope* searched = this; nullptr != searched; searched = searched->m_parent.Get())
+                {
+                    searched->m_symbols.RefuseLeftOutColumn(in_name);
+                    if (searched == scope)
+                    {
+                        break;
+                    }
+                }
                 ThrowColumnError((0 < in_name.m_table.GetLength()) ? QR_ERR_MULTI_PART_COL_NOT_BOUND
                                                                     : QR_ERR_COLUMN_NOT_FOUND,
                                  in_name);

@@ -8,6 +8,7 @@
 #include "SQLEngine/AETree/Value/AEColumnInfo.h"
 #include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
@@ -193,6 +194,7 @@ namespace SQLEngine
             }
             else if (qualified)
             {
+                RefuseLeftOutColumn(in_name);
                 ThrowWithName(QR_ERR_MULTI_PART_COL_NOT_BOUND, AEUtils::GetQColString(in_name));
             }
         }
@@ -201,6 +203,25 @@ namespace SQLEngine
             ThrowWithName(QR_ERR_NON_UNIQUE_COL_REF, AEUtils::GetQColString(in_name));
         }
         return 1 == matches;
+    }
+
+    void AETableSymbols::RefuseLeftOutColumn(const AEQColumnName& in_name) const
+    {
+        const bool qualified = 0 < in_name.m_table.GetLength();
+        const bool caseSensitive = in_name.m_isColumnQuoted ? m_isQuotedIdentifierCaseSensitive : m_isIdentifierCaseSensitive;
+        for (AENamedRelationalExpr* table : m_tables)
+        {
+            if ((AE_NT_RX_TABLE != table->GetNodeType()) ||
+                (qualified && !table->MatchName(in_name, m_isIdentifierCaseSensitive, m_isQuotedIdentifierCaseSensitive)))
+            {
+                continue;
+            }
+            const Support::SharedPtr<DSIExtResultSet> source = static_cast<AETable*>(table)->GetTable();
+            if (!source.IsNull())
+            {
+                source->RefuseLeftOutColumn(in_name.m_column, caseSensitive);
+            }
+        }
     }
 
     AEColumnIterator::AEColumnIterator(AETableSymbols::TableList::const_iterator in_begin,

@@ -60,8 +60,11 @@ namespace Support
 
     bool CToSqlDetail::KeepExact(TDWExactNumericType& io_value, IConversionListener* in_listener)
     {
+        // A negative scale stays (1E+20 is 1 x 10^20, as the data source may
+        // hold it), within the digits the engine holds written out.
         bool dropped = false;
-        if ((io_value.GetScale() < 0) && !Rescale(io_value, 0, dropped))
+        TDWExactNumericType whole = io_value;
+        if ((io_value.GetScale() < 0) && !Rescale(whole, 0, dropped))
         {
             in_listener->Post(OutOfRangeBySign(io_value));
             return false;

@@ -40,13 +40,15 @@ namespace Support
             io_target = in_value;
             if (in_targetMeta.KeepsValueScale())
             {
-                // The value goes whole, at its own scale; a value held with
-                // an exponent (text "100" is 1E2) gets the scale 0.
+                // The value goes whole, at its own scale, a negative one too
+                // (1E+20 stays 1 x 10^20), within the digits the engine
+                // holds written out.
                 if (io_target.GetScale() < 0)
                 {
                     try
                     {
-                        io_target.SetScale(0);
+                        TDWExactNumericType whole = io_target;
+                        whole.SetScale(0);
                     }
                     catch (const ErrorException&)
                     {

@@ -46,7 +46,7 @@ namespace SQLEngine
     void ETOperatorUtils::HoldExactNumericResult(Support::TDWExactNumericType& io_value,
                                                  const Support::SqlTypeMetadata& in_metadata, ExactRounding in_round)
     {
-        if ((io_value.GetScale() < 0) || (io_value.GetScale() > in_metadata.GetScale()))
+        if (io_value.GetScale() > in_metadata.GetScale())
         {
             CoerceExactNumericResult(io_value, in_metadata, in_round);
             return;

@@ -37,7 +37,8 @@ namespace SQLEngine
 
         /// CoerceExactNumericResult, but a value of fewer fraction digits
         /// than the type's scale keeps its own (TRUNCATE(2.567, 1) is 2.5, a
-        /// sum of prices 55.25): only its integer digits can be too many.
+        /// sum of prices 55.25, -1E+20 the scale -20): only its integer
+        /// digits can be too many.
         static void HoldExactNumericResult(Support::TDWExactNumericType& io_value,
                                            const Support::SqlTypeMetadata& in_metadata, ExactRounding in_round);
 
