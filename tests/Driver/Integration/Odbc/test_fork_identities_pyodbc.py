@@ -35,17 +35,18 @@ COLUMNS = ", ".join(["k int PRIMARY KEY"] + [f"c{i} int" for i in range(CHILDREN
                     + [f"p{j} int" for j in range(EXTRA)])
 
 
-def prepare(connection, process, n):
+def prepare(cursor, process, n):
     """An INSERT of process (0 the parent, i the i-th child), its n-th."""
-    connection.cursor().execute(f"INSERT INTO {KEYSPACE}.t (k, c{process}, p{n % EXTRA}) VALUES (?, ?, ?)",
+    cursor.execute(f"INSERT INTO {KEYSPACE}.t (k, c{process}, p{n % EXTRA}) VALUES (?, ?, ?)",
                                 n, process, n)
 
 
 def child(number, folder):
     try:
         connection = pyodbc.connect(connection_string(0) + f";LogLevel=4;LogPath={folder}", autocommit=True)
+        cursor = connection.cursor()
         for n in range(PREPARES):
-            prepare(connection, number, n)
+            prepare(cursor, number, n)
         connection.close()
         return 0
     except pyodbc.Error as error:
@@ -70,20 +71,32 @@ def wait_bounded(pid, number, failures):
 def body(folder):
     def run(session, failures):
         parent = pyodbc.connect(connection_string(0) + f";LogLevel=4;LogPath={folder}", autocommit=True)
-        prepare(parent, 0, 0)
+        prepare(parent.cursor(), 0, 0)
         stop = threading.Event()
         counts = [0, 0]
 
         def beside(index):
+            # Connected, and one cursor kept for the thread's life, before
+            # the first fork: each new text is still prepared on it, but the
+            # thread allocates and frees no handle while the children fork,
+            # so no child inherits unixODBC's lock of its handle lists (or
+            # libodbcinst's of a connect's reads) held, which the driver
+            # cannot free.
             connection = pyodbc.connect(connection_string(0), autocommit=True)
+            cursor = connection.cursor()
+            ready[index].set()
             while not stop.is_set():
                 counts[index] += 1
-                prepare(connection, 0, index * 10 + counts[index] % 10)
+                prepare(cursor, 0, index * 10 + counts[index] % 10)
+            cursor.close()
             connection.close()
 
+        ready = [threading.Event() for _ in range(2)]
         threads = [threading.Thread(target=beside, args=(i,)) for i in range(2)]
         for thread in threads:
             thread.start()
+        for event in ready:
+            event.wait()
         children = {}
         for number in range(1, CHILDREN + 1):
             sys.stdout.flush()
