@@ -66,6 +66,9 @@ enum Rank : int
     /// only the file, the clock and the system log.  Waits outside the
     /// process: a line's write to its file.
     RANK_LOGS = 850,
+    /// The log files' queues (LogQueue): appended to under it, from under a
+    /// logger's lock; nothing is waited for inside it.
+    RANK_LOG_QUEUES = 855,
     /// The event log's registration (its loggers' count, the folders whose
     /// failure it announced), taken under a logger's lock.
     RANK_EVENT_LOG = 860,
@@ -81,6 +84,30 @@ enum Rank : int
 };
 
 using Handler = void (*)();
+
+/// Marks, for as long as it lives, that its thread holds a lock a fork
+/// holds and that must not be held across a wait outside the process: made
+/// next to each such lock the driver's code paths take (the settings, the
+/// environments, the handle maps, the loggers' queues, the system log).  The
+/// count is the thread's own; a logger's line is written by the thread that
+/// logs it only while the count is 0.
+class Held
+{
+public:
+    Held() noexcept;
+    ~Held();
+
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+};
+
+/// How many Held this thread has made and not yet ended.
+int HeldOnThisThread() noexcept;
+
+/// In a debug build: says on standard error what would wait outside the
+/// process (in_what) under a held lock, and ends the process, when this
+/// thread holds one.  Nothing in a release build.
+void AssertNoneHeld(const char* in_what) noexcept;
 
 /// Held around a call into another library that takes a lock of its own and
 /// does nothing for a fork (libodbcinst's profile reads): a fork waits until

@@ -133,10 +133,45 @@ namespace {
 // Whether this thread is inside a ForeignCall.
 thread_local bool t_inForeignCall = false;
 
+// The Held this thread made and has not yet ended.
+thread_local int t_held = 0;
+
 } // namespace
+
+Held::Held() noexcept
+{
+    ++t_held;
+}
+
+Held::~Held()
+{
+    --t_held;
+}
+
+int HeldOnThisThread() noexcept
+{
+    return t_held;
+}
+
+void AssertNoneHeld(const char* in_what) noexcept
+{
+#ifndef NDEBUG
+    if (0 != t_held)
+    {
+        std::fprintf(stderr,
+                     "Quarn: %s would wait outside the process while this thread holds %d lock(s) that a fork "
+                     "holds; a fork and every other call would wait with it\n",
+                     in_what, t_held);
+        std::abort();
+    }
+#else
+    (void)in_what;
+#endif
+}
 
 ForeignCall::ForeignCall()
 {
+    AssertNoneHeld("A call into another library");
     if (t_inForeignCall)
     {
         // The gate admits one call at a time, so this thread would wait for

@@ -1,0 +1,165 @@
+// The log files' queues: every line written once and in its thread's order,
+// whether the thread that logged it wrote it or left it to the log writer
+// (it held a lock that a fork holds), across the file's rotation; a line
+// left to the writer reaches the file with nobody logging after it; and a
+// debug build ends the process, saying why, when a thread would wait on the
+// file while it holds such a lock.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "DSI/Logging/DSIFileLogger.h"
+#include "DSI/Logging/LogQueue.h"
+#include "MessageTestSupport.h"
+#include "Support/PlatformAbstraction/ForkHold.h"
+
+using namespace Quarn::DSI;
+using namespace QuarnDsiTest;
+namespace ForkHold = Quarn::Support::ForkHold;
+
+namespace
+{
+    class LogQueueTest : public SettingsFolderTest
+    {
+    protected:
+        std::string ReadFile(const std::string& in_path)
+        {
+            std::ifstream in(in_path, std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            return text.str();
+        }
+
+        /// The lines of the live file and its copies, oldest first.
+        std::vector<std::string> SeriesLines(const std::string& in_base, int in_copies, size_t& out_largest)
+        {
+            std::vector<std::string> lines;
+            out_largest = 0;
+            for (int copy = in_copies; copy >= 0; --copy)
+            {
+                const std::string path = m_dir + "/" + in_base + ((0 == copy) ? "" : "." + std::to_string(copy)) + ".log";
+                if (!std::filesystem::exists(path))
+                {
+                    continue;
+                }
+                const std::string text = ReadFile(path);
+                out_largest = std::max(out_largest, text.size());
+                std::istringstream in(text);
+                for (std::string line; std::getline(in, line);)
+                {
+                    lines.push_back(line);
+                }
+            }
+            return lines;
+        }
+    };
+}
+
+// Eight threads log at once, every other line while holding a lock a fork
+// holds: each line is in the series once, each thread's in order, and the
+// files were rotated at their size.
+TEST_F(LogQueueTest, EveryLineOnceInItsThreadsOrderAcrossRotation)
+{
+    constexpr int THREADS = 8;
+    constexpr int LINES = 600;
+    constexpr quarn_uint32 SIZE = 16384;
+    {
+        DSIFileLogger logger(W(m_dir + "/series.log"), Quarn::Support::LOG_TRACE, "", SIZE, 200);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < THREADS; ++t)
+        {
+            threads.emplace_back([&logger, t] {
+                for (int i = 0; i < LINES; ++i)
+                {
+                    if (0 == (i % 2))
+                    {
+                        logger.LogInfo("NS", "C", "M", "line %d %d", t, i);
+                        continue;
+                    }
+                    const ForkHold::Held held;
+                    logger.LogInfo("NS", "C", "M", "line %d %d", t, i);
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+        {
+            thread.join();
+        }
+        // The owner lets go holding nothing: the lines still queued are
+        // written before the logger is gone.
+    }
+    size_t largest = 0;
+    const std::vector<std::string> lines = SeriesLines("series", 200, largest);
+    std::map<int, int> next;
+    int count = 0;
+    for (const std::string& line : lines)
+    {
+        const size_t at = line.find("NS::C::M: line ");
+        ASSERT_NE(std::string::npos, at) << line;
+        std::istringstream fields(line.substr(at + 15));
+        int thread = -1;
+        int number = -1;
+        fields >> thread >> number;
+        EXPECT_EQ(next[thread], number) << "thread " << thread << ": " << line;
+        next[thread] = number + 1;
+        ++count;
+    }
+    EXPECT_EQ(THREADS * LINES, count);
+    // A file is rotated after the line that reached its size.
+    EXPECT_LT(largest, SIZE + 200u);
+    EXPECT_TRUE(std::filesystem::exists(m_dir + "/series.1.log"));
+}
+
+// A line logged under a lock that a fork holds, with no line after it and
+// its logger still there, is written by the log writer.
+TEST_F(LogQueueTest, ALineLeftToTheWriterReachesTheFile)
+{
+    DSIFileLogger logger(W(m_dir + "/left.log"), Quarn::Support::LOG_TRACE, "", 0, 2);
+    {
+        const ForkHold::Held held;
+        logger.LogInfo("NS", "C", "M", "left %s", "behind");
+    }
+    // A bound on a hang only: the writer starts at once.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((ReadFile(m_dir + "/left.log").find("NS::C::M: left behind") == std::string::npos)
+           && (std::chrono::steady_clock::now() < end))
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_NE(std::string::npos, ReadFile(m_dir + "/left.log").find("NS::C::M: left behind\r\n"));
+}
+
+// The count is the thread's own.
+TEST(ForkHoldHeld, CountsThisThreadsHeldLocks)
+{
+    EXPECT_EQ(0, ForkHold::HeldOnThisThread());
+    {
+        const ForkHold::Held outer;
+        const ForkHold::Held inner;
+        EXPECT_EQ(2, ForkHold::HeldOnThisThread());
+        int other = -1;
+        std::thread([&other] { other = ForkHold::HeldOnThisThread(); }).join();
+        EXPECT_EQ(0, other);
+    }
+    EXPECT_EQ(0, ForkHold::HeldOnThisThread());
+    ForkHold::AssertNoneHeld("Nothing");
+}
+
+#ifndef NDEBUG
+TEST(ForkHoldHeldDeathTest, AWaitOutsideUnderAHeldLockEndsADebugBuild)
+{
+    EXPECT_DEATH(
+        {
+            const ForkHold::Held held;
+            ForkHold::AssertNoneHeld("A log line's write to its file");
+        },
+        "A log line's write to its file would wait outside the process while this thread holds 1 lock");
+}
+#endif
