@@ -133,8 +133,8 @@ namespace DriverSupport
         }
         Support::SharedPtr<DSI::LogQueue> queue;
         {
-            Support::CriticalSectionLock lock(m_lock);
             const Support::ForkHold::Held held;
+            Support::CriticalSectionLock lock(m_lock);
             if (m_useETW && m_etwLogger)
             {
                 m_etwLogger->WriteLine(in_level, in_namespace, in_className, in_functionName, in_format, in_args);

@@ -1,7 +1,9 @@
 // The log files' queues: every line written once and in its thread's order,
-// whether the thread that logged it wrote it or left it to the log writer
-// (it held a lock that a fork holds), across the file's rotation; a line
-// left to the writer reaches the file with nobody logging after it; and a
+// whether the thread that logged it wrote it at once, once it let go of a
+// lock that a fork holds, or left it to the log writer, across the file's
+// rotation; a line logged under such a lock is written when the thread lets
+// go; a line left to the writer reaches the file with nobody logging after
+// it; and a
 // debug build ends the process, saying why, when a thread would wait on the
 // file while it holds such a lock.
 #include <gtest/gtest.h>
@@ -62,9 +64,10 @@ namespace
     };
 }
 
-// Eight threads log at once, every other line while holding a lock a fork
-// holds: each line is in the series once, each thread's in order, and the
-// files were rotated at their size.
+// Eight threads log at once, a third of their lines written at once, a
+// third under a lock a fork holds, a third left to the writer: each line is
+// in the series once, each thread's in order, and the files were rotated at
+// their size.
 TEST_F(LogQueueTest, EveryLineOnceInItsThreadsOrderAcrossRotation)
 {
     constexpr int THREADS = 8;
@@ -78,13 +81,20 @@ TEST_F(LogQueueTest, EveryLineOnceInItsThreadsOrderAcrossRotation)
             threads.emplace_back([&logger, t] {
                 for (int i = 0; i < LINES; ++i)
                 {
-                    if (0 == (i % 2))
+                    if (0 == (i % 3))
                     {
                         logger.LogInfo("NS", "C", "M", "line %d %d", t, i);
-                        continue;
                     }
-                    const ForkHold::Held held;
-                    logger.LogInfo("NS", "C", "M", "line %d %d", t, i);
+                    else if (1 == (i % 3))
+                    {
+                        const ForkHold::Held held;
+                        logger.LogInfo("NS", "C", "M", "line %d %d", t, i);
+                    }
+                    else
+                    {
+                        const LogQueue::LeftToWriter left;
+                        logger.LogInfo("NS", "C", "M", "line %d %d", t, i);
+                    }
                 }
             });
         }
@@ -117,13 +127,33 @@ TEST_F(LogQueueTest, EveryLineOnceInItsThreadsOrderAcrossRotation)
     EXPECT_TRUE(std::filesystem::exists(m_dir + "/series.1.log"));
 }
 
-// A line logged under a lock that a fork holds, with no line after it and
-// its logger still there, is written by the log writer.
+// A line logged under a lock that a fork holds is not written under it, and
+// is in the file once the thread let go of its last such lock.
+TEST_F(LogQueueTest, ALineLoggedUnderAHeldLockIsWrittenWhenTheThreadLetsGo)
+{
+    DSIFileLogger logger(W(m_dir + "/held.log"), Quarn::Support::LOG_TRACE, "", 0, 2);
+    {
+        const ForkHold::Held outer;
+        {
+            const ForkHold::Held inner;
+            logger.LogInfo("NS", "C", "M", "under %s", "two");
+        }
+        logger.LogInfo("NS", "C", "M", "under %s", "one");
+        EXPECT_EQ("", ReadFile(m_dir + "/held.log"));
+    }
+    const std::string text = ReadFile(m_dir + "/held.log");
+    const size_t two = text.find("NS::C::M: under two\r\n");
+    EXPECT_NE(std::string::npos, two) << text;
+    EXPECT_LT(two, text.find("NS::C::M: under one\r\n")) << text;
+}
+
+// A line left to the log writer (its thread may hold locks no Held counts)
+// reaches the file with no line after it and its logger still there.
 TEST_F(LogQueueTest, ALineLeftToTheWriterReachesTheFile)
 {
     DSIFileLogger logger(W(m_dir + "/left.log"), Quarn::Support::LOG_TRACE, "", 0, 2);
     {
-        const ForkHold::Held held;
+        const LogQueue::LeftToWriter left;
         logger.LogInfo("NS", "C", "M", "left %s", "behind");
     }
     // A bound on a hang only: the writer starts at once.

@@ -2,12 +2,14 @@
 // each line on the thread that logs it and appends it here under a short
 // lock of the process's (held through a fork, never across a write); the
 // writes to the file happen under no lock a fork holds.  The thread that
-// logged a line writes the lines queued so far itself when it holds none
-// (ForkHold::Held) and no other thread is writing them; otherwise it leaves
-// them to the process's log writer, a thread started when there are lines
-// for it and ended once none came for a short while, or when the library is
-// unloaded or the process ends.  The lines of one queue are written once
-// each, in the order they were appended.
+// logged a line writes the lines queued so far itself, unless another
+// thread is writing them (which then writes this one too): at once when it
+// holds no lock a fork holds (ForkHold::Held), or else as soon as it let go
+// of the last of them.  Lines logged where such locks may be held that no
+// Held counts (LeftToWriter) go to the process's log writer, a thread
+// started when there are lines for it and ended once none came for a short
+// while, or when the library is unloaded or the process ends.  The lines of
+// one queue are written once each, in the order they were appended.
 //
 // A file that cannot be opened or written fails once: that is announced in
 // the system log, kept for the owner (TakeFailure), and the queue's lines
@@ -32,6 +34,19 @@ namespace DSI
     public:
         LogQueue(const quarn_wstring& in_filePath, quarn_uint32 in_maxFileSize, quarn_uint32 in_maxFileCount);
 
+        /// For its scope, the lines this thread logs are left to the log
+        /// writer: the thread may hold locks that a fork holds which no Held
+        /// counts (another library's, whose callback logs).
+        class LeftToWriter
+        {
+        public:
+            LeftToWriter() noexcept;
+            ~LeftToWriter();
+
+            LeftToWriter(const LeftToWriter&) = delete;
+            LeftToWriter& operator=(const LeftToWriter&) = delete;
+        };
+
         /// Queues one line (without its line end) and writes what is queued
         /// when this thread may; see the class's note.
         void Append(std::string&& in_line);
@@ -40,13 +55,13 @@ namespace DSI
         /// fork holds, and calls WriteQueued once it let go of it.
         void Push(std::string&& in_line);
 
-        /// Writes what is queued when this thread may, or leaves it to the
-        /// log writer.
+        /// Writes what is queued as Append does.
         void WriteQueued();
 
         /// The owner lets go: the lines queued are written before this
         /// returns when the thread holds no lock a fork holds; otherwise
-        /// the log writer writes them, the queue kept alive until then.
+        /// once it let go of them, or by the log writer, the queue kept
+        /// alive until then.
         void Close();
 
         /// Whether the file failed (its lines are dropped).

@@ -104,6 +104,12 @@ public:
 /// How many Held this thread has made and not yet ended.
 int HeldOnThisThread() noexcept;
 
+/// Calls in_function on this thread as soon as it holds no Held (its last
+/// Held ends before the lock it counts is taken or after it is left); one
+/// function is kept, the last one given.  For work that must not wait
+/// under such a lock: a logger's lines logged under one.
+void WhenNoneHeld(void (*in_function)()) noexcept;
+
 /// In a debug build: says on standard error what would wait outside the
 /// process (in_what) under a held lock, and ends the process, when this
 /// thread holds one.  Nothing in a release build.

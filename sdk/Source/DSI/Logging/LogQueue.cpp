@@ -95,10 +95,82 @@ struct LogQueueDetail
         std::optional<Support::ForkHold::Held> m_held;
     };
 
-    /// Whether this thread writes the lines itself.
-    static bool MayWriteHere()
+    enum class Where
     {
-        return (0 == Support::ForkHold::HeldOnThisThread()) || s_stopped.load(std::memory_order_acquire);
+        // This thread, now.
+        HERE,
+        // This thread, once it let go of the locks a fork holds.
+        AT_RELEASE,
+        // The writer.
+        WRITER
+    };
+
+    static Where WhereToWrite()
+    {
+        if (s_stopped.load(std::memory_order_acquire))
+        {
+            return Where::HERE;
+        }
+        if (0 != t_leftToWriter)
+        {
+            return Where::WRITER;
+        }
+        return (0 == Support::ForkHold::HeldOnThisThread()) ? Where::HERE : Where::AT_RELEASE;
+    }
+
+    static thread_local int t_leftToWriter;
+    // The queues this thread writes once it holds no lock a fork holds,
+    // each with a reference of its own.
+    static thread_local std::vector<LogQueue*> t_deferred;
+
+    static void Defer(LogQueue& io_queue)
+    {
+        for (LogQueue* queue : t_deferred)
+        {
+            if (queue == &io_queue)
+            {
+                return;
+            }
+        }
+        io_queue.Retain();
+        t_deferred.push_back(&io_queue);
+        Support::ForkHold::WhenNoneHeld(&WriteDeferred);
+    }
+
+    static void WriteDeferred()
+    {
+        std::vector<LogQueue*> deferred;
+        deferred.swap(t_deferred);
+        for (LogQueue* queue : deferred)
+        {
+            try
+            {
+                queue->WriteQueued();
+            }
+            catch (...)
+            {
+                // Left for the queue's next line, or its owner's end.
+            }
+            queue->Release();
+        }
+    }
+
+    /// Under the lock: the queue's lines go where this thread's do.
+    static void Hand(LogQueue& io_queue, Locked& io_lock, Where in_where, int in_rounds)
+    {
+        switch (in_where)
+        {
+            case Where::HERE:
+                io_queue.m_draining = true;
+                Drain(io_queue, io_lock, in_rounds);
+                break;
+            case Where::AT_RELEASE:
+                Defer(io_queue);
+                break;
+            case Where::WRITER:
+                Schedule(io_queue);
+                break;
+        }
     }
 
     static void* RunWriter(void*)
@@ -272,6 +344,8 @@ struct LogQueueDetail
 };
 
 std::atomic<bool> LogQueueDetail::s_stopped{false};
+thread_local int LogQueueDetail::t_leftToWriter = 0;
+thread_local std::vector<LogQueue*> LogQueueDetail::t_deferred;
 
 namespace
 {
@@ -314,26 +388,29 @@ LogQueue::~LogQueue()
     }
 }
 
+LogQueue::LeftToWriter::LeftToWriter() noexcept
+{
+    ++Detail::t_leftToWriter;
+}
+
+LogQueue::LeftToWriter::~LeftToWriter()
+{
+    --Detail::t_leftToWriter;
+}
+
 void LogQueue::Append(std::string&& in_line)
 {
-    const bool here = Detail::MayWriteHere();
+    const Detail::Where where = Detail::WhereToWrite();
     Detail::Locked lock;
     if (HasFailed())
     {
         return;
     }
     m_lines.push_back(std::move(in_line));
-    if (m_draining)
+    if (!m_draining)
     {
-        return;
+        Detail::Hand(*this, lock, where, Detail::ROUNDS_HERE);
     }
-    if (here)
-    {
-        m_draining = true;
-        Detail::Drain(*this, lock, Detail::ROUNDS_HERE);
-        return;
-    }
-    Detail::Schedule(*this);
 }
 
 void LogQueue::Push(std::string&& in_line)
@@ -347,30 +424,23 @@ void LogQueue::Push(std::string&& in_line)
 
 void LogQueue::WriteQueued()
 {
-    const bool here = Detail::MayWriteHere();
+    const Detail::Where where = Detail::WhereToWrite();
     Detail::Locked lock;
-    if (m_draining || m_lines.empty())
+    if (!m_draining && !m_lines.empty())
     {
-        return;
+        Detail::Hand(*this, lock, where, Detail::ROUNDS_HERE);
     }
-    if (here)
-    {
-        m_draining = true;
-        Detail::Drain(*this, lock, Detail::ROUNDS_HERE);
-        return;
-    }
-    Detail::Schedule(*this);
 }
 
 void LogQueue::Close()
 {
-    const bool here = Detail::MayWriteHere();
+    const Detail::Where where = Detail::WhereToWrite();
     Detail::Locked lock;
-    if (!here)
+    if (Detail::Where::HERE != where)
     {
         if (!m_draining && !m_lines.empty())
         {
-            Detail::Schedule(*this);
+            Detail::Hand(*this, lock, where, 0);
         }
         return;
     }

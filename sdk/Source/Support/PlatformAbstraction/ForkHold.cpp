@@ -136,6 +136,9 @@ thread_local bool t_inForeignCall = false;
 // The Held this thread made and has not yet ended.
 thread_local int t_held = 0;
 
+// What runs once this thread holds none.
+thread_local void (*t_whenNoneHeld)() = nullptr;
+
 } // namespace
 
 Held::Held() noexcept
@@ -145,7 +148,17 @@ Held::Held() noexcept
 
 Held::~Held()
 {
-    --t_held;
+    if ((0 == --t_held) && (nullptr != t_whenNoneHeld))
+    {
+        void (*const function)() = t_whenNoneHeld;
+        t_whenNoneHeld = nullptr;
+        function();
+    }
+}
+
+void WhenNoneHeld(void (*in_function)()) noexcept
+{
+    t_whenNoneHeld = in_function;
 }
 
 int HeldOnThisThread() noexcept
