@@ -120,29 +120,39 @@ struct LogQueueDetail
 
     static thread_local int t_leftToWriter;
     // The queues this thread writes once it holds no lock a fork holds,
-    // each with a reference of its own.
-    static thread_local std::vector<LogQueue*> t_deferred;
+    // each with a reference of its own.  Plain values: a thread's own
+    // destructors would keep the library loaded after its unload until the
+    // thread ends.
+    static constexpr int DEFERRED = 8;
+    static thread_local LogQueue* t_deferred[DEFERRED];
+    static thread_local int t_deferredCount;
 
+    /// Under the lock.
     static void Defer(LogQueue& io_queue)
     {
-        for (LogQueue* queue : t_deferred)
+        for (int i = 0; i < t_deferredCount; ++i)
         {
-            if (queue == &io_queue)
+            if (t_deferred[i] == &io_queue)
             {
                 return;
             }
         }
+        if (DEFERRED == t_deferredCount)
+        {
+            // More logs than this thread keeps: the writer takes this one.
+            Schedule(io_queue);
+            return;
+        }
         io_queue.Retain();
-        t_deferred.push_back(&io_queue);
+        t_deferred[t_deferredCount++] = &io_queue;
         Support::ForkHold::WhenNoneHeld(&WriteDeferred);
     }
 
     static void WriteDeferred()
     {
-        std::vector<LogQueue*> deferred;
-        deferred.swap(t_deferred);
-        for (LogQueue* queue : deferred)
+        while (t_deferredCount > 0)
         {
+            LogQueue* const queue = t_deferred[--t_deferredCount];
             try
             {
                 queue->WriteQueued();
@@ -345,7 +355,8 @@ struct LogQueueDetail
 
 std::atomic<bool> LogQueueDetail::s_stopped{false};
 thread_local int LogQueueDetail::t_leftToWriter = 0;
-thread_local std::vector<LogQueue*> LogQueueDetail::t_deferred;
+thread_local LogQueue* LogQueueDetail::t_deferred[LogQueueDetail::DEFERRED];
+thread_local int LogQueueDetail::t_deferredCount = 0;
 
 namespace
 {
