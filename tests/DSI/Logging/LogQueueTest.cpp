@@ -71,7 +71,7 @@ namespace
 TEST_F(LogQueueTest, EveryLineOnceInItsThreadsOrderAcrossRotation)
 {
     constexpr int THREADS = 8;
-    constexpr int LINES = 600;
+    constexpr int LINES = 1500;
     constexpr quarn_uint32 SIZE = 16384;
     {
         DSIFileLogger logger(W(m_dir + "/series.log"), Quarn::Support::LOG_TRACE, "", SIZE, 200);

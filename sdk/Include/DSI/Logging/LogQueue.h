@@ -9,7 +9,9 @@
 // Held counts (LeftToWriter) go to the process's log writer, a thread
 // started when there are lines for it and ended once none came for a short
 // while, or when the library is unloaded or the process ends.  The lines of
-// one queue are written once each, in the order they were appended.
+// one queue are written once each, in the order they were appended.  A
+// thread that may wait and finds the queue full while another writes it
+// waits for room: the lines come no faster than the file takes them.
 //
 // A file that cannot be opened or written fails once: that is announced in
 // the system log, kept for the owner (TakeFailure), and the queue's lines

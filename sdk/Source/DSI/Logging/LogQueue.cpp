@@ -43,6 +43,11 @@ struct LogQueueDetail
     // the writer: a thread that logs is not held up for ever by the lines of
     // others that keep coming.
     static constexpr int ROUNDS_HERE = 4;
+    // The lines a queue holds before a thread that may wait waits for its
+    // writer to take them: lines come no faster than the file takes them,
+    // and the queue never grows beyond this but for the lines of threads
+    // that must not wait.
+    static constexpr size_t BOUND = 8192;
 
     struct State
     {
@@ -165,6 +170,21 @@ struct LogQueueDetail
         }
     }
 
+    /// Under the lock, for a thread that may wait (Where::HERE): waits while
+    /// another thread writes a full queue.
+    static void WaitForRoom(LogQueue& io_queue, Locked& io_lock)
+    {
+        if (!io_queue.m_draining || (io_queue.m_lines.size() < BOUND))
+        {
+            return;
+        }
+        // The wait is a cancellation point (CancellationHold.h).
+        const Support::CancellationHold cancellation;
+        TheState().m_drained.wait(io_lock.Lock(), [&io_queue] {
+            return !io_queue.m_draining || (io_queue.m_lines.size() < BOUND) || io_queue.HasFailed();
+        });
+    }
+
     /// Under the lock: the queue's lines go where this thread's do.
     static void Hand(LogQueue& io_queue, Locked& io_lock, Where in_where, int in_rounds)
     {
@@ -271,6 +291,8 @@ struct LogQueueDetail
                 return;
             }
             batch.swap(io_queue.m_lines);
+            // Room again for those that wait for it.
+            TheState().m_drained.notify_all();
             io_lock.unlock();
             WriteBatch(io_queue, batch);
             batch.clear();
@@ -413,6 +435,10 @@ void LogQueue::Append(std::string&& in_line)
 {
     const Detail::Where where = Detail::WhereToWrite();
     Detail::Locked lock;
+    if (Detail::Where::HERE == where)
+    {
+        Detail::WaitForRoom(*this, lock);
+    }
     if (HasFailed())
     {
         return;
@@ -437,6 +463,10 @@ void LogQueue::WriteQueued()
 {
     const Detail::Where where = Detail::WhereToWrite();
     Detail::Locked lock;
+    if (Detail::Where::HERE == where)
+    {
+        Detail::WaitForRoom(*this, lock);
+    }
     if (!m_draining && !m_lines.empty())
     {
         Detail::Hand(*this, lock, where, Detail::ROUNDS_HERE);
