@@ -112,6 +112,12 @@ struct LogQueueDetail
 
     static Where WhereToWrite()
     {
+        // A line logged while this thread writes a batch (the announcement
+        // of a failed file, say) waits for no batch: it may be this one.
+        if (t_writing)
+        {
+            return Where::WRITER;
+        }
         if (s_stopped.load(std::memory_order_acquire))
         {
             return Where::HERE;
@@ -124,6 +130,7 @@ struct LogQueueDetail
     }
 
     static thread_local int t_leftToWriter;
+    static thread_local bool t_writing;
     // The queues this thread writes once it holds no lock a fork holds,
     // each with a reference of its own.  Plain values: a thread's own
     // destructors would keep the library loaded after its unload until the
@@ -310,6 +317,11 @@ struct LogQueueDetail
         {
             return;
         }
+        struct Writing
+        {
+            Writing() { t_writing = true; }
+            ~Writing() { t_writing = false; }
+        } const writing;
         // A write is a cancellation point; a drainer cancelled half way
         // would leave the queue taken for ever.
         const Support::CancellationHold cancellation;
@@ -377,6 +389,7 @@ struct LogQueueDetail
 
 std::atomic<bool> LogQueueDetail::s_stopped{false};
 thread_local int LogQueueDetail::t_leftToWriter = 0;
+thread_local bool LogQueueDetail::t_writing = false;
 thread_local LogQueue* LogQueueDetail::t_deferred[LogQueueDetail::DEFERRED];
 thread_local int LogQueueDetail::t_deferredCount = 0;
 
