@@ -3,19 +3,25 @@
 // lock that a fork holds, or left it to the log writer, across the file's
 // rotation; a line logged under such a lock is written when the thread lets
 // go; a line left to the writer reaches the file with nobody logging after
-// it; and a
+// it; a child forked beside a write under way writes its own lines only;
+// and a
 // debug build ends the process, saying why, when a thread would wait on the
 // file while it holds such a lock.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <thread>
 #include <vector>
+
+#include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "DSI/Logging/DSIFileLogger.h"
 #include "DSI/Logging/LogQueue.h"
@@ -25,6 +31,38 @@
 using namespace Quarn::DSI;
 using namespace QuarnDsiTest;
 namespace ForkHold = Quarn::Support::ForkHold;
+
+// A flush of a file named "stalled.log" waits while g_holdFlush is set, the
+// way a write to a disk that stalls does; every other flush goes through.
+namespace
+{
+    std::atomic<bool> g_holdFlush{false};
+    std::atomic<bool> g_inHeldFlush{false};
+
+    bool IsStalledFile(FILE* in_stream)
+    {
+        const int fd = (nullptr == in_stream) ? -1 : fileno(in_stream);
+        char link[64];
+        char path[4096];
+        std::snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);
+        const ssize_t length = (fd < 0) ? -1 : ::readlink(link, path, sizeof(path) - 1);
+        return (length > 0) && std::string(path, static_cast<size_t>(length)).ends_with("/stalled.log");
+    }
+}
+
+extern "C" int fflush(FILE* in_stream)
+{
+    static const auto next = reinterpret_cast<int (*)(FILE*)>(::dlsym(RTLD_NEXT, "fflush"));
+    if (g_holdFlush.load() && IsStalledFile(in_stream))
+    {
+        g_inHeldFlush.store(true);
+        while (g_holdFlush.load())
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    return next(in_stream);
+}
 
 namespace
 {
@@ -164,6 +202,56 @@ TEST_F(LogQueueTest, ALineLeftToTheWriterReachesTheFile)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_NE(std::string::npos, ReadFile(m_dir + "/left.log").find("NS::C::M: left behind\r\n"));
+}
+
+// A child forked while a thread of its parent is inside the write of a
+// line writes its own lines to the file through a handler of its own, and
+// none of the lines its parent had queued: each line is in the file once.
+TEST_F(LogQueueTest, AChildForkedBesideAStalledWriteWritesItsOwnLinesOnly)
+{
+    const std::string path = m_dir + "/stalled.log";
+    DSIFileLogger logger(W(path), Quarn::Support::LOG_TRACE, "", 0, 2);
+    g_holdFlush.store(true);
+    std::thread writer([&logger] { logger.LogInfo("NS", "C", "M", "first"); });
+    // A bound on a hang only.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!g_inHeldFlush.load() && (std::chrono::steady_clock::now() < end))
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(g_inHeldFlush.load());
+    // Queued behind the stalled write, for the writing thread to write.
+    logger.LogInfo("NS", "C", "M", "queued before the fork");
+    // No flush of every stream first: the stalled line stays in its stream's
+    // buffer, where the child finds it.
+    const pid_t child = ::fork();
+    if (0 == child)
+    {
+        // The child's copy of the stall ends; a hung child is ended.
+        g_holdFlush.store(false);
+        ::alarm(30);
+        logger.LogInfo("NS", "C", "M", "from the child");
+        ::_exit(0);
+    }
+    ASSERT_LT(0, child);
+    int status = -1;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && (0 == WEXITSTATUS(status))) << status;
+    // The child wrote while the parent's write still waits.
+    EXPECT_NE(std::string::npos, ReadFile(path).find("NS::C::M: from the child\r\n"));
+    g_holdFlush.store(false);
+    writer.join();
+    logger.LogInfo("NS", "C", "M", "last");
+    const std::string text = ReadFile(path);
+    for (const char* line : {"first", "queued before the fork", "from the child", "last"})
+    {
+        const std::string whole = std::string("NS::C::M: ") + line + "\r\n";
+        const size_t at = text.find(whole);
+        EXPECT_NE(std::string::npos, at) << line << " in:\n" << text;
+        EXPECT_EQ(std::string::npos, text.find(whole, at + 1)) << line << " twice in:\n" << text;
+    }
+    EXPECT_LT(text.find("first"), text.find("queued before the fork"));
+    EXPECT_LT(text.find("queued before the fork"), text.find("last"));
 }
 
 // The count is the thread's own.

@@ -35,6 +35,12 @@ namespace Support
         /// when the file cannot be opened or written.
         bool WriteText(const std::string& in_line);
 
+        /// In a child forked while a thread of its parent was inside a write
+        /// of this handler's: its lock is free again and the bytes its stream
+        /// held for the file are dropped (the parent writes them); the file
+        /// stays open, shared with the parent.
+        void ResetInChild();
+
         /// Why the file could not be opened or written ("folder: reason");
         /// null while it never failed.
         quarn_wstring GetFailure();

@@ -7,9 +7,10 @@
 // line appended meanwhile waits for that thread's next batch.
 //
 // At a fork the child keeps no line of its parent's (the parent writes
-// them), and a file that a thread of the parent was writing at that moment
-// is left as it is: its stream may hold half a line, and its lock may be
-// held.  The child writes to the file through a new handler, opened again.
+// them).  A file that a thread of the parent was writing at that moment may
+// have its handler's lock held and bytes of the parent's in its stream: the
+// child frees the one and drops the others (FileHandler::ResetInChild), and
+// writes its own lines to the file it shares with its parent.
 //
 // The writer is joined when the library is unloaded or the process ends
 // (StopWriter): no thread of the library runs its code after that.  A
@@ -369,10 +370,9 @@ struct LogQueueDetail
             queue->m_pending = false;
             if (queue->m_draining)
             {
-                // Left to the parent's thread that was writing through it.
-                queue->m_file->Retain();
-                queue->m_file.Reset(
-                    new Support::FileHandler(queue->m_filePath, queue->m_maxFileSize, queue->m_maxFileCount));
+                // The parent's thread was writing through it: its lock and
+                // the line its stream held are the parent's.
+                queue->m_file->ResetInChild();
                 queue->m_draining = false;
             }
         }

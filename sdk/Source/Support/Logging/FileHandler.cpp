@@ -17,9 +17,11 @@
 #include "quarn_trace.h"
 
 #include <dirent.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <new>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -182,6 +184,19 @@ namespace FileHandlerDetail
         m_failure = FileHandlerDetail::CurrentReason();
         QUARN_TRACE(1, "Log file %s: %s", m_filePath.GetAsAnsiString(ENC_UTF8).c_str(),
                     m_failure.GetAsAnsiString(ENC_UTF8).c_str());
+    }
+
+    void FileHandler::ResetInChild()
+    {
+        // The parent's thread is not there to leave it.
+        new (&m_lock) CriticalSection();
+        if (m_textFile.Get() && m_textFile->IsOpen())
+        {
+            if (FILE* stream = m_textFile->GetBinaryFile().GetStream())
+            {
+                ::__fpurge(stream);
+            }
+        }
     }
 
     quarn_wstring FileHandler::GetFailure()
