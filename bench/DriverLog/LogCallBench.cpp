@@ -1,7 +1,8 @@
 // One trace call of the logging macros, as the per-row paths make them: to a
 // file logger that is off, to one at trace whose file failed (its lines are
-// dropped), and to one at trace that writes (the cost of a built line).  The
-// dropped one should cost what the disabled one does: one compare.
+// dropped), and to one at trace that writes (the cost of a built line), by
+// one thread and by eight at once.  The dropped one should cost what the
+// disabled one does: one compare.
 #include "DSI/Logging/DSIFileLogger.h"
 #include "DSI/Logging/ETWLogger.h"
 #include "Support/Logging/QuarnLog.h"
@@ -60,9 +61,18 @@ void LogWritten(benchmark::State& state) {
   Call(state, logger);
 }
 
+// Eight threads logging at trace to one file logger at once.
+void LogWrittenByEightThreads(benchmark::State& state) {
+  // Shared by the threads, and left for the process's end to write out.
+  static Quarn::DSI::DSIFileLogger* const s_logger =
+      new Quarn::DSI::DSIFileLogger(Wide(Scratch() + "/shared.log"), Quarn::Support::LOG_TRACE, "", 1 << 20, 2);
+  Call(state, *s_logger);
+}
+
 BENCHMARK(LogOff);
 BENCHMARK(LogDropped);
 BENCHMARK(LogWritten);
+BENCHMARK(LogWrittenByEightThreads)->Threads(8)->UseRealTime();
 
 // Removes the scratch folder when the program ends.
 // The folder is made first, so that its name outlives the cleaner.

@@ -1,13 +1,15 @@
-// The driver logger's work: one line at a time under its lock, to the
-// rotating file or the event log; reconfiguration from a connection's log
-// settings; the file name, size and count it rotates by; the activity tag of
-// each line; and the process-wide event provider.
+// The driver logger's work: one line at a time under its lock, formatted
+// into the file's queue or sent to the event log; reconfiguration from a
+// connection's log settings; the file name, size and count it rotates by;
+// the activity tag of each line; and the process-wide event provider.
 //
 // Every logger's lock is held through a fork (ForkHold::RANK_LOGS), so that
 // a child never finds one held by a thread it does not have.  A line is
-// written under it from under any other lock of the driver's, so nothing
-// under it takes one of those: only the file, the clock and the system log,
-// whose locks rank above it.
+// formatted under it from under any other lock of the driver's, so nothing
+// under it takes one of those: only the file's queue, the clock and the
+// system log, whose locks rank above it, and none of them waits on anything
+// outside the process.  The line's write to its file comes after the lock
+// is left (LogQueue.h).
 #include "Core/DSLogger.h"
 
 #include <algorithm>
@@ -129,17 +131,37 @@ namespace DriverSupport
         {
             return;
         }
-        Support::CriticalSectionLock lock(m_lock);
-        if (m_useETW && m_etwLogger)
+        Support::SharedPtr<DSI::LogQueue> queue;
         {
-            m_etwLogger->WriteLine(in_level, in_namespace, in_className, in_functionName, in_format, in_args);
+            const Support::ForkHold::Held held;
+            Support::CriticalSectionLock lock(m_lock);
+            if (m_useETW && m_etwLogger)
+            {
+                m_etwLogger->WriteLine(in_level, in_namespace, in_className, in_functionName, in_format, in_args);
+            }
+            else if (m_fileLogger)
+            {
+                queue = m_fileLogger->QueueLine(in_level, in_namespace, in_className, in_functionName, in_format,
+                                                in_args);
+                if (m_fileLogger->AreLinesDropped())
+                {
+                    SetLinesDropped(true);
+                }
+            }
         }
-        else if (m_fileLogger)
+        if (queue.IsNull())
         {
-            m_fileLogger->WriteLine(in_level, in_namespace, in_className, in_functionName, in_format, in_args);
+            return;
+        }
+        // The line's write, under no lock of the logger's: a reconfiguration
+        // meanwhile leaves the line to the file it was made for.
+        queue->WriteQueued();
+        if (queue->HasFailed())
+        {
             // A file that failed takes nothing more: from now on the macros
             // drop each line at their compare, before it is built.
-            if (m_fileLogger->AreLinesDropped())
+            Support::CriticalSectionLock lock(m_lock);
+            if (m_fileLogger && m_fileLogger->HasFailed())
             {
                 SetLinesDropped(true);
             }

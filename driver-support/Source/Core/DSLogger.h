@@ -3,7 +3,7 @@
 // driver-wide LogType) and again whenever a connection configures it from its
 // settings; every line, reconfiguration and activity id runs under the
 // logger's own lock, so a switch never interleaves with a line; a fork
-// holds every logger's lock.  Once its
+// holds every logger's lock, which is never held across a write to a file.  Once its
 // file fails, the logger drops its lines (and answers LOG_OFF) until a
 // reconfiguration gives it a new destination.
 #pragma once

@@ -1,12 +1,19 @@
 // The loggers: level texts and parsing, the level test and namespace filter,
-// the file logger's line and its one failure, the debug-dump log and the
-// event-log logger's shared registration.
+// the file logger's line and its one failure, the debug-dump log, the
+// event-log logger's shared registration and its datagrams to the system log.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "DSI/Logging/DSIFileLogger.h"
 #include "DSI/Logging/DSILog.h"
@@ -326,4 +333,61 @@ TEST_F(LoggerTest, APriorityTheSystemLogMasksOutIsNoEvent)
     ETWLogger::SetEventWriter(nullptr);
     ASSERT_EQ(1u, g_events.size());
     EXPECT_NE(std::string::npos, g_events[0].second.find("an event"));
+}
+
+// An event is one datagram to the system log's socket in the form syslog()
+// gives it; a log that takes no more is never waited for: the events it
+// refuses are dropped and counted.
+TEST_F(LoggerTest, AnEventIsOneSyslogDatagramAndAFullLogDropsItAtOnce)
+{
+    const std::string path = m_dir + "/log.socket";
+    const int log = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_LE(0, log);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(0, ::bind(log, reinterpret_cast<const sockaddr*>(&address), sizeof(address))) << strerror(errno);
+    ETWLogger::SetSystemLogSocket(path);
+
+    ETWLogger::WriteEvent(ETWLogger::ToSyslogPriority(3), "an event 100% whole");
+    // A bound on a hang only: the datagram is there at once.
+    pollfd ready{log, POLLIN, 0};
+    ASSERT_EQ(1, ::poll(&ready, 1, 30000));
+    char received[512];
+    const ssize_t length = ::recv(log, received, sizeof(received), 0);
+    ASSERT_LT(0, length);
+    // user.warning: facility 1, priority 4.
+    const std::string datagram(received, static_cast<size_t>(length));
+    EXPECT_TRUE(std::regex_match(datagram, std::regex("<12>(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
+                                                      "[ 1-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] quarncassodbc\\["
+                                                      + std::to_string(::getpid()) + "\\]: an event 100% whole")))
+        << datagram;
+
+    // Nobody reads: the socket's queue fills, and each later event returns
+    // at once, dropped.
+    const unsigned long dropped = ETWLogger::GetDroppedEventCount();
+    for (int i = 0; i < 2000; ++i)
+    {
+        ETWLogger::WriteEvent(ETWLogger::ToSyslogPriority(4), "one of many");
+    }
+    EXPECT_LT(dropped, ETWLogger::GetDroppedEventCount());
+    EXPECT_GT(dropped + 2000, ETWLogger::GetDroppedEventCount());
+
+    // A log that went away and came back is reached again.
+    ::close(log);
+    ::unlink(path.c_str());
+    const unsigned long beforeGone = ETWLogger::GetDroppedEventCount();
+    ETWLogger::WriteEvent(ETWLogger::ToSyslogPriority(3), "nobody there");
+    EXPECT_EQ(beforeGone + 1, ETWLogger::GetDroppedEventCount());
+    const int again = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(0, ::bind(again, reinterpret_cast<const sockaddr*>(&address), sizeof(address))) << strerror(errno);
+    ETWLogger::WriteEvent(ETWLogger::ToSyslogPriority(3), "back again");
+    pollfd back{again, POLLIN, 0};
+    ASSERT_EQ(1, ::poll(&back, 1, 30000));
+    const ssize_t backLength = ::recv(again, received, sizeof(received), 0);
+    ASSERT_LT(0, backLength);
+    EXPECT_NE(std::string::npos, std::string(received, static_cast<size_t>(backLength)).find("]: back again"));
+    ::close(again);
+    ETWLogger::SetSystemLogSocket("");
 }

@@ -2,12 +2,16 @@
 // exit has begun: by an exit handler that a C program registered at its
 // start, and by the destructor of a static C++ object, each through
 // unixODBC and with the driver library linked into the program.  Every call
-// answers as it would before the exit, and nothing is written on the
-// program's standard error (Programs/).
+// answers as it would before the exit, nothing is written on the
+// program's standard error (Programs/), and the static object's calls reach
+// its connection's log.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,6 +124,37 @@ TEST_P(ExitCloseTest, HandlesLiveAtExitCloseWithSuccessAndNothingOnStandardError
                                           : "status " + std::to_string(WEXITSTATUS(outcome.m_status)))
         << ": " << outcome.m_output;
     EXPECT_EQ("", outcome.m_errors);
+}
+
+// The lines the destructor's calls log are in the connection's log once
+// the process ended: none is lost with the exit.
+TEST(ExitCloseLogTest, AStaticObjectsCallsAtExitReachTheConnectionsLog)
+{
+    const std::filesystem::path folder = std::filesystem::current_path() / "exit-close-logs";
+    ASSERT_NE(std::string::npos, folder.string().find("/exit-close-logs"));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    ::setenv("QUARN_EXIT_CLOSE_LOG_FOLDER", folder.c_str(), 1);
+    const Outcome outcome = RunProgram(QUARN_EXIT_CLOSE_STATIC_DIRECT);
+    ::unsetenv("QUARN_EXIT_CLOSE_LOG_FOLDER");
+    ASSERT_TRUE(outcome.m_ended) << outcome.m_output << outcome.m_errors;
+    if (WIFEXITED(outcome.m_status) && (NO_NODE == WEXITSTATUS(outcome.m_status)))
+    {
+        GTEST_SKIP() << "no Cassandra node to connect to";
+    }
+    ASSERT_TRUE(WIFEXITED(outcome.m_status) && (0 == WEXITSTATUS(outcome.m_status))) << outcome.m_output;
+    std::string text;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    {
+        if (std::string::npos != entry.path().filename().string().find("_connection_"))
+        {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::stringstream content;
+            content << in.rdbuf();
+            text += content.str();
+        }
+    }
+    EXPECT_NE(std::string::npos, text.find("COConnection::Disconnect: +++++ enter +++++")) << text.size();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,9 +1,10 @@
 // The client library's log lines on their way into the driver log: the
 // callback maps each line's level and masks any password a quoted statement
-// carries before it is written.
+// carries before it is written (by the log writer: see the callback).
 #include "Core/Client/CassandraClient.h"
 
 #include "DSI/Core/DSIStatementTextMasker.h"
+#include "DSI/Logging/LogQueue.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/ICU/EncodingType.h"
 
@@ -69,6 +70,10 @@ namespace ZizedovirIROZ
             return;
         }
         const std::string line = MaskLibraryLine(in_message->message);
+        // The library may call from under its process-wide locks, which a
+        // fork holds (ForkHold::RANK_CLIENT): its lines are written to the
+        // file by the log writer, never on its threads.
+        const DSI::LogQueue::LeftToWriter leftToWriter;
         QUARN_LOG_IMPL(macroLevel, log, "Quarn::ZizedovirIROZ", "CassandraClient", "CassandraLoggingCallback",
                        "cpp-driver logged %s: %s", word, line.c_str());
     }

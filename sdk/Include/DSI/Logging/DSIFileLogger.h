@@ -1,5 +1,7 @@
 // DSIFileLogger: writes each log line, with its time stamp, level, thread and
-// calling function, to a size-rotated log file.  A file that cannot be opened
+// calling function, to a size-rotated log file, through the file's queue
+// (LogQueue.h: the line is formatted here, and written under no lock that a
+// fork holds).  A file that cannot be opened
 // or written fails once: that is announced in the system log, kept for the
 // owner to report (TakeWriteFailure), and the lines are dropped (the logger
 // then answers LOG_OFF); they never go to the application's standard streams.  The driver's log and the
@@ -10,15 +12,11 @@
 #include <string>
 
 #include "DSI/Logging/DSILogger.h"
+#include "DSI/Logging/LogQueue.h"
 #include "Support/ThreadSafeSharedObject.h"
 
 namespace Quarn
 {
-namespace Support
-{
-    class FileHandler;
-}
-
 namespace DSI
 {
     /// LogFileCount: an unsigned decimal; the default when empty, invalid or 0.
@@ -43,6 +41,16 @@ namespace DSI
 
         const quarn_wstring& GetFilePath() const { return m_filePath; }
 
+        /// Formats the line and queues it unwritten, for an owner that holds
+        /// a lock of its own and writes the queue once it let go of it
+        /// (LogQueue::WriteQueued); null when the line was dropped.
+        Support::SharedPtr<LogQueue> QueueLine(Support::LogLevel in_level, const char* in_namespace,
+                                               const char* in_className, const char* in_functionName,
+                                               const char* in_format, va_list in_args);
+
+        /// Whether the file failed and its lines are dropped.
+        bool HasFailed() const { return m_queue->HasFailed(); }
+
         /// The first time after the file failed: true with the file's path
         /// and the reason, for its owner to report; false before and after.
         bool TakeWriteFailure(quarn_wstring& out_path, quarn_wstring& out_reason);
@@ -61,9 +69,11 @@ namespace DSI
         quarn_wstring m_filePath;
         quarn_uint32 m_maxFileSize;
         quarn_uint32 m_maxFileCount;
-        Support::SharedPtr<Support::FileHandler> m_fileHandler;
-        std::atomic<bool> m_failureAnnounced{false};
-        std::atomic<bool> m_failureTaken{false};
+        /// The formatted line, or false when the lines are dropped.
+        bool FormatLine(Support::LogLevel in_level, const char* in_namespace, const char* in_className,
+                        const char* in_functionName, const char* in_format, va_list in_args, std::string& out_line);
+
+        Support::SharedPtr<LogQueue> m_queue;
     };
 }
 }

@@ -28,6 +28,13 @@ namespace DSI
         /// Replaces the writer of the events (null: syslog); for tests.
         static void SetEventWriter(EventWriter in_writer);
 
+        /// The system log's socket (empty: /dev/log); for tests.
+        static void SetSystemLogSocket(const std::string& in_path);
+
+        /// The events the system log did not take at once, and which were
+        /// dropped rather than waited for.
+        static unsigned long GetDroppedEventCount();
+
         /// One event of the driver's own, outside any logger (that a log
         /// cannot be written, say), through the same writer.
         static void WriteEvent(int in_priority, const char* in_text);

@@ -32,6 +32,7 @@
 #include "ODBC/Driver/ObjectWithHandle.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/HandleGenerator.h"
+#include "Support/PlatformAbstraction/ForkHold.h"
 
 namespace Quarn
 {
@@ -50,6 +51,7 @@ namespace ODBC
         {
             bool released = false;
             {
+                const ::Quarn::Support::ForkHold::Held held;
                 std::unique_lock<std::shared_mutex> lock(m_lock);
                 released = DoRemove(in_handle);
             }
@@ -62,6 +64,7 @@ namespace ODBC
         /// The object, or null when the map holds no such handle or its object is retired.
         T* Lookup(SQLHANDLE in_handle)
         {
+            const ::Quarn::Support::ForkHold::Held held;
             std::shared_lock<std::shared_mutex> lock(m_lock);
             T* object = Find(in_handle);
             return ((nullptr == object) || object->IsRetired()) ? nullptr : object;
@@ -154,6 +157,7 @@ namespace ODBC
 
         HandleUse<T> UseUnderLock(SQLHANDLE in_handle)
         {
+            const ::Quarn::Support::ForkHold::Held held;
             std::shared_lock<std::shared_mutex> lock(m_lock);
             T* object = Find(in_handle);
             if ((nullptr == object) || object->IsRetired())
@@ -205,6 +209,7 @@ namespace ODBC
         SQLHANDLE DoGenerateHandle(T* in_object) override
         {
             ObjectWithHandle* handle = in_object;
+            const ::Quarn::Support::ForkHold::Held held;
             std::unique_lock<std::shared_mutex> lock(this->m_lock);
             m_objects.Insert(handle);
             return handle;
@@ -254,6 +259,7 @@ namespace ODBC
             }
             try
             {
+                const ::Quarn::Support::ForkHold::Held held;
                 std::unique_lock<std::shared_mutex> lock(this->m_lock);
                 if (m_handleMap.size() < value)
                 {

@@ -11,6 +11,7 @@
 #include "Support/ThreadSafeSharedObject.h"
 
 #include <cstdarg>
+#include <string>
 
 namespace Quarn
 {
@@ -30,6 +31,16 @@ namespace Support
         /// opened or written and in_throwOnError is clear.
         bool WriteFormattedLine(const char* in_format, va_list in_args, bool in_throwOnError);
 
+        /// One line already formatted, as WriteFormattedLine writes it; false
+        /// when the file cannot be opened or written.
+        bool WriteText(const std::string& in_line);
+
+        /// In a child forked while a thread of its parent was inside a write
+        /// of this handler's: its lock is free again and the bytes its stream
+        /// held for the file are dropped (the parent writes them); the file
+        /// stays open, shared with the parent.
+        void ResetInChild();
+
         /// Why the file could not be opened or written ("folder: reason");
         /// null while it never failed.
         quarn_wstring GetFailure();
@@ -41,6 +52,10 @@ namespace Support
         ~FileHandler() override;
 
     private:
+        /// The line's text written by in_write, then its end, the flush and
+        /// the rotation when the file is full.
+        template <typename Writer>
+        bool WriteLineWith(const Writer& in_write, bool in_throwOnError);
         bool OpenFile(FileOpenMode in_mode, bool in_throwOnError);
         void CloseFile();
         /// Keeps the reason of the exception being handled as the failure.

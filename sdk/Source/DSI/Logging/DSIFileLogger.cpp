@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 #include "DSI/Logging/ETWLogger.h"
-#include "Support/Logging/FileHandler.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
@@ -21,14 +20,6 @@ namespace FileLoggerDetail
     bool IsBlank(char in_c)
     {
         return (' ' == in_c) || ('\t' == in_c) || ('\n' == in_c) || ('\r' == in_c) || ('\f' == in_c) || ('\v' == in_c);
-    }
-
-    // Why the file took no line; the handler knows, but for a failure that
-    // reached no further than the logger.
-    quarn_wstring FailureOf(Support::FileHandler& in_handler)
-    {
-        const quarn_wstring reason = in_handler.GetFailure();
-        return reason.IsNull() ? quarn_wstring(u"the line could not be written") : reason;
     }
 
     void TrimRightBlanks(std::string& io_text)
@@ -108,7 +99,7 @@ DSIFileLogger::DSIFileLogger(const quarn_wstring& in_fileName)
 {
     const std::string folder = Support::QuarnSettingReader::GetLogPath();
     m_filePath = quarn_wstring(folder.data(), static_cast<quarn_int32>(folder.size()), Support::ENC_UTF8) + in_fileName;
-    m_fileHandler.Reset(new Support::FileHandler(m_filePath, m_maxFileSize, m_maxFileCount));
+    m_queue.Reset(new LogQueue(m_filePath, m_maxFileSize, m_maxFileCount));
 }
 
 DSIFileLogger::DSIFileLogger(const quarn_wstring& in_logFilePath, Support::LogLevel in_level,
@@ -118,11 +109,14 @@ DSIFileLogger::DSIFileLogger(const quarn_wstring& in_logFilePath, Support::LogLe
       m_filePath(in_logFilePath),
       m_maxFileSize(in_maxFileSize),
       m_maxFileCount(in_maxFileCount),
-      m_fileHandler(new Support::FileHandler(in_logFilePath, in_maxFileSize, in_maxFileCount))
+      m_queue(new LogQueue(in_logFilePath, in_maxFileSize, in_maxFileCount))
 {
 }
 
-DSIFileLogger::~DSIFileLogger() = default;
+DSIFileLogger::~DSIFileLogger()
+{
+    m_queue->Close();
+}
 
 void DSIFileLogger::AppendMessagePrefix(Support::LogLevel in_level, const char* in_namespace, const char* in_className,
                                         const char* in_functionName, const char* in_format, std::string& out_line)
@@ -131,52 +125,79 @@ void DSIFileLogger::AppendMessagePrefix(Support::LogLevel in_level, const char* 
     out_line += in_format;
 }
 
-void DSIFileLogger::LogLine(Support::LogLevel in_level, const char* in_namespace, const char* in_className,
-                            const char* in_functionName, const char* in_format, va_list in_args)
+bool DSIFileLogger::FormatLine(Support::LogLevel in_level, const char* in_namespace, const char* in_className,
+                              const char* in_functionName, const char* in_format, va_list in_args,
+                              std::string& out_line)
 {
     // The owner of an inner logger hands lines past the level test.
     if (AreLinesDropped())
     {
-        return;
+        return false;
     }
-    std::string line;
-    line.reserve(256);
-    AppendMessagePrefix(in_level, in_namespace, in_className, in_functionName, in_format, line);
-    bool written = false;
-    try
+    // The file failed since the last line: the lines to come are not even built.
+    if (m_queue->HasFailed())
     {
-        written = m_fileHandler->CanWrite() && m_fileHandler->WriteFormattedLine(line.c_str(), in_args, false);
+        SetLinesDropped(true);
+        return false;
     }
-    catch (...)
+    std::string format;
+    format.reserve(256);
+    AppendMessagePrefix(in_level, in_namespace, in_className, in_functionName, in_format, format);
+    char text[512];
+    va_list measure;
+    va_copy(measure, in_args);
+    const int length = vsnprintf(text, sizeof(text), format.c_str(), measure);
+    va_end(measure);
+    if (length < 0)
     {
         Support::Impl::Trace(1, "DSIFileLogger::LogLine", __FILE__, __LINE__, "%s",
-                             "A log line could not be written to its file; it is dropped.");
+                             "A log line could not be formatted; it is dropped.");
+        return false;
     }
-    // The application's own streams are not the log's: a line the file does
-    // not take is dropped, and the failure is announced once.
-    if (written)
+    if (static_cast<size_t>(length) < sizeof(text))
+    {
+        out_line.assign(text, static_cast<size_t>(length));
+        return true;
+    }
+    out_line.resize(static_cast<size_t>(length) + 1);
+    vsnprintf(out_line.data(), out_line.size(), format.c_str(), in_args);
+    out_line.resize(static_cast<size_t>(length));
+    return true;
+}
+
+Support::SharedPtr<LogQueue> DSIFileLogger::QueueLine(Support::LogLevel in_level, const char* in_namespace,
+                                                      const char* in_className, const char* in_functionName,
+                                                      const char* in_format, va_list in_args)
+{
+    std::string line;
+    if (!FormatLine(in_level, in_namespace, in_className, in_functionName, in_format, in_args, line))
+    {
+        return Support::SharedPtr<LogQueue>();
+    }
+    m_queue->Push(std::move(line));
+    return m_queue;
+}
+
+void DSIFileLogger::LogLine(Support::LogLevel in_level, const char* in_namespace, const char* in_className,
+                            const char* in_functionName, const char* in_format, va_list in_args)
+{
+    std::string line;
+    if (!FormatLine(in_level, in_namespace, in_className, in_functionName, in_format, in_args, line))
     {
         return;
     }
-    if (!m_failureAnnounced.exchange(true))
+    // The application's own streams are not the log's: a line the file does
+    // not take is dropped, and the failure is announced once (by the queue).
+    m_queue->Append(std::move(line));
+    if (m_queue->HasFailed())
     {
-        ETWLogger::AnnounceUnwritableLog(m_filePath.GetAsAnsiString(Support::ENC_UTF8),
-                                         FailureOf(*m_fileHandler).GetAsAnsiString(Support::ENC_UTF8));
+        SetLinesDropped(true);
     }
-    // The handler writes nothing more once it failed: the lines to come are
-    // not even built.
-    SetLinesDropped(true);
 }
 
 bool DSIFileLogger::TakeWriteFailure(quarn_wstring& out_path, quarn_wstring& out_reason)
 {
-    if (!m_failureAnnounced.load() || m_failureTaken.exchange(true))
-    {
-        return false;
-    }
-    out_path = m_filePath;
-    out_reason = FailureOf(*m_fileHandler);
-    return true;
+    return m_queue->TakeFailure(out_path, out_reason);
 }
 }
 }

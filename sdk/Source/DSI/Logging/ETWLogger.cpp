@@ -1,7 +1,8 @@
 // The event-log logger over syslog.  The registration state (count,
 // identifier) changes only under one process lock, held through a fork; a
 // logger refused for its identifier leaves the count as it was.  Logging
-// itself takes no lock but the system log's (SystemLog.cpp).
+// itself takes no lock but the system log's (SystemLog.cpp), and never waits
+// on it.
 #include "DSI/Logging/ETWLogger.h"
 
 #include <atomic>
@@ -124,6 +125,16 @@ ETWLogger::~ETWLogger()
 void ETWLogger::SetEventWriter(EventWriter in_writer)
 {
     EventLogState().m_writer.store(in_writer);
+}
+
+void ETWLogger::SetSystemLogSocket(const std::string& in_path)
+{
+    SystemLog::UseSocket(in_path);
+}
+
+unsigned long ETWLogger::GetDroppedEventCount()
+{
+    return SystemLog::Dropped();
 }
 
 void ETWLogger::WriteEvent(int in_priority, const char* in_text)

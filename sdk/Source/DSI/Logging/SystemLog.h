@@ -3,6 +3,8 @@
 // collide with the names of the log levels.
 #pragma once
 
+#include <string>
+
 namespace Quarn
 {
 namespace DSI
@@ -15,7 +17,13 @@ namespace SystemLog
     int PriorityOf(int in_eventLevel);
     /// Whether the system log's mask takes the priority.
     bool Takes(int in_priority);
+    /// One event, sent without waiting; dropped (and counted) when the
+    /// log does not take it at once.
     void Write(int in_priority, const char* in_text);
+    /// The events the log did not take.
+    unsigned long Dropped();
+    /// The log's socket (empty: /dev/log); for tests.
+    void UseSocket(const std::string& in_path);
 }
 }
 }

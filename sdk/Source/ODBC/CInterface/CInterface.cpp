@@ -289,9 +289,12 @@ namespace
         {
             *out_outputHandle = SQL_NULL_HANDLE;
         }
+        // Counted before the lock is taken and until it is left.
+        std::optional<ForkHold::Held> environmentHeld;
         std::optional<CriticalSectionLock> environmentLock;
         if (SQL_HANDLE_ENV == in_handleType)
         {
+            environmentHeld.emplace();
             environmentLock.emplace(EnvironmentAllocationLock());
         }
         if ((SQL_HANDLE_ENV == in_handleType) && (CInterface::DRIVER_DESTROYED == s_driverState))
@@ -417,6 +420,7 @@ namespace
         {
             SQLRETURN rc = SQL_ERROR;
             {
+                const ::Quarn::Support::ForkHold::Held held;
                 CriticalSectionLock lock(EnvironmentAllocationLock());
                 rc = CInterface::DoSQLFreeHandle(in_handleType, in_handle);
             }
@@ -655,6 +659,7 @@ void DriverCallDetail::StopIfIdle() noexcept
 {
     try
     {
+        const ::Quarn::Support::ForkHold::Held held;
         CriticalSectionLock lock(EnvironmentAllocationLock());
         if (!g_stopPending.load() || !Driver::HasInstance()
             || (0 != Driver::GetInstanceUnlocked()->GetEnvironmentCount()))
@@ -692,6 +697,7 @@ bool CInterface::ClaimExitTeardown() noexcept
 {
     try
     {
+        const ::Quarn::Support::ForkHold::Held held;
         CriticalSectionLock lock(EnvironmentAllocationLock());
         if (Driver::HasInstance())
         {

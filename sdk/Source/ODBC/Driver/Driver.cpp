@@ -234,6 +234,7 @@ void Driver::ReleaseSingletons() noexcept
 SQLRETURN Driver::CreateEnvironment(SQLHANDLE* out_handle)
 {
     DRIVER_ENTRANCE("CreateEnvironment");
+    const ::Quarn::Support::ForkHold::Held held;
     CriticalSectionLock lock(m_lock);
     DSI::IDriver* dsiDriver = DSI::DSIDriverSingleton::GetInstance();
     AutoPtr<DSI::IEnvironment> dsiEnvironment(dsiDriver->CreateEnvironment());
@@ -266,6 +267,7 @@ SQLRETURN Driver::CreateEnvironment(SQLHANDLE* out_handle)
 SQLRETURN Driver::FreeEnvironment(SQLHANDLE in_handle)
 {
     DRIVER_ENTRANCE("FreeEnvironment");
+    const ::Quarn::Support::ForkHold::Held held;
     CriticalSectionLock lock(m_lock);
     Environment* environment = GetEnvironment(in_handle);
     const auto found = std::find_if(m_environments.begin(), m_environments.end(),
@@ -442,6 +444,7 @@ void Driver::UnlockAfterFork(int in_rank, bool in_child)
 
 size_t Driver::GetEnvironmentCount()
 {
+    const ::Quarn::Support::ForkHold::Held held;
     CriticalSectionLock lock(m_lock);
     return m_environments.size();
 }

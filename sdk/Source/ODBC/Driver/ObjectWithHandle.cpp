@@ -1,6 +1,7 @@
 // Setting the handle of a handle object, once it is registered, and its
 // retirement before it is freed.
 #include "ODBC/Driver/ObjectWithHandle.h"
+#include "Support/PlatformAbstraction/ForkHold.h"
 
 #include <chrono>
 #include <mutex>
@@ -51,6 +52,7 @@ bool Quarn::ODBC::RetireIfIdle(std::shared_mutex& io_lock, const std::vector<Obj
                                const ObjectWithHandle* in_caller, const std::vector<ObjectWithHandle*>& in_idle,
                                bool* out_long)
 {
+    const ::Quarn::Support::ForkHold::Held held;
     std::unique_lock<std::shared_mutex> lock(io_lock);
     const auto busy = [&](ObjectWithHandle* in_object) {
         const quarn_int32 own = (in_object == in_caller) ? 1 : 0;
@@ -136,6 +138,7 @@ bool Quarn::ODBC::RetireIfIdle(std::shared_mutex& io_lock, const std::vector<Obj
 
 void Quarn::ODBC::Reinstate(std::shared_mutex& io_lock, const std::vector<ObjectWithHandle*>& in_objects)
 {
+    const ::Quarn::Support::ForkHold::Held held;
     std::unique_lock<std::shared_mutex> lock(io_lock);
     for (ObjectWithHandle* object : in_objects)
     {

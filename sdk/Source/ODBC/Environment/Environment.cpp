@@ -14,6 +14,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/ForkHold.h"
 #include "Support/QuarnAssert.h"
 
 using namespace Quarn::ODBC;
@@ -88,6 +89,7 @@ SQLRETURN Environment::RunInState(const char* in_name, bool in_isAttributeCall, 
     }
     try
     {
+        const ::Quarn::Support::ForkHold::Held held;
         CriticalSectionLock lock(m_stateLock);
         EnvironmentStateResult result = in_operation(*m_state);
         Install(std::move(result.m_newState));
@@ -199,12 +201,14 @@ void Environment::EndTransaction()
 
 void Environment::AddConnection(AutoPtr<Connection> in_connection)
 {
+    const ::Quarn::Support::ForkHold::Held held;
     CriticalSectionLock lock(m_stateLock);
     m_connections.push_back(std::move(in_connection));
 }
 
 void Environment::RemoveConnection(Connection* in_connection)
 {
+    const ::Quarn::Support::ForkHold::Held held;
     CriticalSectionLock lock(m_stateLock);
     const auto found = std::find_if(m_connections.begin(), m_connections.end(),
                                     [in_connection](const AutoPtr<Connection>& in_candidate) {
@@ -219,12 +223,14 @@ void Environment::RemoveConnection(Connection* in_connection)
 
 size_t Environment::GetConnectionCount()
 {
+    const ::Quarn::Support::ForkHold::Held held;
     CriticalSectionLock lock(m_stateLock);
     return m_connections.size();
 }
 
 std::vector<SQLHANDLE> Environment::GetConnectionHandles()
 {
+    const ::Quarn::Support::ForkHold::Held held;
     CriticalSectionLock lock(m_stateLock);
     std::vector<SQLHANDLE> handles;
     for (const auto& connection : m_connections)
@@ -239,6 +245,7 @@ SQLRETURN Environment::EndAll(SQLSMALLINT in_completionType)
     // Every connection is ended, also after one has failed: stopping early
     // would leave the later connections' work uncommitted while the caller
     // is told of success.
+    const ::Quarn::Support::ForkHold::Held held;
     CriticalSectionLock lock(m_stateLock);
     bool anyFailed = false;
     bool anyWarning = false;

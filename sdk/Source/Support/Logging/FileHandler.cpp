@@ -17,9 +17,11 @@
 #include "quarn_trace.h"
 
 #include <dirent.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <new>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -184,6 +186,19 @@ namespace FileHandlerDetail
                     m_failure.GetAsAnsiString(ENC_UTF8).c_str());
     }
 
+    void FileHandler::ResetInChild()
+    {
+        // The parent's thread is not there to leave it.
+        new (&m_lock) CriticalSection();
+        if (m_textFile.Get() && m_textFile->IsOpen())
+        {
+            if (FILE* stream = m_textFile->GetBinaryFile().GetStream())
+            {
+                ::__fpurge(stream);
+            }
+        }
+    }
+
     quarn_wstring FileHandler::GetFailure()
     {
         CriticalSectionLock lock(m_lock);
@@ -208,6 +223,32 @@ namespace FileHandlerDetail
 
     bool FileHandler::WriteFormattedLine(const char* in_format, va_list in_args, bool in_throwOnError)
     {
+        return WriteLineWith(
+            [&](TextFile& io_file) {
+                va_list args;
+                va_copy(args, in_args);
+                try
+                {
+                    io_file.WriteFormattedString(in_format, args);
+                }
+                catch (...)
+                {
+                    va_end(args);
+                    throw;
+                }
+                va_end(args);
+            },
+            in_throwOnError);
+    }
+
+    bool FileHandler::WriteText(const std::string& in_line)
+    {
+        return WriteLineWith([&](TextFile& io_file) { io_file.WriteString(in_line.data(), in_line.size()); }, false);
+    }
+
+    template <typename Writer>
+    bool FileHandler::WriteLineWith(const Writer& in_write, bool in_throwOnError)
+    {
         CriticalSectionLock lock(m_lock);
         // Not opened yet, or a rotation could not start the new file: open the
         // live file for appending, as on the first line.
@@ -222,7 +263,7 @@ namespace FileHandlerDetail
         bool isFull = false;
         try
         {
-            m_textFile->WriteFormattedString(in_format, in_args);
+            in_write(*m_textFile);
             m_textFile->WriteLine();
             m_textFile->Flush();
             isFull = (0 != m_maxFileSize) && (m_textFile->GetSize() >= static_cast<quarn_int64>(m_maxFileSize));

@@ -133,10 +133,58 @@ namespace {
 // Whether this thread is inside a ForeignCall.
 thread_local bool t_inForeignCall = false;
 
+// The Held this thread made and has not yet ended.
+thread_local int t_held = 0;
+
+// What runs once this thread holds none.
+thread_local void (*t_whenNoneHeld)() = nullptr;
+
 } // namespace
+
+Held::Held() noexcept
+{
+    ++t_held;
+}
+
+Held::~Held()
+{
+    if ((0 == --t_held) && (nullptr != t_whenNoneHeld))
+    {
+        void (*const function)() = t_whenNoneHeld;
+        t_whenNoneHeld = nullptr;
+        function();
+    }
+}
+
+void WhenNoneHeld(void (*in_function)()) noexcept
+{
+    t_whenNoneHeld = in_function;
+}
+
+int HeldOnThisThread() noexcept
+{
+    return t_held;
+}
+
+void AssertNoneHeld(const char* in_what) noexcept
+{
+#ifndef NDEBUG
+    if (0 != t_held)
+    {
+        std::fprintf(stderr,
+                     "Quarn: %s would wait outside the process while this thread holds %d lock(s) that a fork "
+                     "holds; a fork and every other call would wait with it\n",
+                     in_what, t_held);
+        std::abort();
+    }
+#else
+    (void)in_what;
+#endif
+}
 
 ForeignCall::ForeignCall()
 {
+    AssertNoneHeld("A call into another library");
     if (t_inForeignCall)
     {
         // The gate admits one call at a time, so this thread would wait for

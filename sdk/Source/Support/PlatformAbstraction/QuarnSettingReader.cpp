@@ -170,6 +170,7 @@ void LogStdErr(const std::string& in_line)
     void (*hook)(const std::string&) = nullptr;
     {
         ReaderState& state = State();
+        const ::Quarn::Support::ForkHold::Held held;
         CriticalSectionLock lock(state.m_lock);
         hook = state.m_stdErrLogHook;
     }
@@ -358,6 +359,7 @@ std::string Read(const std::string& in_key)
     std::vector<SettingNotice> notices;
     std::string value;
     {
+        const ::Quarn::Support::ForkHold::Held held;
         CriticalSectionLock lock(state.m_lock);
         value = Internal_ReadSetting(state, in_key);
         notices.swap(state.m_notices);
@@ -448,6 +450,7 @@ using namespace QuarnSettingReaderDetail;
 void QuarnSettingReader::Clear()
 {
     ReaderState& state = State();
+    const ::Quarn::Support::ForkHold::Held held;
     CriticalSectionLock lock(state.m_lock);
     Internal_Clear(state);
 }
@@ -455,6 +458,7 @@ void QuarnSettingReader::Clear()
 void QuarnSettingReader::OverrideKeyComparator(KeyComparatorKind in_kind)
 {
     ReaderState& state = State();
+    const ::Quarn::Support::ForkHold::Held held;
     CriticalSectionLock lock(state.m_lock);
     Internal_OverrideKeyComparator(state, in_kind);
 }
@@ -467,6 +471,7 @@ std::string QuarnSettingReader::ReadSetting(const std::string& in_key)
 void QuarnSettingReader::RegisterListener(ISettingListener* in_listener, const std::string& in_key)
 {
     ReaderState& state = State();
+    const ::Quarn::Support::ForkHold::Held held;
     CriticalSectionLock lock(state.m_lock);
     Internal_RegisterListener(state, in_listener, in_key);
 }
@@ -474,6 +479,7 @@ void QuarnSettingReader::RegisterListener(ISettingListener* in_listener, const s
 void QuarnSettingReader::UnregisterListener(ISettingListener* in_listener, const std::string& in_key)
 {
     ReaderState& state = State();
+    const ::Quarn::Support::ForkHold::Held held;
     CriticalSectionLock lock(state.m_lock);
     Internal_UnregisterListener(state, in_listener, in_key);
 }
@@ -483,6 +489,7 @@ void QuarnSettingReader::SetConfigurationSource(const quarn_wstring& in_iniFileN
                                                 const quarn_wstring& in_sectionName)
 {
     ReaderState& state = State();
+    const ::Quarn::Support::ForkHold::Held held;
     CriticalSectionLock lock(state.m_lock);
     state.m_iniFileName = in_iniFileName;
     state.m_registryKey = in_registryKey;
@@ -492,6 +499,7 @@ void QuarnSettingReader::SetConfigurationSource(const quarn_wstring& in_iniFileN
 void QuarnSettingReader::SetIniFileName(const quarn_wstring& in_iniFileName)
 {
     ReaderState& state = State();
+    const ::Quarn::Support::ForkHold::Held held;
     CriticalSectionLock lock(state.m_lock);
     state.m_iniFileName = in_iniFileName;
 }
@@ -499,6 +507,7 @@ void QuarnSettingReader::SetIniFileName(const quarn_wstring& in_iniFileName)
 void QuarnSettingReader::SetRegistryKey(const quarn_wstring& in_registryKey)
 {
     ReaderState& state = State();
+    const ::Quarn::Support::ForkHold::Held held;
     CriticalSectionLock lock(state.m_lock);
     state.m_registryKey = in_registryKey;
 }
@@ -506,6 +515,7 @@ void QuarnSettingReader::SetRegistryKey(const quarn_wstring& in_registryKey)
 void QuarnSettingReader::SetModuleHandle(const void* in_moduleHandle)
 {
     ReaderState& state = State();
+    const ::Quarn::Support::ForkHold::Held held;
     CriticalSectionLock lock(state.m_lock);
     state.m_moduleHandle = in_moduleHandle;
 }
@@ -513,6 +523,7 @@ void QuarnSettingReader::SetModuleHandle(const void* in_moduleHandle)
 const quarn_wstring& QuarnSettingReader::GetIniFileName()
 {
     ReaderState& state = State();
+    const ::Quarn::Support::ForkHold::Held held;
     CriticalSectionLock lock(state.m_lock);
     return state.m_iniFileName;
 }
@@ -520,6 +531,7 @@ const quarn_wstring& QuarnSettingReader::GetIniFileName()
 void QuarnSettingReader::SetOptimizedConvertersHook(void (*in_hook)(bool))
 {
     ReaderState& state = State();
+    const ::Quarn::Support::ForkHold::Held held;
     CriticalSectionLock lock(state.m_lock);
     state.m_optimizedConvertersHook = in_hook;
 }
@@ -527,6 +539,7 @@ void QuarnSettingReader::SetOptimizedConvertersHook(void (*in_hook)(bool))
 void QuarnSettingReader::SetStdErrLogHook(void (*in_hook)(const std::string&))
 {
     ReaderState& state = State();
+    const ::Quarn::Support::ForkHold::Held held;
     CriticalSectionLock lock(state.m_lock);
     state.m_stdErrLogHook = in_hook;
 }
@@ -612,6 +625,7 @@ std::string QuarnSettingReader::GetDriverLocale()
     if (value.empty())
     {
         ReaderState& state = State();
+        const ::Quarn::Support::ForkHold::Held held;
         CriticalSectionLock lock(state.m_lock);
         return state.m_defaultLocale;
     }

@@ -32,6 +32,10 @@
    - "stalledfork": the same look-up taking 10 s: a thread connects to that
      host, another forks 1.5 s later, a third calls SQLGetEnvAttr at 1.8 s;
      the fork waits for the look-up, the call ends within 2 s.
+   - "stalledlog": the driver loaded directly, a connection log whose first
+     write to its file takes 10 s (the shim again): a thread connects with
+     the log at trace, another forks 1.5 s later, a third calls
+     SQLGetEnvAttr at 1.8 s; the fork and the call each end within 2 s.
 
    A child still running after CHILD_SECONDS is killed and named, with the
    library whose memory holds the lock word it waits on and its threads'
@@ -836,6 +840,32 @@ static int stalled_fork(void)
     return ((g_forkTook >= 0) && (g_callTook >= 0) && (g_callTook <= 2.0)) ? 0 : 1;
 }
 
+/* ---- stalledlog ------------------------------------------------------------- */
+
+/* A fork and another thread's call beside a log line whose write stalls: the
+   write holds no lock that either waits for. */
+static int stalled_log(void)
+{
+    g_slowEnv = make_environment();
+    if (SQL_NULL_HENV == g_slowEnv)
+    {
+        return 1;
+    }
+    connect_fork_and_call(&stalled_fork_connect);
+    const double connectTook = now_seconds() - g_origin;
+    printf("beside a connect whose log's first write stalls (%.1f s in all): the fork took %.2f s, "
+           "SQLGetEnvAttr %.2f s\n",
+           connectTook, g_forkTook, g_callTook);
+    odbc.free(SQL_HANDLE_ENV, g_slowEnv);
+    /* The write must still have been waiting when the fork came. */
+    if (connectTook < 5.0)
+    {
+        fprintf(stderr, "the connect ended in %.1f s: its log's write did not stall\n", connectTook);
+        return 1;
+    }
+    return ((g_forkTook >= 0) && (g_forkTook <= 2.0) && (g_callTook >= 0) && (g_callTook <= 2.0)) ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 4)
@@ -877,6 +907,10 @@ int main(int argc, char** argv)
     if (0 == strcmp(shape, "stalledfork"))
     {
         return stalled_fork();
+    }
+    if (0 == strcmp(shape, "stalledlog"))
+    {
+        return stalled_log();
     }
     if (0 == strcmp(shape, "stalled"))
     {

@@ -3,7 +3,9 @@
 # the build tree (made afresh): busy and connect with the log folder the
 # connection string may name there; slowini with an odbc.ini of its own
 # whose every open the preloaded shim makes take a second; stalled with a
-# host name whose look-up the shim holds for 20 s, stalledfork for 10 s.
+# host name whose look-up the shim holds for 20 s, stalledfork for 10 s;
+# stalledlog with a connection log in the folder whose first write to its
+# file the shim holds for 10 s.
 # Arguments: program, library, the connection's own pairs parted by ^
 # (@FOLDER@ for the folder; the node's host and port are the run's unless
 # named), shape, children or the shim, folder.
@@ -24,6 +26,11 @@ if [ "$shape" = stalled ] || [ "$shape" = stalledfork ]; then
   export QUARN_STALLED_NAME=quarn-stalled-resolver.invalid QUARN_STALLED_MS=$stall
   LD_PRELOAD=$extra exec "$program" "$library" \
     "DRIVER={Quarn Cassandra ODBC Driver};Host=$QUARN_STALLED_NAME;AuthMech=0" "$shape"
+fi
+if [ "$shape" = stalledlog ]; then
+  export QUARN_STALLED_LOG_FOLDER=$folder/logs QUARN_STALLED_LOG_MS=10000
+  LD_PRELOAD=$extra exec "$program" "$library" \
+    "DRIVER={Quarn Cassandra ODBC Driver};$node;LogLevel=6;LogPath=$folder/logs" "$shape"
 fi
 if [ "$shape" != slowini ]; then
   exec "$program" "$library" "DRIVER={Quarn Cassandra ODBC Driver};$node;$pairs" "$shape" "$extra"

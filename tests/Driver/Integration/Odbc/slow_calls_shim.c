@@ -2,16 +2,20 @@
    by QUARN_SLOW_OPEN_FILE takes QUARN_SLOW_OPEN_MS milliseconds (a settings
    file on a slow network disk), whichever call opens it; and a look-up of
    the host name QUARN_STALLED_NAME takes QUARN_STALLED_MS (a resolver that
-   does not answer). */
+   does not answer); and the first flush of a stream to a file below the
+   folder QUARN_STALLED_LOG_FOLDER takes QUARN_STALLED_LOG_MS (a log on a
+   disk that stalls). */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <stdarg.h>
+#include <stdatomic.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 /* Sleeps the milliseconds in_variable says when in_name is what in_match names. */
 static void delay_if(const char* in_name, const char* in_match, const char* in_variable)
@@ -101,4 +105,38 @@ int getaddrinfo(const char* in_node, const char* in_service, const struct addrin
 {
     delay_if(in_node, "QUARN_STALLED_NAME", "QUARN_STALLED_MS");
     return NEXT(getaddrinfo)(in_node, in_service, in_hints, out_result);
+}
+
+typedef int (*fflush_fn)(FILE*);
+
+/* Whether the stream's file lies below the folder. */
+static int below(FILE* in_stream, const char* in_folder)
+{
+    const int fd = (NULL == in_stream) ? -1 : fileno(in_stream);
+    if (fd < 0)
+    {
+        return 0;
+    }
+    char link[64];
+    char path[4096];
+    snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);
+    const ssize_t length = readlink(link, path, sizeof(path) - 1);
+    if (length <= 0)
+    {
+        return 0;
+    }
+    path[length] = '\0';
+    const size_t folder = strlen(in_folder);
+    return (0 == strncmp(path, in_folder, folder)) && ('/' == path[folder]);
+}
+
+int fflush(FILE* in_stream)
+{
+    static atomic_int s_stalled;
+    const char* folder = getenv("QUARN_STALLED_LOG_FOLDER");
+    if ((NULL != folder) && below(in_stream, folder) && (0 == atomic_exchange(&s_stalled, 1)))
+    {
+        delay_if(folder, "QUARN_STALLED_LOG_FOLDER", "QUARN_STALLED_LOG_MS");
+    }
+    return NEXT(fflush)(in_stream);
 }

@@ -2,7 +2,9 @@
 // and a statement, and closes them in its destructor, which exit() runs:
 // the object was made before main and before the driver had made any of
 // its own.  Every call of the destructor must answer as it would before
-// the exit.  It prints nothing when all went well; otherwise what failed,
+// the exit, and its lines reach the connection's log (in the folder
+// QUARN_EXIT_CLOSE_LOG_FOLDER names, when it is set).  It prints nothing
+// when all went well; otherwise what failed,
 // on standard output, and a status of its own.  Built twice: through
 // unixODBC, and linked with the driver library itself.
 #include <cstdio>
@@ -38,6 +40,11 @@ namespace
             const char* port = std::getenv("QUARN_TEST_CASSANDRA_PORT");
             std::string text = std::string("DRIVER={Quarn Cassandra ODBC Driver};AuthMech=0;Host=")
                              + ((nullptr == host) ? "127.0.0.1" : host) + ";Port=" + ((nullptr == port) ? "9042" : port);
+            // The connection's log at trace in the folder the test names.
+            if (const char* logs = std::getenv("QUARN_EXIT_CLOSE_LOG_FOLDER"))
+            {
+                text += std::string(";LogLevel=6;LogPath=") + logs;
+            }
             Expect(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env), SQL_SUCCESS, "SQLAllocHandle(SQL_HANDLE_ENV)",
                    10);
             Expect(SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
