@@ -64,7 +64,7 @@ extern "C" int fflush(FILE* in_stream)
     return next(in_stream);
 }
 
-namespace
+namespace LogQueueTestDetail
 {
     class LogQueueTest : public SettingsFolderTest
     {
@@ -101,6 +101,8 @@ namespace
         }
     };
 }
+
+using LogQueueTestDetail::LogQueueTest;
 
 // Eight threads log at once, a third of their lines written at once, a
 // third under a lock a fork holds, a third left to the writer: each line is
