@@ -35,6 +35,33 @@ static inline void odbc_first_state(SQLSMALLINT in_kind, SQLHANDLE in_handle, ch
     SQLGetDiagRec(in_kind, in_handle, 1, (SQLCHAR*)out_state, &native, message, sizeof(message), &length);
 }
 
+/* Executes the prepared statement and reads its first row's first column
+   as in_cType into out_buffer of in_bytes, by a column bound before the
+   fetch (in_bound) or by SQLGetData after it; the answer of the last call
+   made, the first record's SQLSTATE in out_state, and the statement
+   unbound and closed after. */
+static inline SQLRETURN odbc_read_first_value(SQLHSTMT in_stmt, int in_bound, SQLSMALLINT in_cType, void* out_buffer,
+                                              SQLLEN in_bytes, SQLLEN* out_indicator, char* out_state)
+{
+    SQLRETURN rc = SQLExecute(in_stmt);
+    if (in_bound)
+    {
+        SQLBindCol(in_stmt, 1, in_cType, out_buffer, in_bytes, out_indicator);
+    }
+    if (SQL_SUCCEEDED(rc))
+    {
+        rc = SQLFetch(in_stmt);
+    }
+    if (!in_bound && SQL_SUCCEEDED(rc))
+    {
+        rc = SQLGetData(in_stmt, 1, in_cType, out_buffer, in_bytes, out_indicator);
+    }
+    odbc_first_state(SQL_HANDLE_STMT, in_stmt, out_state);
+    SQLFreeStmt(in_stmt, SQL_UNBIND);
+    SQLCloseCursor(in_stmt);
+    return rc;
+}
+
 /* Binds parameter in_number as the SQL_NUMERIC_STRUCT of 2.25 (precision
    3, scale 2), the precision and scale set in the descriptor too, as
    applications set them. */

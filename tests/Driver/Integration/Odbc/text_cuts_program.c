@@ -166,22 +166,7 @@ static void check_read(SQLHSTMT in_stmt, const struct cut_case* in_case, int in_
     memset(buffer, SENTINEL, sizeof(buffer));
     SQLLEN indicator = -77;
     char state[6] = "";
-    SQLRETURN rc = SQLExecute(in_stmt);
-    if (in_bound)
-    {
-        SQLBindCol(in_stmt, 1, cType, buffer, in_bytes, &indicator);
-    }
-    if (SQL_SUCCEEDED(rc))
-    {
-        rc = SQLFetch(in_stmt);
-    }
-    if (!in_bound && SQL_SUCCEEDED(rc))
-    {
-        rc = SQLGetData(in_stmt, 1, cType, buffer, in_bytes, &indicator);
-    }
-    odbc_first_state(SQL_HANDLE_STMT, in_stmt, state);
-    SQLFreeStmt(in_stmt, SQL_UNBIND);
-    SQLCloseCursor(in_stmt);
+    const SQLRETURN rc = odbc_read_first_value(in_stmt, in_bound, cType, buffer, in_bytes, &indicator, state);
 
     char kept[64];
     const enum cut_kind kind = kept_text(in_case, (int)(in_bytes / width) - 1, kept);
